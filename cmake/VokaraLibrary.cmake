@@ -1,0 +1,38 @@
+# Helpers that every subsystem and test uses, so all targets share one shape.
+
+# vokara_add_library(<name> SOURCES ... [DEPENDS <our libs>] [QT <Qt modules>] [LIBS <other libs>])
+# Makes the static library vk_<name> with the alias Vokara::<name>.
+function(vokara_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;QT;LIBS" ${ARGN})
+  add_library(vk_${name} STATIC ${ARG_SOURCES})
+  add_library(Vokara::${name} ALIAS vk_${name})
+  target_include_directories(vk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_features(vk_${name} PUBLIC cxx_std_17)
+  target_compile_options(vk_${name} PRIVATE -Wall -Wextra)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(vk_${name} PUBLIC Vokara::${dep})
+  endforeach()
+  foreach(mod IN LISTS ARG_QT)
+    target_link_libraries(vk_${name} PUBLIC Qt5::${mod})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(vk_${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# vokara_add_test(<name> SOURCES ... LABEL <subsystem> [LIBS ...] [WIDGETS])
+# A Qt Test executable registered with ctest; WIDGETS tests get the offscreen platform.
+function(vokara_add_test name)
+  cmake_parse_arguments(ARG "WIDGETS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Vokara::testsupport ${ARG_LIBS})
+  if(ARG_WIDGETS)
+    target_compile_definitions(${name} PRIVATE VK_TEST_WIDGETS)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

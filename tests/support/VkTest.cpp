@@ -1,0 +1,57 @@
+#include "support/VkTest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QThread>
+
+namespace {
+QTemporaryDir* g_home = nullptr;
+}
+
+void VkTest::isolateHome()
+{
+    if (g_home)
+        return;
+    g_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vktest-XXXXXX"));
+    const QByteArray home = g_home->path().toUtf8();
+    qputenv("HOME", home);
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("XDG_RUNTIME_DIR", home + "/run");
+    QDir(g_home->path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(g_home->path() + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString VkTest::homePath()
+{
+    return g_home ? g_home->path() : QString();
+}
+
+bool VkTest::waitUntil(const std::function<bool()>& predicate, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+quint16 VkTest::freePort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+QString VkTest::sourcePath(const QString& relative)
+{
+    return qEnvironmentVariable("VK_SOURCE_DIR") + QLatin1Char('/') + relative;
+}
