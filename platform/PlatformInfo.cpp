@@ -2,7 +2,11 @@
 
 #include <QSysInfo>
 
-QString PlatformInfo::osDescription()
+QString PlatformInfo::osVersionCode()
 {
-    return QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+    // Rolling distributions carry no VERSION_ID; Qt then reports "unknown".
+    const QString version = QSysInfo::productVersion();
+    if (!version.isEmpty() && version != QLatin1String("unknown"))
+        return version;
+    return QSysInfo::kernelVersion();
 }

@@ -3,7 +3,9 @@
 #include <QString>
 
 // Facts about the running system that Windows would take from its own services.
-namespace PlatformInfo {
-// The operating system's name and version, from /etc/os-release and uname.
-QString osDescription();
-}
+class PlatformInfo {
+public:
+    // The system's version for the server: os-release VERSION_ID ("12" on
+    // Debian 12), or the kernel release where the distribution has none.
+    static QString osVersionCode();
+};

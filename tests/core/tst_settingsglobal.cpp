@@ -1,0 +1,456 @@
+#include "core/CWQCommonCrypto.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/CWQSettingsGlobal.h"
+#include "core/WQ.h"
+#include "platform/XdgAutostart.h"
+#include "support/VkTest.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <functional>
+
+namespace {
+// Stands in for the platform manager's password cipher: reversible and never the clear text.
+class CipherDirectory : public CWQPlatformDirectory {
+public:
+    QString encryptPassword(const QString& plain) const override
+    {
+        return QStringLiteral("enc:") + QString::fromLatin1(plain.toUtf8().toBase64());
+    }
+    QString decryptPassword(const QString& stored) const override
+    {
+        if (!stored.startsWith(QLatin1String("enc:")))
+            return QString();
+        return QString::fromUtf8(QByteArray::fromBase64(stored.mid(4).toLatin1()));
+    }
+};
+
+CWQSettingsGlobal* settings()
+{
+    return CWQSettingsGlobal::instance();
+}
+
+QString dataFolder()
+{
+    return VkTest::homePath() + QStringLiteral("/.local/share/vokara");
+}
+
+QString iniFile(const char* name)
+{
+    return dataFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
+QVariant stored(const QString& key, const char* file = "settings.ini")
+{
+    return QSettings(iniFile(file), QSettings::IniFormat).value(key);
+}
+
+void storeRaw(const QString& key, const QVariant& value)
+{
+    QSettings(iniFile("settings.ini"), QSettings::IniFormat).setValue(key, value);
+}
+
+// A fresh machine: no settings files, then the start-up load.
+void freshLoad()
+{
+    QFile::remove(iniFile("settings.ini"));
+    QFile::remove(iniFile("dirSrv.ini"));
+    settings()->load();
+}
+} // namespace
+
+class TestSettingsGlobal : public QObject {
+    Q_OBJECT
+
+    CipherDirectory m_cipher;
+
+private slots:
+    void initTestCase() { CWQPlatformDirectory::install(&m_cipher); }
+    void cleanupTestCase() { CWQPlatformDirectory::install(nullptr); }
+    void init() { freshLoad(); }
+
+    void freshMachineDefaults()
+    {
+        CWQSettingsGlobal* s = settings();
+        QVERIFY(!s->isMainWinPosInit());
+        QCOMPARE(s->getAppPath(), dataFolder());
+        QVERIFY(QDir(dataFolder()).exists());
+        const QString nativeId = stored(QStringLiteral("Normal/communicateClientNativeID")).toString();
+        QVERIFY(nativeId.startsWith(QLatin1String("PCWIN_")));
+        QCOMPARE(nativeId.size(), 38);
+        QVERIFY(s->isAlertWhenClose());
+        QVERIFY(!s->isExitWhenClose());
+        QVERIFY(!s->isStayOnTop());
+        QVERIFY(!s->isHideWhenCapture());
+        QVERIFY(!s->isEnterSend());
+        QVERIFY(!s->enableAddOuterContacter());
+        QVERIFY(!s->getAccountIsRememberPassword());
+        QCOMPARE(s->getInterceptScreenShortcut(), QStringLiteral("Ctrl+Shift+A"));
+        QCOMPARE(s->getOpenVokaraShortcut(), QStringLiteral("Ctrl+Shift+W"));
+        QCOMPARE(s->getChatFontSize(), 14);
+        QCOMPARE(s->getSettingVersion(), 0);
+        QCOMPARE(s->getLastUPlatId(), 0ull);
+        QCOMPARE(s->getLoginType(), CWQSettingsGlobal::LOGIN_TYPE_QRCODE);
+        QCOMPARE(s->getProxyType(), 0);
+        QVERIFY(s->getServerIp().isEmpty());
+        QCOMPARE(s->getServerPort(), ushort(0));
+        QVERIFY(!CWQSettingsGlobal::defaultServerIp().isEmpty());
+        QCOMPARE(CWQSettingsGlobal::defaultServerPort(), ushort(62716));
+        QCOMPARE(s->getRsaPublicKey(), CWQCommon::defaultRsaPublicKey());
+        QVERIFY(s->getScreenScale() >= 1.0);
+
+        // The id stays once written.
+        s->load();
+        QCOMPARE(stored(QStringLiteral("Normal/communicateClientNativeID")).toString(), nativeId);
+        QCOMPARE(s->getClientInfo().clientNativeId, nativeId);
+    }
+
+    void foldersAreCreatedWhenAsked_data()
+    {
+        QTest::addColumn<QString>("getter");
+        QTest::addColumn<QString>("expected");
+        const QString data = dataFolder();
+        QTest::newRow("res") << "getResPath" << data + "/res";
+        QTest::newRow("dec") << "getDecPath" << data + "/dec";
+        QTest::newRow("copypaste") << "getCopypastePath" << data + "/copypaste";
+        QTest::newRow("screencapture") << "getScreencapturePath" << data + "/screencapture";
+        QTest::newRow("update") << "getUpdatePackagePath"
+                                << VkTest::homePath() + "/.local/share/vokara_update";
+        QTest::newRow("download") << "getDocPath" << VkTest::homePath() + "/DIRedarode";
+    }
+
+    void foldersAreCreatedWhenAsked()
+    {
+        QFETCH(QString, getter);
+        QFETCH(QString, expected);
+        QDir(expected).removeRecursively();
+        QString path;
+        QVERIFY(QMetaObject::invokeMethod(
+            settings(), getter.toLatin1().constData(), Q_RETURN_ARG(QString, path)));
+        QCOMPARE(path, expected);
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QFileInfo(path).isWritable());
+    }
+
+    void downloadFolderIsUnderHome()
+    {
+        // The Windows rule (the data folder's drive root) would give "/DIRedarode".
+        const QString path = settings()->getDocPath();
+        QVERIFY(path.startsWith(QDir::homePath() + QLatin1Char('/')));
+        QFile probe(path + QStringLiteral("/probe"));
+        QVERIFY(probe.open(QIODevice::WriteOnly));
+        probe.remove();
+    }
+
+    void fontSizeIsClamped_data()
+    {
+        QTest::addColumn<QVariant>("raw");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("5") << QVariant(5) << 9;
+        QTest::newRow("14") << QVariant(14) << 14;
+        QTest::newRow("30") << QVariant(30) << 22;
+        QTest::newRow("265 keeps low byte 9") << QVariant(265) << 9;
+        QTest::newRow("-1 is 255") << QVariant(-1) << 22;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("big")) << 9;
+    }
+
+    void fontSizeIsClamped()
+    {
+        QFETCH(QVariant, raw);
+        QFETCH(int, expected);
+        storeRaw(QStringLiteral("Normal/communicatechatFontSize"), raw);
+        settings()->load();
+        QCOMPARE(settings()->getChatFontSize(), expected);
+    }
+
+    void uiScale()
+    {
+        QCOMPARE(CWQSettingsGlobal::uiScaleForDpi(72), 1.0);
+        QCOMPARE(CWQSettingsGlobal::uiScaleForDpi(96), 1.0);
+        QCOMPARE(CWQSettingsGlobal::uiScaleForDpi(120), 1.25);
+        const double saved = g_uiScale;
+        g_uiScale = 1.25;
+        QCOMPARE(scaledPixels(13), 16);
+        g_uiScale = 1.5;
+        QCOMPARE(scaledPixels(7), 10);
+        g_uiScale = saved;
+    }
+
+    void sameValueWritesOnlyWhereAlways_data()
+    {
+        QTest::addColumn<QString>("setter");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("capture key") << "capture"
+                                     << "Normal/interceptScreenShortcut" << false;
+        QTest::newRow("show key") << "show"
+                                  << "Normal/openVokaraShortcut" << false;
+        QTest::newRow("save-as") << "saveAs"
+                                 << "Normal/saveFileAsDocPath" << false;
+        QTest::newRow("ask on close") << "alert"
+                                      << "Normal/communicateAlertWhenClose" << false;
+        QTest::newRow("enter sends") << "enter"
+                                     << "Normal/isEnterSend" << false;
+        QTest::newRow("font") << "font"
+                              << "Normal/communicatechatFontSize" << false;
+        QTest::newRow("login name") << "login"
+                                    << "Normal/loginName" << false;
+        QTest::newRow("last platform") << "plat"
+                                       << "Normal/LastUPlatId" << false;
+        QTest::newRow("login type") << "loginType"
+                                    << "Normal/loginType" << false;
+        QTest::newRow("version") << "version"
+                                 << "Normal/setversion" << false;
+        QTest::newRow("proxy type") << "proxyType"
+                                    << "Proxy/type" << false;
+        QTest::newRow("account name") << "account"
+                                      << "Normal/accountUserName" << true;
+        QTest::newRow("remember") << "remember"
+                                  << "Normal/isRememberPassword" << true;
+        QTest::newRow("password") << "password"
+                                  << "Normal/accountPassword" << true;
+        QTest::newRow("proxy address") << "proxyAddress"
+                                       << "Proxy/2/address" << true;
+    }
+
+    void sameValueWritesOnlyWhereAlways()
+    {
+        QFETCH(QString, setter);
+        QFETCH(QString, key);
+        QFETCH(bool, writes);
+        CWQSettingsGlobal* s = settings();
+        const QMap<QString, std::function<void()>> calls {
+            { "capture", [s] { s->setInterceptScreenShortcut(s->getInterceptScreenShortcut()); } },
+            { "show", [s] { s->setOpenVokaraShortcut(s->getOpenVokaraShortcut()); } },
+            { "saveAs", [s] { s->setSaveAsDocpath(s->getSaveAsDocPath()); } },
+            { "alert", [s] { s->setAlertWhenClose(s->isAlertWhenClose()); } },
+            { "enter", [s] { s->setIsEnterSend(s->isEnterSend()); } },
+            { "font", [s] { s->setChatFontSize(s->getChatFontSize()); } },
+            { "login", [s] { s->setLoginMobile(s->getLoginMobile()); } },
+            { "plat", [s] { s->setLastUPlatId(s->getLastUPlatId()); } },
+            { "loginType", [s] { s->setLoginType(s->getLoginType()); } },
+            { "version", [s] { s->setSettingVersion(s->getSettingVersion()); } },
+            { "proxyType", [s] { s->setProxyType(s->getProxyType()); } },
+            { "account", [s] { s->setAccountUserName(s->getAccountUserName()); } },
+            { "remember", [s] { s->setAccountIsRememberPassword(s->getAccountIsRememberPassword()); } },
+            { "password", [s] { s->setAccountPassword(s->getAccountPassword()); } },
+            { "proxyAddress", [s] { s->setProxyAddress(2, s->getProxyAddress(2)); } },
+        };
+        QVERIFY(!stored(key).isValid());
+        calls.value(setter)();
+        QCOMPARE(stored(key).isValid(), writes);
+    }
+
+    void valuesSurviveARestart()
+    {
+        CWQSettingsGlobal* s = settings();
+        s->setInterceptScreenShortcut(QStringLiteral("Ctrl+Alt+X"));
+        s->setOpenVokaraShortcut(QStringLiteral("Ctrl+Alt+Y"));
+        s->setSaveAsDocpath(QStringLiteral("/tmp/out"));
+        s->setExitWhenClose(true);
+        s->setAlertWhenClose(false);
+        s->setStayOnTop(true);
+        s->setHideWhenCapture(true);
+        s->setIsEnterSend(true);
+        s->setChatFontSize(18);
+        s->setLoginMobile(QStringLiteral("13800000000"));
+        s->setLastUPlatId(Q_UINT64_C(18446744073709551557));
+        s->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        s->setSettingVersion(1);
+        s->setAccountUserName(QStringLiteral("alice"));
+        s->setAccountIsRememberPassword(true);
+        s->setAccountPassword(QStringLiteral("s3cret"));
+        s->setProxyType(WQ::Socks5Proxy);
+        s->setProxyAddress(WQ::Socks5Proxy, QStringLiteral("127.0.0.1"));
+        s->setProxyPort(WQ::Socks5Proxy, QStringLiteral("1080"));
+        s->setProxyUserName(WQ::Socks5Proxy, QStringLiteral("bob"));
+        s->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("pr0xy"));
+        s->setServerIp(QStringLiteral("dir.example"), true);
+        s->setServerPort(62716, true);
+
+        s->load();
+        QCOMPARE(s->getInterceptScreenShortcut(), QStringLiteral("Ctrl+Alt+X"));
+        QCOMPARE(s->getOpenVokaraShortcut(), QStringLiteral("Ctrl+Alt+Y"));
+        QCOMPARE(s->getSaveAsDocPath(), QStringLiteral("/tmp/out"));
+        QVERIFY(s->isExitWhenClose());
+        QVERIFY(!s->isAlertWhenClose());
+        QVERIFY(s->isStayOnTop());
+        QVERIFY(s->isHideWhenCapture());
+        QVERIFY(s->isEnterSend());
+        QCOMPARE(s->getChatFontSize(), 18);
+        QCOMPARE(s->getLoginMobile(), QStringLiteral("13800000000"));
+        QCOMPARE(s->getLastUPlatId(), Q_UINT64_C(18446744073709551557));
+        QCOMPARE(s->getLoginType(), CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        QCOMPARE(s->getSettingVersion(), 1);
+        QCOMPARE(s->getAccountUserName(), QStringLiteral("alice"));
+        QVERIFY(s->getAccountIsRememberPassword());
+        QCOMPARE(s->getAccountPassword(), QStringLiteral("s3cret"));
+        QCOMPARE(s->getAccountPassword(), QStringLiteral("s3cret"));
+        QCOMPARE(s->getProxyType(), int(WQ::Socks5Proxy));
+        QCOMPARE(s->getProxyAddress(WQ::Socks5Proxy), QStringLiteral("127.0.0.1"));
+        QCOMPARE(s->getProxyPort(WQ::Socks5Proxy), QStringLiteral("1080"));
+        QCOMPARE(s->getProxyUserName(WQ::Socks5Proxy), QStringLiteral("bob"));
+        QCOMPARE(s->getProxyPassword(WQ::Socks5Proxy), QStringLiteral("pr0xy"));
+        QVERIFY(s->getProxyAddress(WQ::HttpProxy).isEmpty());
+        QCOMPARE(s->getServerIp(), QStringLiteral("dir.example"));
+        QCOMPARE(s->getServerPort(), ushort(62716));
+
+        // The file form other versions read.
+        QCOMPARE(stored(QStringLiteral("Proxy/2/port")).toString(), QStringLiteral("1080"));
+        QCOMPARE(stored(QStringLiteral("DirServer/port"), "dirSrv.ini").toInt(), 62716);
+        QCOMPARE(stored(QStringLiteral("Normal/accountPassword")).toString(),
+            m_cipher.encryptPassword(QStringLiteral("s3cret")));
+        QCOMPARE(stored(QStringLiteral("Proxy/2/userPs")).toString(),
+            m_cipher.encryptPassword(QStringLiteral("pr0xy")));
+    }
+
+    void unsavedServerIsForThisRunOnly()
+    {
+        CWQSettingsGlobal* s = settings();
+        s->setServerIp(QStringLiteral("kept.example"), true);
+        s->setServerIp(QStringLiteral("run.example"), false);
+        s->setServerPort(1234, false);
+        QCOMPARE(s->getServerIp(), QStringLiteral("run.example"));
+        QCOMPARE(
+            stored(QStringLiteral("DirServer/ip"), "dirSrv.ini").toString(), QStringLiteral("kept.example"));
+        s->load();
+        QCOMPARE(s->getServerIp(), QStringLiteral("kept.example"));
+        QCOMPARE(s->getServerPort(), ushort(0));
+    }
+
+    void proxyPasswordForms_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("enciphered") << m_cipher.encryptPassword(QStringLiteral("pw")) << "pw";
+        QTest::newRow("clear text of an old version") << "oldpw"
+                                                      << "oldpw";
+        QTest::newRow("none") << ""
+                              << "";
+    }
+
+    void proxyPasswordForms()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, expected);
+        storeRaw(QStringLiteral("Proxy/3/userPs"), raw);
+        QCOMPARE(settings()->getProxyPassword(3), expected);
+    }
+
+    void emptyProxyPasswordStaysEmpty()
+    {
+        // Its cipher text would be taken back as an old clear-text password.
+        settings()->setProxyPassword(3, QString());
+        QCOMPARE(settings()->getProxyPassword(3), QString());
+    }
+
+    void noPasswordInClearWithoutCipher()
+    {
+        CWQPlatformDirectory::install(nullptr);
+        settings()->setAccountPassword(QStringLiteral("s3cret"));
+        settings()->setProxyPassword(2, QStringLiteral("pr0xy"));
+        CWQPlatformDirectory::install(&m_cipher);
+        QVERIFY(
+            !stored(QStringLiteral("Normal/accountPassword")).toString().contains(QLatin1String("s3cret")));
+        QVERIFY(!stored(QStringLiteral("Proxy/2/userPs")).toString().contains(QLatin1String("pr0xy")));
+    }
+
+    void rsaKeyIsASetting()
+    {
+        CWQSettingsGlobal* s = settings();
+        const QString other
+            = CWQCommon::defaultRsaPublicKey().replace(QLatin1String("MIGf"), QLatin1String("MIGg"));
+        s->setRsaPublicKey(other);
+        s->load();
+        QCOMPARE(s->getRsaPublicKey(), other);
+        s->setRsaPublicKey(QString());
+        QCOMPARE(s->getRsaPublicKey(), CWQCommon::defaultRsaPublicKey());
+    }
+
+    void mainWindowAttributes()
+    {
+        CWQSettingsGlobal* s = settings();
+        const QVariantMap attr { { QStringLiteral("width"), 900 }, { QStringLiteral("height"), 600 } };
+        s->setMainWinAttr(attr);
+        QVERIFY(s->isMainWinPosInit());
+        QCOMPARE(s->getMainWinAttr().toMap(), attr);
+    }
+
+    void clientInfoOfThisInstallation()
+    {
+        CWQSettingsGlobal* s = settings();
+        s->setMajorVersion(QStringLiteral("3.9.7"));
+        s->setMinVersion(503908);
+        s->setScreenWidth(1920);
+        s->setScreenHeight(1080);
+        const CWQClientInfo info = s->getClientInfo();
+        QCOMPARE(info.clientNativeId, stored(QStringLiteral("Normal/communicateClientNativeID")).toString());
+        QCOMPARE(info.versionMajor, QStringLiteral("3.9.7"));
+        QCOMPARE(info.versionMin, 503908);
+        QCOMPARE(info.screenWidth, 1920);
+        QCOMPARE(info.screenHeight, 1080);
+        QCOMPARE(info.compressType, 3);
+        QCOMPARE(info.cryptoType, 0);
+    }
+
+    void autostartEntry()
+    {
+        CWQSettingsGlobal* s = settings();
+        const QString entry = VkTest::homePath() + QStringLiteral("/.config/autostart/vokara.desktop");
+        s->setAutoStartup(true);
+        QVERIFY(s->isAutoStartup());
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY(text.startsWith(QLatin1String("[Desktop Entry]\n")));
+        QVERIFY(text.contains(
+            QStringLiteral("\nExec=\"%1/vokara\"\n").arg(QCoreApplication::applicationDirPath())));
+        QVERIFY(text.contains(QLatin1String("\nType=Application\n")));
+        s->setAutoStartup(false);
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(!s->isAutoStartup());
+        s->setAutoStartup(false);
+        QVERIFY(!s->isAutoStartup());
+
+        // A hidden entry counts as removed.
+        QDir().mkpath(QFileInfo(entry).absolutePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nExec=/opt/vokara/vokara\nHidden=true\n");
+        file.close();
+        QVERIFY(!s->isAutoStartup());
+        s->setAutoStartup(false);
+    }
+
+    void autostartQuotesTheProgram_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/opt/vokara/vokara"
+                               << "\"/opt/vokara/vokara\"";
+        QTest::newRow("space") << "/opt/my apps/vokara"
+                               << "\"/opt/my apps/vokara\"";
+        QTest::newRow("reserved") << "/opt/a\"b$c`d\\e"
+                                  << "\"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e\"";
+        QTest::newRow("percent") << "/opt/100%/vokara"
+                                 << "\"/opt/100%%/vokara\"";
+    }
+
+    void autostartQuotesTheProgram()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        QCOMPARE(XdgAutostart::execLine(program), exec);
+    }
+
+    void autostartRefusesALineBreak()
+    {
+        const XdgAutostart entry(QStringLiteral("vokara-test"));
+        QVERIFY(!entry.enable(QStringLiteral("/opt/vokara\nExec=/bin/evil")));
+        QVERIFY(!QFile::exists(entry.entryPath()));
+    }
+};
+
+VK_TEST_MAIN(TestSettingsGlobal)
+#include "tst_settingsglobal.moc"
