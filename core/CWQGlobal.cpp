@@ -1,0 +1,238 @@
+#include "core/CWQGlobal.h"
+
+#include "core/CWQCommonFile.h"
+#include "core/WQ.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextDocument>
+
+namespace {
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("00%1").arg(n).right(2);
+}
+
+} // namespace
+
+QString CWQGlobal::getDialogTypeIcon(int dialogType)
+{
+    switch (dialogType) {
+    case WQ::WQDILAOG_TYPE_GONGHAO_BROADCAST:
+    case WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION:
+        return QStringLiteral(":/images/chat_gonghao.png");
+    case WQ::WQDILAOG_TYPE_NOTICE:
+        return QStringLiteral(":/images/chat_tongzhi.png");
+    case WQ::WQDILAOG_TYPE_CONVGROUP:
+        return QStringLiteral(":/images/chat_group.png");
+    case WQ::WQDILAOG_TYPE_MUTISEND:
+        return QStringLiteral(":/images/chat_qunfa.png");
+    default:
+        return QStringLiteral(":/images/chat_persional.png");
+    }
+}
+
+QString CWQGlobal::getTimeText(qint64 msecsSinceEpoch, int mode)
+{
+    return getTimeText(msecsSinceEpoch, mode, QDateTime::currentDateTime());
+}
+
+QString CWQGlobal::getTimeText(qint64 msecsSinceEpoch, int mode, const QDateTime& now)
+{
+    if (msecsSinceEpoch == 0)
+        return QString();
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch);
+    const QDate today = now.date();
+    const QDateTime endOfToday(today, QTime(23, 59, 59, 999));
+    const qint64 days = (endOfToday.toMSecsSinceEpoch() - msecsSinceEpoch) / 86400000;
+    const QDateTime startOfYear(QDate(today.year(), 1, 1), QTime(0, 0));
+    const QString separator = mode == 2 ? QStringLiteral("-") : QStringLiteral("/");
+    const QDate date = time.date();
+
+    QString text;
+    bool isToday = false;
+    if (time < startOfYear) {
+        text = QString::number(date.year()) + separator + twoDigits(date.month()) + separator
+            + twoDigits(date.day());
+    } else if (days <= 0) {
+        isToday = true;
+    } else if (days == 1) {
+        text = tr("Yestoday");
+    } else if (days <= 6) {
+        static const char* const weekdays[]
+            = { QT_TR_NOOP("Monday"), QT_TR_NOOP("Tuesday"), QT_TR_NOOP("Wednesday"), QT_TR_NOOP("Thursday"),
+                  QT_TR_NOOP("Friday"), QT_TR_NOOP("Saturday"), QT_TR_NOOP("Sunday") };
+        text = tr(weekdays[date.dayOfWeek() - 1]);
+    } else {
+        text = twoDigits(date.month()) + separator + twoDigits(date.day());
+    }
+
+    if (isToday || mode == 2) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        const QTime clock = time.time();
+        text += clock.hour() < 12 ? tr("Ante meridiem") : tr("Post meridiem");
+        text += twoDigits(clock.hour()) + QLatin1Char(':') + twoDigits(clock.minute());
+    }
+    return text;
+}
+
+QString CWQGlobal::stripTrailingUrl(const QString& text)
+{
+    int at = text.lastIndexOf(QLatin1String(" http"));
+    if (at < 0)
+        at = text.lastIndexOf(QLatin1String("http"));
+    return at < 0 ? text : text.left(at);
+}
+
+QString CWQGlobal::removeLineBreaks(const QString& text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return result;
+}
+
+QString CWQGlobal::contentTypeTag(int contentType)
+{
+    switch (contentType) {
+    case WQ::MESSAGE_CONTENTTYPE_RICHMEDIA:
+        return tr("[Rich Media]");
+    case WQ::MESSAGE_CONTENTTYPE_HTML:
+        return tr("[html]");
+    case WQ::MESSAGE_CONTENTTYPE_GROUPCARD:
+        return tr("[Group card]");
+    case WQ::MESSAGE_CONTENTTYPE_TARNCARD:
+        return tr("[Tarn card]");
+    default:
+        return QString();
+    }
+}
+
+QString CWQGlobal::noticeFallback(const QString& attachmentResId, const QString& mimeType)
+{
+    if (mimeType == QLatin1String("voice"))
+        return tr("voice");
+    if (CWQCommon::isImageMime(mimeType))
+        return tr("Image");
+    if (!attachmentResId.isEmpty())
+        return tr("Document");
+    return QString();
+}
+
+QString CWQGlobal::getMessageSummary(const QString& content, int contentType, const QString& extraContent,
+    const QString& attachmentResId, const QString& mimeType)
+{
+    const QString tag = contentTypeTag(contentType);
+    if (!tag.isEmpty())
+        return tag;
+
+    if (contentType == WQ::MESSAGE_CONTENTTYPE_MAIL) {
+        if (content.isEmpty())
+            return tr("No Message");
+        if (!content.startsWith(QLatin1String("[{")))
+            return stripTrailingUrl(content);
+        const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8());
+        if (document.isNull())
+            return stripTrailingUrl(content);
+        for (const QJsonValue& entry : document.array()) {
+            const QString title = entry.toObject().value(QStringLiteral("title")).toString();
+            if (!title.isEmpty())
+                return removeLineBreaks(title);
+        }
+        return stripTrailingUrl(content);
+    }
+
+    if (contentType == WQ::MESSAGE_CONTENTTYPE_NOTICE) {
+        const QString rest
+            = content.isEmpty() ? noticeFallback(attachmentResId, mimeType) : removeLineBreaks(content);
+        return tr("[Notice]") + rest;
+    }
+
+    if (mimeType.startsWith(QLatin1String("image")) || !extraContent.isEmpty())
+        return tr("[Image]");
+    if (mimeType == QLatin1String("voice"))
+        return tr("[Voice Message]");
+    if (!attachmentResId.isEmpty())
+        return tr("[Document]");
+    if (content.isEmpty())
+        return tr("No Message");
+    return removeLineBreaks(content);
+}
+
+QString CWQGlobal::getChatItemSummary(const QString& content, int contentType, const QString& extraContent,
+    const QString& attachmentResId, int category, const QString& mimeType)
+{
+    const QString tag = contentTypeTag(contentType);
+    if (!tag.isEmpty())
+        return tag;
+
+    if (contentType == WQ::MESSAGE_CONTENTTYPE_NOTICE)
+        return tr("[Notice]") + (content.isEmpty() ? noticeFallback(attachmentResId, mimeType) : content);
+
+    QString text;
+    switch (category) {
+    case WQ::MESSAGE_CATEGORY_NOTICE:
+        text = tr("[Notice]");
+        break;
+    case WQ::MESSAGE_CATEGORY_ACTIVITY:
+        text = tr("[Activity]");
+        break;
+    case WQ::MESSAGE_CATEGORY_VOTE:
+        text = tr("[Vote]");
+        break;
+    case WQ::MESSAGE_CATEGORY_SURVEY:
+        text = tr("[Survey]");
+        break;
+    case WQ::MESSAGE_CATEGORY_LOCATION_REPORT:
+        text = tr("[Location report]");
+        break;
+    default:
+        break;
+    }
+    text += content;
+
+    QString attachment;
+    if (mimeType.startsWith(QLatin1String("image")) || !extraContent.isEmpty())
+        attachment = tr("[Image]");
+    else if (mimeType == QLatin1String("voice"))
+        attachment = tr("[Voice Message]");
+    else if (!attachmentResId.isEmpty())
+        attachment = tr("[Document]");
+    if (!attachment.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += attachment;
+    }
+    return text;
+}
+
+bool CWQGlobal::canForwardMessage(int category, int contentType, const QString& mimeType)
+{
+    switch (category) {
+    case WQ::MESSAGE_CATEGORY_NOTICE:
+    case WQ::MESSAGE_CATEGORY_ACTIVITY:
+    case WQ::MESSAGE_CATEGORY_VOTE:
+    case WQ::MESSAGE_CATEGORY_SURVEY:
+    case WQ::MESSAGE_CATEGORY_CONFERENCE:
+    case WQ::MESSAGE_CATEGORY_LOCATION_SHARE:
+        return false;
+    default:
+        break;
+    }
+    if (contentType == WQ::MESSAGE_CONTENTTYPE_SIP || contentType == WQ::MESSAGE_CONTENTTYPE_NOTICE)
+        return false;
+    return mimeType != QLatin1String("voice");
+}
+
+QString CWQGlobal::htmlToPlainText(const QString& html)
+{
+    // A document per call in place of one shared hidden editor: core has no widgets,
+    // and nothing then outlives the application object.
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText().simplified();
+}

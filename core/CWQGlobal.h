@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+// Texts and icons that the conversation list, the chat pane and the favourites show
+// for conversations and messages. Its texts are translated in the context "CWQGlobal".
+class CWQGlobal {
+    Q_GADGET
+    Q_DECLARE_TR_FUNCTIONS(CWQGlobal)
+
+public:
+    // Resource path of the icon of a conversation kind (a WQ::DialogType).
+    static QString getDialogTypeIcon(int dialogType);
+    // Relative local time of a message: mode 1 for the conversation list, 2 for the chat pane.
+    static QString getTimeText(qint64 msecsSinceEpoch, int mode);
+    // The same, as seen at the given local time.
+    static QString getTimeText(qint64 msecsSinceEpoch, int mode, const QDateTime& now);
+    // The text before its last (blank and) "http".
+    static QString stripTrailingUrl(const QString& text);
+    // Every carriage return and line feed becomes one blank.
+    static QString removeLineBreaks(const QString& text);
+    // One line for the conversation list.
+    static QString getMessageSummary(const QString& content, int contentType, const QString& extraContent,
+        const QString& attachmentResId, const QString& mimeType);
+    // The summary that the chat pane's message menu shows.
+    static QString getChatItemSummary(const QString& content, int contentType, const QString& extraContent,
+        const QString& attachmentResId, int category, const QString& mimeType);
+    static bool canForwardMessage(int category, int contentType, const QString& mimeType);
+    // The plain text of HTML, trimmed and with inner white space runs reduced to one blank.
+    static QString htmlToPlainText(const QString& html);
+
+private:
+    static QString contentTypeTag(int contentType);
+    static QString noticeFallback(const QString& attachmentResId, const QString& mimeType);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Opening pages and files and revealing a file, as the Windows shell offers them:
+// the desktop services first, xdg-open as the fallback. Programs are started with
+// their arguments as a list, never through a shell command line.
+class DesktopShell {
+public:
+    // A web page or any other address in the desktop's handler.
+    static bool openUrl(const QUrl& url);
+    // A local file with the program associated with its type.
+    static bool openFile(const QString& path);
+    // Shows the file selected in the file manager; without one that can, opens its folder.
+    static void showInFolder(const QString& path);
+};
