@@ -58,6 +58,8 @@ public:
     virtual bool isPasswordLoginPlatform(quint64) const { return false; }
     // The web base address of the platform's server information; empty when unknown.
     virtual QString getWebBaseUrl(quint64) const { return QString(); }
+    // The server attribute resDownloadServer: base address of enciphered resource downloads.
+    virtual QString getResDownloadServer(quint64) const { return QString(); }
     // The resource module: where the deciphered copy of a resource lies (empty when
     // unknown), and the queued fetch of a resource from the resource server, which
     // reports through notifyResource. Without a registry nothing is fetched.

@@ -1,0 +1,194 @@
+// Frame codec throughput: encode and decode of typical bodies, compressed and
+// enciphered, beside plain zlib deflate and inflate of the same JSON bytes.
+#include "core/CWQPlatformDirectory.h"
+#include "protocol/CWQPtclBase.h"
+#include "protocol/CWQPtclLog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <zlib.h>
+
+namespace {
+
+const quint64 kPlat = 1;
+
+class BenchDirectory : public CWQPlatformDirectory {
+public:
+    bool hasPlatform(quint64 id) const override { return id == kPlat; }
+    int getEncryptType(quint64) const override { return 2; }
+    QByteArray getCryptKey(quint64) const override
+    {
+        return QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    }
+    QString getRecordDomain(quint64) const override { return QStringLiteral("bench.domain"); }
+};
+
+// A message-list body of about the given JSON size.
+QVariantMap typicalBody(int targetBytes)
+{
+    QVariantList messages;
+    QVariantMap body { { QStringLiteral("stateCode"), 0 },
+        { QStringLiteral("stateDesc"), QStringLiteral("success") } };
+    for (int i = 0;; ++i) {
+        messages.append(QVariantMap { { QStringLiteral("id"), 1000000 + i },
+            { QStringLiteral("dialogId"), QStringLiteral("Qun-%1@bench.domain").arg(4000 + i % 7) },
+            { QStringLiteral("sender"), QStringLiteral("%1@bench.domain").arg(20000 + i % 13) },
+            { QStringLiteral("message"),
+                QStringLiteral("Meeting notes item %1: please review the draft before Friday.").arg(i) },
+            { QStringLiteral("sendTime"), 1767225600000LL + i * 1000 },
+            { QStringLiteral("contentType"), 1 } });
+        body.insert(QStringLiteral("messages"), messages);
+        if (QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact).size() >= targetBytes)
+            return body;
+    }
+}
+
+class BodyPacket : public CWQPtclBase {
+public:
+    explicit BodyPacket(const QVariantMap& body)
+        : m_body(body)
+    {
+        header.ptclType = 4103;
+        uPlatId = kPlat;
+    }
+    QVariantMap buildRequest() override { return m_body; }
+
+private:
+    QVariantMap m_body;
+};
+
+QByteArray zlibDeflate(const QByteArray& in)
+{
+    z_stream s {};
+    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&s, uLong(in.size()))), '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    s.avail_in = uInt(in.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = uInt(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(int(s.total_out));
+    deflateEnd(&s);
+    return out;
+}
+
+QByteArray zlibInflate(const QByteArray& in, int size)
+{
+    z_stream s {};
+    inflateInit2(&s, 15 + 32);
+    QByteArray out(size, '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    s.avail_in = uInt(in.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = uInt(out.size());
+    inflate(&s, Z_FINISH);
+    out.resize(int(s.total_out));
+    inflateEnd(&s);
+    return out;
+}
+
+// MB/s of body bytes for two steps run in alternation, so load on the machine hits both alike.
+template <typename A, typename B> QPair<double, double> paired(int bytes, A a, B b)
+{
+    qint64 timeA = 0, timeB = 0;
+    int rounds = 0;
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer timer;
+    while (total.elapsed() < 1000 || rounds < 20) {
+        timer.start();
+        a();
+        timeA += timer.nsecsElapsed();
+        timer.start();
+        b();
+        timeB += timer.nsecsElapsed();
+        ++rounds;
+    }
+    auto rate = [&](qint64 ns) { return double(bytes) * rounds / (double(ns) / 1e9) / 1e6; };
+    return { rate(timeA), rate(timeB) };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    BenchDirectory directory;
+    CWQPlatformDirectory::install(&directory);
+    // The trace is part of the real path but would measure the disk: send it nowhere.
+    CWQPtclLog::setLogPath(QStringLiteral("/dev/null"));
+    QTextStream out(stdout);
+    out << "body      step            codec MB/s  zlib MB/s  ratio\n";
+    auto row = [&](const QString& label, const char* step, QPair<double, double> r) {
+        out << QStringLiteral("%1  %2  %3  %4  %5\n")
+                   .arg(label, -8)
+                   .arg(QLatin1String(step), -14)
+                   .arg(r.first, 10, 'f', 1)
+                   .arg(r.second, 10, 'f', 1)
+                   .arg(r.first / r.second, 6, 'f', 2);
+    };
+    for (int size : { 1024, 65536 }) {
+        const QVariantMap body = typicalBody(size);
+        const QByteArray json = QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
+        BodyPacket sample(body);
+        const QByteArray frame = sample.encode();
+        const PackageHeader header = CWQPtclBase::parseHeader(frame);
+        const QByteArray deflated = zlibDeflate(json);
+        const QByteArray key = directory.getCryptKey(kPlat);
+        volatile int sink = 0;
+        auto deflateStep = [&] { sink += zlibDeflate(json).size(); };
+        auto inflateStep = [&] { sink += zlibInflate(deflated, json.size()).size(); };
+        const QString label = QStringLiteral("%1 KB").arg(json.size() / 1024.0, 0, 'f', 1);
+
+        // The codec proper: JSON bytes to a compressed, enciphered frame and back.
+        row(label, "frame encode",
+            paired(
+                json.size(),
+                [&] {
+                    PackageHeader h;
+                    QByteArray sealed;
+                    CWQFrameCodec::sealBlock(json, true, key, &sealed);
+                    sink += CWQFrameCodec::buildFrame(h, sealed, QByteArray()).size();
+                },
+                deflateStep));
+        row(label, "frame decode",
+            paired(
+                json.size(),
+                [&] {
+                    int status = 0;
+                    QByteArray opened;
+                    CWQFrameCodec::openBlock(
+                        CWQFrameCodec::readBlock(frame, CWQFrameCodec::kHeaderSize, &status), true, key,
+                        &opened);
+                    sink += opened.size();
+                },
+                inflateStep));
+        // The whole packet path: request map to frame (with the trace entry), frame to reply map.
+        row(label, "packet encode",
+            paired(
+                json.size(),
+                [&] {
+                    BodyPacket packet(body);
+                    sink += packet.encode().size();
+                },
+                deflateStep));
+        row(label, "packet decode",
+            paired(
+                json.size(),
+                [&] {
+                    CWQPtclBase packet;
+                    packet.uPlatId = kPlat;
+                    packet.decode(frame, &header);
+                    sink += packet.stateCode;
+                },
+                inflateStep));
+        Q_UNUSED(sink)
+    }
+    out << "frame: gzip + AES-128 + framing; packet: also map<->JSON and the trace entry. Goal ratio >= "
+           "0.70\n";
+    return 0;
+}

@@ -1,0 +1,194 @@
+#include "protocol/CWQDataProcessThread.h"
+
+#include "core/WQ.h"
+#include "protocol/CWQProtocolLink.h"
+#include "protocol/CWQPtclBase.h"
+
+#include <QDebug>
+
+CWQDataProcessThread::CWQDataProcessThread(quint64 platId)
+    : uPlatId(platId)
+{
+}
+
+CWQDataProcessThread::~CWQDataProcessThread()
+{
+    qDebug() << "~CWQDataProcessThread";
+    QMutexLocker locker(&_pendingMutex);
+    qDeleteAll(_pending);
+    _pending.clear();
+}
+
+void CWQDataProcessThread::pushFrame(quint64 platId, const QByteArray& frame)
+{
+    QMutexLocker locker(&_frameMutex);
+    _frames.append(ReceivedFrame { platId, frame });
+    _frameCond.wakeOne();
+}
+
+bool CWQDataProcessThread::takeFrame(ReceivedFrame& out)
+{
+    QMutexLocker locker(&_frameMutex);
+    if (_frames.isEmpty())
+        return false;
+    out = _frames.takeFirst();
+    return true;
+}
+
+void CWQDataProcessThread::clearFrames()
+{
+    QMutexLocker locker(&_frameMutex);
+    _frames.clear();
+}
+
+void CWQDataProcessThread::addPendingRequest(CWQPtclBase* packet)
+{
+    if (!packet)
+        return;
+    CWQPtclBase* superseded = nullptr;
+    {
+        QMutexLocker locker(&_pendingMutex);
+        CWQPtclBase*& slot = _pending[packet->header.seq];
+        if (slot != packet)
+            superseded = slot;
+        slot = packet;
+    }
+    if (superseded) {
+        qDebug() << "pending seq reused:" << packet->header.seq << "type:" << superseded->header.ptclType;
+        CWQPtclBase::deliverFailure(superseded, PTCL_SEQ_REUSED, CWQFrameCodec::statusText(PTCL_SEQ_REUSED));
+    }
+}
+
+CWQPtclBase* CWQDataProcessThread::takeRequest(quint16 seq)
+{
+    QMutexLocker locker(&_pendingMutex);
+    return _pending.take(seq);
+}
+
+int CWQDataProcessThread::pendingCount() const
+{
+    QMutexLocker locker(&_pendingMutex);
+    return _pending.size();
+}
+
+int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnReconnect,
+    QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings)
+{
+    struct Failure {
+        CWQPtclBase* packet;
+        int code;
+    };
+    QList<Failure> failed;
+    int count = 0;
+    {
+        QMutexLocker locker(&_pendingMutex);
+        for (auto it = _pending.begin(); it != _pending.end();) {
+            CWQPtclBase* packet = it.value();
+            if (packet->uPlatId != platId) {
+                ++it;
+                continue;
+            }
+            ++count;
+            const qint64 packed = qint64(packet->header.time);
+            if (now < packed) {
+                // The clock went back: count the age from now on instead of failing.
+                packet->header.time = quint64(now);
+                ++it;
+                continue;
+            }
+            if (now - packed <= timings.requestTimeoutMs) {
+                ++it;
+                continue;
+            }
+            it = _pending.erase(it);
+            if (dropOnReconnect && packet->hasFlag(CWQPtclBase::DropOnReconnect)) {
+                delete packet;
+            } else if (packet->hasFlag(CWQPtclBase::ResendOnTimeout)) {
+                if (now != kAllOverdue && now - packet->createTime > timings.resendLimitMs)
+                    failed.append({ packet, PTCL_RESEND_LIMIT });
+                else if (resendQueue)
+                    resendQueue->append(packet);
+                else
+                    delete packet;
+            } else {
+                failed.append({ packet, WQ::PTCLSTATECODE_OFFLINE });
+            }
+        }
+    }
+    for (const Failure& f : failed) {
+        if (f.code == PTCL_RESEND_LIMIT)
+            CWQPtclBase::deliverFailure(f.packet, f.code, CWQFrameCodec::statusText(f.code));
+        else
+            CWQPtclBase::deliverOffline(f.packet, CWQPtclBase::offlineText());
+    }
+    return count;
+}
+
+void CWQDataProcessThread::stop()
+{
+    QMutexLocker locker(&_frameMutex);
+    _stop = true;
+    qDebug() << "stop DataProcess";
+    _frameCond.wakeAll();
+}
+
+void CWQDataProcessThread::run()
+{
+    qDebug() << "datarun():" << QThread::currentThreadId() << " plat:" << uPlatId
+             << " priority:" << priority();
+    for (;;) {
+        ReceivedFrame received;
+        {
+            QMutexLocker locker(&_frameMutex);
+            while (_frames.isEmpty() && !_stop)
+                _frameCond.wait(&_frameMutex);
+            if (_stop)
+                break;
+            received = _frames.takeFirst();
+        }
+        processFrame(received);
+    }
+    qDebug() << "stop CWQDataProcessThread";
+    qDebug() << "end CWQDataProcessThread::run";
+}
+
+void CWQDataProcessThread::processFrame(const ReceivedFrame& received)
+{
+    const PackageHeader header = CWQPtclBase::parseHeader(received.frame);
+    CWQPtclBase* packet = nullptr;
+    if (header.msgAction == 2) {
+        packet = takeRequest(header.seq);
+        if (!packet) {
+            qDebug() << "error getReqPtcl is null type:" << header.ptclType;
+            return;
+        }
+        packet->uPlatId = received.uPlatId;
+        packet->decode(received.frame, &header);
+    }
+    CWQProtocolLink* link = CWQProtocolLink::instance();
+    for (CWQPacketHandler* handler : link->packetHandlers()) {
+        if (!handler)
+            continue;
+        if (!packet) {
+            packet = handler->createNotifyPacket(int(header.ptclType));
+            if (packet) {
+                packet->uPlatId = received.uPlatId;
+                packet->decode(received.frame, &header);
+            }
+        }
+        if (handler->handleResponse(packet, received.frame))
+            break;
+    }
+    if (!packet) {
+        qDebug() << "error not response ptclModelType:" << header.ptclType
+                 << "packageHeaderRes.msgAction:" << header.msgAction << " seq:" << header.seq
+                 << " time:" << header.time;
+        return;
+    }
+    if (header.msgAction == 1) {
+        if (!link->sendResp(packet))
+            delete packet;
+    } else {
+        delete packet;
+    }
+}

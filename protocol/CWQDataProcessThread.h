@@ -1,0 +1,65 @@
+#pragma once
+
+#include "protocol/CWQPtclTimings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <limits>
+
+class CWQPtclBase;
+
+// A frame received by a platform's connection, as handed to its frame-processing thread.
+struct ReceivedFrame {
+    quint64 uPlatId = 0;
+    QByteArray frame;
+};
+
+// Per platform: matches replies to their pending requests, has the handlers create
+// packets for pushes, offers every packet to the handlers and acknowledges pushes.
+// Also keeps the table of requests that wait for their reply.
+class CWQDataProcessThread : public QThread {
+    Q_OBJECT
+public:
+    // As now for failTimedOut: every pending request counts as overdue.
+    static constexpr qint64 kAllOverdue = std::numeric_limits<qint64>::max();
+
+    explicit CWQDataProcessThread(quint64 uPlatId);
+    ~CWQDataProcessThread() override;
+
+    void pushFrame(quint64 uPlatId, const QByteArray& frame);
+    bool takeFrame(ReceivedFrame& out);
+    void clearFrames();
+
+    // Stores a sent request under its seq. An older request still waiting under the
+    // same seq (the counter wrapped) is failed, not silently replaced.
+    void addPendingRequest(CWQPtclBase* packet);
+    CWQPtclBase* takeRequest(quint16 seq);
+    int pendingCount() const;
+
+    // Sweeps the pending requests of the platform: overdue ones are dropped (on a
+    // reconnect, when flagged), moved to resendQueue (when resendable and not past the
+    // resend bound) or failed. Returns how many were pending when the sweep began.
+    int failTimedOut(quint64 uPlatId, qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue,
+        const CWQPtclTimings& timings = CWQPtclTimings());
+
+    void stop();
+
+protected:
+    void run() override;
+
+private:
+    void processFrame(const ReceivedFrame& received);
+
+    QWaitCondition _frameCond;
+    QMutex _frameMutex;
+    QList<ReceivedFrame> _frames;
+    mutable QMutex _pendingMutex;
+    QMap<quint16, CWQPtclBase*> _pending;
+    quint64 uPlatId;
+    bool _stop = false;
+};

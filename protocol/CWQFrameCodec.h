@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The 32-byte frame header as a record; every integer travels big-endian.
+struct PackageHeader {
+    quint32 pkgLen = 0;
+    char magic[4] = { 'K', 'L', 'V', 'R' };
+    quint16 version = 2;
+    quint8 encrypt = 0;
+    quint8 compress = 0;
+    quint8 msgAction = 1;
+    quint16 seq = 0;
+    quint8 hdrByte15 = 1;
+    quint16 hdrWord16 = 2;
+    quint64 time = 0;
+    quint16 hdrWord26 = 0;
+    quint32 ptclType = 0;
+};
+
+// Status codes of frames that could not be packed or unpacked; they reach the
+// modules as a packet's stateCode, beside the server's own codes.
+enum PtclCodecStatus {
+    PTCL_CODEC_OK = 0,
+    PTCL_BODY_MISSING = -201,
+    PTCL_BODY_TRUNCATED = -202,
+    PTCL_BODY_INFLATE_FAILED = -203,
+    PTCL_BODY_DECIPHER_FAILED = -204,
+    PTCL_BODY_NOT_JSON = -205,
+    PTCL_BODY_COMPRESS_FAILED = -206,
+    PTCL_BODY_ENCIPHER_FAILED = -207,
+    PTCL_SEQ_REUSED = -208,
+    PTCL_RESEND_LIMIT = -209,
+};
+
+// Packs and unpacks frames: header, length-prefixed body block and binary block.
+// Stateless; used by the packets, the local server and the benchmark alike.
+namespace CWQFrameCodec {
+
+constexpr int kHeaderSize = 32;
+// JSON texts longer than this are compressed.
+constexpr int kCompressThreshold = 256;
+// Largest pkgLen accepted from a peer; resource parts are 1 MiB, so this leaves room.
+constexpr quint32 kMaxFrameLength = 16 * 1024 * 1024;
+constexpr quint8 kCompressed = 3;
+constexpr quint8 kEnciphered = 3;
+
+// The text of a status code above, in English (the UI translates through the dictionary).
+QString statusText(int status);
+
+void appendHeader(QByteArray& out, const PackageHeader& header);
+// Fields the data does not hold completely read as 0.
+PackageHeader parseHeader(const QByteArray& frame);
+
+// Compresses (when asked) and enciphers (when key is not empty) one block of data.
+// Returns PTCL_CODEC_OK or the failure; out is left empty on failure.
+int sealBlock(const QByteArray& data, bool compress, const QByteArray& key, QByteArray* out);
+// The inverse: deciphers (when key is not empty), then inflates (when compressed).
+int openBlock(const QByteArray& data, bool compressed, const QByteArray& key, QByteArray* out);
+
+// Builds a whole frame. header.pkgLen is filled in; body and binary are already sealed.
+QByteArray buildFrame(PackageHeader& header, const QByteArray& body, const QByteArray& binary);
+
+// The length-prefixed block at pos: *status is OK, PTCL_BODY_MISSING (no block or length 0)
+// or PTCL_BODY_TRUNCATED (the declared length runs past the frame; the rest is returned).
+QByteArray readBlock(const QByteArray& frame, int pos, int* status);
+
+// Cuts a received byte stream into frames; a bare length of 0 is a heartbeat and is
+// skipped. A declared length above the limit makes the stream unusable.
+class Splitter {
+public:
+    enum Result { NeedMore, Frame, Oversized };
+
+    explicit Splitter(quint32 maxFrameLength = kMaxFrameLength)
+        : m_maxFrameLength(maxFrameLength)
+    {
+    }
+    void append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    void clear() { m_buffer.clear(); }
+    int buffered() const { return m_buffer.size(); }
+    // Heartbeats skipped since the last call.
+    int takeHeartbeats()
+    {
+        const int n = m_heartbeats;
+        m_heartbeats = 0;
+        return n;
+    }
+    // Takes the next complete frame (length field included) into *frame.
+    Result next(QByteArray* frame, quint32* declaredLength = nullptr);
+
+private:
+    QByteArray m_buffer;
+    quint32 m_maxFrameLength;
+    int m_heartbeats = 0;
+};
+
+} // namespace CWQFrameCodec

@@ -1,0 +1,268 @@
+#include "protocol/CWQPtclBase.h"
+
+#include "core/CWQCommonText.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/WQ.h"
+#include "protocol/CWQProtocolLink.h"
+#include "protocol/CWQPtclLog.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<quint16> g_sequence { 0 };
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString entryHead(const char* kind, const CWQPtclBase& p, quint64 time)
+{
+    return QStringLiteral("%1 type:%2 orgId:%3 seq:%4 action:%5 uPlatId:%6 time:%7")
+        .arg(QLatin1String(kind))
+        .arg(p.header.ptclType)
+        .arg(p.orgId)
+        .arg(p.header.seq)
+        .arg(p.header.msgAction)
+        .arg(p.uPlatId)
+        .arg(time);
+}
+
+} // namespace
+
+CWQPtclBase::CWQPtclBase()
+{
+    header.seq = quint16(g_sequence.fetch_add(1) + 1);
+    createTime = nowMs();
+    header.time = quint64(createTime);
+    stateDesc = QStringLiteral("success");
+}
+
+CWQPtclBase::~CWQPtclBase() = default;
+
+quint16 CWQPtclBase::lastSequence()
+{
+    return g_sequence.load();
+}
+
+QVariantMap CWQPtclBase::buildRequest()
+{
+    QVariantMap map;
+    if (!sessionId.isEmpty())
+        map.insert(QStringLiteral("sessionId"), sessionId);
+    map.insert(QStringLiteral("orgId"), orgId);
+    if (recordDomain.isEmpty())
+        recordDomain = CWQPlatformDirectory::instance()->getRecordDomain(uPlatId);
+    map.insert(QStringLiteral("recordDomain"), recordDomain);
+    return map;
+}
+
+void CWQPtclBase::parseResponse(const QVariantMap& reply)
+{
+    stateCode = reply.value(QStringLiteral("stateCode")).toInt();
+    stateDesc = reply.value(QStringLiteral("stateDesc")).toString();
+    const quint64 replyOrg = reply.value(QStringLiteral("orgId")).toULongLong();
+    if (replyOrg != 0)
+        orgId = replyOrg;
+    const auto domain = reply.constFind(QStringLiteral("recordDomain"));
+    recordDomain = domain != reply.constEnd() ? domain->toString()
+                                              : CWQPlatformDirectory::instance()->getRecordDomain(uPlatId);
+}
+
+QVariantMap CWQPtclBase::buildAckRequest()
+{
+    QVariantMap map = CWQPtclBase::buildRequest();
+    map.insert(QStringLiteral("stateCode"), stateCode);
+    map.insert(QStringLiteral("stateDesc"), stateDesc);
+    return map;
+}
+
+QVariantMap CWQPtclBase::buildZeroAckRequest()
+{
+    QVariantMap map = CWQPtclBase::buildRequest();
+    map.insert(QStringLiteral("stateCode"), 0);
+    map.insert(QStringLiteral("stateDesc"), QString());
+    return map;
+}
+
+QVariantMap CWQPtclBase::buildCodeAckRequest()
+{
+    QVariantMap map = CWQPtclBase::buildRequest();
+    map.insert(QStringLiteral("stateCode"), 0);
+    return map;
+}
+
+bool CWQPtclBase::mayEncipher() const
+{
+    if (!hasFlag(MayEncrypt))
+        return false;
+    const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
+    return directory->hasPlatform(uPlatId) && directory->getEncryptType(uPlatId) > 1;
+}
+
+QByteArray CWQPtclBase::bodyKey() const
+{
+    return mayEncipher() ? CWQPlatformDirectory::instance()->getCryptKey(uPlatId) : QByteArray();
+}
+
+QByteArray CWQPtclBase::failPacking(int status)
+{
+    stateCode = status;
+    stateDesc = CWQFrameCodec::statusText(status);
+    frame.clear();
+    qDebug() << "encode failed type:" << header.ptclType << "seq:" << header.seq << stateDesc;
+    return frame;
+}
+
+QByteArray CWQPtclBase::encode()
+{
+    frame.clear();
+    m_buildStatus = PTCL_CODEC_OK;
+    const QVariantMap request = buildRequest();
+    if (m_buildStatus != PTCL_CODEC_OK)
+        return failPacking(m_buildStatus);
+    const QJsonObject object = QJsonObject::fromVariantMap(request);
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    CWQPtclLog::writeEntry(entryHead("pack", *this, header.time) + QStringLiteral("\nbody:")
+        + QString::fromUtf8(CWQPtclLog::redactedJson(object, json, CWQPtclLog::kTraceBodyBytes)));
+
+    const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
+    header.compress = compress ? CWQFrameCodec::kCompressed : 0;
+    QByteArray key;
+    if (mayEncipher()) {
+        key = CWQPlatformDirectory::instance()->getCryptKey(uPlatId);
+        header.encrypt = CWQFrameCodec::kEnciphered;
+        if (key.isEmpty())
+            return failPacking(PTCL_BODY_ENCIPHER_FAILED);
+    }
+    QByteArray sealedBody;
+    int status = CWQFrameCodec::sealBlock(json, compress, key, &sealedBody);
+    if (status != PTCL_CODEC_OK)
+        return failPacking(status);
+    QByteArray sealedBinary;
+    if (!binary.isEmpty()) {
+        status = CWQFrameCodec::sealBlock(binary, compress, key, &sealedBinary);
+        if (status != PTCL_CODEC_OK)
+            return failPacking(status);
+    }
+    bodyLength = sealedBody.isEmpty() ? 0 : quint32(4 + sealedBody.size());
+    header.time = quint64(nowMs());
+    frame = CWQFrameCodec::buildFrame(header, sealedBody, sealedBinary);
+    return frame;
+}
+
+PackageHeader CWQPtclBase::parseHeader(const QByteArray& frame)
+{
+    const PackageHeader parsed = CWQFrameCodec::parseHeader(frame);
+    if (parsed.hdrWord26 == 10 || parsed.version > 2)
+        qDebug() << "ptcl is not support!";
+    return parsed;
+}
+
+void CWQPtclBase::writeHeader()
+{
+    CWQFrameCodec::appendHeader(frame, header);
+}
+
+void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
+{
+    const quint32 ownType = header.ptclType;
+    header = given ? *given : parseHeader(received);
+    if (ownType != 0)
+        header.ptclType = ownType;
+
+    body.clear();
+    bodyLength = 0;
+    const bool compressed = header.compress == CWQFrameCodec::kCompressed;
+    const bool enciphered = header.encrypt > 1 && mayEncipher();
+    int status = PTCL_CODEC_OK;
+    QByteArray block = CWQFrameCodec::readBlock(received, CWQFrameCodec::kHeaderSize, &status);
+    if (compressed || enciphered) {
+        // A block that runs past the frame is taken as it is; opening it decides.
+        if (status == PTCL_BODY_TRUNCATED)
+            status = PTCL_CODEC_OK;
+        if (status == PTCL_CODEC_OK) {
+            bodyLength = quint32(block.size());
+            QByteArray opened;
+            status = CWQFrameCodec::openBlock(block, compressed,
+                enciphered ? CWQPlatformDirectory::instance()->getCryptKey(uPlatId) : QByteArray(), &opened);
+            if (enciphered && opened.isEmpty() && status == PTCL_CODEC_OK)
+                status = PTCL_BODY_DECIPHER_FAILED;
+            body = compressed ? QString::fromUtf8(opened) : QString::fromUtf8(opened).trimmed();
+        }
+    } else if (status == PTCL_CODEC_OK) {
+        const int zero = block.indexOf('\0');
+        body = QString::fromUtf8(zero < 0 ? block : block.left(zero));
+        bodyLength = quint32(block.size());
+    }
+
+    QJsonObject reply;
+    QByteArray json = QByteArrayLiteral("{}");
+    if (status == PTCL_CODEC_OK) {
+        QJsonParseError error;
+        json = body.toUtf8();
+        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            status = PTCL_BODY_NOT_JSON;
+        else
+            reply = document.object();
+    }
+    if (status == PTCL_CODEC_OK) {
+        parseResponse(reply.toVariantMap());
+    } else {
+        stateCode = status;
+        stateDesc = CWQFrameCodec::statusText(status);
+        json = QByteArrayLiteral("{}");
+    }
+    traceParse(reply, json);
+}
+
+void CWQPtclBase::traceParse(const QJsonObject& reply, const QByteArray& json) const
+{
+    CWQPtclLog::writeEntry(entryHead("parse", *this, header.time)
+        + QStringLiteral(" stateCode:%1 stateDesc:%2\nbody:").arg(stateCode).arg(stateDesc)
+        + QString::fromUtf8(CWQPtclLog::redactedJson(reply, json, CWQPtclLog::kTraceBodyBytes)));
+}
+
+QString CWQPtclBase::offlineText()
+{
+    return CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("You are offline"));
+}
+
+void CWQPtclBase::deliverOffline(CWQPtclBase* packet, const QString& text)
+{
+    deliverFailure(packet, WQ::PTCLSTATECODE_OFFLINE, text);
+}
+
+void CWQPtclBase::deliverFailure(CWQPtclBase* packet, int code, const QString& text)
+{
+    if (!packet)
+        return;
+    packet->stateCode = code;
+    packet->stateDesc = text;
+    const QByteArray noFrame;
+    for (CWQPacketHandler* handler : CWQProtocolLink::instance()->packetHandlers()) {
+        if (handler && handler->handleResponse(packet, noFrame))
+            break;
+    }
+    delete packet;
+}
+
+CKLPtclHeartBeat::CKLPtclHeartBeat()
+{
+    header.msgAction = 2;
+}
+
+QByteArray CKLPtclHeartBeat::encode()
+{
+    frame = QByteArray(4, '\0');
+    return frame;
+}
+
+void CKLPtclHeartBeat::decode(const QByteArray&, const PackageHeader*) { }

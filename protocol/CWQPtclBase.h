@@ -1,0 +1,96 @@
+#pragma once
+
+#include "protocol/CWQFrameCodec.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+// Base of every command packet: header defaults, the common request and reply keys,
+// packing into a frame and unpacking a received one. A plain object used by one
+// thread at a time; the queues of the protocol threads hand it over.
+class CWQPtclBase {
+public:
+    // ptclFlags bits.
+    enum PtclFlag : quint16 {
+        MayEncrypt = 0x1, // the body may be enciphered
+        ResendOnTimeout = 0x2, // kept and sent again instead of failing when the reply is late
+        NoQueueExpiry = 0x4, // set together with ResendOnTimeout by some classes
+        DropOnReconnect = 0x8, // discarded without a report when the connection is rebuilt
+    };
+
+    CWQPtclBase();
+    virtual void parseResponse(const QVariantMap& reply);
+    virtual QVariantMap buildRequest();
+    virtual ~CWQPtclBase();
+    // Packs the packet; an empty result means the body could not be sealed, and
+    // stateCode/stateDesc then say why.
+    virtual QByteArray encode();
+    // header may be null; the header is then read from the frame.
+    virtual void decode(const QByteArray& frame, const PackageHeader* header);
+
+    static PackageHeader parseHeader(const QByteArray& frame);
+    // Appends the 32 bytes of the current header to frame.
+    void writeHeader();
+
+    // Fails a request that gets no reply: stateCode -12 and the text, offered to the
+    // handlers in module order, then deleted. Takes ownership.
+    static void deliverOffline(CWQPtclBase* packet, const QString& text);
+    // The same with another status code (a body that could not be sealed, a reused
+    // sequence number, a resend bound reached).
+    static void deliverFailure(CWQPtclBase* packet, int stateCode, const QString& text);
+    // "You are offline" as the supplementary dictionary translates it.
+    static QString offlineText();
+    // The last sequence number handed out (process-wide, shared by all packets).
+    static quint16 lastSequence();
+
+    bool hasFlag(PtclFlag flag) const { return (ptclFlags & flag) != 0; }
+    // The encipher condition: MayEncrypt set and the platform enciphers.
+    bool mayEncipher() const;
+
+    PackageHeader header;
+    QString body;
+    quint32 bodyLength = 0;
+    QByteArray binary;
+    QString sessionId;
+    QString stateDesc;
+    QByteArray frame;
+    quint64 uPlatId = 0;
+    quint64 orgId = 0;
+    QString reqTag;
+    QString recordDomain;
+    int stateCode = 0;
+    quint16 ptclFlags = MayEncrypt;
+    // Construction time in ms; a resent request fails once it is older than the bound.
+    qint64 createTime = 0;
+
+protected:
+    // Acknowledgement bodies of the push classes, each after the base keys.
+    // Echo: the push's own stateCode and stateDesc.
+    QVariantMap buildAckRequest();
+    // Zero: stateCode 0 and an empty stateDesc.
+    QVariantMap buildZeroAckRequest();
+    // Code only: stateCode 0.
+    QVariantMap buildCodeAckRequest();
+
+    // The body key when the encipher condition holds, else empty.
+    QByteArray bodyKey() const;
+    // Marks a packing failure; encode then returns an empty frame.
+    QByteArray failPacking(int status);
+    // Called from buildRequest when one of its values could not be made (a failed RSA
+    // encryption, say): encode then sends nothing and reports the status.
+    void failBuild(int status) { m_buildStatus = status; }
+    void traceParse(const QJsonObject& reply, const QByteArray& json) const;
+
+private:
+    int m_buildStatus = PTCL_CODEC_OK;
+};
+
+// The heartbeat: four zero bytes, no trace entry.
+class CKLPtclHeartBeat : public CWQPtclBase {
+public:
+    CKLPtclHeartBeat();
+    QByteArray encode() override;
+    void decode(const QByteArray& frame, const PackageHeader* header) override;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The intervals and limits of a platform connection, in ms. The defaults are the
+// service's; tests shorten them.
+struct CWQPtclTimings {
+    int checkIntervalMs = 10000;
+    // Age after which a request without its reply, or a packet still queued, fails or is resent.
+    qint64 requestTimeoutMs = 10000;
+    // A resendable request older than this (since construction) fails after all.
+    qint64 resendLimitMs = 180000;
+    qint64 heartbeatBusyMs = 10000;
+    qint64 heartbeatIdleMs = 60000;
+    qint64 reconnectBusyMs = 45000;
+    qint64 reconnectIdleMs = 180000;
+    int reconnectPauseMs = 500;
+    int connectWaitsMs[3] = { 30000, 20000, 1000 };
+};

@@ -1,0 +1,71 @@
+#include "protocol/CWQSendRecvThread.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQPlatformDirectory.h"
+#include "protocol/CWQDataProcessThread.h"
+#include "protocol/CWQProtocolLink.h"
+#include "protocol/CWQPtclBase.h"
+
+#include <QDebug>
+
+CWQDataProcessThread* CWQSendRecvThread::dataThread() const
+{
+    if (!CWQPlatformDirectory::instance()->hasPlatform(uPlatId))
+        return nullptr;
+    return CWQProtocolLink::instance()->dataProcessThread(uPlatId);
+}
+
+void CWQSendRecvThread::onNetStatusChanged(int status)
+{
+    if (status == _netStatus)
+        return;
+    qDebug() << "NetStatus:" << status << " plat:" << uPlatId;
+    _netStatus = WQ::WQNetStatus(status);
+    CWQProtocolLink* link = CWQProtocolLink::instance();
+    const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
+    if (status == WQ::WQNetConnected && directory->hasPlatform(uPlatId)) {
+        if (directory->getLoginWhenConnected(uPlatId))
+            link->loginWithPassword(uPlatId);
+        else if (directory->getMainWinshowed())
+            link->reconnectPlat(uPlatId);
+    }
+    emit CWQNotifyCenter::instance()->notifyNetStatus(uPlatId, WQ::WQNetStatus(status), QString());
+    if (status == WQ::WQNetUnconnect)
+        link->setUserStatus(uPlatId, WQ::WQUserOffline, QString());
+    if (status == WQ::WQNetConnected)
+        emit ready_send();
+}
+
+void CWQSendRecvThread::onConnected()
+{
+    if (CWQPlatformDirectory::instance()->getEncryptType(uPlatId) > 1)
+        CWQProtocolLink::instance()->initConnection(uPlatId);
+    else
+        onNetStatusChanged(WQ::WQNetConnected);
+}
+
+void CWQSendRecvThread::addPendingRequest(CWQPtclBase* packet)
+{
+    if (CWQDataProcessThread* thread = dataThread())
+        thread->addPendingRequest(packet);
+    else
+        CWQPtclBase::deliverOffline(packet, CWQPtclBase::offlineText());
+}
+
+int CWQSendRecvThread::checkPendingTimeout(qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue)
+{
+    CWQDataProcessThread* thread = dataThread();
+    return thread ? thread->failTimedOut(uPlatId, now, dropOnReconnect, resendQueue, _timings) : 0;
+}
+
+void CWQSendRecvThread::clearReceived()
+{
+    if (CWQDataProcessThread* thread = dataThread())
+        thread->clearFrames();
+}
+
+void CWQSendRecvThread::pushReceived(const QByteArray& frame)
+{
+    if (CWQDataProcessThread* thread = dataThread())
+        thread->pushFrame(uPlatId, frame);
+}

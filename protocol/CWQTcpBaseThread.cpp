@@ -1,0 +1,497 @@
+#include "protocol/CWQTcpBaseThread.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQPlatformDirectory.h"
+#include "protocol/CWQDataProcessThread.h"
+#include "protocol/CWQProtocolLink.h"
+#include "protocol/CWQPtclBase.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QNetworkConfigurationManager>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+}
+
+CWQTcpBaseThread::CWQTcpBaseThread()
+{
+    moveToThread(this);
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    qRegisterMetaType<WQ::WQNetStatus>("WQ::WQNetStatus");
+    // Made here rather than in run, so a packet queued before the thread starts is not missed.
+    connect(this, &CWQTcpBaseThread::ready_send, this, &CWQTcpBaseThread::on_ready_send);
+    connect(this, &CWQTcpBaseThread::connectStatusChanged, this, &CWQTcpBaseThread::on_connectStatusChanged);
+}
+
+CWQTcpBaseThread::~CWQTcpBaseThread()
+{
+    delete _tcpSocket;
+    QMutexLocker locker(&_sendMutex);
+    qDeleteAll(_sendQueue);
+    qDeleteAll(_resendQueue);
+    qDebug() << "~CWQTcpBaseThread:" << uPlatId;
+}
+
+int CWQTcpBaseThread::queuePacket(CWQPtclBase* packet, int action, const char* error)
+{
+    if (!packet)
+        return 0;
+    if (packet->header.msgAction != action) {
+        qDebug() << error;
+        delete packet;
+        return -1;
+    }
+    {
+        QMutexLocker locker(&_sendMutex);
+        _sendQueue.append(packet);
+    }
+    emit ready_send();
+    return 0;
+}
+
+int CWQTcpBaseThread::sendReq(CWQPtclBase* packet)
+{
+    return queuePacket(packet, 1, "error sendReq action response");
+}
+
+int CWQTcpBaseThread::sendResp(CWQPtclBase* packet)
+{
+    return queuePacket(packet, 2, "error sendResp action response");
+}
+
+void CWQTcpBaseThread::sendHeartBeat()
+{
+    if (_netStatus != WQ::WQNetConnected)
+        return;
+    {
+        QMutexLocker locker(&_sendMutex);
+        _sendQueue.append(new CKLPtclHeartBeat);
+    }
+    emit ready_send();
+}
+
+void CWQTcpBaseThread::run()
+{
+    qDebug() << "sendrun() threadid:" << QThread::currentThreadId() << " plat:" << uPlatId
+             << " priority:" << priority();
+    if (!_started) {
+        _started = true;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyNoUiRefresh, this,
+            &CWQTcpBaseThread::onNoUiNotifyRefresh);
+        _netManager = CWQProtocolLink::instance()->networkConfigurationManager();
+        if (_netManager) {
+            _activeConfigs = _netManager->allConfigurations(QNetworkConfiguration::Active);
+            connect(_netManager, &QNetworkConfigurationManager::configurationChanged, this,
+                &CWQTcpBaseThread::on_netManager_configurationChanged);
+            connect(_netManager, &QNetworkConfigurationManager::onlineStateChanged, this,
+                &CWQTcpBaseThread::on_netManager_onlineStateChanged);
+        }
+    }
+    if (_innerStatus == InnerUnconnected) {
+        _innerStatus = InnerConnecting;
+        createSocket();
+    }
+    exec();
+    qDebug() << "after CWQTcpBaseThread::exec";
+    _networkActive = false;
+    _netStatus = WQ::WQNetUnconnect;
+    _innerStatus = InnerUnconnected;
+    _stopRequested = false;
+    releaseSocket();
+    delete _checkTimer;
+    _checkTimer = nullptr;
+    qDebug() << "CWQTcpBaseThread end";
+}
+
+void CWQTcpBaseThread::releaseSocket()
+{
+    if (_tcpSocket) {
+        disconnect(_tcpSocket, nullptr, this, nullptr);
+        _tcpSocket->abort();
+        _tcpSocket->deleteLater();
+        _tcpSocket = nullptr;
+    }
+    _recvBuffer.clear();
+}
+
+void CWQTcpBaseThread::dropRequests(QList<CWQPtclBase*>& queue)
+{
+    for (auto it = queue.begin(); it != queue.end();) {
+        if ((*it)->hasFlag(CWQPtclBase::DropOnReconnect)) {
+            delete *it;
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CWQTcpBaseThread::createSocket()
+{
+    const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
+    if (!directory->hasPlatform(uPlatId)) {
+        qDebug() << "server info error:" << uPlatId;
+        return;
+    }
+    const QString address = directory->getServerAddress(uPlatId);
+    const quint16 port = directory->getServerPort(uPlatId);
+    qDebug() << "before createSocket ip:" << address << " port:" << port;
+    onNetStatusChanged(WQ::WQNetConnecting);
+    releaseSocket();
+    _tcpSocket = new QTcpSocket;
+    qDebug() << "after createSocket ip:" << address << " port:" << port;
+
+    dropRequests(_resendQueue);
+    const qint64 now
+        = directory->isPasswordLoginPlatform(uPlatId) ? CWQDataProcessThread::kAllOverdue : nowMs();
+    checkPendingTimeout(now, true, &_resendQueue);
+    clearReceived();
+    {
+        QMutexLocker locker(&_sendMutex);
+        dropRequests(_sendQueue);
+    }
+
+    connect(_tcpSocket, &QTcpSocket::disconnected, this, &CWQTcpBaseThread::on_tcpSocket_disconnected);
+    connect(_tcpSocket, &QAbstractSocket::errorOccurred, this, &CWQTcpBaseThread::on_tcpSocket_error);
+    connect(_tcpSocket, &QTcpSocket::readyRead, this, &CWQTcpBaseThread::on_tcpSocket_readyRead);
+
+    bool connected = false;
+    QTcpSocket* const socket = _tcpSocket;
+    for (int wait : _timings.connectWaitsMs) {
+        // An error handler may have rebuilt the socket meanwhile; that attempt has taken over.
+        if (_tcpSocket != socket)
+            return;
+        _tcpSocket->connectToHost(address, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+        if (_tcpSocket->waitForConnected(wait)) {
+            connected = true;
+            break;
+        }
+        _tcpSocket->abort();
+    }
+    if (!connected) {
+        _innerStatus = InnerUnconnected;
+        onNetStatusChanged(WQ::WQNetUnconnect);
+        return;
+    }
+    qDebug() << "send connected:" << uPlatId;
+    markConnected();
+}
+
+void CWQTcpBaseThread::markConnected()
+{
+    refreshActiveConfigs();
+    _innerStatus = InnerConnected;
+    onConnected();
+    _lastRecvTime = nowMs();
+}
+
+void CWQTcpBaseThread::refreshActiveConfigs()
+{
+    if (_netManager)
+        _activeConfigs = _netManager->allConfigurations(QNetworkConfiguration::Active);
+}
+
+void CWQTcpBaseThread::on_tcpSocket_connected()
+{
+    markConnected();
+}
+
+void CWQTcpBaseThread::on_tcpSocket_disconnected()
+{
+    if (CWQPlatformDirectory::instance()->getUserStatus(uPlatId) == WQ::WQUserExit) {
+        qDebug() << "reconnectToHost WQ::WQUserExit, needn't reconntect";
+        return;
+    }
+    qDebug() << "before reconnect:" << uPlatId;
+    if (_innerStatus == InnerConnecting) {
+        qDebug() << "after locker reconnectToHost InnerConnecting";
+        return;
+    }
+    _innerStatus = InnerConnecting;
+    qDebug() << "after reconnect:" << uPlatId;
+    QThread::msleep(ulong(_timings.reconnectPauseMs));
+    onNetStatusChanged(WQ::WQNetUnconnect);
+    createSocket();
+}
+
+void CWQTcpBaseThread::on_tcpSocket_error(QAbstractSocket::SocketError error)
+{
+    qDebug() << "on_tcpSocket_error:" << error << " threadid:" << QThread::currentThreadId();
+    if (error == QAbstractSocket::HostNotFoundError) {
+        _innerStatus = InnerUnconnected;
+        if (_networkActive) {
+            _networkActive = false;
+            on_tcpSocket_disconnected();
+        } else {
+            onNetStatusChanged(WQ::WQNetUnconnect);
+        }
+        return;
+    }
+    on_tcpSocket_disconnected();
+}
+
+void CWQTcpBaseThread::on_tcpSocket_stateChanged(QAbstractSocket::SocketState) { }
+
+void CWQTcpBaseThread::on_ready_send()
+{
+    if (_innerStatus != InnerConnected) {
+        qDebug() << "on_ready_send threadid:" << QThread::currentThreadId() << " status:" << _innerStatus;
+        if (_innerStatus == InnerUnconnected)
+            on_tcpSocket_disconnected();
+        startSendCheckTimer();
+        return;
+    }
+    QByteArray frame;
+    while (takeNextPacket(frame)) {
+        startSendCheckTimer();
+        if (sendDataInner(frame) != 0)
+            break;
+    }
+    if (_stopRequested && !CWQPlatformDirectory::instance()->isQuitStatus())
+        exit(0);
+}
+
+bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
+{
+    // Until an enciphering connection has its key (the set-up reply), only packets sent
+    // in clear may go; the rest would reach a server that cannot open them.
+    // The registry is asked before the lock is taken: its own lock must never nest in ours.
+    const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
+    const bool waitForKey = _netStatus != WQ::WQNetConnected && directory->hasPlatform(uPlatId)
+        && directory->getEncryptType(uPlatId) > 1;
+    auto takeFrom = [waitForKey](QList<CWQPtclBase*>& queue) -> CWQPtclBase* {
+        for (int i = 0; i < queue.size(); ++i) {
+            if (!waitForKey || !queue.at(i)->hasFlag(CWQPtclBase::MayEncrypt))
+                return queue.takeAt(i);
+        }
+        return nullptr;
+    };
+    CWQPtclBase* packet = nullptr;
+    {
+        QMutexLocker locker(&_sendMutex);
+        packet = takeFrom(_resendQueue);
+        if (!packet)
+            packet = takeFrom(_sendQueue);
+    }
+    if (!packet)
+        return false;
+    frame = packet->encode();
+    if (packet->header.msgAction == 2) {
+        delete packet;
+    } else if (frame.isEmpty()) {
+        // The body could not be sealed: the sender hears of it instead of an empty body going out.
+        CWQPtclBase::deliverFailure(packet, packet->stateCode, packet->stateDesc);
+    } else {
+        addPendingRequest(packet);
+    }
+    return true;
+}
+
+int CWQTcpBaseThread::sendDataInner(QByteArray& frame)
+{
+    if (frame.isEmpty())
+        return 0;
+    if (!_tcpSocket)
+        return -1;
+    qint64 written = 0;
+    while (_innerStatus == InnerConnected && _tcpSocket->state() == QAbstractSocket::ConnectedState) {
+        const qint64 n = _tcpSocket->write(frame.constData() + written, frame.size() - written);
+        _tcpSocket->flush();
+        if (n <= 0)
+            return -1;
+        written += n;
+        if (written >= frame.size())
+            return 0;
+    }
+    qDebug() << "error sendDataInner tcp state:"
+             << (_tcpSocket ? _tcpSocket->state() : QAbstractSocket::UnconnectedState)
+             << " _innerStatus:" << _innerStatus;
+    frame.clear();
+    return -1;
+}
+
+void CWQTcpBaseThread::startSendCheckTimer()
+{
+    if (!_checkTimer) {
+        _checkTimer = new QTimer(this);
+        _checkTimer->setInterval(_timings.checkIntervalMs);
+        connect(_checkTimer, &QTimer::timeout, this, &CWQTcpBaseThread::onSendCheckTimer);
+    }
+    if (!_checkTimer->isActive())
+        _checkTimer->start();
+}
+
+void CWQTcpBaseThread::recvData()
+{
+    QByteArray bytes;
+    while (_tcpSocket && _tcpSocket->bytesAvailable() > 0) {
+        if (_innerStatus != InnerConnected || _tcpSocket->state() != QAbstractSocket::ConnectedState) {
+            qDebug() << "error recvData tcp state:" << _tcpSocket->state()
+                     << " _innerStatus:" << _innerStatus;
+            return;
+        }
+        bytes.append(_tcpSocket->readAll());
+    }
+    if (bytes.isEmpty())
+        return;
+    _lastRecvTime = nowMs();
+    _recvBuffer.append(bytes);
+}
+
+void CWQTcpBaseThread::on_tcpSocket_readyRead()
+{
+    recvData();
+    QByteArray frame;
+    quint32 declared = 0;
+    for (;;) {
+        switch (_recvBuffer.next(&frame, &declared)) {
+        case CWQFrameCodec::Splitter::Frame:
+            pushReceived(frame);
+            continue;
+        case CWQFrameCodec::Splitter::NeedMore:
+            if (_recvBuffer.buffered() >= 4)
+                qDebug() << "need wait for data recv:" << _recvBuffer.buffered() << " pkglen:" << declared;
+            return;
+        case CWQFrameCodec::Splitter::Oversized:
+            // A length no peer of ours sends: the stream is out of step, start a new one.
+            qDebug() << "frame too long, reconnecting:" << declared
+                     << " limit:" << CWQFrameCodec::kMaxFrameLength;
+            _recvBuffer.clear();
+            _lastRecvTime = nowMs();
+            _innerStatus = InnerUnconnected;
+            on_tcpSocket_disconnected();
+            return;
+        }
+    }
+}
+
+void CWQTcpBaseThread::onSendCheckTimer()
+{
+    if (CWQPlatformDirectory::instance()->getUserStatus(uPlatId) == WQ::WQUserExit) {
+        if (_checkTimer)
+            _checkTimer->stop();
+        return;
+    }
+    const qint64 now = nowMs();
+    QList<CWQPtclBase*> kept;
+    int count = checkPendingTimeout(now, false, &kept);
+
+    QList<CWQPtclBase*> offline;
+    QList<CWQPtclBase*> overLimit;
+    auto pastResendLimit = [&](const CWQPtclBase* p) {
+        return p->hasFlag(CWQPtclBase::ResendOnTimeout) && now - p->createTime > _timings.resendLimitMs;
+    };
+    {
+        QMutexLocker locker(&_sendMutex);
+        for (auto it = _sendQueue.begin(); it != _sendQueue.end();) {
+            CWQPtclBase* p = *it;
+            if (pastResendLimit(p)) {
+                overLimit.append(p);
+                it = _sendQueue.erase(it);
+            } else if (now - p->createTime <= _timings.requestTimeoutMs
+                || p->hasFlag(CWQPtclBase::ResendOnTimeout)) {
+                ++count;
+                ++it;
+            } else {
+                offline.append(p);
+                it = _sendQueue.erase(it);
+            }
+        }
+    }
+    for (auto it = _resendQueue.begin(); it != _resendQueue.end();) {
+        if (pastResendLimit(*it)) {
+            overLimit.append(*it);
+            it = _resendQueue.erase(it);
+        } else {
+            ++count;
+            ++it;
+        }
+    }
+    _resendQueue.append(kept);
+    for (CWQPtclBase* p : offline)
+        CWQPtclBase::deliverOffline(p, CWQPtclBase::offlineText());
+    for (CWQPtclBase* p : overLimit)
+        CWQPtclBase::deliverFailure(p, PTCL_RESEND_LIMIT, CWQFrameCodec::statusText(PTCL_RESEND_LIMIT));
+
+    // Requests kept for resending go out again at every check.
+    if (!_resendQueue.isEmpty() && _innerStatus == InnerConnected)
+        emit ready_send();
+
+    const qint64 silence = now - _lastRecvTime;
+    const qint64 reconnectLimit = count >= 1 ? _timings.reconnectBusyMs : _timings.reconnectIdleMs;
+    const qint64 heartbeatLimit = count >= 1 ? _timings.heartbeatBusyMs : _timings.heartbeatIdleMs;
+    if (silence >= reconnectLimit) {
+        _lastRecvTime = now;
+        _innerStatus = InnerUnconnected;
+        on_tcpSocket_disconnected();
+    } else if (silence >= heartbeatLimit) {
+        sendHeartBeat();
+    }
+}
+
+void CWQTcpBaseThread::on_connectStatusChanged(WQ::WQNetStatus status)
+{
+    onNetStatusChanged(status);
+}
+
+void CWQTcpBaseThread::onNoUiNotifyRefresh(
+    qulonglong platId, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap&)
+{
+    if (platId != uPlatId || type != WQNR::NOTIFY_NETWORK_RECONN)
+        return;
+    qDebug() << "send notify threadid:" << QThread::currentThreadId() << " status:" << _innerStatus;
+    if (_innerStatus == InnerUnconnected)
+        on_tcpSocket_disconnected();
+}
+
+void CWQTcpBaseThread::on_netManager_configurationAdded(const QNetworkConfiguration&) { }
+
+void CWQTcpBaseThread::on_netManager_configurationRemoved(const QNetworkConfiguration&) { }
+
+void CWQTcpBaseThread::on_netManager_configurationChanged(const QNetworkConfiguration& config)
+{
+    if (!_netManager)
+        return;
+    qDebug() << "on_netManager_configurationChanged:" << config.name()
+             << " online:" << _netManager->isOnline() << " valide:" << config.isValid()
+             << " isRoamingAvailable:" << config.isRoamingAvailable() << " purpose:" << config.purpose()
+             << " state:" << config.state() << " type:" << config.type()
+             << " bearerType:" << config.bearerType() << " bearerTypeFamily:" << config.bearerTypeFamily()
+             << " time:" << QDateTime::currentDateTime() << " threadid:" << QThread::currentThreadId();
+    if (config.state().testFlag(QNetworkConfiguration::Active)) {
+        if (_networkActive)
+            return;
+        _networkActive = true;
+        _innerStatus = InnerUnconnected;
+        refreshActiveConfigs();
+        on_tcpSocket_disconnected();
+    } else if (!_activeConfigs.isEmpty()) {
+        if (_activeConfigs.first().identifier() == config.identifier()) {
+            _networkActive = false;
+            _innerStatus = InnerUnconnected;
+        }
+        on_tcpSocket_disconnected();
+        refreshActiveConfigs();
+    }
+}
+
+void CWQTcpBaseThread::on_netManager_onlineStateChanged(bool isOnline)
+{
+    qDebug() << "on_netManager_onlineStateChanged:" << isOnline << " time:" << QDateTime::currentDateTime()
+             << " threadid:" << QThread::currentThreadId();
+    if (!_netManager)
+        return;
+    if (isOnline) {
+        on_netManager_configurationChanged(_netManager->defaultConfiguration());
+    } else {
+        onNetStatusChanged(WQ::WQNetUnconnect);
+        _networkActive = false;
+        _innerStatus = InnerUnconnected;
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/WQ.h"
+#include "core/WQNR.h"
+#include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQPtclTimings.h"
+
+#include <QAbstractSocket>
+#include <QList>
+#include <QMutex>
+#include <QNetworkConfiguration>
+#include <QThread>
+#include <QVariantMap>
+
+#include <atomic>
+
+// The bearer classes are what the registry hands out; Qt 5.15 marks them deprecated.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+
+class CWQPtclBase;
+class QNetworkConfigurationManager;
+class QTcpSocket;
+class QTimer;
+
+// A platform's long-lived connection on a thread of its own: the send queues, the
+// frame cutter, heartbeats, time-outs and reconnection. The object lives on the
+// thread it runs, so its slots, socket and timer all work there.
+class CWQTcpBaseThread : public QThread {
+    Q_OBJECT
+public:
+    enum InnerStatus { InnerUnconnected = 0, InnerConnecting = 1, InnerConnected = 2 };
+
+    CWQTcpBaseThread();
+    ~CWQTcpBaseThread() override;
+
+    // Any thread. Takes the packet; 0 when queued, -1 (packet deleted) for a wrong action.
+    int sendReq(CWQPtclBase* packet);
+    int sendResp(CWQPtclBase* packet);
+    void sendHeartBeat();
+
+    // Set before start (tests shorten the intervals).
+    void setTimings(const CWQPtclTimings& timings) { _timings = timings; }
+    const CWQPtclTimings& timings() const { return _timings; }
+    // Set by the platform's shutdown; the thread leaves its loop after its next flush.
+    void setStopRequested(bool stop) { _stopRequested = stop; }
+    WQ::WQNetStatus netStatus() const { return _netStatus; }
+
+    quint64 uPlatId = 0;
+
+signals:
+    void ready_send();
+    void connectStatusChanged(WQ::WQNetStatus status);
+
+public slots:
+    void onNoUiNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
+        const QString& statDesc, const QVariantMap& retData);
+    void on_netManager_configurationAdded(const QNetworkConfiguration& config);
+    void on_netManager_configurationRemoved(const QNetworkConfiguration& config);
+    void on_netManager_configurationChanged(const QNetworkConfiguration& config);
+    void on_netManager_onlineStateChanged(bool isOnline);
+    void on_tcpSocket_connected();
+    void on_tcpSocket_disconnected();
+    void on_tcpSocket_error(QAbstractSocket::SocketError error);
+    void on_tcpSocket_stateChanged(QAbstractSocket::SocketState socketState);
+    void on_tcpSocket_readyRead();
+    void on_ready_send();
+    void on_connectStatusChanged(WQ::WQNetStatus status);
+    void onSendCheckTimer();
+
+protected:
+    void run() override;
+
+    virtual void onNetStatusChanged(int status) = 0;
+    virtual void onConnected() = 0;
+    virtual void addPendingRequest(CWQPtclBase* packet) = 0;
+    virtual int checkPendingTimeout(qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue) = 0;
+    virtual void clearReceived() = 0;
+    virtual void pushReceived(const QByteArray& frame) = 0;
+
+    WQ::WQNetStatus _netStatus = WQ::WQNetUnconnect;
+    CWQPtclTimings _timings;
+
+private:
+    int queuePacket(CWQPtclBase* packet, int action, const char* error);
+    void createSocket();
+    void releaseSocket();
+    void markConnected();
+    void refreshActiveConfigs();
+    bool takeNextPacket(QByteArray& frame);
+    int sendDataInner(QByteArray& frame);
+    void startSendCheckTimer();
+    void recvData();
+    void dropRequests(QList<CWQPtclBase*>& queue);
+
+    QTimer* _checkTimer = nullptr;
+    QTcpSocket* _tcpSocket = nullptr;
+    QNetworkConfigurationManager* _netManager = nullptr;
+    QList<QNetworkConfiguration> _activeConfigs;
+    QMutex _sendMutex;
+    QList<CWQPtclBase*> _sendQueue;
+    QList<CWQPtclBase*> _resendQueue;
+    CWQFrameCodec::Splitter _recvBuffer;
+    qint64 _lastRecvTime = 0;
+    int _innerStatus = InnerUnconnected;
+    std::atomic<bool> _stopRequested { false };
+    bool _networkActive = false;
+    bool _started = false;
+};
+
+QT_WARNING_POP

@@ -1,0 +1,297 @@
+// The platform connection against the local server on loopback.
+#include "ProtocolTestPlatform.h"
+
+#include "core/CWQSettingsGlobal.h"
+#include "protocol/CWQDataProcessThread.h"
+#include "protocol/CWQSendRecvThread.h"
+#include "protocol/packets/AccountPackets.h"
+#include "protocol/packets/SysMessagePackets.h"
+#include "support/LocalServerFixture.h"
+#include "support/VkTest.h"
+
+namespace {
+
+const QString kMobile = QStringLiteral("13800138000");
+const QString kPassword = QStringLiteral("demo1234");
+
+// Intervals short enough for tests, long enough not to fire by accident.
+CWQPtclTimings quickTimings()
+{
+    CWQPtclTimings t;
+    t.checkIntervalMs = 50;
+    t.requestTimeoutMs = 300;
+    t.heartbeatBusyMs = 60000;
+    t.heartbeatIdleMs = 60000;
+    t.reconnectBusyMs = 60000;
+    t.reconnectIdleMs = 60000;
+    t.reconnectPauseMs = 10;
+    t.connectWaitsMs[0] = 1000;
+    t.connectWaitsMs[1] = 500;
+    t.connectWaitsMs[2] = 100;
+    return t;
+}
+
+struct Recorded {
+    quint32 command;
+    quint16 seq;
+    QVariantMap body;
+};
+
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+    std::unique_ptr<LocalServerFixture> m_fixture;
+    std::unique_ptr<ProtocolTestPlatform> m_platform;
+    QList<Recorded> m_requests;
+    QList<Recorded> m_acks;
+    int m_heartbeats = 0;
+
+    // Starts the server and the platform and waits until the connection is usable.
+    bool bringUp(int encryptType, const CWQPtclTimings& timings = quickTimings())
+    {
+        m_fixture = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), encryptType);
+        if (!m_fixture->start())
+            return false;
+        connect(m_fixture->server(), &CWQLocalServer::requestReceived, this,
+            [this](quint32 c, quint16 s, const QVariantMap& b) {
+                m_requests.append({ c, s, b });
+            });
+        connect(m_fixture->server(), &CWQLocalServer::ackReceived, this,
+            [this](quint32 c, quint16 s, const QVariantMap& b) {
+                m_acks.append({ c, s, b });
+            });
+        connect(m_fixture->server(), &CWQLocalServer::heartbeatReceived, this, [this] { ++m_heartbeats; });
+        m_platform = std::make_unique<ProtocolTestPlatform>(m_fixture->port(), encryptType);
+        m_platform->start(timings);
+        return VkTest::waitUntil([this] { return m_platform->netStatus() == WQ::WQNetConnected; });
+    }
+
+    int requestsOf(quint32 command) const
+    {
+        int n = 0;
+        for (const Recorded& r : m_requests)
+            n += r.command == command;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CWQSettingsGlobal::instance()->load();
+        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+    }
+
+    void cleanup()
+    {
+        m_platform.reset();
+        m_fixture.reset();
+        m_requests.clear();
+        m_acks.clear();
+        m_heartbeats = 0;
+        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+    }
+
+    void requestMeetsItsReply_data()
+    {
+        QTest::addColumn<int>("encryptType");
+        QTest::newRow("in clear") << 0;
+        QTest::newRow("enciphered") << 2;
+    }
+    void requestMeetsItsReply()
+    {
+        QFETCH(int, encryptType);
+        QVERIFY(bringUp(encryptType));
+        QCOMPARE(requestsOf(PTCL_INIT_CONNECTION), encryptType > 1 ? 1 : 0);
+        QVERIFY(m_platform->login(kMobile, kPassword));
+
+        auto* query = new CKLPtclQueryPreSystemMessage;
+        query->count = 50;
+        const quint16 seq = query->header.seq;
+        m_platform->sendReq(query);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).isEmpty(); }));
+        const HandledPacket reply = m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).first();
+        QCOMPARE(reply.seq, seq);
+        QCOMPARE(reply.action, quint8(2));
+        QCOMPARE(reply.stateCode, 0);
+        QCOMPARE(reply.values.value(QStringLiteral("messages")).toStringList(),
+            (QStringList { QStringLiteral("Welcome to Vokara."),
+                QStringLiteral("This server runs on your own machine for trying the client.") }));
+        const Recorded& sent = m_requests.last();
+        QCOMPARE(sent.command, quint32(PTCL_QUERY_PRE_SYSTEM_MESSAGE));
+        QCOMPARE(sent.body.value(QStringLiteral("count")).toInt(), 50);
+        QCOMPARE(sent.body.value(QStringLiteral("sysMessageId")).toInt(), 0);
+        QVERIFY(!sent.body.value(QStringLiteral("sessionId")).toString().isEmpty());
+    }
+
+    void wrongPasswordIsRefused()
+    {
+        QVERIFY(bringUp(2));
+        QVERIFY(!m_platform->login(kMobile, QStringLiteral("wrong")));
+        QCOMPARE(m_platform->handledOf(PTCL_LOGIN_WITH_TOKEN).last().stateCode, 3);
+    }
+
+    void pushIsAcknowledged_data()
+    {
+        QTest::addColumn<int>("encryptType");
+        QTest::newRow("in clear") << 0;
+        QTest::newRow("enciphered") << 2;
+    }
+    void pushIsAcknowledged()
+    {
+        QFETCH(int, encryptType);
+        QVERIFY(bringUp(encryptType));
+        QVERIFY(m_platform->login(kMobile, kPassword));
+        // The demo server greets every sign-in with a system message push.
+        QVERIFY(VkTest::waitUntil([&] { return !m_acks.isEmpty(); }));
+        QCOMPARE(m_platform->handledOf(PTCL_NOTIFY_SYSTEM_MESSAGE)
+                     .first()
+                     .values.value(QStringLiteral("messages")),
+            QVariant(QStringList { QStringLiteral("You signed in to the local server.") }));
+
+        m_acks.clear();
+        QCOMPARE(
+            m_fixture->server()->push(PTCL_NOTIFY_FORCE_LOGOUT,
+                { { QStringLiteral("stateCode"), 9 }, { QStringLiteral("reason"), QStringLiteral("x") } }),
+            1);
+        QVERIFY(VkTest::waitUntil([&] { return !m_acks.isEmpty(); }));
+        const Recorded ack = m_acks.first();
+        QCOMPARE(ack.command, quint32(PTCL_NOTIFY_FORCE_LOGOUT));
+        QCOMPARE(ack.seq, m_platform->handledOf(PTCL_NOTIFY_FORCE_LOGOUT).first().seq);
+        QCOMPARE(ack.body.value(QStringLiteral("stateCode")).toInt(), 0);
+        QCOMPARE(ack.body.value(QStringLiteral("stateDesc")).toString(), QString());
+
+        // A push no handler knows is not acknowledged.
+        m_fixture->server()->push(9999, {});
+        m_fixture->server()->push(PTCL_NOTIFY_SYSTEM_MESSAGE, {});
+        QVERIFY(VkTest::waitUntil([&] { return m_acks.size() == 2; }));
+        QTest::qWait(50);
+        QCOMPARE(m_acks.size(), 2);
+        QCOMPARE(m_acks.last().command, quint32(PTCL_NOTIFY_SYSTEM_MESSAGE));
+    }
+
+    void unansweredRequestFailsOffline()
+    {
+        QVERIFY(bringUp(0));
+        m_fixture->server()->setSilent(PTCL_LOGOUT, true);
+        auto* logout = new CWQPtclLogout;
+        m_platform->sendReq(logout);
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_LOGOUT).isEmpty(); }));
+        const HandledPacket failed = m_platform->handledOf(PTCL_LOGOUT).first();
+        QCOMPARE(failed.stateCode, -12);
+        QCOMPARE(failed.stateDesc, QStringLiteral("You are offline"));
+        QVERIFY(failed.withoutFrame);
+        QCOMPARE(requestsOf(PTCL_LOGOUT), 1);
+    }
+
+    void resendableRequestIsSentAgain()
+    {
+        QVERIFY(bringUp(0));
+        m_fixture->server()->setSilent(PTCL_GET_RANDOM, true);
+        auto* random = new CWQPtclGetRandom;
+        const quint16 seq = random->header.seq;
+        m_platform->sendReq(random);
+        QVERIFY(VkTest::waitUntil([&] { return requestsOf(PTCL_GET_RANDOM) >= 2; }));
+        QVERIFY(m_platform->handledOf(PTCL_GET_RANDOM).isEmpty());
+        m_fixture->server()->setSilent(PTCL_GET_RANDOM, false);
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, 0);
+        for (const Recorded& r : m_requests) {
+            if (r.command == PTCL_GET_RANDOM)
+                QCOMPARE(r.seq, seq);
+        }
+        QTest::qWait(100);
+        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).size(), 1);
+    }
+
+    void resendingEndsAtTheBound()
+    {
+        CWQPtclTimings timings = quickTimings();
+        timings.resendLimitMs = 800;
+        QVERIFY(bringUp(0, timings));
+        m_fixture->server()->setSilent(PTCL_GET_RANDOM, true);
+        m_platform->sendReq(new CWQPtclGetRandom);
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+        const HandledPacket failed = m_platform->handledOf(PTCL_GET_RANDOM).first();
+        QCOMPARE(failed.stateCode, int(PTCL_RESEND_LIMIT));
+        QVERIFY(failed.withoutFrame);
+        QVERIFY(requestsOf(PTCL_GET_RANDOM) >= 2);
+    }
+
+    void reconnectsAfterServerRestart()
+    {
+        CWQPtclTimings timings = quickTimings();
+        timings.reconnectBusyMs = 300;
+        timings.reconnectIdleMs = 300;
+        QVERIFY(bringUp(2, timings));
+        QVERIFY(m_platform->login(kMobile, kPassword));
+        m_fixture->stop();
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() != WQ::WQNetConnected; }));
+
+        // Queued while the server is away: the resendable request must survive, the
+        // one dropped on reconnect must vanish without a report.
+        auto* random = new CWQPtclGetRandom;
+        const quint16 seq = random->header.seq;
+        m_platform->sendReq(random);
+        auto* reconnect = new CWQPtclReconnect;
+        m_platform->sendReq(reconnect);
+        QTest::qWait(100);
+        const int initsBefore = requestsOf(PTCL_INIT_CONNECTION);
+        QVERIFY(m_fixture->restart());
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() == WQ::WQNetConnected; }, 8000));
+        QCOMPARE(requestsOf(PTCL_INIT_CONNECTION), initsBefore + 1);
+        // The login's own random-value request came first.
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->handledOf(PTCL_GET_RANDOM).size() == 2; }, 8000));
+        const HandledPacket answered = m_platform->handledOf(PTCL_GET_RANDOM).last();
+        QCOMPARE(answered.seq, seq);
+        QCOMPARE(answered.stateCode, 0);
+        QVERIFY(!answered.withoutFrame);
+        QVERIFY(m_platform->handledOf(PTCL_RECONNECT).isEmpty());
+        QCOMPARE(requestsOf(PTCL_RECONNECT), 0);
+    }
+
+    void oversizedLengthRebuildsTheConnection()
+    {
+        QVERIFY(bringUp(0));
+        QVERIFY(VkTest::waitUntil([&] { return m_fixture->server()->connectionCount() == 1; }));
+        QSignalSpy connections(m_fixture->server(), &CWQLocalServer::connectionCountChanged);
+        QByteArray huge(4, '\0');
+        qToBigEndian<quint32>(CWQFrameCodec::kMaxFrameLength + 1, huge.data());
+        m_fixture->server()->sendRawToAll(huge);
+        // The client drops the stream and connects again.
+        QVERIFY(VkTest::waitUntil([&] {
+            return connections.size() >= 2 && m_fixture->server()->connectionCount() == 1
+                && m_platform->netStatus() == WQ::WQNetConnected;
+        }));
+        m_platform->sendReq(new CWQPtclGetRandom);
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+    }
+
+    void heartbeatWhenTheServerIsQuiet()
+    {
+        CWQPtclTimings timings = quickTimings();
+        timings.heartbeatIdleMs = 100;
+        QVERIFY(bringUp(0, timings));
+        // The check timer starts with the first send.
+        m_platform->sendReq(new CWQPtclGetRandom);
+        QVERIFY(VkTest::waitUntil([&] { return m_heartbeats >= 2; }));
+    }
+
+    void unsealableSetUpReachesItsSender()
+    {
+        CWQSettingsGlobal::instance()->setRsaPublicKey(QStringLiteral("not a key"));
+        m_fixture = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 2);
+        QVERIFY(m_fixture->start());
+        m_platform = std::make_unique<ProtocolTestPlatform>(m_fixture->port(), 2);
+        m_platform->start(quickTimings());
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_INIT_CONNECTION).isEmpty(); }));
+        const HandledPacket failed = m_platform->handledOf(PTCL_INIT_CONNECTION).first();
+        QCOMPARE(failed.stateCode, int(PTCL_BODY_ENCIPHER_FAILED));
+        QVERIFY(failed.withoutFrame);
+        QCOMPARE(m_platform->netStatus(), int(WQ::WQNetConnecting));
+    }
+};
+
+VK_TEST_MAIN(TestConnection)
+#include "tst_connection.moc"

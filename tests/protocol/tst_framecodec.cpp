@@ -1,0 +1,449 @@
+// The frame codec and the packet base: header bytes, bodies, failures, the trace.
+#include "core/CWQCommonCompress.h"
+#include "core/CWQCommonCrypto.h"
+#include "core/CWQPlatformDirectory.h"
+#include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQPtclBase.h"
+#include "protocol/CWQPtclLog.h"
+#include "protocol/packets/AccountPackets.h"
+#include "support/VkTest.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const quint64 kPlat = 7;
+const QByteArray kKey = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+
+// A platform that enciphers (or not) under a fixed key.
+class CodecDirectory : public CWQPlatformDirectory {
+public:
+    int encryptType = 0;
+    QByteArray key = kKey;
+    bool hasPlatform(quint64 id) const override { return id == kPlat; }
+    int getEncryptType(quint64) const override { return encryptType; }
+    QByteArray getCryptKey(quint64) const override { return key; }
+    QString getRecordDomain(quint64) const override { return QStringLiteral("plat.domain"); }
+};
+
+// A packet whose body is exactly the given map.
+class FixedPacket : public CWQPtclBase {
+public:
+    explicit FixedPacket(quint32 type, const QVariantMap& map = {})
+        : m_map(map)
+    {
+        header.ptclType = type;
+    }
+    QVariantMap buildRequest() override { return m_map; }
+    QVariantMap parsed;
+    void parseResponse(const QVariantMap& reply) override
+    {
+        CWQPtclBase::parseResponse(reply);
+        parsed = reply;
+    }
+
+private:
+    QVariantMap m_map;
+};
+
+QByteArray json(const QVariantMap& map)
+{
+    return QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact);
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A received frame with the given header marks and raw body block (length added).
+QByteArray frameOf(const QByteArray& block, quint8 encrypt = 0, quint8 compress = 0, quint8 action = 2,
+    quint16 version = 2, bool withLength = true)
+{
+    PackageHeader h;
+    h.encrypt = encrypt;
+    h.compress = compress;
+    h.msgAction = action;
+    h.version = version;
+    h.seq = 99;
+    h.ptclType = 6103;
+    QByteArray body = withLength ? be32(quint32(block.size())) + block : block;
+    h.pkgLen = quint32(28 + body.size());
+    QByteArray f;
+    CWQFrameCodec::appendHeader(f, h);
+    return f + body;
+}
+
+} // namespace
+
+class TestFrameCodec : public QObject {
+    Q_OBJECT
+    CodecDirectory m_directory;
+    QString m_log;
+
+private slots:
+    void init()
+    {
+        m_directory = CodecDirectory();
+        CWQPlatformDirectory::install(&m_directory);
+        m_log = VkTest::homePath() + QStringLiteral("/ptcl-%1.log").arg(QTest::currentTestFunction());
+        CWQPtclLog::setLogPath(m_log);
+    }
+    void cleanup() { CWQPlatformDirectory::install(nullptr); }
+
+    void headerBytesFollowTheTable()
+    {
+        FixedPacket packet(6103, { { QStringLiteral("a"), QStringLiteral("b") } });
+        const quint16 seq = packet.header.seq;
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const QByteArray frame = packet.encode();
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+        QByteArray expected = QByteArray::fromHex("00000029"
+                                                  "4b4c5652"
+                                                  "0002"
+                                                  "00"
+                                                  "00"
+                                                  "01");
+        expected += char(seq >> 8);
+        expected += char(seq & 0xff);
+        expected += QByteArray::fromHex("01"
+                                        "0002"
+                                        "0000000000000000"
+                                        "0000"
+                                        "000017d7"
+                                        "00000009");
+        expected += "{\"a\":\"b\"}";
+        QCOMPARE(frame.size(), expected.size());
+        const quint64 time = qFromBigEndian<quint64>(frame.constData() + 18);
+        QVERIFY(qint64(time) >= before && qint64(time) <= after);
+        QByteArray withoutTime = frame;
+        withoutTime.replace(18, 8, QByteArray(8, '\0'));
+        QCOMPARE(withoutTime.toHex(), expected.toHex());
+        QCOMPARE(packet.bodyLength, 13u);
+
+        const PackageHeader parsed = CWQPtclBase::parseHeader(frame);
+        QCOMPARE(parsed.pkgLen, 41u);
+        QCOMPARE(QByteArray(parsed.magic, 4), QByteArray("KLVR"));
+        QCOMPARE(parsed.seq, seq);
+        QCOMPARE(parsed.time, time);
+        QCOMPARE(parsed.ptclType, 6103u);
+    }
+
+    void bodyLengthCountsTheBlock()
+    {
+        // 38 bytes of JSON: pkgLen 28 + 4 + 38.
+        FixedPacket packet(1, { { QStringLiteral("k"), QString(30, QLatin1Char('x')) } });
+        const QByteArray frame = packet.encode();
+        QCOMPARE(qFromBigEndian<quint32>(frame.constData()), 70u);
+        QCOMPARE(frame.size(), 74);
+    }
+
+    void compressesAbove256_data()
+    {
+        QTest::addColumn<int>("jsonLength");
+        QTest::addColumn<int>("compress");
+        QTest::newRow("256 stays clear") << 256 << 0;
+        QTest::newRow("257 is compressed") << 257 << 3;
+        QTest::newRow("64 KiB is compressed") << 65536 << 3;
+    }
+    void compressesAbove256()
+    {
+        QFETCH(int, jsonLength);
+        QFETCH(int, compress);
+        const QVariantMap map { { QStringLiteral("k"), QString(jsonLength - 8, QLatin1Char('y')) } };
+        QCOMPARE(json(map).size(), jsonLength);
+        FixedPacket packet(1, map);
+        const QByteArray frame = packet.encode();
+        QCOMPARE(int(quint8(frame.at(11))), compress);
+        int status = 0;
+        const QByteArray block = CWQFrameCodec::readBlock(frame, 32, &status);
+        QCOMPARE(status, int(PTCL_CODEC_OK));
+        QCOMPARE(compress ? CWQCommon::uncompress(block) : block, json(map));
+    }
+
+    void enciphersOnlyWhenTheConditionHolds_data()
+    {
+        QTest::addColumn<int>("encryptType");
+        QTest::addColumn<bool>("mayEncrypt");
+        QTest::addColumn<quint64>("plat");
+        QTest::addColumn<bool>("enciphered");
+        QTest::newRow("encryptType 2") << 2 << true << kPlat << true;
+        QTest::newRow("encryptType 1") << 1 << true << kPlat << false;
+        QTest::newRow("flag cleared") << 2 << false << kPlat << false;
+        QTest::newRow("unknown platform") << 2 << true << quint64(8) << false;
+    }
+    void enciphersOnlyWhenTheConditionHolds()
+    {
+        QFETCH(int, encryptType);
+        QFETCH(bool, mayEncrypt);
+        QFETCH(quint64, plat);
+        QFETCH(bool, enciphered);
+        m_directory.encryptType = encryptType;
+        const QVariantMap map { { QStringLiteral("stateCode"), 0 },
+            { QStringLiteral("x"), QStringLiteral("secretish") } };
+        FixedPacket packet(2, map);
+        packet.uPlatId = plat;
+        if (!mayEncrypt)
+            packet.ptclFlags &= ~CWQPtclBase::MayEncrypt;
+        const QByteArray frame = packet.encode();
+        QCOMPARE(quint8(frame.at(10)), quint8(enciphered ? 3 : 0));
+        int status = 0;
+        const QByteArray block = CWQFrameCodec::readBlock(frame, 32, &status);
+        QCOMPARE(enciphered ? CWQCommon::symmetricDecrypt(kKey, block) : block, json(map));
+
+        // The reply comes back the same way and is read into the packet.
+        QByteArray sealed;
+        QCOMPARE(CWQFrameCodec::sealBlock(json({ { QStringLiteral("stateCode"), 5 } }), false,
+                     enciphered ? kKey : QByteArray(), &sealed),
+            int(PTCL_CODEC_OK));
+        packet.decode(frameOf(sealed, enciphered ? 3 : 0), nullptr);
+        QCOMPARE(packet.stateCode, 5);
+    }
+
+    void binaryPartFollowsTheBody()
+    {
+        const QVariantMap map { { QStringLiteral("k"), QString(292, QLatin1Char('z')) } };
+        FixedPacket packet(8103, map);
+        packet.binary = QByteArray(1000, '\x5a');
+        const QByteArray frame = packet.encode();
+        QCOMPARE(quint8(frame.at(11)), quint8(3));
+        int status = 0;
+        const QByteArray body = CWQFrameCodec::readBlock(frame, 32, &status);
+        const QByteArray binary = CWQFrameCodec::readBlock(frame, 32 + 4 + body.size(), &status);
+        QCOMPARE(status, int(PTCL_CODEC_OK));
+        QCOMPARE(CWQCommon::uncompress(body), json(map));
+        QCOMPARE(CWQCommon::uncompress(binary), packet.binary);
+        QCOMPARE(
+            qFromBigEndian<quint32>(frame.constData()), quint32(28 + 4 + body.size() + 4 + binary.size()));
+        QCOMPARE(frame.size(), 32 + 4 + body.size() + 4 + binary.size());
+    }
+
+    void heartbeatIsFourZeroBytes()
+    {
+        const quint16 last = CWQPtclBase::lastSequence();
+        CKLPtclHeartBeat beat;
+        QCOMPARE(beat.header.seq, quint16(last + 1));
+        QCOMPARE(beat.header.msgAction, quint8(2));
+        QCOMPARE(beat.encode(), QByteArray(4, '\0'));
+        QVERIFY(!QFile::exists(m_log));
+    }
+
+    void sequenceWrapsToZero()
+    {
+        while (CWQPtclBase::lastSequence() != 65535)
+            CKLPtclHeartBeat();
+        CKLPtclHeartBeat next;
+        QCOMPARE(next.header.seq, quint16(0));
+        CKLPtclHeartBeat after;
+        QCOMPARE(after.header.seq, quint16(1));
+    }
+
+    void decodeStatus_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("stateCode");
+        const QByteArray reply = json(
+            { { QStringLiteral("stateCode"), 4 }, { QStringLiteral("stateDesc"), QStringLiteral("busy") } });
+        QByteArray sealed;
+        CWQFrameCodec::sealBlock(reply, true, kKey, &sealed);
+        QByteArray wrongKey;
+        CWQFrameCodec::sealBlock(reply, false, QByteArray(16, 'w'), &wrongKey);
+        QTest::newRow("clear reply") << frameOf(reply) << 4;
+        QTest::newRow("clear, text ends at a zero byte")
+            << frameOf(reply + QByteArray(3, '\0') + "junk") << 4;
+        QTest::newRow("compressed") << frameOf(CWQCommon::compress(reply), 0, 3) << 4;
+        QTest::newRow("compressed and enciphered") << frameOf(sealed, 3, 3) << 4;
+        QTest::newRow("no body block") << frameOf(QByteArray(), 0, 0, 2, 2, false) << int(PTCL_BODY_MISSING);
+        QTest::newRow("zero body length") << frameOf(QByteArray()) << int(PTCL_BODY_MISSING);
+        QTest::newRow("length past the frame") << frameOf(reply).left(40) << int(PTCL_BODY_TRUNCATED);
+        QTest::newRow("garbage that says compressed")
+            << frameOf("not deflate data", 0, 3) << int(PTCL_BODY_INFLATE_FAILED);
+        QTest::newRow("wrong key") << frameOf(wrongKey, 3) << int(PTCL_BODY_DECIPHER_FAILED);
+        QTest::newRow("not JSON") << frameOf("hello") << int(PTCL_BODY_NOT_JSON);
+        QTest::newRow("JSON but not an object") << frameOf("[1,2]") << int(PTCL_BODY_NOT_JSON);
+    }
+    void decodeStatus()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, stateCode);
+        m_directory.encryptType = 2;
+        FixedPacket packet(6103);
+        packet.uPlatId = kPlat;
+        packet.decode(frame, nullptr);
+        QCOMPARE(packet.stateCode, stateCode);
+        if (stateCode < 0) {
+            QCOMPARE(packet.stateDesc, CWQFrameCodec::statusText(stateCode));
+            QVERIFY(packet.parsed.isEmpty());
+        } else {
+            QCOMPARE(packet.stateDesc, QStringLiteral("busy"));
+        }
+    }
+
+    void encipheredFrameForAClearPlatformIsReadInClear()
+    {
+        m_directory.encryptType = 1;
+        FixedPacket packet(6103);
+        packet.uPlatId = kPlat;
+        packet.decode(frameOf(json({ { QStringLiteral("stateCode"), 3 } }), 3), nullptr);
+        QCOMPARE(packet.stateCode, 3);
+    }
+
+    void commonReplyKeys()
+    {
+        FixedPacket packet(6103);
+        packet.uPlatId = kPlat;
+        packet.orgId = 55;
+        packet.decode(frameOf(json({ { QStringLiteral("orgId"), 0 } })), nullptr);
+        QCOMPARE(packet.orgId, 55ull);
+        QCOMPARE(packet.recordDomain, QStringLiteral("plat.domain"));
+        packet.decode(frameOf(json({ { QStringLiteral("orgId"), 9 },
+                          { QStringLiteral("recordDomain"), QStringLiteral("r") } })),
+            nullptr);
+        QCOMPARE(packet.orgId, 9ull);
+        QCOMPARE(packet.recordDomain, QStringLiteral("r"));
+        QCOMPARE(packet.header.ptclType, 6103u);
+        QCOMPARE(packet.header.seq, quint16(99));
+
+        FixedPacket untyped(0);
+        untyped.decode(frameOf(json({})), nullptr);
+        QCOMPARE(untyped.header.ptclType, 6103u);
+    }
+
+    void commonRequestKeys()
+    {
+        FixedPacket packet(1);
+        packet.uPlatId = kPlat;
+        QVariantMap base = packet.CWQPtclBase::buildRequest();
+        QVERIFY(!base.contains(QStringLiteral("sessionId")));
+        QCOMPARE(base.value(QStringLiteral("orgId")).toULongLong(), 0ull);
+        QCOMPARE(base.value(QStringLiteral("recordDomain")).toString(), QStringLiteral("plat.domain"));
+        QCOMPARE(packet.recordDomain, QStringLiteral("plat.domain"));
+        packet.sessionId = QStringLiteral("s");
+        QCOMPARE(packet.CWQPtclBase::buildRequest().value(QStringLiteral("sessionId")).toString(),
+            QStringLiteral("s"));
+    }
+
+    void newerVersionIsOnlyLogged()
+    {
+        QTest::ignoreMessage(QtDebugMsg, "ptcl is not support!");
+        FixedPacket packet(6103);
+        packet.decode(frameOf(json({ { QStringLiteral("stateCode"), 6 } }), 0, 0, 2, 3), nullptr);
+        QCOMPARE(packet.stateCode, 6);
+    }
+
+    void unsealableBodyIsNotSent_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("no key") << QByteArray();
+        QTest::newRow("short key") << QByteArray("short");
+    }
+    void unsealableBodyIsNotSent()
+    {
+        QFETCH(QByteArray, key);
+        m_directory.encryptType = 2;
+        m_directory.key = key;
+        FixedPacket packet(6103, { { QStringLiteral("a"), 1 } });
+        packet.uPlatId = kPlat;
+        QVERIFY(packet.encode().isEmpty());
+        QVERIFY(packet.frame.isEmpty());
+        QCOMPARE(packet.stateCode, int(PTCL_BODY_ENCIPHER_FAILED));
+    }
+
+    void traceHoldsNoSecret()
+    {
+        CWQPtclLoginWithToken login;
+        login.uPlatId = kPlat;
+        login.orgId = 7;
+        login.sessionId = QStringLiteral("SESSION-SECRET-1");
+        login.authToken = QStringLiteral("TOKEN-SECRET-2");
+        login.loginName = QStringLiteral("13800138000");
+        const quint16 seq = login.header.seq;
+        login.encode();
+        login.decode(frameOf(json({ { QStringLiteral("stateCode"), 0 },
+                         { QStringLiteral("sessionId"), QStringLiteral("SESSION-SECRET-3") },
+                         { QStringLiteral("nested"),
+                             QVariantMap { { QStringLiteral("sessionKey"), QStringLiteral("KEY-SECRET-4") },
+                                 { QStringLiteral("list"),
+                                     QVariantList { QVariantMap { { QStringLiteral("newPassword"),
+                                         QStringLiteral("PW-SECRET-5") } } } } } } })),
+            nullptr);
+        QFile file(m_log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray log = file.readAll();
+        QVERIFY2(
+            log.contains(
+                QStringLiteral("\npack type:3106 orgId:7 seq:%1 action:1 uPlatId:7 time:").arg(seq).toUtf8()),
+            log.constData());
+        QVERIFY(log.contains("parse type:3106"));
+        QVERIFY(log.contains("13800138000"));
+        QVERIFY(log.contains(CWQPtclLog::redactedMark().toUtf8()));
+        for (const char* secret : { "SECRET-1", "SECRET-2", "SECRET-3", "SECRET-4", "SECRET-5" })
+            QVERIFY2(!log.contains(secret), secret);
+    }
+
+    void splitterCutsTheStream_data()
+    {
+        QTest::addColumn<QList<int>>("chunks");
+        QTest::newRow("whole") << QList<int> {};
+        for (int n = 1; n <= 4; ++n)
+            QTest::newRow(qPrintable(QStringLiteral("first %1 bytes apart").arg(n))) << QList<int> { n };
+        QTest::newRow("three pieces") << QList<int> { 10, 30 };
+        QTest::newRow("byte by byte") << QList<int> { -1 };
+    }
+    void splitterCutsTheStream()
+    {
+        QFETCH(QList<int>, chunks);
+        FixedPacket a(1, { { QStringLiteral("a"), 1 } });
+        FixedPacket b(2, { { QStringLiteral("b"), 2 } });
+        // A heartbeat in front and one between the frames.
+        const QByteArray stream = QByteArray(4, '\0') + a.encode() + QByteArray(4, '\0') + b.encode();
+        CWQFrameCodec::Splitter splitter;
+        QList<QByteArray> frames;
+        auto drain = [&] {
+            QByteArray f;
+            while (splitter.next(&f) == CWQFrameCodec::Splitter::Frame)
+                frames << f;
+        };
+        int pos = 0;
+        if (chunks == QList<int> { -1 }) {
+            for (char c : stream) {
+                splitter.append(QByteArray(1, c));
+                drain();
+            }
+            pos = stream.size();
+        }
+        for (int cut : chunks) {
+            if (cut < 0)
+                continue;
+            splitter.append(stream.mid(pos, cut - pos));
+            drain();
+            pos = cut;
+        }
+        splitter.append(stream.mid(pos));
+        drain();
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(frames.at(0), a.frame);
+        QCOMPARE(frames.at(1), b.frame);
+        QCOMPARE(splitter.takeHeartbeats(), 2);
+        QCOMPARE(splitter.buffered(), 0);
+    }
+
+    void splitterRefusesOversizedLengths()
+    {
+        CWQFrameCodec::Splitter splitter;
+        splitter.append(be32(CWQFrameCodec::kMaxFrameLength + 1));
+        QByteArray frame;
+        quint32 declared = 0;
+        QCOMPARE(splitter.next(&frame, &declared), CWQFrameCodec::Splitter::Oversized);
+        QCOMPARE(declared, CWQFrameCodec::kMaxFrameLength + 1);
+        CWQFrameCodec::Splitter atLimit;
+        atLimit.append(be32(CWQFrameCodec::kMaxFrameLength));
+        QCOMPARE(atLimit.next(&frame), CWQFrameCodec::Splitter::NeedMore);
+    }
+};
+
+VK_TEST_MAIN(TestFrameCodec)
+#include "tst_framecodec.moc"

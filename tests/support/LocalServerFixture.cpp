@@ -1,0 +1,72 @@
+#include "support/LocalServerFixture.h"
+
+#include "support/VkTest.h"
+
+#include <QFile>
+#include <QTcpSocket>
+
+LocalServerFixture::LocalServerFixture(const QString& dataFile, int encryptType)
+{
+    if (!m_data.load(dataFile, &m_error))
+        qWarning().noquote() << "LocalServerFixture:" << m_error;
+    if (encryptType >= 0)
+        m_data.encryptType = encryptType;
+}
+
+LocalServerFixture::~LocalServerFixture()
+{
+    stop();
+}
+
+bool LocalServerFixture::start(quint16 port)
+{
+    m_port = port ? port : VkTest::freePort();
+    m_server = std::make_unique<CWQLocalServer>(m_data);
+    return m_server->listen(m_port, &m_error);
+}
+
+void LocalServerFixture::stop()
+{
+    if (m_server)
+        m_server->close();
+}
+
+bool LocalServerFixture::restart()
+{
+    return m_server && m_server->listen(m_port, &m_error);
+}
+
+QString LocalServerFixture::demoDataPath()
+{
+    return VkTest::sourcePath(QStringLiteral("tools/localserver/demo.json"));
+}
+
+QString LocalServerFixture::publicKeyPem()
+{
+    QFile file(VkTest::sourcePath(QStringLiteral("tools/localserver/keys/localserver_rsa_pub.pem")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
+}
+
+QString LocalServerFixture::programPath()
+{
+    return qEnvironmentVariable("VK_BINARY_DIR") + QStringLiteral("/tools/localserver/vokara-localserver");
+}
+
+bool LocalServerFixture::startProcess(QProcess& process, quint16 port, const QString& dataFile)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(programPath(),
+        { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataFile });
+    if (!process.waitForStarted(5000))
+        return false;
+    return VkTest::waitUntil(
+               [&] {
+                   if (process.state() != QProcess::Running)
+                       return true;
+                   QTcpSocket probe;
+                   probe.connectToHost(QHostAddress::LocalHost, port);
+                   return probe.waitForConnected(100);
+               },
+               5000)
+        && process.state() == QProcess::Running;
+}

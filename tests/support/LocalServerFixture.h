@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tools/localserver/CWQLocalServer.h"
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+// Runs the local platform server on a free loopback port for integration tests,
+// in-process (controllable: silence commands, send pushes) or as the real program.
+class LocalServerFixture {
+public:
+    // encryptType -1 keeps the data file's value.
+    explicit LocalServerFixture(const QString& dataFile = demoDataPath(), int encryptType = -1);
+    ~LocalServerFixture();
+
+    // Listens on a free port (or the given one); false with the reason in error().
+    bool start(quint16 port = 0);
+    // Closes the listener and every connection; the signed-in sessions are kept.
+    void stop();
+    // Listens again on the same port.
+    bool restart();
+
+    CWQLocalServer* server() const { return m_server.get(); }
+    quint16 port() const { return m_port; }
+    QString error() const { return m_error; }
+    const CWQLocalServerData& data() const { return m_data; }
+
+    static QString demoDataPath();
+    // The server's public key, to install with CWQSettingsGlobal::setRsaPublicKey.
+    static QString publicKeyPem();
+    // The program built beside the tests.
+    static QString programPath();
+    // Starts the program on the port with the data file and waits until it listens.
+    static bool startProcess(QProcess& process, quint16 port, const QString& dataFile = demoDataPath());
+
+private:
+    CWQLocalServerData m_data;
+    std::unique_ptr<CWQLocalServer> m_server;
+    quint16 m_port = 0;
+    QString m_error;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class QThread;
+class QTcpServer;
+class QTcpSocket;
+
+// A small HTTP/1.1 server on loopback: files of a folder with byte ranges, fixed
+// pages and redirects, multipart posts, and faults a test can switch on per path.
+// Its sockets live on a thread of its own, so blocking clients may run anywhere.
+class CWQLocalHttpServer : public QObject {
+    Q_OBJECT
+public:
+    enum Fault {
+        NoFault,
+        IgnoreRange, // answers a ranged request with 200 and the whole file
+        WrongRange, // answers 206 with a range that starts one byte late
+        Stall, // sends the header, then nothing
+        Slow, // sends the body in small pieces with pauses
+        ExtraBytes, // sends 50 bytes more than the range
+        LowerCaseHeaders,
+        SplitHeader, // writes the header in pieces with pauses between them
+        DropAfterHeader, // closes the connection right after the header
+    };
+
+    // What the server received, for tests.
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+
+    explicit CWQLocalHttpServer(const QString& rootPath, QObject* parent = nullptr);
+    ~CWQLocalHttpServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0, QString* error = nullptr);
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+
+    void addRedirect(const QString& path, const QString& location, int status = 302);
+    void addPage(const QString& path, const QByteArray& body, int status = 200);
+    void setFault(const QString& path, Fault fault);
+
+    QList<Request> requests() const;
+    int requestCount(const QString& path) const;
+    void clearRequests();
+
+private:
+    struct Page {
+        int status = 200;
+        QByteArray body;
+        QString location;
+    };
+    void onNewConnection();
+    // Runs on the server thread.
+    void answer(QTcpSocket* socket, const Request& request);
+    void serveFile(QTcpSocket* socket, const Request& request, const QString& path, Fault fault);
+    static QByteArray makeHeader(int status, const QList<QPair<QByteArray, QByteArray>>& fields, Fault fault);
+    static void sendInPieces(QTcpSocket* socket, QByteArray data, int pieceSize);
+    static void streamFile(QTcpSocket* socket, const QString& path, qint64 from, qint64 length);
+
+    QString m_root;
+    QThread* m_thread;
+    QTcpServer* m_server = nullptr;
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    QHash<QString, Page> m_pages;
+    QHash<QString, Fault> m_faults;
+    QList<Request> m_requests;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "protocol/CWQFrameCodec.h"
+
+#include <QObject>
+#include <QVariantMap>
+
+class CWQLocalServer;
+class QTcpSocket;
+
+// One client connection of the local server: cuts frames, opens bodies, runs the
+// handlers and writes replies and pushes.
+class CWQLocalSession : public QObject {
+    Q_OBJECT
+public:
+    CWQLocalSession(QTcpSocket* socket, CWQLocalServer* server);
+    ~CWQLocalSession() override;
+
+    void sendPush(quint32 command, const QVariantMap& body);
+    void closeConnection();
+    void writeRaw(const QByteArray& bytes);
+
+    CWQLocalServer& server() { return *m_server; }
+    // Connection state the handlers keep.
+    QByteArray cryptKey;
+    QString svalue;
+    QString sessionId;
+    bool signedIn() const { return !sessionId.isEmpty(); }
+
+signals:
+    void closed(CWQLocalSession* session);
+
+private:
+    void onReadyRead();
+    void handleFrame(const QByteArray& frame);
+    void writeFrame(PackageHeader header, const QVariantMap& body, bool encipher);
+
+    QTcpSocket* m_socket;
+    CWQLocalServer* m_server;
+    CWQFrameCodec::Splitter m_splitter;
+};

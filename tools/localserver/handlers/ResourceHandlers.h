@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+// The resource commands of the local server over files in a temporary folder: uploads
+// whole or in parts, downloads by range, content lookup by MD5, save-as.
+class ResourceHandlers {
+public:
+    struct Reply {
+        QVariantMap body;
+        QByteArray binary;
+    };
+    struct Stored {
+        QString fileName;
+        QString mimeType;
+        QString md5;
+        qint64 size = 0;
+        // Enciphered resources: the plain size and MD5, where HTTP serves them, their key.
+        qint64 plainSize = -1;
+        QString plainMd5;
+        QString resUrl;
+        QString cipherKey;
+    };
+
+    ResourceHandlers();
+    bool handles(quint32 command) const;
+    Reply handle(quint32 command, const QVariantMap& request, const QByteArray& binary);
+
+    // Test controls.
+    void putResource(const QString& resId, const QByteArray& content, const QString& fileName);
+    // An enciphered resource: content is the stored form, fetched over HTTP at resUrl.
+    void putEnciphered(const QString& resId, const QByteArray& content, const QByteArray& plain,
+        const QString& resUrl, const QString& cipherKey);
+    QString cipherKeyOf(const QString& resId) const { return m_stored.value(resId).cipherKey; }
+    // The MD5 the records of this resource announce (a wrong one makes downloads fail).
+    void setAnnouncedMd5(const QString& resId, const QString& md5) { m_announcedMd5.insert(resId, md5); }
+    bool hasResource(const QString& resId) const { return m_stored.contains(resId); }
+    QByteArray content(const QString& resId) const;
+    // Refuses the next count part requests of either direction with a state code.
+    void refuseParts(int count) { m_refuseParts = count; }
+
+private:
+    QString pathOf(const QString& resId) const;
+    QVariantMap infoOf(const QString& resId) const;
+    bool store(
+        const QString& resId, const QByteArray& content, const QString& fileName, const QString& mimeType);
+
+    QTemporaryDir m_dir;
+    QHash<QString, Stored> m_stored;
+    QHash<QString, QString> m_announcedMd5;
+    int m_refuseParts = 0;
+};
