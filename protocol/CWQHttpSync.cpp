@@ -1,0 +1,108 @@
+#include "protocol/CWQHttpSync.h"
+
+#include "core/CWQPlatformDirectory.h"
+#include "protocol/CWQNetworkAccessManager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTextCodec>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+QNetworkRequest makeRequest(const QString& url)
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(CWQHttpSync::kTransferTimeoutMs);
+    return request;
+}
+
+std::unique_ptr<CWQNetworkAccessManager> makeManager()
+{
+    auto manager = std::make_unique<CWQNetworkAccessManager>();
+    QObject::connect(manager.get(), &QNetworkAccessManager::sslErrors, manager.get(),
+        &CWQNetworkAccessManager::onsslErrors);
+    return manager;
+}
+
+// Runs a local loop until the reply finishes or the application quits.
+void waitFor(QNetworkReply* reply)
+{
+    if (reply->isFinished())
+        return;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (QCoreApplication::instance())
+        QObject::connect(
+            QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+namespace CWQHttpSync {
+
+QString get(const QString& url, QByteArray* body)
+{
+    body->clear();
+    if (CWQPlatformDirectory::instance()->isQuitStatus())
+        return QString();
+    auto manager = makeManager();
+    QNetworkReply* reply = manager->get(makeRequest(url));
+    waitFor(reply);
+    QString redirect;
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "http request error1:" << reply->errorString() << " url:" << url;
+    } else if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 302
+        && !reply->rawHeader("Location").isEmpty()) {
+        redirect = QString::fromUtf8(reply->rawHeader("Location"));
+    } else {
+        *body = reply->readAll();
+    }
+    // The reply goes with its manager when this call returns.
+    reply->deleteLater();
+    return redirect;
+}
+
+void getFollowRedirect(QString url, QByteArray* body)
+{
+    const QString target = get(url, body);
+    if (target.isEmpty())
+        return;
+    qDebug() << "redirectURL:" << target;
+    // A second redirect is not followed: its target is dropped and the body stays empty.
+    get(target, body);
+}
+
+QString getText(QString url)
+{
+    QByteArray body;
+    const QString target = get(url, &body);
+    if (!target.isEmpty())
+        get(target, &body);
+    return QTextCodec::codecForName("utf8")->toUnicode(body);
+}
+
+bool postMultipart(const QString& url, const QString& boundary, const QByteArray& data)
+{
+    auto manager = makeManager();
+    QNetworkRequest request = makeRequest(url);
+    request.setRawHeader("connection", "Keep-Alive");
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toLatin1());
+    QNetworkReply* reply = manager->post(request, data);
+    waitFor(reply);
+    const bool ok = reply->error() == QNetworkReply::NoError;
+    if (!ok)
+        qDebug() << "http post request error:" << reply->errorString() << " url:" << url;
+    reply->deleteLater();
+    return ok;
+}
+
+} // namespace CWQHttpSync

@@ -1,0 +1,52 @@
+#include "protocol/CWQNetworkAccessManager.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+QMutex g_openerMutex;
+CWQNetworkAccessManager::MailtoOpener g_opener;
+
+} // namespace
+
+CWQNetworkAccessManager::CWQNetworkAccessManager(QObject* parent)
+    : QNetworkAccessManager(parent)
+{
+}
+
+CWQNetworkAccessManager::~CWQNetworkAccessManager() = default;
+
+void CWQNetworkAccessManager::setMailtoOpener(MailtoOpener opener)
+{
+    QMutexLocker lock(&g_openerMutex);
+    g_opener = std::move(opener);
+}
+
+QNetworkReply* CWQNetworkAccessManager::createRequest(
+    Operation op, const QNetworkRequest& request, QIODevice* outgoingData)
+{
+    QNetworkRequest changed(request);
+    changed.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+    if (request.url().scheme() == QLatin1String("mailto")) {
+        MailtoOpener opener;
+        {
+            QMutexLocker lock(&g_openerMutex);
+            opener = g_opener;
+        }
+        if (opener)
+            opener(request.url());
+        else
+            qDebug() << "mailto address without a desktop opener:" << request.url();
+    }
+    return QNetworkAccessManager::createRequest(op, changed, outgoingData);
+}
+
+void CWQNetworkAccessManager::onsslErrors(QNetworkReply* reply, QList<QSslError> error)
+{
+    // Not ignored: the reply ends with its SSL error and the caller reports a failure.
+    for (const QSslError& e : qAsConst(error))
+        qDebug() << "ssl error:" << e.errorString() << "url:" << (reply ? reply->url() : QUrl());
+}

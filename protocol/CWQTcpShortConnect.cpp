@@ -1,0 +1,188 @@
+#include "protocol/CWQTcpShortConnect.h"
+
+#include "core/CWQCommonText.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/WQ.h"
+#include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQProtocolLink.h"
+#include "protocol/CWQPtclBase.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QTcpSocket>
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+QMutex g_timingsMutex;
+CWQTcpShortConnect::Timings g_timings;
+
+QString networkErrorText()
+{
+    return CWQCommon::getMapString(
+        *CWQCommon::supplementMap(), QStringLiteral("Network error, please try again later."));
+}
+
+} // namespace
+
+CWQTcpShortConnect::CWQTcpShortConnect(CWQPtclBase* packet, const QString& server, quint16 port)
+    : packet(packet)
+    , server(server)
+    , port(port)
+{
+    setAutoDelete(true);
+}
+
+CWQTcpShortConnect::~CWQTcpShortConnect() = default;
+
+void CWQTcpShortConnect::start(CWQPtclBase* packet, const QString& server, quint16 port)
+{
+    QThreadPool::globalInstance()->start(new CWQTcpShortConnect(packet, server, port), 0);
+}
+
+void CWQTcpShortConnect::setTimings(const Timings& timings)
+{
+    QMutexLocker lock(&g_timingsMutex);
+    g_timings = timings;
+}
+
+CWQTcpShortConnect::Timings CWQTcpShortConnect::timings()
+{
+    QMutexLocker lock(&g_timingsMutex);
+    return g_timings;
+}
+
+void CWQTcpShortConnect::run()
+{
+    if (!packet)
+        return;
+    const Timings limits = timings();
+    for (int pass = 0; pass < limits.passes; ++pass) {
+        if (CWQPlatformDirectory::instance()->isQuitStatus())
+            return;
+        switch (runPass(limits)) {
+        case PassAnswered:
+        case PassPackFailed:
+            // A packet that could not be packed carries its own status already.
+            deliver();
+            return;
+        case PassBadStream:
+            fail(WQ::PTCLSTATECODE_OFFLINE, networkErrorText());
+            return;
+        case PassNoConnection:
+            // Every attempt of this pass failed: further passes would only repeat them.
+            qDebug() << "CWQTcpShortConnect connected is failed!";
+            fail(WQ::PTCLSTATECODE_OFFLINE, networkErrorText());
+            return;
+        case PassSendFailed:
+        case PassSilent:
+            break;
+        }
+    }
+    // No reply after every pass: one report, so the caller is never left waiting.
+    qDebug() << "CWQTcpShortConnect no reply after" << limits.passes
+             << "passes, type:" << packet->header.ptclType;
+    fail(WQ::PTCLSTATECODE_OFFLINE, networkErrorText());
+}
+
+bool CWQTcpShortConnect::connectSocket(const Timings& limits)
+{
+    qDebug() << "CWQTcpShortConnect server:" << server << " port:" << port;
+    for (int attempt = 0; attempt < limits.connectAttempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(ulong(limits.retryPauseMs));
+        socket->abort();
+        socket->connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+        if (socket->waitForConnected(limits.connectWaitMs)) {
+            qDebug() << "CWQTcpShortConnect connected ok";
+            return true;
+        }
+        qDebug() << "CWQTcpShortConnect connect attempt" << attempt + 1 << "failed:" << socket->errorString();
+    }
+    return false;
+}
+
+bool CWQTcpShortConnect::sendFrame(const QByteArray& frame)
+{
+    const qint64 written = socket->write(frame);
+    if (written != frame.size()) {
+        qDebug() << "send failed:" << written << " bylen:" << frame.size();
+        return false;
+    }
+    while (socket->bytesToWrite() > 0) {
+        if (!socket->waitForBytesWritten(timings().connectWaitMs)) {
+            qDebug() << "send failed:" << socket->errorString() << " bylen:" << socket->bytesToWrite();
+            return false;
+        }
+    }
+    return true;
+}
+
+CWQTcpShortConnect::PassResult CWQTcpShortConnect::runPass(const Timings& limits)
+{
+    if (!socket)
+        socket = std::make_unique<QTcpSocket>();
+    if (socket->state() != QAbstractSocket::ConnectedState && !connectSocket(limits))
+        return PassNoConnection;
+
+    // A pre-login body is never enciphered.
+    packet->ptclFlags &= quint16(~CWQPtclBase::MayEncrypt);
+    const QByteArray frame = packet->encode();
+    if (frame.isEmpty())
+        return PassPackFailed;
+    if (!sendFrame(frame)) {
+        socket->abort();
+        return PassSendFailed;
+    }
+
+    CWQFrameCodec::Splitter splitter;
+    for (;;) {
+        if (!socket->waitForReadyRead(limits.replyWaitMs)) {
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                qDebug() << "CWQTcpShortConnect connection lost:" << socket->errorString();
+                socket->abort();
+                return PassSendFailed;
+            }
+            qDebug() << "CWQTcpShortConnect no reply within" << limits.replyWaitMs << "ms";
+            return PassSilent;
+        }
+        splitter.append(socket->readAll());
+        QByteArray received;
+        for (;;) {
+            const auto result = splitter.next(&received);
+            for (int n = splitter.takeHeartbeats(); n > 0; --n)
+                qDebug() << "CWQTcpShortConnect ERROR!!!!";
+            if (result == CWQFrameCodec::Splitter::NeedMore)
+                break;
+            if (result == CWQFrameCodec::Splitter::Oversized) {
+                qDebug() << "CWQTcpShortConnect frame too long";
+                socket->abort();
+                return PassBadStream;
+            }
+            const PackageHeader header = CWQFrameCodec::parseHeader(received);
+            if (header.msgAction != 2 || header.seq != packet->header.seq) {
+                qDebug() << "CWQTcpShortConnect frame of another request skipped, seq:" << header.seq;
+                continue;
+            }
+            packet->decode(received, nullptr);
+            return PassAnswered;
+        }
+    }
+}
+
+void CWQTcpShortConnect::fail(int stateCode, const QString& stateDesc)
+{
+    packet->stateCode = stateCode;
+    packet->stateDesc = stateDesc;
+    deliver();
+}
+
+void CWQTcpShortConnect::deliver()
+{
+    const QByteArray noBody;
+    for (CWQPacketHandler* handler : CWQProtocolLink::instance()->packetHandlers()) {
+        if (handler && handler->handleResponse(packet.get(), noBody))
+            break;
+    }
+}

@@ -1,0 +1,35 @@
+#include "protocol/CWQTcpTestConnect.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/WQNR.h"
+
+#include <QDebug>
+#include <QTcpSocket>
+#include <QThreadPool>
+
+CWQTcpTestConnect::CWQTcpTestConnect(const QNetworkProxy& proxy, const QString& server, quint16 port)
+    : proxy(proxy)
+    , server(server)
+    , port(port)
+{
+    setAutoDelete(true);
+}
+
+void CWQTcpTestConnect::start(const QNetworkProxy& proxy, const QString& server, quint16 port)
+{
+    QThreadPool::globalInstance()->start(new CWQTcpTestConnect(proxy, server, port), 0);
+}
+
+void CWQTcpTestConnect::run()
+{
+    QTcpSocket socket;
+    socket.setProxy(proxy);
+    socket.connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    const bool connected = socket.waitForConnected(kConnectWaitMs);
+    if (!connected)
+        qDebug() << "proxy test failed:" << socket.errorString() << server << port;
+    socket.abort();
+    emit CWQNotifyCenter::instance()->notifyRefresh(CWQPlatformDirectory::instance()->getCurrentPlatId(),
+        WQNR::NOTIFY_PROXY_TEST, connected ? 0 : -1, QString(), QVariantMap());
+}

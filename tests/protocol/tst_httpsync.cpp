@@ -1,0 +1,116 @@
+// The synchronous HTTP helpers and their access manager against the local HTTP server.
+#include "protocol/CWQHttpSync.h"
+#include "protocol/CWQNetworkAccessManager.h"
+#include "support/VkTest.h"
+#include "tools/localserver/CWQLocalHttpServer.h"
+
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+class TestHttpSync : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_root;
+    std::unique_ptr<CWQLocalHttpServer> m_server;
+
+    QString url(const QString& path) const { return m_server->baseUrl() + path; }
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<CWQLocalHttpServer>(m_root.path());
+        QVERIFY(m_server->listen());
+        m_server->addPage(QStringLiteral("/page"), "hello");
+        m_server->addPage(QStringLiteral("/text"), QStringLiteral("grüße").toUtf8());
+        m_server->addPage(QStringLiteral("/moved"), "moved body", 301);
+        m_server->addRedirect(QStringLiteral("/once"), url(QStringLiteral("/text")));
+        m_server->addRedirect(QStringLiteral("/twice"), url(QStringLiteral("/once")));
+    }
+
+    void get()
+    {
+        QByteArray body("stale");
+        QCOMPARE(CWQHttpSync::get(url(QStringLiteral("/page")), &body), QString());
+        QCOMPARE(body, QByteArray("hello"));
+        // A 302 gives its target and no body; a 301 is a final answer.
+        QCOMPARE(CWQHttpSync::get(url(QStringLiteral("/once")), &body), url(QStringLiteral("/text")));
+        QVERIFY(body.isEmpty());
+        QCOMPARE(CWQHttpSync::get(url(QStringLiteral("/moved")), &body), QString());
+        QCOMPARE(body, QByteArray("moved body"));
+        QCOMPARE(m_server->requests().last().headers.value("connection").isEmpty(), false);
+    }
+
+    void followsOneRedirect()
+    {
+        QCOMPARE(CWQHttpSync::getText(url(QStringLiteral("/once"))), QStringLiteral("grüße"));
+        QCOMPARE(CWQHttpSync::getText(url(QStringLiteral("/twice"))), QString());
+        QByteArray body;
+        CWQHttpSync::getFollowRedirect(url(QStringLiteral("/once")), &body);
+        QCOMPARE(body, QStringLiteral("grüße").toUtf8());
+    }
+
+    void failures()
+    {
+        QByteArray body("x");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http request error1:"));
+        QCOMPARE(CWQHttpSync::get(url(QStringLiteral("/nothing")), &body), QString());
+        QVERIFY(body.isEmpty());
+        const QString closed = QStringLiteral("http://127.0.0.1:%1/x").arg(VkTest::freePort());
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http post request error:"));
+        QVERIFY(!CWQHttpSync::postMultipart(closed, QStringLiteral("b"), "--b--"));
+    }
+
+    // A peer that does not speak TLS where TLS is expected: the request fails.
+    void tlsRefused()
+    {
+        QTcpServer garbage;
+        QVERIFY(garbage.listen(QHostAddress::LocalHost));
+        connect(&garbage, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = garbage.nextPendingConnection();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nplain");
+        });
+        QByteArray body("x");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http request error1:"));
+        CWQHttpSync::get(QStringLiteral("https://127.0.0.1:%1/").arg(garbage.serverPort()), &body);
+        QVERIFY(body.isEmpty());
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http post request error:"));
+        QVERIFY(!CWQHttpSync::postMultipart(
+            QStringLiteral("https://127.0.0.1:%1/").arg(garbage.serverPort()), QStringLiteral("b"), "--b--"));
+    }
+
+    void postMultipart()
+    {
+        const QByteArray data
+            = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.log\"\r\n\r\n"
+              "log line\r\n--XyZ--\r\n";
+        m_server->clearRequests();
+        QVERIFY(CWQHttpSync::postMultipart(url(QStringLiteral("/upload")), QStringLiteral("XyZ"), data));
+        const auto request = m_server->requests().value(0);
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.headers.value("content-type"), QByteArray("multipart/form-data; boundary=XyZ"));
+        QCOMPARE(request.headers.value("connection").toLower(), QByteArray("keep-alive"));
+        QCOMPARE(request.body, data);
+    }
+
+    void managerMarksRequestsAndHandsOverMailto()
+    {
+        CWQNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(
+            manager.get(QNetworkRequest(QUrl(url(QStringLiteral("/page"))))));
+        QVERIFY(reply->request().attribute(QNetworkRequest::HttpPipeliningAllowedAttribute).toBool());
+
+        QList<QUrl> opened;
+        CWQNetworkAccessManager::setMailtoOpener([&](const QUrl& u) { opened << u; });
+        std::unique_ptr<QNetworkReply> mail(
+            manager.get(QNetworkRequest(QUrl(QStringLiteral("mailto:a@b.example")))));
+        CWQNetworkAccessManager::setMailtoOpener(nullptr);
+        QVERIFY(mail);
+        QVERIFY(VkTest::waitUntil([&] { return mail->isFinished(); }));
+        QVERIFY(mail->error() != QNetworkReply::NoError);
+        QCOMPARE(opened, QList<QUrl> { QUrl(QStringLiteral("mailto:a@b.example")) });
+    }
+};
+
+VK_TEST_MAIN(TestHttpSync)
+#include "tst_httpsync.moc"

@@ -1,0 +1,293 @@
+// One-shot pre-login requests and the proxy test, against the local server and
+// hand-made peers on loopback.
+#include "core/CWQCommonCrypto.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/WQNR.h"
+#include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQProtocolLink.h"
+#include "protocol/CWQTcpShortConnect.h"
+#include "protocol/CWQTcpTestConnect.h"
+#include "protocol/packets/AccountPackets.h"
+#include "support/LocalServerFixture.h"
+#include "support/VkTest.h"
+#include "tools/localserver/handlers/DirectoryHandlers.h"
+
+#include <QJsonDocument>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+const QString kMobile = QStringLiteral("13800138000");
+const QString kPassword = QStringLiteral("demo1234");
+
+// What the handler saw of a delivered packet.
+struct Delivered {
+    quint32 ptclType = 0;
+    int stateCode = 0;
+    QString stateDesc;
+    QVariantMap values;
+};
+
+// Records every packet offered to the modules and accepts it.
+class Recorder : public CWQProtocolLink, public CWQPacketHandler {
+public:
+    QList<CWQPacketHandler*> packetHandlers() const override { return { const_cast<Recorder*>(this) }; }
+
+    bool handleResponse(CWQPtclBase* packet, const QByteArray&) override
+    {
+        Delivered d { packet->header.ptclType, packet->stateCode, packet->stateDesc, {} };
+        if (auto* list = dynamic_cast<CWQPtclQueryRealServerList*>(packet)) {
+            d.values.insert(QStringLiteral("servers"), list->serverList.size());
+            if (!list->serverList.isEmpty())
+                d.values.insert(QStringLiteral("port"), list->serverList.at(0)->serverPort);
+        } else if (auto* registered = dynamic_cast<CWQPtclIsMobileRegistered*>(packet)) {
+            d.values.insert(QStringLiteral("result"), registered->result);
+        } else if (auto* cert = dynamic_cast<CWQPtclGetCertByAccount*>(packet)) {
+            d.values.insert(QStringLiteral("p12cert"), cert->p12cert);
+            d.values.insert(QStringLiteral("mobile"), cert->mobile);
+        } else if (auto* code = dynamic_cast<CWQPtclSendCheckCodeSMS*>(packet)) {
+            d.values.insert(QStringLiteral("result"), code->result);
+        }
+        QMutexLocker lock(&m_mutex);
+        m_delivered.append(d);
+        return true;
+    }
+
+    QList<Delivered> delivered() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_delivered;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<Delivered> m_delivered;
+};
+
+CWQTcpShortConnect::Timings quickTimings()
+{
+    CWQTcpShortConnect::Timings t;
+    t.connectWaitMs = 1000;
+    t.connectAttempts = 3;
+    t.retryPauseMs = 10;
+    t.replyWaitMs = 200;
+    t.passes = 3;
+    return t;
+}
+
+// A reply frame to the request frame, with the given body.
+QByteArray replyFrame(const QByteArray& request, const QVariantMap& body)
+{
+    PackageHeader header = CWQFrameCodec::parseHeader(request);
+    header.msgAction = 2;
+    header.encrypt = 0;
+    header.compress = 0;
+    QByteArray sealed;
+    CWQFrameCodec::sealBlock(
+        QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact), false, QByteArray(), &sealed);
+    return CWQFrameCodec::buildFrame(header, sealed, QByteArray());
+}
+
+// A peer that collects request frames and answers them as the test says.
+class FramePeer : public QObject {
+public:
+    std::function<void(QTcpSocket*, const QByteArray&)> onFrame;
+    int frames = 0;
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+
+    FramePeer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            auto splitter = std::make_shared<CWQFrameCodec::Splitter>();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, splitter] {
+                splitter->append(socket->readAll());
+                QByteArray frame;
+                while (splitter->next(&frame) == CWQFrameCodec::Splitter::Frame) {
+                    ++frames;
+                    if (onFrame)
+                        onFrame(socket, frame);
+                }
+            });
+        });
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
+class TestShortConnect : public QObject {
+    Q_OBJECT
+    Recorder m_recorder;
+    std::unique_ptr<LocalServerFixture> m_fixture;
+
+    bool waitDelivered(int count, int timeoutMs = 10000)
+    {
+        return VkTest::waitUntil([&] { return m_recorder.delivered().size() >= count; }, timeoutMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CWQNotifyCenter::registerMetaTypes();
+        CWQProtocolLink::install(&m_recorder);
+        CWQTcpShortConnect::setTimings(quickTimings());
+        m_fixture = std::make_unique<LocalServerFixture>();
+        QVERIFY2(m_fixture->start(), qPrintable(m_fixture->error()));
+    }
+
+    void cleanupTestCase()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        CWQProtocolLink::install(nullptr);
+    }
+
+    void init() { QThreadPool::globalInstance()->waitForDone(); }
+
+    // The pre-login exchanges of the sign-in window, each reported once.
+    void directoryRequests()
+    {
+        const int before = m_recorder.delivered().size();
+        auto* list = new CWQPtclQueryRealServerList;
+        list->secretMobile = QString::fromLatin1(CWQCommon::md5(kMobile).toHex());
+        CWQTcpShortConnect::start(list, QStringLiteral("127.0.0.1"), m_fixture->port());
+        auto* unknown = new CWQPtclQueryRealServerList;
+        unknown->secretMobile = QString::fromLatin1(CWQCommon::md5(QStringLiteral("13900000000")).toHex());
+        CWQTcpShortConnect::start(unknown, QStringLiteral("127.0.0.1"), m_fixture->port());
+        auto* registered = new CWQPtclIsMobileRegistered;
+        registered->mobile = kMobile;
+        CWQTcpShortConnect::start(registered, QStringLiteral("127.0.0.1"), m_fixture->port());
+        auto* cert = new CWQPtclGetCertByAccount;
+        cert->account = kMobile;
+        cert->password = CWQCommon::rsaEncrypt(kPassword, LocalServerFixture::publicKeyPem());
+        CWQTcpShortConnect::start(cert, QStringLiteral("127.0.0.1"), m_fixture->port());
+        auto* code = new CWQPtclSendCheckCodeSMS;
+        code->mobile = kMobile;
+        CWQTcpShortConnect::start(code, QStringLiteral("127.0.0.1"), m_fixture->port());
+        auto* bind = new CWQPtclBindClientWithCheckCode;
+        bind->mobile = kMobile;
+        bind->checkCode = localCheckCode(kMobile);
+        CWQTcpShortConnect::start(bind, QStringLiteral("127.0.0.1"), m_fixture->port());
+        auto* wrongBind = new CWQPtclBindClientWithCheckCode;
+        wrongBind->mobile = kMobile;
+        wrongBind->checkCode = QStringLiteral("000000x");
+        CWQTcpShortConnect::start(wrongBind, QStringLiteral("127.0.0.1"), m_fixture->port());
+
+        QVERIFY(waitDelivered(before + 7));
+        QThreadPool::globalInstance()->waitForDone();
+        const QList<Delivered> all = m_recorder.delivered().mid(before);
+        QCOMPARE(all.size(), 7);
+        auto of = [&](quint32 type) {
+            QList<Delivered> out;
+            for (const Delivered& d : all) {
+                if (d.ptclType == type)
+                    out << d;
+            }
+            return out;
+        };
+        const auto lists = of(1001103);
+        QCOMPARE(lists.size(), 2);
+        const Delivered& found = lists.at(0).stateCode == 0 ? lists.at(0) : lists.at(1);
+        const Delivered& missing = lists.at(0).stateCode == 0 ? lists.at(1) : lists.at(0);
+        QCOMPARE(found.values.value("servers").toInt(), 1);
+        QCOMPARE(found.values.value("port").toInt(), int(m_fixture->port()));
+        QVERIFY(missing.stateCode != 0);
+        QCOMPARE(missing.values.value("servers").toInt(), 0);
+        QCOMPARE(of(1104).value(0).values.value("result").toInt(), 1);
+        QCOMPARE(of(1113).value(0).stateCode, 0);
+        QCOMPARE(of(1113).value(0).values.value("mobile").toString(), kMobile);
+        QVERIFY(!of(1113).value(0).values.value("p12cert").toString().isEmpty());
+        QCOMPARE(of(1001101).value(0).stateCode, 0);
+        const auto binds = of(1001102);
+        QCOMPARE(binds.size(), 2);
+        QVERIFY((binds.at(0).stateCode == 0) != (binds.at(1).stateCode == 0));
+    }
+
+    // Split frames, a heartbeat and a frame of another request before the reply.
+    void collectsTheReplyFrame()
+    {
+        FramePeer peer;
+        QVERIFY(peer.listen());
+        peer.onFrame = [](QTcpSocket* socket, const QByteArray& request) {
+            QByteArray other = replyFrame(request, { { "stateCode", 9 } });
+            other[14] = char(other[14] + 1); // another sequence number
+            const QByteArray reply = replyFrame(request, { { "stateCode", 0 }, { "result", 1 } });
+            QByteArray stream = QByteArray(4, '\0') + other + reply;
+            // Delivered in pieces that cut the length prefix and the header.
+            const QList<int> cuts { 2, 6, 20, stream.size() };
+            int at = 0;
+            for (int i = 0; i < cuts.size(); ++i) {
+                const QByteArray piece = stream.mid(at, cuts.at(i) - at);
+                at = cuts.at(i);
+                QTimer::singleShot(30 * (i + 1), socket, [socket, piece] { socket->write(piece); });
+            }
+        };
+        const int before = m_recorder.delivered().size();
+        auto* registered = new CWQPtclIsMobileRegistered;
+        CWQTcpShortConnect::start(registered, QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(waitDelivered(before + 1));
+        QThreadPool::globalInstance()->waitForDone();
+        const QList<Delivered> all = m_recorder.delivered().mid(before);
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.at(0).stateCode, 0);
+        QCOMPARE(all.at(0).values.value("result").toInt(), 1);
+        QCOMPARE(peer.frames, 1);
+    }
+
+    // A peer that accepts but never answers gets the frame once a pass, then one failure.
+    void silentPeerFailsOnce()
+    {
+        FramePeer peer;
+        QVERIFY(peer.listen());
+        peer.onFrame = [](QTcpSocket* socket, const QByteArray&) { socket->write(QByteArray(4, '\0')); };
+        const int before = m_recorder.delivered().size();
+        CWQTcpShortConnect::start(new CWQPtclIsMobileRegistered, QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(waitDelivered(before + 1));
+        QThreadPool::globalInstance()->waitForDone();
+        const QList<Delivered> all = m_recorder.delivered().mid(before);
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.at(0).stateCode, -12);
+        QCOMPARE(all.at(0).stateDesc, QStringLiteral("Network error, please try again later."));
+        QCOMPARE(peer.frames, quickTimings().passes);
+    }
+
+    void unreachableServerFailsOnce()
+    {
+        const int before = m_recorder.delivered().size();
+        CWQTcpShortConnect::start(
+            new CWQPtclIsMobileRegistered, QStringLiteral("127.0.0.1"), VkTest::freePort());
+        QVERIFY(waitDelivered(before + 1));
+        QThreadPool::globalInstance()->waitForDone();
+        const QList<Delivered> all = m_recorder.delivered().mid(before);
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.at(0).stateCode, -12);
+    }
+
+    void proxyTest()
+    {
+        QList<int> codes;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+            [&](qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString&, const QVariantMap&) {
+                if (type == WQNR::NOTIFY_PROXY_TEST)
+                    codes << code;
+            });
+        CWQTcpTestConnect::start(
+            QNetworkProxy(QNetworkProxy::NoProxy), QStringLiteral("127.0.0.1"), m_fixture->port());
+        QVERIFY(VkTest::waitUntil([&] { return codes.size() == 1; }));
+        CWQTcpTestConnect::start(
+            QNetworkProxy(QNetworkProxy::NoProxy), QStringLiteral("127.0.0.1"), VkTest::freePort());
+        QVERIFY(VkTest::waitUntil([&] { return codes.size() == 2; }));
+        QCOMPARE(codes, (QList<int> { 0, -1 }));
+    }
+};
+
+VK_TEST_MAIN(TestShortConnect)
+#include "tst_shortconnect.moc"
