@@ -1,0 +1,33 @@
+#pragma once
+
+#include "records/CWQModelResourceInfo.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// Local paths of resources and the stored-resource cipher. Paths built from server
+// values (ids, file names) always stay inside their folder.
+namespace CWQResourceFiles {
+
+// The stored-resource cipher works in blocks of this size, RC4 keyed afresh for each.
+constexpr qint64 kCipherBlock = 2048;
+
+// "<resource folder>/<id>_tmp": the partial download of a resource.
+QString tempFilePath(const QString& resId);
+// The file a resource is downloaded to inside folder: a voice clip as "<id>.amr",
+// anything else by its file name (the id when it has none).
+QString resLocalPath(const CWQModelResourceInfo& record, const QString& folder);
+// "<decryption folder>/<id>_<file name>": the plain copy of an enciphered resource.
+QString decFilePath(const QString& resId, const QString& fileName);
+// folder + "/" + name, with the name made safe; empty when it still would leave the folder.
+QString joinInside(const QString& folder, const QString& name);
+
+// Enciphers or deciphers (the same operation) size bytes of in into out. False when the
+// key is empty, in ends early or out cannot be written.
+bool applyStoredCipher(QIODevice* in, QIODevice* out, qint64 size, const QByteArray& key);
+// The same over bytes in memory.
+QByteArray applyStoredCipher(const QByteArray& data, const QByteArray& key);
+
+} // namespace CWQResourceFiles

@@ -1,0 +1,346 @@
+#include "protocol/resource/CWQResourceGetTask.h"
+
+#include "core/CWQCommonCrypto.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/CWQUtil.h"
+#include "protocol/CWQHttp.h"
+#include "protocol/packets/ResourcePackets.h"
+#include "protocol/resource/CWQResourceFiles.h"
+#include "protocol/resource/CWQResourceStore.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+
+CWQResourceGetTask::CWQResourceGetTask() = default;
+
+CWQResourceGetTask::~CWQResourceGetTask()
+{
+    if (file.isOpen())
+        file.close();
+    delete httpClient;
+}
+
+void CWQResourceGetTask::endRun()
+{
+    // The client's socket belongs to the connection's thread: it must go there, not
+    // wherever the task is deleted later.
+    delete httpClient;
+    httpClient = nullptr;
+}
+
+QString CWQResourceGetTask::tempFilePath(const QString& resId)
+{
+    return CWQResourceFiles::tempFilePath(resId);
+}
+
+void CWQResourceGetTask::fail(const char* log, const QString& reason, const QString& stateDesc)
+{
+    if (!stateDesc.isNull())
+        retMap.insert(QStringLiteral("stateDesc"), stateDesc);
+    qDebug() << log << stateDesc << " resId:" << resourceId();
+    if (file.isOpen())
+        file.close();
+    finish(-1, reason);
+}
+
+CWQPtclBase* CWQResourceGetTask::nextRequest()
+{
+    if (isCancelled()) {
+        finish(-1);
+        return nullptr;
+    }
+    if (curRequest) {
+        curRequest->header.time = quint64(QDateTime::currentMSecsSinceEpoch());
+        return curRequest;
+    }
+    switch (step) {
+    case 0:
+        return newQueryResourceInfo(resourceId(), QString(), 1);
+    case 1: {
+        CWQPtclBase* request = nullptr;
+        if (!prepare(&request) || request)
+            return request;
+        return transferLoop();
+    }
+    case 2:
+    case 3:
+        return transferLoop();
+    default:
+        return nullptr;
+    }
+}
+
+bool CWQResourceGetTask::prepare(CWQPtclBase** request)
+{
+    targetPath = !specFilePath.isEmpty() ? specFilePath : resourceInfo.localPath;
+    totalSize = encrypted() ? resourceInfo.fileSize : resourceInfo.size;
+    if (targetPath.isEmpty()) {
+        targetPath = CWQResourceFiles::resLocalPath(resourceInfo, localPath);
+        if (targetPath.isEmpty()) {
+            fail("getres path error:", QStringLiteral("path"));
+            return false;
+        }
+        QFile existing(targetPath);
+        if (existing.exists() && existing.open(QIODevice::ReadOnly)) {
+            const bool same = !resourceInfo.md5.isEmpty()
+                && CWQCommon::md5Hex(&existing).compare(resourceInfo.md5, Qt::CaseInsensitive) == 0;
+            existing.close();
+            if (same) {
+                resourceInfo.localPath = targetPath;
+                resourceInfo.status = 0;
+                CWQResourceStore::instance()->updateResource(uPlatId, resourceInfo);
+                retMap.insert(QStringLiteral("localPath"), targetPath);
+                retMap.insert(QStringLiteral("totalSize"), totalSize);
+                retMap.insert(QStringLiteral("currSize"), totalSize);
+                finish(0);
+                return false;
+            }
+        }
+    }
+    tempPath = tempFilePath(resourceId());
+    if (tempPath.isEmpty()) {
+        fail("getres path error:", QStringLiteral("path"));
+        return false;
+    }
+    currPos = QFileInfo(tempPath).size();
+    remain = totalSize - currPos;
+    if (remain < 0) {
+        qDebug() << "getres remain error:"
+                 << " resId:" << resourceId();
+        currPos = 0;
+        remain = totalSize;
+    }
+    file.setFileName(tempPath);
+    const QIODevice::OpenMode mode
+        = currPos != 0 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!file.open(mode)) {
+        qDebug() << "getres openfile error:" << tempPath << " resId:" << resourceId();
+        finish(-1, QStringLiteral("openfile"));
+        return false;
+    }
+    if (encrypted()) {
+        if (resourceInfo.cipherKey.isEmpty()) {
+            *request = newQueryKey(resourceInfo.resourceId);
+            return true;
+        }
+        prepareHttp();
+    }
+    return true;
+}
+
+CWQPtclBase* CWQResourceGetTask::transferLoop()
+{
+    int emptyRanges = 0;
+    while (remain > 0) {
+        const qint64 chunk = qMin(remain, kChunk);
+        if (!encrypted())
+            return newGetPart(resourceInfo.resourceId, currPos, chunk);
+        if (!httpClient || httpClient->request(currPos, currPos + chunk - 1) < 0) {
+            qDebug() << "http get data error"
+                     << " resId:" << resourceId();
+            if (httpClient)
+                httpClient->close();
+            fail("getres http request failed", QStringLiteral("http request"));
+            return nullptr;
+        }
+        rangeStart = currPos.load();
+        m_rangeReceived = 0;
+        const qint64 got = httpClient->get(&file, chunk);
+        file.flush();
+        if (got < 0) {
+            httpClient->close();
+            fail("getres http get error:", QStringLiteral("http get"));
+            return nullptr;
+        }
+        // A range that keeps answering with nothing would be asked for again forever.
+        if (got == 0 && ++emptyRanges >= kMaxEmptyRanges) {
+            httpClient->close();
+            fail("getres http empty range:", QStringLiteral("http empty"));
+            return nullptr;
+        }
+        if (got > 0) {
+            emptyRanges = 0;
+            markProgress();
+        }
+        remain -= got;
+        currPos += got;
+    }
+    return complete();
+}
+
+CWQPtclBase* CWQResourceGetTask::complete()
+{
+    file.close();
+    // The content must be what the record describes before it replaces anything.
+    const QString expected = encrypted() ? resourceInfo.fileMd5 : resourceInfo.md5;
+    if (!expected.isEmpty()) {
+        QFile check(tempPath);
+        const QString actual = check.open(QIODevice::ReadOnly) ? CWQCommon::md5Hex(&check) : QString();
+        check.close();
+        if (actual.compare(expected, Qt::CaseInsensitive) != 0) {
+            qDebug() << "getres md5 error:" << actual << " expected:" << expected
+                     << " resId:" << resourceId();
+            QFile::remove(tempPath);
+            forgetProgress();
+            retMap.insert(QStringLiteral("stateDesc"), QStringLiteral("The downloaded file is damaged"));
+            finish(-1, QStringLiteral("md5"));
+            return nullptr;
+        }
+    }
+    bool replaced = false;
+    if (!specFilePath.isEmpty() && QFile::exists(specFilePath))
+        replaced = QFile::remove(targetPath) || !QFile::exists(targetPath);
+    if (!replaced)
+        targetPath = CWQUtil::getUniqueFileName(targetPath);
+    if (!QFile::rename(tempPath, targetPath)) {
+        qDebug() << "getres rename error:" << targetPath << " resId:" << resourceId();
+        finish(-1, QStringLiteral("rename"));
+        return nullptr;
+    }
+    resourceInfo.status = 1;
+    resourceInfo.localPath = targetPath;
+    CWQResourceStore::instance()->updateResource(uPlatId, resourceInfo);
+    if (decryptAtOnce && encrypted()) {
+        const QString plainPath
+            = CWQResourceFiles::decFilePath(resourceInfo.resourceId, resourceInfo.fileName);
+        QFileInfo plainInfo(plainPath);
+        if (!plainPath.isEmpty() && !(plainInfo.exists() && plainInfo.size() == resourceInfo.size)) {
+            QFile stored(targetPath);
+            QFile plain(plainPath);
+            if (stored.open(QIODevice::ReadOnly) && plain.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                CWQResourceFiles::applyStoredCipher(
+                    &stored, &plain, resourceInfo.fileSize, resourceInfo.cipherKey.toUtf8());
+                plain.flush();
+            }
+        }
+        if (!plainPath.isEmpty())
+            targetPath = plainPath;
+    }
+    retMap.insert(QStringLiteral("localPath"), targetPath);
+    retMap.insert(QStringLiteral("totalSize"), totalSize);
+    retMap.insert(QStringLiteral("currSize"), totalSize);
+    if (!specFilePath.isEmpty())
+        retMap.insert(QStringLiteral("specFilePath"), targetPath);
+    step = 4;
+    qDebug() << "getres:end"
+             << " resId:" << resourceId();
+    finish(0);
+    return nullptr;
+}
+
+void CWQResourceGetTask::onResponse(const QByteArray& frame)
+{
+    if (isCancelled()) {
+        finish(-1);
+        return;
+    }
+    if (!curRequest || CWQPtclBase::parseHeader(frame).seq != curRequest->header.seq)
+        return;
+    curRequest->decode(frame, nullptr);
+    const int code = curRequest->stateCode;
+    const QString desc = curRequest->stateDesc;
+    switch (step) {
+    case 1:
+        if (code != 0) {
+            fail("queryResourceInfo status error:", QStringLiteral("query"), desc);
+            return;
+        }
+        {
+            const QString keptKey = resourceInfo.cipherKey;
+            resourceInfo = static_cast<CKLPtclQueryResourceInfo*>(curRequest)->resourceInfo;
+            // The server never sends the key; one fetched in an earlier run stays.
+            if (resourceInfo.cipherKey.isEmpty())
+                resourceInfo.cipherKey = keptKey;
+        }
+        CWQResourceStore::instance()->addResource(uPlatId, resourceInfo);
+        break;
+    case 2: {
+        if (code != 0) {
+            fail("getres cipher status error:", QStringLiteral("key"), desc);
+            return;
+        }
+        const QByteArray sealed
+            = QByteArray::fromBase64(static_cast<CWQPtclResourceQueryKey*>(curRequest)->cipherKey.toLatin1());
+        const QByteArray key
+            = CWQCommon::symmetricDecrypt(CWQPlatformDirectory::instance()->getSessionKey(uPlatId), sealed);
+        if (key.isEmpty()) {
+            fail("getres cipher key error:", QStringLiteral("key"));
+            return;
+        }
+        resourceInfo.cipherKey = QString::fromUtf8(key);
+        CWQResourceStore::instance()->updateCipherKey(
+            uPlatId, resourceInfo.resourceId, resourceInfo.cipherKey);
+        prepareHttp();
+        break;
+    }
+    case 3: {
+        if (code != 0) {
+            fail("getres part error:", QStringLiteral("part"), desc);
+            return;
+        }
+        const QByteArray& data = static_cast<CWQPtclResourceGetPart*>(curRequest)->partData;
+        if (data.isEmpty()) {
+            fail("getres 0 byte error:", QStringLiteral("empty part"));
+            return;
+        }
+        // A server that sends more than was asked for must not grow the file past the resource.
+        const QByteArray bytes = data.left(int(qMin<qint64>(data.size(), remain)));
+        if (file.write(bytes) != bytes.size()) {
+            fail("getres write error:", QStringLiteral("write"));
+            return;
+        }
+        file.flush();
+        markProgress();
+        remain -= bytes.size();
+        currPos += bytes.size();
+        notifyProgressOf(totalSize, currPos);
+        break;
+    }
+    default:
+        return;
+    }
+    dropCurRequest();
+    requestNext();
+}
+
+CWQPtclBase* CWQResourceGetTask::newQueryKey(const QString& resId)
+{
+    auto* query = new CWQPtclResourceQueryKey;
+    query->resourceId = resId;
+    stamp(query);
+    step = 2;
+    return setCurRequest(query);
+}
+
+CWQPtclBase* CWQResourceGetTask::newGetPart(const QString& resId, qint64 position, qint64 length)
+{
+    auto* part = new CWQPtclResourceGetPart;
+    part->resourceId = resId;
+    part->position = position;
+    part->length = length;
+    stamp(part);
+    step = 3;
+    return setCurRequest(part);
+}
+
+void CWQResourceGetTask::prepareHttp()
+{
+    if (!httpClient) {
+        httpClient = new CWQHttp;
+        connect(httpClient, &CWQHttp::updateDownloaded, this, &CWQResourceGetTask::onHttpUpdateDownloaded,
+            Qt::DirectConnection);
+    }
+    const QString base = CWQPlatformDirectory::instance()->getResDownloadServer(uPlatId);
+    httpClient->close();
+    httpClient->setStopped(false);
+    httpClient->contentLength = 0;
+    httpClient->url = QUrl(base + QStringLiteral("/") + resourceInfo.resUrl);
+}
+
+void CWQResourceGetTask::onHttpUpdateDownloaded(qlonglong updateCount)
+{
+    // Counted on the connection's thread, where the client runs.
+    const qint64 received = m_rangeReceived.fetch_add(updateCount) + updateCount;
+    notifyProgressOf(resourceInfo.fileSize, rangeStart.load() + received);
+}

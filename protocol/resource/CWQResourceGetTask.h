@@ -1,0 +1,57 @@
+#pragma once
+
+#include "protocol/resource/CWQResourceTaskBase.h"
+#include "records/CWQModelResourceInfo.h"
+
+#include <atomic>
+
+class CWQHttp;
+
+// Downloads one resource: reuses a verified local copy, otherwise resumes the partial
+// file in parts (plain) or HTTP ranges (enciphered), and checks the MD5 before it counts.
+class CWQResourceGetTask : public CWQResourceTaskBase {
+    Q_OBJECT
+public:
+    static constexpr qint64 kChunk = 1048576;
+    // HTTP ranges in a row that bring no byte and no error before the run fails.
+    static constexpr int kMaxEmptyRanges = 3;
+
+    CWQResourceGetTask();
+    ~CWQResourceGetTask() override;
+
+    CWQPtclBase* nextRequest() override;
+    void onResponse(const QByteArray& frame) override;
+
+    static QString tempFilePath(const QString& resId);
+
+    CWQHttp* httpClient = nullptr;
+    CWQModelResourceInfo resourceInfo;
+    QString localPath;
+    QString specFilePath;
+    QString targetPath;
+    QString tempPath;
+    std::atomic<qint64> rangeStart { 0 };
+    qint64 totalSize = 0;
+    std::atomic<qint64> currPos { 0 };
+    qint64 remain = 0;
+
+public slots:
+    void onHttpUpdateDownloaded(qlonglong updateCount);
+
+protected:
+    void endRun() override;
+
+private:
+    bool encrypted() const { return resourceInfo.isEncrypted != 0; }
+    // Step 1 after the record arrived: the local copy check and the partial file.
+    // Returns false when the run already ended.
+    bool prepare(CWQPtclBase** request);
+    CWQPtclBase* transferLoop();
+    CWQPtclBase* complete();
+    CWQPtclBase* newQueryKey(const QString& resId);
+    CWQPtclBase* newGetPart(const QString& resId, qint64 position, qint64 length);
+    void prepareHttp();
+    void fail(const char* log, const QString& reason, const QString& stateDesc = QString());
+
+    std::atomic<qint64> m_rangeReceived { 0 };
+};

@@ -1,0 +1,89 @@
+#include "protocol/resource/CWQResourceJobs.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQUtil.h"
+#include "protocol/CWQHttpSync.h"
+#include "protocol/resource/CWQResourceFiles.h"
+#include "protocol/resource/CWQResourceStore.h"
+
+#include <QDebug>
+#include <QFile>
+
+CWQHttpResourceThread::CWQHttpResourceThread(quint64 platId, const QString& address)
+    : url(address)
+    , uPlatId(platId)
+{
+}
+
+CWQHttpResourceThread::~CWQHttpResourceThread() = default;
+
+void CWQHttpResourceThread::run()
+{
+    if (url.isEmpty())
+        return;
+    QByteArray body;
+    CWQHttpSync::getFollowRedirect(url, &body);
+    if (body.isEmpty())
+        return;
+    const QString path = CWQUtil::getUrlImageCachePath(url);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const bool written = file.write(body) == body.size();
+    file.close();
+    if (!written) {
+        file.remove();
+        return;
+    }
+    QVariantMap map;
+    map.insert(QStringLiteral("localPath"), path);
+    map.insert(QStringLiteral("isURLImg"), true);
+    emit CWQNotifyCenter::instance()->notifyResource(uPlatId, url, 0, map);
+}
+
+CWQCryptResourceThread::CWQCryptResourceThread(quint64 platId, const QString& id)
+    : uPlatId(platId)
+    , resId(id)
+{
+}
+
+CWQCryptResourceThread::~CWQCryptResourceThread() = default;
+
+void CWQCryptResourceThread::run()
+{
+    CWQNotifyCenter* center = CWQNotifyCenter::instance();
+    CWQModelResourceInfo record;
+    if (!CWQResourceStore::instance()->getResource(uPlatId, resId, &record)) {
+        emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
+        qDebug() << "crypt resinfo error:" << resId;
+        return;
+    }
+    QFile stored(record.localPath);
+    if (!stored.open(QIODevice::ReadOnly) || stored.size() != record.fileSize) {
+        emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
+        qDebug() << "crypt file error:" << resId;
+        return;
+    }
+    const QString plainPath = CWQResourceFiles::decFilePath(record.resourceId, record.fileName);
+    QFile plain(plainPath);
+    // A plain copy that cannot be written is a failure, not a path to a missing file.
+    if (plainPath.isEmpty() || !plain.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
+        qDebug() << "crypt plain file error:" << resId;
+        return;
+    }
+    const bool done
+        = CWQResourceFiles::applyStoredCipher(&stored, &plain, record.fileSize, record.cipherKey.toUtf8());
+    stored.close();
+    plain.flush();
+    plain.close();
+    if (!done) {
+        plain.remove();
+        emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
+        qDebug() << "crypt file error:" << resId;
+        return;
+    }
+    QVariantMap map;
+    map.insert(QStringLiteral("decFilePath"), plainPath);
+    emit center->notifyResource(uPlatId, resId, 0, map);
+}

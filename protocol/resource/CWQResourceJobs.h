@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRunnable>
+#include <QString>
+
+// Fetches a picture given by URL into the local picture cache (global thread pool).
+class CWQHttpResourceThread : public QRunnable {
+public:
+    CWQHttpResourceThread(quint64 uPlatId, const QString& url);
+    void run() override;
+    ~CWQHttpResourceThread() override;
+
+    QString url;
+    quint64 uPlatId = 0;
+};
+
+// Writes the plain copy of a stored, enciphered resource into the decryption folder.
+class CWQCryptResourceThread : public QRunnable {
+public:
+    CWQCryptResourceThread(quint64 uPlatId, const QString& resId);
+    void run() override;
+    ~CWQCryptResourceThread() override;
+
+    quint64 uPlatId = 0;
+    QString resId;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+class CWQResourceTaskBase;
+class CWQResourceThread;
+
+// A platform's resource scheduling: four connection slots, the waiting tasks and the
+// running ones by resource id. The platform manager owns one and forwards its
+// addResDownload, cancelResDownload and onResDownloadFinished here. Any thread.
+class CWQResourceQueue {
+public:
+    static constexpr int kSlots = 4;
+
+    explicit CWQResourceQueue(quint64 uPlatId);
+    ~CWQResourceQueue();
+
+    // Takes the task over; a second task for a resource in transfer is deleted.
+    void addResDownload(CWQResourceTaskBase* task, bool priority);
+    // Marks the resource's task cancelled; it ends at its next step.
+    void cancelResDownload(const QString& resId);
+    // The task ended for good: forgets and deletes it, then starts a waiting one.
+    void onResDownloadFinished(CWQResourceTaskBase* task);
+    // Stops every connection (the platform's shutdown).
+    void shutDown();
+
+    int runningConnections() const;
+    int waitingCount() const;
+    bool isQueued(const QString& resId) const;
+
+private:
+    // A slot's connection able to take a task, made when the slot is free; null when none.
+    CWQResourceThread* freeConnection();
+    void handOver(CWQResourceTaskBase* task);
+
+    const quint64 m_uPlatId;
+    mutable QMutex m_mutex;
+    CWQResourceThread* m_slots[kSlots] = {};
+    QList<CWQResourceTaskBase*> m_waiting;
+    QHash<QString, CWQResourceTaskBase*> m_tasks;
+};

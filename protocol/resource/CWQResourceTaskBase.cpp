@@ -1,0 +1,121 @@
+#include "protocol/resource/CWQResourceTaskBase.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQPlatformDirectory.h"
+#include "protocol/packets/ResourcePackets.h"
+#include "protocol/resource/CWQResourceThread.h"
+
+#include <QDebug>
+
+CWQResourceTaskBase::CWQResourceTaskBase()
+    : QObject(nullptr)
+{
+}
+
+CWQResourceTaskBase::~CWQResourceTaskBase()
+{
+    qDebug() << "~task:" << this << " :" << resourceId();
+    delete resPacket;
+    delete curRequest;
+    if (file.isOpen())
+        file.close();
+}
+
+QString CWQResourceTaskBase::resourceId() const
+{
+    return resPacket ? resPacket->resourceId : QString();
+}
+
+void CWQResourceTaskBase::startOnThread(CWQResourceThread* connection)
+{
+    step = 0;
+    dropCurRequest();
+    m_progressInRun = false;
+    ++tries;
+    thread = connection;
+    connection->idle.store(false);
+    if (!connection->isRunning())
+        connection->task.store(this);
+    else
+        emit connection->startTask(this);
+}
+
+void CWQResourceTaskBase::finish(int statCode, const QString& reason)
+{
+    endRun();
+    QVariantMap map = retMap;
+    bool keep = false;
+    if (statCode != 0 && !isCancelled()) {
+        keep = tries < 3 || step != 1;
+        if (tries >= 3 && step != 1)
+            tries = 0;
+        // A run that moved bytes is progress; only failures that repeat without it count.
+        if (m_progressInRun || reason != m_lastFailure)
+            m_repeatedFailures = 0;
+        m_lastFailure = reason;
+        if (++m_repeatedFailures >= kMaxRepeatedFailures) {
+            qDebug() << "res task gives up after repeated failures:" << reason << " resId:" << resourceId();
+            keep = false;
+        }
+    }
+    m_progressInRun = false;
+    map.insert(QStringLiteral("reqKeep"), keep);
+    map.insert(QStringLiteral("reqTask"), quint64(quintptr(this)));
+    map.insert(QStringLiteral("reqThread"), quint64(quintptr(thread)));
+    if (thread) {
+        thread->task.store(nullptr);
+        thread->idle.store(true);
+    }
+    if (file.isOpen())
+        file.close();
+    const QString resId = resourceId();
+    // The task may be deleted as soon as the notification is out: nothing may follow it.
+    emit CWQNotifyCenter::instance()->notifyResource(uPlatId, resId, statCode, map);
+}
+
+void CWQResourceTaskBase::notifyProgressOf(qint64 total, qint64 current)
+{
+    if (!notifyProgress)
+        return;
+    QVariantMap map = retMap;
+    map.insert(QStringLiteral("totalSize"), total);
+    map.insert(QStringLiteral("currSize"), current);
+    emit CWQNotifyCenter::instance()->notifyResource(uPlatId, resourceId(), 0, map);
+}
+
+CWQPtclBase* CWQResourceTaskBase::setCurRequest(CWQPtclBase* request)
+{
+    if (curRequest != request)
+        delete curRequest;
+    curRequest = request;
+    return request;
+}
+
+void CWQResourceTaskBase::dropCurRequest()
+{
+    delete curRequest;
+    curRequest = nullptr;
+}
+
+void CWQResourceTaskBase::requestNext()
+{
+    if (thread)
+        thread->on_ready_send(nullptr);
+}
+
+void CWQResourceTaskBase::stamp(CWQPtclBase* request) const
+{
+    request->sessionId = CWQPlatformDirectory::instance()->getSessionId(uPlatId);
+    request->uPlatId = uPlatId;
+}
+
+CWQPtclBase* CWQResourceTaskBase::newQueryResourceInfo(
+    const QString& resId, const QString& md5, quint16 newStep)
+{
+    auto* query = new CKLPtclQueryResourceInfo;
+    query->resourceId = resId;
+    query->md5 = md5;
+    stamp(query);
+    step = newStep;
+    return setCurRequest(query);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QVariantMap>
+
+#include <atomic>
+
+class CKLPtclResource;
+class CWQPtclBase;
+class CWQResourceThread;
+
+// One upload or download of a resource, run on a resource connection one request at a
+// time; every run ends in exactly one finish, whose notification says whether to run it again.
+class CWQResourceTaskBase : public QObject {
+    Q_OBJECT
+public:
+    // Failed runs in a row that fail the same way (or move no byte) before the task gives up.
+    static constexpr int kMaxRepeatedFailures = 3;
+
+    CWQResourceTaskBase();
+    ~CWQResourceTaskBase() override;
+
+    // The request to write next (kept as curRequest), or null. Connection thread.
+    virtual CWQPtclBase* nextRequest() = 0;
+    // A reply frame while the session is ready. Connection thread.
+    virtual void onResponse(const QByteArray& frame) = 0;
+
+    // Hands the task to a connection; every run starts the protocol afresh.
+    void startOnThread(CWQResourceThread* connection);
+    // Ends the current run. reason names a failure so that repeated ones are bounded.
+    void finish(int statCode, const QString& reason = QString());
+    QString resourceId() const;
+    // Creates a CKLPtclQueryResourceInfo, makes it curRequest and sets step.
+    CWQPtclBase* newQueryResourceInfo(const QString& resId, const QString& md5, quint16 newStep);
+    void cancel() { cancelled.store(true); }
+    bool isCancelled() const { return cancelled.load(); }
+    // The connection serving the task (null before the first hand-over).
+    CWQResourceThread* connection() const { return thread; }
+    CWQPtclBase* currentRequest() const { return curRequest; }
+
+    CWQResourceThread* thread = nullptr;
+    CKLPtclResource* resPacket = nullptr;
+    CWQPtclBase* curRequest = nullptr;
+    QFile file;
+    QVariantMap retMap;
+    quint64 uPlatId = 0;
+    std::atomic<bool> cancelled { false };
+    quint16 step = 0;
+    quint8 tries = 0;
+    bool notifyProgress = false;
+    bool decryptAtOnce = false;
+    bool inParts = true;
+
+protected:
+    // Frees what a run made on the connection's thread (sockets); finish calls it there.
+    virtual void endRun() { }
+    // Emits a progress notification (status 0, retMap with the two sizes) when asked for.
+    void notifyProgressOf(qint64 total, qint64 current);
+    // Called when bytes reached their destination in this run: failures before it are not repeats.
+    void markProgress() { m_progressInRun = true; }
+    // The bytes of this run were thrown away (a damaged download): they were no progress.
+    void forgetProgress() { m_progressInRun = false; }
+    // Replaces curRequest (deleting the old one) and returns the new one.
+    CWQPtclBase* setCurRequest(CWQPtclBase* request);
+    void dropCurRequest();
+    // Asks the connection to call nextRequest again.
+    void requestNext();
+    // Stamps the platform's session id and the platform on a new request.
+    void stamp(CWQPtclBase* request) const;
+
+private:
+    QString m_lastFailure;
+    int m_repeatedFailures = 0;
+    bool m_progressInRun = false;
+};

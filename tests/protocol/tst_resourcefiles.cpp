@@ -1,0 +1,80 @@
+// Local resource paths built from server values, and the stored-resource cipher.
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "protocol/resource/CWQResourceFiles.h"
+#include "support/VkTest.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+class TestResourceFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CWQSettingsGlobal::instance()->load(); }
+    void pathsStayInside_data();
+    void pathsStayInside();
+    void storedCipher();
+};
+
+void TestResourceFiles::pathsStayInside_data()
+{
+    QTest::addColumn<QString>("resId");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("plain") << QStringLiteral("r1") << QStringLiteral("a.txt");
+    QTest::newRow("climbing id") << QStringLiteral("../../x") << QStringLiteral("a.txt");
+    QTest::newRow("climbing name") << QStringLiteral("r2") << QStringLiteral("../../../etc/passwd");
+    QTest::newRow("dot dot name") << QStringLiteral("r3") << QStringLiteral("..");
+    QTest::newRow("backslashes") << QStringLiteral("..\\..\\r4") << QStringLiteral("..\\b.exe");
+    QTest::newRow("no name") << QStringLiteral("/abs/id") << QString();
+}
+
+void TestResourceFiles::pathsStayInside()
+{
+    QFETCH(QString, resId);
+    QFETCH(QString, fileName);
+    const QString resFolder = CWQSettingsGlobal::instance()->getResPath();
+    const QString decFolder = CWQSettingsGlobal::instance()->getDecPath();
+    QVERIFY(CWQUtil::isInsideFolder(resFolder, CWQResourceFiles::tempFilePath(resId)));
+    QVERIFY(CWQUtil::isInsideFolder(decFolder, CWQResourceFiles::decFilePath(resId, fileName)));
+    CWQModelResourceInfo record;
+    record.resourceId = resId;
+    record.fileName = fileName;
+    QVERIFY(CWQUtil::isInsideFolder(resFolder, CWQResourceFiles::resLocalPath(record, resFolder)));
+    record.mimeType = QStringLiteral("audio/amr");
+    const QString voice = CWQResourceFiles::resLocalPath(record, resFolder);
+    QVERIFY(CWQUtil::isInsideFolder(resFolder, voice));
+    QVERIFY(voice.endsWith(QLatin1String(".amr")));
+    QVERIFY(!CWQResourceFiles::decFilePath(resId, fileName).endsWith(QLatin1String(".exe")));
+}
+
+void TestResourceFiles::storedCipher()
+{
+    // RC4("Key") over "Plaintext" is the published vector; every 2048-byte block restarts it.
+    const QByteArray vector = QByteArray::fromHex("bbf316e8d940af0ad3");
+    QCOMPARE(CWQResourceFiles::applyStoredCipher("Plaintext", "Key"), vector);
+    const QByteArray twoBlocks = QByteArray(2048, 'P').replace(0, 9, "Plaintext") + "Plaintext";
+    const QByteArray sealed = CWQResourceFiles::applyStoredCipher(twoBlocks, "Key");
+    QCOMPARE(sealed.left(9), vector);
+    QCOMPARE(sealed.mid(2048), vector);
+    QCOMPARE(CWQResourceFiles::applyStoredCipher(sealed, "Key"), twoBlocks);
+
+    // The device form agrees with the memory form, block by block (4097 bytes: 2048, 2048, 1).
+    QByteArray plain(4097, '\0');
+    for (int i = 0; i < plain.size(); ++i)
+        plain[i] = char(i * 7);
+    QBuffer in(&plain);
+    QByteArray outBytes;
+    QBuffer out(&outBytes);
+    QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+    QVERIFY(CWQResourceFiles::applyStoredCipher(&in, &out, plain.size(), "k"));
+    QCOMPARE(outBytes, CWQResourceFiles::applyStoredCipher(plain, "k"));
+    QCOMPARE(outBytes.mid(4096), CWQResourceFiles::applyStoredCipher(plain.mid(4096), "k"));
+    // A stored file shorter than its record fails; an empty key is refused.
+    in.seek(0);
+    QVERIFY(!CWQResourceFiles::applyStoredCipher(&in, &out, plain.size() + 1, "k"));
+    QVERIFY(CWQResourceFiles::applyStoredCipher(plain, QByteArray()).isEmpty());
+}
+
+VK_TEST_MAIN(TestResourceFiles)
+#include "tst_resourcefiles.moc"

@@ -1,0 +1,616 @@
+// Uploads and downloads over resource connections against the local resource server.
+#include "core/CWQCommonCrypto.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/CWQSettingsGlobal.h"
+#include "protocol/packets/ResourcePackets.h"
+#include "protocol/resource/CWQResourceFiles.h"
+#include "protocol/resource/CWQResourceGetTask.h"
+#include "protocol/resource/CWQResourceJobs.h"
+#include "protocol/resource/CWQResourcePostTask.h"
+#include "protocol/resource/CWQResourceQueue.h"
+#include "protocol/resource/CWQResourceStore.h"
+#include "support/VkTest.h"
+#include "tools/localserver/CWQLocalHttpServer.h"
+#include "tools/localserver/CWQLocalResourceServer.h"
+
+#include <QSignalSpy>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr quint64 kPlat = 77;
+const QString kSession = QStringLiteral("session-1");
+const QByteArray kSessionKey = "0123456789abcdef";
+const QByteArray kCryptKey = "fedcba9876543210";
+constexpr qint64 kMiB = 1048576;
+
+class Directory : public CWQPlatformDirectory {
+public:
+    bool hasPlatform(quint64 id) const override { return id == kPlat; }
+    QString getServerAddress(quint64) const override { return QStringLiteral("127.0.0.1"); }
+    quint16 getServerPort(quint64) const override { return port; }
+    int getEncryptType(quint64) const override { return encryptType; }
+    int getUserStatus(quint64) const override { return 1; }
+    QString getSessionId(quint64) const override { return kSession; }
+    QByteArray getSessionKey(quint64) const override { return sessionKey; }
+    QByteArray getCryptKey(quint64) const override { return kCryptKey; }
+    QString getResDownloadServer(quint64) const override { return httpBase; }
+    QString httpBase;
+    QString getInitSeq(quint64) const override { return QStringLiteral("seed"); }
+    quint16 port = 0;
+    int encryptType = 0;
+    QByteArray sessionKey = kSessionKey;
+};
+
+class MemoryStore : public CWQResourceStore {
+public:
+    bool getResource(quint64, const QString& resId, CWQModelResourceInfo* record) const override
+    {
+        QMutexLocker lock(&mutex);
+        if (!rows.contains(resId))
+            return false;
+        *record = rows.value(resId);
+        return true;
+    }
+    bool addResource(quint64, const CWQModelResourceInfo& record) override
+    {
+        QMutexLocker lock(&mutex);
+        rows.insert(record.resourceId, record);
+        return true;
+    }
+    bool updateResource(quint64 plat, const CWQModelResourceInfo& record) override
+    {
+        return addResource(plat, record);
+    }
+    bool updateCipherKey(quint64, const QString&, const QString&) override { return true; }
+    mutable QMutex mutex;
+    QHash<QString, CWQModelResourceInfo> rows;
+};
+
+struct Result {
+    int status = 1;
+    QVariantMap map;
+    int runs = 0;
+    int progress = 0;
+};
+
+QByteArray pattern(qint64 size, int seed)
+{
+    QByteArray data(int(size), '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 31 + seed + i / 4096) & 0xff);
+    return data;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestResourceTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void uploadThenDownload_data();
+    void uploadThenDownload();
+    void uploadSendsOnlyMissingParts();
+    void downloadResumesAfterDrop();
+    void wrongMd5IsRefused();
+    void parallelTransfersUseFourConnections();
+    void cancelEndsWithoutRetry();
+    void refusedBindIsNotReused();
+    void encipheredDownloadAndPlainCopy();
+    void knownContentIsSavedAs();
+    void failuresAreBounded_data();
+    void failuresAreBounded();
+    void existingTargets_data();
+    void existingTargets();
+    void idleConnectionRebindsForNextTask();
+    void urlPictureJob();
+
+private:
+    CWQResourcePostTask* postTask(const QString& resId, const QString& path, qint64 size);
+    CWQResourceGetTask* getTask(const QString& resId, const QString& folder);
+    bool waitFor(const QString& resId, int timeoutMs = 15000);
+
+    Directory m_directory;
+    MemoryStore m_store;
+    std::unique_ptr<CWQLocalResourceServer> m_server;
+    std::unique_ptr<CWQResourceQueue> m_queue;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QHash<QString, Result> m_results;
+    QMetaObject::Connection m_module;
+};
+
+void TestResourceTransfer::initTestCase()
+{
+    CWQSettingsGlobal::instance()->load();
+    CWQPlatformDirectory::install(&m_directory);
+    CWQResourceStore::install(&m_store);
+}
+
+void TestResourceTransfer::init()
+{
+    m_server = std::make_unique<CWQLocalResourceServer>();
+    QVERIFY(m_server->listen());
+    m_server->addSession(kSession, kSessionKey);
+    m_server->setCryptKey(kCryptKey);
+    m_directory.port = m_server->port();
+    m_directory.encryptType = 0;
+    m_directory.sessionKey = kSessionKey;
+    m_queue = std::make_unique<CWQResourceQueue>(kPlat);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_results.clear();
+    m_store.rows.clear();
+    // What the resource module does with a task's final notification.
+    m_module = connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
+        [this](qulonglong, const QString& resId, int status, const QVariantMap& map) {
+            const quint64 address = map.value(QStringLiteral("reqTask")).toULongLong();
+            if (address == 0)
+                return;
+            auto* task = reinterpret_cast<CWQResourceTaskBase*>(quintptr(address));
+            Result& result = m_results[resId];
+            ++result.runs;
+            if (map.value(QStringLiteral("reqKeep")).toBool()) {
+                m_queue->addResDownload(task, false);
+                return;
+            }
+            result.status = status;
+            result.map = map;
+            m_queue->onResDownloadFinished(task);
+        },
+        Qt::QueuedConnection);
+}
+
+void TestResourceTransfer::cleanup()
+{
+    disconnect(m_module);
+    m_queue.reset();
+    m_server.reset();
+}
+
+CWQResourcePostTask* TestResourceTransfer::postTask(const QString& resId, const QString& path, qint64 size)
+{
+    CWQModelResourceInfo record;
+    record.resourceId = resId;
+    record.localPath = path;
+    record.size = size;
+    record.fileName = QFileInfo(path).fileName();
+    record.mimeType = QStringLiteral("application/octet-stream");
+    m_store.addResource(kPlat, record);
+    auto* packet = new CKLPtclResourcePost;
+    packet->resourceId = resId;
+    packet->fileName = record.fileName;
+    packet->mimeType = record.mimeType;
+    packet->sessionId = kSession;
+    packet->uPlatId = kPlat;
+    packet->resourceInfo = record;
+    auto* task = new CWQResourcePostTask;
+    task->resPacket = packet;
+    task->uPlatId = kPlat;
+    return task;
+}
+
+CWQResourceGetTask* TestResourceTransfer::getTask(const QString& resId, const QString& folder)
+{
+    auto* packet = new CWQPtclResourceGetPart;
+    packet->resourceId = resId;
+    packet->sessionId = kSession;
+    packet->uPlatId = kPlat;
+    auto* task = new CWQResourceGetTask;
+    task->resPacket = packet;
+    task->uPlatId = kPlat;
+    task->localPath = folder;
+    return task;
+}
+
+bool TestResourceTransfer::waitFor(const QString& resId, int timeoutMs)
+{
+    return VkTest::waitUntil([&] { return m_results.value(resId).status != 1; }, timeoutMs);
+}
+
+void TestResourceTransfer::uploadThenDownload_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("encryptType");
+    QTest::newRow("empty") << qint64(0) << 0;
+    QTest::newRow("one request") << kMiB << 0;
+    QTest::newRow("three parts") << 2 * kMiB + 5 << 0;
+    QTest::newRow("three parts, enciphered") << 2 * kMiB + 5 << 3;
+    QTest::newRow("small, enciphered") << qint64(3000) << 3;
+}
+
+void TestResourceTransfer::uploadThenDownload()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, encryptType);
+    m_directory.encryptType = encryptType;
+    const QByteArray data = pattern(size, int(size % 251));
+    const QString source = m_dir->filePath(QStringLiteral("source.bin"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+
+    m_queue->addResDownload(postTask(QStringLiteral("up-1"), source, size), false);
+    QVERIFY(waitFor(QStringLiteral("up-1")));
+    QCOMPARE(m_results.value(QStringLiteral("up-1")).status, 0);
+    QCOMPARE(m_server->resources().content(QStringLiteral("up-1")), data);
+    const auto requests = m_server->requests();
+    const int posts = int(std::count_if(requests.begin(), requests.end(),
+        [](const CWQLocalResourceServer::Request& r) { return r.command == 8101; }));
+    QCOMPARE(posts, size > kMiB ? 3 : 1);
+    // Every request after the set-up follows the platform's cipher, the parts included.
+    for (const auto& request : m_server->requests()) {
+        if (request.command != 7108)
+            QCOMPARE(request.enciphered, encryptType > 1);
+    }
+
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    m_results.remove(QStringLiteral("up-1"));
+    m_queue->addResDownload(getTask(QStringLiteral("up-1"), folder), false);
+    QVERIFY(waitFor(QStringLiteral("up-1")));
+    const Result& got = m_results.value(QStringLiteral("up-1"));
+    QCOMPARE(got.status, 0);
+    const QString path = got.map.value(QStringLiteral("localPath")).toString();
+    QVERIFY(path.startsWith(folder));
+    QCOMPARE(readAll(path), data);
+    QVERIFY(!QFile::exists(CWQResourceGetTask::tempFilePath(QStringLiteral("up-1"))));
+}
+
+void TestResourceTransfer::uploadSendsOnlyMissingParts()
+{
+    const QByteArray data = pattern(3 * kMiB, 3);
+    const QString source = m_dir->filePath(QStringLiteral("big.bin"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    // An earlier run left parts 0 and 2 on the server.
+    m_server->resources().putResource(QStringLiteral("big@0"), data.left(int(kMiB)), QString());
+    m_server->resources().putResource(QStringLiteral("big@2"), data.mid(int(2 * kMiB)), QString());
+    CWQResourcePostTask* task = postTask(QStringLiteral("big"), source, data.size());
+    task->notifyProgress = true;
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(QStringLiteral("big")));
+    QCOMPARE(m_results.value(QStringLiteral("big")).status, 0);
+    QCOMPARE(m_server->resources().content(QStringLiteral("big")), data);
+    QStringList posted;
+    for (const auto& request : m_server->requests()) {
+        if (request.command == 8101)
+            posted << request.resourceId;
+    }
+    QCOMPARE(posted, QStringList { QStringLiteral("big@1") });
+}
+
+void TestResourceTransfer::downloadResumesAfterDrop()
+{
+    const QByteArray data = pattern(2 * kMiB + kMiB / 2, 9);
+    m_server->resources().putResource(QStringLiteral("res-9"), data, QStringLiteral("doc.pdf"));
+    // The last run stopped after the first part.
+    QFile partial(CWQResourceGetTask::tempFilePath(QStringLiteral("res-9")));
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    partial.write(data.left(int(kMiB)));
+    partial.close();
+    // The connection drops on the first part request; then one part is refused.
+    m_server->dropOn(8104, 1);
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    m_queue->addResDownload(getTask(QStringLiteral("res-9"), folder), false);
+    QVERIFY(waitFor(QStringLiteral("res-9")));
+    QCOMPARE(m_results.value(QStringLiteral("res-9")).status, 0);
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("doc.pdf"))), data);
+    QList<qint64> positions;
+    for (const auto& request : m_server->requests()) {
+        if (request.command == 8104)
+            positions << request.position;
+    }
+    QCOMPARE(positions, (QList<qint64> { kMiB, kMiB, 2 * kMiB }));
+    QVERIFY(m_server->bindCount() >= 2);
+}
+
+void TestResourceTransfer::wrongMd5IsRefused()
+{
+    m_server->resources().putResource(QStringLiteral("bad"), pattern(5000, 1), QStringLiteral("bad.txt"));
+    m_server->resources().setAnnouncedMd5(
+        QStringLiteral("bad"), QStringLiteral("00000000000000000000000000000000"));
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    m_queue->addResDownload(getTask(QStringLiteral("bad"), folder), false);
+    QVERIFY(waitFor(QStringLiteral("bad")));
+    const Result& result = m_results.value(QStringLiteral("bad"));
+    QCOMPARE(result.status, -1);
+    QCOMPARE(result.runs, int(CWQResourceTaskBase::kMaxRepeatedFailures));
+    QVERIFY(!result.map.value(QStringLiteral("reqKeep")).toBool());
+    QVERIFY(!QFile::exists(CWQResourceGetTask::tempFilePath(QStringLiteral("bad"))));
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("bad.txt"))));
+}
+
+void TestResourceTransfer::parallelTransfersUseFourConnections()
+{
+    QHash<QString, QByteArray> contents;
+    for (int i = 0; i < 6; ++i) {
+        const QString id = QStringLiteral("par-%1").arg(i);
+        contents.insert(id, pattern(kMiB + 1000 * i, i));
+        m_server->resources().putResource(id, contents.value(id), QStringLiteral("f%1.bin").arg(i));
+    }
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    for (auto it = contents.constBegin(); it != contents.constEnd(); ++it)
+        m_queue->addResDownload(getTask(it.key(), folder), false);
+    // A second download of a resource in transfer is dropped.
+    m_queue->addResDownload(getTask(QStringLiteral("par-0"), folder), false);
+    QVERIFY(m_queue->waitingCount() == 2);
+    QVERIFY(VkTest::waitUntil(
+        [&] {
+            for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
+                if (m_results.value(it.key()).status == 1)
+                    return false;
+            }
+            return true;
+        },
+        20000));
+    for (auto it = contents.constBegin(); it != contents.constEnd(); ++it) {
+        QCOMPARE(m_results.value(it.key()).status, 0);
+        QCOMPARE(
+            readAll(m_results.value(it.key()).map.value(QStringLiteral("localPath")).toString()), it.value());
+    }
+    QVERIFY(m_server->peakConnections() <= CWQResourceQueue::kSlots);
+    QVERIFY(m_server->peakConnections() >= 2);
+}
+
+void TestResourceTransfer::cancelEndsWithoutRetry()
+{
+    m_server->resources().putResource(QStringLiteral("big"), pattern(3 * kMiB, 5), QStringLiteral("big.bin"));
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    m_queue->addResDownload(getTask(QStringLiteral("big"), folder), false);
+    m_queue->cancelResDownload(QStringLiteral("big"));
+    QVERIFY(!m_queue->isQueued(QStringLiteral("big")));
+    QVERIFY(waitFor(QStringLiteral("big")));
+    const Result& result = m_results.value(QStringLiteral("big"));
+    QCOMPARE(result.status, -1);
+    QCOMPARE(result.runs, 1);
+    QVERIFY(!result.map.value(QStringLiteral("reqKeep")).toBool());
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("big.bin"))));
+}
+
+void TestResourceTransfer::refusedBindIsNotReused()
+{
+    m_directory.sessionKey = "wrong session key";
+    m_server->resources().putResource(QStringLiteral("r"), pattern(10, 1), QStringLiteral("r.txt"));
+    m_queue->addResDownload(getTask(QStringLiteral("r"), m_dir->path()), false);
+    QVERIFY(waitFor(QStringLiteral("r"), 20000));
+    const Result& result = m_results.value(QStringLiteral("r"));
+    QCOMPARE(result.status, -1);
+    QCOMPARE(result.runs, int(CWQResourceTaskBase::kMaxRepeatedFailures));
+    // Each run got a new connection: a refused one is never handed a task again.
+    QCOMPARE(m_server->bindCount(), result.runs);
+    const auto requests = m_server->requests();
+    const int resourceRequests = int(std::count_if(requests.begin(), requests.end(),
+        [](const CWQLocalResourceServer::Request& r) { return r.command != 3105; }));
+    QCOMPARE(resourceRequests, 0);
+}
+
+void TestResourceTransfer::encipheredDownloadAndPlainCopy()
+{
+    const QByteArray plain = pattern(5000, 4);
+    const QString key = QStringLiteral("res-key");
+    const QByteArray stored = CWQResourceFiles::applyStoredCipher(plain, key.toUtf8());
+    const QString root = m_dir->filePath(QStringLiteral("http"));
+    QDir().mkpath(root);
+    QFile served(QDir(root).filePath(QStringLiteral("enc.bin")));
+    QVERIFY(served.open(QIODevice::WriteOnly));
+    served.write(stored);
+    served.close();
+    CWQLocalHttpServer http(root);
+    QVERIFY(http.listen());
+    m_directory.httpBase = http.baseUrl();
+    m_server->resources().putEnciphered(QStringLiteral("enc"), stored, plain, QStringLiteral("enc.bin"), key);
+
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    CWQResourceGetTask* task = getTask(QStringLiteral("enc"), folder);
+    task->decryptAtOnce = true;
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(QStringLiteral("enc")));
+    const Result& result = m_results.value(QStringLiteral("enc"));
+    QCOMPARE(result.status, 0);
+    const QString plainPath = CWQResourceFiles::decFilePath(QStringLiteral("enc"), QStringLiteral("enc"));
+    QCOMPARE(result.map.value(QStringLiteral("localPath")).toString(), plainPath);
+    QCOMPARE(readAll(plainPath), plain);
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("enc"))), stored);
+
+    // The decryption job makes the plain copy again from the stored file and the stored key.
+    QVERIFY(QFile::remove(plainPath));
+    QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+    CWQCryptResourceThread(kPlat, QStringLiteral("enc")).run();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(2).toInt(), 0);
+    QCOMPARE(spy.at(0).at(3).toMap().value(QStringLiteral("decFilePath")).toString(), plainPath);
+    QCOMPARE(readAll(plainPath), plain);
+    // A stored file one byte short is refused.
+    QFile storedFile(QDir(folder).filePath(QStringLiteral("enc")));
+    QVERIFY(storedFile.resize(stored.size() - 1));
+    CWQCryptResourceThread(kPlat, QStringLiteral("enc")).run();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(2).toInt(), -1);
+    CWQCryptResourceThread(kPlat, QStringLiteral("unknown")).run();
+    QCOMPARE(spy.at(2).at(2).toInt(), -1);
+}
+
+void TestResourceTransfer::knownContentIsSavedAs()
+{
+    const QByteArray data = pattern(4000, 8);
+    m_server->resources().putResource(QStringLiteral("orig"), data, QStringLiteral("orig.txt"));
+    const QString source = m_dir->filePath(QStringLiteral("copy.txt"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    CWQResourcePostTask* task = postTask(QStringLiteral("copy"), source, data.size());
+    task->notifyProgress = true;
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(QStringLiteral("copy")));
+    const Result& result = m_results.value(QStringLiteral("copy"));
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.progress, 0);
+    QCOMPARE(
+        result.map.value(QStringLiteral("resinfo")).toMap().value(QStringLiteral("resourceId")).toString(),
+        QStringLiteral("copy"));
+    QVERIFY(result.map.value(QStringLiteral("isPost")).toBool());
+    QCOMPARE(m_server->resources().content(QStringLiteral("copy")), data);
+    QStringList commands;
+    for (const auto& request : m_server->requests())
+        commands << QString::number(request.command);
+    QCOMPARE(commands, (QStringList { "3105", "8103", "8107" }));
+    CWQModelResourceInfo stored;
+    QVERIFY(m_store.getResource(kPlat, QStringLiteral("copy"), &stored));
+    QCOMPARE(stored.status, 2);
+    QCOMPARE(stored.localPath, source);
+}
+
+void TestResourceTransfer::failuresAreBounded_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("record query refused") << 0;
+    QTest::newRow("upload of a missing file") << 1;
+    QTest::newRow("upload without a table row") << 2;
+    QTest::newRow("server unreachable") << 3;
+}
+
+void TestResourceTransfer::failuresAreBounded()
+{
+    QFETCH(int, kind);
+    const QString resId = QStringLiteral("nothing");
+    if (kind == 0) {
+        m_queue->addResDownload(getTask(resId, m_dir->path()), false);
+    } else if (kind == 1) {
+        m_queue->addResDownload(postTask(resId, m_dir->filePath(QStringLiteral("missing.bin")), 10), false);
+    } else if (kind == 2) {
+        const QString source = m_dir->filePath(QStringLiteral("row.bin"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0123456789");
+        file.close();
+        CWQResourcePostTask* task = postTask(resId, source, 10);
+        m_store.rows.clear();
+        m_queue->addResDownload(task, false);
+    } else {
+        m_directory.port = VkTest::freePort();
+        m_queue->addResDownload(getTask(resId, m_dir->path()), false);
+    }
+    QVERIFY(waitFor(resId));
+    const Result& result = m_results.value(resId);
+    QCOMPARE(result.status, -1);
+    QCOMPARE(result.runs, int(CWQResourceTaskBase::kMaxRepeatedFailures));
+    QVERIFY(!result.map.value(QStringLiteral("reqKeep")).toBool());
+    if (kind == 0)
+        QCOMPARE(
+            result.map.value(QStringLiteral("stateDesc")).toString(), QStringLiteral("No such resource"));
+    QVERIFY(!m_queue->isQueued(resId));
+}
+
+void TestResourceTransfer::existingTargets_data()
+{
+    QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<bool>("specified");
+    QTest::addColumn<QString>("expectedName");
+    QTest::addColumn<int>("partRequests");
+    const QByteArray data = pattern(3000, 2);
+    QTest::newRow("same content is reused") << data << false << QStringLiteral("pic.png") << 0;
+    QTest::newRow("other content is kept")
+        << QByteArray("other") << false << QStringLiteral("pic(1).png") << 1;
+    QTest::newRow("a given path is replaced")
+        << QByteArray("other") << true << QStringLiteral("pic.png") << 1;
+}
+
+void TestResourceTransfer::existingTargets()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(bool, specified);
+    QFETCH(QString, expectedName);
+    QFETCH(int, partRequests);
+    const QByteArray data = pattern(3000, 2);
+    m_server->resources().putResource(QStringLiteral("pic"), data, QStringLiteral("pic.png"));
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    const QString present = QDir(folder).filePath(QStringLiteral("pic.png"));
+    QFile file(present);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(existing);
+    file.close();
+    CWQResourceGetTask* task = getTask(QStringLiteral("pic"), folder);
+    if (specified)
+        task->specFilePath = present;
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(QStringLiteral("pic")));
+    const Result& result = m_results.value(QStringLiteral("pic"));
+    QCOMPARE(result.status, 0);
+    const QString path = result.map.value(QStringLiteral("localPath")).toString();
+    QCOMPARE(QFileInfo(path).fileName(), expectedName);
+    QCOMPARE(readAll(path), data);
+    if (!specified)
+        QCOMPARE(readAll(present), existing);
+    const auto requests = m_server->requests();
+    QCOMPARE(int(std::count_if(requests.begin(), requests.end(),
+                 [](const CWQLocalResourceServer::Request& r) { return r.command == 8104; })),
+        partRequests);
+}
+
+void TestResourceTransfer::idleConnectionRebindsForNextTask()
+{
+    m_server->resources().putResource(QStringLiteral("a"), pattern(100, 1), QStringLiteral("a.txt"));
+    m_server->resources().putResource(QStringLiteral("b"), pattern(200, 2), QStringLiteral("b.txt"));
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    m_queue->addResDownload(getTask(QStringLiteral("a"), folder), false);
+    QVERIFY(waitFor(QStringLiteral("a")));
+    QCOMPARE(m_results.value(QStringLiteral("a")).status, 0);
+    // The server closes the idle connection; the connection comes back and binds again
+    // when the next task arrives.
+    m_server->dropAll();
+    QVERIFY(VkTest::waitUntil([&] { return m_server->acceptedConnections() == 2; }));
+    m_queue->addResDownload(getTask(QStringLiteral("b"), folder), false);
+    QVERIFY(waitFor(QStringLiteral("b")));
+    QCOMPARE(m_results.value(QStringLiteral("b")).status, 0);
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("b.txt"))), pattern(200, 2));
+    QCOMPARE(m_server->bindCount(), 2);
+}
+
+void TestResourceTransfer::urlPictureJob()
+{
+    CWQLocalHttpServer http(m_dir->path());
+    QVERIFY(http.listen());
+    http.addPage(QStringLiteral("/pic.png"), QByteArray("picture bytes"));
+    http.addPage(QStringLiteral("/empty.png"), QByteArray());
+    QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+    const QString url = http.baseUrl() + QStringLiteral("/pic.png");
+    CWQHttpResourceThread(kPlat, url).run();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).toString(), url);
+    const QVariantMap map = spy.at(0).at(3).toMap();
+    QVERIFY(map.value(QStringLiteral("isURLImg")).toBool());
+    QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), QByteArray("picture bytes"));
+    // No body, no URL: nothing is written and nothing is reported.
+    CWQHttpResourceThread(kPlat, http.baseUrl() + QStringLiteral("/empty.png")).run();
+    CWQHttpResourceThread(kPlat, QString()).run();
+    QCOMPARE(spy.count(), 1);
+}
+
+VK_TEST_MAIN(TestResourceTransfer)
+#include "tst_resourcetransfer.moc"
