@@ -1,0 +1,554 @@
+#include "store/CKLConvGroupDB.h"
+
+#include "core/CWQCommonPinyin.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/WQ.h"
+#include "records/CKLModelConvGroup.h"
+#include "records/CWQModelCard.h"
+#include "store/CKLUserMessageDB.h"
+#include "store/CWQChatListDB.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSqlError>
+
+#include <memory>
+
+namespace {
+
+const char kSelectGroup[] = "select * from conv_group where dialogId=:dialogId";
+
+// Binds the group columns shared by the insert and the update.
+void bindGroup(QSqlQuery& query, const CKLModelConvGroup& g)
+{
+    query.bindValue(QStringLiteral(":type"), g.type);
+    query.bindValue(QStringLiteral(":dialogId"), g.dialogId);
+    query.bindValue(QStringLiteral(":name"), g.name);
+    query.bindValue(QStringLiteral(":englishName"), CWQCommon::toPinyin(g.name));
+    query.bindValue(QStringLiteral(":photoResId"), g.photoResId);
+    query.bindValue(QStringLiteral(":nameByUser"), g.nameByUser);
+    query.bindValue(QStringLiteral(":createTime"), qint64(g.createTime));
+    query.bindValue(QStringLiteral(":creatorUniId"), g.creatorUniId);
+    query.bindValue(QStringLiteral(":creatorLoginName"), g.creatorLoginName);
+    query.bindValue(QStringLiteral(":creatorName"), g.creatorName);
+    query.bindValue(QStringLiteral(":updateTime"), qint64(g.updateTime));
+    query.bindValue(QStringLiteral(":vipFlag"), g.vipFlag);
+    query.bindValue(QStringLiteral(":vipCapacity"), g.vipCapacity);
+    query.bindValue(QStringLiteral(":accountType"), g.accountType);
+    query.bindValue(QStringLiteral(":payAccount"), g.payAccount);
+    query.bindValue(QStringLiteral(":mode"), g.mode);
+    query.bindValue(QStringLiteral(":maintainType"), g.maintainType);
+    query.bindValue(QStringLiteral(":privacyFlag"), g.privacyFlag);
+    query.bindValue(QStringLiteral(":memberCount"), g.memberCount);
+    query.bindValue(QStringLiteral(":locationShareFlag"), g.locationShareFlag);
+    query.bindValue(QStringLiteral(":sign"), g.sign);
+    query.bindValue(QStringLiteral(":introduction"), g.introduction);
+    query.bindValue(QStringLiteral(":creatorStatus"), g.creatorStatus);
+    query.bindValue(QStringLiteral(":creatorUserId"), qint64(g.creatorUserId));
+    query.bindValue(QStringLiteral(":openFlag"), g.openFlag);
+    query.bindValue(QStringLiteral(":confirmFlag"), g.confirmFlag);
+    query.bindValue(QStringLiteral(":inviteEnterFlag"), g.inviteEnterFlag);
+}
+
+// Runs a prepared statement with the group and the user bound; logs a failure under the label.
+bool runForMember(QSqlQuery& query, const QString& sql, const QString& dialogId, const QString& userUniId,
+    const char* label)
+{
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    query.bindValue(QStringLiteral(":userUniId"), userUniId);
+    if (query.exec())
+        return true;
+    qDebug() << label << query.lastError();
+    return false;
+}
+
+} // namespace
+
+void CKLConvGroupDB::checkTable(quint64 uPlatId)
+{
+    checkTables(uPlatId, { QStringLiteral("conv_group"), QStringLiteral("conv_group_member") }, true);
+}
+
+void CKLConvGroupDB::createTable(dbContext* context)
+{
+    if (!context)
+        return;
+    QSqlQuery query(context->database);
+    query.exec(QStringLiteral(
+        "create table conv_group (dialogId text primary key, recordDomain text default '', id integer,type "
+        "integer, name text,englishName text,photoResId text,nameByUser text, createTime "
+        "integer,creatorUniId "
+        "text,creatorLoginName text,creatorName text, updateTime integer,vipFlag integer,vipCapacity "
+        "integer, "
+        "accountType integer, payAccount text, mode integer,maintainType integer, privacyFlag integer, "
+        "memberCount integer, locationShareFlag integer, sign text, introduction text, creatorStatus integer "
+        "default 0, creatorUserId integer, openFlag integer, confirmFlag integer, inviteEnterFlag integer)"));
+    query.exec(QStringLiteral("CREATE INDEX conv_group_index ON conv_group('updateTime' DESC)"));
+    query.exec(QStringLiteral(
+        "create table conv_group_member (dialogId text, recordDomain text default '', id integer, registered "
+        "integer, loginname text, userId integer default 0,userUniId text, userDomain text, name text, "
+        "english_name text, sign text, photoResId text, status integer, inviterUserUniId text, forbidSmsDown "
+        "integer, gagged integer, title text, sequence integer, roleCode text, position text, branchPath "
+        "text, company text, primary key(dialogId, userUniId))"));
+}
+
+void CKLConvGroupDB::dropTable(dbContext* context)
+{
+    if (!context)
+        return;
+    QSqlQuery query(context->database);
+    query.exec(QStringLiteral("drop table conv_group"));
+    query.exec(QStringLiteral("drop table conv_group_member"));
+}
+
+qint64 CKLConvGroupDB::GetConvGroupCreateTime(quint64 uPlatId, const QString& dialogId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return 0;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral("select createTime from conv_group where dialogId=:dialogId"));
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec()) {
+        logFailure("GetConvGroupCreateTime error:", query);
+        return 0;
+    }
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
+{
+    if (!group)
+        return;
+    if (group->createTime <= 0)
+        group->createTime = QDateTime::currentMSecsSinceEpoch();
+    // The update time orders the groups by their last change; only a group that brings none
+    // starts from its creation.
+    if (group->updateTime <= 0)
+        group->updateTime = group->createTime;
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    {
+        QMutexLocker lock(&context->mutex);
+        QSqlQuery query(context->database);
+        query.prepare(QStringLiteral(
+            "replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId "
+            ",nameByUser, "
+            "createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,accountType,"
+            "payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, introduction, "
+            "creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values (:recordDomain, "
+            ":type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,"
+            ":creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:mode,"
+            ":maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, "
+            ":creatorStatus, "
+            ":creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag)"));
+        query.bindValue(QStringLiteral(":recordDomain"), group->recordDomain);
+        query.bindValue(QStringLiteral(":id"), quint64(group->id));
+        bindGroup(query, *group);
+        if (!query.exec())
+            logFailure("insert the convgroup error:", query);
+    }
+    CWQChatListDB::AddRecordConvGroup(uPlatId, group);
+}
+
+void CKLConvGroupDB::updateConvGroup(quint64 uPlatId, const CKLModelConvGroup* group)
+{
+    if (!group)
+        return;
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    {
+        QMutexLocker lock(&context->mutex);
+        QSqlQuery query(context->database);
+        query.prepare(QStringLiteral(
+            "update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,"
+            "nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:"
+            "creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,vipCapacity=:"
+            "vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:"
+            "maintainType,"
+            "privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, "
+            "sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, "
+            "creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, "
+            "inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId"));
+        bindGroup(query, *group);
+        if (!query.exec())
+            logFailure("update convgroup", query);
+    }
+    CWQChatListDB::updateConvGroupItem(uPlatId, group);
+}
+
+void CKLConvGroupDB::removeConvGroup(quint64 uPlatId, const QString& dialogId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    // A savepoint is a transaction of its own when none runs, and nests inside the group
+    // synchronisation's transaction when one does.
+    QSqlQuery query(context->database);
+    if (!query.exec(QStringLiteral("SAVEPOINT removeConvGroup"))) {
+        logFailure("removeConvGroup begin error:", query);
+        return;
+    }
+    bool removed = true;
+    for (const char* sql : { "delete from conv_group where dialogId=:dialogId",
+             "delete from conv_group_member where dialogId=:dialogId" }) {
+        query.prepare(QString::fromLatin1(sql));
+        query.bindValue(QStringLiteral(":dialogId"), dialogId);
+        if (!query.exec()) {
+            logFailure("removeConvGroup error:", query);
+            removed = false;
+            break;
+        }
+    }
+    if (removed) {
+        CKLUserMessageDB::RemoveMessageByGroupID(uPlatId, dialogId);
+        CKLUserMessageDB::removeMediaByDialogID(uPlatId, dialogId);
+        removed = CWQChatListDB::deleteChatItem(uPlatId, dialogId);
+    }
+    if (!removed)
+        query.exec(QStringLiteral("ROLLBACK TO removeConvGroup"));
+    if (!query.exec(QStringLiteral("RELEASE removeConvGroup")))
+        logFailure("removeConvGroup commit error:", query);
+}
+
+void CKLConvGroupDB::addMember(quint64 uPlatId, const CKLModelConvGroupMember* member)
+{
+    if (!member || member->id == 0)
+        return;
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral(
+        "REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, "
+        "userId,userUniId, "
+        "userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, gagged, "
+        "title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, :id, "
+        ":registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, :photoResId, "
+        ":status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, "
+        ":branchPath, :company)"));
+    query.bindValue(QStringLiteral(":dialogId"), member->dialogId);
+    query.bindValue(QStringLiteral(":recordDomain"), member->recordDomain);
+    query.bindValue(QStringLiteral(":id"), quint64(member->id));
+    query.bindValue(QStringLiteral(":registered"), member->registered);
+    query.bindValue(QStringLiteral(":loginname"), member->loginName);
+    query.bindValue(QStringLiteral(":userId"), quint64(member->userId));
+    query.bindValue(QStringLiteral(":userUniId"), member->userUniId);
+    query.bindValue(QStringLiteral(":userDomain"), member->userDomain);
+    query.bindValue(QStringLiteral(":name"), member->name);
+    query.bindValue(QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name));
+    query.bindValue(QStringLiteral(":sign"), member->sign);
+    query.bindValue(QStringLiteral(":photoResId"), member->photoResId);
+    query.bindValue(QStringLiteral(":status"), member->status);
+    query.bindValue(QStringLiteral(":inviterUserUniId"), member->inviterUserUniId);
+    query.bindValue(QStringLiteral(":forbidSmsDown"), member->forbidSmsDown);
+    query.bindValue(QStringLiteral(":gagged"), member->gagged);
+    query.bindValue(QStringLiteral(":title"), member->title);
+    query.bindValue(QStringLiteral(":sequence"), member->sequence);
+    query.bindValue(QStringLiteral(":roleCode"), member->roleCode);
+    query.bindValue(QStringLiteral(":position"), member->position);
+    query.bindValue(QStringLiteral(":branchPath"), member->branchPath);
+    query.bindValue(QStringLiteral(":company"), member->company);
+    if (!query.exec())
+        logFailure("insert conv member error:", query);
+}
+
+void CKLConvGroupDB::updateMemberStatus(
+    quint64 uPlatId, const QString& dialogId, QString userUniId, int status)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral(
+        "update conv_group_member set status=:status where dialogId =:dialogId and userUniId =:userUniId"));
+    query.bindValue(QStringLiteral(":status"), status);
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    query.bindValue(QStringLiteral(":userUniId"), userUniId);
+    if (!query.exec())
+        logFailure("updateMemberStatus error:", query);
+}
+
+void CKLConvGroupDB::removeMemberByUserUniId(
+    quint64 uPlatId, const QString& dialogId, const QString& userUniId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral(
+        "update conv_group_member set status=:status where dialogId =:dialogId and userUniId=:userUniId"));
+    query.bindValue(QStringLiteral(":status"), int(WQ::MEMBER_STATUS_DELETED));
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    query.bindValue(QStringLiteral(":userUniId"), userUniId);
+    if (!query.exec())
+        logFailure("remove member by userUniId conv member error:", query);
+}
+
+void CKLConvGroupDB::updateForbidSmsDown(
+    quint64 uPlatId, const QString& dialogId, const QString& userUniId, int forbidSmsDown)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral("update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId "
+                                 "=:dialogId and userUniId =:userUniId"));
+    query.bindValue(QStringLiteral(":forbidSmsDown"), forbidSmsDown);
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    query.bindValue(QStringLiteral(":userUniId"), userUniId);
+    if (!query.exec())
+        logFailure("updateForbidSmsDown error:", query);
+}
+
+void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& card)
+{
+    // Without a signed-in user an empty id would reach every member row that lacks one.
+    const QString self = CWQPlatformDirectory::instance()->getUserUniId(uPlatId);
+    if (self.isEmpty())
+        return;
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral(
+        "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId"));
+    query.bindValue(QStringLiteral(":photoResId"), card.photoResId);
+    query.bindValue(QStringLiteral(":sign"), card.sign);
+    query.bindValue(QStringLiteral(":userUniId"), self);
+    if (!query.exec())
+        logFailure("updatePhotoAndSign error:", query);
+}
+
+CKLModelConvGroup* CKLConvGroupDB::readConvGroup(const QSqlRecord& row)
+{
+    auto* g = new CKLModelConvGroup;
+    g->id = row.value(QStringLiteral("id")).toLongLong();
+    g->createTime = row.value(QStringLiteral("createTime")).toLongLong();
+    g->updateTime = row.value(QStringLiteral("updateTime")).toLongLong();
+    g->creatorUserId = row.value(QStringLiteral("creatorUserId")).toLongLong();
+    g->type = row.value(QStringLiteral("type")).toInt();
+    g->vipFlag = row.value(QStringLiteral("vipFlag")).toInt();
+    g->vipCapacity = row.value(QStringLiteral("vipCapacity")).toInt();
+    g->accountType = row.value(QStringLiteral("accountType")).toInt();
+    g->mode = row.value(QStringLiteral("mode")).toInt();
+    g->maintainType = row.value(QStringLiteral("maintainType")).toInt();
+    g->privacyFlag = row.value(QStringLiteral("privacyFlag")).toInt();
+    g->memberCount = row.value(QStringLiteral("memberCount")).toInt();
+    g->locationShareFlag = row.value(QStringLiteral("locationShareFlag")).toInt();
+    g->creatorStatus = row.value(QStringLiteral("creatorStatus")).toInt();
+    g->openFlag = row.value(QStringLiteral("openFlag")).toInt();
+    g->confirmFlag = row.value(QStringLiteral("confirmFlag")).toInt();
+    g->inviteEnterFlag = row.value(QStringLiteral("inviteEnterFlag")).toInt();
+    g->dialogId = row.value(QStringLiteral("dialogId")).toString();
+    g->name = row.value(QStringLiteral("name")).toString();
+    g->englishName = row.value(QStringLiteral("englishName")).toString();
+    g->nameByUser = row.value(QStringLiteral("nameByUser")).toString();
+    g->photoResId = row.value(QStringLiteral("photoResId")).toString();
+    g->creatorUniId = row.value(QStringLiteral("creatorUniId")).toString();
+    g->creatorLoginName = row.value(QStringLiteral("creatorLoginName")).toString();
+    g->creatorName = row.value(QStringLiteral("creatorName")).toString();
+    g->payAccount = row.value(QStringLiteral("payAccount")).toString();
+    g->sign = row.value(QStringLiteral("sign")).toString();
+    g->introduction = row.value(QStringLiteral("introduction")).toString();
+    return g;
+}
+
+CKLModelConvGroupMember* CKLConvGroupDB::readMember(const QSqlRecord& row)
+{
+    auto* m = new CKLModelConvGroupMember;
+    m->id = quint64(row.value(QStringLiteral("id")).toLongLong());
+    m->userId = quint64(row.value(QStringLiteral("userId")).toLongLong());
+    m->registered = row.value(QStringLiteral("registered")).toInt();
+    m->status = row.value(QStringLiteral("status")).toInt();
+    m->forbidSmsDown = row.value(QStringLiteral("forbidSmsDown")).toInt();
+    m->gagged = row.value(QStringLiteral("gagged")).toInt();
+    m->sequence = row.value(QStringLiteral("sequence")).toInt();
+    m->dialogId = row.value(QStringLiteral("dialogId")).toString();
+    m->loginName = row.value(QStringLiteral("loginname")).toString();
+    m->userUniId = row.value(QStringLiteral("userUniId")).toString();
+    m->userDomain = row.value(QStringLiteral("userDomain")).toString();
+    m->name = row.value(QStringLiteral("name")).toString();
+    m->englishName = row.value(QStringLiteral("english_name")).toString();
+    m->sign = row.value(QStringLiteral("sign")).toString();
+    m->photoResId = row.value(QStringLiteral("photoResId")).toString();
+    m->inviterUserUniId = row.value(QStringLiteral("inviterUserUniId")).toString();
+    m->title = row.value(QStringLiteral("title")).toString();
+    m->roleCode = row.value(QStringLiteral("roleCode")).toString();
+    m->position = row.value(QStringLiteral("position")).toString();
+    m->branchPath = row.value(QStringLiteral("branchPath")).toString();
+    m->company = row.value(QStringLiteral("company")).toString();
+    return m;
+}
+
+CKLModelConvGroup* CKLConvGroupDB::getGroupInfo(quint64 uPlatId, const QString& dialogId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return nullptr;
+    QMutexLocker lock(&context->mutex);
+    CKLModelConvGroup* group = getGroupInfoOnly(uPlatId, dialogId);
+    if (group) {
+        const QList<CKLModelConvGroupMember*> members = getGroupMembers(uPlatId, dialogId);
+        group->members.append(members);
+    }
+    return group;
+}
+
+CKLModelConvGroup* CKLConvGroupDB::getGroupInfoOnly(quint64 uPlatId, const QString& dialogId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return nullptr;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QString::fromLatin1(kSelectGroup));
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec()) {
+        logFailure("get GroupInfo error:", query);
+        return nullptr;
+    }
+    return query.next() ? readConvGroup(query.record()) : nullptr;
+}
+
+QList<CKLModelConvGroupMember*> CKLConvGroupDB::getGroupMembers(quint64 uPlatId, const QString& dialogId)
+{
+    QList<CKLModelConvGroupMember*> members;
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return members;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("select * from conv_group_member where dialogId=:dialogId and (status = 0 or "
+                       "status = 2) order by sequence ASC"));
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec()) {
+        logFailure("get GroupMember error:", query);
+        return members;
+    }
+    while (query.next())
+        members.append(readMember(query.record()));
+    return members;
+}
+
+bool CKLConvGroupDB::isGroupManager(quint64 uPlatId, const QString& dialogId, const QString& userUniId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return false;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    // A creator or manager who left, or was removed, keeps the stored role but no rights.
+    if (!runForMember(query,
+            QStringLiteral("select roleCode, status from conv_group_member where dialogId=:dialogId and "
+                           "userUniId=:userUniId"),
+            dialogId, userUniId, "get roleCode error:"))
+        return false;
+    if (!query.next() || query.value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
+        return false;
+    const QString role = query.value(0).toString();
+    return role == QLatin1String("QUN-CREATOR") || role == QLatin1String("QUN-MANAGER");
+}
+
+CKLModelConvGroupMember* CKLConvGroupDB::getMemberByUserUniId(
+    quint64 uPlatId, const QString& userUniId, const QString& dialogId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return nullptr;
+    QMutexLocker lock(&context->mutex);
+    return getMemberByUserUniId_unsafe(context.get(), userUniId, dialogId);
+}
+
+CKLModelConvGroupMember* CKLConvGroupDB::getMemberByUserUniId_unsafe(
+    dbContext* context, const QString& userUniId, const QString& dialogId)
+{
+    if (!context)
+        return nullptr;
+    QSqlQuery query(context->database);
+    if (!runForMember(query,
+            QStringLiteral(
+                "select * from conv_group_member where dialogId=:dialogId and userUniId=:userUniId"),
+            dialogId, userUniId, "get MemberByUserUniId error:"))
+        return nullptr;
+    return query.next() ? readMember(query.record()) : nullptr;
+}
+
+QString CKLConvGroupDB::getCreatorName_unsafe(dbContext* context, const QString& dialogId)
+{
+    if (!context)
+        return QString();
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral("select creatorName from conv_group where dialogId=:dialogId"));
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec()) {
+        logFailure("getCreatorName_unsafe error:", query);
+        return QString();
+    }
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+int CKLConvGroupDB::getGroupMemberCount(quint64 uPlatId, const QString& dialogId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return 0;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral("select count(*) as mcount from conv_group_member where dialogId=:dialogId "
+                                 "and (status = 0 or status = 2)"));
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec()) {
+        logFailure("get Group Member Count error:", query);
+        return 0;
+    }
+    return query.next() ? query.value(QStringLiteral("mcount")).toInt() : 0;
+}
+
+QVariantList CKLConvGroupDB::searchMemberByGroupID(
+    quint64 uPlatId, const QString& dialogId, const QString& key)
+{
+    QVariantList rows;
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return rows;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select * from conv_group_member where dialogId=:dialogId and status=0 and "
+                                 "english_name like :key")
+        + likeEscapeClause() + QStringLiteral(" order by english_name ASC"));
+    query.bindValue(QStringLiteral(":dialogId"), dialogId);
+    query.bindValue(QStringLiteral(":key"), containsPattern(CWQCommon::toPinyin(key)));
+    if (!query.exec()) {
+        logFailure("searchMemberByGroupID error:", query);
+        return rows;
+    }
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        QVariantMap map;
+        for (int i = 0; i < row.count(); ++i)
+            map.insert(row.fieldName(i), row.value(i));
+        rows.append(map);
+    }
+    return rows;
+}
+
+bool CKLConvGroupDB::countsForUnread(quint64 uPlatId, const QString& userUniId, const QString& dialogId)
+{
+    const std::unique_ptr<CKLModelConvGroupMember> self(getMemberByUserUniId(uPlatId, userUniId, dialogId));
+    return self && self->status != WQ::MEMBER_STATUS_DELETED && self->forbidSmsDown == 0;
+}

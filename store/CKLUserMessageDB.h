@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/CWQBaseDB.h"
+
+#include <QList>
+#include <QStringList>
+
+class CWQModelUserMessage;
+
+// Chat messages of a platform (table userMessage, drafts included) and the group files list
+// (table convGroupFiles). Records returned by pointer are new and owned by the caller.
+class CKLUserMessageDB : public CWQBaseDB {
+    Q_OBJECT
+public:
+    using CWQBaseDB::CWQBaseDB;
+
+    void checkTable(quint64 uPlatId) override;
+    void createTable(dbContext* context) override;
+    void dropTable(dbContext* context) override;
+
+    // Result of addMessage.
+    enum AddResult { AddFailed = -1, AlreadyStored = 0, Inserted = 1, StoredWithoutServerId = 2 };
+    // Inserts unless already stored (same clientRecordId, or same serverId in the same conversation);
+    // the record's id becomes the row's. AddFailed when the insert itself failed (id stays 0).
+    static int addMessage(quint64 uPlatId, CWQModelUserMessage* message);
+    // Stores what the server said about a message; returns its row id (0 when nothing was stored).
+    static qint64 updateMessageAfterSend(quint64 uPlatId, CWQModelUserMessage* message, bool overwrite);
+    // Stores a message over the conversation's draft (or inserts it); returns the row id written.
+    static qint64 updateDraftOrAddMessage(quint64 uPlatId, CWQModelUserMessage* message, bool useDraft);
+    static void updateMsgCache(quint64 uPlatId, qint64 id, const QString& cache);
+    static void removeMessageByMsgId(quint64 uPlatId, qint64 id);
+    static void RemoveMessageByGroupID(quint64 uPlatId, const QString& dialogId);
+
+    static CWQModelUserMessage* getMessageByMsgId(quint64 uPlatId, qint64 id);
+    static CWQModelUserMessage* getMessageById(quint64 uPlatId, qint64 serverId, const QString& recordDomain);
+    static CWQModelUserMessage* GetLastMsgOrderByServerId(quint64 uPlatId, const QString& dialogId);
+
+    // The caller holds the platform's mutex for these three.
+    static CWQModelUserMessage* getLastMsgOrderBySendTime_unsafe(
+        const QString& dialogId, const QSqlDatabase& db);
+    static CWQModelUserMessage* getDraftMsg_unsafe(const QString& dialogId, const QSqlDatabase& db);
+    static int getUserChatUnread_unsafe(const QSqlDatabase& db, const QString& dialogId, qint64 lastReadId);
+
+    static int getUserChatUnread(quint64 uPlatId, const QString& dialogId, qint64 lastReadId);
+    // Texts of the newest unread messages, newest first.
+    static QStringList getMessageList(
+        quint64 uPlatId, const QString& dialogId, qint64 lastReadId, int maxCount);
+
+    // One page of history older than sendTime, answered by NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS.
+    static void getHistoryMsgs(
+        CKLUserMessageDB* table, quint64 uPlatId, const QString& dialogId, qint64 sendTime, int count);
+    // Queues getHistoryMsgs with the page size on the platform's local-query thread.
+    static void getHistoryMsgsAsync(quint64 uPlatId, const QString& dialogId, qint64 sendTime);
+    static const int kHistoryPageSize = 15;
+
+    // Group files and pictures.
+    static void AddMedia(quint64 uPlatId, CWQModelUserMessage* message, const QString& attachmentType);
+    static void removeMedia(quint64 uPlatId, qint64 serverId, const QString& dialogId);
+    static void removeMediaByDialogID(quint64 uPlatId, const QString& dialogId);
+    static QList<CWQModelUserMessage*> getMediaMessageList(quint64 uPlatId, const QString& dialogId,
+        qint64 serverId, int count, const QString& attachmentType, bool newer);
+
+    // Row readers.
+    static void readMessage(const QSqlRecord& row, CWQModelUserMessage* message);
+    static CWQModelUserMessage* newMessageFromQuery(const QSqlQuery& query);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "store/CWQDbContext.h"
+
+#include <QObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+class CWQModelBase;
+
+// Base of the table classes: the schema check of a class and the static database access they share.
+class CWQBaseDB : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Makes sure the class's tables exist in the platform's database.
+    virtual void checkTable(quint64 uPlatId) = 0;
+    // Creates the class's tables and indexes; the caller holds the context's mutex.
+    virtual void createTable(dbContext* context) = 0;
+    virtual void dropTable(dbContext* context) = 0;
+
+    // Locks the platform's mutex and starts a transaction; the mutex stays held until commitTransaction.
+    static bool beginTransaction(quint64 uPlatId);
+    // Commits (rolling back when that fails) and releases the mutex taken by beginTransaction.
+    static bool commitTransaction(quint64 uPlatId);
+
+    // Run a caller's complete SQL text unchanged. Not for outside input: only the registry's own
+    // maintenance calls reach them, and they are no slots or invokables on purpose.
+    static QVariant executeSql(quint64 uPlatId, const QString& sql);
+    static QVariantList querySql(quint64 uPlatId, const QString& sql);
+
+    // Whether a table of that name exists; the caller holds the mutex.
+    static bool tableExists(const QString& name, const QSqlDatabase& db);
+    static void readRecordDomain(const QSqlRecord& row, CWQModelBase* record);
+
+    // A LIKE pattern "%text%" that matches the text literally; use with likeEscapeClause().
+    static QString containsPattern(const QString& text);
+    static QString likeEscapeClause() { return QStringLiteral(" escape '\\'"); }
+
+protected:
+    // The checkTable pattern for a class owning several tables: when any of them is missing,
+    // createTable runs (its statements ignore what already exists), optionally in one transaction.
+    void checkTables(quint64 uPlatId, const QStringList& tables, bool inTransaction = false);
+    // Logs a failed statement as the operation's text followed by the query's last error.
+    static void logFailure(const char* what, const QSqlQuery& query);
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/CWQBaseDB.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class CKLModelConvGroup;
+class CWQModelCard;
+class CWQModelChatItem;
+class CWQModelContact;
+class CWQModelSpokesperson;
+class CWQModelUserMessage;
+class CWQUserDialog;
+
+// The conversation list (table chatList, starting with the notice entry) and the public accounts
+// (table spokesperson), with the read mark that decides what counts as unread and the platform's
+// unread total. Records returned are new and owned by the caller.
+class CWQChatListDB : public CWQBaseDB {
+    Q_OBJECT
+public:
+    using CWQBaseDB::CWQBaseDB;
+
+    void checkTable(quint64 uPlatId) override;
+    void createTable(dbContext* context) override;
+    void dropTable(dbContext* context) override;
+
+    static void updateDialogTopFlag(quint64 uPlatId, const QString& dialogId, int topFlag);
+    // Raises the read mark only; a lower or equal id changes nothing.
+    static void markDialogLastReadId(quint64 uPlatId, const QString& dialogId, qint64 lastReadChatSeverId);
+    static void updatePublicPlatformMenu(quint64 uPlatId, const QString& dialogId, const QString& menuJson);
+    // True only when an existing row was updated.
+    static bool updateUserDialogInfo(quint64 uPlatId, const CWQUserDialog* dialog);
+    static void updateSpokesperson(quint64 uPlatId, const CWQModelSpokesperson* spokesperson);
+    // Rows whose search name contains the text (taken literally); forwardUsage keeps personal
+    // chats and groups only.
+    static QList<CWQModelChatItem*> getChatItem(
+        quint64 uPlatId, const QString& searchText, bool forwardUsage);
+    static CWQModelChatItem* getChatItemByDialogId(quint64 uPlatId, const QString& dialogId);
+    static bool deleteChatItem(quint64 uPlatId, const QString& dialogId);
+    static void AddRecordConvGroup(quint64 uPlatId, const CKLModelConvGroup* group);
+    static void updateConvGroupItem(quint64 uPlatId, const CKLModelConvGroup* group);
+    static void AddRecordUserMessage(quint64 uPlatId, const CWQModelUserMessage* message, bool raiseLastRead);
+    static void AddRecordOrgCard(quint64 uPlatId, const CWQModelCard* card);
+    // True when a row changed.
+    static bool AddRecordContact(quint64 uPlatId, const CWQModelContact* contact);
+    // Lists a conversation; an existing row keeps its read mark, pin and menu.
+    static void addChatItem(quint64 uPlatId, const QString& dialogId, int dialogType, const QString& name,
+        const QString& headerResId);
+    // Public accounts of family 1 (typeFlag) or 0; each entry holds a new record's address.
+    static QVariantList getSpokespersons(quint64 uPlatId, bool typeFlag);
+    static CWQModelSpokesperson* getSpokespersonByDialogId(quint64 uPlatId, const QString& dialogId);
+    static CWQModelChatItem* readChatItem(const QSqlRecord& row);
+
+    // The platform's unread total, computed on its local-query thread and announced as
+    // NOTIFY_REFRESH_DBANSYNC_PLATUNREAD.
+    static void getPlatUnreadAsync(CWQChatListDB* table, quint64 uPlatId);
+    static void notifyPlatUnread(CWQChatListDB* table, quint64 uPlatId, int, int, int);
+    // The sum itself, each read under its own lock.
+    static int computePlatUnread(quint64 uPlatId);
+
+    // What the unread total asks of the group and notice tables: whether the user's own member row
+    // of a group exists and is not muted, and how many notices are unread. Named at start-up by
+    // CWQStoreLookupImpl::install; until then groups add nothing and notices count 0.
+    struct UnreadSources {
+        std::function<bool(quint64 uPlatId, const QString& userUniId, const QString& dialogId)> groupCounts;
+        std::function<int(quint64 uPlatId)> noticeUnread;
+    };
+    static void setUnreadSources(const UnreadSources& sources);
+};

@@ -1,0 +1,173 @@
+#include "store/CWQCommonDB.h"
+
+#include <QMutexLocker>
+
+void CWQCommonDB::checkTable(quint64 uPlatId)
+{
+    checkTables(uPlatId, { QStringLiteral("commonData") });
+}
+
+void CWQCommonDB::createTable(dbContext* context)
+{
+    if (!context)
+        return;
+    QSqlQuery query(context->database);
+    query.exec(
+        QStringLiteral("create table commonData(id integer PRIMARY KEY AUTOINCREMENT, type integer, msgId "
+                       "integer, recordDomain text default '', content text, keyword text)"));
+    query.exec(QStringLiteral("CREATE INDEX commonData_index ON commonData('type' ASC)"));
+}
+
+void CWQCommonDB::dropTable(dbContext* context)
+{
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.exec(QStringLiteral("drop table commonData"));
+}
+
+void CWQCommonDB::appendContents(QSqlQuery& query, QStringList& listMsg)
+{
+    while (query.next()) {
+        const QString content = query.value(QStringLiteral("content")).toString();
+        if (!content.isEmpty())
+            listMsg.append(content);
+    }
+}
+
+void CWQCommonDB::addMsg(
+    qulonglong uPlatId, int type, qulonglong msgId, QString msg, QString keyword, QString recordDomain)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(
+        QStringLiteral("insert into commonData (type, msgId, content, keyword, recordDomain) values "
+                       "(:type, :msgId, :content,:keyword, :recordDomain)"));
+    query.bindValue(QStringLiteral(":type"), type);
+    query.bindValue(QStringLiteral(":msgId"), qulonglong(msgId));
+    query.bindValue(QStringLiteral(":content"), msg);
+    query.bindValue(QStringLiteral(":keyword"), keyword);
+    query.bindValue(QStringLiteral(":recordDomain"), recordDomain);
+    if (!query.exec())
+        logFailure("CWQCommonDB addMsg error:", query);
+}
+
+void CWQCommonDB::removeMsg(qulonglong uPlatId, int type)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral("delete from commonData where type=:type and msgId<>0"));
+    query.bindValue(QStringLiteral(":type"), type);
+    if (!query.exec())
+        logFailure("CWQCommonDB removeMsg error:", query);
+}
+
+void CWQCommonDB::getAllMsg(qulonglong uPlatId, int type, QStringList& listMsg)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("select * from commonData where type=:type and msgId<>0 order by msgId desc"));
+    query.bindValue(QStringLiteral(":type"), type);
+    if (!query.exec()) {
+        logFailure("CWQCommonDB getAllMsg error:", query);
+        return;
+    }
+    appendContents(query, listMsg);
+}
+
+void CWQCommonDB::getUnloadedMsg(qulonglong uPlatId, int type, QStringList& listMsg)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("select * from commonData where type=:type and msgId=0 order by msgId desc"));
+    query.bindValue(QStringLiteral(":type"), type);
+    if (!query.exec()) {
+        logFailure("CWQCommonDB getAllMsg error:", query);
+        return;
+    }
+    appendContents(query, listMsg);
+}
+
+void CWQCommonDB::getMsg(qulonglong uPlatId, qulonglong docID, QString& msg, int type)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("select * from commonData where type=:type and msgId=:msgId order by msgId desc"));
+    query.bindValue(QStringLiteral(":type"), type);
+    query.bindValue(QStringLiteral(":msgId"), qulonglong(docID));
+    if (!query.exec()) {
+        logFailure("CWQCommonDB getAllMsg error:", query);
+        return;
+    }
+    while (query.next())
+        msg = query.value(QStringLiteral("content")).toString();
+}
+
+void CWQCommonDB::getSearchResult(qulonglong uPlatId, int type, QStringList& listMsg, QString& key)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select * from commonData where type=:type and keyword like :key")
+        + likeEscapeClause() + QStringLiteral(" order by msgId desc"));
+    query.bindValue(QStringLiteral(":type"), type);
+    query.bindValue(QStringLiteral(":key"), containsPattern(key));
+    if (!query.exec()) {
+        logFailure("CWQCommonDB getAllMsg error:", query);
+        return;
+    }
+    appendContents(query, listMsg);
+}
+
+void CWQCommonDB::removeMsgByKeyword(qulonglong uPlatId, int type, QString keyword)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral("delete from commonData where type=:type and keyword=:keyword"));
+    query.bindValue(QStringLiteral(":type"), type);
+    query.bindValue(QStringLiteral(":keyword"), keyword);
+    if (!query.exec())
+        logFailure("CWQCommonDB removeMsgByKeyword error:", query);
+}
+
+void CWQCommonDB::removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.prepare(QStringLiteral("delete from commonData where type=:type and msgId=:msgId"));
+    query.bindValue(QStringLiteral(":type"), type);
+    query.bindValue(QStringLiteral(":msgId"), qulonglong(id));
+    if (!query.exec())
+        logFailure("CWQCommonDB removeMsgByDocID error:", query);
+}

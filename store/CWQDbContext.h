@@ -1,0 +1,47 @@
+#pragma once
+
+#include "store/CWQAccountDatabase.h"
+
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <map>
+#include <memory>
+
+// A platform's database holder: the open connection and the recursive mutex that every use of it holds.
+struct dbContext {
+    QSqlDatabase database;
+    QMutex mutex { QMutex::Recursive };
+
+    // A query kept prepared for a statement that runs in bulk (one per stored message of a
+    // synchronisation); null when it does not prepare. The caller holds the mutex, binds every
+    // placeholder, and does not run the same text again before it is done with the result.
+    QSqlQuery* preparedQuery(const QString& sql);
+    // Drops the kept queries; before the database closes or is replaced.
+    void clearPreparedQueries();
+
+private:
+    std::map<QString, QSqlQuery> m_prepared;
+};
+using dbContextPtr = std::shared_ptr<dbContext>;
+
+// The per-platform database holders, looked up by uPlatId. The platform manager creates, opens and
+// removes its platform's entry here; table classes only find it. A holder found stays valid while
+// the caller keeps the returned pointer, even when the platform is removed meanwhile.
+class CWQDbContext {
+public:
+    // The holder of the platform, or null when the platform has none.
+    static dbContextPtr find(quint64 uPlatId);
+    // The platform's holder, made empty (no open database) when it has none yet.
+    static dbContextPtr create(quint64 uPlatId);
+    // Opens the platform's encrypted file with its key (creating the holder when needed), brings its
+    // schema to the current version and keeps it open in the holder.
+    // With recreate the file is deleted and made anew (for a file the key no longer opens).
+    static CWQAccountDatabase::Result open(quint64 uPlatId, const QString& path, const QString& key,
+        int mode = CWQAccountDatabase::ReadWrite, bool recreate = false);
+    // Closes the platform's database and forgets its holder; waits for a running transaction.
+    static void remove(quint64 uPlatId);
+    // The Qt connection name of a platform's database in a mode.
+    static QString connectionName(quint64 uPlatId, int mode);
+};

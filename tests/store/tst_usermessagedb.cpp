@@ -1,0 +1,326 @@
+// The message table and the group files table on a temporary encrypted database.
+#include "support/VkTest.h"
+
+#include "StoreTestDb.h"
+#include "core/CWQNotifyCenter.h"
+#include "records/CWQModelUserMessage.h"
+#include "store/CKLUserMessageDB.h"
+#include "store/CWQStoreLookupImpl.h"
+
+#include <memory>
+#include <thread>
+
+namespace {
+const quint64 kPlat = 7;
+const QString kDialog = QStringLiteral("1001@dom");
+
+CWQModelUserMessage message(qint64 serverId, qint64 sendTime, int direction = 2)
+{
+    CWQModelUserMessage m;
+    m.serverId = serverId;
+    m.sendTime = sendTime;
+    m.direction = direction;
+    m.dialogId = kDialog;
+    m.messageType = 1;
+    m.sender = QStringLiteral("1001@dom");
+    m.message = QStringLiteral("text %1").arg(serverId);
+    m.recordDomain = QStringLiteral("dom");
+    return m;
+}
+
+std::unique_ptr<CWQModelUserMessage> byId(qint64 id)
+{
+    return std::unique_ptr<CWQModelUserMessage>(CKLUserMessageDB::getMessageByMsgId(kPlat, id));
+}
+}
+
+class TestUserMessageDB : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<StoreTestDb> m_store;
+    CKLUserMessageDB m_table;
+
+private slots:
+    void initTestCase()
+    {
+        CWQNotifyCenter::registerMetaTypes();
+        m_store = std::make_unique<StoreTestDb>(kPlat);
+        QVERIFY(m_store->ok());
+        m_table.checkTable(kPlat);
+    }
+    void cleanupTestCase() { m_store.reset(); }
+    void init()
+    {
+        QVERIFY(m_store->exec(QStringLiteral("delete from userMessage")));
+        QVERIFY(m_store->exec(QStringLiteral("delete from convGroupFiles")));
+    }
+
+    void addMessageInsertsOnceAndReportsDuplicates()
+    {
+        CWQModelUserMessage local = message(0, 0, 1);
+        local.clientRecordId = QStringLiteral("client-1");
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &local), int(CKLUserMessageDB::Inserted));
+        QVERIFY(local.id > 0);
+        QVERIFY(local.sendTime >= before);
+
+        // The server echoes our own message: same client id, now with a server id.
+        CWQModelUserMessage echo = message(50, 1000, 1);
+        echo.clientRecordId = QStringLiteral("client-1");
+        QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &echo), int(CKLUserMessageDB::StoredWithoutServerId));
+        QCOMPARE(echo.id, local.id);
+
+        CWQModelUserMessage received = message(60, 2000);
+        QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &received), int(CKLUserMessageDB::Inserted));
+        CWQModelUserMessage again = message(60, 2000);
+        QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &again), int(CKLUserMessageDB::AlreadyStored));
+        QCOMPARE(again.id, received.id);
+        CWQModelUserMessage elsewhere = message(60, 2000);
+        elsewhere.dialogId = QStringLiteral("other");
+        QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &elsewhere), int(CKLUserMessageDB::Inserted));
+        QCOMPARE(m_store->scalar(QStringLiteral("select count(*) from userMessage")).toInt(), 3);
+    }
+
+    void failedInsertIsReportedAsFailed()
+    {
+        CWQModelUserMessage m = message(70, 3000);
+        QVERIFY(CKLUserMessageDB::addMessage(kPlat, &m) == CKLUserMessageDB::Inserted);
+        QVERIFY(
+            m_store->exec(QStringLiteral("create trigger refuse before insert on userMessage begin select "
+                                         "raise(abort, 'refused'); end")));
+        CWQModelUserMessage next = message(71, 3001);
+        QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &next), int(CKLUserMessageDB::AddFailed));
+        QCOMPARE(next.id, 0LL);
+        CWQModelUserMessage viaUpdate = message(72, 3002);
+        QCOMPARE(CKLUserMessageDB::updateMessageAfterSend(kPlat, &viaUpdate, false), 0LL);
+        QVERIFY(m_store->exec(QStringLiteral("drop trigger refuse")));
+    }
+
+    void readBackAndWrittenAgainKeepsEveryField()
+    {
+        CWQModelUserMessage m = message(80, 4000);
+        m.clientRecordId = QStringLiteral("client-80");
+        m.beenRead = 1;
+        m.extraProp = QStringLiteral("{\"a\":1}");
+        m.displayRule = QStringLiteral("rule");
+        m.priority = -3;
+        m.cache = QStringLiteral("cached");
+        m.refId = 1LL << 40;
+        m.groupId = 1LL << 35;
+        QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &m), int(CKLUserMessageDB::Inserted));
+
+        auto back = byId(m.id);
+        QVERIFY(back);
+        QCOMPARE(back->clientRecordId, m.clientRecordId);
+        QCOMPARE(int(back->beenRead), 1);
+        QCOMPARE(back->extraProp, m.extraProp);
+        QCOMPARE(back->displayRule, m.displayRule);
+        QCOMPARE(int(back->priority), -3);
+        QCOMPARE(back->cache, m.cache);
+        QCOMPARE(back->refId, m.refId);
+        QCOMPARE(back->groupId, m.groupId);
+        QCOMPARE(back->recordDomain, m.recordDomain);
+
+        back->message = QStringLiteral("edited");
+        QCOMPARE(CKLUserMessageDB::updateMessageAfterSend(kPlat, back.get(), true), m.id);
+        auto again = byId(m.id);
+        QCOMPARE(again->message, QStringLiteral("edited"));
+        QCOMPARE(int(again->beenRead), 1);
+        QCOMPARE(again->clientRecordId, m.clientRecordId);
+    }
+
+    void updateAfterSendFollowsOverwrite()
+    {
+        CWQModelUserMessage sending = message(0, 5000, 1);
+        sending.clientRecordId = QStringLiteral("c-90");
+        sending.sendingState = 1;
+        CKLUserMessageDB::addMessage(kPlat, &sending);
+
+        CWQModelUserMessage answer = message(90, 5100, 1);
+        answer.clientRecordId = QStringLiteral("c-90");
+        answer.sendingState = 0;
+        QCOMPARE(CKLUserMessageDB::updateMessageAfterSend(kPlat, &answer, false), sending.id);
+        QCOMPARE(byId(sending.id)->serverId, 90LL);
+        QCOMPARE(int(byId(sending.id)->sendingState), 0);
+
+        CWQModelUserMessage changed = message(90, 5100, 1);
+        changed.message = QStringLiteral("server edit");
+        QCOMPARE(CKLUserMessageDB::updateMessageAfterSend(kPlat, &changed, false), sending.id);
+        QCOMPARE(byId(sending.id)->message, QStringLiteral("text 90"));
+        CWQModelUserMessage overwrite = changed;
+        overwrite.id = 0;
+        QCOMPARE(CKLUserMessageDB::updateMessageAfterSend(kPlat, &overwrite, true), sending.id);
+        QCOMPARE(byId(sending.id)->message, QStringLiteral("server edit"));
+    }
+
+    void draftIsRewrittenNotDuplicated()
+    {
+        CWQModelUserMessage draft = message(0, 6000, 1);
+        draft.sendingState = -1;
+        const qint64 draftId = CKLUserMessageDB::updateDraftOrAddMessage(kPlat, &draft, true);
+        QVERIFY(draftId > 0);
+        CWQModelUserMessage sending = message(0, 6100, 1);
+        sending.sendingState = 1;
+        QCOMPARE(CKLUserMessageDB::updateDraftOrAddMessage(kPlat, &sending, true), draftId);
+        QCOMPARE(sending.id, 0LL);
+        QCOMPARE(int(byId(draftId)->sendingState), 1);
+
+        // Many writers storing a draft at once still leave one row: look-up and insert are one step.
+        QVERIFY(m_store->exec(QStringLiteral("delete from userMessage")));
+        std::vector<std::thread> writers;
+        for (int i = 0; i < 8; ++i) {
+            writers.emplace_back([i] {
+                CWQModelUserMessage d = message(0, 7000 + i, 1);
+                d.sendingState = -1;
+                CKLUserMessageDB::updateDraftOrAddMessage(kPlat, &d, true);
+            });
+        }
+        for (auto& w : writers)
+            w.join();
+        QCOMPARE(
+            m_store->scalar(QStringLiteral("select count(*) from userMessage where sendingState=-1")).toInt(),
+            1);
+    }
+
+    void unreadAndNewestRespectTheRules()
+    {
+        for (int i = 1; i <= 5; ++i) {
+            CWQModelUserMessage m = message(100 + i, 8000 + i);
+            CKLUserMessageDB::addMessage(kPlat, &m);
+        }
+        CWQModelUserMessage sent = message(110, 8010, 1);
+        CKLUserMessageDB::addMessage(kPlat, &sent);
+        CWQModelUserMessage read = message(111, 8011);
+        read.beenRead = 1;
+        CKLUserMessageDB::addMessage(kPlat, &read);
+        CWQModelUserMessage draft = message(0, 9000, 1);
+        draft.sendingState = -1;
+        CKLUserMessageDB::updateDraftOrAddMessage(kPlat, &draft, true);
+
+        QCOMPARE(CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 102), 3);
+        QCOMPARE(CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 105), 0);
+        QCOMPARE(CKLUserMessageDB::getUserChatUnread(kPlat, QString(), 0), 0);
+        QCOMPARE(CKLUserMessageDB::getMessageList(kPlat, kDialog, 102, 2),
+            QStringList({ QStringLiteral("text 105"), QStringLiteral("text 104") }));
+
+        auto top = std::unique_ptr<CWQModelUserMessage>(
+            CKLUserMessageDB::GetLastMsgOrderByServerId(kPlat, kDialog));
+        QCOMPARE(top->serverId, 111LL);
+        const dbContextPtr context = CWQDbContext::find(kPlat);
+        QMutexLocker lock(&context->mutex);
+        auto newest = std::unique_ptr<CWQModelUserMessage>(
+            CKLUserMessageDB::getLastMsgOrderBySendTime_unsafe(kDialog, context->database));
+        QCOMPARE(newest->serverId, 111LL); // the newer draft is left out
+        auto stored = std::unique_ptr<CWQModelUserMessage>(
+            CKLUserMessageDB::getDraftMsg_unsafe(kDialog, context->database));
+        QVERIFY(stored);
+        QCOMPARE(int(stored->sendingState), -1);
+        QCOMPARE(CKLUserMessageDB::getUserChatUnread_unsafe(context->database, kDialog, 0), 5);
+    }
+
+    void historyPageIsNotified()
+    {
+        for (int i = 1; i <= 20; ++i) {
+            CWQModelUserMessage m = message(200 + i, 10000 + i);
+            m.sendingState = i == 20 ? 1 : 0;
+            CKLUserMessageDB::addMessage(kPlat, &m);
+        }
+        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        CKLUserMessageDB::getHistoryMsgs(&m_table, kPlat, kDialog, 10021, 15);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS);
+        const QVariantMap data = spy.at(0).at(4).toMap();
+        QCOMPARE(data.value(QStringLiteral("reqCount")).toInt(), 15);
+        QCOMPARE(data.value(QStringLiteral("dialogId")).toString(), kDialog);
+        const QVariantList msgs = data.value(QStringLiteral("msgs")).toList();
+        QCOMPARE(msgs.size(), 15);
+        const auto first = msgs.first().value<CWQModelUserMessage>();
+        QCOMPARE(first.serverId, 220LL);
+        QCOMPARE(int(first.sendingState), -2); // never finished sending: shown as failed
+        QCOMPARE(msgs.last().value<CWQModelUserMessage>().serverId, 206LL);
+
+        CKLUserMessageDB::getHistoryMsgs(&m_table, kPlat, kDialog, 1, 15);
+        QCOMPARE(spy.size(), 2);
+        QVERIFY(spy.at(1).at(4).toMap().value(QStringLiteral("msgs")).toList().isEmpty());
+        CKLUserMessageDB::getHistoryMsgs(&m_table, 4711, kDialog, 1, 15);
+        QCOMPARE(spy.size(), 2);
+    }
+
+    void cacheAndRemoval()
+    {
+        CWQModelUserMessage m = message(300, 11000);
+        CKLUserMessageDB::addMessage(kPlat, &m);
+        CKLUserMessageDB::updateMsgCache(kPlat, m.id, QStringLiteral("rich"));
+        QCOMPARE(byId(m.id)->cache, QStringLiteral("rich"));
+        CWQStoreLookup::install(CWQStoreLookupImpl::instance());
+        CWQStoreLookup::instance()->updateMessageCache(kPlat, quint64(m.id), QStringLiteral("from core"));
+        CWQStoreLookup::install(nullptr);
+        QCOMPARE(byId(m.id)->cache, QStringLiteral("from core"));
+        auto found = std::unique_ptr<CWQModelUserMessage>(
+            CKLUserMessageDB::getMessageById(kPlat, 300, QStringLiteral("dom")));
+        QVERIFY(found);
+        QVERIFY(!std::unique_ptr<CWQModelUserMessage>(
+            CKLUserMessageDB::getMessageById(kPlat, 300, QStringLiteral("other"))));
+        CKLUserMessageDB::removeMessageByMsgId(kPlat, m.id);
+        QVERIFY(!byId(m.id));
+        CWQModelUserMessage n = message(301, 11001);
+        CKLUserMessageDB::addMessage(kPlat, &n);
+        CKLUserMessageDB::RemoveMessageByGroupID(kPlat, QString());
+        QVERIFY(byId(n.id));
+        CKLUserMessageDB::RemoveMessageByGroupID(kPlat, kDialog);
+        QVERIFY(!byId(n.id));
+    }
+
+    void groupFilesPages()
+    {
+        for (int i = 1; i <= 10; ++i) {
+            CWQModelUserMessage m = message(i * 10, 12000 + i);
+            CKLUserMessageDB::AddMedia(kPlat, &m, i % 2 ? QStringLiteral("file") : QStringLiteral("picture"));
+        }
+        CWQModelUserMessage dup = message(10, 1);
+        dup.message = QStringLiteral("changed");
+        CKLUserMessageDB::AddMedia(kPlat, &dup, QStringLiteral("picture"));
+        QCOMPARE(m_store->scalar(QStringLiteral("select count(*) from convGroupFiles")).toInt(), 10);
+
+        auto ids = [](const QList<CWQModelUserMessage*>& list) {
+            QList<qint64> out;
+            for (auto* m : list) {
+                out << m->serverId;
+                delete m;
+            }
+            return out;
+        };
+        const QString file = QStringLiteral("file");
+        QCOMPARE(ids(CKLUserMessageDB::getMediaMessageList(kPlat, kDialog, 0, 2, file, false)),
+            (QList<qint64> { 90, 70 }));
+        QCOMPARE(ids(CKLUserMessageDB::getMediaMessageList(kPlat, kDialog, 30, 2, file, true)),
+            (QList<qint64> { 90, 70 }));
+        QCOMPARE(ids(CKLUserMessageDB::getMediaMessageList(kPlat, kDialog, 70, 2, file, false)),
+            (QList<qint64> { 50, 30 }));
+        QVERIFY(
+            CKLUserMessageDB::getMediaMessageList(kPlat, QStringLiteral("x"), 0, 5, file, false).isEmpty());
+        CKLUserMessageDB::removeMedia(kPlat, 0, kDialog);
+        CKLUserMessageDB::removeMedia(kPlat, 90, kDialog);
+        CKLUserMessageDB::removeMediaByDialogID(kPlat, QString());
+        QCOMPARE(m_store->scalar(QStringLiteral("select count(*) from convGroupFiles")).toInt(), 9);
+        CKLUserMessageDB::removeMediaByDialogID(kPlat, kDialog);
+        QCOMPARE(m_store->scalar(QStringLiteral("select count(*) from convGroupFiles")).toInt(), 0);
+    }
+
+    void withoutDatabaseNothingHappens()
+    {
+        CWQModelUserMessage m = message(1, 1);
+        QCOMPARE(CKLUserMessageDB::addMessage(4711, &m), 0);
+        QCOMPARE(CKLUserMessageDB::addMessage(kPlat, nullptr), 0);
+        QCOMPARE(CKLUserMessageDB::updateDraftOrAddMessage(4711, &m, true), 0LL);
+        QVERIFY(!CKLUserMessageDB::GetLastMsgOrderByServerId(4711, kDialog));
+        QVERIFY(!CKLUserMessageDB::GetLastMsgOrderByServerId(kPlat, QString()));
+        // No local-query thread: the queued read is dropped, not run here.
+        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        CKLUserMessageDB::getHistoryMsgsAsync(kPlat, kDialog, 1);
+        QCOMPARE(spy.size(), 0);
+    }
+};
+
+VK_TEST_MAIN(TestUserMessageDB)
+#include "tst_usermessagedb.moc"
