@@ -28,23 +28,13 @@ struct Codec {
     void* (*init)();
     void (*decode)(void* state, const unsigned char* frame, short* pcm, int badFrame);
     void (*exit)(void* state);
-    bool (*writeHeader)(QIODevice& wav, quint32 frames);
+    bool (*readFirst)(QIODevice& file, quint8* frame, quint8* refHeader, int* refSize);
 };
 
-bool writeNbHeader(QIODevice& wav, quint32 frames)
-{
-    return writeWavHeader(wav, frames);
-}
-
-bool writeWbHeader(QIODevice& wav, quint32 frames)
-{
-    return writeWavHeaderBytes(wav, frames * 640);
-}
-
 const Codec kNarrowBand = { Format::NarrowBand, "#!AMR\n", 6, 160, Decoder_Interface_init,
-    Decoder_Interface_Decode, Decoder_Interface_exit, writeNbHeader };
+    Decoder_Interface_Decode, Decoder_Interface_exit, readFirstNbFrame };
 const Codec kWideBand
-    = { Format::WideBand, "#!AMR-WB\n", 9, 320, D_IF_init, D_IF_decode, D_IF_exit, writeWbHeader };
+    = { Format::WideBand, "#!AMR-WB\n", 9, 320, D_IF_init, D_IF_decode, D_IF_exit, readFirstWbFrame };
 
 constexpr int kMaxSamplesPerFrame = 320;
 constexpr int kBytesPerSample = 2;
@@ -69,13 +59,29 @@ int frameBufferSize(Format format)
     return format == Format::NarrowBand ? kNbFrameBuffer : kWbFrameBuffer;
 }
 
-bool openClip(QFile& file, const Codec& codec)
-{
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray magic = file.read(codec.magicLength);
-    return magic == QByteArray::fromRawData(codec.magic, codec.magicLength);
-}
+// A clip opened past its magic, with the first frame read: it fixes the reference header
+// and size. A clip whose first frame is missing or cut short holds no audio and is refused,
+// rather than decoding a zero-filled buffer as if it were a frame.
+struct ClipReader {
+    QFile file;
+    quint8 frame[kWbFrameBuffer];
+    quint8 refHeader = 0;
+    int refSize = 0;
+    bool firstFrameRead = false;
+
+    ClipReader(const Codec& codec, const QString& path)
+        : file(path)
+    {
+        if (!file.open(QIODevice::ReadOnly)
+            || file.read(codec.magicLength) != QByteArray::fromRawData(codec.magic, codec.magicLength))
+            return;
+        firstFrameRead = codec.readFirst(file, frame, &refHeader, &refSize);
+    }
+    // False for a missing file, a wrong magic, and a first frame that is missing, cut short
+    // or of a reserved type.
+    bool isValid() const { return firstFrameRead && refSize != 0; }
+    bool next() { return readNextFrame(file, frame, refHeader, refSize); }
+};
 
 // The frame count bounded so the data size still fits the 32-bit RIFF lengths.
 constexpr quint32 maxFrames(const Codec& codec)
@@ -85,19 +91,19 @@ constexpr quint32 maxFrames(const Codec& codec)
 
 int convert(const Codec& codec, const QString& amrPath, const QString& wavPath)
 {
-    QFile amr(amrPath);
-    if (!openClip(amr, codec))
-        return 0;
-    quint8 frame[kWbFrameBuffer];
-    quint8 refHeader = 0;
-    int refSize = 0;
-    if (!readFirstFrame(amr, codec.format, frame, &refHeader, &refSize))
+    ClipReader clip(codec, amrPath);
+    if (!clip.isValid())
         return 0;
 
     // Written beside the target and renamed at the end, so an interrupted conversion never
     // leaves a WAV that would be taken for a finished one.
     QSaveFile wav(wavPath);
-    if (!wav.open(QIODevice::WriteOnly) || !codec.writeHeader(wav, 0))
+    WavWriter writer;
+    writer.file = &wav;
+    const bool wideBand = codec.format == Format::WideBand;
+    if (!wav.open(QIODevice::WriteOnly)
+        || !(wideBand ? writeWavHeaderBytes(wav, 0, writer.sampleRate, writer.bitsPerSample, writer.channels)
+                      : writeWavHeader(wav, 0)))
         return 0;
 
     void* state = codec.init();
@@ -110,32 +116,31 @@ int convert(const Codec& codec, const QString& amrPath, const QString& wavPath)
     bool more = true;
     while (more && frames < maxFrames(codec)) {
         std::memset(pcm, 0, sizeof pcm);
-        codec.decode(state, frame, pcm, 0);
+        codec.decode(state, clip.frame, pcm, 0);
         qToLittleEndian<qint16>(pcm, codec.samplesPerFrame, bytes);
         if (wav.write(bytes, pcmBytes) != pcmBytes)
             break;
         ++frames;
-        more = readNextFrame(amr, frame, refHeader, refSize);
+        more = clip.next();
     }
     codec.exit(state);
 
-    if (!wav.seek(0) || !codec.writeHeader(wav, frames) || !wav.commit())
+    if (wideBand) {
+        writer.dataLength = frames * quint32(pcmBytes);
+        return closeWavWriter(writer) ? int(frames) : 0;
+    }
+    if (!wav.seek(0) || !writeWavHeader(wav, frames) || !wav.commit())
         return 0;
     return int(frames);
 }
 
 int duration(const Codec& codec, const QString& amrPath)
 {
-    QFile amr(amrPath);
-    if (!openClip(amr, codec))
-        return 0;
-    quint8 frame[kWbFrameBuffer];
-    quint8 refHeader = 0;
-    int refSize = 0;
-    if (!readFirstFrame(amr, codec.format, frame, &refHeader, &refSize))
+    ClipReader clip(codec, amrPath);
+    if (!clip.isValid())
         return 0;
     qint64 frames = 1;
-    while (readNextFrame(amr, frame, refHeader, refSize))
+    while (clip.next())
         ++frames;
     return int(std::ceil(frames * kFrameMs / 1000.0));
 }
@@ -148,21 +153,32 @@ int frameSize(Format format, quint8 header)
     return format == Format::NarrowBand ? kNbFrameSizes[type] : kWbFrameSizes[type];
 }
 
+namespace {
+
 bool readFirstFrame(QIODevice& file, Format format, quint8* frame, quint8* refHeader, int* refSize)
 {
     std::memset(frame, 0, frameBufferSize(format));
     char header = 0;
-    if (!file.getChar(&header))
-        return false;
+    const bool gotHeader = file.getChar(&header);
     const int size = frameSize(format, quint8(header));
+    *refHeader = quint8(header);
+    *refSize = size;
     if (size == 0)
         return false;
     frame[0] = quint8(header);
-    if (file.read(reinterpret_cast<char*>(frame) + 1, size - 1) != size - 1)
-        return false;
-    *refHeader = quint8(header);
-    *refSize = size;
-    return true;
+    return gotHeader && file.read(reinterpret_cast<char*>(frame) + 1, size - 1) == size - 1;
+}
+
+} // namespace
+
+bool readFirstNbFrame(QIODevice& file, quint8* frame, quint8* refHeader, int* refSize)
+{
+    return readFirstFrame(file, Format::NarrowBand, frame, refHeader, refSize);
+}
+
+bool readFirstWbFrame(QIODevice& file, quint8* frame, quint8* refHeader, int* refSize)
+{
+    return readFirstFrame(file, Format::WideBand, frame, refHeader, refSize);
 }
 
 bool readNextFrame(QIODevice& file, quint8* frame, quint8 refHeader, int refSize)
@@ -199,12 +215,10 @@ bool writeWavHeader(QIODevice& wav, quint32 frames)
     return wav.write(header) == header.size();
 }
 
-bool writeWavHeaderBytes(QIODevice& wav, quint32 dataLength)
+bool writeWavHeaderBytes(
+    QIODevice& wav, quint32 dataLength, quint32 sampleRate, quint16 bitsPerSample, quint16 channels)
 {
-    constexpr quint16 channels = 1;
-    constexpr quint16 bitsPerSample = 16;
-    constexpr quint32 sampleRate = 16000;
-    constexpr quint16 blockAlign = bitsPerSample / 8 * channels;
+    const quint16 blockAlign = quint16(bitsPerSample / 8 * channels);
     QByteArray header;
     header.reserve(44);
     header.append("RIFF", 4);
@@ -221,6 +235,22 @@ bool writeWavHeaderBytes(QIODevice& wav, quint32 dataLength)
     header.append("data", 4);
     appendLE32(header, dataLength);
     return wav.write(header) == header.size();
+}
+
+bool closeWavWriter(WavWriter& writer)
+{
+    QSaveFile* wav = writer.file;
+    writer.file = nullptr;
+    if (!wav)
+        return false;
+    if (!wav->seek(0)
+        || !writeWavHeaderBytes(
+            *wav, writer.dataLength, writer.sampleRate, writer.bitsPerSample, writer.channels)
+        || !wav->commit()) {
+        wav->cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 int amrnbToWav(const QString& amrPath, const QString& wavPath)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QIODevice;
+class QSaveFile;
 
 // Voice clips: AMR-NB and AMR-WB files turned into WAV copies, and their durations.
 namespace CWQCommon {
@@ -29,18 +30,33 @@ constexpr int kWbFrameBuffer = 61;
 // Total size of a frame with this header byte (header included), 0 for reserved frame types.
 int frameSize(Format format, quint8 header);
 
-// Reads the first frame after the magic into the buffer, which fixes the reference header byte
-// and size for the frames after it. Fails at end of file, on a reserved frame type and on a
-// frame cut short.
-bool readFirstFrame(QIODevice& file, Format format, quint8* frame, quint8* refHeader, int* refSize);
+// Read the first frame after the magic into the buffer, which fixes the reference header byte and
+// size for the frames after it. True when the frame was read whole; at end of file or on a frame
+// cut short the reference is still set (the buffer zero-filled past what was read) and the frame
+// is decoded all the same. A reserved frame type leaves *refSize 0: such a clip is not converted.
+bool readFirstNbFrame(QIODevice& file, quint8* frame, quint8* refHeader, int* refSize);
+bool readFirstWbFrame(QIODevice& file, quint8* frame, quint8* refHeader, int* refSize);
 // Skips bytes up to the next reference header byte and reads that frame; fails when the file ends
 // first.
 bool readNextFrame(QIODevice& file, quint8* frame, quint8 refHeader, int refSize);
 
-// The 48-byte narrow-band WAV header for a frame count, and the 44-byte wide-band one for a data
-// length in bytes.
+// The 48-byte narrow-band WAV header for a frame count.
 bool writeWavHeader(QIODevice& wav, quint32 frames);
-bool writeWavHeaderBytes(QIODevice& wav, quint32 dataLength);
+// The 44-byte wide-band WAV header for a data length in bytes, from the given format values.
+bool writeWavHeaderBytes(QIODevice& wav, quint32 dataLength, quint32 sampleRate = 16000,
+    quint16 bitsPerSample = 16, quint16 channels = 1);
+
+// The wide-band output: the file, the audio bytes written so far and the format of its header.
+struct WavWriter {
+    QSaveFile* file = nullptr;
+    quint32 dataLength = 0;
+    quint32 sampleRate = 16000;
+    quint16 bitsPerSample = 16;
+    quint16 channels = 1;
+};
+// Rewrites the header at the start for the final data length and closes the file; false, and
+// no file left at the path, when that fails.
+bool closeWavWriter(WavWriter& writer);
 
 // Convert a clip into a WAV file and return the frames converted, 0 on failure (and then no
 // WAV file is left at the path).

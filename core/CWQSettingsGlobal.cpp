@@ -19,6 +19,14 @@
 
 double g_uiScale = 1.0;
 
+// The notification sound, the conversation icons and the location marker live in the static
+// core library; every program links the settings store, so they are registered from here.
+static void initCoreResources()
+{
+    Q_INIT_RESOURCE(core);
+}
+Q_CONSTRUCTOR_FUNCTION(initCoreResources)
+
 namespace {
 CWQSettingsGlobal* s_instance = nullptr;
 

@@ -28,6 +28,10 @@ namespace {
 
 CWQUtil* g_util = nullptr;
 
+// Installed on the GUI thread at start-up, before any view converts text.
+CWQUtil::TextToHtmlFn g_textToHtml = nullptr;
+CWQUtil::HtmlToTextFn g_htmlToText = nullptr;
+
 // Kept for machines without a readable disk or adapter; never change it, the keys of
 // stored databases and passwords depend on it.
 const char kFallbackMachineId[] = "Vk#Dev-2014!id";
@@ -136,6 +140,7 @@ bool CWQUtil::openLocalFile(const QString& path)
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
     // The desktop services, then xdg-open in place of the Windows choice of a program.
     const bool opened = DesktopShell::openFile(target);
+    qDebug() << "openLocalFile:" << opened;
     qDebug() << "open file:" << opened;
     return opened;
 }
@@ -231,6 +236,7 @@ QStringList CWQUtil::getLocalFilesFromUrls(const QStringList& entries)
 {
     QStringList files;
     for (const QString& entry : entries) {
+        // Seven characters, not the eight of "file:///C:/": a Linux path keeps its leading "/".
         const QString path = entry.left(7) == QLatin1String("file://") ? entry.mid(7) : entry;
         if (QFileInfo(path).isFile())
             files << entry;
@@ -350,6 +356,25 @@ QString CWQUtil::newlineToBr(const QString& text)
     html.replace(QLatin1Char('\r'), QLatin1String("<br />"));
     html.replace(QLatin1Char('\n'), QLatin1String("<br />"));
     return html;
+}
+
+void CWQUtil::installTextConverters(TextToHtmlFn textToHtml, HtmlToTextFn htmlToText)
+{
+    g_textToHtml = textToHtml;
+    g_htmlToText = htmlToText;
+}
+
+QString CWQUtil::textToHtml(const QString& text, bool linksOnly)
+{
+    if (g_textToHtml)
+        return g_textToHtml(text, linksOnly);
+    // Never other people's text unescaped in a page, converter or not.
+    return newlineToBr(text.toHtmlEscaped());
+}
+
+QString CWQUtil::replaceLocationTags(const QString& html)
+{
+    return g_htmlToText ? g_htmlToText(html) : html;
 }
 
 QString CWQUtil::getPinyin(const QString& text)

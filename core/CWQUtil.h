@@ -57,6 +57,16 @@ public:
     // Texts.
     static QString getMessageTypeText(const QString& text, const QString& title, const QString& mimeType);
     static QString newlineToBr(const QString& text);
+    // The message-text converters of the records layer, which sits above this one: start-up
+    // installs them (CWQModelUserMessage::installTextConverters). Until then textToHtml only
+    // escapes the text and replaceLocationTags returns the fragment unchanged.
+    using TextToHtmlFn = QString (*)(QString text, bool linksOnly);
+    using HtmlToTextFn = QString (*)(QString html);
+    static void installTextConverters(TextToHtmlFn textToHtml, HtmlToTextFn htmlToText);
+    // User text as the HTML fragment of the web views.
+    static QString textToHtml(const QString& text, bool linksOnly);
+    // A rendered fragment back to text: location-link openings removed, emoticons as their codes.
+    static QString replaceLocationTags(const QString& html);
     static QString getPinyin(const QString& text);
     static QString createUuid();
 

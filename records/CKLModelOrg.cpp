@@ -14,9 +14,10 @@ void putText(QVariantMap& map, const QString& key, const QString& value)
         map.insert(key, value);
 }
 
-void putInt(QVariantMap& map, const QString& key, qint32 value)
+// Flags and counts are written only when above zero.
+void putPositive(QVariantMap& map, const QString& key, qint32 value)
 {
-    if (value != 0)
+    if (value > 0)
         map.insert(key, value);
 }
 
@@ -30,6 +31,8 @@ qint64 readSequence(const QVariantMap& map)
 
 QVariantMap CKLModelOrgEntity::toMap() const
 {
+    // The name, info picture, status and times are written as well, so that an organisation
+    // passed on as a map (to the store, to the views) reads back whole.
     QVariantMap map = CWQModelBase::toMap();
     putId(map, QStringLiteral("id"), id);
     putText(map, QStringLiteral("loginName"), loginName);
@@ -41,7 +44,7 @@ QVariantMap CKLModelOrgEntity::toMap() const
     putText(map, QStringLiteral("photoResId"), photoResId);
     putText(map, QStringLiteral("orgInfoResId"), orgInfoResId);
     putText(map, QStringLiteral("description"), description);
-    putInt(map, QStringLiteral("status"), status);
+    putPositive(map, QStringLiteral("status"), status);
     putId(map, QStringLiteral("createTime"), createTime);
     putId(map, QStringLiteral("modifyTime"), modifyTime);
     return map;
@@ -68,6 +71,7 @@ void CKLModelOrgEntity::fromMap(const QVariantMap& map)
 QVariantMap CKLModelOrgStruct::toMap() const
 {
     QVariantMap map = CWQModelBase::toMap();
+    // The code too: a department read back from its map keeps its place (level) in the tree.
     putText(map, QStringLiteral("code"), code);
     putText(map, QStringLiteral("name"), name);
     putText(map, QStringLiteral("path"), path);
@@ -113,8 +117,8 @@ QVariantMap CKLModelOrgMember::toMap() const
     putText(map, QStringLiteral("company"), company);
     putText(map, QStringLiteral("path"), branchPath);
     putText(map, QStringLiteral("position"), position);
-    putInt(map, QStringLiteral("registered"), registered);
-    putInt(map, QStringLiteral("status"), status);
+    putPositive(map, QStringLiteral("registered"), registered);
+    putPositive(map, QStringLiteral("status"), status);
     putText(map, QStringLiteral("telephone"), telephone);
     putText(map, QStringLiteral("email"), email);
     putText(map, QStringLiteral("fax"), fax);
@@ -127,7 +131,7 @@ QVariantMap CKLModelOrgMember::toMap() const
     putText(map, QStringLiteral("serialNumber"), serialNumber);
     putId(map, QStringLiteral("seq"), seq);
     map.insert(QStringLiteral("sendPrivateMessage"), sendPrivateMessage);
-    putInt(map, QStringLiteral("visibleFlag"), visibleFlag);
+    putPositive(map, QStringLiteral("visibleFlag"), visibleFlag);
     return map;
 }
 
@@ -171,6 +175,7 @@ QVariantMap CKLModelOrgModifyStatus::toMap() const
 {
     QVariantMap map = CWQModelBase::toMap();
     putId(map, QStringLiteral("orgId"), orgId);
+    // All three flags, so that a status passed on as a map still says what changed.
     if (isEntityModified != 0)
         map.insert(QStringLiteral("isEntityModified"), quint32(isEntityModified));
     if (isStructModified != 0)
@@ -194,6 +199,8 @@ QVariantMap CWQModelOrgConfig::toMap() const
     QVariantMap map = CWQModelBase::toMap();
     putId(map, QStringLiteral("orgId"), orgId);
     putText(map, QStringLiteral("orgName"), orgName);
+    // Every switch, whatever its value: leaving the block out for a library switch above 1
+    // would lose the other switches with it.
     map.insert(QStringLiteral("confAttr"),
         QVariantMap { { QStringLiteral("EnableKnowledgeBase"), EnableKnowledgeBase },
             { QStringLiteral("IsHideOrgMemberCount"), IsHideOrgMemberCount },

@@ -51,6 +51,7 @@ QVariantMap CWQModelTarnCardDetail::toMap() const
         map.insert(QStringLiteral("id"), id);
     if (!userUniId.isEmpty())
         map.insert(QStringLiteral("userUniId"), userUniId);
+    // The memberships as well, so that a detail handed on as a map keeps them.
     if (!orgMemberList.isEmpty()) {
         QVariantList members;
         members.reserve(orgMemberList.size());

@@ -20,6 +20,9 @@ public:
     // emoticon mark-up of a rendered fragment for the clipboard.
     static QString textToHtml(QString text, bool linksOnly);
     static QString htmlToText(QString html);
+    // Offers the two to the views as CWQUtil::textToHtml and CWQUtil::replaceLocationTags;
+    // start-up calls it once on the GUI thread.
+    static void installTextConverters();
 
     qint64 id = 0; // local row id, not part of the map form
     qint64 serverId = 0;

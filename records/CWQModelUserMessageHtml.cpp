@@ -6,6 +6,7 @@
 #include "core/CKLFaceData.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
 
 #include <QRegExp>
 #include <QRegularExpression>
@@ -181,6 +182,8 @@ template <class Finder> Pieces splitPlain(const Pieces& pieces, Finder find)
     return out;
 }
 
+// Each location tag gets the mark-up of its own place: giving every tag the first one's
+// would show a wrong place under the right name.
 Pieces markLocations(const Pieces& pieces)
 {
     return splitPlain(pieces, [](const QString& text, int from, int* pos, int* length, QString* markup) {
@@ -254,6 +257,11 @@ QString CWQModelUserMessage::textToHtml(QString text, bool linksOnly)
     for (const Piece& piece : pieces)
         html += piece.markup ? piece.text : escapeText(piece.text);
     return html;
+}
+
+void CWQModelUserMessage::installTextConverters()
+{
+    CWQUtil::installTextConverters(&CWQModelUserMessage::textToHtml, &CWQModelUserMessage::htmlToText);
 }
 
 QString CWQModelUserMessage::htmlToText(QString html)

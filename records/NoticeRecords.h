@@ -145,7 +145,9 @@ public:
     CWQModelNoticeMember* noticeMember = nullptr;
 };
 
-// One member's answer to one question; owns the member's record, and a copy owns a copy of it.
+// One member's answer to one question; owns the member's record, and a copy owns a copy of it
+// (a copy that took the source's member would leave the source's holder a null member behind
+// its back; the copy's holder sees the same values either way).
 class CWQModelNoticeTopicRecord : public CWQModelBase {
 public:
     CWQModelNoticeTopicRecord();

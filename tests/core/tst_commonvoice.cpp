@@ -177,6 +177,7 @@ private slots:
 
         QTest::newRow("nb 51 frames") << m_nb + nbFrame << 51 << 2 << 320 << 48;
         QTest::newRow("wb 51 frames") << m_wb + wbFrame << 51 << 2 << 640 << 44;
+        // A missing or cut first frame holds no audio: nothing is converted.
         QTest::newRow("nb magic only") << nbMagic << 0 << 0 << 320 << 48;
         QTest::newRow("wb magic only") << wbMagic << 0 << 0 << 640 << 44;
         QTest::newRow("nb first frame cut short") << nbMagic + nbFrame.left(10) << 0 << 0 << 320 << 48;
@@ -258,7 +259,8 @@ private slots:
         const QString amr = writeFile(m_dir, "broken.amr", m_nb);
         const QString wav = CWQCommon::amrToWav(amr);
         QVERIFY(QFile::resize(wav, 100));
-        QVERIFY(!writeFile(m_dir, "broken.amr", "#!AMR\n").isEmpty());
+        // A reserved frame type first: a clip that converts to nothing.
+        QVERIFY(!writeFile(m_dir, "broken.amr", QByteArray("#!AMR\n") + char(12 << 3)).isEmpty());
         QVERIFY(CWQCommon::amrToWav(amr).isEmpty());
         QVERIFY(!QFile::exists(wav));
     }

@@ -1,5 +1,10 @@
 #include "core/CWQGlobal.h"
+#include "core/CWQSettingsGlobal.h"
 #include "support/VkTest.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTranslator>
 
 namespace {
 qint64 at(int y, int mo, int d, int h, int mi)
@@ -70,6 +75,24 @@ private slots:
         QCOMPARE(CWQGlobal::stripTrailingUrl(text), stripped);
     }
 
+    // The shipped Chinese catalogue of the context, as the examples of the time texts show them.
+    void chineseTexts()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(qEnvironmentVariable("VK_BINARY_DIR") + "/tests/core/core_cn.qm"));
+        QCoreApplication::installTranslator(&translator);
+        const QDateTime now(QDate(2026, 3, 11), QTime(10, 0));
+        QCOMPARE(CWQGlobal::getTimeText(at(2026, 3, 11, 9, 5), 1, now), QString::fromUtf8("上午09:05"));
+        QCOMPARE(CWQGlobal::getTimeText(at(2026, 3, 10, 9, 5), 2, now), QString::fromUtf8("昨天 上午09:05"));
+        QCOMPARE(
+            CWQGlobal::getTimeText(at(2026, 3, 8, 14, 5), 2, now), QString::fromUtf8("星期天 下午14:05"));
+        QCOMPARE(CWQGlobal::getMessageSummary("", 2, "", "", ""), QString::fromUtf8("[图文消息]"));
+        QCOMPARE(CWQGlobal::getMessageSummary("", 25, "", "", "voice"), QString::fromUtf8("[通知]语音"));
+        QCOMPARE(
+            CWQGlobal::getChatItemSummary("x", 0, "", "r", 9, ""), QString::fromUtf8("[位置上报]x\n[文档]"));
+        QCoreApplication::removeTranslator(&translator);
+    }
+
     void iconsAndLineBreaks()
     {
         QCOMPARE(CWQGlobal::getDialogTypeIcon(3), QStringLiteral(":/images/chat_gonghao.png"));
@@ -78,6 +101,12 @@ private slots:
         QCOMPARE(CWQGlobal::getDialogTypeIcon(0), QStringLiteral(":/images/chat_group.png"));
         QCOMPARE(CWQGlobal::getDialogTypeIcon(1), QStringLiteral(":/images/chat_qunfa.png"));
         QCOMPARE(CWQGlobal::getDialogTypeIcon(-1), QStringLiteral(":/images/chat_persional.png"));
+        // The icons are compiled in with the core library (registered with the settings store).
+        CWQSettingsGlobal::instance();
+        for (int kind : { 3, -3, 0, 1, 2 })
+            QVERIFY2(!QImage(CWQGlobal::getDialogTypeIcon(kind)).isNull(), qPrintable(QString::number(kind)));
+        QVERIFY(!QImage(QStringLiteral(":/images/location_icon.png")).isNull());
+        QVERIFY(QFile::exists(QStringLiteral(":/lang/tap.wav")));
         QCOMPARE(CWQGlobal::removeLineBreaks(QStringLiteral("a\r\nb\nc")), QStringLiteral("a  b c"));
     }
 

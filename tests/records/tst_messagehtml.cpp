@@ -1,4 +1,5 @@
 #include "core/CWQCommonText.h"
+#include "core/CWQUtil.h"
 #include "records/CWQModelUserMessage.h"
 #include "support/VkTest.h"
 
@@ -151,6 +152,19 @@ private slots:
     {
         const QString text = QString::fromUtf8("[微笑][撇嘴] x [无语]");
         QCOMPARE(CWQModelUserMessage::htmlToText(CWQModelUserMessage::textToHtml(text, false)), text);
+    }
+
+    // The views reach the converters through CWQUtil once start-up has installed them.
+    void offeredThroughUtil()
+    {
+        const QString text = QString::fromUtf8("<b> www.a.com [微笑]");
+        QCOMPARE(CWQUtil::textToHtml(text, false), QString::fromUtf8("&lt;b&gt; www.a.com [微笑]"));
+        CWQModelUserMessage::installTextConverters();
+        QCOMPARE(CWQUtil::textToHtml(text, false), CWQModelUserMessage::textToHtml(text, false));
+        QCOMPARE(CWQUtil::textToHtml(text, true), CWQModelUserMessage::textToHtml(text, true));
+        const QString html = CWQModelUserMessage::textToHtml(text, false);
+        QCOMPARE(CWQUtil::replaceLocationTags(html), CWQModelUserMessage::htmlToText(html));
+        CWQUtil::installTextConverters(nullptr, nullptr);
     }
 };
 
