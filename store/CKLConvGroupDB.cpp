@@ -537,13 +537,8 @@ QVariantList CKLConvGroupDB::searchMemberByGroupID(
         logFailure("searchMemberByGroupID error:", query);
         return rows;
     }
-    while (query.next()) {
-        const QSqlRecord row = query.record();
-        QVariantMap map;
-        for (int i = 0; i < row.count(); ++i)
-            map.insert(row.fieldName(i), row.value(i));
-        rows.append(map);
-    }
+    while (query.next())
+        rows.append(rowMap(query.record()));
     return rows;
 }
 

@@ -14,7 +14,6 @@ class CWQModelCard;
 // A member who left stays stored with status 1 and counts as a member for nothing. Records
 // returned are new and owned by the caller.
 class CKLConvGroupDB : public CWQBaseDB {
-    Q_OBJECT
 public:
     using CWQBaseDB::CWQBaseDB;
 

@@ -64,13 +64,8 @@ QVariantList CWQBaseDB::querySql(quint64 uPlatId, const QString& sql)
         qDebug() << "CWQBaseDB::querySql error:" << query.lastError();
         return rows;
     }
-    while (query.next()) {
-        const QSqlRecord row = query.record();
-        QVariantMap map;
-        for (int i = 0; i < row.count(); ++i)
-            map.insert(row.fieldName(i), row.value(i));
-        rows.append(map);
-    }
+    while (query.next())
+        rows.append(rowMap(query.record()));
     return rows;
 }
 
@@ -119,6 +114,14 @@ void CWQBaseDB::checkTables(quint64 uPlatId, const QStringList& tables, bool inT
     createTable(context.get());
     if (inTransaction)
         commitTransaction(uPlatId);
+}
+
+QVariantMap CWQBaseDB::rowMap(const QSqlRecord& row)
+{
+    QVariantMap map;
+    for (int i = 0; i < row.count(); ++i)
+        map.insert(row.fieldName(i), row.value(i));
+    return map;
 }
 
 void CWQBaseDB::logFailure(const char* what, const QSqlQuery& query)

@@ -44,6 +44,8 @@ protected:
     // The checkTable pattern for a class owning several tables: when any of them is missing,
     // createTable runs (its statements ignore what already exists), optionally in one transaction.
     void checkTables(quint64 uPlatId, const QStringList& tables, bool inTransaction = false);
+    // Every column of a row, by column name.
+    static QVariantMap rowMap(const QSqlRecord& row);
     // Logs a failed statement as the operation's text followed by the query's last error.
     static void logFailure(const char* what, const QSqlQuery& query);
 };

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVariantList>
 
-#include <functional>
-
 class CKLModelConvGroup;
 class CWQModelCard;
 class CWQModelChatItem;
@@ -59,15 +57,7 @@ public:
     // NOTIFY_REFRESH_DBANSYNC_PLATUNREAD.
     static void getPlatUnreadAsync(CWQChatListDB* table, quint64 uPlatId);
     static void notifyPlatUnread(CWQChatListDB* table, quint64 uPlatId, int, int, int);
-    // The sum itself, each read under its own lock.
+    // The sum itself, each read under its own lock: a group counts only while the user is a member
+    // who has not left or muted it, the notice entry counts the unread notices.
     static int computePlatUnread(quint64 uPlatId);
-
-    // What the unread total asks of the group and notice tables: whether the user's own member row
-    // of a group exists and is not muted, and how many notices are unread. Named at start-up by
-    // CWQStoreLookupImpl::install; until then groups add nothing and notices count 0.
-    struct UnreadSources {
-        std::function<bool(quint64 uPlatId, const QString& userUniId, const QString& dialogId)> groupCounts;
-        std::function<int(quint64 uPlatId)> noticeUnread;
-    };
-    static void setUnreadSources(const UnreadSources& sources);
 };

@@ -3,52 +3,28 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
+#include "core/WQ.h"
 #include "records/ConversationRecords.h"
+#include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
-
-#include <QMutex>
-#include <QMutexLocker>
+#include "store/CWQNoticeDB.h"
 
 #include <memory>
 
-namespace {
-
-QMutex g_sourcesMutex;
-
-CWQChatListDB::UnreadSources& sources()
-{
-    static CWQChatListDB::UnreadSources instance;
-    return instance;
-}
-
-CWQChatListDB::UnreadSources currentSources()
-{
-    QMutexLocker lock(&g_sourcesMutex);
-    return sources();
-}
-
-} // namespace
-
-void CWQChatListDB::setUnreadSources(const UnreadSources& unreadSources)
-{
-    QMutexLocker lock(&g_sourcesMutex);
-    sources() = unreadSources;
-}
-
 int CWQChatListDB::computePlatUnread(quint64 uPlatId)
 {
-    const UnreadSources from = currentSources();
     const QString self = CWQPlatformDirectory::instance()->getUserUniId(uPlatId);
     int sum = 0;
     for (CWQModelChatItem* raw : getChatItem(uPlatId, QString(), false)) {
         const std::unique_ptr<CWQModelChatItem> item(raw);
-        if (item->dialogType == -3) {
+        if (item->dialogType == WQ::WQDILAOG_TYPE_NOTICE) {
             // The notice entry counts unread notices, whatever its own read mark.
-            sum += from.noticeUnread ? from.noticeUnread(uPlatId) : 0;
+            sum += CWQNoticeDB::getNoticeChatUnread(uPlatId);
             continue;
         }
-        // A group counts only with the user's own member row, and not when the user muted it.
-        if (item->dialogType == 0 && !(from.groupCounts && from.groupCounts(uPlatId, self, item->dialogId)))
+        // A group counts only with the user's own member row, not after the user left or muted it.
+        if (item->dialogType == WQ::WQDILAOG_TYPE_CONVGROUP
+            && !CKLConvGroupDB::countsForUnread(uPlatId, self, item->dialogId))
             continue;
         sum += CKLUserMessageDB::getUserChatUnread(uPlatId, item->dialogId, item->lastReadChatSeverId);
     }

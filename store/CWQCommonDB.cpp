@@ -1,6 +1,45 @@
 #include "store/CWQCommonDB.h"
 
+#include <QDebug>
 #include <QMutexLocker>
+#include <QSqlError>
+
+namespace {
+
+// The statement as it ran, each placeholder replaced by its bound value; for the logs of the deletes.
+QString statementText(const QSqlQuery& query)
+{
+    QString text = query.lastQuery();
+    const QMap<QString, QVariant> values = query.boundValues();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        text.replace(it.key(), it.value().toString());
+    return text;
+}
+
+// Appends the non-empty contents of a select over the rows, newest first as the statement orders.
+void listContents(quint64 uPlatId, const QString& sql, const QVariantMap& binds, QStringList& listMsg)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    QSqlQuery query(context->database);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    if (!query.exec()) {
+        qDebug() << "CWQCommonDB getAllMsg error:" << query.lastError();
+        return;
+    }
+    while (query.next()) {
+        const QString content = query.value(QStringLiteral("content")).toString();
+        if (!content.isEmpty())
+            listMsg.append(content);
+    }
+}
+
+} // namespace
 
 void CWQCommonDB::checkTable(quint64 uPlatId)
 {
@@ -25,15 +64,6 @@ void CWQCommonDB::dropTable(dbContext* context)
     QMutexLocker lock(&context->mutex);
     QSqlQuery query(context->database);
     query.exec(QStringLiteral("drop table commonData"));
-}
-
-void CWQCommonDB::appendContents(QSqlQuery& query, QStringList& listMsg)
-{
-    while (query.next()) {
-        const QString content = query.value(QStringLiteral("content")).toString();
-        if (!content.isEmpty())
-            listMsg.append(content);
-    }
 }
 
 void CWQCommonDB::addMsg(
@@ -66,43 +96,21 @@ void CWQCommonDB::removeMsg(qulonglong uPlatId, int type)
     query.prepare(QStringLiteral("delete from commonData where type=:type and msgId<>0"));
     query.bindValue(QStringLiteral(":type"), type);
     if (!query.exec())
-        logFailure("CWQCommonDB removeMsg error:", query);
+        qDebug() << "CWQCommonDB removeMsg error:" << statementText(query);
 }
 
 void CWQCommonDB::getAllMsg(qulonglong uPlatId, int type, QStringList& listMsg)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("select * from commonData where type=:type and msgId<>0 order by msgId desc"));
-    query.bindValue(QStringLiteral(":type"), type);
-    if (!query.exec()) {
-        logFailure("CWQCommonDB getAllMsg error:", query);
-        return;
-    }
-    appendContents(query, listMsg);
+    listContents(uPlatId,
+        QStringLiteral("select * from commonData where type=:type and msgId<>0 order by msgId desc"),
+        { { QStringLiteral(":type"), type } }, listMsg);
 }
 
 void CWQCommonDB::getUnloadedMsg(qulonglong uPlatId, int type, QStringList& listMsg)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("select * from commonData where type=:type and msgId=0 order by msgId desc"));
-    query.bindValue(QStringLiteral(":type"), type);
-    if (!query.exec()) {
-        logFailure("CWQCommonDB getAllMsg error:", query);
-        return;
-    }
-    appendContents(query, listMsg);
+    listContents(uPlatId,
+        QStringLiteral("select * from commonData where type=:type and msgId=0 order by msgId desc"),
+        { { QStringLiteral(":type"), type } }, listMsg);
 }
 
 void CWQCommonDB::getMsg(qulonglong uPlatId, qulonglong docID, QString& msg, int type)
@@ -127,21 +135,10 @@ void CWQCommonDB::getMsg(qulonglong uPlatId, qulonglong docID, QString& msg, int
 
 void CWQCommonDB::getSearchResult(qulonglong uPlatId, int type, QStringList& listMsg, QString& key)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select * from commonData where type=:type and keyword like :key")
-        + likeEscapeClause() + QStringLiteral(" order by msgId desc"));
-    query.bindValue(QStringLiteral(":type"), type);
-    query.bindValue(QStringLiteral(":key"), containsPattern(key));
-    if (!query.exec()) {
-        logFailure("CWQCommonDB getAllMsg error:", query);
-        return;
-    }
-    appendContents(query, listMsg);
+    listContents(uPlatId,
+        QStringLiteral("select * from commonData where type=:type and keyword like :key") + likeEscapeClause()
+            + QStringLiteral(" order by msgId desc"),
+        { { QStringLiteral(":type"), type }, { QStringLiteral(":key"), containsPattern(key) } }, listMsg);
 }
 
 void CWQCommonDB::removeMsgByKeyword(qulonglong uPlatId, int type, QString keyword)
@@ -155,7 +152,7 @@ void CWQCommonDB::removeMsgByKeyword(qulonglong uPlatId, int type, QString keywo
     query.bindValue(QStringLiteral(":type"), type);
     query.bindValue(QStringLiteral(":keyword"), keyword);
     if (!query.exec())
-        logFailure("CWQCommonDB removeMsgByKeyword error:", query);
+        qDebug() << "CWQCommonDB removeMsgByKeyword error:" << statementText(query);
 }
 
 void CWQCommonDB::removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id)
@@ -169,5 +166,5 @@ void CWQCommonDB::removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id)
     query.bindValue(QStringLiteral(":type"), type);
     query.bindValue(QStringLiteral(":msgId"), qulonglong(id));
     if (!query.exec())
-        logFailure("CWQCommonDB removeMsgByDocID error:", query);
+        qDebug() << statementText(query);
 }

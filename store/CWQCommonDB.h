@@ -30,7 +30,4 @@ public slots:
     void getSearchResult(qulonglong uPlatId, int type, QStringList& listMsg, QString& key);
     void removeMsgByKeyword(qulonglong uPlatId, int type, QString keyword);
     void removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id);
-
-private:
-    static void appendContents(QSqlQuery& query, QStringList& listMsg);
 };

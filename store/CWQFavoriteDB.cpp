@@ -161,12 +161,7 @@ QVariantMap CWQFavoriteDB::getInfo(quint64 favId)
         logFailure("CWQFavoriteDB::getInfo error2:", query);
         return info;
     }
-    if (query.next()) {
-        const QSqlRecord row = query.record();
-        for (int i = 0; i < row.count(); ++i)
-            info.insert(row.fieldName(i), row.value(i));
-    }
-    return info;
+    return query.next() ? rowMap(query.record()) : info;
 }
 
 CKLModelFavorite* CWQFavoriteDB::getFavById(quint64 uPlatId, quint64 favId)

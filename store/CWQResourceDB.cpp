@@ -39,7 +39,24 @@ void bindResource(QSqlQuery& query, const CWQModelResourceInfo& r)
     query.bindValue(QStringLiteral(":fileMd5"), r.fileMd5);
 }
 
-// The first row of a prepared read, bound with the id or pattern under ":key".
+// Changes every row of the record's resource id (its record domain too when asked): the number of
+// rows changed, or -1 when the statement failed (logged under the failure text).
+int updateRows(QSqlQuery& query, const CWQModelResourceInfo& r, bool withDomain, const char* failure)
+{
+    query.prepare(QStringLiteral("update resource set ") + QLatin1String(kColumnsSet)
+        + (withDomain ? QStringLiteral(", recordDomain=:recordDomain") : QString())
+        + QStringLiteral(" where resourceId = :resourceId"));
+    bindResource(query, r);
+    if (withDomain)
+        query.bindValue(QStringLiteral(":recordDomain"), r.recordDomain);
+    if (!query.exec()) {
+        qDebug() << failure << query.lastError();
+        return -1;
+    }
+    return query.numRowsAffected();
+}
+
+// The first row of a prepared read, bound with the id or pattern under ":resourceId".
 CWQModelResourceInfo* readFirst(quint64 uPlatId, const QString& sql, const QString& key, const char* failure)
 {
     const dbContextPtr context = CWQDbContext::find(uPlatId);
@@ -49,7 +66,7 @@ CWQModelResourceInfo* readFirst(quint64 uPlatId, const QString& sql, const QStri
     QSqlQuery query(context->database);
     query.setForwardOnly(true);
     query.prepare(sql);
-    query.bindValue(QStringLiteral(":key"), key);
+    query.bindValue(QStringLiteral(":resourceId"), key);
     if (!query.exec()) {
         qDebug() << failure << query.lastError();
         return nullptr;
@@ -131,15 +148,7 @@ void CWQResourceDB::addResource(quint64 uPlatId, const CWQModelResourceInfo* res
     QSqlQuery query(context->database);
     // The table has no unique key on resourceId: storing a known resource again updates its rows,
     // so every reader sees the newest data and the table does not grow with each transfer.
-    query.prepare(QStringLiteral("update resource set ") + QLatin1String(kColumnsSet)
-        + QStringLiteral(", recordDomain=:recordDomain where resourceId = :resourceId"));
-    bindResource(query, *resource);
-    query.bindValue(QStringLiteral(":recordDomain"), resource->recordDomain);
-    if (!query.exec()) {
-        logFailure("insert resource error:", query);
-        return;
-    }
-    if (query.numRowsAffected() > 0)
+    if (updateRows(query, *resource, true, "insert resource error:") != 0)
         return;
     query.prepare(QStringLiteral(
         "insert into resource (resourceId, status, imgWidth, imgHeight, localPath, mimeType, uri, fileName, "
@@ -164,11 +173,7 @@ void CWQResourceDB::updateResource(quint64 uPlatId, const CWQModelResourceInfo* 
         return;
     QMutexLocker lock(&context->mutex);
     QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("update resource set ") + QLatin1String(kColumnsSet)
-        + QStringLiteral(" where resourceId = :resourceId"));
-    bindResource(query, *resource);
-    if (!query.exec())
-        logFailure("update resource error:", query);
+    updateRows(query, *resource, false, "update resource error:");
 }
 
 void CWQResourceDB::updateCipherKey(quint64 uPlatId, const QString& resourceId, const QString& cipherKey)
@@ -191,8 +196,8 @@ CWQModelResourceInfo* CWQResourceDB::getResource(quint64 uPlatId, const QString&
 {
     if (resourceId.isEmpty())
         return nullptr;
-    return readFirst(uPlatId, QStringLiteral("select * from resource where resourceId =:key"), resourceId,
-        "get resource error:");
+    return readFirst(uPlatId, QStringLiteral("select * from resource where resourceId =:resourceId"),
+        resourceId, "get resource error:");
 }
 
 CWQModelResourceInfo* CWQResourceDB::getResourcesLike(quint64 uPlatId, const QString& prefix)
@@ -200,7 +205,7 @@ CWQModelResourceInfo* CWQResourceDB::getResourcesLike(quint64 uPlatId, const QSt
     if (prefix.isEmpty())
         return nullptr;
     return readFirst(uPlatId,
-        QStringLiteral("select * from resource where resourceId like :key") + likeEscapeClause()
+        QStringLiteral("select * from resource where resourceId like :resourceId") + likeEscapeClause()
             + QStringLiteral(" order by imgWidth desc limit 1"),
         prefixPattern(prefix), "get resource error:");
 }
@@ -210,7 +215,7 @@ CWQModelResourceInfo* CWQResourceDB::getLikedResource(quint64 uPlatId, const QSt
     if (prefix.isEmpty())
         return nullptr;
     return readFirst(uPlatId,
-        QStringLiteral("select * from resource where resourceId like :key") + likeEscapeClause()
+        QStringLiteral("select * from resource where resourceId like :resourceId") + likeEscapeClause()
             + QStringLiteral(" order by resourceId asc limit 1"),
         prefixPattern(prefix), "getLikedResource error:");
 }

@@ -6,10 +6,8 @@
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CKLUserMessageDB.h"
-#include "store/CWQChatListDB.h"
 #include "store/CWQContactDB.h"
 #include "store/CWQFavoriteDB.h"
-#include "store/CWQNoticeDB.h"
 #include "store/CWQResourceDB.h"
 
 #include <memory>
@@ -23,8 +21,6 @@ CWQStoreLookupImpl* CWQStoreLookupImpl::instance()
 void CWQStoreLookupImpl::install()
 {
     CWQStoreLookup::install(instance());
-    // The unread total asks the group and notice tables; both are named here at once.
-    CWQChatListDB::setUnreadSources({ &CKLConvGroupDB::countsForUnread, &CWQNoticeDB::getNoticeChatUnread });
 }
 
 QVariantMap CWQStoreLookupImpl::getResource(quint64 uPlatId, const QString& resId) const

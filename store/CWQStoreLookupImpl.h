@@ -6,8 +6,8 @@
 class CWQStoreLookupImpl : public CWQStoreLookup {
 public:
     static CWQStoreLookupImpl* instance();
-    // Installs instance() for core and names the tables that the unread total asks; call once at
-    // start-up.
+    // Installs instance() as core's store look-up; call once at start-up, before any platform
+    // opens its database.
     static void install();
 
     QVariantMap getResource(quint64 uPlatId, const QString& resId) const override;

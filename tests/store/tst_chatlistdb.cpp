@@ -9,11 +9,11 @@
 #include "records/CWQModelUserMessage.h"
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
+#include "records/NoticeRecords.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
 #include "store/CWQNoticeDB.h"
-#include "store/CWQStoreLookupImpl.h"
 
 #include <memory>
 
@@ -242,21 +242,43 @@ private slots:
         CWQNoticeDB notices;
         groups.checkTable(kPlat);
         notices.checkTable(kPlat);
-        for (const auto& row :
-            { qMakePair(QStringLiteral("Qun-ok"), 0), qMakePair(QStringLiteral("Qun-muted"), 1) }) {
+        struct OwnRow {
+            QString dialogId;
+            int forbidSmsDown;
+            int status;
+        };
+        // Muted, and left (the row stays with status 1): neither counts.
+        for (const OwnRow& own :
+            { OwnRow { QStringLiteral("Qun-ok"), 0, 0 }, OwnRow { QStringLiteral("Qun-muted"), 1, 0 },
+                OwnRow { QStringLiteral("Qun-left"), 0, 1 } }) {
             CKLModelConvGroupMember self;
-            self.dialogId = row.first;
+            self.dialogId = own.dialogId;
             self.userUniId = QStringLiteral("me");
-            self.forbidSmsDown = row.second;
-            self.id = quint64(100 + row.second);
+            self.forbidSmsDown = own.forbidSmsDown;
+            self.status = own.status;
+            self.id = 100;
             CKLConvGroupDB::addMember(kPlat, &self);
         }
+        // One notice the user has not confirmed, with its creator's row.
+        CWQModelNoticeEntity notice;
+        notice.noticeUniId = QStringLiteral("n1@d");
+        notice.noticeId = 1;
+        notice.creatorUniId = QStringLiteral("boss");
+        notice.selfMemberStatus = 0;
+        CWQNoticeDB::addNotice(kPlat, &notice);
+        CWQModelNoticeMember creator;
+        creator.id = 1;
+        creator.noticeUniId = notice.noticeUniId;
+        creator.userUniId = notice.creatorUniId;
+        CWQNoticeDB::addNoticeMember(kPlat, &creator);
+        QCOMPARE(CWQNoticeDB::getNoticeChatUnread(kPlat), 1);
 
         addReceived(QStringLiteral("peer"), 1);
         addReceived(QStringLiteral("peer"), 2);
         CWQChatListDB::markDialogLastReadId(kPlat, QStringLiteral("peer"), 1);
         addReceived(QStringLiteral("Qun-ok"), 3, 2);
         addReceived(QStringLiteral("Qun-muted"), 4, 2);
+        addReceived(QStringLiteral("Qun-left"), 7, 2);
         addReceived(QStringLiteral("Qun-none"), 6, 2); // no member row for the user
         CKLModelConvGroup multi;
         multi.dialogId = QStringLiteral("Qun-multi");
@@ -264,17 +286,12 @@ private slots:
         CWQChatListDB::AddRecordConvGroup(kPlat, &multi);
         addReceived(QStringLiteral("Qun-multi"), 5, 2);
 
-        // Without the tables named, groups add nothing and notices count 0.
-        QCOMPARE(CWQChatListDB::computePlatUnread(kPlat), 2);
-        CWQStoreLookupImpl::install();
         QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
         CWQChatListDB::getPlatUnreadAsync(&m_table, kPlat);
         CWQPlatformDirectory::install(nullptr);
-        CWQStoreLookup::install(nullptr);
-        CWQChatListDB::setUnreadSources({});
-        // peer 1 + Qun-ok 1 + multi-send 1 (no member check) + the notices; the muted group and the
-        // group without the user's row add nothing.
-        const int expected = 3 + CWQNoticeDB::getNoticeChatUnread(kPlat);
+        // peer 1 + Qun-ok 1 + multi-send 1 (no member check) + the notice; the muted group, the
+        // group the user left and the group without the user's row add nothing.
+        const int expected = 4;
         QCOMPARE(directory.stored, expected);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_REFRESH_DBANSYNC_PLATUNREAD);

@@ -129,6 +129,24 @@ private slots:
         QCOMPARE(list, QStringList {});
         QCOMPARE(m_store->scalar(QStringLiteral("select count(*) from commonData")).toInt(), 0);
     }
+
+    void commonDataDeletesLogTheirStatement()
+    {
+        CWQCommonDB table;
+        QVERIFY(m_store->exec(QStringLiteral("alter table commonData rename to commonDataAside")));
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        table.removeMsg(kPlat, kDocuments);
+        table.removeMsgByKeyword(kPlat, kDocuments, QStringLiteral("res-9"));
+        table.removeMsgByDocID(kPlat, kDocuments, 42);
+        qInstallMessageHandler(previous);
+        QVERIFY(m_store->exec(QStringLiteral("alter table commonDataAside rename to commonData")));
+        QCOMPARE(g_logged.size(), 3);
+        QVERIFY(g_logged.at(0).startsWith(QStringLiteral("CWQCommonDB removeMsg error:")));
+        QVERIFY(g_logged.at(0).contains(QStringLiteral("type=6 and msgId<>0")));
+        QVERIFY(g_logged.at(1).contains(QStringLiteral("type=6 and keyword=res-9")));
+        QVERIFY(g_logged.at(2).contains(QStringLiteral("delete from commonData where type=6 and msgId=42")));
+    }
 };
 
 VK_TEST_MAIN(TestSmallTables)
