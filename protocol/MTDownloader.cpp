@@ -393,6 +393,12 @@ QString MTDownloader::joinParts()
         QFile::remove(mergePath);
         return QString();
     }
+    // The parts go only once the joined file is known to be whole.
+    for (int i = 0; i < blocks; ++i) {
+        QFile part(partPath(m_stateFolder, i));
+        if (!part.remove())
+            qDebug() << "error to remove the file" << part.fileName();
+    }
     // A stale file of another size under the target name gives way to the new one.
     if (QFileInfo::exists(target) && !QFile::remove(target))
         qDebug() << "MTDownloader: cannot replace" << target;

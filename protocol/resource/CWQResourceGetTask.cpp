@@ -8,7 +8,6 @@
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceStore.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
 
@@ -46,14 +45,9 @@ void CWQResourceGetTask::fail(const char* log, const QString& reason, const QStr
 
 CWQPtclBase* CWQResourceGetTask::nextRequest()
 {
-    if (isCancelled()) {
-        finish(-1);
-        return nullptr;
-    }
-    if (curRequest) {
-        curRequest->header.time = quint64(QDateTime::currentMSecsSinceEpoch());
-        return curRequest;
-    }
+    CWQPtclBase* pending = nullptr;
+    if (resumeOrEnd(&pending))
+        return pending;
     switch (step) {
     case 0:
         return newQueryResourceInfo(resourceId(), QString(), 1);
@@ -231,13 +225,8 @@ CWQPtclBase* CWQResourceGetTask::complete()
 
 void CWQResourceGetTask::onResponse(const QByteArray& frame)
 {
-    if (isCancelled()) {
-        finish(-1);
+    if (!acceptReply(frame))
         return;
-    }
-    if (!curRequest || CWQPtclBase::parseHeader(frame).seq != curRequest->header.seq)
-        return;
-    curRequest->decode(frame, nullptr);
     const int code = curRequest->stateCode;
     const QString desc = curRequest->stateDesc;
     switch (step) {
@@ -306,22 +295,15 @@ void CWQResourceGetTask::onResponse(const QByteArray& frame)
 
 CWQPtclBase* CWQResourceGetTask::newQueryKey(const QString& resId)
 {
-    auto* query = new CWQPtclResourceQueryKey;
-    query->resourceId = resId;
-    stamp(query);
-    step = 2;
-    return setCurRequest(query);
+    return issue(new CWQPtclResourceQueryKey, resId, 2);
 }
 
 CWQPtclBase* CWQResourceGetTask::newGetPart(const QString& resId, qint64 position, qint64 length)
 {
     auto* part = new CWQPtclResourceGetPart;
-    part->resourceId = resId;
     part->position = position;
     part->length = length;
-    stamp(part);
-    step = 3;
-    return setCurRequest(part);
+    return issue(part, resId, 3);
 }
 
 void CWQResourceGetTask::prepareHttp()

@@ -5,7 +5,6 @@
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceStore.h"
 
-#include <QDateTime>
 #include <QDebug>
 
 CWQResourcePostTask::CWQResourcePostTask() = default;
@@ -30,14 +29,9 @@ QString CWQResourcePostTask::partId(int part) const
 
 CWQPtclBase* CWQResourcePostTask::nextRequest()
 {
-    if (isCancelled()) {
-        finish(-1);
-        return nullptr;
-    }
-    if (curRequest) {
-        curRequest->header.time = quint64(QDateTime::currentMSecsSinceEpoch());
-        return curRequest;
-    }
+    CWQPtclBase* pending = nullptr;
+    if (resumeOrEnd(&pending))
+        return pending;
     if (step == 0) {
         retMap.insert(QStringLiteral("isPost"), true);
         resourceInfo = resPacket->resourceInfo;
@@ -91,11 +85,7 @@ CWQPtclBase* CWQResourcePostTask::wholeRequest()
 
 CWQPtclBase* CWQResourcePostTask::newQueryPartsInfo(const QString& resId)
 {
-    auto* query = new CWQPtclResourceQueryPartsInfo;
-    query->resourceId = resId;
-    stamp(query);
-    step = 8;
-    return setCurRequest(query);
+    return issue(new CWQPtclResourceQueryPartsInfo, resId, 8);
 }
 
 CWQPtclBase* CWQResourcePostTask::nextPartRequest()
@@ -107,22 +97,25 @@ CWQPtclBase* CWQResourcePostTask::nextPartRequest()
     if (partIndex < missingParts.size()) {
         const int part = missingParts.at(partIndex).toInt();
         auto* post = new CKLPtclResourcePost;
-        // Parts carry the platform like every other request, so they are enciphered
-        // whenever the platform enciphers.
-        stamp(post);
-        post->resourceId = partId(part);
         post->mimeType = resourceInfo.mimeType;
         post->fileName = resourceInfo.fileName;
         post->appId = resourceInfo.appId;
         file.seek(qint64(part) * kPartSize);
         post->binary = file.read(partLength(part));
+        if (post->binary.size() != partLength(part)) {
+            // The file no longer matches its record: sending it would store a wrong resource.
+            qDebug() << "postpart read error:" << post->binary.size() << " of:" << partLength(part)
+                     << " resId:" << resourceId();
+            delete post;
+            finish(-1, QStringLiteral("read"));
+            return nullptr;
+        }
         ++partIndex;
-        step = 9;
-        return setCurRequest(post);
+        // Parts carry the platform like every other request, so they are enciphered
+        // whenever the platform enciphers.
+        return issue(post, partId(part), 9);
     }
     auto* complete = new CWQPtclResourceCompletePart;
-    complete->resourceId = resourceId();
-    stamp(complete);
     complete->storePath = resourceInfo.filePath;
     complete->resourceInfo = resourceInfo;
     missingParts.clear();
@@ -130,19 +123,13 @@ CWQPtclBase* CWQResourcePostTask::nextPartRequest()
         missingParts.append(partId(part));
     complete->partResourceIdList = missingParts;
     complete->md5 = CWQCommon::md5Hex(&file);
-    step = 10;
-    return setCurRequest(complete);
+    return issue(complete, resourceId(), 10);
 }
 
 void CWQResourcePostTask::onResponse(const QByteArray& frame)
 {
-    if (isCancelled()) {
-        finish(-1);
+    if (!acceptReply(frame))
         return;
-    }
-    if (!curRequest || CWQPtclBase::parseHeader(frame).seq != curRequest->header.seq)
-        return;
-    curRequest->decode(frame, nullptr);
     const int code = curRequest->stateCode;
     const QString desc = curRequest->stateDesc;
     if (step == 5) {

@@ -5,6 +5,7 @@
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceThread.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 CWQResourceTaskBase::CWQResourceTaskBase()
@@ -113,9 +114,40 @@ CWQPtclBase* CWQResourceTaskBase::newQueryResourceInfo(
     const QString& resId, const QString& md5, quint16 newStep)
 {
     auto* query = new CKLPtclQueryResourceInfo;
-    query->resourceId = resId;
     query->md5 = md5;
-    stamp(query);
+    return issue(query, resId, newStep);
+}
+
+CWQPtclBase* CWQResourceTaskBase::issue(CKLPtclResource* request, const QString& resId, quint16 newStep)
+{
+    request->resourceId = resId;
+    stamp(request);
     step = newStep;
-    return setCurRequest(query);
+    return setCurRequest(request);
+}
+
+bool CWQResourceTaskBase::resumeOrEnd(CWQPtclBase** request)
+{
+    *request = nullptr;
+    if (isCancelled()) {
+        finish(-1);
+        return true;
+    }
+    if (!curRequest)
+        return false;
+    curRequest->header.time = quint64(QDateTime::currentMSecsSinceEpoch());
+    *request = curRequest;
+    return true;
+}
+
+bool CWQResourceTaskBase::acceptReply(const QByteArray& frame)
+{
+    if (isCancelled()) {
+        finish(-1);
+        return false;
+    }
+    if (!curRequest || CWQPtclBase::parseHeader(frame).seq != curRequest->header.seq)
+        return false;
+    curRequest->decode(frame, nullptr);
+    return true;
 }

@@ -68,6 +68,15 @@ protected:
     void requestNext();
     // Stamps the platform's session id and the platform on a new request.
     void stamp(CWQPtclBase* request) const;
+    // Makes request, about resId and stamped, the current one, due at newStep.
+    CWQPtclBase* issue(CKLPtclResource* request, const QString& resId, quint16 newStep);
+    // The start of every nextRequest: a cancelled run ends, and a request still unanswered
+    // (the connection came back) goes out again with a fresh stamp. True when the caller
+    // returns *request (null after the end) without looking further.
+    bool resumeOrEnd(CWQPtclBase** request);
+    // The start of every onResponse: true when frame answers curRequest and has been
+    // decoded into it; a cancelled run ends instead.
+    bool acceptReply(const QByteArray& frame);
 
 private:
     QString m_lastFailure;

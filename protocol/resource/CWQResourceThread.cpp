@@ -162,15 +162,20 @@ void CWQResourceThread::createSocket()
     }
     if (connected) {
         qDebug() << "res connected:" << uPlatId;
-        refreshConfigurations();
-        _innerStatus = 2;
-        startSession();
-        lastActiveTime = nowMs();
+        on_tcpSocket_connected();
         return;
     }
     _innerStatus = 0;
     setSessionStatus(0);
     failTask("res connect error:", QStringLiteral("connect"));
+}
+
+void CWQResourceThread::on_tcpSocket_connected()
+{
+    refreshConfigurations();
+    _innerStatus = 2;
+    startSession();
+    lastActiveTime = nowMs();
 }
 
 void CWQResourceThread::closeSocket()
@@ -246,7 +251,9 @@ int CWQResourceThread::sendReq(CWQPtclBase* packet)
 void CWQResourceThread::on_ready_send(CWQPtclBase* ptcl)
 {
     if (stopRequested.load()) {
-        delete ptcl;
+        // A session request stays with pendingSessionPacket; only a heartbeat is ours.
+        if (ptcl != pendingSessionPacket)
+            delete ptcl;
         exit(0);
         return;
     }

@@ -47,6 +47,8 @@ signals:
 public slots:
     void on_netManager_configurationChanged(const QNetworkConfiguration& config);
     void on_netManager_onlineStateChanged(bool isOnline);
+    // The steps after a successful connect; createSocket waits for the connection itself.
+    void on_tcpSocket_connected();
     void on_tcpSocket_disconnected();
     void on_tcpSocket_error(QAbstractSocket::SocketError error);
     void on_tcpSocket_readyRead();

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <atomic>
 #include <thread>
 
 Q_DECLARE_METATYPE(CWQLocalHttpServer::Fault)
@@ -322,7 +323,8 @@ private slots:
 
     void stopEndsTheBlockEarly()
     {
-        QByteArray big = pattern(400000);
+        // Sent slowly enough (about five seconds) that the stop always comes first.
+        QByteArray big = pattern(1000000);
         QFile source(m_root.filePath(QStringLiteral("slow.bin")));
         QVERIFY(source.open(QIODevice::WriteOnly));
         source.write(big);
@@ -365,14 +367,17 @@ private slots:
         int result = 0;
         QBuffer out;
         out.open(QIODevice::WriteOnly);
+        std::atomic<bool> ended { false };
         std::thread client([&] {
             CWQHttp http;
             http.url = QUrl(QStringLiteral("http://files.example:8080/setup.exe"));
             result = http.request(-1, -1);
             if (result == 0)
                 http.get(&out, 7);
+            ended.store(true);
         });
-        const bool finished = VkTest::waitUntil([&] { return out.size() == 7 || result != 0; }, 5000);
+        // Longer than the client's own waits, so it always ends while the proxy is served.
+        const bool finished = VkTest::waitUntil([&] { return ended.load(); }, 30000);
         client.join();
         settings->setProxyType(WQ::NoProxy);
         CWQNetworkProxy::applyFromSettings();

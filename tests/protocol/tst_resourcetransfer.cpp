@@ -88,6 +88,12 @@ QByteArray pattern(qint64 size, int seed)
     return data;
 }
 
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -240,10 +246,7 @@ void TestResourceTransfer::uploadThenDownload()
     m_directory.encryptType = encryptType;
     const QByteArray data = pattern(size, int(size % 251));
     const QString source = m_dir->filePath(QStringLiteral("source.bin"));
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
+    QVERIFY(writeFile(source, data));
 
     m_queue->addResDownload(postTask(QStringLiteral("up-1"), source, size), false);
     QVERIFY(waitFor(QStringLiteral("up-1")));
@@ -276,10 +279,7 @@ void TestResourceTransfer::uploadSendsOnlyMissingParts()
 {
     const QByteArray data = pattern(3 * kMiB, 3);
     const QString source = m_dir->filePath(QStringLiteral("big.bin"));
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
+    QVERIFY(writeFile(source, data));
     // An earlier run left parts 0 and 2 on the server.
     m_server->resources().putResource(QStringLiteral("big@0"), data.left(int(kMiB)), QString());
     m_server->resources().putResource(QStringLiteral("big@2"), data.mid(int(2 * kMiB)), QString());
@@ -302,10 +302,7 @@ void TestResourceTransfer::downloadResumesAfterDrop()
     const QByteArray data = pattern(2 * kMiB + kMiB / 2, 9);
     m_server->resources().putResource(QStringLiteral("res-9"), data, QStringLiteral("doc.pdf"));
     // The last run stopped after the first part.
-    QFile partial(CWQResourceGetTask::tempFilePath(QStringLiteral("res-9")));
-    QVERIFY(partial.open(QIODevice::WriteOnly));
-    partial.write(data.left(int(kMiB)));
-    partial.close();
+    QVERIFY(writeFile(CWQResourceGetTask::tempFilePath(QStringLiteral("res-9")), data.left(int(kMiB))));
     // The connection drops on the first part request; then one part is refused.
     m_server->dropOn(8104, 1);
     const QString folder = m_dir->filePath(QStringLiteral("down"));
@@ -413,10 +410,7 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
     const QByteArray stored = CWQResourceFiles::applyStoredCipher(plain, key.toUtf8());
     const QString root = m_dir->filePath(QStringLiteral("http"));
     QDir().mkpath(root);
-    QFile served(QDir(root).filePath(QStringLiteral("enc.bin")));
-    QVERIFY(served.open(QIODevice::WriteOnly));
-    served.write(stored);
-    served.close();
+    QVERIFY(writeFile(QDir(root).filePath(QStringLiteral("enc.bin")), stored));
     CWQLocalHttpServer http(root);
     QVERIFY(http.listen());
     m_directory.httpBase = http.baseUrl();
@@ -458,10 +452,7 @@ void TestResourceTransfer::knownContentIsSavedAs()
     const QByteArray data = pattern(4000, 8);
     m_server->resources().putResource(QStringLiteral("orig"), data, QStringLiteral("orig.txt"));
     const QString source = m_dir->filePath(QStringLiteral("copy.txt"));
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
+    QVERIFY(writeFile(source, data));
     CWQResourcePostTask* task = postTask(QStringLiteral("copy"), source, data.size());
     task->notifyProgress = true;
     m_queue->addResDownload(task, false);
@@ -491,6 +482,7 @@ void TestResourceTransfer::failuresAreBounded_data()
     QTest::newRow("upload of a missing file") << 1;
     QTest::newRow("upload without a table row") << 2;
     QTest::newRow("server unreachable") << 3;
+    QTest::newRow("upload of a file shorter than its record") << 4;
 }
 
 void TestResourceTransfer::failuresAreBounded()
@@ -503,16 +495,18 @@ void TestResourceTransfer::failuresAreBounded()
         m_queue->addResDownload(postTask(resId, m_dir->filePath(QStringLiteral("missing.bin")), 10), false);
     } else if (kind == 2) {
         const QString source = m_dir->filePath(QStringLiteral("row.bin"));
-        QFile file(source);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("0123456789");
-        file.close();
+        QVERIFY(writeFile(source, "0123456789"));
         CWQResourcePostTask* task = postTask(resId, source, 10);
         m_store.rows.clear();
         m_queue->addResDownload(task, false);
-    } else {
+    } else if (kind == 3) {
         m_directory.port = VkTest::freePort();
         m_queue->addResDownload(getTask(resId, m_dir->path()), false);
+    } else {
+        // The file shrank after its record was made: its parts no longer exist.
+        const QString source = m_dir->filePath(QStringLiteral("short.bin"));
+        QVERIFY(writeFile(source, pattern(kMiB + 10, 4)));
+        m_queue->addResDownload(postTask(resId, source, 3 * kMiB), false);
     }
     QVERIFY(waitFor(resId));
     const Result& result = m_results.value(resId);
@@ -523,6 +517,7 @@ void TestResourceTransfer::failuresAreBounded()
         QCOMPARE(
             result.map.value(QStringLiteral("stateDesc")).toString(), QStringLiteral("No such resource"));
     QVERIFY(!m_queue->isQueued(resId));
+    QVERIFY(!m_server->resources().hasResource(resId));
 }
 
 void TestResourceTransfer::existingTargets_data()
@@ -550,10 +545,7 @@ void TestResourceTransfer::existingTargets()
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
     const QString present = QDir(folder).filePath(QStringLiteral("pic.png"));
-    QFile file(present);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(existing);
-    file.close();
+    QVERIFY(writeFile(present, existing));
     CWQResourceGetTask* task = getTask(QStringLiteral("pic"), folder);
     if (specified)
         task->specFilePath = present;

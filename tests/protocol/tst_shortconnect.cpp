@@ -68,14 +68,24 @@ private:
     QList<Delivered> m_delivered;
 };
 
+// Few short passes; a reply wait that a loaded machine still meets, since every
+// answered request ends at its reply, not at the wait.
 CWQTcpShortConnect::Timings quickTimings()
 {
     CWQTcpShortConnect::Timings t;
-    t.connectWaitMs = 1000;
+    t.connectWaitMs = 5000;
     t.connectAttempts = 3;
     t.retryPauseMs = 10;
-    t.replyWaitMs = 200;
+    t.replyWaitMs = 10000;
     t.passes = 3;
+    return t;
+}
+
+// For the peer that never answers: every pass runs into the reply wait.
+CWQTcpShortConnect::Timings silentTimings()
+{
+    CWQTcpShortConnect::Timings t = quickTimings();
+    t.replyWaitMs = 200;
     return t;
 }
 
@@ -150,7 +160,11 @@ private slots:
         CWQProtocolLink::install(nullptr);
     }
 
-    void init() { QThreadPool::globalInstance()->waitForDone(); }
+    void init()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        CWQTcpShortConnect::setTimings(quickTimings());
+    }
 
     // The pre-login exchanges of the sign-in window, each reported once.
     void directoryRequests()
@@ -248,6 +262,7 @@ private slots:
         FramePeer peer;
         QVERIFY(peer.listen());
         peer.onFrame = [](QTcpSocket* socket, const QByteArray&) { socket->write(QByteArray(4, '\0')); };
+        CWQTcpShortConnect::setTimings(silentTimings());
         const int before = m_recorder.delivered().size();
         CWQTcpShortConnect::start(new CWQPtclIsMobileRegistered, QStringLiteral("127.0.0.1"), peer.port());
         QVERIFY(waitDelivered(before + 1));
@@ -256,7 +271,9 @@ private slots:
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.at(0).stateCode, -12);
         QCOMPARE(all.at(0).stateDesc, QStringLiteral("Network error, please try again later."));
-        QCOMPARE(peer.frames, quickTimings().passes);
+        // The peer reads on this thread: its last frame may still be on its way.
+        QVERIFY(VkTest::waitUntil([&] { return peer.frames >= silentTimings().passes; }));
+        QCOMPARE(peer.frames, silentTimings().passes);
     }
 
     void unreachableServerFailsOnce()

@@ -286,7 +286,8 @@ void CWQLocalHttpServer::serveFile(
     switch (fault) {
     case Slow:
         socket->write(head);
-        sendInPieces(socket, body, 8192);
+        // About 200 KB/s: slow enough that a test's pause or stop comes first, even on a busy machine.
+        sendInPieces(socket, body, 2048);
         return;
     case SplitHeader:
         sendInPieces(socket, head + body, 7);
