@@ -3,6 +3,7 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQ.h"
+#include "core/CWQJsonWriter.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclLog.h"
 
@@ -127,10 +128,9 @@ QByteArray CWQPtclBase::encode()
     const QVariantMap request = buildRequest();
     if (m_buildStatus != PTCL_CODEC_OK)
         return failPacking(m_buildStatus);
-    const QJsonObject object = QJsonObject::fromVariantMap(request);
-    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QByteArray json = CWQJsonWriter::toJson(request);
     CWQPtclLog::writeEntry(entryHead("pack", *this, header.time) + QStringLiteral("\nbody:")
-        + QString::fromUtf8(CWQPtclLog::redactedJson(object, json, CWQPtclLog::kTraceBodyBytes)));
+        + QString::fromUtf8(CWQPtclLog::redactedJson(request, json, CWQPtclLog::kTraceBodyBytes)));
 
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
@@ -202,7 +202,7 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
         bodyLength = quint32(block.size());
     }
 
-    QJsonObject reply;
+    QVariantMap reply;
     QByteArray json = QByteArrayLiteral("{}");
     if (status == PTCL_CODEC_OK) {
         QJsonParseError error;
@@ -211,10 +211,10 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
         if (error.error != QJsonParseError::NoError || !document.isObject())
             status = PTCL_BODY_NOT_JSON;
         else
-            reply = document.object();
+            reply = document.object().toVariantMap();
     }
     if (status == PTCL_CODEC_OK) {
-        parseResponse(reply.toVariantMap());
+        parseResponse(reply);
     } else {
         stateCode = status;
         stateDesc = CWQFrameCodec::statusText(status);
@@ -223,7 +223,7 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
     traceParse(reply, json);
 }
 
-void CWQPtclBase::traceParse(const QJsonObject& reply, const QByteArray& json) const
+void CWQPtclBase::traceParse(const QVariantMap& reply, const QByteArray& json) const
 {
     CWQPtclLog::writeEntry(entryHead("parse", *this, header.time)
         + QStringLiteral(" stateCode:%1 stateDesc:%2\nbody:").arg(stateCode).arg(stateDesc)

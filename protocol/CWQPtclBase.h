@@ -81,7 +81,7 @@ protected:
     // Called from buildRequest when one of its values could not be made (a failed RSA
     // encryption, say): encode then sends nothing and reports the status.
     void failBuild(int status) { m_buildStatus = status; }
-    void traceParse(const QJsonObject& reply, const QByteArray& json) const;
+    void traceParse(const QVariantMap& reply, const QByteArray& json) const;
 
 private:
     int m_buildStatus = PTCL_CODEC_OK;

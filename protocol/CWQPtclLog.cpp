@@ -1,12 +1,10 @@
 #include "protocol/CWQPtclLog.h"
 
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQJsonWriter.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMutex>
-#include <QSet>
 #include <QTextStream>
 
 #include <functional>
@@ -47,23 +45,28 @@ QString redactedMark()
 
 bool isSecretKey(const QString& key)
 {
-    static const QSet<QString> exact {
-        QStringLiteral("sessionid"),
-        QStringLiteral("sessionkey"),
-        QStringLiteral("checkcode"),
-        QStringLiteral("p12cert"),
-        QStringLiteral("cert"),
-        QStringLiteral("certificate"),
-        QStringLiteral("initseq"),
-        QStringLiteral("svalue"),
-        QStringLiteral("cipherkey"),
-        QStringLiteral("skey"),
-        QStringLiteral("secret"),
-        QStringLiteral("pwd"),
+    // Compared without case and without copying the key: every key of every body passes here.
+    static const QLatin1String exact[] = {
+        QLatin1String("sessionid"),
+        QLatin1String("sessionkey"),
+        QLatin1String("checkcode"),
+        QLatin1String("p12cert"),
+        QLatin1String("cert"),
+        QLatin1String("certificate"),
+        QLatin1String("initseq"),
+        QLatin1String("svalue"),
+        QLatin1String("cipherkey"),
+        QLatin1String("skey"),
+        QLatin1String("secret"),
+        QLatin1String("pwd"),
     };
-    const QString lower = key.toLower();
-    return exact.contains(lower) || lower.contains(QLatin1String("password"))
-        || lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("passwd"));
+    for (const QLatin1String& name : exact) {
+        if (key.size() == name.size() && key.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return key.contains(QLatin1String("password"), Qt::CaseInsensitive)
+        || key.contains(QLatin1String("token"), Qt::CaseInsensitive)
+        || key.contains(QLatin1String("passwd"), Qt::CaseInsensitive);
 }
 
 QVariantMap redact(const QVariantMap& map)
@@ -75,22 +78,6 @@ QVariantMap redact(const QVariantMap& map)
 }
 
 namespace {
-
-QJsonValue redactJsonValue(const QJsonValue& value)
-{
-    if (value.isObject())
-        return redact(value.toObject());
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (int i = 0; i < array.size(); ++i) {
-            const QJsonValue item = array.at(i);
-            if (item.isObject() || item.isArray())
-                array.replace(i, redactJsonValue(item));
-        }
-        return array;
-    }
-    return value;
-}
 
 QByteArray cut(QByteArray json, int maxBytes)
 {
@@ -104,52 +91,34 @@ QByteArray cut(QByteArray json, int maxBytes)
 
 } // namespace
 
-QJsonObject redact(const QJsonObject& object)
+bool hasSecret(const QVariantMap& map)
 {
-    // Only the secret and nested values are touched; the rest stays shared with the original.
-    QJsonObject out = object;
-    for (auto it = out.begin(); it != out.end(); ++it) {
-        if (isSecretKey(it.key()))
-            it.value() = redactedMark();
-        else if (it.value().isObject() || it.value().isArray())
-            it.value() = redactJsonValue(it.value());
-    }
-    return out;
-}
-
-bool hasSecret(const QJsonObject& object)
-{
-    std::function<bool(const QJsonValue&)> nested = [&](const QJsonValue& value) {
-        if (value.isObject())
-            return hasSecret(value.toObject());
-        if (value.isArray()) {
-            for (const QJsonValue& item : value.toArray()) {
+    std::function<bool(const QVariant&)> nested = [&](const QVariant& value) {
+        if (value.userType() == QMetaType::QVariantMap)
+            return hasSecret(value.toMap());
+        if (value.userType() == QMetaType::QVariantList) {
+            for (const QVariant& item : value.toList()) {
                 if (nested(item))
                     return true;
             }
         }
         return false;
     };
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (isSecretKey(it.key()) || nested(it.value()))
             return true;
     }
     return false;
 }
 
-QByteArray redactedJson(const QJsonObject& object, const QByteArray& json, int maxBytes)
+QByteArray redactedJson(const QVariantMap& map, const QByteArray& json, int maxBytes)
 {
-    return hasSecret(object) ? redactedJson(object, maxBytes) : cut(json, maxBytes);
+    return hasSecret(map) ? redactedJson(map, maxBytes) : cut(json, maxBytes);
 }
 
 QByteArray redactedJson(const QVariantMap& map, int maxBytes)
 {
-    return cut(QJsonDocument::fromVariant(redact(map)).toJson(QJsonDocument::Compact), maxBytes);
-}
-
-QByteArray redactedJson(const QJsonObject& object, int maxBytes)
-{
-    return cut(QJsonDocument(redact(object)).toJson(QJsonDocument::Compact), maxBytes);
+    return cut(CWQJsonWriter::toJson(redact(map)), maxBytes);
 }
 
 QString logPath()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -14,13 +13,11 @@ QString redactedMark();
 bool isSecretKey(const QString& key);
 // A copy of the map, nested maps and lists included, with every secret value replaced.
 QVariantMap redact(const QVariantMap& map);
-QJsonObject redact(const QJsonObject& object);
 // Compact JSON of the redacted map, cut after maxBytes (0: whole) so big bodies stay readable.
 QByteArray redactedJson(const QVariantMap& map, int maxBytes = 0);
-QByteArray redactedJson(const QJsonObject& object, int maxBytes = 0);
-// The same for an object whose compact JSON is at hand: reused as it is when nothing is secret.
-QByteArray redactedJson(const QJsonObject& object, const QByteArray& json, int maxBytes);
-bool hasSecret(const QJsonObject& object);
+// The same for a body whose compact JSON is at hand: reused as it is when nothing is secret.
+QByteArray redactedJson(const QVariantMap& map, const QByteArray& json, int maxBytes);
+bool hasSecret(const QVariantMap& map);
 // How much of a body one trace entry holds.
 constexpr int kTraceBodyBytes = 4096;
 // Appends one entry: a line break, the line, a line break.

@@ -1,6 +1,6 @@
 #include "records/CKLModelDocument.h"
 
-#include <QJsonDocument>
+#include "core/CWQJsonWriter.h"
 
 QVariantMap CKLModelDocument::toMap() const
 {
@@ -31,6 +31,5 @@ void CKLModelDocument::fromMap(const QVariantMap& map)
 
 QString CKLModelDocument::variantToJson() const
 {
-    const QJsonDocument document = QJsonDocument::fromVariant(QVariant(toMap()));
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(CWQJsonWriter::toJson(toMap()));
 }

@@ -1,17 +1,6 @@
 #include "records/CWQModelCard.h"
 
-#include <QJsonDocument>
-
-namespace {
-// A list or a map as compact JSON text; anything else (a missing key included) gives "".
-QString compactJson(const QVariant& value)
-{
-    const int type = value.userType();
-    if (type != QMetaType::QVariantList && type != QMetaType::QVariantMap && type != QMetaType::QStringList)
-        return QString();
-    return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
-}
-}
+#include "core/CWQJsonWriter.h"
 
 QVariantMap CWQModelCard::toMap() const
 {
@@ -39,9 +28,9 @@ void CWQModelCard::fromMap(const QVariantMap& map)
     mobile = map.value(QStringLiteral("mobile")).toString();
     remark = map.value(QStringLiteral("remark")).toString();
     sign = map.value(QStringLiteral("sign")).toString();
-    careerList = compactJson(map.value(QStringLiteral("careerList")));
-    educationList = compactJson(map.value(QStringLiteral("educationList")));
-    summary = compactJson(map.value(QStringLiteral("summary")));
+    careerList = CWQJsonWriter::compactText(map.value(QStringLiteral("careerList")));
+    educationList = CWQJsonWriter::compactText(map.value(QStringLiteral("educationList")));
+    summary = CWQJsonWriter::compactText(map.value(QStringLiteral("summary")));
 }
 
 QVariantMap CWQModelTarnCardDetail::toMap() const

@@ -2,25 +2,20 @@
 
 #include "records/CKLModelConvGroup.h"
 
-#include <QJsonArray>
+#include "core/CWQJsonWriter.h"
+
 #include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 // The server sends an invitation's exchange as a JSON object or array; stored records and
 // our own maps carry it as the JSON text. Both give the compact text; anything else gives "".
 QString compactJson(const QVariant& value)
 {
-    QJsonDocument document;
-    if (value.type() == QVariant::Map)
-        document = QJsonDocument(QJsonObject::fromVariantMap(value.toMap()));
-    else if (value.type() == QVariant::List)
-        document = QJsonDocument(QJsonArray::fromVariantList(value.toList()));
-    else if (value.type() == QVariant::String)
-        document = QJsonDocument::fromJson(value.toString().toUtf8());
-    if (document.isNull())
-        return QString();
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    if (value.type() == QVariant::String) {
+        const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
+        return document.isNull() ? QString() : CWQJsonWriter::compactText(document.toVariant());
+    }
+    return CWQJsonWriter::compactText(value);
 }
 
 void insertIfNonZero(QVariantMap& map, const QString& key, quint64 value)

@@ -1,6 +1,7 @@
 // Frame codec throughput: encode and decode of typical bodies, compressed and
 // enciphered, beside plain zlib deflate and inflate of the same JSON bytes.
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQJsonWriter.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclLog.h"
 
@@ -167,6 +168,11 @@ int main(int argc, char** argv)
                     sink += opened.size();
                 },
                 inflateStep));
+        // The body writer against Qt's, which rounds 64-bit integers through a double.
+        row(label, "map to JSON",
+            paired(
+                json.size(), [&] { sink += CWQJsonWriter::toJson(body).size(); },
+                [&] { sink += QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact).size(); }));
         // The whole packet path: request map to frame (with the trace entry), frame to reply map.
         row(label, "packet encode",
             paired(
@@ -189,6 +195,7 @@ int main(int argc, char** argv)
         Q_UNUSED(sink)
     }
     out << "frame: gzip + AES-128 + framing; packet: also map<->JSON and the trace entry. Goal ratio >= "
-           "0.70\n";
+           "0.70\n"
+           "map to JSON: our body writer against Qt's QJsonDocument in the zlib column\n";
     return 0;
 }

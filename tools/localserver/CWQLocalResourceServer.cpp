@@ -1,6 +1,7 @@
 #include "tools/localserver/CWQLocalResourceServer.h"
 
 #include "core/CWQCommonCrypto.h"
+#include "core/CWQJsonWriter.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
 
@@ -156,7 +157,7 @@ void CWQLocalResourceServer::handleFrame(QTcpSocket* socket, Connection& connect
 void CWQLocalResourceServer::writeReply(QTcpSocket* socket, const Connection& connection,
     PackageHeader header, bool encipher, const QVariantMap& body, const QByteArray& binary)
 {
-    const QByteArray json = QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
+    const QByteArray json = CWQJsonWriter::toJson(body);
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
     header.encrypt = encipher ? CWQFrameCodec::kEnciphered : 0;

@@ -1,5 +1,6 @@
 #include "tools/localserver/CWQLocalSession.h"
 
+#include "core/CWQJsonWriter.h"
 #include "protocol/CWQPtclLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 
@@ -121,7 +122,7 @@ void CWQLocalSession::sendPush(quint32 command, const QVariantMap& body)
 
 void CWQLocalSession::writeFrame(PackageHeader header, const QVariantMap& body, bool encipher)
 {
-    const QByteArray json = QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
+    const QByteArray json = CWQJsonWriter::toJson(body);
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
     header.encrypt = encipher ? CWQFrameCodec::kEnciphered : 0;
