@@ -317,10 +317,20 @@ void CWQPtclQueryRealServerList::parseResponse(const QVariantMap& reply)
         appendRecords(serverList, reply.value(QStringLiteral("serverList")));
 }
 
-CWQPtclAccountPush::CWQPtclAccountPush(quint32 command)
+namespace {
+
+// A push class takes the action of its acknowledgement.
+void initPush(PackageHeader& header, quint32 command)
 {
     header.ptclType = command;
     header.msgAction = 2;
+}
+
+} // namespace
+
+CWQPtclNotifyBatchSynch::CWQPtclNotifyBatchSynch()
+{
+    initPush(header, PTCL_NOTIFY_BATCH_SYNCH);
 }
 
 void CWQPtclNotifyBatchSynch::parseResponse(const QVariantMap& reply)
@@ -329,11 +339,21 @@ void CWQPtclNotifyBatchSynch::parseResponse(const QVariantMap& reply)
     synchType = reply.value(QStringLiteral("synchType")).toInt();
 }
 
+CWQPtclNotifyQRCodeStatusChanged::CWQPtclNotifyQRCodeStatusChanged()
+{
+    initPush(header, PTCL_NOTIFY_QRCODE_STATUS);
+}
+
 void CWQPtclNotifyQRCodeStatusChanged::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     QRCode = reply.value(QStringLiteral("QRCode")).toString();
     status = reply.value(QStringLiteral("status")).toInt();
+}
+
+CWQPtclNotifyClientLoginWithQRCode::CWQPtclNotifyClientLoginWithQRCode()
+{
+    initPush(header, PTCL_NOTIFY_CLIENT_LOGIN_QRCODE);
 }
 
 void CWQPtclNotifyClientLoginWithQRCode::parseResponse(const QVariantMap& reply)
@@ -344,11 +364,21 @@ void CWQPtclNotifyClientLoginWithQRCode::parseResponse(const QVariantMap& reply)
     realServerInfo.fromMap(reply.value(QStringLiteral("realServerInfo")).toMap());
 }
 
+CWQPtclNotifySelfOnlineStatus::CWQPtclNotifySelfOnlineStatus()
+{
+    initPush(header, PTCL_NOTIFY_SELF_ONLINE_STATUS);
+}
+
 void CWQPtclNotifySelfOnlineStatus::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     sourceClientInfo.fromMap(reply.value(QStringLiteral("sourceClientInfo")).toMap());
     type = reply.value(QStringLiteral("type")).toInt();
+}
+
+CWQPtclNotifyForceLogout::CWQPtclNotifyForceLogout()
+{
+    initPush(header, PTCL_NOTIFY_FORCE_LOGOUT);
 }
 
 void CWQPtclNotifyForceLogout::parseResponse(const QVariantMap& reply)

@@ -73,9 +73,9 @@ public:
     QVariantMap buildRequest() override;
 
     QString mobile;
-    QString checkCode;
     QString clientNativeId;
     CWQClientInfo clientInfo;
+    QString checkCode;
 };
 
 // The password login proper.
@@ -91,8 +91,8 @@ public:
     QString random;
     qint64 timestamp = 0;
     QString authToken;
-    int isSecLogin = 0;
     QString serverIdentity;
+    int isSecLogin = 0;
     quint64 userId = 0;
     QString userUniId;
     int contactSynchFlag = 0;
@@ -166,8 +166,8 @@ public:
     QString loginQRCode;
     uint allowPush = 1;
     QString sessionKey;
-    quint64 userId = 0;
     int contactSynchFlag = 0;
+    quint64 userId = 0;
     QString userUniId;
 };
 
@@ -216,52 +216,42 @@ public:
     void parseResponse(const QVariantMap& reply) override;
     QVariantMap buildRequest() override;
 
+    CWQClientInfo clientInfo;
     QString secretMobile;
     QString clientNativeId;
-    CWQClientInfo clientInfo;
     CWQOwnedRecordList<CWQModelRealServerInfo> serverList;
 };
 
-// Base of the account pushes: acknowledged with a zero body whatever they carried.
-class CWQPtclAccountPush : public CWQPtclBase {
-public:
-    explicit CWQPtclAccountPush(quint32 command);
-    QVariantMap buildRequest() override { return buildZeroAckRequest(); }
-};
-
 // Push: something changed that calls for a batch synchronisation.
-class CWQPtclNotifyBatchSynch : public CWQPtclAccountPush {
+class CWQPtclNotifyBatchSynch : public CWQPtclBase {
 public:
-    CWQPtclNotifyBatchSynch()
-        : CWQPtclAccountPush(PTCL_NOTIFY_BATCH_SYNCH)
-    {
-    }
+    CWQPtclNotifyBatchSynch();
     void parseResponse(const QVariantMap& reply) override;
+    // The account pushes are acknowledged with a zero body whatever they carried.
+    QVariantMap buildRequest() override { return buildZeroAckRequest(); }
 
     int synchType = 0;
 };
 
 // Push: the sign-in QR code was scanned or expired.
-class CWQPtclNotifyQRCodeStatusChanged : public CWQPtclAccountPush {
+class CWQPtclNotifyQRCodeStatusChanged : public CWQPtclBase {
 public:
-    CWQPtclNotifyQRCodeStatusChanged()
-        : CWQPtclAccountPush(PTCL_NOTIFY_QRCODE_STATUS)
-    {
-    }
+    CWQPtclNotifyQRCodeStatusChanged();
     void parseResponse(const QVariantMap& reply) override;
+    // The account pushes are acknowledged with a zero body whatever they carried.
+    QVariantMap buildRequest() override { return buildZeroAckRequest(); }
 
     QString QRCode;
     int status = 0;
 };
 
 // Push: the mobile app confirmed the QR sign-in.
-class CWQPtclNotifyClientLoginWithQRCode : public CWQPtclAccountPush {
+class CWQPtclNotifyClientLoginWithQRCode : public CWQPtclBase {
 public:
-    CWQPtclNotifyClientLoginWithQRCode()
-        : CWQPtclAccountPush(PTCL_NOTIFY_CLIENT_LOGIN_QRCODE)
-    {
-    }
+    CWQPtclNotifyClientLoginWithQRCode();
     void parseResponse(const QVariantMap& reply) override;
+    // The account pushes are acknowledged with a zero body whatever they carried.
+    QVariantMap buildRequest() override { return buildZeroAckRequest(); }
 
     QString QRCode;
     QString loginName;
@@ -269,26 +259,24 @@ public:
 };
 
 // Push: another client of the user went on- or offline.
-class CWQPtclNotifySelfOnlineStatus : public CWQPtclAccountPush {
+class CWQPtclNotifySelfOnlineStatus : public CWQPtclBase {
 public:
-    CWQPtclNotifySelfOnlineStatus()
-        : CWQPtclAccountPush(PTCL_NOTIFY_SELF_ONLINE_STATUS)
-    {
-    }
+    CWQPtclNotifySelfOnlineStatus();
     void parseResponse(const QVariantMap& reply) override;
+    // The account pushes are acknowledged with a zero body whatever they carried.
+    QVariantMap buildRequest() override { return buildZeroAckRequest(); }
 
     CWQClientInfo sourceClientInfo;
     int type = 0;
 };
 
 // Push: the server ends this session.
-class CWQPtclNotifyForceLogout : public CWQPtclAccountPush {
+class CWQPtclNotifyForceLogout : public CWQPtclBase {
 public:
-    CWQPtclNotifyForceLogout()
-        : CWQPtclAccountPush(PTCL_NOTIFY_FORCE_LOGOUT)
-    {
-    }
+    CWQPtclNotifyForceLogout();
     void parseResponse(const QVariantMap& reply) override;
+    // The account pushes are acknowledged with a zero body whatever they carried.
+    QVariantMap buildRequest() override { return buildZeroAckRequest(); }
 
     CWQClientInfo sourceClientInfo;
     QString reason;

@@ -72,7 +72,7 @@ void CWQPtclQueryAudioConList::parseResponse(const QVariantMap& reply)
     if (stateCode != 0)
         return;
     serverSynchTime = toLongLong(reply.value(QStringLiteral("serverSynchTime")));
-    replaceRecordsIfAny(audioCons, reply.value(QStringLiteral("audioConList")));
+    replaceRecordsIfAny(audioCons, reply.value(QStringLiteral("audioConList")), Elements::Each);
 }
 
 CWQPtclQueryAudioConById::CWQPtclQueryAudioConById()
@@ -118,7 +118,7 @@ void CWQPtclInviteAudioConMember::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     if (stateCode == 0)
-        replaceRecordsIfAny(conMemberList, reply.value(kConMemberList));
+        replaceRecordsIfAny(conMemberList, reply.value(kConMemberList), Elements::Each);
 }
 
 CWQPtclAudioConControl::CWQPtclAudioConControl()

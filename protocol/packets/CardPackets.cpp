@@ -1,9 +1,8 @@
 #include "protocol/packets/CardPackets.h"
 
+#include "core/CWQJsonWriter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/packets/PacketFields.h"
-
-#include <QJsonDocument>
 
 using namespace PacketFields;
 
@@ -13,15 +12,6 @@ const QString kCard = QStringLiteral("card");
 const QString kCareerList = QStringLiteral("careerList");
 const QString kEducationList = QStringLiteral("educationList");
 const QString kCardSummary = QStringLiteral("cardSummary");
-
-// A list or map as compact JSON text; anything else has no JSON form here and gives "".
-QString compactJson(const QVariant& value)
-{
-    const QJsonDocument document = QJsonDocument::fromVariant(value);
-    if (document.isNull())
-        return QString();
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
-}
 
 } // namespace
 
@@ -70,12 +60,12 @@ void CWQPtclModifyCareerEducation::parseResponse(const QVariantMap& reply)
 
 QString CWQPtclModifyCareerEducation::careerListJson() const
 {
-    return compactJson(careerList);
+    return CWQJsonWriter::compactText(careerList);
 }
 
 QString CWQPtclModifyCareerEducation::educationListJson() const
 {
-    return compactJson(educationList);
+    return CWQJsonWriter::compactText(educationList);
 }
 
 CWQPtclModifyCardSummary::CWQPtclModifyCardSummary()
@@ -98,7 +88,7 @@ void CWQPtclModifyCardSummary::parseResponse(const QVariantMap& reply)
 
 QString CWQPtclModifyCardSummary::cardSummaryJson() const
 {
-    return compactJson(cardSummary);
+    return CWQJsonWriter::compactText(cardSummary);
 }
 
 CWQPtclGetTarnCardDetail::CWQPtclGetTarnCardDetail()
@@ -123,13 +113,7 @@ void CWQPtclGetTarnCardDetail::parseResponse(const QVariantMap& reply)
     CWQPtclBase::parseResponse(reply);
     if (stateCode != 0)
         return;
-    // An empty object means there is no detail: the pointer stays null.
-    const QVariantMap object = toMap(reply.value(QStringLiteral("tarnCardDetail")));
-    if (object.isEmpty())
-        return;
-    delete cardDetail;
-    cardDetail = new CWQModelTarnCardDetail;
-    cardDetail->fromMap(object);
+    takeRecordIfAny(cardDetail, reply.value(QStringLiteral("tarnCardDetail")));
 }
 
 CWQPtclQueryPemtowareManager::CWQPtclQueryPemtowareManager()

@@ -65,7 +65,8 @@ void CWQPtclSyncTopDialog::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     serverSynchTime = toLongLong(reply.value(kServerSynchTime));
-    replaceRecordsIfAny(synchTopDialogCmds, reply.value(QStringLiteral("synchTopDialogCmds")));
+    replaceRecordsIfAny(
+        synchTopDialogCmds, reply.value(QStringLiteral("synchTopDialogCmds")), Elements::Each);
 }
 
 CWQPtclMarkDialogBeenRead::CWQPtclMarkDialogBeenRead()
@@ -98,7 +99,7 @@ QVariantMap CWQPtclQueryUserDialog::buildRequest()
 void CWQPtclQueryUserDialog::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
-    appendValues(userDialogList, reply.value(QStringLiteral("userDialogList")));
+    appendValues(userDialogList, reply.value(QStringLiteral("userDialogList")), Elements::Each);
 }
 
 CWQPtclQuerySpokespersonByUserUniIds::CWQPtclQuerySpokespersonByUserUniIds()
@@ -116,7 +117,7 @@ QVariantMap CWQPtclQuerySpokespersonByUserUniIds::buildRequest()
 void CWQPtclQuerySpokespersonByUserUniIds::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
-    appendRecords(spokespersons, reply.value(kSpokespersons));
+    appendRecords(spokespersons, reply.value(kSpokespersons), Elements::Each);
 }
 
 CWQPtclQueryMySubscribeSpokespersons::CWQPtclQueryMySubscribeSpokespersons()
@@ -137,7 +138,7 @@ QVariantMap CWQPtclQueryMySubscribeSpokespersons::buildRequest()
 void CWQPtclQueryMySubscribeSpokespersons::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
-    appendRecords(spokespersons, reply.value(kSpokespersons));
+    appendRecords(spokespersons, reply.value(kSpokespersons), Elements::Each);
     serverSynchTime = toLongLong(reply.value(kServerSynchTime));
 }
 
@@ -169,7 +170,10 @@ QVariantMap CWQPtclQueryHtmlMicroCard::buildRequest()
 void CWQPtclQueryHtmlMicroCard::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
+    // Stored as text: a missing card is an empty one, never a null that the store writes as NULL.
     microCard = toString(reply.value(QStringLiteral("microCard")));
+    if (microCard.isNull())
+        microCard = QLatin1String("");
 }
 
 CWQPtclNotifyDialogBeenRead::CWQPtclNotifyDialogBeenRead()

@@ -76,7 +76,7 @@ void CWQPtclSearchContacts::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     if (stateCode == 0)
-        appendValues(contactList, reply.value(kContactList));
+        appendValues(contactList, reply.value(kContactList), Elements::Each);
 }
 
 CWQPtclDeleteContact::CWQPtclDeleteContact()
@@ -162,7 +162,7 @@ void CWQPtclQueryContactInvitationList::parseResponse(const QVariantMap& reply)
         return;
     lastReadTime = toLongLong(reply.value(QStringLiteral("lastReadTime")));
     serverSynchTime = toLongLong(reply.value(kServerSynchTime));
-    appendValues(invitationList, reply.value(QStringLiteral("invitationList")));
+    appendValues(invitationList, reply.value(QStringLiteral("invitationList")), Elements::Each);
 }
 
 CWQPtclDeleteContactInvitation::CWQPtclDeleteContactInvitation()

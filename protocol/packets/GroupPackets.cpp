@@ -1,10 +1,8 @@
 #include "protocol/packets/GroupPackets.h"
 
 #include "protocol/packets/PacketFields.h"
-#include "protocol/packets/ReplyLists.h"
 
 using namespace PacketFields;
-using namespace ReplyLists;
 
 namespace {
 
@@ -24,11 +22,10 @@ QVariantMap withQunId(QVariantMap map, quint64 qunId)
     return map;
 }
 
-// Reads one member element for the group qunId. An element that names no group of its own
+// Reads one member map for the group qunId. A member that names no group of its own
 // (no "qunId", or one that is 0 or not a number) stays in that group.
-void readMember(CKLModelConvGroupMember& member, quint64 qunId, const QVariant& element)
+void readMember(CKLModelConvGroupMember& member, quint64 qunId, QVariantMap map)
 {
-    QVariantMap map = toMap(element);
     if (toULongLong(map.value(kQunId)) == 0)
         map.remove(kQunId);
     member.qunId = qunId;
@@ -37,9 +34,9 @@ void readMember(CKLModelConvGroupMember& member, quint64 qunId, const QVariant& 
 
 void appendMembers(CKLConvGroupMemberList& members, quint64 qunId, const QVariant& list)
 {
-    for (const QVariant& element : toList(list)) {
+    for (const QVariantMap& map : recordMaps(list, Elements::Each)) {
         auto* member = new CKLModelConvGroupMember;
-        readMember(*member, qunId, element);
+        readMember(*member, qunId, map);
         members.append(member);
     }
 }
@@ -166,7 +163,7 @@ QVariantMap CKLPtclQueryDataItem::buildRequest()
 void CKLPtclQueryDataItem::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
-    appendEach(dataItems, reply.value(kDataItemList));
+    appendValues(dataItems, reply.value(kDataItemList), Elements::Each);
 }
 
 CKLPtclUpdateDataItem::CKLPtclUpdateDataItem()
@@ -177,11 +174,7 @@ CKLPtclUpdateDataItem::CKLPtclUpdateDataItem()
 QVariantMap CKLPtclUpdateDataItem::buildRequest()
 {
     QVariantMap map = withQunId(CWQPtclBase::buildRequest(), qunId);
-    QVariantList items;
-    items.reserve(dataItems.size());
-    for (const CKLModelDataItem& item : qAsConst(dataItems))
-        items.append(item.toMap());
-    map.insert(kDataItemList, items);
+    map.insert(kDataItemList, toMaps(dataItems));
     return map;
 }
 
@@ -260,7 +253,7 @@ void CKLPtclSyncConvGroup::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     serverSynchTime = toLongLong(reply.value(QStringLiteral("serverSynchTime")));
-    appendEach(syncCmds, reply.value(QStringLiteral("synchQunCmds")));
+    appendRecords(syncCmds, reply.value(QStringLiteral("synchQunCmds")), Elements::Each);
 }
 
 CKLPtclConvGroupNotifyCreate::CKLPtclConvGroupNotifyCreate()
@@ -386,7 +379,7 @@ void CKLPtclConvGroupNotifyModifyMember::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     qunId = toULongLong(reply.value(kQunId));
-    readMember(member, qunId, reply.value(QStringLiteral("qunMember")));
+    readMember(member, qunId, toMap(reply.value(QStringLiteral("qunMember"))));
 }
 
 CKLPtclConvGroupNotifyModifyMembers::CKLPtclConvGroupNotifyModifyMembers()

@@ -18,7 +18,7 @@ const QString kUserMessages = QStringLiteral("userMessages");
 void readMessages(CWQOwnedRecordList<CWQModelUserMessage>& list, const QVariant& value)
 {
     list.clearRecords();
-    appendRecords(list, value);
+    appendRecords(list, value, Elements::Each);
 }
 
 } // namespace
@@ -128,8 +128,8 @@ void CKLPtclSyncMessages::parseResponse(const QVariantMap& reply)
 
     const QVariant commands = reply.value(QStringLiteral("synchUserMessageCmds"));
     synchUserMessageCmds.clearRecords();
-    appendRecords(synchUserMessageCmds, commands);
-    appendRecords(dialogBeenReadList, reply.value(QStringLiteral("dialogBeenReadList")));
+    appendRecords(synchUserMessageCmds, commands, Elements::Each);
+    appendRecords(dialogBeenReadList, reply.value(QStringLiteral("dialogBeenReadList")), Elements::Each);
 
     if (batchSize == 0 || toList(commands).size() != batchSize) {
         synchMode = 1;

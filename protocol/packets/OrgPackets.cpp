@@ -2,10 +2,8 @@
 
 #include "core/CWQCommonText.h"
 #include "protocol/packets/PacketFields.h"
-#include "protocol/packets/ReplyLists.h"
 
 using namespace PacketFields;
-using namespace ReplyLists;
 
 namespace {
 
@@ -15,18 +13,6 @@ const QString kStructIdList = QStringLiteral("structIdList");
 const QString kOrgStructList = QStringLiteral("orgStructList");
 const QString kOrgMemberList = QStringLiteral("orgMemberList");
 const QString kOrgMember = QStringLiteral("orgMember");
-
-// Stores a new record read from the object, but only when the object has a key: an empty or
-// missing object means the server found nothing, and the slot stays null.
-template <class Record> void takeRecordIfAny(Record*& slot, const QVariant& value)
-{
-    const QVariantMap object = toMap(value);
-    if (object.isEmpty())
-        return;
-    delete slot;
-    slot = new Record;
-    slot->fromMap(object);
-}
 
 } // namespace
 
@@ -49,7 +35,7 @@ void CKLPtclQueryOrgModifiedStatus::parseResponse(const QVariantMap& reply)
     if (stateCode != 0)
         return;
     serverTime = toLongLong(reply.value(kServerTime));
-    appendEach(modifyStatusList, reply.value(QStringLiteral("orgModifyStatusList")));
+    appendValues(modifyStatusList, reply.value(QStringLiteral("orgModifyStatusList")), Elements::Each);
 }
 
 CKLPtclQueryOrgDefaultData::CKLPtclQueryOrgDefaultData()
@@ -70,9 +56,9 @@ void CKLPtclQueryOrgDefaultData::parseResponse(const QVariantMap& reply)
     CWQPtclBase::parseResponse(reply);
     if (stateCode != 0)
         return;
-    appendEach(orgEntities, reply.value(QStringLiteral("orgEntityList")));
-    appendEach(orgStructs, reply.value(kOrgStructList));
-    appendEach(orgMembers, reply.value(kOrgMemberList));
+    appendRecords(orgEntities, reply.value(QStringLiteral("orgEntityList")), Elements::Each);
+    appendRecords(orgStructs, reply.value(kOrgStructList), Elements::Each);
+    appendRecords(orgMembers, reply.value(kOrgMemberList), Elements::Each);
 }
 
 CKLPtclQueryModifiedStruct::CKLPtclQueryModifiedStruct()
@@ -116,8 +102,8 @@ void CKLPtclQueryOrgDataByStructIdList::parseResponse(const QVariantMap& reply)
     CWQPtclBase::parseResponse(reply);
     if (stateCode != 0)
         return;
-    appendEach(orgStructs, reply.value(kOrgStructList));
-    appendEach(orgMembers, reply.value(kOrgMemberList));
+    appendRecords(orgStructs, reply.value(kOrgStructList), Elements::Each);
+    appendRecords(orgMembers, reply.value(kOrgMemberList), Elements::Each);
 }
 
 CWQPtclSearchOrgMember::CWQPtclSearchOrgMember()
@@ -138,8 +124,8 @@ void CWQPtclSearchOrgMember::parseResponse(const QVariantMap& reply)
     CWQPtclBase::parseResponse(reply);
     if (stateCode != 0)
         return;
-    appendEach(orgStructs, reply.value(kOrgStructList));
-    appendEach(orgMembers, reply.value(kOrgMemberList));
+    appendRecords(orgStructs, reply.value(kOrgStructList), Elements::Each);
+    appendRecords(orgMembers, reply.value(kOrgMemberList), Elements::Each);
     searchUnvisibleMember = quint32(toULongLong(reply.value(QStringLiteral("searchUnvisibleMember"))));
 }
 
@@ -152,7 +138,7 @@ void CWQPtclQueryMyPayAccountList::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     if (stateCode == 0)
-        appendEach(payAccounts, reply.value(QStringLiteral("payAccountList")));
+        appendRecords(payAccounts, reply.value(QStringLiteral("payAccountList")), Elements::Each);
 }
 
 CKLPtclQueryOrgMemberByMobile::CKLPtclQueryOrgMemberByMobile()
@@ -188,7 +174,7 @@ void CWQPtclQueryOrgConfig::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
     if (stateCode == 0)
-        appendEach(orgConfigs, reply.value(QStringLiteral("orgConfigList")));
+        appendRecords(orgConfigs, reply.value(QStringLiteral("orgConfigList")), Elements::Each);
 }
 
 CWQPtclCountVisibleOrgMemberMobiles::CWQPtclCountVisibleOrgMemberMobiles()

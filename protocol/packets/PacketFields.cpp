@@ -58,12 +58,12 @@ QStringList toStringList(const QVariant& value)
     return out;
 }
 
-QList<QVariantMap> objectsOf(const QVariant& value)
+QList<QVariantMap> recordMaps(const QVariant& value, Elements elements)
 {
     QList<QVariantMap> out;
     for (const QVariant& item : toList(value))
-        if (item.type() == QVariant::Map)
-            out.append(item.toMap());
+        if (elements == Elements::Each || item.type() == QVariant::Map)
+            out.append(toMap(item));
     return out;
 }
 

@@ -31,23 +31,44 @@ QStringList toStringList(const QVariant& value);
 // A list of 64-bit numbers as the server takes it.
 QVariantList fromIds(const QList<quint64>& ids);
 
-// The objects of a reply list, in order; elements of another type are no records and are skipped.
-QList<QVariantMap> objectsOf(const QVariant& value);
+// What an element of a reply list that is not an object stands for.
+enum class Elements {
+    ObjectsOnly, // nothing: it names no record and is skipped
+    Each, // a record of its own, read from an empty map, so every element keeps its place
+};
 
-// Appends a new record per object of a reply list, in order.
-template <class Record> void appendRecords(CWQOwnedRecordList<Record>& list, const QVariant& value)
+// The maps of the records a reply list stands for, in order.
+QList<QVariantMap> recordMaps(const QVariant& value, Elements elements);
+
+// The objects of a reply list, in order; elements of another type are skipped.
+inline QList<QVariantMap> objectsOf(const QVariant& value)
 {
-    for (const QVariantMap& item : objectsOf(value)) {
+    return recordMaps(value, Elements::ObjectsOnly);
+}
+
+// Appends a new record per map, in order.
+template <class Record> void appendRecords(CWQOwnedRecordList<Record>& list, const QList<QVariantMap>& maps)
+{
+    for (const QVariantMap& item : maps) {
         auto* record = new Record;
         record->fromMap(item);
         list.append(record);
     }
 }
 
-// The same for a list of records held by value.
-template <class Record> void appendValues(QList<Record>& list, const QVariant& value)
+// Appends a new record per record map of a reply list, in order.
+template <class Record>
+void appendRecords(
+    CWQOwnedRecordList<Record>& list, const QVariant& value, Elements elements = Elements::ObjectsOnly)
 {
-    for (const QVariantMap& item : objectsOf(value)) {
+    appendRecords(list, recordMaps(value, elements));
+}
+
+// The same for a list of records held by value.
+template <class Record>
+void appendValues(QList<Record>& list, const QVariant& value, Elements elements = Elements::ObjectsOnly)
+{
+    for (const QVariantMap& item : recordMaps(value, elements)) {
         Record record;
         record.fromMap(item);
         list.append(record);
@@ -56,12 +77,15 @@ template <class Record> void appendValues(QList<Record>& list, const QVariant& v
 
 // Replaces the whole list by the reply's records, but only when the reply lists at least one:
 // an empty or missing list keeps what the packet held.
-template <class Record> void replaceRecordsIfAny(CWQOwnedRecordList<Record>& list, const QVariant& value)
+template <class Record>
+void replaceRecordsIfAny(
+    CWQOwnedRecordList<Record>& list, const QVariant& value, Elements elements = Elements::ObjectsOnly)
 {
-    if (objectsOf(value).isEmpty())
+    const QList<QVariantMap> maps = recordMaps(value, elements);
+    if (maps.isEmpty())
         return;
     list.clearRecords();
-    appendRecords(list, value);
+    appendRecords(list, maps);
 }
 
 // Deletes the record held before and stores a new one read from the object (defaults when the
@@ -75,13 +99,36 @@ template <class Record> void replaceRecord(Record*& slot, const QVariant& value)
     slot = record;
 }
 
-// The maps of a list of records, in order.
+// Stores a new record read from the object, but only when the object has a key: an empty or
+// missing object means the server found nothing, and the slot keeps what it held (null at first).
+template <class Record> void takeRecordIfAny(Record*& slot, const QVariant& value)
+{
+    const QVariantMap object = toMap(value);
+    if (object.isEmpty())
+        return;
+    delete slot;
+    slot = new Record;
+    slot->fromMap(object);
+}
+
+template <class Record> void appendMap(QVariantList& out, const Record& record)
+{
+    out.append(record.toMap());
+}
+
+template <class Record> void appendMap(QVariantList& out, Record* record)
+{
+    if (record)
+        out.append(record->toMap());
+}
+
+// The maps of a list of records, held by value or by pointer, in order.
 template <class List> QVariantList toMaps(const List& records)
 {
     QVariantList out;
-    for (const auto* record : records)
-        if (record)
-            out.append(record->toMap());
+    out.reserve(records.size());
+    for (const auto& record : records)
+        appendMap(out, record);
     return out;
 }
 

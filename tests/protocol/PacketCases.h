@@ -38,8 +38,9 @@ inline QVariantMap json(const char* text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
-    if (error.error != QJsonParseError::NoError)
-        qWarning() << "bad fixture" << text << error.errorString();
+    // A fixture that does not parse would test an empty body and pass for the wrong reason.
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        qFatal("bad fixture %s: %s", text, qPrintable(error.errorString()));
     return document.object().toVariantMap();
 }
 
@@ -49,7 +50,7 @@ inline QJsonObject ownKeys(CWQPtclBase& packet)
     QVariantMap body = packet.buildRequest();
     if (body.value(QStringLiteral("recordDomain")).toString() != kDomain
         || !body.contains(QStringLiteral("orgId")))
-        qWarning() << "base keys missing" << body;
+        QTest::qFail("base keys missing", __FILE__, __LINE__);
     body.remove(QStringLiteral("recordDomain"));
     body.remove(QStringLiteral("orgId"));
     body.remove(QStringLiteral("sessionId"));

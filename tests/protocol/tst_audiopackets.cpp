@@ -186,6 +186,12 @@ void TestAudioPackets::replies_data()
             QCOMPARE(l->audioCons.size(), 2);
             QCOMPARE(l->audioCons.at(1)->id, 2LL);
         });
+    addReply("conference list, an element that is no object", new CWQPtclQueryAudioConList,
+        R"({"stateCode":0,"audioConList":[1,{"id":2}]})", [](CWQPtclBase* p) {
+            auto* l = as<CWQPtclQueryAudioConList>(p);
+            QCOMPARE(l->audioCons.size(), 2);
+            QCOMPARE(l->audioCons.at(0)->id, 0LL);
+        });
     addReply("conference list failed", new CWQPtclQueryAudioConList,
         R"({"stateCode":1,"serverSynchTime":70,"audioConList":[{"id":1}]})", [](CWQPtclBase* p) {
             QCOMPARE(as<CWQPtclQueryAudioConList>(p)->serverSynchTime, 0LL);
@@ -213,6 +219,12 @@ void TestAudioPackets::replies_data()
             QCOMPARE(i->conMemberList.size(), 2);
             QCOMPARE(i->conMemberList.at(0)->id, 5LL);
             QCOMPARE(i->conMemberList.at(1)->name, QStringLiteral("y"));
+        });
+    addReply("invited, an element that is no object still replaces", inviteWithOwnMember(),
+        R"({"stateCode":0,"conMemberList":["x"]})", [](CWQPtclBase* p) {
+            auto* i = as<CWQPtclInviteAudioConMember>(p);
+            QCOMPARE(i->conMemberList.size(), 1);
+            QCOMPARE(i->conMemberList.at(0)->name, QString());
         });
     addReply("invite failed", inviteWithOwnMember(), R"({"stateCode":2,"conMemberList":[{"id":5}]})",
         [](CWQPtclBase* p) {

@@ -26,6 +26,8 @@ private slots:
         installDirectory();
         CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800000000"));
     }
+    void hostileBodies_data();
+    void hostileBodies();
     void requests_data();
     void requests() { verifyRequest(); }
     void modifyCardSendsTheWholeCard();
@@ -179,6 +181,25 @@ void TestCardPackets::jsonTexts()
     CWQPtclModifyCardSummary card;
     card.parseResponse(json(reply.toUtf8().constData()));
     QCOMPARE(card.cardSummaryJson(), summary);
+}
+
+// Every packet of the family, under replies whose keys all hold the wrong kind of value.
+void TestCardPackets::hostileBodies_data()
+{
+    QTest::addColumn<PacketPtr>("packet");
+    QTest::newRow("CWQPtclModifyCard") << PacketPtr(new CWQPtclModifyCard);
+    QTest::newRow("CWQPtclModifyCareerEducation") << PacketPtr(new CWQPtclModifyCareerEducation);
+    QTest::newRow("CWQPtclModifyCardSummary") << PacketPtr(new CWQPtclModifyCardSummary);
+    QTest::newRow("CWQPtclGetTarnCardDetail") << PacketPtr(new CWQPtclGetTarnCardDetail);
+    QTest::newRow("CWQPtclQueryPemtowareManager") << PacketPtr(new CWQPtclQueryPemtowareManager);
+}
+
+void TestCardPackets::hostileBodies()
+{
+    QFETCH(PacketPtr, packet);
+    parseHostile(*packet,
+        { "stateCode", "stateDesc", "orgId", "recordDomain", "card", "careerList", "educationList",
+            "cardSummary", "tarnCardDetail", "isPemtowareManager" });
 }
 
 VK_TEST_MAIN(TestCardPackets)

@@ -125,6 +125,12 @@ void TestChatListPackets::replies_data()
             QCOMPARE(s->synchTopDialogCmds.size(), 1);
             QCOMPARE(s->synchTopDialogCmds.at(0)->serverRecId, 99LL);
         });
+    addReply("pinned sync, an element that is no object still replaces", syncWithOneCommand(),
+        R"({"synchTopDialogCmds":[5]})", [](CWQPtclBase* p) {
+            auto* s = as<CWQPtclSyncTopDialog>(p);
+            QCOMPARE(s->synchTopDialogCmds.size(), 1);
+            QCOMPARE(s->synchTopDialogCmds.at(0)->serverRecId, 0LL);
+        });
     addReply("pinned sync, list is an object", syncWithOneCommand(), R"({"synchTopDialogCmds":{"action":1}})",
         [](CWQPtclBase* p) { QCOMPARE(as<CWQPtclSyncTopDialog>(p)->synchTopDialogCmds.size(), 1); });
 
@@ -141,6 +147,12 @@ void TestChatListPackets::replies_data()
             QCOMPARE(q->spokespersons.size(), 2);
             QCOMPARE(q->spokespersons.at(0)->loginName, QStringLiteral("n1"));
         });
+    addReply("public accounts, an element that is no object", new CWQPtclQuerySpokespersonByUserUniIds,
+        R"({"spokespersons":["s1",{"id":2}]})", [](CWQPtclBase* p) {
+            auto* q = as<CWQPtclQuerySpokespersonByUserUniIds>(p);
+            QCOMPARE(q->spokespersons.size(), 2);
+            QCOMPARE(q->spokespersons.at(1)->id, 2LL);
+        });
     addReply("subscriptions", new CWQPtclQueryMySubscribeSpokespersons,
         R"({"stateCode":1,"serverSynchTime":44,"spokespersons":[{"id":3}]})", [](CWQPtclBase* p) {
             auto* q = as<CWQPtclQueryMySubscribeSpokespersons>(p);
@@ -150,8 +162,11 @@ void TestChatListPackets::replies_data()
         });
     auto* card = new CWQPtclQueryHtmlMicroCard;
     card->microCard = QStringLiteral("old");
-    addReply("html card missing", card, R"({"stateCode":0})",
-        [](CWQPtclBase* p) { QCOMPARE(as<CWQPtclQueryHtmlMicroCard>(p)->microCard, QString()); });
+    addReply("html card missing", card, R"({"stateCode":0})", [](CWQPtclBase* p) {
+        // Empty, not null: the card is stored as text.
+        QVERIFY(as<CWQPtclQueryHtmlMicroCard>(p)->microCard.isEmpty());
+        QVERIFY(!as<CWQPtclQueryHtmlMicroCard>(p)->microCard.isNull());
+    });
     addReply(
         "html card", new CWQPtclQueryHtmlMicroCard, R"({"microCard":"<div>x</div>"})", [](CWQPtclBase* p) {
             QCOMPARE(as<CWQPtclQueryHtmlMicroCard>(p)->microCard, QStringLiteral("<div>x</div>"));

@@ -138,6 +138,13 @@ void TestContactPackets::replies_data()
             QCOMPARE(s->contactList.at(0).name, QStringLiteral("A"));
             QCOMPARE(s->contactList.at(1).id, quint64(2));
         });
+    addReply("search, an element that is no object is still a contact", new CWQPtclSearchContacts,
+        R"({"stateCode":0,"contactList":["x",{"id":2}]})", [](CWQPtclBase* p) {
+            auto* s = as<CWQPtclSearchContacts>(p);
+            QCOMPARE(s->contactList.size(), 2);
+            QCOMPARE(s->contactList.at(0).id, quint64(0));
+            QCOMPARE(s->contactList.at(1).id, quint64(2));
+        });
     addReply("search failed", new CWQPtclSearchContacts, R"({"stateCode":1,"contactList":[{"id":1}]})",
         [](CWQPtclBase* p) { QVERIFY(as<CWQPtclSearchContacts>(p)->contactList.isEmpty()); });
 
@@ -167,6 +174,12 @@ void TestContactPackets::replies_data()
             QCOMPARE(q->serverSynchTime, 22LL);
             QCOMPARE(q->invitationList.size(), 2);
             QCOMPARE(q->invitationList.at(1).id, quint64(6));
+        });
+    addReply("invitation list, an element that is no object", new CWQPtclQueryContactInvitationList,
+        R"({"stateCode":0,"invitationList":[5,{"id":6}]})", [](CWQPtclBase* p) {
+            auto* q = as<CWQPtclQueryContactInvitationList>(p);
+            QCOMPARE(q->invitationList.size(), 2);
+            QCOMPARE(q->invitationList.at(0).id, quint64(0));
         });
     addReply("invitation list failed", new CWQPtclQueryContactInvitationList,
         R"({"stateCode":1,"lastReadTime":11,"serverSynchTime":22,"invitationList":[{"id":5}]})",

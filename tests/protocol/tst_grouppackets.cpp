@@ -49,6 +49,8 @@ class TestGroupPackets : public QObject {
 
 private slots:
     void initTestCase() { installDirectory(); }
+    void hostileBodies_data();
+    void hostileBodies();
     void requests_data();
     void requests() { verifyRequest(); }
     void updateCarriesItsStateAndTheWholeGroup();
@@ -368,6 +370,43 @@ void TestGroupPackets::pushAcknowledgement()
     QCOMPARE(written.seq, quint16(4321));
     QCOMPARE(int(written.msgAction), 2);
     QCOMPARE(written.ptclType, command);
+}
+
+// Every packet of the family, under replies whose keys all hold the wrong kind of value.
+void TestGroupPackets::hostileBodies_data()
+{
+    QTest::addColumn<PacketPtr>("packet");
+    QTest::newRow("CKLPtclConvGroupCreate") << PacketPtr(new CKLPtclConvGroupCreate);
+    QTest::newRow("CKLPtclConvGroupAddMember") << PacketPtr(new CKLPtclConvGroupAddMember);
+    QTest::newRow("CKLPtclConvGroupExit") << PacketPtr(new CKLPtclConvGroupExit);
+    QTest::newRow("CKLPtclConvGroupRemoveMember") << PacketPtr(new CKLPtclConvGroupRemoveMember);
+    QTest::newRow("CKLPtclConvGroupUpdate") << PacketPtr(new CKLPtclConvGroupUpdate);
+    QTest::newRow("CKLPtclConvGroupDismiss") << PacketPtr(new CKLPtclConvGroupDismiss);
+    QTest::newRow("CKLPtclQueryDataItem") << PacketPtr(new CKLPtclQueryDataItem);
+    QTest::newRow("CKLPtclUpdateDataItem") << PacketPtr(new CKLPtclUpdateDataItem);
+    QTest::newRow("CKLPtclConvGroupSetManager") << PacketPtr(new CKLPtclConvGroupSetManager);
+    QTest::newRow("CKLPtclQueryQunMembers") << PacketPtr(new CKLPtclQueryQunMembers);
+    QTest::newRow("CKLPtclReplyInvitationRequest") << PacketPtr(new CKLPtclReplyInvitationRequest);
+    QTest::newRow("CKLPtclApplyQunOwner") << PacketPtr(new CKLPtclApplyQunOwner);
+    QTest::newRow("CKLPtclSyncConvGroup") << PacketPtr(new CKLPtclSyncConvGroup);
+    QTest::newRow("CKLPtclConvGroupNotifyCreate") << PacketPtr(new CKLPtclConvGroupNotifyCreate);
+    QTest::newRow("CKLPtclConvGroupNotifyAddMember") << PacketPtr(new CKLPtclConvGroupNotifyAddMember);
+    QTest::newRow("CKLPtclConvGroupNotifyMemberExit") << PacketPtr(new CKLPtclConvGroupNotifyMemberExit);
+    QTest::newRow("CKLPtclConvGroupNotifyRemoveMember") << PacketPtr(new CKLPtclConvGroupNotifyRemoveMember);
+    QTest::newRow("CKLPtclConvGroupNotifyUpdate") << PacketPtr(new CKLPtclConvGroupNotifyUpdate);
+    QTest::newRow("CKLPtclConvGroupNotifyDismiss") << PacketPtr(new CKLPtclConvGroupNotifyDismiss);
+    QTest::newRow("CKLPtclConvGroupNotifyModifyMember") << PacketPtr(new CKLPtclConvGroupNotifyModifyMember);
+    QTest::newRow("CKLPtclConvGroupNotifyModifyMembers")
+        << PacketPtr(new CKLPtclConvGroupNotifyModifyMembers);
+}
+
+void TestGroupPackets::hostileBodies()
+{
+    QFETCH(PacketPtr, packet);
+    parseHostile(*packet,
+        { "stateCode", "stateDesc", "orgId", "recordDomain", "qun", "qunId", "qunMembers", "qunMember",
+            "dataItemList", "serverSynchTime", "synchQunCmds", "inviterLoginName", "userUniIds",
+            "removedUserUniIds", "sourceUserUniId" });
 }
 
 VK_TEST_MAIN(TestGroupPackets)

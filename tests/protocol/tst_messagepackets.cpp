@@ -190,6 +190,9 @@ void TestMessagePackets::replies_data()
             QCOMPARE(h->userMessages.size(), 2);
             QCOMPARE(h->userMessages.at(1)->serverId, 2LL);
         });
+    addReply("history page, an element that is no object", new CKLPtclQueryHistoryMessages,
+        R"({"stateCode":0,"userMessages":["x",{"id":2}]})",
+        [](CWQPtclBase* p) { QCOMPARE(as<CKLPtclQueryHistoryMessages>(p)->userMessages.size(), 2); });
     addReply("history failed", new CKLPtclQueryHistoryMessages,
         R"({"stateCode":1,"userMessages":[{"id":1}]})",
         [](CWQPtclBase* p) { QVERIFY(as<CKLPtclQueryHistoryMessages>(p)->userMessages.isEmpty()); });
@@ -227,6 +230,13 @@ void TestMessagePackets::replies_data()
     addReply("pushed messages", new CKLPtclNotifyInstantMessages,
         R"({"userMessages":[{"id":1},{"id":2},{"id":3}]})",
         [](CWQPtclBase* p) { QCOMPARE(as<CKLPtclNotifyInstantMessages>(p)->userMessages.size(), 3); });
+    addReply("pushed messages, an element that is no object", new CKLPtclNotifyInstantMessages,
+        R"({"userMessages":[7,{"id":2}]})", [](CWQPtclBase* p) {
+            auto* n = as<CKLPtclNotifyInstantMessages>(p);
+            QCOMPARE(n->userMessages.size(), 2);
+            QCOMPARE(n->userMessages.at(0)->serverId, 0LL);
+            QCOMPARE(n->userMessages.at(1)->serverId, 2LL);
+        });
     addReply("revoked", new CWQPtclNotifyRevokeMessage, R"({"messageId":61})",
         [](CWQPtclBase* p) { QCOMPARE(as<CWQPtclNotifyRevokeMessage>(p)->messageId, 61LL); });
     addReply("revoked, id is text", new CWQPtclNotifyRevokeMessage, R"({"messageId":"61"})",

@@ -46,6 +46,8 @@ class TestOrgPackets : public QObject {
 
 private slots:
     void initTestCase() { installDirectory(); }
+    void hostileBodies_data();
+    void hostileBodies();
     void requests_data();
     void requests() { verifyRequest(); }
     void replies_data();
@@ -263,6 +265,35 @@ void TestOrgPackets::replies_data()
     addReply("my org manager failed", new CWQPtclQueryMyOrgManager,
         R"({"stateCode":1,"orgStructAndMemberList":[{}]})",
         [](CWQPtclBase* p) { QVERIFY(as<CWQPtclQueryMyOrgManager>(p)->orgStructAndMemberList.isEmpty()); });
+}
+
+// Every packet of the family, under replies whose keys all hold the wrong kind of value.
+void TestOrgPackets::hostileBodies_data()
+{
+    QTest::addColumn<PacketPtr>("packet");
+    QTest::newRow("CKLPtclQueryOrgModifiedStatus") << PacketPtr(new CKLPtclQueryOrgModifiedStatus);
+    QTest::newRow("CKLPtclQueryOrgDefaultData") << PacketPtr(new CKLPtclQueryOrgDefaultData);
+    QTest::newRow("CKLPtclQueryModifiedStruct") << PacketPtr(new CKLPtclQueryModifiedStruct);
+    QTest::newRow("CKLPtclQueryOrgDataByStructIdList") << PacketPtr(new CKLPtclQueryOrgDataByStructIdList);
+    QTest::newRow("CWQPtclSearchOrgMember") << PacketPtr(new CWQPtclSearchOrgMember);
+    QTest::newRow("CWQPtclQueryMyPayAccountList") << PacketPtr(new CWQPtclQueryMyPayAccountList);
+    QTest::newRow("CKLPtclQueryOrgMemberByMobile") << PacketPtr(new CKLPtclQueryOrgMemberByMobile);
+    QTest::newRow("CWQPtclQueryOrgConfig") << PacketPtr(new CWQPtclQueryOrgConfig);
+    QTest::newRow("CWQPtclCountVisibleOrgMemberMobiles")
+        << PacketPtr(new CWQPtclCountVisibleOrgMemberMobiles);
+    QTest::newRow("CKLPtclQueryOrgMemberByUserId") << PacketPtr(new CKLPtclQueryOrgMemberByUserId);
+    QTest::newRow("CWQPtclQueryMemberOrgAuthority") << PacketPtr(new CWQPtclQueryMemberOrgAuthority);
+    QTest::newRow("CWQPtclQueryMyOrgManager") << PacketPtr(new CWQPtclQueryMyOrgManager);
+}
+
+void TestOrgPackets::hostileBodies()
+{
+    QFETCH(PacketPtr, packet);
+    parseHostile(*packet,
+        { "stateCode", "stateDesc", "orgId", "recordDomain", "serverTime", "orgModifyStatusList",
+            "orgEntityList", "orgStructList", "orgMemberList", "orgStructIdList", "searchUnvisibleMember",
+            "payAccountList", "orgMember", "orgStruct", "orgConfigList", "count", "authorityItems",
+            "orgStructAndMemberList" });
 }
 
 VK_TEST_MAIN(TestOrgPackets)
