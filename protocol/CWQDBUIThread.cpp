@@ -40,25 +40,25 @@ void CWQDBUIThread::run()
 {
     qDebug() << "dbuirun():" << QThread::currentThreadId() << " plat:" << uPlatId
              << " priority:" << priority();
-    for (;;) {
+    auto stopped = [this] {
+        QMutexLocker locker(&_taskMutex);
+        return _stop;
+    };
+    while (!stopped()) {
         CWQRunFunctionTask* task = nullptr;
         {
             QMutexLocker locker(&_taskMutex);
-            if (_stop)
-                break;
-            if (_tasks.isEmpty()) {
+            if (_tasks.isEmpty())
                 _taskCond.wait(&_taskMutex);
-                if (_stop)
-                    break;
-                continue;
-            }
-            task = _tasks.takeFirst();
+            else
+                task = _tasks.takeFirst();
         }
-        task->run();
-        delete task;
-        QThread::msleep(ulong(_pauseMs));
-        QMutexLocker locker(&_taskMutex);
-        if (_stop) {
+        if (task) {
+            task->run();
+            delete task;
+            QThread::msleep(ulong(_pauseMs));
+        }
+        if (stopped()) {
             qDebug() << "stop CWQDBUIThread 2";
             break;
         }

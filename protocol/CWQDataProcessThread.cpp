@@ -89,14 +89,9 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
                 continue;
             }
             ++count;
-            const qint64 packed = qint64(packet->header.time);
-            if (now < packed) {
-                // The clock went back: count the age from now on instead of failing.
-                packet->header.time = quint64(now);
-                ++it;
-                continue;
-            }
-            if (now - packed <= timings.requestTimeoutMs) {
+            // Unsigned: a clock set back gives a huge age, so the request counts as overdue.
+            const quint64 age = quint64(now) - packet->header.time;
+            if (age <= quint64(timings.requestTimeoutMs)) {
                 ++it;
                 continue;
             }

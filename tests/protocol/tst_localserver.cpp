@@ -8,6 +8,8 @@
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 
+#include <QTcpSocket>
+
 #include <csignal>
 
 class TestLocalServer : public QObject {
@@ -46,12 +48,40 @@ private slots:
         QVERIFY(!log.contains(platform.getSessionId(ProtocolTestPlatform::kPlatId).toUtf8()));
     }
 
+    void resourceListenerRunsBesideThePlatformPort()
+    {
+        const quint16 port = VkTest::freePort();
+        quint16 resPort = VkTest::freePort();
+        while (resPort == port)
+            resPort = VkTest::freePort();
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(LocalServerFixture::programPath(),
+            { "--port", QString::number(port), "--res-port", QString::number(resPort), "--data",
+                LocalServerFixture::demoDataPath() });
+        QVERIFY(process.waitForStarted(5000));
+        QByteArray log;
+        QVERIFY(VkTest::waitUntil([&] {
+            process.waitForReadyRead(50);
+            log += process.readAll();
+            return log.contains("ready");
+        }));
+        QVERIFY2(log.contains("resources on 127.0.0.1: " + QByteArray::number(resPort)), log.constData());
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, resPort);
+        QVERIFY(probe.waitForConnected(2000));
+        process.terminate();
+        QVERIFY(process.waitForFinished(5000));
+    }
+
     void badCommandLinesFail_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no data file") << QStringList { "--port", "0" };
         QTest::newRow("missing data file") << QStringList { "--port", "0", "--data", "/nonexistent/x.json" };
         QTest::newRow("bad port") << QStringList { "--port", "70000", "--data",
+            LocalServerFixture::demoDataPath() };
+        QTest::newRow("bad resource port") << QStringList { "--port", "0", "--res-port", "x", "--data",
             LocalServerFixture::demoDataPath() };
     }
     void badCommandLinesFail()

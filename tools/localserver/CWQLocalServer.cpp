@@ -104,6 +104,7 @@ QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& s
 {
     const QString id = CWQCommon::createUuid();
     m_sessions.insert(id, Session{mobile, sessionKey});
+    emit sessionCreated(id, sessionKey);
     return id;
 }
 

@@ -46,6 +46,9 @@ public:
     const Session* session(const QString& sessionId) const;
     void endSession(const QString& sessionId);
     quint16 nextPushSeq() { return ++m_pushSeq; }
+    // Where the resource listener of this server runs (0: none); the directory lists it.
+    void setResourcePort(quint16 port) { m_resourcePort = port; }
+    quint16 resourcePort() const { return m_resourcePort; }
     // Opens the client's RSA-sealed connection seed with the server's private key.
     bool openSeed(const QString& sealedBase64, QString* seed) const;
 
@@ -54,6 +57,10 @@ signals:
     void ackReceived(quint32 command, quint16 seq, const QVariantMap& body);
     void heartbeatReceived();
     void connectionCountChanged(int count);
+    // A sign-in made a session, which resource connections may then bind to.
+    void sessionCreated(const QString& sessionId, const QByteArray& sessionKey);
+    // A connection set-up (7108) established this body key.
+    void connectionKeyed(const QByteArray& cryptKey);
 
 private:
     void onNewConnection();
@@ -65,5 +72,6 @@ private:
     QHash<QString, Session> m_sessions;
     QSet<quint32> m_silent;
     quint16 m_pushSeq = 0;
+    quint16 m_resourcePort = 0;
     QByteArray m_privateKeyPem;
 };

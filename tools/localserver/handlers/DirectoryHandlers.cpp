@@ -44,7 +44,13 @@ QVariantMap ownServerInfo(const CWQLocalServer& server)
     info.serverPort = server.port();
     info.serverAttr.encryptType = server.data().encryptType;
     info.userRegistered = 1;
-    return info.toMap();
+    QVariantMap map = info.toMap();
+    // Resource transfers go to a listener of their own on this machine.
+    if (server.resourcePort() != 0) {
+        map.insert(QStringLiteral("resServerIp"), QStringLiteral("127.0.0.1"));
+        map.insert(QStringLiteral("resServerPort"), server.resourcePort());
+    }
+    return map;
 }
 
 } // namespace
