@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
+
 namespace {
 
 struct Log {
@@ -11,10 +13,12 @@ struct Log {
     QStringList entries;
     QList<qint64> times;
     QElapsedTimer clock;
+    std::atomic<int> started { 0 };
 };
 
 void record(Log* log, quint64 plat, const QString& text, int sleepMs, QVariantMap extra)
 {
+    ++log->started;
     QThread::msleep(ulong(sleepMs));
     QMutexLocker locker(&log->mutex);
     log->entries
@@ -65,10 +69,11 @@ private slots:
         log.clock.start();
         CWQDBUIThread thread(4);
         thread.setPauseMs(10);
-        thread.addTask(&record, &log, quint64(4), QStringLiteral("slow"), 150, QVariantMap());
+        thread.addTask(&record, &log, quint64(4), QStringLiteral("slow"), 400, QVariantMap());
         thread.addTask(&record, &log, quint64(4), QStringLiteral("never"), 0, QVariantMap());
         thread.start();
-        QThread::msleep(50);
+        // Stop only once the first task runs, however loaded the machine is.
+        QVERIFY(VkTest::waitUntil([&] { return log.started.load() == 1; }));
         thread.stop();
         QVERIFY(thread.wait(2000));
         QCOMPARE(entries(log), QStringList { "4:slow:0" });
