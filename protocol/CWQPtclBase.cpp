@@ -3,14 +3,13 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQ.h"
+#include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclLog.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <atomic>
 
@@ -205,13 +204,9 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
     QVariantMap reply;
     QByteArray json = QByteArrayLiteral("{}");
     if (status == PTCL_CODEC_OK) {
-        QJsonParseError error;
         json = body.toUtf8();
-        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
+        if (!CWQJsonReader::parseObject(json, &reply, nullptr))
             status = PTCL_BODY_NOT_JSON;
-        else
-            reply = document.object().toVariantMap();
     }
     if (status == PTCL_CODEC_OK) {
         parseResponse(reply);

@@ -1,7 +1,8 @@
 // Frame codec throughput: encode and decode of typical bodies, compressed and
 // enciphered, beside plain zlib deflate and inflate of the same JSON bytes.
-#include "core/CWQPlatformDirectory.h"
+#include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclLog.h"
 
@@ -173,6 +174,16 @@ int main(int argc, char** argv)
             paired(
                 json.size(), [&] { sink += CWQJsonWriter::toJson(body).size(); },
                 [&] { sink += QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact).size(); }));
+        // The body reader against Qt's parser and its QVariantMap conversion.
+        row(label, "JSON to map",
+            paired(
+                json.size(),
+                [&] {
+                    QVariantMap map;
+                    CWQJsonReader::parseObject(json, &map, nullptr);
+                    sink += map.size();
+                },
+                [&] { sink += QJsonDocument::fromJson(json).object().toVariantMap().size(); }));
         // The whole packet path: request map to frame (with the trace entry), frame to reply map.
         row(label, "packet encode",
             paired(
@@ -196,6 +207,7 @@ int main(int argc, char** argv)
     }
     out << "frame: gzip + AES-128 + framing; packet: also map<->JSON and the trace entry. Goal ratio >= "
            "0.70\n"
-           "map to JSON: our body writer against Qt's QJsonDocument in the zlib column\n";
+           "map to JSON, JSON to map: our body writer and reader against Qt's QJsonDocument in the zlib "
+           "column\n";
     return 0;
 }

@@ -1,13 +1,12 @@
 #include "tools/localserver/CWQLocalSession.h"
 
+#include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 #include "protocol/CWQPtclLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTcpSocket>
 
 CWQLocalSession::CWQLocalSession(QTcpSocket* socket, CWQLocalServer* server)
@@ -53,6 +52,8 @@ void CWQLocalSession::onReadyRead()
             return;
         }
         handleFrame(frame);
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
     }
 }
 
@@ -70,14 +71,18 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
             status = CWQFrameCodec::openBlock(block, header.compress == CWQFrameCodec::kCompressed,
                 enciphered ? cryptKey : QByteArray(), &json);
     }
-    QVariantMap body;
-    if (status == PTCL_CODEC_OK) {
-        const QJsonDocument document = QJsonDocument::fromJson(json);
-        if (document.isObject())
-            body = document.object().toVariantMap();
-        else
-            status = PTCL_BODY_NOT_JSON;
+    // Resource commands carry a binary part after the body, sealed the way the body is.
+    QByteArray binary;
+    const int binaryAt = CWQFrameCodec::kHeaderSize + 4 + block.size();
+    if (status == PTCL_CODEC_OK && frame.size() > binaryAt + 4) {
+        const QByteArray sealed = CWQFrameCodec::readBlock(frame, binaryAt, &status);
+        if (status == PTCL_CODEC_OK)
+            status = CWQFrameCodec::openBlock(sealed, header.compress == CWQFrameCodec::kCompressed,
+                enciphered ? cryptKey : QByteArray(), &binary);
     }
+    QVariantMap body;
+    if (status == PTCL_CODEC_OK && !CWQJsonReader::parseObject(json, &body, nullptr))
+        status = PTCL_BODY_NOT_JSON;
     const QString logged = QString::fromUtf8(CWQPtclLog::redactedJson(body));
     if (header.msgAction == 2) {
         qInfo().noquote() << "localserver: ack" << header.ptclType << "seq" << header.seq << logged;
@@ -90,23 +95,24 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
         qInfo() << "localserver: left unanswered:" << header.ptclType << "seq" << header.seq;
         return;
     }
-    QVariantMap reply;
+    CWQLocalReply reply;
     if (status != PTCL_CODEC_OK) {
-        reply = localReply(status, CWQFrameCodec::statusText(status));
-    } else if (const CWQLocalHandlers::Handler* handler = m_server->handlers().find(header.ptclType)) {
-        const std::optional<QVariantMap> answer = (*handler)(*this, body);
+        reply.body = localReply(status, CWQFrameCodec::statusText(status));
+    } else if (const CWQLocalHandlers::FrameHandler* handler = m_server->handlers().find(header.ptclType)) {
+        std::optional<CWQLocalReply> answer
+            = (*handler)(*this, CWQLocalRequest { header.ptclType, enciphered, body, binary });
         if (!answer)
             return;
-        reply = *answer;
+        reply = std::move(*answer);
     } else {
-        reply = localReply(-1, QStringLiteral("Unknown command"));
+        reply.body = localReply(-1, QStringLiteral("Unknown command"));
     }
-    if (!m_server->data().recordDomain.isEmpty() && !reply.contains(QStringLiteral("recordDomain")))
-        reply.insert(QStringLiteral("recordDomain"), m_server->data().recordDomain);
+    if (!m_server->data().recordDomain.isEmpty() && !reply.body.contains(QStringLiteral("recordDomain")))
+        reply.body.insert(QStringLiteral("recordDomain"), m_server->data().recordDomain);
     PackageHeader answerHeader = header;
     answerHeader.msgAction = 2;
     // The reply is sealed the way the request came, so the client opens it with the same key.
-    writeFrame(answerHeader, reply, enciphered && !cryptKey.isEmpty());
+    writeFrame(answerHeader, reply.body, enciphered && !cryptKey.isEmpty(), reply.binary);
 }
 
 void CWQLocalSession::sendPush(quint32 command, const QVariantMap& body)
@@ -117,21 +123,25 @@ void CWQLocalSession::sendPush(quint32 command, const QVariantMap& body)
     header.ptclType = command;
     qInfo().noquote() << "localserver: push" << command << "seq" << header.seq
                       << QString::fromUtf8(CWQPtclLog::redactedJson(body));
-    writeFrame(header, body, !cryptKey.isEmpty());
+    writeFrame(header, body, !cryptKey.isEmpty(), QByteArray());
 }
 
-void CWQLocalSession::writeFrame(PackageHeader header, const QVariantMap& body, bool encipher)
+void CWQLocalSession::writeFrame(
+    PackageHeader header, const QVariantMap& body, bool encipher, const QByteArray& binary)
 {
     const QByteArray json = CWQJsonWriter::toJson(body);
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
     header.encrypt = encipher ? CWQFrameCodec::kEnciphered : 0;
     header.time = quint64(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray key = encipher ? cryptKey : QByteArray();
     QByteArray sealed;
-    if (CWQFrameCodec::sealBlock(json, compress, encipher ? cryptKey : QByteArray(), &sealed)
-        != PTCL_CODEC_OK) {
-        qWarning() << "localserver: cannot seal the body of" << header.ptclType;
+    QByteArray sealedBinary;
+    if (CWQFrameCodec::sealBlock(json, compress, key, &sealed) != PTCL_CODEC_OK
+        || (!binary.isEmpty()
+            && CWQFrameCodec::sealBlock(binary, compress, key, &sealedBinary) != PTCL_CODEC_OK)) {
+        qWarning() << "localserver: cannot seal the reply of" << header.ptclType;
         return;
     }
-    m_socket->write(CWQFrameCodec::buildFrame(header, sealed, QByteArray()));
+    m_socket->write(CWQFrameCodec::buildFrame(header, sealed, sealedBinary));
 }

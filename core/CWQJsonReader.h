@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+// Strict JSON (RFC 8259) straight to QVariant, for reply and request bodies. The values
+// are those QJsonDocument::fromJson(...).toVariant() gives, except that integers are kept
+// exact: above the qint64 range (up to quint64 max) they become qulonglong, not double.
+namespace CWQJsonReader {
+
+// Deeper nesting than this is refused rather than recursed into.
+constexpr int kMaxDepth = 256;
+
+// Parses a whole document whose top level is an object. On failure returns false, leaves
+// *out empty and, when given, sets *error to what is wrong and at which byte offset.
+bool parseObject(const QByteArray& json, QVariantMap* out, QString* error = nullptr);
+
+} // namespace CWQJsonReader
