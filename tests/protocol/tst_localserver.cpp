@@ -3,11 +3,15 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
+#include "protocol/CWQFrameCodec.h"
 #include "protocol/packets/AccountPackets.h"
+#include "protocol/packets/ResourcePackets.h"
 #include "protocol/packets/SysMessagePackets.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 
 #include <csignal>
@@ -48,28 +52,39 @@ private slots:
         QVERIFY(!log.contains(platform.getSessionId(ProtocolTestPlatform::kPlatId).toUtf8()));
     }
 
-    void resourceListenerRunsBesideThePlatformPort()
+    // Resource connections reach the platform port; one that has not bound a session is refused.
+    void resourceCommandsAnswerOnThePlatformPort()
     {
-        const quint16 port = VkTest::freePort();
-        quint16 resPort = VkTest::freePort();
-        while (resPort == port)
-            resPort = VkTest::freePort();
         QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(LocalServerFixture::programPath(),
-            { "--port", QString::number(port), "--res-port", QString::number(resPort), "--data",
-                LocalServerFixture::demoDataPath() });
-        QVERIFY(process.waitForStarted(5000));
-        QByteArray log;
+        const quint16 port = VkTest::freePort();
+        QVERIFY2(LocalServerFixture::startProcess(process, port), process.readAll().constData());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(2000));
+        QByteArray body;
+        QCOMPARE(CWQFrameCodec::sealBlock(R"({"resourceId":"r","md5":""})", false, QByteArray(), &body),
+            int(PTCL_CODEC_OK));
+        PackageHeader header;
+        header.seq = 7;
+        header.ptclType = PTCL_QUERY_RESOURCE_INFO;
+        socket.write(CWQFrameCodec::buildFrame(header, body, QByteArray()));
+        CWQFrameCodec::Splitter splitter;
+        QByteArray frame;
         QVERIFY(VkTest::waitUntil([&] {
-            process.waitForReadyRead(50);
-            log += process.readAll();
-            return log.contains("ready");
+            socket.waitForReadyRead(50);
+            splitter.append(socket.readAll());
+            return splitter.next(&frame) == CWQFrameCodec::Splitter::Frame;
         }));
-        QVERIFY2(log.contains("resources on 127.0.0.1: " + QByteArray::number(resPort)), log.constData());
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, resPort);
-        QVERIFY(probe.waitForConnected(2000));
+        const PackageHeader reply = CWQFrameCodec::parseHeader(frame);
+        QCOMPARE(reply.ptclType, quint32(PTCL_QUERY_RESOURCE_INFO));
+        QCOMPARE(reply.seq, quint16(7));
+        int status = PTCL_CODEC_OK;
+        QByteArray json;
+        QCOMPARE(
+            CWQFrameCodec::openBlock(CWQFrameCodec::readBlock(frame, CWQFrameCodec::kHeaderSize, &status),
+                false, QByteArray(), &json),
+            int(PTCL_CODEC_OK));
+        QCOMPARE(QJsonDocument::fromJson(json).object().value(QStringLiteral("stateCode")).toInt(), 2);
         process.terminate();
         QVERIFY(process.waitForFinished(5000));
     }
@@ -80,8 +95,6 @@ private slots:
         QTest::newRow("no data file") << QStringList { "--port", "0" };
         QTest::newRow("missing data file") << QStringList { "--port", "0", "--data", "/nonexistent/x.json" };
         QTest::newRow("bad port") << QStringList { "--port", "70000", "--data",
-            LocalServerFixture::demoDataPath() };
-        QTest::newRow("bad resource port") << QStringList { "--port", "0", "--res-port", "x", "--data",
             LocalServerFixture::demoDataPath() };
     }
     void badCommandLinesFail()

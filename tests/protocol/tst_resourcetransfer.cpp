@@ -1,4 +1,4 @@
-// Uploads and downloads over resource connections against the local resource server.
+// Uploads and downloads over resource connections against the local server, on its platform port.
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
@@ -12,7 +12,7 @@
 #include "protocol/resource/CWQResourceStore.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
-#include "tools/localserver/CWQLocalResourceServer.h"
+#include "tools/localserver/CWQLocalServer.h"
 
 #include <QSignalSpy>
 
@@ -25,9 +25,9 @@
 namespace {
 
 constexpr quint64 kPlat = 77;
-const QString kSession = QStringLiteral("session-1");
 const QByteArray kSessionKey = "0123456789abcdef";
-const QByteArray kCryptKey = "fedcba9876543210";
+// The connection seed, as the server's private key opens it, gives the body key.
+const QString kSeed = QStringLiteral("resource-seed");
 constexpr qint64 kMiB = 1048576;
 
 class Directory : public CWQPlatformDirectory {
@@ -37,12 +37,13 @@ public:
     quint16 getServerPort(quint64) const override { return port; }
     int getEncryptType(quint64) const override { return encryptType; }
     int getUserStatus(quint64) const override { return 1; }
-    QString getSessionId(quint64) const override { return kSession; }
+    QString getSessionId(quint64) const override { return sessionId; }
     QByteArray getSessionKey(quint64) const override { return sessionKey; }
-    QByteArray getCryptKey(quint64) const override { return kCryptKey; }
+    QByteArray getCryptKey(quint64) const override { return CWQCommon::md5(kSeed); }
     QString getResDownloadServer(quint64) const override { return httpBase; }
     QString httpBase;
-    QString getInitSeq(quint64) const override { return QStringLiteral("seed"); }
+    QString getInitSeq(quint64) const override { return kSeed; }
+    QString sessionId;
     quint16 port = 0;
     int encryptType = 0;
     QByteArray sessionKey = kSessionKey;
@@ -133,7 +134,7 @@ private:
 
     Directory m_directory;
     MemoryStore m_store;
-    std::unique_ptr<CWQLocalResourceServer> m_server;
+    std::unique_ptr<CWQLocalServer> m_server;
     std::unique_ptr<CWQResourceQueue> m_queue;
     std::unique_ptr<QTemporaryDir> m_dir;
     QHash<QString, Result> m_results;
@@ -145,14 +146,20 @@ void TestResourceTransfer::initTestCase()
     CWQSettingsGlobal::instance()->load();
     CWQPlatformDirectory::install(&m_directory);
     CWQResourceStore::install(&m_store);
+    // The connection set-up seals the seed with the server's public key.
+    QFile publicKey(VkTest::sourcePath(QStringLiteral("tools/localserver/keys/localserver_rsa_pub.pem")));
+    QVERIFY(publicKey.open(QIODevice::ReadOnly));
+    CWQSettingsGlobal::instance()->setRsaPublicKey(QString::fromLatin1(publicKey.readAll()).trimmed());
 }
 
 void TestResourceTransfer::init()
 {
-    m_server = std::make_unique<CWQLocalResourceServer>();
-    QVERIFY(m_server->listen());
-    m_server->addSession(kSession, kSessionKey);
-    m_server->setCryptKey(kCryptKey);
+    CWQLocalServerData data;
+    data.rsaPrivateKeyPath = VkTest::sourcePath(QStringLiteral("tools/localserver/keys/localserver_rsa.pem"));
+    m_server = std::make_unique<CWQLocalServer>(data);
+    QVERIFY(m_server->listen(0));
+    // The platform connection's sign-in made this session; resource connections bind to it.
+    m_directory.sessionId = m_server->createSession(QStringLiteral("13800000000"), kSessionKey);
     m_directory.port = m_server->port();
     m_directory.encryptType = 0;
     m_directory.sessionKey = kSessionKey;
@@ -201,7 +208,7 @@ CWQResourcePostTask* TestResourceTransfer::postTask(const QString& resId, const 
     packet->resourceId = resId;
     packet->fileName = record.fileName;
     packet->mimeType = record.mimeType;
-    packet->sessionId = kSession;
+    packet->sessionId = m_directory.sessionId;
     packet->uPlatId = kPlat;
     packet->resourceInfo = record;
     auto* task = new CWQResourcePostTask;
@@ -214,7 +221,7 @@ CWQResourceGetTask* TestResourceTransfer::getTask(const QString& resId, const QS
 {
     auto* packet = new CWQPtclResourceGetPart;
     packet->resourceId = resId;
-    packet->sessionId = kSession;
+    packet->sessionId = m_directory.sessionId;
     packet->uPlatId = kPlat;
     auto* task = new CWQResourceGetTask;
     task->resPacket = packet;
@@ -251,13 +258,13 @@ void TestResourceTransfer::uploadThenDownload()
     m_queue->addResDownload(postTask(QStringLiteral("up-1"), source, size), false);
     QVERIFY(waitFor(QStringLiteral("up-1")));
     QCOMPARE(m_results.value(QStringLiteral("up-1")).status, 0);
-    QCOMPARE(m_server->resources().content(QStringLiteral("up-1")), data);
-    const auto requests = m_server->requests();
+    QCOMPARE(m_server->resources().files().content(QStringLiteral("up-1")), data);
+    const auto requests = m_server->resources().requests();
     const int posts = int(std::count_if(requests.begin(), requests.end(),
         [](const CWQLocalResourceServer::Request& r) { return r.command == 8101; }));
     QCOMPARE(posts, size > kMiB ? 3 : 1);
     // Every request after the set-up follows the platform's cipher, the parts included.
-    for (const auto& request : m_server->requests()) {
+    for (const auto& request : m_server->resources().requests()) {
         if (request.command != 7108)
             QCOMPARE(request.enciphered, encryptType > 1);
     }
@@ -281,16 +288,16 @@ void TestResourceTransfer::uploadSendsOnlyMissingParts()
     const QString source = m_dir->filePath(QStringLiteral("big.bin"));
     QVERIFY(writeFile(source, data));
     // An earlier run left parts 0 and 2 on the server.
-    m_server->resources().putResource(QStringLiteral("big@0"), data.left(int(kMiB)), QString());
-    m_server->resources().putResource(QStringLiteral("big@2"), data.mid(int(2 * kMiB)), QString());
+    m_server->resources().files().putResource(QStringLiteral("big@0"), data.left(int(kMiB)), QString());
+    m_server->resources().files().putResource(QStringLiteral("big@2"), data.mid(int(2 * kMiB)), QString());
     CWQResourcePostTask* task = postTask(QStringLiteral("big"), source, data.size());
     task->notifyProgress = true;
     m_queue->addResDownload(task, false);
     QVERIFY(waitFor(QStringLiteral("big")));
     QCOMPARE(m_results.value(QStringLiteral("big")).status, 0);
-    QCOMPARE(m_server->resources().content(QStringLiteral("big")), data);
+    QCOMPARE(m_server->resources().files().content(QStringLiteral("big")), data);
     QStringList posted;
-    for (const auto& request : m_server->requests()) {
+    for (const auto& request : m_server->resources().requests()) {
         if (request.command == 8101)
             posted << request.resourceId;
     }
@@ -300,11 +307,11 @@ void TestResourceTransfer::uploadSendsOnlyMissingParts()
 void TestResourceTransfer::downloadResumesAfterDrop()
 {
     const QByteArray data = pattern(2 * kMiB + kMiB / 2, 9);
-    m_server->resources().putResource(QStringLiteral("res-9"), data, QStringLiteral("doc.pdf"));
+    m_server->resources().files().putResource(QStringLiteral("res-9"), data, QStringLiteral("doc.pdf"));
     // The last run stopped after the first part.
     QVERIFY(writeFile(CWQResourceGetTask::tempFilePath(QStringLiteral("res-9")), data.left(int(kMiB))));
     // The connection drops on the first part request; then one part is refused.
-    m_server->dropOn(8104, 1);
+    m_server->resources().dropOn(8104, 1);
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
     m_queue->addResDownload(getTask(QStringLiteral("res-9"), folder), false);
@@ -312,18 +319,19 @@ void TestResourceTransfer::downloadResumesAfterDrop()
     QCOMPARE(m_results.value(QStringLiteral("res-9")).status, 0);
     QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("doc.pdf"))), data);
     QList<qint64> positions;
-    for (const auto& request : m_server->requests()) {
+    for (const auto& request : m_server->resources().requests()) {
         if (request.command == 8104)
             positions << request.position;
     }
     QCOMPARE(positions, (QList<qint64> { kMiB, kMiB, 2 * kMiB }));
-    QVERIFY(m_server->bindCount() >= 2);
+    QVERIFY(m_server->resources().bindCount() >= 2);
 }
 
 void TestResourceTransfer::wrongMd5IsRefused()
 {
-    m_server->resources().putResource(QStringLiteral("bad"), pattern(5000, 1), QStringLiteral("bad.txt"));
-    m_server->resources().setAnnouncedMd5(
+    m_server->resources().files().putResource(
+        QStringLiteral("bad"), pattern(5000, 1), QStringLiteral("bad.txt"));
+    m_server->resources().files().setAnnouncedMd5(
         QStringLiteral("bad"), QStringLiteral("00000000000000000000000000000000"));
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
@@ -343,7 +351,7 @@ void TestResourceTransfer::parallelTransfersUseFourConnections()
     for (int i = 0; i < 6; ++i) {
         const QString id = QStringLiteral("par-%1").arg(i);
         contents.insert(id, pattern(kMiB + 1000 * i, i));
-        m_server->resources().putResource(id, contents.value(id), QStringLiteral("f%1.bin").arg(i));
+        m_server->resources().files().putResource(id, contents.value(id), QStringLiteral("f%1.bin").arg(i));
     }
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
@@ -372,7 +380,8 @@ void TestResourceTransfer::parallelTransfersUseFourConnections()
 
 void TestResourceTransfer::cancelEndsWithoutRetry()
 {
-    m_server->resources().putResource(QStringLiteral("big"), pattern(3 * kMiB, 5), QStringLiteral("big.bin"));
+    m_server->resources().files().putResource(
+        QStringLiteral("big"), pattern(3 * kMiB, 5), QStringLiteral("big.bin"));
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
     m_queue->addResDownload(getTask(QStringLiteral("big"), folder), false);
@@ -389,15 +398,15 @@ void TestResourceTransfer::cancelEndsWithoutRetry()
 void TestResourceTransfer::refusedBindIsNotReused()
 {
     m_directory.sessionKey = "wrong session key";
-    m_server->resources().putResource(QStringLiteral("r"), pattern(10, 1), QStringLiteral("r.txt"));
+    m_server->resources().files().putResource(QStringLiteral("r"), pattern(10, 1), QStringLiteral("r.txt"));
     m_queue->addResDownload(getTask(QStringLiteral("r"), m_dir->path()), false);
     QVERIFY(waitFor(QStringLiteral("r"), 20000));
     const Result& result = m_results.value(QStringLiteral("r"));
     QCOMPARE(result.status, -1);
     QCOMPARE(result.runs, int(CWQResourceTaskBase::kMaxRepeatedFailures));
     // Each run got a new connection: a refused one is never handed a task again.
-    QCOMPARE(m_server->bindCount(), result.runs);
-    const auto requests = m_server->requests();
+    QCOMPARE(m_server->resources().bindCount(), result.runs);
+    const auto requests = m_server->resources().requests();
     const int resourceRequests = int(std::count_if(requests.begin(), requests.end(),
         [](const CWQLocalResourceServer::Request& r) { return r.command != 3105; }));
     QCOMPARE(resourceRequests, 0);
@@ -414,7 +423,8 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
     CWQLocalHttpServer http(root);
     QVERIFY(http.listen());
     m_directory.httpBase = http.baseUrl();
-    m_server->resources().putEnciphered(QStringLiteral("enc"), stored, plain, QStringLiteral("enc.bin"), key);
+    m_server->resources().files().putEnciphered(
+        QStringLiteral("enc"), stored, plain, QStringLiteral("enc.bin"), key);
 
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
@@ -450,7 +460,7 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
 void TestResourceTransfer::knownContentIsSavedAs()
 {
     const QByteArray data = pattern(4000, 8);
-    m_server->resources().putResource(QStringLiteral("orig"), data, QStringLiteral("orig.txt"));
+    m_server->resources().files().putResource(QStringLiteral("orig"), data, QStringLiteral("orig.txt"));
     const QString source = m_dir->filePath(QStringLiteral("copy.txt"));
     QVERIFY(writeFile(source, data));
     CWQResourcePostTask* task = postTask(QStringLiteral("copy"), source, data.size());
@@ -464,9 +474,9 @@ void TestResourceTransfer::knownContentIsSavedAs()
         result.map.value(QStringLiteral("resinfo")).toMap().value(QStringLiteral("resourceId")).toString(),
         QStringLiteral("copy"));
     QVERIFY(result.map.value(QStringLiteral("isPost")).toBool());
-    QCOMPARE(m_server->resources().content(QStringLiteral("copy")), data);
+    QCOMPARE(m_server->resources().files().content(QStringLiteral("copy")), data);
     QStringList commands;
-    for (const auto& request : m_server->requests())
+    for (const auto& request : m_server->resources().requests())
         commands << QString::number(request.command);
     QCOMPARE(commands, (QStringList { "3105", "8103", "8107" }));
     CWQModelResourceInfo stored;
@@ -517,7 +527,7 @@ void TestResourceTransfer::failuresAreBounded()
         QCOMPARE(
             result.map.value(QStringLiteral("stateDesc")).toString(), QStringLiteral("No such resource"));
     QVERIFY(!m_queue->isQueued(resId));
-    QVERIFY(!m_server->resources().hasResource(resId));
+    QVERIFY(!m_server->resources().files().hasResource(resId));
 }
 
 void TestResourceTransfer::existingTargets_data()
@@ -541,7 +551,7 @@ void TestResourceTransfer::existingTargets()
     QFETCH(QString, expectedName);
     QFETCH(int, partRequests);
     const QByteArray data = pattern(3000, 2);
-    m_server->resources().putResource(QStringLiteral("pic"), data, QStringLiteral("pic.png"));
+    m_server->resources().files().putResource(QStringLiteral("pic"), data, QStringLiteral("pic.png"));
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
     const QString present = QDir(folder).filePath(QStringLiteral("pic.png"));
@@ -558,7 +568,7 @@ void TestResourceTransfer::existingTargets()
     QCOMPARE(readAll(path), data);
     if (!specified)
         QCOMPARE(readAll(present), existing);
-    const auto requests = m_server->requests();
+    const auto requests = m_server->resources().requests();
     QCOMPARE(int(std::count_if(requests.begin(), requests.end(),
                  [](const CWQLocalResourceServer::Request& r) { return r.command == 8104; })),
         partRequests);
@@ -566,8 +576,8 @@ void TestResourceTransfer::existingTargets()
 
 void TestResourceTransfer::idleConnectionRebindsForNextTask()
 {
-    m_server->resources().putResource(QStringLiteral("a"), pattern(100, 1), QStringLiteral("a.txt"));
-    m_server->resources().putResource(QStringLiteral("b"), pattern(200, 2), QStringLiteral("b.txt"));
+    m_server->resources().files().putResource(QStringLiteral("a"), pattern(100, 1), QStringLiteral("a.txt"));
+    m_server->resources().files().putResource(QStringLiteral("b"), pattern(200, 2), QStringLiteral("b.txt"));
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
     m_queue->addResDownload(getTask(QStringLiteral("a"), folder), false);
@@ -575,13 +585,13 @@ void TestResourceTransfer::idleConnectionRebindsForNextTask()
     QCOMPARE(m_results.value(QStringLiteral("a")).status, 0);
     // The server closes the idle connection; the connection comes back and binds again
     // when the next task arrives.
-    m_server->dropAll();
+    m_server->dropConnections();
     QVERIFY(VkTest::waitUntil([&] { return m_server->acceptedConnections() == 2; }));
     m_queue->addResDownload(getTask(QStringLiteral("b"), folder), false);
     QVERIFY(waitFor(QStringLiteral("b")));
     QCOMPARE(m_results.value(QStringLiteral("b")).status, 0);
     QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("b.txt"))), pattern(200, 2));
-    QCOMPARE(m_server->bindCount(), 2);
+    QCOMPARE(m_server->resources().bindCount(), 2);
 }
 
 void TestResourceTransfer::urlPictureJob()

@@ -56,9 +56,7 @@ bool LocalServerFixture::startProcess(QProcess& process, quint16 port, const QSt
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(programPath(),
-        { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataFile,
-            // port + 1 may belong to another test: let the resource listener pick a free port.
-            QStringLiteral("--res-port"), QStringLiteral("0") });
+        { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataFile });
     if (!process.waitForStarted(5000))
         return false;
     return VkTest::waitUntil(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QVariantMap>
 
@@ -9,6 +10,21 @@
 class CWQLocalServer;
 class CWQLocalSession;
 
+// One request as a handler sees it: the opened body and, for the resource commands,
+// the opened binary part that follows it in the frame.
+struct CWQLocalRequest {
+    quint32 command = 0;
+    bool enciphered = false;
+    QVariantMap body;
+    QByteArray binary;
+};
+
+// A reply body and the binary part to send after it (empty: none).
+struct CWQLocalReply {
+    QVariantMap body;
+    QByteArray binary;
+};
+
 // The request handlers of the local server by command id. Each command family
 // registers its own in its file under handlers/.
 class CWQLocalHandlers {
@@ -16,12 +32,16 @@ public:
     // Returns the reply body, or nothing to leave the request unanswered.
     using Handler
         = std::function<std::optional<QVariantMap>(CWQLocalSession& session, const QVariantMap& request)>;
+    // The same for commands whose frames carry binary parts.
+    using FrameHandler = std::function<std::optional<CWQLocalReply>(
+        CWQLocalSession& session, const CWQLocalRequest& request)>;
 
-    void add(quint32 command, Handler handler) { m_handlers.insert(command, std::move(handler)); }
-    const Handler* find(quint32 command) const;
+    void add(quint32 command, Handler handler);
+    void addFrame(quint32 command, FrameHandler handler) { m_handlers.insert(command, std::move(handler)); }
+    const FrameHandler* find(quint32 command) const;
 
 private:
-    QHash<quint32, Handler> m_handlers;
+    QHash<quint32, FrameHandler> m_handlers;
 };
 
 // A reply body with the state keys set.

@@ -21,6 +21,7 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     registerAccountHandlers(m_handlers, *this);
     registerSysMessageHandlers(m_handlers, *this);
     registerDirectoryHandlers(m_handlers, *this);
+    m_resources.registerHandlers(m_handlers);
     connect(m_server, &QTcpServer::newConnection, this, &CWQLocalServer::onNewConnection);
     if (!m_data.rsaPrivateKeyPath.isEmpty()) {
         QFile key(m_data.rsaPrivateKeyPath);
@@ -50,6 +51,11 @@ void CWQLocalServer::close()
     if (m_server->isListening())
         qInfo() << "localserver: stops listening on" << m_server->serverPort();
     m_server->close();
+    dropConnections();
+}
+
+void CWQLocalServer::dropConnections()
+{
     const auto connections = m_connections;
     for (CWQLocalSession* connection : connections)
         connection->closeConnection();
@@ -64,6 +70,8 @@ void CWQLocalServer::onNewConnection()
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         auto* connection = new CWQLocalSession(socket, this);
         m_connections.insert(connection);
+        ++m_accepted;
+        m_peak = qMax(m_peak, m_connections.size());
         connect(connection, &CWQLocalSession::closed, this, [this](CWQLocalSession* closed) {
             m_connections.remove(closed);
             closed->deleteLater();
@@ -104,7 +112,6 @@ QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& s
 {
     const QString id = CWQCommon::createUuid();
     m_sessions.insert(id, Session{mobile, sessionKey});
-    emit sessionCreated(id, sessionKey);
     return id;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalResourceServer.h"
 #include "tools/localserver/CWQLocalServerData.h"
 
 #include <QHash>
@@ -28,11 +29,18 @@ public:
     bool listen(quint16 port, QString* error = nullptr);
     // Stops listening and drops every connection; the signed-in sessions are kept.
     void close();
+    // Drops every connection but keeps listening.
+    void dropConnections();
     bool isListening() const;
     quint16 port() const;
     const CWQLocalServerData& data() const { return m_data; }
     CWQLocalHandlers& handlers() { return m_handlers; }
     int connectionCount() const { return m_connections.size(); }
+    // Connections open at the same time, at most, and accepted in all.
+    int peakConnections() const { return m_peak; }
+    int acceptedConnections() const { return m_accepted; }
+    // The resource commands, which resource connections send to this same port.
+    CWQLocalResourceServer& resources() { return m_resources; }
 
     // Sends a push to every signed-in connection; returns how many got it.
     int push(quint32 command, const QVariantMap& body);
@@ -46,9 +54,6 @@ public:
     const Session* session(const QString& sessionId) const;
     void endSession(const QString& sessionId);
     quint16 nextPushSeq() { return ++m_pushSeq; }
-    // Where the resource listener of this server runs (0: none); the directory lists it.
-    void setResourcePort(quint16 port) { m_resourcePort = port; }
-    quint16 resourcePort() const { return m_resourcePort; }
     // Opens the client's RSA-sealed connection seed with the server's private key.
     bool openSeed(const QString& sealedBase64, QString* seed) const;
 
@@ -57,21 +62,19 @@ signals:
     void ackReceived(quint32 command, quint16 seq, const QVariantMap& body);
     void heartbeatReceived();
     void connectionCountChanged(int count);
-    // A sign-in made a session, which resource connections may then bind to.
-    void sessionCreated(const QString& sessionId, const QByteArray& sessionKey);
-    // A connection set-up (7108) established this body key.
-    void connectionKeyed(const QByteArray& cryptKey);
 
 private:
     void onNewConnection();
 
     CWQLocalServerData m_data;
     CWQLocalHandlers m_handlers;
+    CWQLocalResourceServer m_resources;
     QTcpServer* m_server;
     QSet<CWQLocalSession*> m_connections;
     QHash<QString, Session> m_sessions;
     QSet<quint32> m_silent;
     quint16 m_pushSeq = 0;
-    quint16 m_resourcePort = 0;
+    int m_peak = 0;
+    int m_accepted = 0;
     QByteArray m_privateKeyPem;
 };

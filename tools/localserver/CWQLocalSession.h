@@ -26,6 +26,10 @@ public:
     QString svalue;
     QString sessionId;
     bool signedIn() const { return !sessionId.isEmpty(); }
+    // The session a resource connection bound itself to (3105); such a connection gets no pushes.
+    QString boundSessionId;
+    // The session whose resources this connection may move.
+    QString resourceSessionId() const { return signedIn() ? sessionId : boundSessionId; }
 
 signals:
     void closed(CWQLocalSession* session);
@@ -33,7 +37,7 @@ signals:
 private:
     void onReadyRead();
     void handleFrame(const QByteArray& frame);
-    void writeFrame(PackageHeader header, const QVariantMap& body, bool encipher);
+    void writeFrame(PackageHeader header, const QVariantMap& body, bool encipher, const QByteArray& binary);
 
     QTcpSocket* m_socket;
     CWQLocalServer* m_server;

@@ -1,6 +1,5 @@
 // vokara-localserver: a platform server on loopback for trying the client and for tests.
 #include "tools/localserver/CWQLocalHttpServer.h"
-#include "tools/localserver/CWQLocalResourceServer.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QCommandLineParser>
@@ -39,9 +38,6 @@ int main(int argc, char** argv)
         QStringLiteral("FILE") });
     parser.addOption({ QStringLiteral("encrypt"),
         QStringLiteral("encryptType to serve (0 or 2), over the file's."), QStringLiteral("TYPE") });
-    parser.addOption({ QStringLiteral("res-port"),
-        QStringLiteral("TCP port on 127.0.0.1 for resource transfers (default: port + 1; 0 picks one)."),
-        QStringLiteral("N") });
     parser.addOption({ QStringLiteral("http-port"),
         QStringLiteral("Also serve files over HTTP on this port of 127.0.0.1."), QStringLiteral("N") });
     parser.addOption({ QStringLiteral("http-root"), QStringLiteral("Folder the HTTP server serves."),
@@ -69,22 +65,6 @@ int main(int argc, char** argv)
                               << (portOk ? error : QStringLiteral("bad port"));
         return 1;
     }
-
-    // The resource listener binds connections to the sessions the platform server signs in.
-    CWQLocalResourceServer resources;
-    QObject::connect(
-        &server, &CWQLocalServer::sessionCreated, &resources, &CWQLocalResourceServer::addSession);
-    QObject::connect(
-        &server, &CWQLocalServer::connectionKeyed, &resources, &CWQLocalResourceServer::setCryptKey);
-    const uint resPort = parser.isSet(QStringLiteral("res-port"))
-        ? parser.value(QStringLiteral("res-port")).toUInt(&portOk)
-        : (port == 0 ? 0 : port + 1);
-    if (!portOk || resPort > 65535 || !resources.listen(quint16(resPort))) {
-        qCritical().noquote() << "localserver: cannot listen for resources on" << resPort;
-        return 1;
-    }
-    server.setResourcePort(resources.port());
-    qInfo() << "localserver: resources on 127.0.0.1:" << resources.port();
 
     // SIGTERM and SIGINT reach the event loop through a pipe, so shutdown runs outside the handler.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {

@@ -90,7 +90,6 @@ void registerAccountHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 localReply(StateBadSeed, QStringLiteral("The connection seed is invalid")));
         session.cryptKey = CWQCommon::md5(seed);
         qInfo() << "localserver: connection keyed";
-        emit session.server().connectionKeyed(session.cryptKey);
         return std::optional<QVariantMap>(localReply());
     });
     handlers.add(3106, login);

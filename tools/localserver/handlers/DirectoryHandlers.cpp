@@ -44,13 +44,8 @@ QVariantMap ownServerInfo(const CWQLocalServer& server)
     info.serverPort = server.port();
     info.serverAttr.encryptType = server.data().encryptType;
     info.userRegistered = 1;
-    QVariantMap map = info.toMap();
-    // Resource transfers go to a listener of their own on this machine.
-    if (server.resourcePort() != 0) {
-        map.insert(QStringLiteral("resServerIp"), QStringLiteral("127.0.0.1"));
-        map.insert(QStringLiteral("resServerPort"), server.resourcePort());
-    }
-    return map;
+    // Resource connections go to this same address and port.
+    return info.toMap();
 }
 
 } // namespace

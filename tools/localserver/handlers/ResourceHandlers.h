@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/localserver/CWQLocalHandlers.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -10,10 +12,7 @@
 // whole or in parts, downloads by range, content lookup by MD5, save-as.
 class ResourceHandlers {
 public:
-    struct Reply {
-        QVariantMap body;
-        QByteArray binary;
-    };
+    using Reply = CWQLocalReply;
     struct Stored {
         QString fileName;
         QString mimeType;
