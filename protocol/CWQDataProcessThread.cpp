@@ -89,9 +89,15 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
                 continue;
             }
             ++count;
-            // Unsigned: a clock set back gives a huge age, so the request counts as overdue.
-            const quint64 age = quint64(now) - packet->header.time;
-            if (age <= quint64(timings.requestTimeoutMs)) {
+            const qint64 packed = qint64(packet->header.time);
+            if (now < packed) {
+                // The clock went back: count the age from now on instead of failing every
+                // pending request at once.
+                packet->header.time = quint64(now);
+                ++it;
+                continue;
+            }
+            if (now - packed <= timings.requestTimeoutMs) {
                 ++it;
                 continue;
             }

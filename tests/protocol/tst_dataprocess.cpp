@@ -138,7 +138,7 @@ private slots:
         QTest::newRow("resendable past the bound fails") << resend << qint64(180001) << false << "limit";
         QTest::newRow("droppable on reconnect vanishes") << drop << qint64(10001) << true << "dropped";
         QTest::newRow("droppable outside a reconnect fails") << drop << qint64(10001) << false << "offline";
-        QTest::newRow("clock set back counts as overdue") << 1 << qint64(-3600000) << false << "offline";
+        QTest::newRow("clock set back keeps it") << 1 << qint64(-3600000) << false << "pending";
     }
     void timeOutSweep()
     {
@@ -171,6 +171,11 @@ private slots:
             QVERIFY(s.last().withoutFrame);
         } else {
             QVERIFY(s.isEmpty());
+        }
+        if (age < 0) {
+            // The age now counts from the sweep: the request times out later, not never.
+            QCOMPARE(thread.failTimedOut(kPlat, now + 10001, false, &resend), 1);
+            QCOMPARE(seen().size(), 3);
         }
     }
 
