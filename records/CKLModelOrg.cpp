@@ -14,10 +14,11 @@ void putText(QVariantMap& map, const QString& key, const QString& value)
         map.insert(key, value);
 }
 
-// Flags and counts are written only when above zero.
-void putPositive(QVariantMap& map, const QString& key, qint32 value)
+// Flags and states are written when not zero, negative ones included, so that a record
+// read back from its map keeps them (a state of -1 would otherwise come back as 0).
+void putNonZero(QVariantMap& map, const QString& key, qint32 value)
 {
-    if (value > 0)
+    if (value != 0)
         map.insert(key, value);
 }
 
@@ -44,7 +45,7 @@ QVariantMap CKLModelOrgEntity::toMap() const
     putText(map, QStringLiteral("photoResId"), photoResId);
     putText(map, QStringLiteral("orgInfoResId"), orgInfoResId);
     putText(map, QStringLiteral("description"), description);
-    putPositive(map, QStringLiteral("status"), status);
+    putNonZero(map, QStringLiteral("status"), status);
     putId(map, QStringLiteral("createTime"), createTime);
     putId(map, QStringLiteral("modifyTime"), modifyTime);
     return map;
@@ -117,8 +118,8 @@ QVariantMap CKLModelOrgMember::toMap() const
     putText(map, QStringLiteral("company"), company);
     putText(map, QStringLiteral("path"), branchPath);
     putText(map, QStringLiteral("position"), position);
-    putPositive(map, QStringLiteral("registered"), registered);
-    putPositive(map, QStringLiteral("status"), status);
+    putNonZero(map, QStringLiteral("registered"), registered);
+    putNonZero(map, QStringLiteral("status"), status);
     putText(map, QStringLiteral("telephone"), telephone);
     putText(map, QStringLiteral("email"), email);
     putText(map, QStringLiteral("fax"), fax);
@@ -131,7 +132,7 @@ QVariantMap CKLModelOrgMember::toMap() const
     putText(map, QStringLiteral("serialNumber"), serialNumber);
     putId(map, QStringLiteral("seq"), seq);
     map.insert(QStringLiteral("sendPrivateMessage"), sendPrivateMessage);
-    putPositive(map, QStringLiteral("visibleFlag"), visibleFlag);
+    putNonZero(map, QStringLiteral("visibleFlag"), visibleFlag);
     return map;
 }
 

@@ -62,10 +62,11 @@ private slots:
             << "struct" << QVariantMap { { "id", 3 } } << QVariantMap { { "id", 3 }, { "seq", 2147483647 } };
 
         QTest::newRow("member") << "member" << fullMember() << fullMember();
-        // Flags and counts are written only when above zero; the private-message flag always.
+        // Negative flags and states survive the round trip; the private-message flag is always written.
         const QVariantMap negative { { "id", 4 }, { "status", -1 }, { "registered", -2 },
             { "visibleFlag", -3 }, { "sendPrivateMessage", 0 } };
-        const QVariantMap negativeOut { { "id", 4 }, { "sendPrivateMessage", 0 }, { "seq", 2147483647 } };
+        QVariantMap negativeOut = negative;
+        negativeOut.insert("seq", 2147483647);
         QTest::newRow("member, negative flags, no seq") << "member" << negative << negativeOut;
 
         const QVariantMap modify { { "orgId", 2 }, { "isEntityModified", 1 }, { "isStructModified", 1 },
