@@ -1,5 +1,7 @@
 #include "store/CWQChatListDB.h"
 
+#include "store/CWQLockedQuery.h"
+
 #include "core/CWQCommonPinyin.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
@@ -256,18 +258,13 @@ QList<CWQModelChatItem*> CWQChatListDB::getChatItem(
 
 CWQModelChatItem* CWQChatListDB::getChatItemByDialogId(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("SELECT * FROM chatList WHERE dialogId=:dialogId"));
+    if (!query)
         return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("SELECT * FROM chatList WHERE dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("getChatItemByDialogId error:", query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec("getChatItemByDialogId error:"))
         return nullptr;
-    }
-    return query.next() ? readChatItem(query.record()) : nullptr;
+    return query->next() ? readChatItem(query->record()) : nullptr;
 }
 
 bool CWQChatListDB::deleteChatItem(quint64 uPlatId, const QString& dialogId)
