@@ -7,6 +7,7 @@
 #include "records/CWQModelCard.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
+#include "store/CWQLockedQuery.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -105,18 +106,14 @@ void CKLConvGroupDB::dropTable(dbContext* context)
 
 qint64 CKLConvGroupDB::GetConvGroupCreateTime(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(
+        uPlatId, QStringLiteral("select createTime from conv_group where dialogId=:dialogId"));
+    if (!query)
         return 0;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select createTime from conv_group where dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("GetConvGroupCreateTime error:", query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec("GetConvGroupCreateTime error:"))
         return 0;
-    }
-    return query.next() ? query.value(0).toLongLong() : 0;
+    return query->next() ? query->value(0).toLongLong() : 0;
 }
 
 void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
@@ -129,28 +126,29 @@ void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
     // starts from its creation.
     if (group->updateTime <= 0)
         group->updateTime = group->createTime;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
     {
-        QMutexLocker lock(&context->mutex);
-        QSqlQuery query(context->database);
-        query.prepare(QStringLiteral(
-            "replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId "
-            ",nameByUser, "
-            "createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,accountType,"
-            "payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, introduction, "
-            "creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values (:recordDomain, "
-            ":type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,"
-            ":creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:mode,"
-            ":maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, "
-            ":creatorStatus, "
-            ":creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag)"));
-        query.bindValue(QStringLiteral(":recordDomain"), group->recordDomain);
-        query.bindValue(QStringLiteral(":id"), quint64(group->id));
-        bindGroup(query, *group);
-        if (!query.exec())
-            logFailure("insert the convgroup error:", query);
+        CWQLockedQuery query(uPlatId,
+            QStringLiteral(
+                "replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId "
+                ",nameByUser, "
+                "createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,"
+                "accountType,"
+                "payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, "
+                "introduction, "
+                "creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values "
+                "(:recordDomain, "
+                ":type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,"
+                ":creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:"
+                "mode,"
+                ":maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, "
+                ":creatorStatus, "
+                ":creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag)"));
+        if (!query)
+            return;
+        query.bind(QStringLiteral(":recordDomain"), group->recordDomain);
+        query.bind(QStringLiteral(":id"), quint64(group->id));
+        bindGroup(query.query(), *group);
+        query.exec("insert the convgroup error:");
     }
     CWQChatListDB::AddRecordConvGroup(uPlatId, group);
 }
@@ -159,25 +157,23 @@ void CKLConvGroupDB::updateConvGroup(quint64 uPlatId, const CKLModelConvGroup* g
 {
     if (!group)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
     {
-        QMutexLocker lock(&context->mutex);
-        QSqlQuery query(context->database);
-        query.prepare(QStringLiteral(
-            "update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,"
-            "nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:"
-            "creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,vipCapacity=:"
-            "vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:"
-            "maintainType,"
-            "privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, "
-            "sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, "
-            "creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, "
-            "inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId"));
-        bindGroup(query, *group);
-        if (!query.exec())
-            logFailure("update convgroup", query);
+        CWQLockedQuery query(uPlatId,
+            QStringLiteral(
+                "update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,"
+                "nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:"
+                "creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,"
+                "vipCapacity=:"
+                "vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:"
+                "maintainType,"
+                "privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, "
+                "sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, "
+                "creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, "
+                "inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId"));
+        if (!query)
+            return;
+        bindGroup(query.query(), *group);
+        query.exec("update convgroup");
     }
     CWQChatListDB::updateConvGroupItem(uPlatId, group);
 }
@@ -221,94 +217,85 @@ void CKLConvGroupDB::addMember(quint64 uPlatId, const CKLModelConvGroupMember* m
 {
     if (!member || member->id == 0)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral(
+            "REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, "
+            "userId,userUniId, "
+            "userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, "
+            "gagged, "
+            "title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, "
+            ":id, "
+            ":registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, "
+            ":photoResId, "
+            ":status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, "
+            ":branchPath, :company)"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral(
-        "REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, "
-        "userId,userUniId, "
-        "userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, gagged, "
-        "title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, :id, "
-        ":registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, :photoResId, "
-        ":status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, "
-        ":branchPath, :company)"));
-    query.bindValue(QStringLiteral(":dialogId"), member->dialogId);
-    query.bindValue(QStringLiteral(":recordDomain"), member->recordDomain);
-    query.bindValue(QStringLiteral(":id"), quint64(member->id));
-    query.bindValue(QStringLiteral(":registered"), member->registered);
-    query.bindValue(QStringLiteral(":loginname"), member->loginName);
-    query.bindValue(QStringLiteral(":userId"), quint64(member->userId));
-    query.bindValue(QStringLiteral(":userUniId"), member->userUniId);
-    query.bindValue(QStringLiteral(":userDomain"), member->userDomain);
-    query.bindValue(QStringLiteral(":name"), member->name);
-    query.bindValue(QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name));
-    query.bindValue(QStringLiteral(":sign"), member->sign);
-    query.bindValue(QStringLiteral(":photoResId"), member->photoResId);
-    query.bindValue(QStringLiteral(":status"), member->status);
-    query.bindValue(QStringLiteral(":inviterUserUniId"), member->inviterUserUniId);
-    query.bindValue(QStringLiteral(":forbidSmsDown"), member->forbidSmsDown);
-    query.bindValue(QStringLiteral(":gagged"), member->gagged);
-    query.bindValue(QStringLiteral(":title"), member->title);
-    query.bindValue(QStringLiteral(":sequence"), member->sequence);
-    query.bindValue(QStringLiteral(":roleCode"), member->roleCode);
-    query.bindValue(QStringLiteral(":position"), member->position);
-    query.bindValue(QStringLiteral(":branchPath"), member->branchPath);
-    query.bindValue(QStringLiteral(":company"), member->company);
-    if (!query.exec())
-        logFailure("insert conv member error:", query);
+    query.bind(QStringLiteral(":dialogId"), member->dialogId);
+    query.bind(QStringLiteral(":recordDomain"), member->recordDomain);
+    query.bind(QStringLiteral(":id"), quint64(member->id));
+    query.bind(QStringLiteral(":registered"), member->registered);
+    query.bind(QStringLiteral(":loginname"), member->loginName);
+    query.bind(QStringLiteral(":userId"), quint64(member->userId));
+    query.bind(QStringLiteral(":userUniId"), member->userUniId);
+    query.bind(QStringLiteral(":userDomain"), member->userDomain);
+    query.bind(QStringLiteral(":name"), member->name);
+    query.bind(QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name));
+    query.bind(QStringLiteral(":sign"), member->sign);
+    query.bind(QStringLiteral(":photoResId"), member->photoResId);
+    query.bind(QStringLiteral(":status"), member->status);
+    query.bind(QStringLiteral(":inviterUserUniId"), member->inviterUserUniId);
+    query.bind(QStringLiteral(":forbidSmsDown"), member->forbidSmsDown);
+    query.bind(QStringLiteral(":gagged"), member->gagged);
+    query.bind(QStringLiteral(":title"), member->title);
+    query.bind(QStringLiteral(":sequence"), member->sequence);
+    query.bind(QStringLiteral(":roleCode"), member->roleCode);
+    query.bind(QStringLiteral(":position"), member->position);
+    query.bind(QStringLiteral(":branchPath"), member->branchPath);
+    query.bind(QStringLiteral(":company"), member->company);
+    query.exec("insert conv member error:");
 }
 
 void CKLConvGroupDB::updateMemberStatus(
     quint64 uPlatId, const QString& dialogId, QString userUniId, int status)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral("update conv_group_member set status=:status where dialogId =:dialogId and userUniId "
+                       "=:userUniId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral(
-        "update conv_group_member set status=:status where dialogId =:dialogId and userUniId =:userUniId"));
-    query.bindValue(QStringLiteral(":status"), status);
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":userUniId"), userUniId);
-    if (!query.exec())
-        logFailure("updateMemberStatus error:", query);
+    query.bind(QStringLiteral(":status"), status);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.bind(QStringLiteral(":userUniId"), userUniId);
+    query.exec("updateMemberStatus error:");
 }
 
 void CKLConvGroupDB::removeMemberByUserUniId(
     quint64 uPlatId, const QString& dialogId, const QString& userUniId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral("update conv_group_member set status=:status where dialogId =:dialogId and "
+                       "userUniId=:userUniId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral(
-        "update conv_group_member set status=:status where dialogId =:dialogId and userUniId=:userUniId"));
-    query.bindValue(QStringLiteral(":status"), int(WQ::MEMBER_STATUS_DELETED));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":userUniId"), userUniId);
-    if (!query.exec())
-        logFailure("remove member by userUniId conv member error:", query);
+    query.bind(QStringLiteral(":status"), int(WQ::MEMBER_STATUS_DELETED));
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.bind(QStringLiteral(":userUniId"), userUniId);
+    query.exec("remove member by userUniId conv member error:");
 }
 
 void CKLConvGroupDB::updateForbidSmsDown(
     quint64 uPlatId, const QString& dialogId, const QString& userUniId, int forbidSmsDown)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral("update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId "
+                       "=:dialogId and userUniId =:userUniId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId "
-                                 "=:dialogId and userUniId =:userUniId"));
-    query.bindValue(QStringLiteral(":forbidSmsDown"), forbidSmsDown);
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":userUniId"), userUniId);
-    if (!query.exec())
-        logFailure("updateForbidSmsDown error:", query);
+    query.bind(QStringLiteral(":forbidSmsDown"), forbidSmsDown);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.bind(QStringLiteral(":userUniId"), userUniId);
+    query.exec("updateForbidSmsDown error:");
 }
 
 void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& card)
@@ -317,18 +304,15 @@ void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& car
     const QString self = CWQPlatformDirectory::instance()->getUserUniId(uPlatId);
     if (self.isEmpty())
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral(
+            "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral(
-        "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId"));
-    query.bindValue(QStringLiteral(":photoResId"), card.photoResId);
-    query.bindValue(QStringLiteral(":sign"), card.sign);
-    query.bindValue(QStringLiteral(":userUniId"), self);
-    if (!query.exec())
-        logFailure("updatePhotoAndSign error:", query);
+    query.bind(QStringLiteral(":photoResId"), card.photoResId);
+    query.bind(QStringLiteral(":sign"), card.sign);
+    query.bind(QStringLiteral(":userUniId"), self);
+    query.exec("updatePhotoAndSign error:");
 }
 
 CKLModelConvGroup* CKLConvGroupDB::readConvGroup(const QSqlRecord& row)
@@ -408,58 +392,47 @@ CKLModelConvGroup* CKLConvGroupDB::getGroupInfo(quint64 uPlatId, const QString& 
 
 CKLModelConvGroup* CKLConvGroupDB::getGroupInfoOnly(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QString::fromLatin1(kSelectGroup));
+    if (!query)
         return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QString::fromLatin1(kSelectGroup));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("get GroupInfo error:", query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec("get GroupInfo error:"))
         return nullptr;
-    }
-    return query.next() ? readConvGroup(query.record()) : nullptr;
+    return query->next() ? readConvGroup(query->record()) : nullptr;
 }
 
 QList<CKLModelConvGroupMember*> CKLConvGroupDB::getGroupMembers(quint64 uPlatId, const QString& dialogId)
 {
     QList<CKLModelConvGroupMember*> members;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return members;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("select * from conv_group_member where dialogId=:dialogId and (status = 0 or "
                        "status = 2) order by sequence ASC"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("get GroupMember error:", query);
+    if (!query)
         return members;
-    }
-    while (query.next())
-        members.append(readMember(query.record()));
+    query->setForwardOnly(true);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec("get GroupMember error:"))
+        return members;
+    while (query->next())
+        members.append(readMember(query->record()));
     return members;
 }
 
 bool CKLConvGroupDB::isGroupManager(quint64 uPlatId, const QString& dialogId, const QString& userUniId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral("select roleCode, status from conv_group_member where dialogId=:dialogId and "
+                       "userUniId=:userUniId"));
+    if (!query)
         return false;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.bind(QStringLiteral(":userUniId"), userUniId);
+    if (!query.exec("get roleCode error:"))
+        return false;
     // A creator or manager who left, or was removed, keeps the stored role but no rights.
-    if (!runForMember(query,
-            QStringLiteral("select roleCode, status from conv_group_member where dialogId=:dialogId and "
-                           "userUniId=:userUniId"),
-            dialogId, userUniId, "get roleCode error:"))
+    if (!query->next() || query->value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
         return false;
-    if (!query.next() || query.value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
-        return false;
-    const QString role = query.value(0).toString();
+    const QString role = query->value(0).toString();
     return role == QLatin1String("QUN-CREATOR") || role == QLatin1String("QUN-MANAGER");
 }
 
@@ -503,42 +476,34 @@ QString CKLConvGroupDB::getCreatorName_unsafe(dbContext* context, const QString&
 
 int CKLConvGroupDB::getGroupMemberCount(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral("select count(*) as mcount from conv_group_member where dialogId=:dialogId "
+                       "and (status = 0 or status = 2)"));
+    if (!query)
         return 0;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select count(*) as mcount from conv_group_member where dialogId=:dialogId "
-                                 "and (status = 0 or status = 2)"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("get Group Member Count error:", query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec("get Group Member Count error:"))
         return 0;
-    }
-    return query.next() ? query.value(QStringLiteral("mcount")).toInt() : 0;
+    return query->next() ? query->value(QStringLiteral("mcount")).toInt() : 0;
 }
 
 QVariantList CKLConvGroupDB::searchMemberByGroupID(
     quint64 uPlatId, const QString& dialogId, const QString& key)
 {
     QVariantList rows;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral("select * from conv_group_member where dialogId=:dialogId and status=0 and "
+                       "english_name like :key")
+            + likeEscapeClause() + QStringLiteral(" order by english_name ASC"));
+    if (!query)
         return rows;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select * from conv_group_member where dialogId=:dialogId and status=0 and "
-                                 "english_name like :key")
-        + likeEscapeClause() + QStringLiteral(" order by english_name ASC"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":key"), containsPattern(CWQCommon::toPinyin(key)));
-    if (!query.exec()) {
-        logFailure("searchMemberByGroupID error:", query);
+    query->setForwardOnly(true);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.bind(QStringLiteral(":key"), containsPattern(CWQCommon::toPinyin(key)));
+    if (!query.exec("searchMemberByGroupID error:"))
         return rows;
-    }
-    while (query.next())
-        rows.append(rowMap(query.record()));
+    while (query->next())
+        rows.append(rowMap(query->record()));
     return rows;
 }
 

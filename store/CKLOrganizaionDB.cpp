@@ -6,6 +6,7 @@
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
 #include "store/CWQChatListDB.h"
+#include "store/CWQLockedQuery.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -66,26 +67,33 @@ void logError(const char* label, const QSqlQuery& query)
     qDebug() << label << query.lastError();
 }
 
+void bindAll(QSqlQuery& query, const Binds& binds)
+{
+    for (const auto& bind : binds)
+        query.bindValue(bind.first, bind.second);
+}
+
 bool run(QSqlQuery& query, const QString& sql, const Binds& binds, const char* label)
 {
     query.prepare(sql);
-    for (const auto& bind : binds)
-        query.bindValue(bind.first, bind.second);
+    bindAll(query, binds);
     if (query.exec())
         return true;
     logError(label, query);
     return false;
 }
 
+bool run(CWQLockedQuery& query, const Binds& binds, const char* label)
+{
+    bindAll(query.query(), binds);
+    return query.exec(label);
+}
+
 // One statement under the platform's lock; false without a database or when it fails.
 bool runLocked(quint64 uPlatId, const QString& sql, const Binds& binds, const char* label)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return false;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    return run(query, sql, binds, label);
+    CWQLockedQuery query(uPlatId, sql);
+    return query && run(query, binds, label);
 }
 
 // A statement that runs once per row of a large directory, kept prepared on the context; the
@@ -107,16 +115,14 @@ QList<T*> readRows(quint64 uPlatId, const QString& sql, const Binds& binds, cons
     T* (*reader)(const QSqlRecord&), bool firstOnly = false)
 {
     QList<T*> records;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, sql);
+    if (!query)
         return records;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    if (!run(query, sql, binds, label))
+    query->setForwardOnly(true);
+    if (!run(query, binds, label))
         return records;
-    while (query.next()) {
-        records.append(reader(query.record()));
+    while (query->next()) {
+        records.append(reader(query->record()));
         if (firstOnly)
             break;
     }
@@ -172,17 +178,15 @@ qint64 CKLOrganizaionDB::AddOrgEntity(quint64 uPlatId, const CKLModelOrgEntity* 
 {
     if (!entity)
         return 0;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        "REPLACE into organization(orgId, userId, loginName, name, contact, contact_mobile, email, "
+        "homepage, photoResId, org_info_url, description, status) values (:orgId, :userId, :loginName, "
+        ":name, :contact, :contact_mobile, :email, :homepage, :photoResId, :org_info_url, :description, "
+        ":status)");
+    if (!query)
         return 0;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
     // The directory's way of reaching its contact is the entity's contact way.
     if (!run(query,
-            "REPLACE into organization(orgId, userId, loginName, name, contact, contact_mobile, email, "
-            "homepage, photoResId, org_info_url, description, status) values (:orgId, :userId, :loginName, "
-            ":name, :contact, :contact_mobile, :email, :homepage, :photoResId, :org_info_url, :description, "
-            ":status)",
             { { QStringLiteral(":orgId"), qint64(entity->id) },
                 { QStringLiteral(":userId"), qint64(entity->userId) },
                 { QStringLiteral(":loginName"), entity->loginName },
@@ -196,7 +200,7 @@ qint64 CKLOrganizaionDB::AddOrgEntity(quint64 uPlatId, const CKLModelOrgEntity* 
                 { QStringLiteral(":status"), entity->status } },
             "AddOrgEntity error:"))
         return 0;
-    return query.lastInsertId().toLongLong();
+    return query->lastInsertId().toLongLong();
 }
 
 qint64 CKLOrganizaionDB::AddOrgStruct(quint64 uPlatId, const CKLModelOrgStruct* node)
@@ -276,16 +280,14 @@ qint64 CKLOrganizaionDB::AddOrgMember(quint64 uPlatId, const CKLModelOrgMember* 
 
 qint64 CKLOrganizaionDB::addOrgManager(quint64 uPlatId, qint64 structId, qint64 memberId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(
+        uPlatId, "INSERT into orgManager (structId, memberId) values (:structId, :memberId)");
+    if (!query)
         return 0;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    if (!run(query, "INSERT into orgManager (structId, memberId) values (:structId, :memberId)",
-            { { QStringLiteral(":structId"), structId }, { QStringLiteral(":memberId"), memberId } },
+    if (!run(query, { { QStringLiteral(":structId"), structId }, { QStringLiteral(":memberId"), memberId } },
             "addOrgManager error:"))
         return 0;
-    return query.lastInsertId().toLongLong();
+    return query->lastInsertId().toLongLong();
 }
 
 void CKLOrganizaionDB::RemoveOrgEntity(quint64 uPlatId)
@@ -458,17 +460,14 @@ QList<OrgManagerItem*> CKLOrganizaionDB::getOrgManagers(quint64 uPlatId)
 
 bool CKLOrganizaionDB::GetMemberCount(quint64 uPlatId, const QString& userUniId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        "select count(*) as membercount from organizationMember where roleCode='ORG-MANAGER' and "
+        "userUniId=:userUniId");
+    if (!query)
         return false;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    if (!run(query,
-            "select count(*) as membercount from organizationMember where roleCode='ORG-MANAGER' and "
-            "userUniId=:userUniId",
-            { { QStringLiteral(":userUniId"), userUniId } }, "GetMemberCount error:"))
+    if (!run(query, { { QStringLiteral(":userUniId"), userUniId } }, "GetMemberCount error:"))
         return false;
-    return query.next() && query.value(QStringLiteral("membercount")).toLongLong() != 0;
+    return query->next() && query->value(QStringLiteral("membercount")).toLongLong() != 0;
 }
 
 bool CKLOrganizaionDB::isDirty(quint64 uPlatId, qint64 structId)
@@ -567,17 +566,15 @@ void CKLOrganizaionDB::addCard(quint64 uPlatId, CWQModelCard* card)
     if (!card || card->id == 0)
         return;
     card->englishName = CWQCommon::toPinyin(card->name);
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        "REPLACE into orgcard(id,userId, userUniId, orgId, status ,registered,name,mobile, photoResId, "
+        "englishName , sign , remark ,  careerList, educationList, summary, recordDomain) values (:id, "
+        ":userId, :userUniId, :orgId, :status ,:registered,:name, :mobile,:photoResId, :englishName "
+        ",:sign "
+        ",:remark , :careerList, :educationList, :summary, :recordDomain)");
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
     if (!run(query,
-            "REPLACE into orgcard(id,userId, userUniId, orgId, status ,registered,name,mobile, photoResId, "
-            "englishName , sign , remark ,  careerList, educationList, summary, recordDomain) values (:id, "
-            ":userId, :userUniId, :orgId, :status ,:registered,:name, :mobile,:photoResId, :englishName "
-            ",:sign "
-            ",:remark , :careerList, :educationList, :summary, :recordDomain)",
             { { QStringLiteral(":id"), card->id }, { QStringLiteral(":userId"), card->userId },
                 { QStringLiteral(":userUniId"), card->userUniId }, { QStringLiteral(":orgId"), card->orgId },
                 { QStringLiteral(":status"), card->status },

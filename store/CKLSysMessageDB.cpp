@@ -1,5 +1,7 @@
 #include "store/CKLSysMessageDB.h"
 
+#include "store/CWQLockedQuery.h"
+
 #include "records/CKLModelSysMessage.h"
 
 #include <QDebug>
@@ -33,19 +35,16 @@ void CKLSysMessageDB::AddSysMessage(quint64 uPlatId, const CKLModelSysMessage* m
 {
     if (!message)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral("replace into systemMessage(id, createTime, type, message, recordDomain) "
+                       "values(:id,:createTime,:type, :message, :recordDomain)"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("replace into systemMessage(id, createTime, type, message, recordDomain) "
-                                 "values(:id,:createTime,:type, :message, :recordDomain)"));
     qDebug() << "save the systemMessage";
-    query.bindValue(QStringLiteral(":id"), qint64(message->id));
-    query.bindValue(QStringLiteral(":createTime"), qint64(message->createTime));
-    query.bindValue(QStringLiteral(":type"), message->type);
-    query.bindValue(QStringLiteral(":message"), message->message);
-    query.bindValue(QStringLiteral(":recordDomain"), message->recordDomain);
-    if (!query.exec())
-        logFailure("Get AddSysMessage error:", query);
+    query.bind(QStringLiteral(":id"), qint64(message->id));
+    query.bind(QStringLiteral(":createTime"), qint64(message->createTime));
+    query.bind(QStringLiteral(":type"), message->type);
+    query.bind(QStringLiteral(":message"), message->message);
+    query.bind(QStringLiteral(":recordDomain"), message->recordDomain);
+    query.exec("Get AddSysMessage error:");
 }

@@ -1,14 +1,14 @@
 #include "store/CKLUserMessageDB.h"
 
+#include "store/CWQLockedQuery.h"
+
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
 #include "records/CWQModelUserMessage.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QMutexLocker>
-#include <QSqlError>
 
 namespace {
 
@@ -337,98 +337,71 @@ qint64 CKLUserMessageDB::updateDraftOrAddMessage(quint64 uPlatId, CWQModelUserMe
 
 void CKLUserMessageDB::updateMsgCache(quint64 uPlatId, qint64 id, const QString& cache)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("update userMessage set cache=:cache where id =:id"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("update userMessage set cache=:cache where id =:id"));
-    query.bindValue(QStringLiteral(":cache"), cache);
-    query.bindValue(QStringLiteral(":id"), qint64(id));
-    if (!query.exec())
-        logFailure("updateMsgCache error:", query);
+    query.bind(QStringLiteral(":cache"), cache);
+    query.bind(QStringLiteral(":id"), qint64(id));
+    query.exec("updateMsgCache error:");
 }
 
 void CKLUserMessageDB::removeMessageByMsgId(quint64 uPlatId, qint64 id)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("delete from userMessage where id =:id"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("delete from userMessage where id =:id"));
-    query.bindValue(QStringLiteral(":id"), qint64(id));
-    if (!query.exec())
-        logFailure("removeMessageByMsgId error:", query);
+    query.bind(QStringLiteral(":id"), qint64(id));
+    query.exec("removeMessageByMsgId error:");
 }
 
 void CKLUserMessageDB::RemoveMessageByGroupID(quint64 uPlatId, const QString& dialogId)
 {
     if (dialogId.isEmpty())
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("delete from userMessage where dialogId=:dialogId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("delete from userMessage where dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec())
-        logFailure("RemoveMessageByGroupID convgroup message error:", query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.exec("RemoveMessageByGroupID convgroup message error:");
 }
 
 CWQModelUserMessage* CKLUserMessageDB::getMessageByMsgId(quint64 uPlatId, qint64 id)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("select * from userMessage where id =:id"));
+    if (!query)
         return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select * from userMessage where id =:id"));
-    query.bindValue(QStringLiteral(":id"), qint64(id));
-    if (!query.exec()) {
-        logFailure("Get getgetMessageByMsgId error:", query);
+    query.bind(QStringLiteral(":id"), qint64(id));
+    if (!query.exec("Get getgetMessageByMsgId error:"))
         return nullptr;
-    }
-    return firstMessage(query);
+    return firstMessage(query.query());
 }
 
 CWQModelUserMessage* CKLUserMessageDB::getMessageById(
     quint64 uPlatId, qint64 serverId, const QString& recordDomain)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("select * from userMessage where serverId=:serverId and recordDomain=:recordDomain"));
-    query.bindValue(QStringLiteral(":serverId"), qint64(serverId));
-    query.bindValue(QStringLiteral(":recordDomain"), recordDomain);
-    if (!query.exec()) {
-        logFailure("Get getMessageById error:", query);
+    if (!query)
         return nullptr;
-    }
-    return firstMessage(query);
+    query.bind(QStringLiteral(":serverId"), qint64(serverId));
+    query.bind(QStringLiteral(":recordDomain"), recordDomain);
+    if (!query.exec("Get getMessageById error:"))
+        return nullptr;
+    return firstMessage(query.query());
 }
 
 CWQModelUserMessage* CKLUserMessageDB::GetLastMsgOrderByServerId(quint64 uPlatId, const QString& dialogId)
 {
     if (dialogId.isEmpty())
         return nullptr;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("select * from userMessage where dialogId =:dialogId order by serverId desc limit 1"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("Get GetLastMsgOrderByServerId error:", query);
+    if (!query)
         return nullptr;
-    }
-    return firstMessage(query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec("Get GetLastMsgOrderByServerId error:"))
+        return nullptr;
+    return firstMessage(query.query());
 }
 
 CWQModelUserMessage* CKLUserMessageDB::getLastMsgOrderBySendTime_unsafe(
@@ -604,32 +577,24 @@ void CKLUserMessageDB::removeMedia(quint64 uPlatId, qint64 serverId, const QStri
 {
     if (serverId == 0)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("delete from convGroupFiles where serverId=:serverId and dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":serverId"), qint64(serverId));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec())
-        logFailure("removeMedia error:", query);
+    if (!query)
+        return;
+    query.bind(QStringLiteral(":serverId"), qint64(serverId));
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.exec("removeMedia error:");
 }
 
 void CKLUserMessageDB::removeMediaByDialogID(quint64 uPlatId, const QString& dialogId)
 {
     if (dialogId.isEmpty())
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("delete from convGroupFiles where dialogId=:dialogId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("delete from convGroupFiles where dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec())
-        logFailure("removeMediaByDialogID error:", query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.exec("removeMediaByDialogID error:");
 }
 
 QList<CWQModelUserMessage*> CKLUserMessageDB::getMediaMessageList(quint64 uPlatId, const QString& dialogId,

@@ -100,33 +100,27 @@ void CWQChatListDB::updateDialogTopFlag(quint64 uPlatId, const QString& dialogId
 {
     if (dialogId.isEmpty())
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(
+        uPlatId, QStringLiteral("update chatList set topFlag=:topFlag where dialogId = :dialogId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("update chatList set topFlag=:topFlag where dialogId = :dialogId"));
-    query.bindValue(QStringLiteral(":topFlag"), topFlag);
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec())
-        logFailure("updateDialogTopFlag error:", query);
+    query.bind(QStringLiteral(":topFlag"), topFlag);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.exec("updateDialogTopFlag error:");
 }
 
 void CWQChatListDB::markDialogLastReadId(quint64 uPlatId, const QString& dialogId, qint64 lastReadChatSeverId)
 {
     if (dialogId.isEmpty())
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral("update chatList set lastReadChatSeverId=:lastReadChatSeverId where "
+                       "dialogId=:dialogId and lastReadChatSeverId<:lastReadChatSeverId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("update chatList set lastReadChatSeverId=:lastReadChatSeverId where "
-                                 "dialogId=:dialogId and lastReadChatSeverId<:lastReadChatSeverId"));
-    query.bindValue(QStringLiteral(":lastReadChatSeverId"), qint64(lastReadChatSeverId));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec())
-        logFailure("mark dialog last read id error:", query);
+    query.bind(QStringLiteral(":lastReadChatSeverId"), qint64(lastReadChatSeverId));
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    query.exec("mark dialog last read id error:");
 }
 
 void CWQChatListDB::updatePublicPlatformMenu(
@@ -200,29 +194,25 @@ void CWQChatListDB::updateSpokesperson(quint64 uPlatId, const CWQModelSpokespers
 {
     if (!s)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("replace into spokesperson (userUniId, sId, orgId, loginName, name, photoResId, "
                        "type, description, canBeSearched, isSubscribed, status) values (:userUniId, :sId, "
                        ":orgId, :loginName, :name, :photoResId, :type, :description, :canBeSearched, "
                        ":isSubscribed, :status)"));
-    query.bindValue(QStringLiteral(":userUniId"), s->userUniId);
-    query.bindValue(QStringLiteral(":sId"), qint64(s->id));
-    query.bindValue(QStringLiteral(":orgId"), qulonglong(s->orgId));
-    query.bindValue(QStringLiteral(":loginName"), s->loginName);
-    query.bindValue(QStringLiteral(":name"), s->name);
-    query.bindValue(QStringLiteral(":photoResId"), s->photoResId);
-    query.bindValue(QStringLiteral(":type"), s->type);
-    query.bindValue(QStringLiteral(":description"), s->description);
-    query.bindValue(QStringLiteral(":canBeSearched"), s->canBeSearched);
-    query.bindValue(QStringLiteral(":isSubscribed"), s->isSubscribed);
-    query.bindValue(QStringLiteral(":status"), s->status);
-    if (!query.exec())
-        logFailure("update Spokesperson error:", query);
+    if (!query)
+        return;
+    query.bind(QStringLiteral(":userUniId"), s->userUniId);
+    query.bind(QStringLiteral(":sId"), qint64(s->id));
+    query.bind(QStringLiteral(":orgId"), qulonglong(s->orgId));
+    query.bind(QStringLiteral(":loginName"), s->loginName);
+    query.bind(QStringLiteral(":name"), s->name);
+    query.bind(QStringLiteral(":photoResId"), s->photoResId);
+    query.bind(QStringLiteral(":type"), s->type);
+    query.bind(QStringLiteral(":description"), s->description);
+    query.bind(QStringLiteral(":canBeSearched"), s->canBeSearched);
+    query.bind(QStringLiteral(":isSubscribed"), s->isSubscribed);
+    query.bind(QStringLiteral(":status"), s->status);
+    query.exec("update Spokesperson error:");
 }
 
 QList<CWQModelChatItem*> CWQChatListDB::getChatItem(
@@ -269,17 +259,12 @@ CWQModelChatItem* CWQChatListDB::getChatItemByDialogId(quint64 uPlatId, const QS
 
 bool CWQChatListDB::deleteChatItem(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("delete from chatList where dialogId=:dialogId"));
+    if (!query)
         return false;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("delete from chatList where dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("deleteChatItem error:", query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec("deleteChatItem error:"))
         return false;
-    }
     return true;
 }
 
@@ -319,20 +304,16 @@ void CWQChatListDB::updateConvGroupItem(quint64 uPlatId, const CKLModelConvGroup
 {
     if (!group)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("update chatList set headerResId=:headerResId, name=:name, searchName=:searchName "
                        "where dialogId =:dialogId"));
-    query.bindValue(QStringLiteral(":headerResId"), group->photoResId);
-    query.bindValue(QStringLiteral(":name"), group->name);
-    query.bindValue(QStringLiteral(":searchName"), CWQCommon::toPinyin(group->name));
-    query.bindValue(QStringLiteral(":dialogId"), group->dialogId);
-    if (!query.exec())
-        logFailure("update convgroup", query);
+    if (!query)
+        return;
+    query.bind(QStringLiteral(":headerResId"), group->photoResId);
+    query.bind(QStringLiteral(":name"), group->name);
+    query.bind(QStringLiteral(":searchName"), CWQCommon::toPinyin(group->name));
+    query.bind(QStringLiteral(":dialogId"), group->dialogId);
+    query.exec("update convgroup");
 }
 
 void CWQChatListDB::AddRecordUserMessage(
@@ -407,23 +388,18 @@ bool CWQChatListDB::AddRecordContact(quint64 uPlatId, const CWQModelContact* con
 {
     if (!contact)
         return false;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return false;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("update chatList set name=:name, searchName=:searchName, headerResId=:headerResId "
                        "where dialogId =:dialogId and (headerResId <>:headerResId or name<>:name)"));
-    query.bindValue(QStringLiteral(":name"), contact->name);
-    query.bindValue(QStringLiteral(":searchName"), CWQCommon::toPinyin(contact->name));
-    query.bindValue(QStringLiteral(":headerResId"), contact->photoResId);
-    query.bindValue(QStringLiteral(":dialogId"), contact->userUniId);
-    if (!query.exec()) {
-        logFailure("AddRecordContact", query);
+    if (!query)
         return false;
-    }
-    return query.numRowsAffected() > 0;
+    query.bind(QStringLiteral(":name"), contact->name);
+    query.bind(QStringLiteral(":searchName"), CWQCommon::toPinyin(contact->name));
+    query.bind(QStringLiteral(":headerResId"), contact->photoResId);
+    query.bind(QStringLiteral(":dialogId"), contact->userUniId);
+    if (!query.exec("AddRecordContact"))
+        return false;
+    return query->numRowsAffected() > 0;
 }
 
 void CWQChatListDB::addChatItem(
@@ -478,18 +454,13 @@ QVariantList CWQChatListDB::getSpokespersons(quint64 uPlatId, bool typeFlag)
 
 CWQModelSpokesperson* CWQChatListDB::getSpokespersonByDialogId(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("select * from spokesperson where userUniId=:dialogId"));
+    if (!query)
         return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select * from spokesperson where userUniId=:dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("getSpokespersonByDialogId error:", query);
+    query.bind(QStringLiteral(":dialogId"), dialogId);
+    if (!query.exec("getSpokespersonByDialogId error:"))
         return nullptr;
-    }
-    return query.next() ? readSpokesperson(query) : nullptr;
+    return query->next() ? readSpokesperson(query.query()) : nullptr;
 }
 
 CWQModelChatItem* CWQChatListDB::readChatItem(const QSqlRecord& row)

@@ -1,5 +1,7 @@
 #include "store/CWQCommonDB.h"
 
+#include "store/CWQLockedQuery.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
@@ -69,34 +71,27 @@ void CWQCommonDB::dropTable(dbContext* context)
 void CWQCommonDB::addMsg(
     qulonglong uPlatId, int type, qulonglong msgId, QString msg, QString keyword, QString recordDomain)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("insert into commonData (type, msgId, content, keyword, recordDomain) values "
                        "(:type, :msgId, :content,:keyword, :recordDomain)"));
-    query.bindValue(QStringLiteral(":type"), type);
-    query.bindValue(QStringLiteral(":msgId"), qulonglong(msgId));
-    query.bindValue(QStringLiteral(":content"), msg);
-    query.bindValue(QStringLiteral(":keyword"), keyword);
-    query.bindValue(QStringLiteral(":recordDomain"), recordDomain);
-    if (!query.exec())
-        logFailure("CWQCommonDB addMsg error:", query);
+    if (!query)
+        return;
+    query.bind(QStringLiteral(":type"), type);
+    query.bind(QStringLiteral(":msgId"), qulonglong(msgId));
+    query.bind(QStringLiteral(":content"), msg);
+    query.bind(QStringLiteral(":keyword"), keyword);
+    query.bind(QStringLiteral(":recordDomain"), recordDomain);
+    query.exec("CWQCommonDB addMsg error:");
 }
 
 void CWQCommonDB::removeMsg(qulonglong uPlatId, int type)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("delete from commonData where type=:type and msgId<>0"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("delete from commonData where type=:type and msgId<>0"));
-    query.bindValue(QStringLiteral(":type"), type);
-    if (!query.exec())
-        qDebug() << "CWQCommonDB removeMsg error:" << statementText(query);
+    query.bind(QStringLiteral(":type"), type);
+    if (!query->exec())
+        qDebug() << "CWQCommonDB removeMsg error:" << statementText(query.query());
 }
 
 void CWQCommonDB::getAllMsg(qulonglong uPlatId, int type, QStringList& listMsg)
@@ -143,28 +138,23 @@ void CWQCommonDB::getSearchResult(qulonglong uPlatId, int type, QStringList& lis
 
 void CWQCommonDB::removeMsgByKeyword(qulonglong uPlatId, int type, QString keyword)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(
+        uPlatId, QStringLiteral("delete from commonData where type=:type and keyword=:keyword"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("delete from commonData where type=:type and keyword=:keyword"));
-    query.bindValue(QStringLiteral(":type"), type);
-    query.bindValue(QStringLiteral(":keyword"), keyword);
-    if (!query.exec())
-        qDebug() << "CWQCommonDB removeMsgByKeyword error:" << statementText(query);
+    query.bind(QStringLiteral(":type"), type);
+    query.bind(QStringLiteral(":keyword"), keyword);
+    if (!query->exec())
+        qDebug() << "CWQCommonDB removeMsgByKeyword error:" << statementText(query.query());
 }
 
 void CWQCommonDB::removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("delete from commonData where type=:type and msgId=:msgId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("delete from commonData where type=:type and msgId=:msgId"));
-    query.bindValue(QStringLiteral(":type"), type);
-    query.bindValue(QStringLiteral(":msgId"), qulonglong(id));
-    if (!query.exec())
-        qDebug() << statementText(query);
+    query.bind(QStringLiteral(":type"), type);
+    query.bind(QStringLiteral(":msgId"), qulonglong(id));
+    if (!query->exec())
+        qDebug() << statementText(query.query());
 }

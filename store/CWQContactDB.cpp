@@ -5,6 +5,7 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
 #include "records/ContactRecords.h"
+#include "store/CWQLockedQuery.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -19,19 +20,12 @@ const char kInvitationFailure[] = "getContact the invitecontact error:";
 // the platform has no database.
 bool execBound(quint64 uPlatId, const QString& sql, const QVariantMap& binds, const char* failure)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, sql);
+    if (!query)
         return false;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(sql);
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        query.bindValue(it.key(), it.value());
-    if (!query.exec()) {
-        qDebug() << failure << query.lastError();
-        return false;
-    }
-    return true;
+        query.bind(it.key(), it.value());
+    return query.exec(failure);
 }
 
 // The first contact row of a read by one bound value.

@@ -6,6 +6,7 @@
 #include "core/WQ.h"
 #include "records/CKLModelFavorite.h"
 #include "records/CWQModelUserMessage.h"
+#include "store/CWQLockedQuery.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -117,33 +118,24 @@ qint64 CWQFavoriteDB::addFavorite(quint64 uPlatId, const CKLModelFavorite* favor
 
 void CWQFavoriteDB::removeFavorite(quint64 uPlatId, quint64 favId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        favId != 0 ? QStringLiteral("delete from favorite where favId=:favId")
+                   : QStringLiteral("delete from favorite"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    if (favId != 0) {
-        query.prepare(QStringLiteral("delete from favorite where favId=:favId"));
-        query.bindValue(QStringLiteral(":favId"), favId);
-    } else {
-        query.prepare(QStringLiteral("delete from favorite"));
-    }
-    if (!query.exec())
-        logFailure("removeFavorite error:", query);
+    if (favId != 0)
+        query.bind(QStringLiteral(":favId"), favId);
+    query.exec("removeFavorite error:");
 }
 
 void CWQFavoriteDB::updateCache(quint64 uPlatId, quint64 favId, const QString& cache)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, QStringLiteral("update favorite set cache=:cache where favId =:favId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("update favorite set cache=:cache where favId =:favId"));
-    query.bindValue(QStringLiteral(":cache"), cache);
-    query.bindValue(QStringLiteral(":favId"), favId);
-    if (!query.exec())
-        logFailure("CWQFavoriteDB updateCache error:", query);
+    query.bind(QStringLiteral(":cache"), cache);
+    query.bind(QStringLiteral(":favId"), favId);
+    query.exec("CWQFavoriteDB updateCache error:");
 }
 
 QVariantMap CWQFavoriteDB::getInfo(quint64 favId)

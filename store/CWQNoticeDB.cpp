@@ -4,6 +4,7 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
 #include "records/NoticeRecords.h"
+#include "store/CWQLockedQuery.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -19,15 +20,11 @@ const char kCreatorJoin[] = "n.noticeUniId=m.noticeUniId and n.creatorUniId=m.us
 // Runs one prepared statement of noticeUniId under the platform's lock.
 void execForNotice(quint64 uPlatId, const QString& sql, const QString& noticeUniId, const char* failure)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId, sql);
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(sql);
-    query.bindValue(QStringLiteral(":noticeUniId"), noticeUniId);
-    if (!query.exec())
-        qDebug() << failure << query.lastError();
+    query.bind(QStringLiteral(":noticeUniId"), noticeUniId);
+    query.exec(failure);
 }
 
 // A count over the visible notices of a platform; 0 on failure or without rows.
@@ -101,79 +98,75 @@ void CWQNoticeDB::addNotice(quint64 uPlatId, const CWQModelNoticeEntity* entity)
 {
     if (!entity || entity->noticeId <= 0)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral(
+            "replace into notice(noticeUniId, noticeId, uuid, title, content, realName, resId, "
+            "resourceName, resourceMimeType, createTime, modifyTime, status, selfMemberStatus, "
+            "creatorUniId, topicCount, receiverMemberCount, confirmCount, replyCount, readReplyCount, "
+            "lastReplyTime, lastConfirmTime, sortedTime, attachmentType, recordDomain) "
+            "values(:noticeUniId, :noticeId, :uuid, :title, :content, :realName, :resId, :resourceName, "
+            ":resourceMimeType, :createTime, :modifyTime, :status, :selfMemberStatus, :creatorUniId, "
+            ":topicCount, :receiverMemberCount, :confirmCount, :replyCount, :readReplyCount, "
+            ":lastReplyTime, :lastConfirmTime, :sortedTime, :attachmentType, :recordDomain)"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral(
-        "replace into notice(noticeUniId, noticeId, uuid, title, content, realName, resId, resourceName, "
-        "resourceMimeType, createTime, modifyTime, status, selfMemberStatus, creatorUniId, topicCount, "
-        "receiverMemberCount, confirmCount, replyCount, readReplyCount, lastReplyTime, lastConfirmTime, "
-        "sortedTime, attachmentType, recordDomain) values(:noticeUniId, :noticeId, :uuid, :title, :content, "
-        ":realName, :resId, :resourceName, :resourceMimeType, :createTime, :modifyTime, :status, "
-        ":selfMemberStatus, :creatorUniId, :topicCount, :receiverMemberCount, :confirmCount, :replyCount, "
-        ":readReplyCount, :lastReplyTime, :lastConfirmTime, :sortedTime, :attachmentType, :recordDomain)"));
-    query.bindValue(QStringLiteral(":noticeUniId"), entity->noticeUniId);
-    query.bindValue(QStringLiteral(":noticeId"), qint64(entity->noticeId));
-    query.bindValue(QStringLiteral(":uuid"), entity->uuid);
-    query.bindValue(QStringLiteral(":title"), entity->title);
-    query.bindValue(QStringLiteral(":content"), entity->content);
-    query.bindValue(QStringLiteral(":realName"), entity->realName);
-    query.bindValue(QStringLiteral(":resId"), entity->resId);
-    query.bindValue(QStringLiteral(":resourceName"), entity->resourceName);
-    query.bindValue(QStringLiteral(":resourceMimeType"), entity->resourceMimeType);
-    query.bindValue(QStringLiteral(":createTime"), qint64(entity->createTime));
-    query.bindValue(QStringLiteral(":modifyTime"), qint64(entity->modifyTime));
-    query.bindValue(QStringLiteral(":status"), entity->status);
-    query.bindValue(QStringLiteral(":selfMemberStatus"), entity->selfMemberStatus);
-    query.bindValue(QStringLiteral(":creatorUniId"), entity->creatorUniId);
-    query.bindValue(QStringLiteral(":topicCount"), entity->topicCount);
-    query.bindValue(QStringLiteral(":receiverMemberCount"), entity->receiverMemberCount);
-    query.bindValue(QStringLiteral(":confirmCount"), entity->confirmCount);
-    query.bindValue(QStringLiteral(":replyCount"), entity->replyCount);
-    query.bindValue(QStringLiteral(":readReplyCount"), entity->readReplyCount);
-    query.bindValue(QStringLiteral(":lastReplyTime"), qint64(entity->lastReplyTime));
-    query.bindValue(QStringLiteral(":lastConfirmTime"), qint64(entity->lastConfirmTime));
-    query.bindValue(QStringLiteral(":sortedTime"), qint64(entity->sortedTime));
-    query.bindValue(QStringLiteral(":attachmentType"), entity->attachmentType);
-    query.bindValue(QStringLiteral(":recordDomain"), entity->recordDomain);
-    if (!query.exec())
-        logFailure("addNotice error:", query);
+    query.bind(QStringLiteral(":noticeUniId"), entity->noticeUniId);
+    query.bind(QStringLiteral(":noticeId"), qint64(entity->noticeId));
+    query.bind(QStringLiteral(":uuid"), entity->uuid);
+    query.bind(QStringLiteral(":title"), entity->title);
+    query.bind(QStringLiteral(":content"), entity->content);
+    query.bind(QStringLiteral(":realName"), entity->realName);
+    query.bind(QStringLiteral(":resId"), entity->resId);
+    query.bind(QStringLiteral(":resourceName"), entity->resourceName);
+    query.bind(QStringLiteral(":resourceMimeType"), entity->resourceMimeType);
+    query.bind(QStringLiteral(":createTime"), qint64(entity->createTime));
+    query.bind(QStringLiteral(":modifyTime"), qint64(entity->modifyTime));
+    query.bind(QStringLiteral(":status"), entity->status);
+    query.bind(QStringLiteral(":selfMemberStatus"), entity->selfMemberStatus);
+    query.bind(QStringLiteral(":creatorUniId"), entity->creatorUniId);
+    query.bind(QStringLiteral(":topicCount"), entity->topicCount);
+    query.bind(QStringLiteral(":receiverMemberCount"), entity->receiverMemberCount);
+    query.bind(QStringLiteral(":confirmCount"), entity->confirmCount);
+    query.bind(QStringLiteral(":replyCount"), entity->replyCount);
+    query.bind(QStringLiteral(":readReplyCount"), entity->readReplyCount);
+    query.bind(QStringLiteral(":lastReplyTime"), qint64(entity->lastReplyTime));
+    query.bind(QStringLiteral(":lastConfirmTime"), qint64(entity->lastConfirmTime));
+    query.bind(QStringLiteral(":sortedTime"), qint64(entity->sortedTime));
+    query.bind(QStringLiteral(":attachmentType"), entity->attachmentType);
+    query.bind(QStringLiteral(":recordDomain"), entity->recordDomain);
+    query.exec("addNotice error:");
 }
 
 void CWQNoticeDB::addNoticeMember(quint64 uPlatId, const CWQModelNoticeMember* member)
 {
     if (!member || member->id <= 0)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(uPlatId,
+        QStringLiteral(
+            "replace into noticeMember(memberId, noticeUniId, noticeId, userUniId, roleCode, status, "
+            "name, photoResId, position, orgName, branchPath, company, createTime, modifyTime, "
+            "isLocalServer, creator) values(:memberId, :noticeUniId, :noticeId, :userUniId, :roleCode, "
+            ":status, :name, :photoResId, :position, :orgName, :branchPath, :company, :createTime, "
+            ":modifyTime, :isLocalServer, :creator)"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral(
-        "replace into noticeMember(memberId, noticeUniId, noticeId, userUniId, roleCode, status, name, "
-        "photoResId, position, orgName, branchPath, company, createTime, modifyTime, isLocalServer, creator) "
-        "values(:memberId, :noticeUniId, :noticeId, :userUniId, :roleCode, :status, :name, :photoResId, "
-        ":position, :orgName, :branchPath, :company, :createTime, :modifyTime, :isLocalServer, :creator)"));
-    query.bindValue(QStringLiteral(":memberId"), qint64(member->id));
-    query.bindValue(QStringLiteral(":noticeUniId"), member->noticeUniId);
-    query.bindValue(QStringLiteral(":noticeId"), qint64(member->noticeId));
-    query.bindValue(QStringLiteral(":userUniId"), member->userUniId);
-    query.bindValue(QStringLiteral(":roleCode"), member->roleCode);
-    query.bindValue(QStringLiteral(":status"), member->status);
-    query.bindValue(QStringLiteral(":name"), member->name);
-    query.bindValue(QStringLiteral(":photoResId"), member->photoResId);
-    query.bindValue(QStringLiteral(":position"), member->position);
-    query.bindValue(QStringLiteral(":orgName"), member->orgName);
-    query.bindValue(QStringLiteral(":branchPath"), member->branchPath);
-    query.bindValue(QStringLiteral(":company"), member->company);
-    query.bindValue(QStringLiteral(":createTime"), qint64(member->createTime));
-    query.bindValue(QStringLiteral(":modifyTime"), qint64(member->modifyTime));
-    query.bindValue(QStringLiteral(":isLocalServer"), member->isLocalServer);
-    query.bindValue(QStringLiteral(":creator"), member->creator);
-    if (!query.exec())
-        logFailure("addNoticeMember error:", query);
+    query.bind(QStringLiteral(":memberId"), qint64(member->id));
+    query.bind(QStringLiteral(":noticeUniId"), member->noticeUniId);
+    query.bind(QStringLiteral(":noticeId"), qint64(member->noticeId));
+    query.bind(QStringLiteral(":userUniId"), member->userUniId);
+    query.bind(QStringLiteral(":roleCode"), member->roleCode);
+    query.bind(QStringLiteral(":status"), member->status);
+    query.bind(QStringLiteral(":name"), member->name);
+    query.bind(QStringLiteral(":photoResId"), member->photoResId);
+    query.bind(QStringLiteral(":position"), member->position);
+    query.bind(QStringLiteral(":orgName"), member->orgName);
+    query.bind(QStringLiteral(":branchPath"), member->branchPath);
+    query.bind(QStringLiteral(":company"), member->company);
+    query.bind(QStringLiteral(":createTime"), qint64(member->createTime));
+    query.bind(QStringLiteral(":modifyTime"), qint64(member->modifyTime));
+    query.bind(QStringLiteral(":isLocalServer"), member->isLocalServer);
+    query.bind(QStringLiteral(":creator"), member->creator);
+    query.exec("addNoticeMember error:");
 }
 
 void CWQNoticeDB::updateNotice(quint64 uPlatId, CWQModelNoticeEntity* entity)
@@ -228,18 +221,14 @@ void CWQNoticeDB::updateReplyCount(quint64 uPlatId, const QString& noticeUniId)
 
 void CWQNoticeDB::updateSortedTime(quint64 uPlatId, const QString& noticeUniId, qint64 sortedTime)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
+    CWQLockedQuery query(uPlatId,
         QStringLiteral("update notice set sortedTime=:sortedTime WHERE noticeUniId=:noticeUniId and "
                        "sortedTime<:sortedTime"));
-    query.bindValue(QStringLiteral(":sortedTime"), qint64(sortedTime));
-    query.bindValue(QStringLiteral(":noticeUniId"), noticeUniId);
-    if (!query.exec())
-        logFailure("updateSortedTime error:", query);
+    if (!query)
+        return;
+    query.bind(QStringLiteral(":sortedTime"), qint64(sortedTime));
+    query.bind(QStringLiteral(":noticeUniId"), noticeUniId);
+    query.exec("updateSortedTime error:");
 }
 
 void CWQNoticeDB::updateNoticeReadReplyCount(quint64 uPlatId, const QString& noticeUniId)

@@ -1,6 +1,7 @@
 #include "store/CWQResourceDB.h"
 
 #include "records/CWQModelResourceInfo.h"
+#include "store/CWQLockedQuery.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -180,16 +181,13 @@ void CWQResourceDB::updateCipherKey(quint64 uPlatId, const QString& resourceId, 
 {
     if (resourceId.isEmpty())
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQLockedQuery query(
+        uPlatId, QStringLiteral("update resource set cipherKey=:cipherKey where resourceId=:resourceId"));
+    if (!query)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("update resource set cipherKey=:cipherKey where resourceId=:resourceId"));
-    query.bindValue(QStringLiteral(":cipherKey"), cipherKey);
-    query.bindValue(QStringLiteral(":resourceId"), resourceId);
-    if (!query.exec())
-        logFailure("update cipherKey error:", query);
+    query.bind(QStringLiteral(":cipherKey"), cipherKey);
+    query.bind(QStringLiteral(":resourceId"), resourceId);
+    query.exec("update cipherKey error:");
 }
 
 CWQModelResourceInfo* CWQResourceDB::getResource(quint64 uPlatId, const QString& resourceId)

@@ -1,8 +1,8 @@
 #include "store/CWQSettingsDB.h"
 
+#include "store/CWQLockedQuery.h"
+
 #include <QDebug>
-#include <QMutexLocker>
-#include <QSqlError>
 
 void CWQSettingsDB::checkTable(quint64 uPlatId)
 {
@@ -31,38 +31,30 @@ void CWQSettingsDB::dropTable(dbContext* context)
 
 void CWQSettingsDB::setValue(quint64 uPlatId, const QString& key, const QString& value)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context) {
+    CWQLockedQuery query(
+        uPlatId, QStringLiteral("REPLACE INTO settings (s_key,s_value) VALUES(:key,:value)"));
+    if (!query) {
         qDebug() << "CWQSettingsDB dbContext checkTable is NULL";
         return;
     }
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("REPLACE INTO settings (s_key,s_value) VALUES(:key,:value)"));
     qDebug() << "kelvor_settings:" << key << " value:"
              << "(not logged)";
-    query.bindValue(QStringLiteral(":key"), key);
-    query.bindValue(QStringLiteral(":value"), value);
-    if (!query.exec())
-        logFailure("SetVaue settings error:", query);
+    query.bind(QStringLiteral(":key"), key);
+    query.bind(QStringLiteral(":value"), value);
+    query.exec("SetVaue settings error:");
 }
 
 QString CWQSettingsDB::getValue(quint64 uPlatId, const QString& key)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context) {
+    CWQLockedQuery query(uPlatId, QStringLiteral("select * from settings where s_key=:key"));
+    if (!query) {
         qDebug() << "CWQSettingsDB dbContext getValue is NULL";
         return QString();
     }
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select * from settings where s_key=:key"));
-    query.bindValue(QStringLiteral(":key"), key);
-    if (!query.exec()) {
-        logFailure("Get settings error:", query);
+    query.bind(QStringLiteral(":key"), key);
+    if (!query.exec("Get settings error:"))
         return QString();
-    }
-    return query.next() ? query.value(QStringLiteral("s_value")).toString() : QString();
+    return query->next() ? query->value(QStringLiteral("s_value")).toString() : QString();
 }
 
 qint64 CWQSettingsDB::getInt64Value(quint64 uPlatId, const QString& key)
