@@ -19,17 +19,6 @@ namespace {
 const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 
-// A signed-in client of one of the two demo accounts.
-std::unique_ptr<LocalTestClient> signIn(const LocalServerFixture& fixture, bool second)
-{
-    auto client = std::make_unique<LocalTestClient>(fixture.port(), true);
-    if (!client->connectToServer()
-        || client->login(second ? QStringLiteral("13900139000") : QStringLiteral("13800138000"),
-               second ? QStringLiteral("demo5678") : QStringLiteral("demo1234"))
-            != 0)
-        return nullptr;
-    return client;
-}
 
 // Sends a text as the client's message module does; returns the server id (0: refused).
 quint64 sendText(LocalTestClient& client, const QString& dialogId, const QString& text, int dialogType = 1,
@@ -97,10 +86,10 @@ private slots:
     {
         LocalServerFixture fixture;
         QVERIFY(fixture.start());
-        auto a = signIn(fixture, false);
-        auto b = signIn(fixture, true);
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
         QVERIFY(a && b);
-        auto a2 = signIn(fixture, false); // A's second client sees its own message too
+        auto a2 = LocalTestClient::demoUser(fixture.port(), 0); // A's second client sees its own message too
 
         CKLPtclSendInstantMessage packet;
         packet.userMessage = CWQModelUserMessage::newOutgoingMessage(kUserB, 1);
@@ -139,8 +128,8 @@ private slots:
     {
         LocalServerFixture fixture;
         QVERIFY(fixture.start());
-        auto a = signIn(fixture, false);
-        auto b = signIn(fixture, true);
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
         QVERIFY(a && b);
         QString record;
         const quint64 first = sendText(*a, kUserB, QStringLiteral("once"), 1, &record);
@@ -155,8 +144,8 @@ private slots:
     {
         LocalServerFixture fixture;
         QVERIFY(fixture.start());
-        auto a = signIn(fixture, false);
-        auto b = signIn(fixture, true);
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
         QVERIFY(a && b);
         const QString group = QStringLiteral("Qun-101@local.vokara");
         QVERIFY(sendText(*a, group, QStringLiteral("to the team"), 2) > 0);
@@ -175,8 +164,8 @@ private slots:
     {
         LocalServerFixture fixture;
         QVERIFY(fixture.start());
-        auto a = signIn(fixture, false);
-        auto b = signIn(fixture, true);
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
         QVERIFY(a && b);
         b->setAcknowledge(false);
         quint64 last = 0;
@@ -216,7 +205,7 @@ private slots:
     {
         LocalServerFixture fixture;
         QVERIFY(fixture.start());
-        auto a = signIn(fixture, false);
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
         QVERIFY(a);
         QList<quint64> ids;
         for (int i = 0; i < 30; ++i)
@@ -249,8 +238,8 @@ private slots:
     {
         LocalServerFixture fixture;
         QVERIFY(fixture.start());
-        auto a = signIn(fixture, false);
-        auto b = signIn(fixture, true);
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
         QVERIFY(a && b);
         const quint64 id = sendText(*a, kUserB, QStringLiteral("oops"));
         CWQPtclRevokeMessage byOther;
@@ -302,7 +291,7 @@ private slots:
         LocalServerFixture fixture;
         fixture.config().stateFolder = state.path();
         QVERIFY(fixture.start());
-        auto a = signIn(fixture, false);
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
         QVERIFY(a);
         QString record;
         const quint64 id = sendText(*a, kUserB, QStringLiteral("before"), 1, &record);
@@ -317,8 +306,8 @@ private slots:
         QVERIFY(fixture.recreate());
         QVERIFY(fixture.server()->resources().files().hasResource(QStringLiteral("pic-1")));
         QCOMPARE(fixture.server()->resources().files().content(QStringLiteral("pic-1")), QByteArray("PNGDATA"));
-        auto b = signIn(fixture, true);
-        a = signIn(fixture, false);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
+        a = LocalTestClient::demoUser(fixture.port(), 0);
         QVERIFY(a && b);
         QCOMPARE(sendText(*a, kUserB, QStringLiteral("before"), 1, &record), id);
         const quint64 after = sendText(*a, kUserB, QStringLiteral("after"));

@@ -18,6 +18,18 @@ LocalTestClient::LocalTestClient(quint16 port, bool enciphered)
     QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
 }
 
+std::unique_ptr<LocalTestClient> LocalTestClient::demoUser(quint16 port, int account)
+{
+    auto client = std::make_unique<LocalTestClient>(port, true);
+    const bool second = account == 1;
+    if (!client->connectToServer()
+        || client->login(second ? QStringLiteral("13900139000") : QStringLiteral("13800138000"),
+               second ? QStringLiteral("demo5678") : QStringLiteral("demo1234"))
+            != 0)
+        return nullptr;
+    return client;
+}
+
 bool LocalTestClient::connectToServer(int timeoutMs)
 {
     m_socket.connectToHost(QHostAddress::LocalHost, m_port);

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QVariantMap>
 
+#include <memory>
+
 class CWQPtclBase;
 
 // A bare packet-level client of the local server for tests: it sets the connection up,
@@ -23,6 +25,9 @@ public:
     };
 
     LocalTestClient(quint16 port, bool enciphered);
+    // An enciphered client signed in as demo account 0 (13800138000) or 1 (13900139000) of
+    // tools/localserver/demo.json; null when that fails.
+    static std::unique_ptr<LocalTestClient> demoUser(quint16 port, int account);
 
     // Connects and, on an enciphered connection, sends the RSA-sealed seed (7108).
     bool connectToServer(int timeoutMs = 5000);

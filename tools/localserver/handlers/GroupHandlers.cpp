@@ -52,7 +52,9 @@ bool isManager(const Group& group, const QString& user)
 const Group* memberGroup(CWQLocalServer& server, const QString& user, const QVariantMap& request,
     std::optional<QVariantMap>* refusal)
 {
-    const Group* group = server.groups().group(request.value(QStringLiteral("qunId")).toULongLong());
+    // A change of the group names it inside the group record.
+    const QVariant qunId = request.value(QStringLiteral("qunId"), request.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")));
+    const Group* group = server.groups().group(qunId.toULongLong());
     if (!group || group->dismissed)
         *refusal = localReply(StateNoGroup, QStringLiteral("No such group"));
     else if (!group->hasMember(user))
