@@ -1,0 +1,12 @@
+#include "shell/widgets/CWQMenuNoShadow.h"
+
+CWQMenuNoShadow::CWQMenuNoShadow(QWidget* parent)
+    : QMenu(parent)
+{
+    setStyleSheet(
+        QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: transparent;}"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+CWQMenuNoShadow::~CWQMenuNoShadow() = default;
