@@ -10,3 +10,11 @@ CWQMenuNoShadow::CWQMenuNoShadow(QWidget* parent)
 }
 
 CWQMenuNoShadow::~CWQMenuNoShadow() = default;
+
+CWQMenuNoShadow* CWQMenuNoShadow::createTransient(QWidget* parent)
+{
+    auto* menu = new CWQMenuNoShadow(parent);
+    // Deferred, so the triggered action and exec()'s result stay valid meanwhile.
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    return menu;
+}

@@ -9,4 +9,8 @@ class CWQMenuNoShadow : public QMenu {
 public:
     explicit CWQMenuNoShadow(QWidget* parent = nullptr);
     ~CWQMenuNoShadow() override;
+
+    // A menu built for one opening (a context menu filled on each press): it deletes
+    // itself once it has closed, so repeated presses leave nothing behind.
+    static CWQMenuNoShadow* createTransient(QWidget* parent);
 };
