@@ -19,6 +19,24 @@ QPainterPath rounded(const QRectF& rect, qreal radius)
 
 const QColor kOverlay(0, 0, 0, 128);
 
+// The given font, made smaller where the text would not fit the box: the sizes suit
+// the short Chinese texts, and an English one must not be cut off.
+QFont fitted(QFont font, const QString& text, int width)
+{
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    font.setPixelSize(qMax(1, pixels));
+    while (pixels > 5 && QFontMetrics(font).horizontalAdvance(text) > width) {
+        font.setPixelSize(--pixels);
+    }
+    return font;
+}
+
+void drawFittedText(QPainter& painter, const QFont& font, const QRect& box, const QString& text)
+{
+    painter.setFont(fitted(font, text, box.width() - 2));
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
 } // namespace
 
 CWQButtonImage::CWQButtonImage(QWidget* parent)
@@ -145,10 +163,10 @@ void CWQButtonImage::paintMarks(QPainter& painter)
             painter.fillRect(band, QColor(255, 97, 97, 200));
             QFont font = QApplication::font();
             font.setPixelSize(qMax(1, 2 * (w - top) / 3));
-            painter.setFont(font);
             painter.setPen(Qt::white);
             const int textHeight = w <= 50 ? band.height() - 2 : band.height();
-            painter.drawText(QRect(w / 6, top, 2 * w / 3, textHeight), Qt::AlignCenter,
+            // Centred as in the middle two thirds of the band, which a longer text may pass.
+            drawFittedText(painter, font, QRect(0, top, w, textHeight),
                 m_statusMark == 1 ? tr("unregistered") : tr("Needconfirm"));
         }
         if (hasOption(OptFramed)) {
@@ -162,15 +180,14 @@ void CWQButtonImage::paintMarks(QPainter& painter)
         || (m_overlayMode != OverlayNone && (hasOption(OptOverlayAlways) || m_hovered));
     if (!overlay)
         return;
-    painter.setFont(QApplication::font());
     painter.setPen(Qt::white);
     if (m_overlayMode == OverlayEditHead) {
         const QRect band(0, static_cast<int>(h - 20 * g_uiScale), w, scaledPixels(20));
         painter.fillRect(band, kOverlay);
-        painter.drawText(band, Qt::AlignCenter, tr("Edit Head"));
+        drawFittedText(painter, QApplication::font(), band, tr("Edit Head"));
     } else {
         painter.fillRect(QRect(0, 0, w, h), kOverlay);
-        painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter,
+        drawFittedText(painter, QApplication::font(), QRect(0, 0, w, h),
             m_overlayMode == OverlayReplace ? tr("Replace") : tr("Preview"));
     }
 }
