@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQResUIThread.h"
 #include "shell/widgets/CWQWidgetServices.h"
 
 #include <QMutex>
@@ -59,3 +61,21 @@ private:
     mutable QMutex m_lock;
     mutable QStringList m_requests;
 };
+
+inline void installFakes(FakeServices* services, FakeDirectory* directory)
+{
+    CWQNotifyCenter::registerMetaTypes();
+    CWQWidgetServices::install(services);
+    CWQPlatformDirectory::install(directory);
+}
+
+// Stops the picture loader before the fakes it calls go away.
+inline void removeFakes()
+{
+    if (CWQResUIThread* loader = CWQResUIThread::instance()) {
+        loader->stop();
+        loader->wait();
+    }
+    CWQWidgetServices::install(nullptr);
+    CWQPlatformDirectory::install(nullptr);
+}

@@ -5,7 +5,6 @@
 #include "support/VkTest.h"
 
 #include "core/CWQNotifyCenter.h"
-#include "core/CWQResUIThread.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "shell/widgets/CWQAnimate.h"
@@ -79,20 +78,10 @@ private slots:
     void initTestCase()
     {
         WidgetShots::applyStyle();
-        CWQNotifyCenter::registerMetaTypes();
-        CWQWidgetServices::install(&m_services);
-        CWQPlatformDirectory::install(&m_directory);
+        installFakes(&m_services, &m_directory);
     }
 
-    void cleanupTestCase()
-    {
-        if (CWQResUIThread* loader = CWQResUIThread::instance()) {
-            loader->stop();
-            loader->wait();
-        }
-        CWQWidgetServices::install(nullptr);
-        CWQPlatformDirectory::install(nullptr);
-    }
+    void cleanupTestCase() { removeFakes(); }
 
     void baseReportsLeftDoubleClicks()
     {
