@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -171,6 +172,25 @@ private slots:
         QVERIFY(label->height() >= label->heightForWidth(label->width()));
         if (!throughLabel)
             QVERIFY(WidgetShots::save(&box, QStringLiteral("messagebox_servertext")));
+    }
+
+    void showsTheChineseTexts()
+    {
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(VK_WIDGETS_QM)));
+        QCoreApplication::installTranslator(&chinese);
+        CWQMessageBoxDialog box;
+        box.setCancelVisible(true);
+        box.setMessage(QStringLiteral("网络不可用，请检查网络设置。"));
+        QCoreApplication::removeTranslator(&chinese);
+        QCOMPARE(box.m_lblTitle->text(), QStringLiteral("沃卡"));
+        QCOMPARE(box.windowTitle(), QStringLiteral("沃卡"));
+        QCOMPARE(box.m_btnOK->text(), QStringLiteral("确定"));
+        QCOMPARE(box.m_btnCancel->text(), QStringLiteral("取消"));
+        QCOMPARE(box.m_btnClose->toolTip(), QStringLiteral("关闭"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(WidgetShots::save(&box, QStringLiteral("messagebox_chinese")));
     }
 
     void linksOpenOnlyWhenAllowed()
