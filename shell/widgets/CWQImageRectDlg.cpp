@@ -1,5 +1,6 @@
 #include "shell/widgets/CWQImageRectDlg.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 #include "ui_CWQImageRectDlg.h"
@@ -10,7 +11,7 @@ CWQImageRectDlg::CWQImageRectDlg(QWidget* parent)
 {
     CWQWidgetStyle::initResources();
     m_ui->setupUi(this);
-    setFixedSize(375, 100);
+    setFixedSize(scaledPixels(375), scaledPixels(100));
     m_ui->lblImg->setPixmap(
         CWQUtil::getPixmap(QStringLiteral(":/images/logo_update_info.png"), false, 0, 0, false));
 }

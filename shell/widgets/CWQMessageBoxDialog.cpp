@@ -1,5 +1,6 @@
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "platform/DesktopShell.h"
 #include "shell/widgets/CWQWidget.h"
 #include "ui_CWQMessageBoxDialog.h"
@@ -14,6 +15,11 @@ CWQMessageBoxDialog::CWQMessageBoxDialog()
     , m_ui(new Ui::CWQMessageBoxDialog)
 {
     QBoxLayout* main = setupFrameForm(m_ui);
+    // The form's sizes are before scaling.
+    setMaximumSize(scaledPixels(300), scaledPixels(200));
+    resize(scaledPixels(300), scaledPixels(157));
+    const int margin = scaledPixels(20);
+    m_ui->horizontalLayout->setContentsMargins(margin, margin, margin, margin);
     m_lblTitle->setText(tr("Vokara"));
     m_btnMax->hide();
     m_btnMin->hide();

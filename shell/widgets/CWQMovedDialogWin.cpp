@@ -57,7 +57,7 @@ CWQMovedDialogWin::CWQMovedDialogWin(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(16);
+    buttons->setSpacing(scaledPixels(16));
     buttons->addStretch();
     for (QPushButton* button : { m_btnMin, m_btnMax, m_btnClose })
         buttons->addWidget(button, 0, Qt::AlignVCenter);
@@ -105,8 +105,9 @@ void CWQMovedDialogWin::initButtonBar()
     if (!m_buttonBar) {
         m_buttonBar = new QWidget(m_frameWidget);
         auto* bar = new QHBoxLayout(m_buttonBar);
-        bar->setContentsMargins(10, 10, 10, 10);
-        bar->setSpacing(10);
+        const int gap = scaledPixels(10);
+        bar->setContentsMargins(gap, gap, gap, gap);
+        bar->setSpacing(gap);
 
         auto makeButton = [this](const char* name, const QString& text, void (CWQMovedDialogWin::*slot)()) {
             auto* button = new QPushButton(text);

@@ -2,6 +2,7 @@
 #include "WidgetShots.h"
 #include "support/VkTest.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidget.h"
 
@@ -191,6 +192,25 @@ private slots:
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QVERIFY(WidgetShots::save(&box, QStringLiteral("messagebox_chinese")));
+    }
+
+    void sizesFollowTheUiScale()
+    {
+        const double saved = g_uiScale;
+        g_uiScale = 2.0;
+        {
+            CWQMessageBoxDialog box;
+            box.setMessage(QStringLiteral("Network is unavailable."));
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            QCOMPARE(box.size(), QSize(600, 314));
+            QCOMPARE(box.m_lblTitle->height(), 60);
+            QCOMPARE(box.m_btnOK->size(), QSize(160, 50));
+            QCOMPARE(box.m_btnClose->size(), QSize(26, 26));
+            QCOMPARE(box.m_titleButtons->geometry(), QRect(380, 0, 200, 60));
+            QVERIFY(WidgetShots::save(&box, QStringLiteral("messagebox_scale2")));
+        }
+        g_uiScale = saved;
     }
 
     void linksOpenOnlyWhenAllowed()
