@@ -96,6 +96,8 @@ QBoxLayout* CWQMovedDialogWin::adoptFormLayout()
         delete layout();
     }
     buildOuterLayout();
+    // The style sheet finds a form dialog's body by the form's name with "Bg" appended.
+    m_frameWidget->setObjectName(objectName() + QStringLiteral("Bg"));
     m_frameWidget->raise();
     return formLayout;
 }

@@ -25,7 +25,8 @@ public:
 
     // Sets up a designer form on this dialog and moves the form's main layout onto
     // the frame widget, with the title label at its top (and the bottom bar at its
-    // end when it exists). Returns that layout.
+    // end when it exists); the frame widget is named after the form with "Bg"
+    // appended. Returns that layout.
     template <class Form> QBoxLayout* setupFrameForm(Form* form)
     {
         releaseOuterLayout();

@@ -294,8 +294,10 @@ private slots:
         QCOMPARE(dialog.layout()->count(), 1);
         QCOMPARE(dialog.layout()->itemAt(0)->widget(), static_cast<QWidget*>(dialog.m_frameWidget));
 
+        QCOMPARE(dialog.m_frameWidget->objectName(), QStringLiteral("FakeFormBg"));
         dialog.m_lblTitle->setText(QStringLiteral("A form dialog"));
-        dialog.m_frameWidget->setObjectName(QStringLiteral("CWQMessageBoxDialogBg"));
+        dialog.m_frameWidget->setObjectName(
+            QStringLiteral("CWQMessageBoxDialogBg")); // styled for the picture
         dialog.m_chkNoPrompt->show();
         dialog.resize(360, 180);
         dialog.show();
