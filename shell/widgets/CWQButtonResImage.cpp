@@ -37,6 +37,8 @@ void CWQButtonResImage::resetRequests()
 {
     m_requestOpen = false;
     m_failedAt.invalidate();
+    // The answer for the old source will be ignored, so it cannot end the animation.
+    endLoading();
 }
 
 bool CWQButtonResImage::mayRequest() const

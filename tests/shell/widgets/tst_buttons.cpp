@@ -415,6 +415,13 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return !button.m_pixmap.isNull(); }, 10000));
         QVERIFY(!button.loadingAnimation());
         QCOMPARE(button.m_pixmap.size(), QSize(60, 60));
+
+        // A new source while a load runs: the old answer will not end the animation.
+        button.setLocalImage(m_files.filePath(QStringLiteral("never-written.png")));
+        button.repaint();
+        QVERIFY(button.loadingAnimation());
+        button.setResId(QStringLiteral("other"), QStringLiteral("_96"));
+        QVERIFY(!button.loadingAnimation());
     }
 
     void failingPictureIsNotAskedForAtEveryPaint()
@@ -454,6 +461,42 @@ private slots:
         button.setResId(QStringLiteral("lost"), QStringLiteral("_96"));
         paintOften();
         QCOMPARE(requestsSoFar(), 2);
+    }
+
+    void unreadableLocalFileIsNotLoadedAgain()
+    {
+        const QString broken = m_files.filePath(QStringLiteral("broken.png"));
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a picture");
+        }
+        CWQButtonResImage button;
+        button.resize(40, 40);
+        button.setOption(CWQButtonImage::OptSized, true);
+        button.setOption(CWQButtonImage::OptCache, false);
+        QSignalSpy answers(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+        auto answersFor = [&answers](const QString& path) {
+            int count = 0;
+            for (const QList<QVariant>& answer : qAsConst(answers))
+                count += answer.at(1).toString() == path;
+            return count;
+        };
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        button.setLocalImage(broken);
+        button.repaint();
+        QVERIFY(
+            VkTest::waitUntil([&] { return answersFor(broken) == 1 && !button.loadingAnimation(); }, 10000));
+        for (int i = 0; i < 5; ++i)
+            button.repaint();
+        // The loader answers in order: once a later load is answered, any load the
+        // repaints queued would have been answered too.
+        const QString marker = m_files.filePath(QStringLiteral("marker.png"));
+        face(Qt::gray).save(marker);
+        CWQUtil::getPixmap(marker, false, 0, 0, true);
+        QVERIFY(VkTest::waitUntil([&] { return answersFor(marker) == 1; }, 10000));
+        QCOMPARE(answersFor(broken), 1);
     }
 
     void failingWebPictureIsDownloadedOnce()
