@@ -62,6 +62,24 @@ void CWQMovedDialogBase::updateEdgeCursor(const QPoint& pos)
         unsetCursor();
 }
 
+void CWQMovedDialogBase::resizeByHand(const QPoint& delta)
+{
+    QRect rect = m_resizeStart;
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    const QSize most = maximumSize();
+    if (m_resizeEdges & Qt::LeftEdge)
+        rect.setLeft(qBound(
+            rect.right() - most.width() + 1, rect.left() + delta.x(), rect.right() - least.width() + 1));
+    if (m_resizeEdges & Qt::RightEdge)
+        rect.setWidth(qBound(least.width(), rect.width() + delta.x(), most.width()));
+    if (m_resizeEdges & Qt::TopEdge)
+        rect.setTop(qBound(
+            rect.bottom() - most.height() + 1, rect.top() + delta.y(), rect.bottom() - least.height() + 1));
+    if (m_resizeEdges & Qt::BottomEdge)
+        rect.setHeight(qBound(least.height(), rect.height() + delta.y(), most.height()));
+    setGeometry(rect);
+}
+
 void CWQMovedDialogBase::mousePressEvent(QMouseEvent* event)
 {
     if (!m_movable || event->button() != Qt::LeftButton) {
@@ -70,7 +88,13 @@ void CWQMovedDialogBase::mousePressEvent(QMouseEvent* event)
     }
     QWindow* window = windowHandle();
     const Qt::Edges edges = resizeEdgesAt(event->pos());
-    if (window && edges && window->startSystemResize(edges)) {
+    if (edges) {
+        // Without a window manager that resizes, the edge follows the cursor by hand.
+        if (!window || !window->startSystemResize(edges)) {
+            m_resizeEdges = edges;
+            m_resizeStart = geometry();
+            m_dragStart = event->globalPos();
+        }
         event->accept();
         return;
     }
@@ -88,6 +112,11 @@ void CWQMovedDialogBase::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::NoButton)
         updateEdgeCursor(event->pos());
+    if (m_resizeEdges && (event->buttons() & Qt::LeftButton)) {
+        resizeByHand(event->globalPos() - m_dragStart);
+        event->accept();
+        return;
+    }
     if (!m_movable || !(event->buttons() & Qt::LeftButton) || !m_dragging || m_dragStart.isNull()) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -105,6 +134,7 @@ void CWQMovedDialogBase::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
     m_dragStart = QPoint();
+    m_resizeEdges = Qt::Edges();
     if (m_movable && event->button() == Qt::LeftButton)
         event->accept();
     else

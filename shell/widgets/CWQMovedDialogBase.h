@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QRect>
 
 // A dialog that the user drags by any passive area. A frameless window has no
 // caption of its own, so the move (and, when resizable, the resize at its edges) is
@@ -32,4 +33,8 @@ protected:
 
 private:
     void updateEdgeCursor(const QPoint& pos);
+    void resizeByHand(const QPoint& delta);
+
+    Qt::Edges m_resizeEdges; // edges being dragged by hand; none otherwise
+    QRect m_resizeStart;
 };

@@ -277,6 +277,28 @@ private slots:
         QCOMPARE(dialog.resizeEdgesAt(QPoint(1, 100)), Qt::Edges());
     }
 
+    void edgeDragResizesByHandWithoutAWindowManager()
+    {
+        ProbeDialog dialog;
+        dialog.setMinimumSize(200, 150);
+        dialog.setGeometry(100, 100, 300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto drag = [&dialog](QPoint from, QPoint by) {
+            QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, from);
+            QMouseEvent move(QEvent::MouseMove, from + by, dialog.mapToGlobal(from + by), Qt::NoButton,
+                Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&dialog, &move);
+            QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, from + by);
+        };
+        drag(QPoint(298, 198), QPoint(40, 30));
+        QCOMPARE(dialog.geometry(), QRect(100, 100, 340, 230));
+        drag(QPoint(1, 100), QPoint(-20, 0));
+        QCOMPARE(dialog.geometry(), QRect(80, 100, 360, 230));
+        drag(QPoint(1, 100), QPoint(500, 0)); // not below the minimum
+        QCOMPARE(dialog.geometry(), QRect(240, 100, 200, 230));
+    }
+
     void formLayoutMovesOntoTheFrame()
     {
         g_warnings.clear();
