@@ -204,6 +204,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             digest = QCryptographicHash::hash(digest, QCryptographicHash::Md5);
         QCOMPARE(builder->getPassword(id), QString::fromLatin1(digest.toBase64()));
+        // The kept form handed back (the sign-in page's field) is not hashed again.
+        builder->setPassword(id, builder->getPassword(id));
+        QCOMPARE(builder->getPassword(id), QString::fromLatin1(digest.toBase64()));
     }
 };
 

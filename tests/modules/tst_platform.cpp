@@ -11,6 +11,7 @@
 #include "modules/CWQModuleReqSysSettings.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/CWQDBUIThread.h"
 #include "protocol/CWQDataProcessThread.h"
 #include "protocol/CWQSendRecvThread.h"
 #include "protocol/packets/AccountPackets.h"
@@ -199,10 +200,18 @@ private slots:
         QCOMPARE(reconnect.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_NETWORK_RECONN);
 
         QSignalSpy gone(platform, &QObject::destroyed);
+        QStringList ended;
+        const QList<QPair<QThread*, QString>> threads { { platform->dbUIThread(), "queries" },
+            { connection, "connection" }, { frames, "frames" } };
+        for (const auto& thread : threads) {
+            const QString name = thread.second;
+            connect(thread.first, &QObject::destroyed, this, [&ended, name] { ended << name; });
+        }
         builder->removeAllRealPlat();
         QVERIFY(!builder->getUniPlatManager(kPlat));
         QCOMPARE(builder->getCurrentUPlatId(), quint64(0));
-        QVERIFY(gone.wait(10000)); // after its three threads ended
+        QVERIFY(gone.wait(10000)); // after its three threads ended, deleted in this order
+        QCOMPARE(ended, (QStringList { "queries", "connection", "frames" }));
         QVERIFY(CWQUniPlatManager::livingPlatforms().isEmpty());
         QVERIFY(VkTest::waitUntil([&] { return m_server->server()->connectionCount() == 0; }, 5000));
     }
