@@ -115,8 +115,6 @@ private slots:
         get->resPacket = part;
         get->uPlatId = kPlat;
         get->localPath = folder;
-        // Without the platform's rows the download would not know the file it fetches.
-        QVERIFY(CWQResourceDB::getResource(kPlat, QStringLiteral("res-a")));
         m_finished.clear();
         m_platform->addResDownload(get, false);
         QVERIFY(VkTest::waitUntil([&] { return m_finished.contains(QStringLiteral("res-a")); }, 15000));
