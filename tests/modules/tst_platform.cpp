@@ -24,6 +24,7 @@
 #include "tools/localserver/CWQLocalSession.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QMutex>
 
 namespace {
@@ -177,6 +178,10 @@ private slots:
     {
         CWQBuilder::destroy();
         m_server.reset();
+        // Each case starts with no account database.
+        QDir data(CWQSettingsGlobal::instance()->getAppPath());
+        for (const QString& name : data.entryList({ QStringLiteral("*.vk*") }, QDir::Files))
+            data.remove(name);
     }
 
     void startedPlatformConnectsAndIsRemoved()
@@ -468,6 +473,20 @@ private slots:
         builder->setSelectedServer(kPlat, true);
         QCOMPARE(builder->getCurrentUPlatId(), kPlat + 1);
         QVERIFY(builder->getUniPlatManager(kPlat)->sendRecvThread());
+
+        // An online account is made current and its data announced as loaded, no longer new.
+        CWQModelRealServerInfo third = account();
+        third.uPlatId = kPlat + 2;
+        builder->createPlat(third);
+        builder->setUserStatus(kPlat + 2, WQ::WQUserOnline); // never started: stays online
+        QVERIFY(builder->isNewInstall(kPlat + 2));
+        notified.clear();
+        builder->setSelectedServer(kPlat + 2, true);
+        QCOMPARE(builder->getCurrentUPlatId(), kPlat + 2);
+        QVERIFY(!builder->isNewInstall(kPlat + 2));
+        QCOMPARE(notified.size(), 2); // leaving the other one, then the load
+        QCOMPARE(notified.at(1).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_SHOW_LOAD_OK);
+        QCOMPARE(notified.at(1).at(2).toInt(), 1);
     }
 
     void autoLoginSkipsForgottenAndOnlineAccounts()
