@@ -89,6 +89,12 @@ void CWQBaseDB::readRecordDomain(const QSqlRecord& row, CWQModelBase* record)
         record->recordDomain = row.value(QStringLiteral("recordDomain")).toString();
 }
 
+bool CWQBaseDB::isDamaged(quint64 uPlatId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    return context && context->isDamaged();
+}
+
 QString CWQBaseDB::containsPattern(const QString& text)
 {
     QString escaped = text;

@@ -35,6 +35,8 @@ public:
     // Whether a table of that name exists; the caller holds the mutex.
     static bool tableExists(const QString& name, const QSqlDatabase& db);
     static void readRecordDomain(const QSqlRecord& row, CWQModelBase* record);
+    // Whether a statement on the platform's database met a damaged file since it was opened.
+    static bool isDamaged(quint64 uPlatId);
 
     // A LIKE pattern "%text%" that matches the text literally; use with likeEscapeClause().
     static QString containsPattern(const QString& text);

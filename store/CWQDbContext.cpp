@@ -1,5 +1,8 @@
 #include "store/CWQDbContext.h"
 
+#include "store/CWQSqlFailure.h"
+
+#include <QDebug>
 #include <QHash>
 #include <QMutexLocker>
 
@@ -36,6 +39,13 @@ void dbContext::clearPreparedQueries()
     m_prepared.clear();
 }
 
+void dbContext::noteFailure(const QSqlError& error)
+{
+    if (!CWQSqlFailure::meansDamage(error) || m_damaged.exchange(true))
+        return;
+    qDebug() << "The database file is damaged:" << database.databaseName() << error;
+}
+
 dbContextPtr CWQDbContext::find(quint64 uPlatId)
 {
     Registry& r = registry();
@@ -64,6 +74,7 @@ CWQAccountDatabase::Result CWQDbContext::open(
     const dbContextPtr context = create(uPlatId);
     QMutexLocker lock(&context->mutex);
     context->clearPreparedQueries();
+    context->m_damaged = false;
     return CWQAccountDatabase::open(
         context->database, connectionName(uPlatId, mode), path, key, mode, recreate);
 }

@@ -4,8 +4,10 @@
 
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -21,8 +23,15 @@ struct dbContext {
     // Drops the kept queries; before the database closes or is replaced.
     void clearPreparedQueries();
 
+    // Called with every failed statement: one that shows the file damaged marks the database so
+    // (logged once), until it is opened again. The next open checks the file and keeps it aside.
+    void noteFailure(const QSqlError& error);
+    bool isDamaged() const { return m_damaged; }
+
 private:
     std::map<QString, QSqlQuery> m_prepared;
+    std::atomic<bool> m_damaged { false };
+    friend class CWQDbContext;
 };
 using dbContextPtr = std::shared_ptr<dbContext>;
 

@@ -18,5 +18,6 @@ bool CWQLockedQuery::exec(const char* failureText)
     if (m_query->exec())
         return true;
     qDebug() << failureText << m_query->lastError();
+    m_context->noteFailure(m_query->lastError());
     return false;
 }
