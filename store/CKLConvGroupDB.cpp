@@ -7,11 +7,9 @@
 #include "records/CWQModelCard.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
-#include "store/CWQLockedQuery.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSqlError>
 
 #include <memory>
@@ -52,68 +50,44 @@ void bindGroup(QSqlQuery& query, const CKLModelConvGroup& g)
     query.bindValue(QStringLiteral(":inviteEnterFlag"), g.inviteEnterFlag);
 }
 
-// Runs a prepared statement with the group and the user bound; logs a failure under the label.
-bool runForMember(QSqlQuery& query, const QString& sql, const QString& dialogId, const QString& userUniId,
-    const char* label)
-{
-    query.prepare(sql);
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":userUniId"), userUniId);
-    if (query.exec())
-        return true;
-    qDebug() << label << query.lastError();
-    return false;
-}
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("conv_group"), QStringLiteral("conv_group_member") },
+    {
+        QStringLiteral(
+            R"(create table conv_group (dialogId text primary key, recordDomain text default '', id integer,type integer, name text,englishName text,photoResId text,nameByUser text, createTime integer,creatorUniId text,creatorLoginName text,creatorName text, updateTime integer,vipFlag integer,vipCapacity integer, accountType integer, payAccount text, mode integer,maintainType integer, privacyFlag integer, memberCount integer, locationShareFlag integer, sign text, introduction text, creatorStatus integer default 0, creatorUserId integer, openFlag integer, confirmFlag integer, inviteEnterFlag integer))"),
+        QStringLiteral("CREATE INDEX conv_group_index ON conv_group('updateTime' DESC)"),
+        QStringLiteral(
+            R"(create table conv_group_member (dialogId text, recordDomain text default '', id integer, registered integer, loginname text, userId integer default 0,userUniId text, userDomain text, name text, english_name text, sign text, photoResId text, status integer, inviterUserUniId text, forbidSmsDown integer, gagged integer, title text, sequence integer, roleCode text, position text, branchPath text, company text, primary key(dialogId, userUniId)))"),
+    },
+    { QStringLiteral("drop table conv_group"), QStringLiteral("drop table conv_group_member") },
+};
 
 } // namespace
 
 void CKLConvGroupDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("conv_group"), QStringLiteral("conv_group_member") }, true);
+    checkTables(uPlatId, kSchema, true);
 }
 
 void CKLConvGroupDB::createTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral(
-        "create table conv_group (dialogId text primary key, recordDomain text default '', id integer,type "
-        "integer, name text,englishName text,photoResId text,nameByUser text, createTime "
-        "integer,creatorUniId "
-        "text,creatorLoginName text,creatorName text, updateTime integer,vipFlag integer,vipCapacity "
-        "integer, "
-        "accountType integer, payAccount text, mode integer,maintainType integer, privacyFlag integer, "
-        "memberCount integer, locationShareFlag integer, sign text, introduction text, creatorStatus integer "
-        "default 0, creatorUserId integer, openFlag integer, confirmFlag integer, inviteEnterFlag integer)"));
-    query.exec(QStringLiteral("CREATE INDEX conv_group_index ON conv_group('updateTime' DESC)"));
-    query.exec(QStringLiteral(
-        "create table conv_group_member (dialogId text, recordDomain text default '', id integer, registered "
-        "integer, loginname text, userId integer default 0,userUniId text, userDomain text, name text, "
-        "english_name text, sign text, photoResId text, status integer, inviterUserUniId text, forbidSmsDown "
-        "integer, gagged integer, title text, sequence integer, roleCode text, position text, branchPath "
-        "text, company text, primary key(dialogId, userUniId))"));
+    createTables(context, kSchema);
 }
 
 void CKLConvGroupDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table conv_group"));
-    query.exec(QStringLiteral("drop table conv_group_member"));
+    dropTables(context, kSchema);
 }
 
 qint64 CKLConvGroupDB::GetConvGroupCreateTime(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(
-        uPlatId, QStringLiteral("select createTime from conv_group where dialogId=:dialogId"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral("select createTime from conv_group where dialogId=:dialogId")))
         return 0;
     query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("GetConvGroupCreateTime error:"))
+    if (!query.run("GetConvGroupCreateTime error:"))
         return 0;
-    return query->next() ? query->value(0).toLongLong() : 0;
+    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
@@ -127,28 +101,14 @@ void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
     if (group->updateTime <= 0)
         group->updateTime = group->createTime;
     {
-        CWQLockedQuery query(uPlatId,
-            QStringLiteral(
-                "replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId "
-                ",nameByUser, "
-                "createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,"
-                "accountType,"
-                "payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, "
-                "introduction, "
-                "creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values "
-                "(:recordDomain, "
-                ":type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,"
-                ":creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:"
-                "mode,"
-                ":maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, "
-                ":creatorStatus, "
-                ":creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag)"));
-        if (!query)
+        CWQDbSession query(uPlatId);
+        if (!query.prepare(QStringLiteral(
+                R"(replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId ,nameByUser, createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,accountType,payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, introduction, creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values (:recordDomain, :type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,:creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:mode,:maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, :creatorStatus, :creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag))")))
             return;
         query.bind(QStringLiteral(":recordDomain"), group->recordDomain);
         query.bind(QStringLiteral(":id"), quint64(group->id));
         bindGroup(query.query(), *group);
-        query.exec("insert the convgroup error:");
+        query.run("insert the convgroup error:");
     }
     CWQChatListDB::AddRecordConvGroup(uPlatId, group);
 }
@@ -158,46 +118,30 @@ void CKLConvGroupDB::updateConvGroup(quint64 uPlatId, const CKLModelConvGroup* g
     if (!group)
         return;
     {
-        CWQLockedQuery query(uPlatId,
-            QStringLiteral(
-                "update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,"
-                "nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:"
-                "creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,"
-                "vipCapacity=:"
-                "vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:"
-                "maintainType,"
-                "privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, "
-                "sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, "
-                "creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, "
-                "inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId"));
-        if (!query)
+        CWQDbSession query(uPlatId);
+        if (!query.prepare(QStringLiteral(
+                R"(update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,vipCapacity=:vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:maintainType,privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId)")))
             return;
         bindGroup(query.query(), *group);
-        query.exec("update convgroup");
+        query.run("update convgroup");
     }
     CWQChatListDB::updateConvGroupItem(uPlatId, group);
 }
 
 void CKLConvGroupDB::removeConvGroup(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
     // A savepoint is a transaction of its own when none runs, and nests inside the group
     // synchronisation's transaction when one does.
-    QSqlQuery query(context->database);
-    if (!query.exec(QStringLiteral("SAVEPOINT removeConvGroup"))) {
-        logFailure("removeConvGroup begin error:", query);
+    const QString savepoint = QStringLiteral("removeConvGroup");
+    if (!session.savepoint(savepoint, "removeConvGroup begin error:"))
         return;
-    }
     bool removed = true;
-    for (const char* sql : { "delete from conv_group where dialogId=:dialogId",
-             "delete from conv_group_member where dialogId=:dialogId" }) {
-        query.prepare(QString::fromLatin1(sql));
-        query.bindValue(QStringLiteral(":dialogId"), dialogId);
-        if (!query.exec()) {
-            logFailure("removeConvGroup error:", query);
+    for (const QString& sql : { QStringLiteral("delete from conv_group where dialogId=:dialogId"),
+             QStringLiteral("delete from conv_group_member where dialogId=:dialogId") }) {
+        if (!session.exec(sql, { { QStringLiteral(":dialogId"), dialogId } }, "removeConvGroup error:")) {
             removed = false;
             break;
         }
@@ -208,28 +152,17 @@ void CKLConvGroupDB::removeConvGroup(quint64 uPlatId, const QString& dialogId)
         removed = CWQChatListDB::deleteChatItem(uPlatId, dialogId);
     }
     if (!removed)
-        query.exec(QStringLiteral("ROLLBACK TO removeConvGroup"));
-    if (!query.exec(QStringLiteral("RELEASE removeConvGroup")))
-        logFailure("removeConvGroup commit error:", query);
+        session.execText(QStringLiteral("ROLLBACK TO ") + savepoint, CWQDbSession::kSilent);
+    session.release(savepoint, "removeConvGroup commit error:");
 }
 
 void CKLConvGroupDB::addMember(quint64 uPlatId, const CKLModelConvGroupMember* member)
 {
     if (!member || member->id == 0)
         return;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral(
-            "REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, "
-            "userId,userUniId, "
-            "userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, "
-            "gagged, "
-            "title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, "
-            ":id, "
-            ":registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, "
-            ":photoResId, "
-            ":status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, "
-            ":branchPath, :company)"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral(
+            R"(REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, userId,userUniId, userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, gagged, title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, :id, :registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, :photoResId, :status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, :branchPath, :company))")))
         return;
     query.bind(QStringLiteral(":dialogId"), member->dialogId);
     query.bind(QStringLiteral(":recordDomain"), member->recordDomain);
@@ -253,49 +186,46 @@ void CKLConvGroupDB::addMember(quint64 uPlatId, const CKLModelConvGroupMember* m
     query.bind(QStringLiteral(":position"), member->position);
     query.bind(QStringLiteral(":branchPath"), member->branchPath);
     query.bind(QStringLiteral(":company"), member->company);
-    query.exec("insert conv member error:");
+    query.run("insert conv member error:");
 }
 
 void CKLConvGroupDB::updateMemberStatus(
     quint64 uPlatId, const QString& dialogId, QString userUniId, int status)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update conv_group_member set status=:status where dialogId =:dialogId and userUniId "
-                       "=:userUniId"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral(
+            R"(update conv_group_member set status=:status where dialogId =:dialogId and userUniId =:userUniId)")))
         return;
     query.bind(QStringLiteral(":status"), status);
     query.bind(QStringLiteral(":dialogId"), dialogId);
     query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.exec("updateMemberStatus error:");
+    query.run("updateMemberStatus error:");
 }
 
 void CKLConvGroupDB::removeMemberByUserUniId(
     quint64 uPlatId, const QString& dialogId, const QString& userUniId)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update conv_group_member set status=:status where dialogId =:dialogId and "
-                       "userUniId=:userUniId"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral(
+            R"(update conv_group_member set status=:status where dialogId =:dialogId and userUniId=:userUniId)")))
         return;
     query.bind(QStringLiteral(":status"), int(WQ::MEMBER_STATUS_DELETED));
     query.bind(QStringLiteral(":dialogId"), dialogId);
     query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.exec("remove member by userUniId conv member error:");
+    query.run("remove member by userUniId conv member error:");
 }
 
 void CKLConvGroupDB::updateForbidSmsDown(
     quint64 uPlatId, const QString& dialogId, const QString& userUniId, int forbidSmsDown)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId "
-                       "=:dialogId and userUniId =:userUniId"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral(
+            R"(update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId =:dialogId and userUniId =:userUniId)")))
         return;
     query.bind(QStringLiteral(":forbidSmsDown"), forbidSmsDown);
     query.bind(QStringLiteral(":dialogId"), dialogId);
     query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.exec("updateForbidSmsDown error:");
+    query.run("updateForbidSmsDown error:");
 }
 
 void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& card)
@@ -304,15 +234,14 @@ void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& car
     const QString self = CWQPlatformDirectory::instance()->getUserUniId(uPlatId);
     if (self.isEmpty())
         return;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral(
-            "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral(
+            "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId")))
         return;
     query.bind(QStringLiteral(":photoResId"), card.photoResId);
     query.bind(QStringLiteral(":sign"), card.sign);
     query.bind(QStringLiteral(":userUniId"), self);
-    query.exec("updatePhotoAndSign error:");
+    query.run("updatePhotoAndSign error:");
 }
 
 CKLModelConvGroup* CKLConvGroupDB::readConvGroup(const QSqlRecord& row)
@@ -378,10 +307,9 @@ CKLModelConvGroupMember* CKLConvGroupDB::readMember(const QSqlRecord& row)
 
 CKLModelConvGroup* CKLConvGroupDB::getGroupInfo(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    QMutexLocker lock(&context->mutex);
     CKLModelConvGroup* group = getGroupInfoOnly(uPlatId, dialogId);
     if (group) {
         const QList<CKLModelConvGroupMember*> members = getGroupMembers(uPlatId, dialogId);
@@ -392,58 +320,54 @@ CKLModelConvGroup* CKLConvGroupDB::getGroupInfo(quint64 uPlatId, const QString& 
 
 CKLModelConvGroup* CKLConvGroupDB::getGroupInfoOnly(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(uPlatId, QString::fromLatin1(kSelectGroup));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QString::fromLatin1(kSelectGroup)))
         return nullptr;
     query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("get GroupInfo error:"))
+    if (!query.run("get GroupInfo error:"))
         return nullptr;
-    return query->next() ? readConvGroup(query->record()) : nullptr;
+    return query.next() ? readConvGroup(query.query().record()) : nullptr;
 }
 
 QList<CKLModelConvGroupMember*> CKLConvGroupDB::getGroupMembers(quint64 uPlatId, const QString& dialogId)
 {
     QList<CKLModelConvGroupMember*> members;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select * from conv_group_member where dialogId=:dialogId and (status = 0 or "
-                       "status = 2) order by sequence ASC"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral(
+            R"(select * from conv_group_member where dialogId=:dialogId and (status = 0 or status = 2) order by sequence ASC)")))
         return members;
-    query->setForwardOnly(true);
     query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("get GroupMember error:"))
+    if (!query.run("get GroupMember error:"))
         return members;
-    while (query->next())
-        members.append(readMember(query->record()));
+    while (query.next())
+        members.append(readMember(query.query().record()));
     return members;
 }
 
 bool CKLConvGroupDB::isGroupManager(quint64 uPlatId, const QString& dialogId, const QString& userUniId)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select roleCode, status from conv_group_member where dialogId=:dialogId and "
-                       "userUniId=:userUniId"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral(
+            R"(select roleCode, status from conv_group_member where dialogId=:dialogId and userUniId=:userUniId)")))
         return false;
     query.bind(QStringLiteral(":dialogId"), dialogId);
     query.bind(QStringLiteral(":userUniId"), userUniId);
-    if (!query.exec("get roleCode error:"))
+    if (!query.run("get roleCode error:"))
         return false;
     // A creator or manager who left, or was removed, keeps the stored role but no rights.
-    if (!query->next() || query->value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
+    if (!query.next() || query.value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
         return false;
-    const QString role = query->value(0).toString();
+    const QString role = query.value(0).toString();
     return role == QLatin1String("QUN-CREATOR") || role == QLatin1String("QUN-MANAGER");
 }
 
 CKLModelConvGroupMember* CKLConvGroupDB::getMemberByUserUniId(
     quint64 uPlatId, const QString& userUniId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    QMutexLocker lock(&context->mutex);
-    return getMemberByUserUniId_unsafe(context.get(), userUniId, dialogId);
+    return getMemberByUserUniId_unsafe(session.context(), userUniId, dialogId);
 }
 
 CKLModelConvGroupMember* CKLConvGroupDB::getMemberByUserUniId_unsafe(
@@ -451,59 +375,55 @@ CKLModelConvGroupMember* CKLConvGroupDB::getMemberByUserUniId_unsafe(
 {
     if (!context)
         return nullptr;
-    QSqlQuery query(context->database);
-    if (!runForMember(query,
+    CWQDbSession session(context->database);
+    if (!session.exec(
             QStringLiteral(
                 "select * from conv_group_member where dialogId=:dialogId and userUniId=:userUniId"),
-            dialogId, userUniId, "get MemberByUserUniId error:"))
+            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":userUniId"), userUniId } },
+            "get MemberByUserUniId error:"))
         return nullptr;
-    return query.next() ? readMember(query.record()) : nullptr;
+    return session.readFirst(&readMember);
 }
 
 QString CKLConvGroupDB::getCreatorName_unsafe(dbContext* context, const QString& dialogId)
 {
     if (!context)
         return QString();
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select creatorName from conv_group where dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("getCreatorName_unsafe error:", query);
+    CWQDbSession session(context->database);
+    if (!session.exec(QStringLiteral("select creatorName from conv_group where dialogId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "getCreatorName_unsafe error:"))
         return QString();
-    }
-    return query.next() ? query.value(0).toString() : QString();
+    return session.firstValue(QString()).toString();
 }
 
 int CKLConvGroupDB::getGroupMemberCount(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select count(*) as mcount from conv_group_member where dialogId=:dialogId "
-                       "and (status = 0 or status = 2)"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(QStringLiteral(
+            R"(select count(*) as mcount from conv_group_member where dialogId=:dialogId and (status = 0 or status = 2))")))
         return 0;
     query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("get Group Member Count error:"))
+    if (!query.run("get Group Member Count error:"))
         return 0;
-    return query->next() ? query->value(QStringLiteral("mcount")).toInt() : 0;
+    return query.next() ? query.value(QStringLiteral("mcount")).toInt() : 0;
 }
 
 QVariantList CKLConvGroupDB::searchMemberByGroupID(
     quint64 uPlatId, const QString& dialogId, const QString& key)
 {
     QVariantList rows;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select * from conv_group_member where dialogId=:dialogId and status=0 and "
-                       "english_name like :key")
-            + likeEscapeClause() + QStringLiteral(" order by english_name ASC"));
-    if (!query)
+    CWQDbSession query(uPlatId);
+    if (!query.prepare(
+            QStringLiteral(
+                R"(select * from conv_group_member where dialogId=:dialogId and status=0 and english_name like :key)")
+            + likeEscapeClause() + QStringLiteral(" order by english_name ASC")))
         return rows;
-    query->setForwardOnly(true);
     query.bind(QStringLiteral(":dialogId"), dialogId);
     query.bind(QStringLiteral(":key"), containsPattern(CWQCommon::toPinyin(key)));
-    if (!query.exec("searchMemberByGroupID error:"))
+    if (!query.run("searchMemberByGroupID error:"))
         return rows;
-    while (query->next())
-        rows.append(rowMap(query->record()));
+    while (query.next())
+        rows.append(rowMap(query.query().record()));
     return rows;
 }
 

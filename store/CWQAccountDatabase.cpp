@@ -361,8 +361,8 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
             handle.close();
             qDebug() << "DB upgrade failed:" << reason;
             return { Status::UpgradeFailed,
-                QStringLiteral("The database %1 could not be upgraded from version %2 (%3); the file was "
-                               "left as it was.")
+                QStringLiteral(
+                    R"(The database %1 could not be upgraded from version %2 (%3); the file was left as it was.)")
                     .arg(path)
                     .arg(version)
                     .arg(reason),
