@@ -6,8 +6,8 @@
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
 #include "store/CWQChatListDB.h"
+#include "store/StoreLog.h"
 
-#include <QDebug>
 #include <QSqlError>
 
 #include <vector>
@@ -211,7 +211,7 @@ void CKLOrganizaionDB::RemoveStruct(quint64 uPlatId, qint64 structId, const QStr
     const QString sql
         = QStringLiteral("delete from organizationStruct where code like :code") + likeEscapeClause();
     session.exec(sql, { { QStringLiteral(":code"), pattern } }, "RemoveStruct1 children error:");
-    qDebug() << "RemoveStruct sql:" << sql << pattern;
+    qCDebug(lcStore) << "RemoveStruct sql:" << sql << pattern;
 }
 
 void CKLOrganizaionDB::RemoveMember(quint64 uPlatId, qint64 memberId)

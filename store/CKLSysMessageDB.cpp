@@ -1,8 +1,7 @@
 #include "store/CKLSysMessageDB.h"
 
 #include "records/CKLModelSysMessage.h"
-
-#include <QDebug>
+#include "store/StoreLog.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ void CKLSysMessageDB::AddSysMessage(quint64 uPlatId, const CKLModelSysMessage* m
     if (!query.prepare(QStringLiteral(
             R"(replace into systemMessage(id, createTime, type, message, recordDomain) values(:id,:createTime,:type, :message, :recordDomain))")))
         return;
-    qDebug() << "save the systemMessage";
+    qCDebug(lcStore) << "save the systemMessage";
     query.bind(QStringLiteral(":id"), qint64(message->id));
     query.bind(QStringLiteral(":createTime"), qint64(message->createTime));
     query.bind(QStringLiteral(":type"), message->type);

@@ -3,10 +3,10 @@
 #include "platform/sqlcipher/CWQSqlCipherDriver.h"
 #include "store/CWQCipherPageCheck.h"
 #include "store/CWQSqlFailure.h"
+#include "store/StoreLog.h"
 #include "store/schema/CWQSchemaSteps.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -30,7 +30,7 @@ bool setUserVersion(QSqlDatabase& db, int version)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1;").arg(version))) {
-        qDebug() << "setDBUserVersion error: " << query.lastError();
+        qCDebug(lcStore) << "setDBUserVersion error: " << query.lastError();
         return false;
     }
     return true;
@@ -67,7 +67,8 @@ bool runStep(QSqlDatabase& db, const CWQSchemaSteps::Step& step, QString* error)
                          .arg(step.name)
                          .arg(step.fromVersion)
                          .arg(query.lastError().text());
-            qDebug() << "update database version error: " << step.fromVersion << " " << query.lastError();
+            qCDebug(lcStore) << "update database version error: " << step.fromVersion << " "
+                             << query.lastError();
             query.clear();
             undo();
             return false;
@@ -112,7 +113,7 @@ QString notADatabaseReason(const QFileInfo& file)
 
 Result notADatabase(const QString& path, const QString& reason)
 {
-    qDebug() << "DB file is not a database:" << path << reason;
+    qCDebug(lcStore) << "DB file is not a database:" << path << reason;
     return { Status::NotADatabase,
         QStringLiteral("The file %1 is not a database (%2); the file was kept.").arg(path, reason),
         QString() };
@@ -123,7 +124,7 @@ Result notADatabase(const QString& path, const QString& reason)
 Result damaged(QSqlDatabase& handle, const QString& path, int mode, const QString& detail)
 {
     handle.close();
-    qDebug() << "DB file is damaged:" << path << detail;
+    qCDebug(lcStore) << "DB file is damaged:" << path << detail;
     if (mode == CWQAccountDatabase::ReadOnly) {
         return { Status::Damaged,
             QStringLiteral("The database file %1 is damaged (%2); it was left in place.").arg(path, detail),
@@ -173,7 +174,7 @@ QString CWQAccountDatabase::moveAside(const QString& path)
     for (int attempt = 0; target.isEmpty() || taken(target); ++attempt)
         target = stamped(path, attempt);
     if (!QFile::rename(path, target)) {
-        qDebug() << "DB file could not be moved aside:" << path;
+        qCDebug(lcStore) << "DB file could not be moved aside:" << path;
         return QString();
     }
     // The log holds committed pages the main file may not have yet: it travels with the file.
@@ -181,7 +182,7 @@ QString CWQAccountDatabase::moveAside(const QString& path)
         if (QFile::exists(path + companion))
             QFile::rename(path + companion, target + companion);
     }
-    qDebug() << "DB file moved aside:" << path << target;
+    qCDebug(lcStore) << "DB file moved aside:" << path << target;
     return target;
 }
 
@@ -189,11 +190,11 @@ int CWQAccountDatabase::userVersion(const QSqlDatabase& db)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version;"))) {
-        qDebug() << "getDBUserVersion error: " << query.lastError();
+        qCDebug(lcStore) << "getDBUserVersion error: " << query.lastError();
         return -1;
     }
     if (!query.next()) {
-        qDebug() << "DB版本号未设置.";
+        qCDebug(lcStore) << "DB版本号未设置.";
         return -1;
     }
     return query.value(QStringLiteral("user_version")).toInt();
@@ -242,7 +243,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::open(QSqlDatabase& handle, const 
             handle, connectionName, path, key, mode, keptAs, QStringLiteral("a new database was asked for"));
     }
     if (handle.isOpen()) {
-        qDebug() << "DB IS OPENED!!!" << connectionName;
+        qCDebug(lcStore) << "DB IS OPENED!!!" << connectionName;
         return { Status::AlreadyOpen, QString(), QString() };
     }
     return openFile(handle, connectionName, path, key, mode);
@@ -253,7 +254,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
 {
     const QFileInfo file(path);
     const bool newlyCreated = !file.exists();
-    qDebug() << "DB File:" << path << " Newly Created: " << newlyCreated;
+    qCDebug(lcStore) << "DB File:" << path << " Newly Created: " << newlyCreated;
     if (!newlyCreated) {
         const QString reason = notADatabaseReason(file);
         if (!reason.isEmpty())
@@ -267,7 +268,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
     handle.setDatabaseName(path);
     handle.setConnectOptions(connectOptions(mode));
     if (!handle.open()) {
-        qDebug() << "DB open failed:" << handle.lastError();
+        qCDebug(lcStore) << "DB open failed:" << handle.lastError();
         return { Status::OpenFailed, QStringLiteral("DB open failed: %1").arg(handle.lastError().text()),
             QString() };
     }
@@ -276,7 +277,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
     quotedKey.replace(QLatin1Char('"'), QLatin1String("\"\""));
     QSqlQuery keying(handle);
     if (!keying.exec(QStringLiteral("PRAGMA key = \"%1\";").arg(quotedKey))) {
-        qDebug() << "CWQBuilder::openDB(), set key error." << keying.lastError();
+        qCDebug(lcStore) << "CWQBuilder::openDB(), set key error." << keying.lastError();
         const QString text = keying.lastError().text();
         handle.close();
         return { Status::OpenFailed, QStringLiteral("set key error: %1").arg(text), QString() };
@@ -295,7 +296,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
             // under the key tells them apart.
             if (CWQCipherPageCheck::anyPageAfterFirstAuthenticates(path, key))
                 return notADatabase(path, QStringLiteral("its first page is damaged"));
-            qDebug() << "DB key does not match:" << path;
+            qCDebug(lcStore) << "DB key does not match:" << path;
             return { Status::WrongKey,
                 QStringLiteral("The database key does not match the file %1; the file was kept.").arg(path),
                 QString() };
@@ -337,7 +338,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
         if (keptAs.isEmpty())
             return { Status::Unusable,
                 QStringLiteral("%1 and the file %2 could not be moved aside").arg(why, path), QString() };
-        qDebug() << "DB rebuilt:" << why;
+        qCDebug(lcStore) << "DB rebuilt:" << why;
         return makeNew(handle, connectionName, path, key, mode, keptAs, why);
     }
     if (version < kSchemaVersion) {
@@ -359,7 +360,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
         if (!upgraded) {
             handle.rollback();
             handle.close();
-            qDebug() << "DB upgrade failed:" << reason;
+            qCDebug(lcStore) << "DB upgrade failed:" << reason;
             return { Status::UpgradeFailed,
                 QStringLiteral(
                     R"(The database %1 could not be upgraded from version %2 (%3); the file was left as it was.)")

@@ -1,8 +1,8 @@
 #include "store/CWQBaseDB.h"
 
 #include "records/CWQModelBase.h"
+#include "store/StoreLog.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
 
@@ -23,7 +23,7 @@ bool CWQBaseDB::commitTransaction(quint64 uPlatId)
     const bool committed = context->database.commit();
     if (!committed) {
         context->database.rollback();
-        qDebug() << "commit error:" << context->database.lastError();
+        qCDebug(lcStore) << "commit error:" << context->database.lastError();
     }
     context->mutex.unlock();
     return committed;
@@ -33,7 +33,7 @@ QVariant CWQBaseDB::executeSql(quint64 uPlatId, const QString& sql)
 {
     CWQDbSession session(uPlatId);
     if (!session) {
-        qDebug() << "dbContext is NULL:" << uPlatId;
+        qCDebug(lcStore) << "dbContext is NULL:" << uPlatId;
         return QVariant(QVariantMap());
     }
     QVariantMap result;
@@ -52,7 +52,7 @@ QVariantList CWQBaseDB::querySql(quint64 uPlatId, const QString& sql)
     QVariantList rows;
     CWQDbSession session(uPlatId);
     if (!session) {
-        qDebug() << "dbContext is NULL:" << uPlatId;
+        qCDebug(lcStore) << "dbContext is NULL:" << uPlatId;
         return rows;
     }
     if (!session.execText(sql, "CWQBaseDB::querySql error:"))

@@ -9,8 +9,8 @@
 #include "records/CWQModelUserMessage.h"
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
+#include "store/StoreLog.h"
 
-#include <QDebug>
 #include <QSqlError>
 
 namespace {
@@ -123,7 +123,7 @@ void CWQChatListDB::updatePublicPlatformMenu(
             { { QStringLiteral(":dialogId"), dialogId } }, "update Public Platform Menu error:"))
         return;
     if (!session.next()) {
-        qDebug() << "update Public Platform Menu error not in list";
+        qCDebug(lcStore) << "update Public Platform Menu error not in list";
         return;
     }
     session.exec(QStringLiteral("update chatList set menuJson=:menuJson where dialogId = :dialogId"),
@@ -223,7 +223,7 @@ bool CWQChatListDB::deleteChatItem(quint64 uPlatId, const QString& dialogId)
 void CWQChatListDB::AddRecordConvGroup(quint64 uPlatId, const CKLModelConvGroup* group)
 {
     if (!group || group->dialogId.isEmpty()) {
-        qDebug() << "CWQChatListDB AddRecordConvGroup error";
+        qCDebug(lcStore) << "CWQChatListDB AddRecordConvGroup error";
         return;
     }
     CWQDbSession session(uPlatId);

@@ -1,6 +1,7 @@
 #include "store/CWQCommonDB.h"
 
-#include <QDebug>
+#include "store/StoreLog.h"
+
 #include <QSqlError>
 
 namespace {
@@ -76,7 +77,7 @@ void CWQCommonDB::removeMsg(qulonglong uPlatId, int type)
         return;
     query.bind(QStringLiteral(":type"), type);
     if (!query.run(CWQDbSession::kSilent))
-        qDebug() << "CWQCommonDB removeMsg error:" << statementText(query.query());
+        qCDebug(lcStore) << "CWQCommonDB removeMsg error:" << statementText(query.query());
 }
 
 void CWQCommonDB::getAllMsg(qulonglong uPlatId, int type, QStringList& listMsg)
@@ -121,7 +122,7 @@ void CWQCommonDB::removeMsgByKeyword(qulonglong uPlatId, int type, QString keywo
     query.bind(QStringLiteral(":type"), type);
     query.bind(QStringLiteral(":keyword"), keyword);
     if (!query.run(CWQDbSession::kSilent))
-        qDebug() << "CWQCommonDB removeMsgByKeyword error:" << statementText(query.query());
+        qCDebug(lcStore) << "CWQCommonDB removeMsgByKeyword error:" << statementText(query.query());
 }
 
 void CWQCommonDB::removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id)
@@ -132,5 +133,5 @@ void CWQCommonDB::removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id)
     query.bind(QStringLiteral(":type"), type);
     query.bind(QStringLiteral(":msgId"), qulonglong(id));
     if (!query.run(CWQDbSession::kSilent))
-        qDebug() << statementText(query.query());
+        qCDebug(lcStore) << statementText(query.query());
 }

@@ -1,8 +1,8 @@
 #include "store/CWQDbContext.h"
 
 #include "store/CWQSqlFailure.h"
+#include "store/StoreLog.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QMutexLocker>
 
@@ -43,7 +43,7 @@ void dbContext::noteFailure(const QSqlError& error)
 {
     if (!CWQSqlFailure::meansDamage(error) || m_damaged.exchange(true))
         return;
-    qDebug() << "The database file is damaged:" << database.databaseName() << error;
+    qCDebug(lcStore) << "The database file is damaged:" << database.databaseName() << error;
 }
 
 dbContextPtr CWQDbContext::find(quint64 uPlatId)
@@ -74,7 +74,7 @@ CWQAccountDatabase::Result CWQDbContext::open(
     const dbContextPtr context = create(uPlatId);
     QMutexLocker lock(&context->mutex);
     context->clearPreparedQueries();
-    context->m_damaged = false;
+    context->clearDamaged();
     return CWQAccountDatabase::open(
         context->database, connectionName(uPlatId, mode), path, key, mode, recreate);
 }

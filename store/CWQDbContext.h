@@ -27,11 +27,11 @@ struct dbContext {
     // (logged once), until it is opened again. The next open checks the file and keeps it aside.
     void noteFailure(const QSqlError& error);
     bool isDamaged() const { return m_damaged; }
+    void clearDamaged() { m_damaged = false; }
 
 private:
     std::map<QString, QSqlQuery> m_prepared;
     std::atomic<bool> m_damaged { false };
-    friend class CWQDbContext;
 };
 using dbContextPtr = std::shared_ptr<dbContext>;
 

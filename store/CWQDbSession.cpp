@@ -1,6 +1,7 @@
 #include "store/CWQDbSession.h"
 
-#include <QDebug>
+#include "store/StoreLog.h"
+
 #include <QSqlError>
 
 namespace {
@@ -128,9 +129,9 @@ void CWQDbSession::rollbackTo(const QString& name)
 void CWQDbSession::fail(const char* failure, const QSqlQuery& query)
 {
     if (failure == kErrorOnly)
-        qDebug() << query.lastError();
+        qCDebug(lcStore) << query.lastError();
     else if (failure)
-        qDebug() << failure << query.lastError();
+        qCDebug(lcStore) << failure << query.lastError();
     if (m_context)
         m_context->noteFailure(query.lastError());
 }

@@ -1,6 +1,6 @@
 #include "store/CWQSettingsDB.h"
 
-#include <QDebug>
+#include "store/StoreLog.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const CWQBaseDB::Schema kSchema {
 void CWQSettingsDB::checkTable(quint64 uPlatId)
 {
     if (!CWQDbContext::find(uPlatId)) {
-        qDebug() << "CWQSettingsDB dbContext checkTable is NULL";
+        qCDebug(lcStore) << "CWQSettingsDB dbContext checkTable is NULL";
         return;
     }
     checkTables(uPlatId, kSchema);
@@ -35,11 +35,11 @@ void CWQSettingsDB::setValue(quint64 uPlatId, const QString& key, const QString&
 {
     CWQDbSession session(uPlatId);
     if (!session) {
-        qDebug() << "CWQSettingsDB dbContext checkTable is NULL";
+        qCDebug(lcStore) << "CWQSettingsDB dbContext checkTable is NULL";
         return;
     }
-    qDebug() << "kelvor_settings:" << key << " value:"
-             << "(not logged)";
+    qCDebug(lcStore) << "kelvor_settings:" << key << " value:"
+                     << "(not logged)";
     session.exec(QStringLiteral("REPLACE INTO settings (s_key,s_value) VALUES(:key,:value)"),
         { { QStringLiteral(":key"), key }, { QStringLiteral(":value"), value } }, "SetVaue settings error:");
 }
@@ -48,7 +48,7 @@ QString CWQSettingsDB::getValue(quint64 uPlatId, const QString& key)
 {
     CWQDbSession session(uPlatId);
     if (!session) {
-        qDebug() << "CWQSettingsDB dbContext getValue is NULL";
+        qCDebug(lcStore) << "CWQSettingsDB dbContext getValue is NULL";
         return QString();
     }
     if (!session.exec(QStringLiteral("select * from settings where s_key=:key"),
