@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 namespace {
 
@@ -51,6 +52,13 @@ dbContextPtr CWQDbContext::find(quint64 uPlatId)
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     return r.contexts.value(uPlatId);
+}
+
+dbContextPtr CWQDbContext::findByConnection(const QString& connectionName)
+{
+    static const QRegularExpression name(QStringLiteral("^WQDATABASE_NAME_ID(\\d+)_\\d+$"));
+    const QRegularExpressionMatch match = name.match(connectionName);
+    return match.hasMatch() ? find(match.captured(1).toULongLong()) : dbContextPtr();
 }
 
 dbContextPtr CWQDbContext::create(quint64 uPlatId)

@@ -42,6 +42,8 @@ class CWQDbContext {
 public:
     // The holder of the platform, or null when the platform has none.
     static dbContextPtr find(quint64 uPlatId);
+    // The holder of the platform a connection name was made for, or null.
+    static dbContextPtr findByConnection(const QString& connectionName);
     // The platform's holder, made empty (no open database) when it has none yet.
     static dbContextPtr create(quint64 uPlatId);
     // Opens the platform's encrypted file with its key (creating the holder when needed), brings its

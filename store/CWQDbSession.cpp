@@ -132,6 +132,9 @@ void CWQDbSession::fail(const char* failure, const QSqlQuery& query)
         qCDebug(lcStore) << query.lastError();
     else if (failure)
         qCDebug(lcStore) << failure << query.lastError();
-    if (m_context)
-        m_context->noteFailure(query.lastError());
+    // A session on a database the caller locked finds its holder only when it needs it.
+    const dbContextPtr context
+        = m_context ? m_context : CWQDbContext::findByConnection(m_database.connectionName());
+    if (context)
+        context->noteFailure(query.lastError());
 }

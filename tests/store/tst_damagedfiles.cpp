@@ -209,8 +209,16 @@ private slots:
         QCOMPARE(digest(result.keptAs), before);
     }
 
+    void statementOnDamagedFileIsReported_data()
+    {
+        QTest::addColumn<bool>("callerLocks");
+        QTest::newRow("operation that locks") << false;
+        QTest::newRow("operation under the caller's lock") << true;
+    }
+
     void statementOnDamagedFileIsReported()
     {
+        QFETCH(bool, callerLocks);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("s.vk"));
         makeFile(path, version12Schema(), 15);
@@ -223,8 +231,16 @@ private slots:
         overwrite(
             path, CWQCipherPageCheck::kPageSize * 2, garbage(int(size - 2 * CWQCipherPageCheck::kPageSize)));
 
-        std::unique_ptr<CWQModelUserMessage> message(CKLUserMessageDB::getMessageByMsgId(kPlat, 250));
-        QVERIFY(!message);
+        if (callerLocks) {
+            const dbContextPtr context = CWQDbContext::find(kPlat);
+            QMutexLocker lock(&context->mutex);
+            std::unique_ptr<CWQModelUserMessage> draft(
+                CKLUserMessageDB::getDraftMsg_unsafe(QStringLiteral("d3"), context->database));
+            QVERIFY(!draft);
+        } else {
+            std::unique_ptr<CWQModelUserMessage> message(CKLUserMessageDB::getMessageByMsgId(kPlat, 250));
+            QVERIFY(!message);
+        }
         QVERIFY(CWQBaseDB::isDamaged(kPlat));
         CWQDbContext::remove(kPlat);
 
