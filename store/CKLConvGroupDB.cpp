@@ -152,7 +152,7 @@ void CKLConvGroupDB::removeConvGroup(quint64 uPlatId, const QString& dialogId)
         removed = CWQChatListDB::deleteChatItem(uPlatId, dialogId);
     }
     if (!removed)
-        session.execText(QStringLiteral("ROLLBACK TO ") + savepoint, CWQDbSession::kSilent);
+        session.rollbackTo(savepoint);
     session.release(savepoint, "removeConvGroup commit error:");
 }
 

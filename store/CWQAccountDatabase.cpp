@@ -144,14 +144,26 @@ Result damaged(QSqlDatabase& handle, const QString& path, int mode, const QStrin
         keptAs };
 }
 
-// The first answer of PRAGMA quick_check, "ok" for a sound file.
-QString quickCheck(QSqlDatabase& db)
+// PRAGMA quick_check. Its first answer is "ok" for a sound file and names the damage otherwise; a
+// check that cannot run (a busy file, say) says nothing about the file and leaves it alone.
+struct FileCheck {
+    bool sound = false;
+    bool damaged = false;
+    QString text;
+};
+
+FileCheck quickCheck(QSqlDatabase& db)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-        return query.lastError().text();
-    return query.next() ? query.value(0).toString() : QStringLiteral("no answer");
+    if (query.exec(QStringLiteral("PRAGMA quick_check")) && query.next()) {
+        const QString answer = query.value(0).toString();
+        const bool sound = answer == QLatin1String("ok");
+        return { sound, !sound, answer };
+    }
+    const QSqlError error = query.lastError();
+    return { false, CWQSqlFailure::meansDamage(error),
+        error.isValid() ? error.text() : QStringLiteral("no answer") };
 }
 
 void useWal(QSqlDatabase& db)
@@ -317,9 +329,16 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
         return { Status::Created, QString(), QString() };
     }
 
-    const QString check = quickCheck(handle);
-    if (check != QLatin1String("ok"))
-        return damaged(handle, path, mode, check);
+    const FileCheck check = quickCheck(handle);
+    if (check.damaged)
+        return damaged(handle, path, mode, check.text);
+    if (!check.sound) {
+        handle.close();
+        return { Status::OpenFailed,
+            QStringLiteral("The database file %1 could not be checked (%2); the file was kept.")
+                .arg(path, check.text),
+            QString() };
+    }
 
     const bool readOnly = mode == ReadOnly;
     const int version = userVersion(handle);

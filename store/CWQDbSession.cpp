@@ -123,7 +123,6 @@ bool CWQDbSession::release(const QString& name, const char* failure)
 void CWQDbSession::rollbackTo(const QString& name)
 {
     execText(QStringLiteral("ROLLBACK TO ") + name, kSilent);
-    execText(QStringLiteral("RELEASE ") + name, kSilent);
 }
 
 void CWQDbSession::fail(const char* failure, const QSqlQuery& query)

@@ -88,6 +88,7 @@ public:
     }
 
     // Savepoints: a transaction of their own when none runs, nested in the running one otherwise.
+    // rollbackTo undoes the work since the savepoint, which release then ends.
     bool savepoint(const QString& name, const char* failure);
     bool release(const QString& name, const char* failure);
     void rollbackTo(const QString& name);
