@@ -81,13 +81,9 @@ void CKLConvGroupDB::dropTable(dbContext* context)
 
 qint64 CKLConvGroupDB::GetConvGroupCreateTime(quint64 uPlatId, const QString& dialogId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("select createTime from conv_group where dialogId=:dialogId")))
-        return 0;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.run("GetConvGroupCreateTime error:"))
-        return 0;
-    return query.next() ? query.value(0).toLongLong() : 0;
+    return readValue(uPlatId, QStringLiteral("select createTime from conv_group where dialogId=:dialogId"),
+        { { QStringLiteral(":dialogId"), dialogId } }, "GetConvGroupCreateTime error:", 0)
+        .toLongLong();
 }
 
 void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
@@ -101,14 +97,18 @@ void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
     if (group->updateTime <= 0)
         group->updateTime = group->createTime;
     {
-        CWQDbSession query(uPlatId);
-        if (!query.prepare(QStringLiteral(
-                R"(replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId ,nameByUser, createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,accountType,payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, introduction, creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values (:recordDomain, :type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,:creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:mode,:maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, :creatorStatus, :creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag))")))
+        CWQDbSession session(uPlatId);
+        if (!session)
             return;
-        query.bind(QStringLiteral(":recordDomain"), group->recordDomain);
-        query.bind(QStringLiteral(":id"), quint64(group->id));
-        bindGroup(query.query(), *group);
-        query.run("insert the convgroup error:");
+        session.execWith(
+            QStringLiteral(
+                R"(replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId ,nameByUser, createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,accountType,payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, introduction, creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values (:recordDomain, :type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,:creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:mode,:maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, :creatorStatus, :creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag))"),
+            [group](QSqlQuery& query) {
+                query.bindValue(QStringLiteral(":recordDomain"), group->recordDomain);
+                query.bindValue(QStringLiteral(":id"), quint64(group->id));
+                bindGroup(query, *group);
+            },
+            "insert the convgroup error:");
     }
     CWQChatListDB::AddRecordConvGroup(uPlatId, group);
 }
@@ -118,12 +118,13 @@ void CKLConvGroupDB::updateConvGroup(quint64 uPlatId, const CKLModelConvGroup* g
     if (!group)
         return;
     {
-        CWQDbSession query(uPlatId);
-        if (!query.prepare(QStringLiteral(
-                R"(update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,vipCapacity=:vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:maintainType,privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId)")))
+        CWQDbSession session(uPlatId);
+        if (!session)
             return;
-        bindGroup(query.query(), *group);
-        query.run("update convgroup");
+        session.execWith(
+            QStringLiteral(
+                R"(update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,vipCapacity=:vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:maintainType,privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId)"),
+            [group](QSqlQuery& query) { bindGroup(query, *group); }, "update convgroup");
     }
     CWQChatListDB::updateConvGroupItem(uPlatId, group);
 }
@@ -160,72 +161,62 @@ void CKLConvGroupDB::addMember(quint64 uPlatId, const CKLModelConvGroupMember* m
 {
     if (!member || member->id == 0)
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, userId,userUniId, userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, gagged, title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, :id, :registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, :photoResId, :status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, :branchPath, :company))")))
-        return;
-    query.bind(QStringLiteral(":dialogId"), member->dialogId);
-    query.bind(QStringLiteral(":recordDomain"), member->recordDomain);
-    query.bind(QStringLiteral(":id"), quint64(member->id));
-    query.bind(QStringLiteral(":registered"), member->registered);
-    query.bind(QStringLiteral(":loginname"), member->loginName);
-    query.bind(QStringLiteral(":userId"), quint64(member->userId));
-    query.bind(QStringLiteral(":userUniId"), member->userUniId);
-    query.bind(QStringLiteral(":userDomain"), member->userDomain);
-    query.bind(QStringLiteral(":name"), member->name);
-    query.bind(QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name));
-    query.bind(QStringLiteral(":sign"), member->sign);
-    query.bind(QStringLiteral(":photoResId"), member->photoResId);
-    query.bind(QStringLiteral(":status"), member->status);
-    query.bind(QStringLiteral(":inviterUserUniId"), member->inviterUserUniId);
-    query.bind(QStringLiteral(":forbidSmsDown"), member->forbidSmsDown);
-    query.bind(QStringLiteral(":gagged"), member->gagged);
-    query.bind(QStringLiteral(":title"), member->title);
-    query.bind(QStringLiteral(":sequence"), member->sequence);
-    query.bind(QStringLiteral(":roleCode"), member->roleCode);
-    query.bind(QStringLiteral(":position"), member->position);
-    query.bind(QStringLiteral(":branchPath"), member->branchPath);
-    query.bind(QStringLiteral(":company"), member->company);
-    query.run("insert conv member error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, userId,userUniId, userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, gagged, title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, :id, :registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, :photoResId, :status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, :branchPath, :company))"),
+        { { QStringLiteral(":dialogId"), member->dialogId },
+            { QStringLiteral(":recordDomain"), member->recordDomain },
+            { QStringLiteral(":id"), quint64(member->id) },
+            { QStringLiteral(":registered"), member->registered },
+            { QStringLiteral(":loginname"), member->loginName },
+            { QStringLiteral(":userId"), quint64(member->userId) },
+            { QStringLiteral(":userUniId"), member->userUniId },
+            { QStringLiteral(":userDomain"), member->userDomain }, { QStringLiteral(":name"), member->name },
+            { QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name) },
+            { QStringLiteral(":sign"), member->sign }, { QStringLiteral(":photoResId"), member->photoResId },
+            { QStringLiteral(":status"), member->status },
+            { QStringLiteral(":inviterUserUniId"), member->inviterUserUniId },
+            { QStringLiteral(":forbidSmsDown"), member->forbidSmsDown },
+            { QStringLiteral(":gagged"), member->gagged }, { QStringLiteral(":title"), member->title },
+            { QStringLiteral(":sequence"), member->sequence },
+            { QStringLiteral(":roleCode"), member->roleCode },
+            { QStringLiteral(":position"), member->position },
+            { QStringLiteral(":branchPath"), member->branchPath },
+            { QStringLiteral(":company"), member->company } },
+        "insert conv member error:");
 }
 
 void CKLConvGroupDB::updateMemberStatus(
     quint64 uPlatId, const QString& dialogId, QString userUniId, int status)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(update conv_group_member set status=:status where dialogId =:dialogId and userUniId =:userUniId)")))
-        return;
-    query.bind(QStringLiteral(":status"), status);
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.run("updateMemberStatus error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update conv_group_member set status=:status where dialogId =:dialogId and userUniId =:userUniId)"),
+        { { QStringLiteral(":status"), status }, { QStringLiteral(":dialogId"), dialogId },
+            { QStringLiteral(":userUniId"), userUniId } },
+        "updateMemberStatus error:");
 }
 
 void CKLConvGroupDB::removeMemberByUserUniId(
     quint64 uPlatId, const QString& dialogId, const QString& userUniId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(update conv_group_member set status=:status where dialogId =:dialogId and userUniId=:userUniId)")))
-        return;
-    query.bind(QStringLiteral(":status"), int(WQ::MEMBER_STATUS_DELETED));
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.run("remove member by userUniId conv member error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update conv_group_member set status=:status where dialogId =:dialogId and userUniId=:userUniId)"),
+        { { QStringLiteral(":status"), int(WQ::MEMBER_STATUS_DELETED) },
+            { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":userUniId"), userUniId } },
+        "remove member by userUniId conv member error:");
 }
 
 void CKLConvGroupDB::updateForbidSmsDown(
     quint64 uPlatId, const QString& dialogId, const QString& userUniId, int forbidSmsDown)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId =:dialogId and userUniId =:userUniId)")))
-        return;
-    query.bind(QStringLiteral(":forbidSmsDown"), forbidSmsDown);
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.run("updateForbidSmsDown error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId =:dialogId and userUniId =:userUniId)"),
+        { { QStringLiteral(":forbidSmsDown"), forbidSmsDown }, { QStringLiteral(":dialogId"), dialogId },
+            { QStringLiteral(":userUniId"), userUniId } },
+        "updateForbidSmsDown error:");
 }
 
 void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& card)
@@ -234,14 +225,12 @@ void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& car
     const QString self = CWQPlatformDirectory::instance()->getUserUniId(uPlatId);
     if (self.isEmpty())
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId")))
-        return;
-    query.bind(QStringLiteral(":photoResId"), card.photoResId);
-    query.bind(QStringLiteral(":sign"), card.sign);
-    query.bind(QStringLiteral(":userUniId"), self);
-    query.run("updatePhotoAndSign error:");
+    run(uPlatId,
+        QStringLiteral(
+            "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId"),
+        { { QStringLiteral(":photoResId"), card.photoResId }, { QStringLiteral(":sign"), card.sign },
+            { QStringLiteral(":userUniId"), self } },
+        "updatePhotoAndSign error:");
 }
 
 CKLModelConvGroup* CKLConvGroupDB::readConvGroup(const QSqlRecord& row)
@@ -320,44 +309,46 @@ CKLModelConvGroup* CKLConvGroupDB::getGroupInfo(quint64 uPlatId, const QString& 
 
 CKLModelConvGroup* CKLConvGroupDB::getGroupInfoOnly(quint64 uPlatId, const QString& dialogId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QString::fromLatin1(kSelectGroup)))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.run("get GroupInfo error:"))
+    if (!session.exec(QString::fromLatin1(kSelectGroup), { { QStringLiteral(":dialogId"), dialogId } },
+            "get GroupInfo error:"))
         return nullptr;
-    return query.next() ? readConvGroup(query.query().record()) : nullptr;
+    return session.next() ? readConvGroup(session.query().record()) : nullptr;
 }
 
 QList<CKLModelConvGroupMember*> CKLConvGroupDB::getGroupMembers(quint64 uPlatId, const QString& dialogId)
 {
     QList<CKLModelConvGroupMember*> members;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(select * from conv_group_member where dialogId=:dialogId and (status = 0 or status = 2) order by sequence ASC)")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return members;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.run("get GroupMember error:"))
+    if (!session.exec(
+            QStringLiteral(
+                R"(select * from conv_group_member where dialogId=:dialogId and (status = 0 or status = 2) order by sequence ASC)"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "get GroupMember error:"))
         return members;
-    while (query.next())
-        members.append(readMember(query.query().record()));
+    while (session.next())
+        members.append(readMember(session.query().record()));
     return members;
 }
 
 bool CKLConvGroupDB::isGroupManager(quint64 uPlatId, const QString& dialogId, const QString& userUniId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(select roleCode, status from conv_group_member where dialogId=:dialogId and userUniId=:userUniId)")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return false;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":userUniId"), userUniId);
-    if (!query.run("get roleCode error:"))
+    if (!session.exec(
+            QStringLiteral(
+                R"(select roleCode, status from conv_group_member where dialogId=:dialogId and userUniId=:userUniId)"),
+            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":userUniId"), userUniId } },
+            "get roleCode error:"))
         return false;
     // A creator or manager who left, or was removed, keeps the stored role but no rights.
-    if (!query.next() || query.value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
+    if (!session.next() || session.value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
         return false;
-    const QString role = query.value(0).toString();
+    const QString role = session.value(0).toString();
     return role == QLatin1String("QUN-CREATOR") || role == QLatin1String("QUN-MANAGER");
 }
 
@@ -398,32 +389,30 @@ QString CKLConvGroupDB::getCreatorName_unsafe(dbContext* context, const QString&
 
 int CKLConvGroupDB::getGroupMemberCount(quint64 uPlatId, const QString& dialogId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(select count(*) as mcount from conv_group_member where dialogId=:dialogId and (status = 0 or status = 2))")))
-        return 0;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.run("get Group Member Count error:"))
-        return 0;
-    return query.next() ? query.value(QStringLiteral("mcount")).toInt() : 0;
+    return readValue(uPlatId,
+        QStringLiteral(
+            R"(select count(*) as mcount from conv_group_member where dialogId=:dialogId and (status = 0 or status = 2))"),
+        { { QStringLiteral(":dialogId"), dialogId } }, "get Group Member Count error:", 0)
+        .toInt();
 }
 
 QVariantList CKLConvGroupDB::searchMemberByGroupID(
     quint64 uPlatId, const QString& dialogId, const QString& key)
 {
     QVariantList rows;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(
+    CWQDbSession session(uPlatId);
+    if (!session)
+        return rows;
+    if (!session.exec(
             QStringLiteral(
                 R"(select * from conv_group_member where dialogId=:dialogId and status=0 and english_name like :key)")
-            + likeEscapeClause() + QStringLiteral(" order by english_name ASC")))
+                + likeEscapeClause() + QStringLiteral(" order by english_name ASC"),
+            { { QStringLiteral(":dialogId"), dialogId },
+                { QStringLiteral(":key"), containsPattern(CWQCommon::toPinyin(key)) } },
+            "searchMemberByGroupID error:"))
         return rows;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":key"), containsPattern(CWQCommon::toPinyin(key)));
-    if (!query.run("searchMemberByGroupID error:"))
-        return rows;
-    while (query.next())
-        rows.append(rowMap(query.query().record()));
+    while (session.next())
+        rows.append(rowMap(session.query().record()));
     return rows;
 }
 

@@ -329,12 +329,12 @@ QList<OrgManagerItem*> CKLOrganizaionDB::getOrgManagers(quint64 uPlatId)
 
 bool CKLOrganizaionDB::GetMemberCount(quint64 uPlatId, const QString& userUniId)
 {
-    CWQDbSession session(uPlatId);
-    return session.exec(
+    return readValue(uPlatId,
                QStringLiteral(
                    R"(select count(*) as membercount from organizationMember where roleCode='ORG-MANAGER' and userUniId=:userUniId)"),
-               { { QStringLiteral(":userUniId"), userUniId } }, "GetMemberCount error:")
-        && session.next() && session.value(QStringLiteral("membercount")).toLongLong() != 0;
+               { { QStringLiteral(":userUniId"), userUniId } }, "GetMemberCount error:", 0)
+               .toLongLong()
+        != 0;
 }
 
 bool CKLOrganizaionDB::isDirty(quint64 uPlatId, qint64 structId)

@@ -33,15 +33,16 @@ void CKLSysMessageDB::AddSysMessage(quint64 uPlatId, const CKLModelSysMessage* m
 {
     if (!message)
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(replace into systemMessage(id, createTime, type, message, recordDomain) values(:id,:createTime,:type, :message, :recordDomain))")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
     qCDebug(lcStore) << "save the systemMessage";
-    query.bind(QStringLiteral(":id"), qint64(message->id));
-    query.bind(QStringLiteral(":createTime"), qint64(message->createTime));
-    query.bind(QStringLiteral(":type"), message->type);
-    query.bind(QStringLiteral(":message"), message->message);
-    query.bind(QStringLiteral(":recordDomain"), message->recordDomain);
-    query.run("Get AddSysMessage error:");
+    session.exec(
+        QStringLiteral(
+            R"(replace into systemMessage(id, createTime, type, message, recordDomain) values(:id,:createTime,:type, :message, :recordDomain))"),
+        { { QStringLiteral(":id"), qint64(message->id) },
+            { QStringLiteral(":createTime"), qint64(message->createTime) },
+            { QStringLiteral(":type"), message->type }, { QStringLiteral(":message"), message->message },
+            { QStringLiteral(":recordDomain"), message->recordDomain } },
+        "Get AddSysMessage error:");
 }

@@ -92,25 +92,21 @@ void CWQChatListDB::updateDialogTopFlag(quint64 uPlatId, const QString& dialogId
 {
     if (dialogId.isEmpty())
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("update chatList set topFlag=:topFlag where dialogId = :dialogId")))
-        return;
-    query.bind(QStringLiteral(":topFlag"), topFlag);
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.run("updateDialogTopFlag error:");
+    run(uPlatId, QStringLiteral("update chatList set topFlag=:topFlag where dialogId = :dialogId"),
+        { { QStringLiteral(":topFlag"), topFlag }, { QStringLiteral(":dialogId"), dialogId } },
+        "updateDialogTopFlag error:");
 }
 
 void CWQChatListDB::markDialogLastReadId(quint64 uPlatId, const QString& dialogId, qint64 lastReadChatSeverId)
 {
     if (dialogId.isEmpty())
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(update chatList set lastReadChatSeverId=:lastReadChatSeverId where dialogId=:dialogId and lastReadChatSeverId<:lastReadChatSeverId)")))
-        return;
-    query.bind(QStringLiteral(":lastReadChatSeverId"), qint64(lastReadChatSeverId));
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.run("mark dialog last read id error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update chatList set lastReadChatSeverId=:lastReadChatSeverId where dialogId=:dialogId and lastReadChatSeverId<:lastReadChatSeverId)"),
+        { { QStringLiteral(":lastReadChatSeverId"), qint64(lastReadChatSeverId) },
+            { QStringLiteral(":dialogId"), dialogId } },
+        "mark dialog last read id error:");
 }
 
 void CWQChatListDB::updatePublicPlatformMenu(
@@ -162,22 +158,17 @@ void CWQChatListDB::updateSpokesperson(quint64 uPlatId, const CWQModelSpokespers
 {
     if (!s)
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(replace into spokesperson (userUniId, sId, orgId, loginName, name, photoResId, type, description, canBeSearched, isSubscribed, status) values (:userUniId, :sId, :orgId, :loginName, :name, :photoResId, :type, :description, :canBeSearched, :isSubscribed, :status))")))
-        return;
-    query.bind(QStringLiteral(":userUniId"), s->userUniId);
-    query.bind(QStringLiteral(":sId"), qint64(s->id));
-    query.bind(QStringLiteral(":orgId"), qulonglong(s->orgId));
-    query.bind(QStringLiteral(":loginName"), s->loginName);
-    query.bind(QStringLiteral(":name"), s->name);
-    query.bind(QStringLiteral(":photoResId"), s->photoResId);
-    query.bind(QStringLiteral(":type"), s->type);
-    query.bind(QStringLiteral(":description"), s->description);
-    query.bind(QStringLiteral(":canBeSearched"), s->canBeSearched);
-    query.bind(QStringLiteral(":isSubscribed"), s->isSubscribed);
-    query.bind(QStringLiteral(":status"), s->status);
-    query.run("update Spokesperson error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(replace into spokesperson (userUniId, sId, orgId, loginName, name, photoResId, type, description, canBeSearched, isSubscribed, status) values (:userUniId, :sId, :orgId, :loginName, :name, :photoResId, :type, :description, :canBeSearched, :isSubscribed, :status))"),
+        { { QStringLiteral(":userUniId"), s->userUniId }, { QStringLiteral(":sId"), qint64(s->id) },
+            { QStringLiteral(":orgId"), qulonglong(s->orgId) },
+            { QStringLiteral(":loginName"), s->loginName }, { QStringLiteral(":name"), s->name },
+            { QStringLiteral(":photoResId"), s->photoResId }, { QStringLiteral(":type"), s->type },
+            { QStringLiteral(":description"), s->description },
+            { QStringLiteral(":canBeSearched"), s->canBeSearched },
+            { QStringLiteral(":isSubscribed"), s->isSubscribed }, { QStringLiteral(":status"), s->status } },
+        "update Spokesperson error:");
 }
 
 QList<CWQModelChatItem*> CWQChatListDB::getChatItem(
@@ -200,22 +191,22 @@ QList<CWQModelChatItem*> CWQChatListDB::getChatItem(
 
 CWQModelChatItem* CWQChatListDB::getChatItemByDialogId(quint64 uPlatId, const QString& dialogId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("SELECT * FROM chatList WHERE dialogId=:dialogId")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.run("getChatItemByDialogId error:"))
+    if (!session.exec(QStringLiteral("SELECT * FROM chatList WHERE dialogId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "getChatItemByDialogId error:"))
         return nullptr;
-    return query.next() ? readChatItem(query.query().record()) : nullptr;
+    return session.next() ? readChatItem(session.query().record()) : nullptr;
 }
 
 bool CWQChatListDB::deleteChatItem(quint64 uPlatId, const QString& dialogId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("delete from chatList where dialogId=:dialogId")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return false;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.run("deleteChatItem error:"))
+    if (!session.exec(QStringLiteral("delete from chatList where dialogId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "deleteChatItem error:"))
         return false;
     return true;
 }
@@ -252,15 +243,13 @@ void CWQChatListDB::updateConvGroupItem(quint64 uPlatId, const CKLModelConvGroup
 {
     if (!group)
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(update chatList set headerResId=:headerResId, name=:name, searchName=:searchName where dialogId =:dialogId)")))
-        return;
-    query.bind(QStringLiteral(":headerResId"), group->photoResId);
-    query.bind(QStringLiteral(":name"), group->name);
-    query.bind(QStringLiteral(":searchName"), CWQCommon::toPinyin(group->name));
-    query.bind(QStringLiteral(":dialogId"), group->dialogId);
-    query.run("update convgroup");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update chatList set headerResId=:headerResId, name=:name, searchName=:searchName where dialogId =:dialogId)"),
+        { { QStringLiteral(":headerResId"), group->photoResId }, { QStringLiteral(":name"), group->name },
+            { QStringLiteral(":searchName"), CWQCommon::toPinyin(group->name) },
+            { QStringLiteral(":dialogId"), group->dialogId } },
+        "update convgroup");
 }
 
 void CWQChatListDB::AddRecordUserMessage(
@@ -321,17 +310,19 @@ bool CWQChatListDB::AddRecordContact(quint64 uPlatId, const CWQModelContact* con
 {
     if (!contact)
         return false;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(update chatList set name=:name, searchName=:searchName, headerResId=:headerResId where dialogId =:dialogId and (headerResId <>:headerResId or name<>:name))")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return false;
-    query.bind(QStringLiteral(":name"), contact->name);
-    query.bind(QStringLiteral(":searchName"), CWQCommon::toPinyin(contact->name));
-    query.bind(QStringLiteral(":headerResId"), contact->photoResId);
-    query.bind(QStringLiteral(":dialogId"), contact->userUniId);
-    if (!query.run("AddRecordContact"))
+    if (!session.exec(
+            QStringLiteral(
+                R"(update chatList set name=:name, searchName=:searchName, headerResId=:headerResId where dialogId =:dialogId and (headerResId <>:headerResId or name<>:name))"),
+            { { QStringLiteral(":name"), contact->name },
+                { QStringLiteral(":searchName"), CWQCommon::toPinyin(contact->name) },
+                { QStringLiteral(":headerResId"), contact->photoResId },
+                { QStringLiteral(":dialogId"), contact->userUniId } },
+            "AddRecordContact"))
         return false;
-    return query.query().numRowsAffected() > 0;
+    return session.query().numRowsAffected() > 0;
 }
 
 void CWQChatListDB::addChatItem(
@@ -368,13 +359,13 @@ QVariantList CWQChatListDB::getSpokespersons(quint64 uPlatId, bool typeFlag)
 
 CWQModelSpokesperson* CWQChatListDB::getSpokespersonByDialogId(quint64 uPlatId, const QString& dialogId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("select * from spokesperson where userUniId=:dialogId")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.run("getSpokespersonByDialogId error:"))
+    if (!session.exec(QStringLiteral("select * from spokesperson where userUniId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "getSpokespersonByDialogId error:"))
         return nullptr;
-    return query.next() ? readSpokesperson(query.query()) : nullptr;
+    return session.next() ? readSpokesperson(session.query()) : nullptr;
 }
 
 CWQModelChatItem* CWQChatListDB::readChatItem(const QSqlRecord& row)

@@ -58,26 +58,23 @@ void CWQCommonDB::dropTable(dbContext* context)
 void CWQCommonDB::addMsg(
     qulonglong uPlatId, int type, qulonglong msgId, QString msg, QString keyword, QString recordDomain)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(insert into commonData (type, msgId, content, keyword, recordDomain) values (:type, :msgId, :content,:keyword, :recordDomain))")))
-        return;
-    query.bind(QStringLiteral(":type"), type);
-    query.bind(QStringLiteral(":msgId"), qulonglong(msgId));
-    query.bind(QStringLiteral(":content"), msg);
-    query.bind(QStringLiteral(":keyword"), keyword);
-    query.bind(QStringLiteral(":recordDomain"), recordDomain);
-    query.run("CWQCommonDB addMsg error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(insert into commonData (type, msgId, content, keyword, recordDomain) values (:type, :msgId, :content,:keyword, :recordDomain))"),
+        { { QStringLiteral(":type"), type }, { QStringLiteral(":msgId"), qulonglong(msgId) },
+            { QStringLiteral(":content"), msg }, { QStringLiteral(":keyword"), keyword },
+            { QStringLiteral(":recordDomain"), recordDomain } },
+        "CWQCommonDB addMsg error:");
 }
 
 void CWQCommonDB::removeMsg(qulonglong uPlatId, int type)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("delete from commonData where type=:type and msgId<>0")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    query.bind(QStringLiteral(":type"), type);
-    if (!query.run(CWQDbSession::kSilent))
-        qCDebug(lcStore) << "CWQCommonDB removeMsg error:" << statementText(query.query());
+    if (!session.exec(QStringLiteral("delete from commonData where type=:type and msgId<>0"),
+            { { QStringLiteral(":type"), type } }, CWQDbSession::kSilent))
+        qCDebug(lcStore) << "CWQCommonDB removeMsg error:" << statementText(session.query());
 }
 
 void CWQCommonDB::getAllMsg(qulonglong uPlatId, int type, QStringList& listMsg)
@@ -116,22 +113,22 @@ void CWQCommonDB::getSearchResult(qulonglong uPlatId, int type, QStringList& lis
 
 void CWQCommonDB::removeMsgByKeyword(qulonglong uPlatId, int type, QString keyword)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("delete from commonData where type=:type and keyword=:keyword")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    query.bind(QStringLiteral(":type"), type);
-    query.bind(QStringLiteral(":keyword"), keyword);
-    if (!query.run(CWQDbSession::kSilent))
-        qCDebug(lcStore) << "CWQCommonDB removeMsgByKeyword error:" << statementText(query.query());
+    if (!session.exec(QStringLiteral("delete from commonData where type=:type and keyword=:keyword"),
+            { { QStringLiteral(":type"), type }, { QStringLiteral(":keyword"), keyword } },
+            CWQDbSession::kSilent))
+        qCDebug(lcStore) << "CWQCommonDB removeMsgByKeyword error:" << statementText(session.query());
 }
 
 void CWQCommonDB::removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("delete from commonData where type=:type and msgId=:msgId")))
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    query.bind(QStringLiteral(":type"), type);
-    query.bind(QStringLiteral(":msgId"), qulonglong(id));
-    if (!query.run(CWQDbSession::kSilent))
-        qCDebug(lcStore) << statementText(query.query());
+    if (!session.exec(QStringLiteral("delete from commonData where type=:type and msgId=:msgId"),
+            { { QStringLiteral(":type"), type }, { QStringLiteral(":msgId"), qulonglong(id) } },
+            CWQDbSession::kSilent))
+        qCDebug(lcStore) << statementText(session.query());
 }

@@ -51,11 +51,6 @@ bool CWQDbSession::start(const QString& sql)
     return true;
 }
 
-bool CWQDbSession::prepare(const QString& sql)
-{
-    return start(sql);
-}
-
 bool CWQDbSession::startKept(const QString& sql, const char* failure)
 {
     endStatement();

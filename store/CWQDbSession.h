@@ -57,12 +57,6 @@ public:
         bind(*m_kept);
         return finish(failure);
     }
-    // The same in steps, for statements with many values: prepare (false without a database),
-    // bind each value, run.
-    bool prepare(const QString& sql);
-    void bind(const QString& placeholder, const QVariant& value) { m_query->bindValue(placeholder, value); }
-    bool run(const char* failure) { return finish(failure); }
-
     // A complete text, not prepared (statements without values, pragmas, savepoints).
     bool execText(const QString& sql, const char* failure);
 

@@ -89,23 +89,18 @@ qint64 CWQFavoriteDB::addFavorite(quint64 uPlatId, const CKLModelFavorite* favor
 
 void CWQFavoriteDB::removeFavorite(quint64 uPlatId, quint64 favId)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(favId != 0 ? QStringLiteral("delete from favorite where favId=:favId")
-                                  : QStringLiteral("delete from favorite")))
-        return;
     if (favId != 0)
-        query.bind(QStringLiteral(":favId"), favId);
-    query.run("removeFavorite error:");
+        run(uPlatId, QStringLiteral("delete from favorite where favId=:favId"),
+            { { QStringLiteral(":favId"), favId } }, "removeFavorite error:");
+    else
+        run(uPlatId, QStringLiteral("delete from favorite"), {}, "removeFavorite error:");
 }
 
 void CWQFavoriteDB::updateCache(quint64 uPlatId, quint64 favId, const QString& cache)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral("update favorite set cache=:cache where favId =:favId")))
-        return;
-    query.bind(QStringLiteral(":cache"), cache);
-    query.bind(QStringLiteral(":favId"), favId);
-    query.run("CWQFavoriteDB updateCache error:");
+    run(uPlatId, QStringLiteral("update favorite set cache=:cache where favId =:favId"),
+        { { QStringLiteral(":cache"), cache }, { QStringLiteral(":favId"), favId } },
+        "CWQFavoriteDB updateCache error:");
 }
 
 QVariantMap CWQFavoriteDB::getInfo(quint64 favId)

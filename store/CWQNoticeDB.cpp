@@ -69,62 +69,56 @@ void CWQNoticeDB::addNotice(quint64 uPlatId, const CWQModelNoticeEntity* entity)
 {
     if (!entity || entity->noticeId <= 0)
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(replace into notice(noticeUniId, noticeId, uuid, title, content, realName, resId, resourceName, resourceMimeType, createTime, modifyTime, status, selfMemberStatus, creatorUniId, topicCount, receiverMemberCount, confirmCount, replyCount, readReplyCount, lastReplyTime, lastConfirmTime, sortedTime, attachmentType, recordDomain) values(:noticeUniId, :noticeId, :uuid, :title, :content, :realName, :resId, :resourceName, :resourceMimeType, :createTime, :modifyTime, :status, :selfMemberStatus, :creatorUniId, :topicCount, :receiverMemberCount, :confirmCount, :replyCount, :readReplyCount, :lastReplyTime, :lastConfirmTime, :sortedTime, :attachmentType, :recordDomain))")))
-        return;
-    query.bind(QStringLiteral(":noticeUniId"), entity->noticeUniId);
-    query.bind(QStringLiteral(":noticeId"), qint64(entity->noticeId));
-    query.bind(QStringLiteral(":uuid"), entity->uuid);
-    query.bind(QStringLiteral(":title"), entity->title);
-    query.bind(QStringLiteral(":content"), entity->content);
-    query.bind(QStringLiteral(":realName"), entity->realName);
-    query.bind(QStringLiteral(":resId"), entity->resId);
-    query.bind(QStringLiteral(":resourceName"), entity->resourceName);
-    query.bind(QStringLiteral(":resourceMimeType"), entity->resourceMimeType);
-    query.bind(QStringLiteral(":createTime"), qint64(entity->createTime));
-    query.bind(QStringLiteral(":modifyTime"), qint64(entity->modifyTime));
-    query.bind(QStringLiteral(":status"), entity->status);
-    query.bind(QStringLiteral(":selfMemberStatus"), entity->selfMemberStatus);
-    query.bind(QStringLiteral(":creatorUniId"), entity->creatorUniId);
-    query.bind(QStringLiteral(":topicCount"), entity->topicCount);
-    query.bind(QStringLiteral(":receiverMemberCount"), entity->receiverMemberCount);
-    query.bind(QStringLiteral(":confirmCount"), entity->confirmCount);
-    query.bind(QStringLiteral(":replyCount"), entity->replyCount);
-    query.bind(QStringLiteral(":readReplyCount"), entity->readReplyCount);
-    query.bind(QStringLiteral(":lastReplyTime"), qint64(entity->lastReplyTime));
-    query.bind(QStringLiteral(":lastConfirmTime"), qint64(entity->lastConfirmTime));
-    query.bind(QStringLiteral(":sortedTime"), qint64(entity->sortedTime));
-    query.bind(QStringLiteral(":attachmentType"), entity->attachmentType);
-    query.bind(QStringLiteral(":recordDomain"), entity->recordDomain);
-    query.run("addNotice error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(replace into notice(noticeUniId, noticeId, uuid, title, content, realName, resId, resourceName, resourceMimeType, createTime, modifyTime, status, selfMemberStatus, creatorUniId, topicCount, receiverMemberCount, confirmCount, replyCount, readReplyCount, lastReplyTime, lastConfirmTime, sortedTime, attachmentType, recordDomain) values(:noticeUniId, :noticeId, :uuid, :title, :content, :realName, :resId, :resourceName, :resourceMimeType, :createTime, :modifyTime, :status, :selfMemberStatus, :creatorUniId, :topicCount, :receiverMemberCount, :confirmCount, :replyCount, :readReplyCount, :lastReplyTime, :lastConfirmTime, :sortedTime, :attachmentType, :recordDomain))"),
+        { { QStringLiteral(":noticeUniId"), entity->noticeUniId },
+            { QStringLiteral(":noticeId"), qint64(entity->noticeId) },
+            { QStringLiteral(":uuid"), entity->uuid }, { QStringLiteral(":title"), entity->title },
+            { QStringLiteral(":content"), entity->content },
+            { QStringLiteral(":realName"), entity->realName }, { QStringLiteral(":resId"), entity->resId },
+            { QStringLiteral(":resourceName"), entity->resourceName },
+            { QStringLiteral(":resourceMimeType"), entity->resourceMimeType },
+            { QStringLiteral(":createTime"), qint64(entity->createTime) },
+            { QStringLiteral(":modifyTime"), qint64(entity->modifyTime) },
+            { QStringLiteral(":status"), entity->status },
+            { QStringLiteral(":selfMemberStatus"), entity->selfMemberStatus },
+            { QStringLiteral(":creatorUniId"), entity->creatorUniId },
+            { QStringLiteral(":topicCount"), entity->topicCount },
+            { QStringLiteral(":receiverMemberCount"), entity->receiverMemberCount },
+            { QStringLiteral(":confirmCount"), entity->confirmCount },
+            { QStringLiteral(":replyCount"), entity->replyCount },
+            { QStringLiteral(":readReplyCount"), entity->readReplyCount },
+            { QStringLiteral(":lastReplyTime"), qint64(entity->lastReplyTime) },
+            { QStringLiteral(":lastConfirmTime"), qint64(entity->lastConfirmTime) },
+            { QStringLiteral(":sortedTime"), qint64(entity->sortedTime) },
+            { QStringLiteral(":attachmentType"), entity->attachmentType },
+            { QStringLiteral(":recordDomain"), entity->recordDomain } },
+        "addNotice error:");
 }
 
 void CWQNoticeDB::addNoticeMember(quint64 uPlatId, const CWQModelNoticeMember* member)
 {
     if (!member || member->id <= 0)
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(replace into noticeMember(memberId, noticeUniId, noticeId, userUniId, roleCode, status, name, photoResId, position, orgName, branchPath, company, createTime, modifyTime, isLocalServer, creator) values(:memberId, :noticeUniId, :noticeId, :userUniId, :roleCode, :status, :name, :photoResId, :position, :orgName, :branchPath, :company, :createTime, :modifyTime, :isLocalServer, :creator))")))
-        return;
-    query.bind(QStringLiteral(":memberId"), qint64(member->id));
-    query.bind(QStringLiteral(":noticeUniId"), member->noticeUniId);
-    query.bind(QStringLiteral(":noticeId"), qint64(member->noticeId));
-    query.bind(QStringLiteral(":userUniId"), member->userUniId);
-    query.bind(QStringLiteral(":roleCode"), member->roleCode);
-    query.bind(QStringLiteral(":status"), member->status);
-    query.bind(QStringLiteral(":name"), member->name);
-    query.bind(QStringLiteral(":photoResId"), member->photoResId);
-    query.bind(QStringLiteral(":position"), member->position);
-    query.bind(QStringLiteral(":orgName"), member->orgName);
-    query.bind(QStringLiteral(":branchPath"), member->branchPath);
-    query.bind(QStringLiteral(":company"), member->company);
-    query.bind(QStringLiteral(":createTime"), qint64(member->createTime));
-    query.bind(QStringLiteral(":modifyTime"), qint64(member->modifyTime));
-    query.bind(QStringLiteral(":isLocalServer"), member->isLocalServer);
-    query.bind(QStringLiteral(":creator"), member->creator);
-    query.run("addNoticeMember error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(replace into noticeMember(memberId, noticeUniId, noticeId, userUniId, roleCode, status, name, photoResId, position, orgName, branchPath, company, createTime, modifyTime, isLocalServer, creator) values(:memberId, :noticeUniId, :noticeId, :userUniId, :roleCode, :status, :name, :photoResId, :position, :orgName, :branchPath, :company, :createTime, :modifyTime, :isLocalServer, :creator))"),
+        { { QStringLiteral(":memberId"), qint64(member->id) },
+            { QStringLiteral(":noticeUniId"), member->noticeUniId },
+            { QStringLiteral(":noticeId"), qint64(member->noticeId) },
+            { QStringLiteral(":userUniId"), member->userUniId },
+            { QStringLiteral(":roleCode"), member->roleCode }, { QStringLiteral(":status"), member->status },
+            { QStringLiteral(":name"), member->name }, { QStringLiteral(":photoResId"), member->photoResId },
+            { QStringLiteral(":position"), member->position },
+            { QStringLiteral(":orgName"), member->orgName },
+            { QStringLiteral(":branchPath"), member->branchPath },
+            { QStringLiteral(":company"), member->company },
+            { QStringLiteral(":createTime"), qint64(member->createTime) },
+            { QStringLiteral(":modifyTime"), qint64(member->modifyTime) },
+            { QStringLiteral(":isLocalServer"), member->isLocalServer },
+            { QStringLiteral(":creator"), member->creator } },
+        "addNoticeMember error:");
 }
 
 void CWQNoticeDB::updateNotice(quint64 uPlatId, CWQModelNoticeEntity* entity)
@@ -170,13 +164,12 @@ void CWQNoticeDB::updateReplyCount(quint64 uPlatId, const QString& noticeUniId)
 
 void CWQNoticeDB::updateSortedTime(quint64 uPlatId, const QString& noticeUniId, qint64 sortedTime)
 {
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(QStringLiteral(
-            R"(update notice set sortedTime=:sortedTime WHERE noticeUniId=:noticeUniId and sortedTime<:sortedTime)")))
-        return;
-    query.bind(QStringLiteral(":sortedTime"), qint64(sortedTime));
-    query.bind(QStringLiteral(":noticeUniId"), noticeUniId);
-    query.run("updateSortedTime error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update notice set sortedTime=:sortedTime WHERE noticeUniId=:noticeUniId and sortedTime<:sortedTime)"),
+        { { QStringLiteral(":sortedTime"), qint64(sortedTime) },
+            { QStringLiteral(":noticeUniId"), noticeUniId } },
+        "updateSortedTime error:");
 }
 
 void CWQNoticeDB::updateNoticeReadReplyCount(quint64 uPlatId, const QString& noticeUniId)

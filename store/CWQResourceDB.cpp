@@ -141,13 +141,9 @@ void CWQResourceDB::updateCipherKey(quint64 uPlatId, const QString& resourceId, 
 {
     if (resourceId.isEmpty())
         return;
-    CWQDbSession query(uPlatId);
-    if (!query.prepare(
-            QStringLiteral("update resource set cipherKey=:cipherKey where resourceId=:resourceId")))
-        return;
-    query.bind(QStringLiteral(":cipherKey"), cipherKey);
-    query.bind(QStringLiteral(":resourceId"), resourceId);
-    query.run("update cipherKey error:");
+    run(uPlatId, QStringLiteral("update resource set cipherKey=:cipherKey where resourceId=:resourceId"),
+        { { QStringLiteral(":cipherKey"), cipherKey }, { QStringLiteral(":resourceId"), resourceId } },
+        "update cipherKey error:");
 }
 
 CWQModelResourceInfo* CWQResourceDB::getResource(quint64 uPlatId, const QString& resourceId)
