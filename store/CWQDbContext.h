@@ -48,7 +48,7 @@ public:
     static dbContextPtr create(quint64 uPlatId);
     // Opens the platform's encrypted file with its key (creating the holder when needed), brings its
     // schema to the current version and keeps it open in the holder.
-    // With recreate the file is deleted and made anew (for a file the key no longer opens).
+    // With recreate the file is moved aside and made anew (for a file the key no longer opens).
     static CWQAccountDatabase::Result open(quint64 uPlatId, const QString& path, const QString& key,
         int mode = CWQAccountDatabase::ReadWrite, bool recreate = false);
     // Closes the platform's database and forgets its holder; waits for a running transaction.

@@ -320,6 +320,16 @@ private slots:
         QVERIFY(CWQBaseDB::tableExists(QStringLiteral("keepme"), CWQDbContext::find(kPlat)->database));
         CWQDbContext::remove(kPlat);
         QVERIFY(CWQAccountDatabase::moveAside(path).isEmpty());
+
+        // A new file on request keeps the old one aside as well.
+        makeFile(path, version12Schema(), 15);
+        const QByteArray before = digest(path);
+        const auto fresh
+            = CWQDbContext::open(kPlat, path, QStringLiteral("other"), CWQAccountDatabase::ReadWrite, true);
+        QCOMPARE(fresh.status, Status::Rebuilt);
+        QVERIFY(!fresh.keptAs.isEmpty());
+        CWQDbContext::remove(kPlat);
+        QCOMPARE(digest(fresh.keptAs), before);
     }
 };
 
