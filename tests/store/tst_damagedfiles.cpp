@@ -185,8 +185,16 @@ private slots:
         QCOMPARE(digest(result.keptAs), before);
     }
 
+    void garbageInTheMiddleIsKeptAside_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("read-write") << int(CWQAccountDatabase::ReadWrite);
+        QTest::newRow("read-only") << int(CWQAccountDatabase::ReadOnly);
+    }
+
     void garbageInTheMiddleIsKeptAside()
     {
+        QFETCH(int, mode);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("g.vk"));
         makeFile(path, version12Schema(), 12);
@@ -195,11 +203,18 @@ private slots:
         overwrite(path, middle, garbage(4096));
         const QByteArray before = digest(path);
 
-        const auto result = CWQDbContext::open(kPlat, path, kKey);
+        const auto result = CWQDbContext::open(kPlat, path, kKey, mode);
         QCOMPARE(result.status, Status::Damaged);
         QVERIFY(!result.ok());
         QVERIFY2(result.text.contains(QLatin1String("damaged")), qPrintable(result.text));
         CWQDbContext::remove(kPlat);
+        if (mode == CWQAccountDatabase::ReadOnly) {
+            // A reader moves nothing: the file stays where it is, as it was.
+            QVERIFY(result.keptAs.isEmpty());
+            QCOMPARE(digest(path), before);
+            QCOMPARE(othersIn(path), QStringList());
+            return;
+        }
         QVERIFY(!QFile::exists(path));
         QCOMPARE(digest(result.keptAs), before);
         // Nothing is written into the damaged file: the next open starts a new one beside it.
