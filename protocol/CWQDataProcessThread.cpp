@@ -21,23 +21,16 @@ CWQDataProcessThread::~CWQDataProcessThread()
 
 void CWQDataProcessThread::pushFrame(quint64 platId, const QByteArray& frame)
 {
-    QMutexLocker locker(&_frameMutex);
-    _frames.append(ReceivedFrame { platId, frame });
-    _frameCond.wakeOne();
+    _frames.push(ReceivedFrame { platId, frame });
 }
 
 bool CWQDataProcessThread::takeFrame(ReceivedFrame& out)
 {
-    QMutexLocker locker(&_frameMutex);
-    if (_frames.isEmpty())
-        return false;
-    out = _frames.takeFirst();
-    return true;
+    return _frames.tryTake(out);
 }
 
 void CWQDataProcessThread::clearFrames()
 {
-    QMutexLocker locker(&_frameMutex);
     _frames.clear();
 }
 
@@ -127,28 +120,18 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
 
 void CWQDataProcessThread::stop()
 {
-    QMutexLocker locker(&_frameMutex);
-    _stop = true;
     qDebug() << "stop DataProcess";
-    _frameCond.wakeAll();
+    _frames.stop();
 }
 
 void CWQDataProcessThread::run()
 {
     qDebug() << "datarun():" << QThread::currentThreadId() << " plat:" << uPlatId
              << " priority:" << priority();
-    for (;;) {
-        ReceivedFrame received;
-        {
-            QMutexLocker locker(&_frameMutex);
-            while (_frames.isEmpty() && !_stop)
-                _frameCond.wait(&_frameMutex);
-            if (_stop)
-                break;
-            received = _frames.takeFirst();
-        }
+    // A stop leaves the frames still queued unprocessed.
+    ReceivedFrame received;
+    while (_frames.take(received))
         processFrame(received);
-    }
     qDebug() << "stop CWQDataProcessThread";
     qDebug() << "end CWQDataProcessThread::run";
 }
