@@ -1,6 +1,6 @@
 #include "core/CWQCommonCompress.h"
+#include "core/CoreLog.h"
 
-#include <QDebug>
 #include <QImage>
 
 #include <qrencode.h>
@@ -68,7 +68,7 @@ QByteArray compress(const QByteArray& data)
     const int init = deflateInit2(
         &stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
     if (init != Z_OK) {
-        qDebug() << "deflateInit2() Error:" << deflateInitErrorText(init) << " Message:" << stream.msg;
+        qCDebug(lcCore) << "deflateInit2() Error:" << deflateInitErrorText(init) << " Message:" << stream.msg;
         return QByteArray();
     }
     // deflateBound covers the gzip header and trailer too, so short inputs fit as well.
@@ -82,8 +82,8 @@ QByteArray compress(const QByteArray& data)
         code = deflate(&stream, Z_FINISH);
     }
     if (code != Z_STREAM_END) {
-        qDebug() << "zlib error while attempting compression:" << deflateErrorText(code)
-                 << " Message:" << stream.msg;
+        qCDebug(lcCore) << "zlib error while attempting compression:" << deflateErrorText(code)
+                        << " Message:" << stream.msg;
         deflateEnd(&stream);
         return QByteArray();
     }
@@ -116,7 +116,7 @@ QByteArray uncompress(const QByteArray& data, int maxSize)
     }
     inflateEnd(&stream);
     if (result.size() > maxSize) {
-        qDebug() << "uncompress: inflated data exceeds" << maxSize << "bytes";
+        qCDebug(lcCore) << "uncompress: inflated data exceeds" << maxSize << "bytes";
         return QByteArray();
     }
     return code == Z_STREAM_END ? result : QByteArray();

@@ -8,9 +8,9 @@
 #include "core/CWQRunFunctionTask.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
+#include "core/CoreLog.h"
 #include "core/QPMCache.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -160,7 +160,7 @@ QPixmap CWQUtil::loadResPixmap(quint64 uPlatId, const QString& resId, QString* p
         QString decPath
             = directory->getDecFilePath(resId, record.value(QStringLiteral("fileName")).toString());
         if (!decPath.isEmpty() && !isInsideFolder(CWQSettingsGlobal::instance()->getDecPath(), decPath)) {
-            qDebug() << "refused deciphered path outside its folder for" << resId;
+            qCDebug(lcCore) << "refused deciphered path outside its folder for" << resId;
             decPath.clear();
         }
         if (sizeMatches(decPath, size)) {
@@ -254,8 +254,8 @@ QImage CWQUtil::GetImageFromFile(const QString& path)
     if (target.isValid() && target != fileSize)
         reader.setScaledSize(target);
     const QImage image = reader.read();
-    qDebug() << "canRead:" << reader.canRead();
-    qDebug() << "GetImageFromFile:" << reader.errorString();
+    qCDebug(lcCore) << "canRead:" << reader.canRead();
+    qCDebug(lcCore) << "GetImageFromFile:" << reader.errorString();
     return image;
 }
 

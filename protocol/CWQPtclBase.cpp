@@ -1,15 +1,15 @@
 #include "protocol/CWQPtclBase.h"
 
 #include "core/CWQCommonText.h"
-#include "core/CWQPlatformDirectory.h"
-#include "core/WQ.h"
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/WQ.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclLog.h"
+#include "protocol/ProtocolLog.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 #include <atomic>
 
@@ -116,7 +116,7 @@ QByteArray CWQPtclBase::failPacking(int status)
     stateCode = status;
     stateDesc = CWQFrameCodec::statusText(status);
     frame.clear();
-    qDebug() << "encode failed type:" << header.ptclType << "seq:" << header.seq << stateDesc;
+    qCDebug(lcProtocol) << "encode failed type:" << header.ptclType << "seq:" << header.seq << stateDesc;
     return frame;
 }
 
@@ -160,7 +160,7 @@ PackageHeader CWQPtclBase::parseHeader(const QByteArray& frame)
 {
     const PackageHeader parsed = CWQFrameCodec::parseHeader(frame);
     if (parsed.hdrWord26 == 10 || parsed.version > 2)
-        qDebug() << "ptcl is not support!";
+        qCDebug(lcProtocol) << "ptcl is not support!";
     return parsed;
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/CWQDownloadThread.h"
+#include "protocol/ProtocolLog.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -92,7 +92,7 @@ bool MTDownloader::begin(QUrl url)
     if (!_sDownloadDirectory.isEmpty())
         QDir().mkpath(directory);
     _bContinue = findState(url);
-    qDebug() << "Begin downloading. Is continue?" << _bContinue << ", url:" << url;
+    qCDebug(lcProtocol) << "Begin downloading. Is continue?" << _bContinue << ", url:" << url;
 
     _url = url;
     auto* thread = new CWQDownloadThread;
@@ -149,7 +149,7 @@ QString MTDownloader::createStateFolder()
 
 void MTDownloader::onContentLengthGot(qlonglong nLength)
 {
-    qDebug() << "onContentLengthGot:" << nLength;
+    qCDebug(lcProtocol) << "onContentLengthGot:" << nLength;
     if (_bCancel) {
         if (_settings)
             removeStateFolder();
@@ -179,7 +179,8 @@ void MTDownloader::onContentLengthGot(qlonglong nLength)
         // A state made for another length (the file changed on the server) cannot be continued.
         const int blocks = _settings->value(kKeyBlocks).toInt();
         if (_settings->value(kKeyTotal).toLongLong() != nLength || blocks < 1 || blocks > kMaxThreads) {
-            qDebug() << "MTDownloader: earlier state does not fit, starting anew:" << m_stateFolder;
+            qCDebug(lcProtocol) << "MTDownloader: earlier state does not fit, starting anew:"
+                                << m_stateFolder;
             removeStateFolder();
             _bContinue = false;
         }
@@ -187,7 +188,7 @@ void MTDownloader::onContentLengthGot(qlonglong nLength)
     if (!_bContinue) {
         m_stateFolder = createStateFolder();
         if (m_stateFolder.isEmpty()) {
-            qDebug() << "error to create download directory.";
+            qCDebug(lcProtocol) << "error to create download directory.";
             emit done(false, QString());
             clearState();
             return;
@@ -241,7 +242,8 @@ void MTDownloader::startBlocks(bool continuing)
         }
         if (!opened) {
             // Counted as a failed block: the totals will not meet and done reports false.
-            qDebug() << "MTDownloader: cannot open the part file" << part->fileName() << part->errorString();
+            qCDebug(lcProtocol) << "MTDownloader: cannot open the part file" << part->fileName()
+                                << part->errorString();
             delete part;
             --_nBlockCount;
             checkCompletion();
@@ -249,7 +251,7 @@ void MTDownloader::startBlocks(bool continuing)
         }
         if (continuing) {
             qint64 present = part->size();
-            qDebug() << "nFinishedSize:" << present;
+            qCDebug(lcProtocol) << "nFinishedSize:" << present;
             _nTotalFinished += present;
             if (present == count) {
                 --_nBlockCount;
@@ -259,14 +261,14 @@ void MTDownloader::startBlocks(bool continuing)
                 continue;
             }
             if (present > count) {
-                qDebug() << "clear block data success:" << part->resize(0);
+                qCDebug(lcProtocol) << "clear block data success:" << part->resize(0);
                 _nTotalFinished -= present;
                 present = 0;
             }
             offset += present;
             count -= present;
         }
-        qDebug() << "start download thread: beginPos:" << offset << ", nByteCount" << count;
+        qCDebug(lcProtocol) << "start download thread: beginPos:" << offset << ", nByteCount" << count;
         startBlockThread(i, part, offset, count);
     }
     if (_settings)
@@ -339,8 +341,8 @@ void MTDownloader::checkCompletion()
         removeStateFolder();
     }
     const bool finished = !path.isEmpty();
-    qDebug() << "Download done. _nTotalSize:" << _nTotalSize << ", _nTotalFinished:" << _nTotalFinished
-             << ", bFinished:" << finished;
+    qCDebug(lcProtocol) << "Download done. _nTotalSize:" << _nTotalSize
+                        << ", _nTotalFinished:" << _nTotalFinished << ", bFinished:" << finished;
     emit done(finished, path);
     clearState();
 }
@@ -349,14 +351,15 @@ QString MTDownloader::joinParts()
 {
     const int blocks = _settings ? _settings->value(kKeyBlocks).toInt() : 0;
     if (blocks < 1 || blocks > kMaxThreads) {
-        qDebug() << "Block count error";
+        qCDebug(lcProtocol) << "Block count error";
         return QString();
     }
     // Every part must hold exactly its block; otherwise the state stays for continuing.
     for (int i = 0; i < blocks; ++i) {
         const qint64 size = _settings->value(kKeySize.arg(i)).toLongLong();
         if (QFileInfo(partPath(m_stateFolder, i)).size() != size) {
-            qDebug() << "MTDownloader: part" << i << "does not hold its block of" << size << "bytes";
+            qCDebug(lcProtocol) << "MTDownloader: part" << i << "does not hold its block of" << size
+                                << "bytes";
             return QString();
         }
     }
@@ -365,7 +368,7 @@ QString MTDownloader::joinParts()
     QFile::remove(mergePath);
     QFile merge(mergePath);
     if (!merge.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qDebug() << "MTDownloader: cannot open" << mergePath << merge.errorString();
+        qCDebug(lcProtocol) << "MTDownloader: cannot open" << mergePath << merge.errorString();
         return QString();
     }
     bool copied = true;
@@ -389,7 +392,8 @@ QString MTDownloader::joinParts()
     }
     merge.close();
     if (!copied || merge.size() != _nTotalSize) {
-        qDebug() << "MTDownloader: the joined file is incomplete:" << merge.size() << "of" << _nTotalSize;
+        qCDebug(lcProtocol) << "MTDownloader: the joined file is incomplete:" << merge.size() << "of"
+                            << _nTotalSize;
         QFile::remove(mergePath);
         return QString();
     }
@@ -397,15 +401,15 @@ QString MTDownloader::joinParts()
     for (int i = 0; i < blocks; ++i) {
         QFile part(partPath(m_stateFolder, i));
         if (!part.remove())
-            qDebug() << "error to remove the file" << part.fileName();
+            qCDebug(lcProtocol) << "error to remove the file" << part.fileName();
     }
     // A stale file of another size under the target name gives way to the new one.
     if (QFileInfo::exists(target) && !QFile::remove(target))
-        qDebug() << "MTDownloader: cannot replace" << target;
+        qCDebug(lcProtocol) << "MTDownloader: cannot replace" << target;
     if (!QFile::rename(mergePath, target)) {
-        qDebug() << "error to rename file" << target;
+        qCDebug(lcProtocol) << "error to rename file" << target;
         if (!QFile::copy(mergePath, target)) {
-            qDebug() << "error to rename and copy the file" << target;
+            qCDebug(lcProtocol) << "error to rename and copy the file" << target;
             QFile::remove(mergePath);
             return QString();
         }
@@ -422,7 +426,7 @@ void MTDownloader::removeStateFolder()
         return;
     QDir folder(m_stateFolder);
     if (!folder.removeRecursively()) {
-        qDebug() << "error to remove the Dir" << m_stateFolder;
+        qCDebug(lcProtocol) << "error to remove the Dir" << m_stateFolder;
         QDirIterator it(m_stateFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
             QDirIterator::Subdirectories);
         while (it.hasNext())
