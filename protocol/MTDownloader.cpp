@@ -119,7 +119,7 @@ bool MTDownloader::findState(const QUrl& url)
         auto settings = std::make_unique<QSettings>(ini, QSettings::IniFormat);
         if (settings->value(kKeyUrl).toString().compare(url.toString(), Qt::CaseInsensitive) == 0) {
             _settings = std::move(settings);
-            m_stateFolder = directory.filePath(folder);
+            _stateFolder = directory.filePath(folder);
             return true;
         }
     }
@@ -179,23 +179,22 @@ void MTDownloader::onContentLengthGot(qlonglong nLength)
         // A state made for another length (the file changed on the server) cannot be continued.
         const int blocks = _settings->value(kKeyBlocks).toInt();
         if (_settings->value(kKeyTotal).toLongLong() != nLength || blocks < 1 || blocks > kMaxThreads) {
-            qCDebug(lcProtocol) << "MTDownloader: earlier state does not fit, starting anew:"
-                                << m_stateFolder;
+            qCDebug(lcProtocol) << "MTDownloader: earlier state does not fit, starting anew:" << _stateFolder;
             removeStateFolder();
             _bContinue = false;
         }
     }
     if (!_bContinue) {
-        m_stateFolder = createStateFolder();
-        if (m_stateFolder.isEmpty()) {
+        _stateFolder = createStateFolder();
+        if (_stateFolder.isEmpty()) {
             qCDebug(lcProtocol) << "error to create download directory.";
             emit done(false, QString());
             clearState();
             return;
         }
-        const QString name = QFileInfo(m_stateFolder).fileName();
+        const QString name = QFileInfo(_stateFolder).fileName();
         _settings = std::make_unique<QSettings>(
-            QStringLiteral("%1.ini").arg(m_stateFolder + QLatin1Char('/') + name), QSettings::IniFormat);
+            QStringLiteral("%1.ini").arg(_stateFolder + QLatin1Char('/') + name), QSettings::IniFormat);
         _settings->setValue(kKeyUrl, _url);
     }
 
@@ -224,7 +223,7 @@ void MTDownloader::startBlocks(bool continuing)
     _nBlockCount = blocks;
     _lastTime = QDateTime::currentDateTime();
     // The completion check may clear the state inside the loop, so the folder is kept aside.
-    const QString folder = m_stateFolder;
+    const QString folder = _stateFolder;
 
     for (int i = 0; i < blocks; ++i) {
         auto* part = new QFile(partPath(folder, i), this);
@@ -357,7 +356,7 @@ QString MTDownloader::joinParts()
     // Every part must hold exactly its block; otherwise the state stays for continuing.
     for (int i = 0; i < blocks; ++i) {
         const qint64 size = _settings->value(kKeySize.arg(i)).toLongLong();
-        if (QFileInfo(partPath(m_stateFolder, i)).size() != size) {
+        if (QFileInfo(partPath(_stateFolder, i)).size() != size) {
             qCDebug(lcProtocol) << "MTDownloader: part" << i << "does not hold its block of" << size
                                 << "bytes";
             return QString();
@@ -373,7 +372,7 @@ QString MTDownloader::joinParts()
     }
     bool copied = true;
     for (int i = 0; i < blocks && copied; ++i) {
-        QFile part(partPath(m_stateFolder, i));
+        QFile part(partPath(_stateFolder, i));
         if (!part.open(QIODevice::ReadOnly)) {
             copied = false;
             break;
@@ -399,7 +398,7 @@ QString MTDownloader::joinParts()
     }
     // The parts go only once the joined file is known to be whole.
     for (int i = 0; i < blocks; ++i) {
-        QFile part(partPath(m_stateFolder, i));
+        QFile part(partPath(_stateFolder, i));
         if (!part.remove())
             qCDebug(lcProtocol) << "error to remove the file" << part.fileName();
     }
@@ -422,12 +421,12 @@ QString MTDownloader::joinParts()
 void MTDownloader::removeStateFolder()
 {
     _settings.reset();
-    if (m_stateFolder.isEmpty())
+    if (_stateFolder.isEmpty())
         return;
-    QDir folder(m_stateFolder);
+    QDir folder(_stateFolder);
     if (!folder.removeRecursively()) {
-        qCDebug(lcProtocol) << "error to remove the Dir" << m_stateFolder;
-        QDirIterator it(m_stateFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        qCDebug(lcProtocol) << "error to remove the Dir" << _stateFolder;
+        QDirIterator it(_stateFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
             QDirIterator::Subdirectories);
         while (it.hasNext())
             QFile::setPermissions(it.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -484,7 +483,7 @@ void MTDownloader::clearState()
     _nTotalFinished = 0;
     _nTotalSize = 0;
     _settings.reset();
-    m_stateFolder.clear();
+    _stateFolder.clear();
     _bDownloading = false;
     _bPaused = false;
     _bContinue = false;

@@ -387,7 +387,7 @@ void CWQResourceThread::handleFrame(const QByteArray& frame)
         dropPendingSession();
         if (code != 0) {
             // The server will not take this connection: it is never handed a task again.
-            m_refused.store(true);
+            sessionRefused.store(true);
             failTask(stepNow == 1 ? "res init error:" : "res bind error:",
                 stepNow == 1 ? QStringLiteral("init") : QStringLiteral("bind"));
             stopRequested.store(true);
