@@ -22,16 +22,18 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString entryHead(const char* kind, const CWQPtclBase& p, quint64 time)
+QByteArray entryHead(const char* kind, const CWQPtclBase& p, quint64 time, int bodyBytes)
 {
-    return QStringLiteral("%1 type:%2 orgId:%3 seq:%4 action:%5 uPlatId:%6 time:%7")
-        .arg(QLatin1String(kind))
-        .arg(p.header.ptclType)
-        .arg(p.orgId)
-        .arg(p.header.seq)
-        .arg(p.header.msgAction)
-        .arg(p.uPlatId)
-        .arg(time);
+    QByteArray head;
+    head.reserve(160 + bodyBytes);
+    head.append(kind);
+    head.append(" type:").append(QByteArray::number(p.header.ptclType));
+    head.append(" orgId:").append(QByteArray::number(p.orgId));
+    head.append(" seq:").append(QByteArray::number(p.header.seq));
+    head.append(" action:").append(QByteArray::number(p.header.msgAction));
+    head.append(" uPlatId:").append(QByteArray::number(p.uPlatId));
+    head.append(" time:").append(QByteArray::number(time));
+    return head;
 }
 
 } // namespace
@@ -128,8 +130,11 @@ QByteArray CWQPtclBase::encode()
     if (m_buildStatus != PTCL_CODEC_OK)
         return failPacking(m_buildStatus);
     const QByteArray json = CWQJsonWriter::toJson(request);
-    CWQPtclLog::writeEntry(entryHead("pack", *this, header.time) + QStringLiteral("\nbody:")
-        + QString::fromUtf8(CWQPtclLog::redactedJson(request, json, CWQPtclLog::kTraceBodyBytes)));
+    if (CWQPtclLog::isOn())
+        CWQPtclLog::writeEntry(
+            entryHead("pack", *this, header.time, CWQPtclLog::kTraceBodyBytes)
+                .append("\nbody:")
+                .append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes))));
 
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
@@ -169,6 +174,28 @@ void CWQPtclBase::writeHeader()
     CWQFrameCodec::appendHeader(frame, header);
 }
 
+namespace {
+
+// The body text's bytes as its QString form would give them back: up to the first zero
+// byte and without a byte order mark, trimmed on the one path that trims.
+QByteArray bodyText(const QByteArray& bytes, bool trim)
+{
+    const int zero = bytes.indexOf('\0');
+    QByteArray text = zero < 0 ? bytes : bytes.left(zero);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    return trim ? text.trimmed() : text;
+}
+
+// What the text form gives for bytes that are not valid UTF-8 or end in wider white space.
+QByteArray bodyTextThroughQString(const QByteArray& bytes, bool trim)
+{
+    const QString text = QString::fromUtf8(bytes);
+    return (trim ? text.trimmed() : text).toUtf8();
+}
+
+} // namespace
+
 void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
 {
     const quint32 ownType = header.ptclType;
@@ -182,47 +209,58 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
     const bool enciphered = header.encrypt > 1 && mayEncipher();
     int status = PTCL_CODEC_OK;
     QByteArray block = CWQFrameCodec::readBlock(received, CWQFrameCodec::kHeaderSize, &status);
+    QByteArray opened;
+    bool trim = false;
     if (compressed || enciphered) {
         // A block that runs past the frame is taken as it is; opening it decides.
         if (status == PTCL_BODY_TRUNCATED)
             status = PTCL_CODEC_OK;
         if (status == PTCL_CODEC_OK) {
             bodyLength = quint32(block.size());
-            QByteArray opened;
             status = CWQFrameCodec::openBlock(block, compressed,
                 enciphered ? CWQPlatformDirectory::instance()->getCryptKey(uPlatId) : QByteArray(), &opened);
             if (enciphered && opened.isEmpty() && status == PTCL_CODEC_OK)
                 status = PTCL_BODY_DECIPHER_FAILED;
-            body = compressed ? QString::fromUtf8(opened) : QString::fromUtf8(opened).trimmed();
+            trim = !compressed;
         }
     } else if (status == PTCL_CODEC_OK) {
-        const int zero = block.indexOf('\0');
-        body = QString::fromUtf8(zero < 0 ? block : block.left(zero));
+        opened = block;
         bodyLength = quint32(block.size());
     }
 
+    // Parsed from its bytes; only a body that fails is read again through its text form, which
+    // replaces broken UTF-8, so every body parses as it always did.
     QVariantMap reply;
-    QByteArray json = QByteArrayLiteral("{}");
     if (status == PTCL_CODEC_OK) {
-        json = body.toUtf8();
-        if (!CWQJsonReader::parseObject(json, &reply, nullptr))
-            status = PTCL_BODY_NOT_JSON;
+        body = bodyText(opened, trim);
+        if (!CWQJsonReader::parseObject(body, &reply, nullptr)) {
+            body = bodyTextThroughQString(opened, trim);
+            if (!CWQJsonReader::parseObject(body, &reply, nullptr))
+                status = PTCL_BODY_NOT_JSON;
+        }
     }
     if (status == PTCL_CODEC_OK) {
         parseResponse(reply);
+        traceParse(body);
     } else {
         stateCode = status;
         stateDesc = CWQFrameCodec::statusText(status);
-        json = QByteArrayLiteral("{}");
+        traceParse(QByteArrayLiteral("{}"));
     }
-    traceParse(reply, json);
 }
 
-void CWQPtclBase::traceParse(const QVariantMap& reply, const QByteArray& json) const
+void CWQPtclBase::traceParse(const QByteArray& json) const
 {
-    CWQPtclLog::writeEntry(entryHead("parse", *this, header.time)
-        + QStringLiteral(" stateCode:%1 stateDesc:%2\nbody:").arg(stateCode).arg(stateDesc)
-        + QString::fromUtf8(CWQPtclLog::redactedJson(reply, json, CWQPtclLog::kTraceBodyBytes)));
+    if (!CWQPtclLog::isOn())
+        return;
+    CWQPtclLog::writeEntry(
+        entryHead("parse", *this, header.time, CWQPtclLog::kTraceBodyBytes)
+            .append(" stateCode:")
+            .append(QByteArray::number(stateCode))
+            .append(" stateDesc:")
+            .append(stateDesc.toUtf8())
+            .append("\nbody:")
+            .append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes))));
 }
 
 QString CWQPtclBase::offlineText()

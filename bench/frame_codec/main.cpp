@@ -8,8 +8,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <zlib.h>
@@ -141,11 +143,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     BenchDirectory directory;
     CWQPlatformDirectory::install(&directory);
-    // The trace is part of the real path but would measure the disk: send it nowhere.
-    CWQPtclLog::setLogPath(QStringLiteral("/dev/null"));
+    // The trace is part of the real path: written to a file that is emptied before each row,
+    // so it stays in the page cache.
+    QTemporaryDir traceDir;
+    const QString tracePath = traceDir.filePath(QStringLiteral("ptcl.log"));
+    CWQPtclLog::setLogPath(qEnvironmentVariableIsSet("NOTRACE") ? QString() : tracePath);
     QTextStream out(stdout);
     out << "body      step              codec MB/s  zlib MB/s  ratio\n";
     auto row = [&](const QString& label, const char* step, QPair<double, double> r) {
+        QFile::resize(tracePath, 0);
         out << QStringLiteral("%1  %2  %3  %4  %5\n")
                    .arg(label, -8)
                    .arg(QLatin1String(step), -16)
