@@ -22,17 +22,33 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// Appends "<label><decimal>" without a temporary array per number.
+void appendField(QByteArray& out, const char* label, quint64 magnitude, bool negative = false)
+{
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative)
+        *--p = '-';
+    out.append(label).append(p, int(end - p));
+}
+
+// The entry's first line, with room for the body that follows it.
 QByteArray entryHead(const char* kind, const CWQPtclBase& p, quint64 time, int bodyBytes)
 {
     QByteArray head;
-    head.reserve(160 + bodyBytes);
+    head.reserve(192 + qMin(bodyBytes, CWQPtclLog::kTraceBodyBytes));
     head.append(kind);
-    head.append(" type:").append(QByteArray::number(p.header.ptclType));
-    head.append(" orgId:").append(QByteArray::number(p.orgId));
-    head.append(" seq:").append(QByteArray::number(p.header.seq));
-    head.append(" action:").append(QByteArray::number(p.header.msgAction));
-    head.append(" uPlatId:").append(QByteArray::number(p.uPlatId));
-    head.append(" time:").append(QByteArray::number(time));
+    appendField(head, " type:", p.header.ptclType);
+    appendField(head, " orgId:", p.orgId);
+    appendField(head, " seq:", p.header.seq);
+    appendField(head, " action:", p.header.msgAction);
+    appendField(head, " uPlatId:", p.uPlatId);
+    appendField(head, " time:", time);
     return head;
 }
 
@@ -132,7 +148,7 @@ QByteArray CWQPtclBase::encode()
     const QByteArray json = CWQJsonWriter::toJson(request);
     if (CWQPtclLog::isOn())
         CWQPtclLog::writeEntry(
-            entryHead("pack", *this, header.time, CWQPtclLog::kTraceBodyBytes)
+            entryHead("pack", *this, header.time, json.size())
                 .append("\nbody:")
                 .append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes))));
 
@@ -253,14 +269,11 @@ void CWQPtclBase::traceParse(const QByteArray& json) const
 {
     if (!CWQPtclLog::isOn())
         return;
-    CWQPtclLog::writeEntry(
-        entryHead("parse", *this, header.time, CWQPtclLog::kTraceBodyBytes)
-            .append(" stateCode:")
-            .append(QByteArray::number(stateCode))
-            .append(" stateDesc:")
-            .append(stateDesc.toUtf8())
-            .append("\nbody:")
-            .append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes))));
+    QByteArray entry = entryHead("parse", *this, header.time, json.size());
+    appendField(entry, " stateCode:", quint64(qAbs(qint64(stateCode))), stateCode < 0);
+    entry.append(" stateDesc:").append(stateDesc.toUtf8()).append("\nbody:");
+    entry.append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes)));
+    CWQPtclLog::writeEntry(entry);
 }
 
 QString CWQPtclBase::offlineText()

@@ -25,11 +25,16 @@ QByteArray g_encodedPath;
 // The trace file's name as the system takes it; empty while the trace has nowhere to go.
 QByteArray encodedLogPath()
 {
+    {
+        QMutexLocker locker(&g_pathMutex);
+        if (!g_encodedPath.isEmpty())
+            return g_encodedPath;
+    }
     const QString path = logPath();
     QMutexLocker locker(&g_pathMutex);
-    if (g_encodedPath.isEmpty() && !path.isEmpty())
+    if (g_encodedPath.isEmpty() && !path.isEmpty() && path == g_path)
         g_encodedPath = QFile::encodeName(path);
-    return g_encodedPath;
+    return QFile::encodeName(path);
 }
 
 QVariant redactValue(const QVariant& value);
@@ -227,6 +232,7 @@ QByteArray traceBody(const QByteArray& json, int maxBytes)
     const char* p = json.constBegin();
     const char* copied = p;
     QByteArray out;
+    out.reserve(int(qMin<qint64>(json.size(), limit)) + 32);
     // Quotes are far apart in a body, so the walk hops from string to string.
     while (p < end && out.size() + (p - copied) <= limit) {
         const char* open = static_cast<const char*>(memchr(p, '"', size_t(end - p)));
@@ -264,10 +270,19 @@ bool isOn()
 
 QByteArray entryText(const QByteArray& traceBody)
 {
-    for (const char c : traceBody) {
-        if (uchar(c) >= 0x80)
-            return QString::fromUtf8(traceBody).toUtf8();
+    // Plain ASCII, the usual case, is its own text; eight bytes are tested at a time.
+    const char* p = traceBody.constData();
+    const char* end = p + traceBody.size();
+    quint64 high = 0;
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        memcpy(&word, p, 8);
+        high |= word;
     }
+    for (; p < end; ++p)
+        high |= uchar(*p);
+    if (high & Q_UINT64_C(0x8080808080808080))
+        return QString::fromUtf8(traceBody).toUtf8();
     return traceBody;
 }
 

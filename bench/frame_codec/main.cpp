@@ -143,15 +143,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     BenchDirectory directory;
     CWQPlatformDirectory::install(&directory);
-    // The trace is part of the real path: written to a file that is emptied before each row,
-    // so it stays in the page cache.
+    // The trace is part of the real path but would measure the disk: it goes to /dev/null,
+    // except in the rows that show what a file and no trace at all cost.
+    const QString nowhere = QStringLiteral("/dev/null");
     QTemporaryDir traceDir;
     const QString tracePath = traceDir.filePath(QStringLiteral("ptcl.log"));
-    CWQPtclLog::setLogPath(qEnvironmentVariableIsSet("NOTRACE") ? QString() : tracePath);
+    CWQPtclLog::setLogPath(nowhere);
     QTextStream out(stdout);
     out << "body      step              codec MB/s  zlib MB/s  ratio\n";
     auto row = [&](const QString& label, const char* step, QPair<double, double> r) {
-        QFile::resize(tracePath, 0);
         out << QStringLiteral("%1  %2  %3  %4  %5\n")
                    .arg(label, -8)
                    .arg(QLatin1String(step), -16)
@@ -227,11 +227,18 @@ int main(int argc, char** argv)
                 deflateStep));
         row(label, "packet decode", paired(json.size(), packetDecode, inflateStep));
         // The goal of the packet path: the whole decode against inflate and parse of the same bytes.
-        row(label, "decode/inf+parse", paired(json.size(), packetDecode, [&] {
+        auto inflateAndParse = [&] {
             QVariantMap map;
             CWQJsonReader::parseObject(zlibInflate(deflated, json.size()), &map, nullptr);
             sink += map.size();
-        }));
+        };
+        row(label, "decode/inf+parse", paired(json.size(), packetDecode, inflateAndParse));
+        CWQPtclLog::setLogPath(tracePath);
+        row(label, " trace to a file", paired(json.size(), packetDecode, inflateAndParse));
+        QFile::remove(tracePath);
+        CWQPtclLog::setLogPath(QString());
+        row(label, " trace off", paired(json.size(), packetDecode, inflateAndParse));
+        CWQPtclLog::setLogPath(nowhere);
         Q_UNUSED(sink)
     }
     out << "zlib column: plain zlib on a stream kept and reset per body\n"
@@ -239,6 +246,7 @@ int main(int argc, char** argv)
            "0.70\n"
            "decode/inf+parse: packet decode against inflate + our JSON reader on the same bytes. Goal >= "
            "0.50\n"
+           "the trace goes to /dev/null, except in the rows trace to a file (page cache) and trace off\n"
            "map to JSON, JSON to map: our body writer and reader against Qt's QJsonDocument in the zlib "
            "column\n";
     return 0;

@@ -560,6 +560,27 @@ private slots:
             QCOMPARE(CWQPtclLog::traceBody(CWQJsonWriter::toJson(map), 0), CWQPtclLog::redactedJson(map));
     }
 
+    // Numbers in the entry's first line are decimal as they stand: unsigned ids past 2^63
+    // and negative state codes alike.
+    void traceLineNumbers()
+    {
+        FixedPacket packet(6103);
+        packet.uPlatId = Q_UINT64_C(18446744073709551600);
+        packet.orgId = Q_UINT64_C(9223372036854775808);
+        packet.decode(frameOf("not json"), nullptr);
+        QFile file(m_log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray log = file.readAll();
+        const QByteArray expected = QStringLiteral(
+            "\nparse type:6103 orgId:9223372036854775808 seq:99 action:2 uPlatId:18446744073709551600 "
+            "time:%1 stateCode:%2 stateDesc:%3\nbody:{}\n")
+                                        .arg(packet.header.time)
+                                        .arg(int(PTCL_BODY_NOT_JSON))
+                                        .arg(CWQFrameCodec::statusText(PTCL_BODY_NOT_JSON))
+                                        .toUtf8();
+        QCOMPARE(log, expected);
+    }
+
     // A cut inside a character is written as its text form wrote it.
     void entryTextOfACutCharacter()
     {
