@@ -55,6 +55,9 @@ bool CWQIniSalvage::lineReads(const QByteArray& rawLine)
     QByteArray line = rawLine;
     if (line.endsWith('\r'))
         line.chop(1);
+    // QSettings skips a byte order mark that an editor put in front of the file.
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
     if (!isValidText(line))
         return false;
     line = line.trimmed();

@@ -265,6 +265,11 @@ private slots:
         QVERIFY(damagedCopies().isEmpty());
         QCOMPARE(settings()->getLoginMobile(), QStringLiteral("a \"quoted\" name=x; \u00e9\\"));
         QCOMPARE(settings()->getSaveAsDocPath(), QStringLiteral("/home/\u7528\u6237/\tdocs"));
+        // Nor is one that an editor saved with a byte order mark and Windows line ends.
+        writeFile(iniFile("settings.ini"), "\xef\xbb\xbf[Normal]\r\nloginName=13800000000\r\n");
+        settings()->load();
+        QVERIFY(damagedCopies().isEmpty());
+        QCOMPARE(settings()->getLoginMobile(), QStringLiteral("13800000000"));
     }
 
     void enumeratedValuesOutOfRange_data()
