@@ -2,9 +2,9 @@
 
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQNetworkAccessManager.h"
+#include "protocol/ProtocolLog.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -59,7 +59,7 @@ QString get(const QString& url, QByteArray* body)
     waitFor(reply);
     QString redirect;
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "http request error1:" << reply->errorString() << " url:" << url;
+        qCDebug(lcProtocol) << "http request error1:" << reply->errorString() << " url:" << url;
     } else if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 302
         && !reply->rawHeader("Location").isEmpty()) {
         redirect = QString::fromUtf8(reply->rawHeader("Location"));
@@ -76,7 +76,7 @@ void getFollowRedirect(QString url, QByteArray* body)
     const QString target = get(url, body);
     if (target.isEmpty())
         return;
-    qDebug() << "redirectURL:" << target;
+    qCDebug(lcProtocol) << "redirectURL:" << target;
     // A second redirect is not followed: its target is dropped and the body stays empty.
     get(target, body);
 }
@@ -100,7 +100,7 @@ bool postMultipart(const QString& url, const QString& boundary, const QByteArray
     waitFor(reply);
     const bool ok = reply->error() == QNetworkReply::NoError;
     if (!ok)
-        qDebug() << "http post request error:" << reply->errorString() << " url:" << url;
+        qCDebug(lcProtocol) << "http post request error:" << reply->errorString() << " url:" << url;
     reply->deleteLater();
     return ok;
 }

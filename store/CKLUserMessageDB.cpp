@@ -435,9 +435,9 @@ void CKLUserMessageDB::getHistoryMsgs(
 
 void CKLUserMessageDB::getHistoryMsgsAsync(quint64 uPlatId, const QString& dialogId, qint64 sendTime)
 {
-    CWQPlatformDirectory::instance()->queueLocalQuery(uPlatId,
-        makeStoredCall5(&CKLUserMessageDB::getHistoryMsgs, static_cast<CKLUserMessageDB*>(nullptr), uPlatId,
-            dialogId, sendTime, int(kHistoryPageSize)));
+    CWQPlatformDirectory::instance()->queueLocalQuery(uPlatId, CWQRunFunctionTask([=] {
+        getHistoryMsgs(nullptr, uPlatId, dialogId, sendTime, int(kHistoryPageSize));
+    }));
 }
 
 void CKLUserMessageDB::readMessage(const QSqlRecord& row, CWQModelUserMessage* message)

@@ -156,7 +156,7 @@ void CWQContactDB::getContactDatasAsync(
     CWQContactDB* table, quint64 uPlatId, const QString& key, bool isSearch)
 {
     CWQPlatformDirectory::instance()->queueLocalQuery(
-        uPlatId, makeStoredCall5(&CWQContactDB::notifyContactDatas, table, uPlatId, key, isSearch, 0));
+        uPlatId, CWQRunFunctionTask([=] { notifyContactDatas(table, uPlatId, key, isSearch, 0); }));
 }
 
 void CWQContactDB::notifyContactDatas(

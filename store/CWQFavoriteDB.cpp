@@ -122,7 +122,7 @@ CKLModelFavorite* CWQFavoriteDB::getFavById(quint64 uPlatId, quint64 favId)
 void CWQFavoriteDB::getFavMsgsAsync(CWQFavoriteDB* table, quint64 uPlatId, const QString& dialogId)
 {
     CWQPlatformDirectory::instance()->queueLocalQuery(
-        uPlatId, makeStoredCall5(&CWQFavoriteDB::getFavMsgs, table, uPlatId, dialogId, qint64(0), 0));
+        uPlatId, CWQRunFunctionTask([=] { getFavMsgs(table, uPlatId, dialogId, 0, 0); }));
 }
 
 void CWQFavoriteDB::getFavMsgs(CWQFavoriteDB*, quint64 uPlatId, const QString& dialogId, qint64, int reqCount)

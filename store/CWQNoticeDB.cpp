@@ -250,7 +250,7 @@ int CWQNoticeDB::getNoticeUnreadReplyCount(quint64 uPlatId)
 void CWQNoticeDB::getAllNoticesAsync(CWQNoticeDB* table, quint64 uPlatId, quint64 sortedTime)
 {
     CWQPlatformDirectory::instance()->queueLocalQuery(uPlatId,
-        makeStoredCall5(&CWQNoticeDB::notifyAllNotices, table, uPlatId, sortedTime, quint64(kPageSize), 0));
+        CWQRunFunctionTask([=] { notifyAllNotices(table, uPlatId, sortedTime, quint64(kPageSize), 0); }));
 }
 
 void CWQNoticeDB::notifyAllNotices(CWQNoticeDB*, quint64 uPlatId, quint64 sortedTime, quint64 count, int)

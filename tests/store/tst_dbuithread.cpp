@@ -1,5 +1,5 @@
 // The local-query thread: queued tasks run in order, with their arguments as queued.
-#include "protocol/CWQDBUIThread.h"
+#include "store/CWQDBUIThread.h"
 #include "support/VkTest.h"
 
 #include <QElapsedTimer>
