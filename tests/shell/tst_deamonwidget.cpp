@@ -1,0 +1,242 @@
+#include "support/VkTest.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "platform/desktop/QxtGlobalShortcut.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQLogin.h"
+#include "shell/CWQMainTabWindow.h"
+#include "shell/CWQMainWindowHook.h"
+#include "shell/CWQRegistryLink.h"
+#include "shell/CWQStartup.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRunnable>
+#include <QScreen>
+#include <QThreadPool>
+
+#include <atomic>
+
+class TestDeamonWidget : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CWQStartup::initResources();
+        CWQSettingsGlobal::instance()->load();
+        // The sizes below are the unscaled ones.
+        g_uiScale = 1.0;
+        CWQStartup::registerLowerLibraries();
+        m_deamon = CWQDeamonWidget::instance();
+        QVERIFY(m_deamon->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(m_deamon->startUp());
+    }
+
+    void signInPhase()
+    {
+        QVERIFY(m_deamon->loginWindow());
+        QCOMPARE(m_deamon->currentWindow(), static_cast<QWidget*>(m_deamon->loginWindow()));
+        QVERIFY(m_deamon->loginWindow()->isVisible());
+        QVERIFY(!m_deamon->isVisible());
+        // The stored sign-in type 0 shows the QR-code page.
+        QVERIFY(m_deamon->loginWindow()->qrCodeMode);
+        const QList<QAction*> entries = m_deamon->trayIcon()->contextMenu()->actions();
+        QStringList texts;
+        for (QAction* entry : entries)
+            texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        QCOMPARE(texts, QStringList({ "Settings", "-", "Main Panel", "-", "Online", "-", "Exit(&x)" }));
+        QVERIFY(!entries.at(0)->isVisible());
+        QVERIFY(!entries.at(4)->isVisible());
+        QCOMPARE(entries.at(4)->toolTip(), QStringLiteral("Reconnect"));
+        QCOMPARE(m_deamon->trayIcon()->toolTip(), QStringLiteral("VokChat"));
+        QVERIFY(!m_deamon->trayIcon()->icon().isNull());
+    }
+
+    void trayAndHotKeyNotify()
+    {
+        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        m_deamon->onTrayIconActivated(QSystemTrayIcon::Trigger);
+        m_deamon->onTrayIconActivated(QSystemTrayIcon::MiddleClick);
+        m_deamon->onChatListOpenActivated();
+        QCOMPARE(refresh.count(), 2);
+        QCOMPARE(refresh.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_TRAYICON_ACTIVED);
+        QVERIFY(refresh.at(0).at(4).toMap().isEmpty());
+        QCOMPARE(refresh.at(1).at(4).toMap().value(QStringLiteral("shortCut")), QVariant(true));
+        // Without an X display the hot keys stay unregistered and the controller goes on.
+        QVERIFY(!m_deamon->screenShortcut()->isRegistered());
+        QVERIFY(!m_deamon->setScreenShotcut());
+    }
+
+    void handOverBeforeAnyPlatformStoresTheId()
+    {
+        m_deamon->onReceiveWeb(QStringLiteral("dialogId=42"));
+        QCOMPARE(m_deamon->getChatDialogId(), QStringLiteral("42"));
+        // Without an id the window only comes forward; the stored id stays.
+        m_deamon->onReceiveWeb(QStringLiteral("dialogId="));
+        QCOMPARE(m_deamon->getChatDialogId(), QStringLiteral("42"));
+    }
+
+    void unreadAlert()
+    {
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        m_deamon->startUnreadBlink(
+            QStringLiteral("Alice"), QString(), QStringLiteral(":/images/chat_persional.png"), false);
+        QVERIFY(m_deamon->isBlinking());
+        QCOMPARE(m_deamon->loginWindow()->windowTitle(), QStringLiteral("Alice"));
+        // The tray alternates between the picture and nothing.
+        m_deamon->onTrayIconTimer();
+        const bool firstBlank = m_deamon->trayIcon()->icon().isNull();
+        m_deamon->onTrayIconTimer();
+        QCOMPARE(m_deamon->trayIcon()->icon().isNull(), !firstBlank);
+        m_deamon->setUnreadCount(5);
+        QVERIFY(m_deamon->isBlinking());
+        m_deamon->setUnreadCount(0);
+        QVERIFY(!m_deamon->isBlinking());
+        QVERIFY(!m_deamon->trayIcon()->icon().isNull());
+    }
+
+    void saveNeverLosesTheTarget()
+    {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("kept.png"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+        old.close();
+        // The source cannot be copied: no path, and the old file is still whole.
+        QCOMPARE(
+            CWQDeamonWidget::saveChosenFile(folder.filePath(QStringLiteral("missing.png")), target, true),
+            QString());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old picture"));
+        old.close();
+
+        const QString source = folder.filePath(QStringLiteral("new.png"));
+        QFile fresh(source);
+        QVERIFY(fresh.open(QIODevice::WriteOnly));
+        fresh.write("new picture");
+        fresh.close();
+        QCOMPARE(CWQDeamonWidget::saveChosenFile(source, target, true), target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("new picture"));
+        // The folder is remembered with its slash and proposed for the next save of any file.
+        QCOMPARE(CWQSettingsGlobal::instance()->getSaveAsDocPath(), folder.path() + QLatin1Char('/'));
+        QCOMPARE(CWQDeamonWidget::proposedSavePath(QStringLiteral("/tmp/a.png"), true),
+            folder.filePath(QStringLiteral("a.png")));
+        QVERIFY(CWQDeamonWidget::proposedSavePath(QStringLiteral("/tmp/a.png"), false)
+                    .endsWith(QStringLiteral("/a.png")));
+        // bSaveNow false: the caller writes; only the folder is remembered.
+        QCOMPARE(CWQDeamonWidget::saveChosenFile(source, QStringLiteral("/elsewhere/b.png"), false),
+            QStringLiteral("/elsewhere/b.png"));
+        QCOMPARE(CWQSettingsGlobal::instance()->getSaveAsDocPath(), QStringLiteral("/elsewhere/"));
+    }
+
+    void openDialogForms()
+    {
+        QCOMPARE(CWQDeamonWidget::openFileFilter(1), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
+        QCOMPARE(CWQDeamonWidget::openFileFilter(0), QStringLiteral("All Files(*)"));
+        QCOMPARE(CWQDeamonWidget::openFileFilter(7), QString());
+        QCOMPARE(
+            CWQDeamonWidget::returnedPath(QStringLiteral("/x/b.png")), QStringLiteral("file:///x/b.png"));
+    }
+
+    void captionHitTest_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("hit");
+        QTest::newRow("caption") << QPoint(5, 5) << int(CWQMainWindowHook::HitCaption);
+        QTest::newRow("logo") << QPoint(20, 10) << int(CWQMainWindowHook::HitClient);
+        QTest::newRow("below the strip") << QPoint(400, 44) << int(CWQMainWindowHook::HitClient);
+        QTest::newRow("last strip row") << QPoint(400, 43) << int(CWQMainWindowHook::HitCaption);
+        QTest::newRow("buttons left") << QPoint(819, 15) << int(CWQMainWindowHook::HitClient);
+        QTest::newRow("buttons right") << QPoint(889, 27) << int(CWQMainWindowHook::HitClient);
+        QTest::newRow("left of buttons") << QPoint(818, 20) << int(CWQMainWindowHook::HitCaption);
+        QTest::newRow("below buttons") << QPoint(850, 28) << int(CWQMainWindowHook::HitCaption);
+    }
+
+    void captionHitTest()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(int, hit);
+        QCOMPARE(int(CWQMainWindowHook::hitTest(point, 900, 42)), hit);
+    }
+
+    void windowSizes()
+    {
+        QCOMPARE(CWQMainWindowHook::minimumSizeFor(QSize(1920, 1040)), QSize(850, 590));
+        QCOMPARE(CWQMainWindowHook::minimumSizeFor(QSize(800, 500)), QSize(800, 500));
+        // Moved to a screen it no longer fits: the minimum size, centred.
+        QCOMPARE(CWQMainWindowHook::fitToScreen(QRect(100, 100, 1200, 700), QRect(0, 0, 1366, 728)),
+            QRect(258, 69, 850, 590));
+        QCOMPARE(CWQMainWindowHook::fitToScreen(QRect(10, 10, 900, 600), QRect(0, 0, 1366, 728)),
+            QRect(10, 10, 900, 600));
+    }
+
+    void loadOkSwitchesToTheMainWindow()
+    {
+        QPointer<CWQLogin> login = m_deamon->loginWindow();
+        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        CWQNotifyCenter::instance()->wqNotifyRefresh(0, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        QVERIFY(m_deamon->mainWindow());
+        QVERIFY(CWQRegistryLink::mainWinShowed());
+        QVERIFY(!m_deamon->loginWindow());
+        // The sign-in window closed quietly: no exit notification.
+        QVERIFY(VkTest::waitUntil([&] { return deleted(login); }));
+        for (const QList<QVariant>& call : refresh)
+            QVERIFY(call.at(1).value<WQNR::NOTIFY_TYPE>() != WQNR::NOTIFY_REFRESH_MENU_EXIT);
+        CWQMainTabWindow* main = m_deamon->mainWindow();
+        QVERIFY(main->isVisible());
+        QVERIFY(main->escapeHides());
+        // The offscreen screen (800 x 600) is smaller than 850 x 590 allows.
+        const QSize available = main->screen()->availableSize();
+        QCOMPARE(main->minimumSize(), CWQMainWindowHook::minimumSizeFor(available));
+        QVERIFY(main->findChild<CWQMainWindowHook*>());
+        const QList<QAction*> entries = m_deamon->trayIcon()->contextMenu()->actions();
+        QVERIFY(entries.at(0)->isVisible());
+        QVERIFY(!entries.at(4)->isVisible());
+        // A second load notification changes nothing.
+        CWQNotifyCenter::instance()->wqNotifyRefresh(0, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        QCOMPARE(m_deamon->mainWindow(), main);
+    }
+
+    // Last: the exit sequence ends the controller.
+    void exitWaitsForPoolTasks()
+    {
+        std::atomic<bool> finished { false };
+        QThreadPool::globalInstance()->start(QRunnable::create([&finished] {
+            QThread::msleep(300);
+            finished = true;
+        }));
+        QPointer<CWQDeamonWidget> deamon = m_deamon;
+        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        m_deamon->onMenuExit();
+        QVERIFY(finished);
+        QVERIFY(CWQRegistryLink::quitStatus());
+        QCOMPARE(refresh.count(), 1);
+        QCOMPARE(refresh.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT);
+        QVERIFY(!m_deamon->mainWindow());
+        QVERIFY(!m_deamon->trayIcon());
+        // Notifications after the exit no longer reach the controller.
+        CWQNotifyCenter::instance()->wqNotifyRefresh(0, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        QVERIFY(!m_deamon->mainWindow());
+        QVERIFY(VkTest::waitUntil([&] { return deleted(deamon); }));
+        QVERIFY(!CWQDeamonWidget::existingInstance());
+    }
+
+private:
+    // Deferred deletes run only from an event loop of their own level.
+    template <typename T> static bool deleted(const QPointer<T>& object)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return object.isNull();
+    }
+
+    CWQDeamonWidget* m_deamon = nullptr;
+};
+
+VK_TEST_MAIN(TestDeamonWidget)
+#include "tst_deamonwidget.moc"
