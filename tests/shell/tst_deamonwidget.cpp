@@ -2,6 +2,7 @@
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "platform/desktop/NativeWindow.h"
 #include "platform/desktop/QxtGlobalShortcut.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QNetworkProxy>
 #include <QRunnable>
 #include <QScreen>
 #include <QThreadPool>
@@ -174,6 +176,44 @@ private slots:
             QRect(258, 69, 850, 590));
         QCOMPARE(CWQMainWindowHook::fitToScreen(QRect(10, 10, 900, 600), QRect(0, 0, 1366, 728)),
             QRect(10, 10, 900, 600));
+    }
+
+    void networkProxy()
+    {
+        m_deamon->setNetworkProxy(WQ::HttpProxy, QStringLiteral("proxy.example"), 8080, QString(), QString());
+        QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+        QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
+        QCOMPARE(proxy.hostName(), QStringLiteral("proxy.example"));
+        QCOMPARE(proxy.port(), quint16(8080));
+        QVERIFY(proxy.user().isEmpty());
+        m_deamon->setNetworkProxy(
+            WQ::Socks5Proxy, QStringLiteral("s"), 1080, QStringLiteral("u"), QStringLiteral("p"));
+        QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::Socks5Proxy);
+        QCOMPARE(QNetworkProxy::applicationProxy().user(), QStringLiteral("u"));
+        for (int type : { int(WQ::DefaultProxy), int(WQ::HttpCachingProxy) }) {
+            m_deamon->setNetworkProxy(type, QStringLiteral("h"), 1, QString(), QString());
+            QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+        }
+        // Stored type 0: start-up leaves the application proxy as it is.
+        m_deamon->setNetworkProxy(WQ::HttpProxy, QStringLiteral("kept"), 3128, QString(), QString());
+        CWQSettingsGlobal::instance()->setProxyType(0);
+        CWQStartup::applyStoredProxy();
+        QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("kept"));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+
+    void roundRegion()
+    {
+        const QRegion region = NativeWindow::roundedRegion(QRect(3, 3, 355, 495), 20, 20);
+        QVERIFY(region.contains(QPoint(180, 250)));
+        QVERIFY(region.contains(QPoint(13, 3)));
+        QVERIFY(region.contains(QPoint(3, 13)));
+        // The corners are cut off.
+        QVERIFY(!region.contains(QPoint(3, 3)));
+        QVERIFY(!region.contains(QPoint(357, 497)));
+        QVERIFY(!region.contains(QPoint(357, 3)));
+        QVERIFY(!region.contains(QPoint(2, 100)));
+        QVERIFY(region.boundingRect() == QRect(3, 3, 355, 495));
     }
 
     void loadOkSwitchesToTheMainWindow()
