@@ -242,6 +242,12 @@ void CWQTcpBaseThread::on_ready_send()
 {
     if (_innerStatus != InnerConnected) {
         qDebug() << "on_ready_send threadid:" << QThread::currentThreadId() << " status:" << _innerStatus;
+        // Nothing can be written without a connection: a stopping thread ends now instead of
+        // reconnecting for ever.
+        if (_stopRequested && !CWQPlatformDirectory::instance()->isQuitStatus()) {
+            exit(0);
+            return;
+        }
         if (_innerStatus == InnerUnconnected)
             on_tcpSocket_disconnected();
         startSendCheckTimer();

@@ -36,6 +36,13 @@ bool LocalServerFixture::restart()
     return m_server && m_server->listen(m_port, &m_error);
 }
 
+bool LocalServerFixture::recreate()
+{
+    m_server.reset();
+    m_server = std::make_unique<CWQLocalServer>(m_data);
+    return m_server->listen(m_port, &m_error);
+}
+
 QString LocalServerFixture::demoDataPath()
 {
     return VkTest::sourcePath(QStringLiteral("tools/localserver/demo.json"));

@@ -21,11 +21,15 @@ public:
     void stop();
     // Listens again on the same port.
     bool restart();
+    // A new server on the same port and state folder, as after the program was restarted.
+    bool recreate();
 
     CWQLocalServer* server() const { return m_server.get(); }
     quint16 port() const { return m_port; }
     QString error() const { return m_error; }
     const CWQLocalServerData& data() const { return m_data; }
+    // Changed before start: the state folder, a generated organisation.
+    CWQLocalServerData& config() { return m_data; }
 
     static QString demoDataPath();
     // The server's public key, to install with CWQSettingsGlobal::setRsaPublicKey.

@@ -1,10 +1,12 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include "core/CWQCommonText.h"
+#include "records/CWQModelRealServerInfo.h"
 #include "tools/localserver/CWQLocalSession.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,7 +23,19 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     registerAccountHandlers(m_handlers, *this);
     registerSysMessageHandlers(m_handlers, *this);
     registerDirectoryHandlers(m_handlers, *this);
+    registerMessageHandlers(m_handlers, *this);
+    registerChatListHandlers(m_handlers, *this);
+    registerOrgHandlers(m_handlers, *this);
+    registerCardHandlers(m_handlers, *this);
+    registerGroupHandlers(m_handlers, *this);
+    registerContactHandlers(m_handlers, *this);
+    registerNoticeHandlers(m_handlers, *this);
     m_resources.registerHandlers(m_handlers);
+    m_directory.setEntity(qint64(m_data.orgId), m_data.organisation.value(QStringLiteral("name"),
+        QStringLiteral("Local organisation")).toString(), m_data.recordDomain);
+    m_directory.load(m_data.organisation);
+    if (m_data.generatedMembers > 0 || m_data.generatedDepartments > 0)
+        m_directory.generate(m_data.generatedMembers, m_data.generatedDepartments);
     connect(m_server, &QTcpServer::newConnection, this, &CWQLocalServer::onNewConnection);
     if (!m_data.rsaPrivateKeyPath.isEmpty()) {
         QFile key(m_data.rsaPrivateKeyPath);
@@ -36,6 +50,8 @@ CWQLocalServer::~CWQLocalServer() { close(); }
 
 bool CWQLocalServer::listen(quint16 port, QString* error)
 {
+    if (!m_stateOpen && !openState(error))
+        return false;
     if (!m_server->listen(QHostAddress::LocalHost, port)) {
         if (error)
             *error = m_server->errorString();
@@ -44,6 +60,53 @@ bool CWQLocalServer::listen(quint16 port, QString* error)
     qInfo() << "localserver: listening on 127.0.0.1:" << m_server->serverPort()
             << "encryptType:" << m_data.encryptType;
     return true;
+}
+
+QString CWQLocalServer::statePath(const QString& name) const
+{
+    return m_data.stateFolder.isEmpty() ? QString() : QDir(m_data.stateFolder).filePath(name);
+}
+
+bool CWQLocalServer::openState(QString* error)
+{
+    QString reason;
+    if (!m_messages.open(m_data.stateFolder, &reason)) {
+        if (error)
+            *error = reason;
+        qWarning().noquote() << "localserver:" << reason;
+        return false;
+    }
+    m_stateOpen = true;
+    m_resources.files().setFolder(statePath(QStringLiteral("resources")));
+    m_groups.open(statePath(QStringLiteral("groups.json")));
+    if (m_groups.isEmpty()) {
+        for (const QVariant& group : m_data.groups)
+            m_groups.load(group.toMap(), m_messages.tick());
+        m_groups.save();
+    }
+    if (m_messages.isEmpty())
+        seedHistory();
+    return true;
+}
+
+void CWQLocalServer::seedHistory()
+{
+    for (const QVariant& item : m_data.messages) {
+        const QVariantMap m = item.toMap();
+        const QString from = m.value(QStringLiteral("from")).toString();
+        const QString to = m.value(QStringLiteral("to")).toString();
+        QString domain;
+        const quint64 qunId = CWQCommon::parseGroupDialogId(to, domain);
+        const CWQLocalGroups::Group* group = qunId ? m_groups.group(qunId) : nullptr;
+        const QStringList participants = group ? group->activeMembers() : QStringList { from, to };
+        QVariantMap body { { QStringLiteral("sender"), from }, { QStringLiteral("dialogId"), to },
+            { QStringLiteral("messageType"), group ? 2 : 1 }, { QStringLiteral("contentType"), 0 },
+            { QStringLiteral("recordDomain"), m_data.recordDomain },
+            { QStringLiteral("clientRecordId"), CWQCommon::createUuid() },
+            { QStringLiteral("message"),
+                QString::fromLatin1(m.value(QStringLiteral("text")).toString().toUtf8().toBase64()) } };
+        m_messages.add(from, to, group != nullptr, participants, body);
+    }
 }
 
 void CWQLocalServer::close()
@@ -94,6 +157,93 @@ int CWQLocalServer::push(quint32 command, const QVariantMap& body)
     return sent;
 }
 
+QVariantMap CWQLocalServer::ownServerInfo() const
+{
+    CWQModelRealServerInfo info;
+    info.serverIdentity = m_data.serverIdentity;
+    info.vokaraDomain = m_data.recordDomain;
+    info.orgId = m_data.orgId;
+    info.orgName = m_directory.name();
+    info.serverName = QStringLiteral("local");
+    info.serverIp = QStringLiteral("127.0.0.1");
+    info.serverPort = port();
+    info.serverAttr.encryptType = m_data.encryptType;
+    info.userRegistered = 1;
+    // Resource connections go to this same address and port.
+    return info.toMap();
+}
+
+int CWQLocalServer::pushTo(
+    const QString& userUniId, quint32 command, const QVariantMap& body, const CWQLocalSession* except)
+{
+    int sent = 0;
+    for (CWQLocalSession* connection : connectionsOf(userUniId)) {
+        if (connection != except) {
+            connection->sendPush(command, body);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+QList<CWQLocalSession*> CWQLocalServer::connectionsOf(const QString& userUniId) const
+{
+    QList<CWQLocalSession*> out;
+    if (userUniId.isEmpty())
+        return out;
+    for (CWQLocalSession* connection : m_connections) {
+        if (connection->signedIn() && connection->userUniId() == userUniId)
+            out.append(connection);
+    }
+    return out;
+}
+
+int CWQLocalServer::unacknowledgedPushes() const
+{
+    int count = 0;
+    for (CWQLocalSession* connection : m_connections)
+        count += connection->unacknowledgedPushes();
+    return count;
+}
+
+QString CWQLocalServer::createQRCode(CWQLocalSession* waiting)
+{
+    const QString code = QStringLiteral("VKQR-") + CWQCommon::createUuid();
+    m_qrCodes.insert(code, QRCode { waiting, QString() });
+    m_lastQRCode = code;
+    return code;
+}
+
+bool CWQLocalServer::scanQRCode(const QString& code, const QString& mobile)
+{
+    const QString key = code.isEmpty() ? m_lastQRCode : code;
+    auto it = m_qrCodes.find(key);
+    const CWQLocalAccount* account = m_data.account(mobile);
+    if (it == m_qrCodes.end() || !account) {
+        qInfo() << "localserver: QR scan refused";
+        return false;
+    }
+    it->confirmedMobile = mobile;
+    qInfo() << "localserver: QR code scanned for" << mobile;
+    if (it->waiting) {
+        it->waiting->sendPush(1002201, QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("status"), 1 } });
+        it->waiting->sendPush(1002202,
+            QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("loginName"), mobile },
+                { QStringLiteral("realServerInfo"), ownServerInfo() } });
+    }
+    return true;
+}
+
+QString CWQLocalServer::redeemQRCode(const QString& code)
+{
+    auto it = m_qrCodes.find(code);
+    if (it == m_qrCodes.end() || it->confirmedMobile.isEmpty())
+        return QString();
+    const QString mobile = it->confirmedMobile;
+    m_qrCodes.erase(it);
+    return mobile;
+}
+
 void CWQLocalServer::sendRawToAll(const QByteArray& bytes)
 {
     for (CWQLocalSession* connection : qAsConst(m_connections))
@@ -111,8 +261,14 @@ void CWQLocalServer::setSilent(quint32 command, bool silent)
 QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& sessionKey)
 {
     const QString id = CWQCommon::createUuid();
-    m_sessions.insert(id, Session{mobile, sessionKey});
+    const CWQLocalAccount* account = m_data.account(mobile);
+    m_sessions.insert(id, Session { mobile, sessionKey, account ? account->userUniId : QString() });
     return id;
+}
+
+const CWQLocalServer::Session* CWQLocalServer::sessionOf(const CWQLocalSession& connection) const
+{
+    return session(connection.sessionId);
 }
 
 const CWQLocalServer::Session* CWQLocalServer::session(const QString& sessionId) const

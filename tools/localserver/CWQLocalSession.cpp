@@ -85,6 +85,7 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
         status = PTCL_BODY_NOT_JSON;
     const QString logged = QString::fromUtf8(CWQPtclLog::redactedJson(body));
     if (header.msgAction == 2) {
+        m_unacknowledged.remove(header.seq);
         qInfo().noquote() << "localserver: ack" << header.ptclType << "seq" << header.seq << logged;
         emit m_server->ackReceived(header.ptclType, header.seq, body);
         return;
@@ -123,7 +124,14 @@ void CWQLocalSession::sendPush(quint32 command, const QVariantMap& body)
     header.ptclType = command;
     qInfo().noquote() << "localserver: push" << command << "seq" << header.seq
                       << QString::fromUtf8(CWQPtclLog::redactedJson(body));
+    m_unacknowledged.insert(header.seq);
     writeFrame(header, body, !cryptKey.isEmpty(), QByteArray());
+}
+
+QString CWQLocalSession::userUniId() const
+{
+    const CWQLocalServer::Session* own = m_server->session(sessionId);
+    return own ? own->userUniId : QString();
 }
 
 void CWQLocalSession::writeFrame(

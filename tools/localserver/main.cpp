@@ -22,6 +22,21 @@ void onSignal(int)
     (void)!::write(g_signalPipe[1], &byte, 1);
 }
 
+void runControl(CWQLocalServer& server, const QStringList& words)
+{
+    const QString command = words.value(0);
+    if (command == QLatin1String("scan")) {
+        const bool ok = server.scanQRCode(words.value(2), words.value(1));
+        qInfo() << "localserver: control scan" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("rename-department")) {
+        const bool ok = server.directory().renameDepartment(
+            words.value(1).toLongLong(), words.mid(2).join(QLatin1Char(' ')), server.messages().tick());
+        qInfo() << "localserver: control rename-department" << (ok ? "done" : "refused");
+    } else if (!command.isEmpty()) {
+        qInfo() << "localserver: unknown control" << command;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +57,12 @@ int main(int argc, char** argv)
         QStringLiteral("Also serve files over HTTP on this port of 127.0.0.1."), QStringLiteral("N") });
     parser.addOption({ QStringLiteral("http-root"), QStringLiteral("Folder the HTTP server serves."),
         QStringLiteral("DIR"), QStringLiteral(".") });
+    parser.addOption({ QStringLiteral("state"),
+        QStringLiteral("Folder that keeps messages, groups and resources across restarts."), QStringLiteral("DIR") });
+    parser.addOption({ QStringLiteral("org-members"),
+        QStringLiteral("Generate this many organisation members besides the file's."), QStringLiteral("N") });
+    parser.addOption({ QStringLiteral("org-departments"),
+        QStringLiteral("Generate this many departments, several levels deep."), QStringLiteral("N") });
     parser.process(app);
 
     CWQLocalServerData data;
@@ -56,6 +77,11 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(QStringLiteral("encrypt")))
         data.encryptType = parser.value(QStringLiteral("encrypt")).toInt();
+    data.stateFolder = parser.value(QStringLiteral("state"));
+    data.generatedMembers = parser.value(QStringLiteral("org-members")).toInt();
+    data.generatedDepartments = parser.value(QStringLiteral("org-departments")).toInt();
+    if (data.generatedMembers > 0 && data.generatedDepartments <= 0)
+        data.generatedDepartments = qMax(1, data.generatedMembers / 25);
 
     CWQLocalServer server(data);
     bool portOk = false;
@@ -92,6 +118,24 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Control lines on standard input, for trying the QR road and directory changes by hand
+    // or from a test: "scan MOBILE [CODE]", "rename-department ID NAME".
+    auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            control->setEnabled(false);
+            return;
+        }
+        pending->append(buffer, int(n));
+        for (int end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+            const QStringList words = QString::fromUtf8(pending->left(end)).trimmed().split(QLatin1Char(' '));
+            pending->remove(0, end + 1);
+            runControl(server, words);
+        }
+    });
     qInfo() << "localserver: ready";
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -26,6 +27,9 @@ public:
     };
 
     ResourceHandlers();
+    // Keeps the resources in this folder from now on, with those stored there before
+    // (empty: a temporary folder that goes with the server).
+    void setFolder(const QString& folder);
     bool handles(quint32 command) const;
     Reply handle(quint32 command, const QVariantMap& request, const QByteArray& binary);
 
@@ -49,7 +53,9 @@ private:
         const QString& resId, const QByteArray& content, const QString& fileName, const QString& mimeType);
 
     QTemporaryDir m_dir;
+    QString m_folder;
     QHash<QString, Stored> m_stored;
     QHash<QString, QString> m_announcedMd5;
     int m_refuseParts = 0;
+    QFile m_index;
 };
