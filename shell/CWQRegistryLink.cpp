@@ -1,68 +1,132 @@
 #include "shell/CWQRegistryLink.h"
 
-// Until the module registry is part of the build: no platform exists, the process
-// flags live here, and the module calls have nobody to reach.
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqSysSettings.h"
+#include "modules/CWQSettings.h"
+#include "modules/CWQUniPlatManager.h"
+#include "shell/CWQShellLog.h"
+
+// Every call reaches a registry that exists and never makes one: once the exit has
+// destroyed it, nothing of the shell brings it back.
 namespace {
-bool g_mainWinShowed = false;
-bool g_quitStatus = false;
+CWQBuilder* registry()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance() : nullptr;
+}
 } // namespace
 
 quint64 CWQRegistryLink::currentUPlatId()
 {
-    return 0;
+    CWQBuilder* builder = registry();
+    return builder ? builder->getCurrentUPlatId() : 0;
 }
 
 bool CWQRegistryLink::mainWinShowed()
 {
-    return g_mainWinShowed;
+    CWQBuilder* builder = registry();
+    return builder && builder->getMainWinshowed();
 }
 
 void CWQRegistryLink::setMainWinShowed(bool showed)
 {
-    g_mainWinShowed = showed;
+    if (CWQBuilder* builder = registry())
+        builder->setMainWinShowed(showed);
 }
 
 bool CWQRegistryLink::quitStatus()
 {
-    return g_quitStatus;
+    // Without a registry there is nothing left to run: the client is quitting.
+    CWQBuilder* builder = registry();
+    return !builder || builder->isQuitStatus();
 }
 
 void CWQRegistryLink::setQuitStatus(bool quitting)
 {
-    g_quitStatus = quitting;
+    if (CWQBuilder* builder = registry())
+        builder->setQuitStatus(quitting);
 }
 
-bool CWQRegistryLink::platformExists(quint64)
+bool CWQRegistryLink::platformExists(quint64 uPlatId)
 {
-    return false;
+    CWQBuilder* builder = registry();
+    return builder && builder->getUniPlatManager(uPlatId);
 }
 
-WQ::WQUserStatus CWQRegistryLink::userStatus(quint64)
+WQ::WQUserStatus CWQRegistryLink::userStatus(quint64 uPlatId)
 {
-    return WQ::WQUserOffline;
+    CWQBuilder* builder = registry();
+    return builder ? builder->getUserStatus(uPlatId) : WQ::WQUserOffline;
 }
 
-quint64 CWQRegistryLink::orgId(quint64)
+quint64 CWQRegistryLink::orgId(quint64 uPlatId)
 {
-    return 0;
+    CWQBuilder* builder = registry();
+    return builder ? builder->getOrgId(uPlatId) : 0;
 }
 
-void CWQRegistryLink::syncCountInc(quint64) { }
-
-int CWQRegistryLink::syncCount(quint64)
+void CWQRegistryLink::syncCountInc(quint64 uPlatId)
 {
-    return 0;
+    if (CWQBuilder* builder = registry())
+        builder->syncCountInc(uPlatId);
 }
 
-bool CWQRegistryLink::localDataReady(quint64)
+int CWQRegistryLink::syncCount(quint64 uPlatId)
 {
-    return false;
+    CWQBuilder* builder = registry();
+    return builder ? builder->getSyncCount(uPlatId) : 0;
 }
 
-void CWQRegistryLink::setSelectedServer(quint64, bool) { }
-void CWQRegistryLink::autoLoginOthers() { }
-void CWQRegistryLink::removeAllPlat(bool) { }
-void CWQRegistryLink::clearDecDir() { }
-void CWQRegistryLink::queryUpdatePackage(const QString&) { }
-void CWQRegistryLink::uploadLogFiles(const QStringList&) { }
-void CWQRegistryLink::migrateRememberedPasswords() { }
+bool CWQRegistryLink::localDataReady(quint64 uPlatId)
+{
+    CWQBuilder* builder = registry();
+    bool ready = false;
+    if (builder) {
+        builder->withPlatform(uPlatId, [&ready](CWQUniPlatManager* platform) {
+            const CWQSettings* state = platform->settings();
+            ready = state && state->hasFlag(CWQSettings::GroupsSynced) && state->hasFlag(CWQSettings::ContactsSynced);
+        });
+    }
+    return ready;
+}
+
+void CWQRegistryLink::setSelectedServer(quint64 uPlatId, bool onlyTryConnect)
+{
+    if (CWQBuilder* builder = registry())
+        builder->setSelectedServer(uPlatId, onlyTryConnect);
+}
+
+void CWQRegistryLink::autoLoginOthers()
+{
+    if (CWQBuilder* builder = registry())
+        builder->autoLoginOthers();
+}
+
+void CWQRegistryLink::removeAllPlat(bool forceQuitByServer)
+{
+    if (CWQBuilder* builder = registry())
+        builder->removeAllPlat(forceQuitByServer);
+}
+
+void CWQRegistryLink::clearDecDir()
+{
+    // The resource module does not offer emptying the decrypted-files folder yet.
+}
+
+void CWQRegistryLink::queryUpdatePackage(const QString& reqTag)
+{
+    CWQBuilder* builder = registry();
+    if (auto* module = builder ? builder->module<CWQModuleReqSysSettings>() : nullptr)
+        module->queryUpdatePackage(reqTag);
+}
+
+void CWQRegistryLink::uploadLogFiles(const QStringList& files)
+{
+    // The log-upload flow of the registry is not part of the module layer yet; until it
+    // is, crash files stay on this machine.
+    qCDebug(lcShell) << "log upload not available, kept:" << files;
+}
+
+void CWQRegistryLink::migrateRememberedPasswords()
+{
+    CWQUniPlatManager::loadRememberedAccounts();
+}

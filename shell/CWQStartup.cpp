@@ -1,15 +1,12 @@
 #include "shell/CWQStartup.h"
 
 #include "core/CWQCommon.h"
-#include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
 #include "platform/DesktopShell.h"
 #include "platform/desktop/InstanceLock.h"
-#include "protocol/CWQNetworkAccessManager.h"
 #include "protocol/CWQNetworkProxy.h"
-#include "protocol/packets/ActivityPackets.h"
-#include "records/CWQModelUserMessage.h"
-#include "records/CWQRecordMetaTypes.h"
 #include "shell/CWQCrashReport.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogHandler.h"
@@ -17,7 +14,6 @@
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
 #include "shell/WQMyApplication.h"
-#include "store/CWQStoreLookupImpl.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,12 +144,18 @@ void CWQStartup::applyDirServerDefaults()
 
 void CWQStartup::registerLowerLibraries()
 {
-    CWQNotifyCenter::registerMetaTypes();
-    CWQRecordMetaTypes::registerAll();
-    CWQModelUserMessage::installTextConverters();
-    CWQStoreLookupImpl::install();
-    CWQNetworkAccessManager::setMailtoOpener([](const QUrl& url) { DesktopShell::openUrl(url); });
-    CKLPtclJoinActivity::registerOptionIdsType();
+    CWQServiceStartup::install([](const QUrl& url) { DesktopShell::openUrl(url); });
+}
+
+void CWQStartup::shutDown()
+{
+    // The controller closed itself in the exit sequence; it goes before the registry.
+    delete CWQDeamonWidget::existingInstance();
+    // A task queued since the exit sequence is dropped; a running one finishes before
+    // the registry and the objects it may use are destroyed.
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    CWQBuilder::destroy();
 }
 
 void CWQStartup::applyStoredProxy()
@@ -211,14 +213,12 @@ int CWQStartup::run(int argc, char** argv)
     applyStoredProxy();
     if (!deamon->startUp()) {
         deamon->onMenuExit();
+        shutDown();
         return 0;
     }
     if (CWQShellHooks::instance().initWebSettings)
         CWQShellHooks::instance().initWebSettings();
     const int result = app.exec();
-    // The exit sequence waited for the pool already; a task queued since is dropped and
-    // a running one finishes before the objects it may use are destroyed with main.
-    QThreadPool::globalInstance()->clear();
-    QThreadPool::globalInstance()->waitForDone();
+    shutDown();
     return result;
 }

@@ -35,8 +35,12 @@ void loadSupplementMap();
 // First run (settings version 0): default directory server saved; later runs fill only
 // what is missing.
 void applyDirServerDefaults();
-// The start-up registrations the lower libraries need before their first use.
+// The start-up registrations of the lower libraries and the service layer, before the
+// controller exists.
 void registerLowerLibraries();
+// After the event loop: the controller, then the pool's tasks, then the registry; nothing
+// of the service layer runs after this.
+void shutDown();
 // The stored proxy, when its type is not 0.
 void applyStoredProxy();
 
