@@ -83,7 +83,8 @@ bool CWQRegistryLink::localDataReady(quint64 uPlatId)
     if (builder) {
         builder->withPlatform(uPlatId, [&ready](CWQUniPlatManager* platform) {
             const CWQSettings* state = platform->settings();
-            ready = state && state->hasFlag(CWQSettings::GroupsSynced) && state->hasFlag(CWQSettings::ContactsSynced);
+            ready = state && state->hasFlag(CWQSettings::GroupsSynced)
+                && state->hasFlag(CWQSettings::ContactsSynced);
         });
     }
     return ready;

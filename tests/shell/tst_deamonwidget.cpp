@@ -2,6 +2,7 @@
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
 #include "platform/desktop/NativeWindow.h"
 #include "platform/desktop/QxtGlobalShortcut.h"
 #include "shell/CWQDeamonWidget.h"
@@ -265,6 +266,15 @@ private slots:
         QVERIFY(!m_deamon->mainWindow());
         QVERIFY(VkTest::waitUntil([&] { return deleted(deamon); }));
         QVERIFY(!CWQDeamonWidget::existingInstance());
+
+        // After the loop: the registry ends, and nothing of the shell brings it back.
+        CWQStartup::shutDown();
+        QVERIFY(!CWQBuilder::exists());
+        QCOMPARE(CWQRegistryLink::currentUPlatId(), quint64(0));
+        QVERIFY(CWQRegistryLink::quitStatus());
+        CWQRegistryLink::autoLoginOthers();
+        CWQRegistryLink::queryUpdatePackage(QStringLiteral("reqTagTimer"));
+        QVERIFY(!CWQBuilder::exists());
     }
 
 private:

@@ -154,6 +154,12 @@ private slots:
         QVERIFY(fired.wait(5000));
         QVERIFY(shortcut.unsetShortcut());
         QVERIFY(!shortcut.unsetShortcut());
+
+        // Changed to a key another program holds: the old one is released, the new one fails.
+        QVERIFY(shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+K"))));
+        QVERIFY(!shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Q"))));
+        QVERIFY(!shortcut.isRegistered());
+        QVERIFY(m_other->grab('k', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
     }
 
 private:
