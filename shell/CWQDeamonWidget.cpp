@@ -374,26 +374,19 @@ void CWQDeamonWidget::showMainWindow()
     afterMainWinCompleted(screen);
 
     const QSize minimum = CWQMainWindowHook::minimumSizeFor(available);
-    if (attributesStored) {
-        const QVariantMap attr = settings->getMainWinAttr().toMap();
-        const QSize stored(
-            attr.value(QStringLiteral("width")).toInt(), attr.value(QStringLiteral("height")).toInt());
-        if (attr.value(QStringLiteral("visibility")).toInt() == int(Qt::WindowMaximized)) {
-            m_mainWindow->showMaximized();
-        } else if (stored.width() < available.width() && stored.height() < available.height()) {
-            m_mainWindow->setGeometry(attr.value(QStringLiteral("x")).toInt(),
-                attr.value(QStringLiteral("y")).toInt(), stored.width(), stored.height());
-            m_mainWindow->showNormal();
-        } else {
-            m_mainWindow->showMaximized();
-        }
+    const CWQMainWindowHook::Placement place
+        = CWQMainWindowHook::placement(attributesStored, settings->getMainWinAttr().toMap(), available);
+    if (!attributesStored) {
+        settings->setMainWinAttr(QVariantMap { { QStringLiteral("x"), place.geometry.x() },
+            { QStringLiteral("y"), place.geometry.y() }, { QStringLiteral("width"), place.geometry.width() },
+            { QStringLiteral("height"), place.geometry.height() },
+            { QStringLiteral("visibility"), int(m_mainWindow->windowState()) } });
+        m_mainWindow->resize(place.geometry.size());
+        m_mainWindow->showNormal();
+    } else if (place.maximized) {
+        m_mainWindow->showMaximized();
     } else {
-        settings->setMainWinAttr(
-            QVariantMap { { QStringLiteral("x"), (available.width() - minimum.width()) / 2 },
-                { QStringLiteral("y"), (available.height() - minimum.height()) / 2 },
-                { QStringLiteral("width"), minimum.width() }, { QStringLiteral("height"), minimum.height() },
-                { QStringLiteral("visibility"), int(m_mainWindow->windowState()) } });
-        m_mainWindow->resize(minimum);
+        m_mainWindow->setGeometry(place.geometry);
         m_mainWindow->showNormal();
     }
     m_mainWindow->setMinimumSize(minimum);

@@ -62,6 +62,30 @@ QRect CWQMainWindowHook::fitToScreen(const QRect& geometry, const QRect& availab
         QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2), size);
 }
 
+CWQMainWindowHook::Placement CWQMainWindowHook::placement(
+    bool attributesStored, const QVariantMap& attributes, const QSize& available)
+{
+    Placement placement;
+    if (!attributesStored) {
+        const QSize size = minimumSizeFor(available);
+        placement.geometry = QRect(
+            QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2), size);
+        return placement;
+    }
+    const QSize stored(attributes.value(QStringLiteral("width")).toInt(),
+        attributes.value(QStringLiteral("height")).toInt());
+    // Exactly maximised, without another state flag.
+    if (attributes.value(QStringLiteral("visibility")).toInt() == int(Qt::WindowMaximized)
+        || stored.width() >= available.width() || stored.height() >= available.height()) {
+        placement.maximized = true;
+        return placement;
+    }
+    placement.geometry = QRect(
+        QPoint(attributes.value(QStringLiteral("x")).toInt(), attributes.value(QStringLiteral("y")).toInt()),
+        stored);
+    return placement;
+}
+
 void CWQMainWindowHook::onScreenChanged(QScreen* screen)
 {
     if (!screen || !m_widget)

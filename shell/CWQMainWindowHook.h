@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QVariantMap>
 
 class QScreen;
 class QWidget;
@@ -30,6 +31,14 @@ public:
     // The geometry a window gets when it moved to a screen whose available area it
     // no longer fits; the same geometry when it fits.
     static QRect fitToScreen(const QRect& geometry, const QRect& available);
+
+    // Where a new main window opens: from the attributes of the window it replaces
+    // ("x", "y", "width", "height", "visibility"), or centred at the minimum size.
+    struct Placement {
+        bool maximized = false;
+        QRect geometry; // the normal geometry; invalid when maximised
+    };
+    static Placement placement(bool attributesStored, const QVariantMap& attributes, const QSize& available);
 
     QWindow* window() const { return m_window; }
 

@@ -217,6 +217,43 @@ private slots:
         QVERIFY(region.boundingRect() == QRect(3, 3, 355, 495));
     }
 
+    void mainWindowPlacement_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QVariantMap>("attributes");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<QRect>("geometry");
+        const auto attr = [](int w, int h, int visibility) {
+            return QVariantMap { { "x", 30 }, { "y", 40 }, { "width", w }, { "height", h },
+                { "visibility", visibility } };
+        };
+        QTest::newRow("first window") << 1.0 << false << QVariantMap() << false << QRect(258, 69, 850, 590);
+        QTest::newRow("first window at scale 2")
+            << 2.0 << false << QVariantMap() << false << QRect(0, 0, 1366, 728);
+        QTest::newRow("successor of a maximised one") << 1.0 << true << attr(900, 600, 2) << true << QRect();
+        QTest::newRow("maximised and minimised: not exactly maximised")
+            << 1.0 << true << attr(900, 600, 3) << false << QRect(30, 40, 900, 600);
+        QTest::newRow("900 x 600 keeps its geometry")
+            << 1.0 << true << attr(900, 600, 0) << false << QRect(30, 40, 900, 600);
+        QTest::newRow("as large as the area") << 1.0 << true << attr(1366, 728, 0) << true << QRect();
+    }
+
+    void mainWindowPlacement()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, stored);
+        QFETCH(QVariantMap, attributes);
+        QFETCH(bool, maximized);
+        QFETCH(QRect, geometry);
+        g_uiScale = scale;
+        const CWQMainWindowHook::Placement place
+            = CWQMainWindowHook::placement(stored, attributes, QSize(1366, 728));
+        g_uiScale = 1.0;
+        QCOMPARE(place.maximized, maximized);
+        QCOMPARE(place.geometry, geometry);
+    }
+
     void loadOkSwitchesToTheMainWindow()
     {
         QPointer<CWQLogin> login = m_deamon->loginWindow();
