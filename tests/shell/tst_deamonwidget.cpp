@@ -10,6 +10,7 @@
 #include "shell/CWQMainTabWindow.h"
 #include "shell/CWQMainWindowHook.h"
 #include "shell/CWQRegistryLink.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
 
 #include <QAction>
@@ -179,6 +180,19 @@ private slots:
             QRect(10, 10, 900, 600));
     }
 
+    void invitationOfAnOuterContact()
+    {
+        int runs = 0;
+        CWQShellHooks::instance().runSendInviteDialog = [&runs] { ++runs; };
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            0, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 0, QString());
+        // Another platform's notification is not ours.
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            77, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 0, QString());
+        CWQShellHooks::instance().runSendInviteDialog = nullptr;
+        QCOMPARE(runs, 1);
+    }
+
     void networkProxy()
     {
         m_deamon->setNetworkProxy(WQ::HttpProxy, QStringLiteral("proxy.example"), 8080, QString(), QString());
@@ -290,9 +304,18 @@ private slots:
             finished = true;
         }));
         QPointer<CWQDeamonWidget> deamon = m_deamon;
+        // The other subsystems' shared objects go after the pool's tasks ended.
+        QStringList released;
+        CWQShellHooks& hooks = CWQShellHooks::instance();
+        hooks.deleteContactHoverCard = [&] { released << QStringLiteral("hover card"); };
+        hooks.releasePdfLibrary
+            = [&] { released << (finished ? QStringLiteral("pdf") : QStringLiteral("pdf early")); };
+        hooks.deleteClipBoardInfo = [&] { released << QStringLiteral("clipboard"); };
         QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
         m_deamon->onMenuExit();
+        hooks = CWQShellHooks();
         QVERIFY(finished);
+        QCOMPARE(released, QStringList({ "hover card", "pdf", "clipboard" }));
         QVERIFY(CWQRegistryLink::quitStatus());
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(refresh.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT);
