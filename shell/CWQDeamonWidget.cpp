@@ -15,6 +15,7 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -316,8 +317,10 @@ void CWQDeamonWidget::closeLoginWindowQuietly()
 
 void CWQDeamonWidget::showMessage(const QString& text)
 {
-    // Shown in the common message box once the widget library is part of the build.
-    qCWarning(lcShell) << "message for the user:" << text;
+    // A server's text: the message box shows it as plain text.
+    CWQMessageBoxDialog box;
+    box.setMessage(text);
+    box.exec();
 }
 
 void CWQDeamonWidget::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString&)

@@ -173,7 +173,8 @@ void CWQDeamonWidget::afterMainWinCompleted(QScreen* screen)
         return;
     auto* hook = new CWQMainWindowHook(m_mainWindow, screen, m_mainWindow->titleHeight());
     m_hookedWindow = hook->window();
-    m_mainWindow->setEscapeHides(true);
+    // Escape hides the main window instead of closing it.
+    m_mainWindow->m_escapeCloses = false;
 }
 
 void CWQDeamonWidget::restoreHookedWindow()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "shell/widgets/CWQMovedDialogWin.h"
 
 // The sign-in window. For now it only keeps the state the controller and start-up
 // use (the page choice, the quiet close); its pages come with the sign-in subsystem.
-class CWQLogin : public QWidget {
+class CWQLogin : public CWQMovedDialogWin {
     Q_OBJECT
 
 public:

@@ -13,7 +13,9 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/CWQShellWidgetServices.h"
 #include "shell/WQMyApplication.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +107,7 @@ QString CWQStartup::styleSheet(double scale)
     QString text;
     if (skin.open(QIODevice::ReadOnly))
         text = QString::fromUtf8(skin.readAll());
-    return text + scaledStyleRules(scale);
+    return text + CWQWidgetStyle::styleSheet() + scaledStyleRules(scale);
 }
 
 void CWQStartup::loadTranslator(QObject* parent, const QString& path)
@@ -207,6 +209,7 @@ int CWQStartup::run(int argc, char** argv)
     registerLowerLibraries();
     CWQRegistryLink::migrateRememberedPasswords();
 
+    CWQShellWidgetServices::install();
     CWQDeamonWidget* deamon = CWQDeamonWidget::instance();
     deamon->setChatDialogId(dialogId);
     qCDebug(lcShell) << "Input dialogId:" << dialogId;

@@ -25,7 +25,7 @@ QString conversationArgument(const QStringList& arguments);
 void removePreviousLogs(const QString& dataFolder);
 // The two size rules that follow the UI scale: check box, then combo-box arrow.
 QString scaledStyleRules(double scale);
-// ":/lang/skin.qss" followed by the scaled rules.
+// ":/lang/skin.qss", the common widgets' rules, then the scaled rules.
 QString styleSheet(double scale);
 // Creates a translator owned by parent, loads the catalogue (whatever the result) and installs it.
 void loadTranslator(QObject* parent, const QString& path);

@@ -11,14 +11,19 @@
 #include "shell/CWQMainWindowHook.h"
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "widgets/WidgetShots.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QNetworkProxy>
 #include <QRunnable>
 #include <QScreen>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 
@@ -35,6 +40,10 @@ private slots:
         CWQStartup::registerLowerLibraries();
         m_deamon = CWQDeamonWidget::instance();
         QVERIFY(m_deamon->testAttribute(Qt::WA_DeleteOnClose));
+        // The client's own style sheet, as start-up applies it.
+        qApp->setStyleSheet(CWQStartup::styleSheet(g_uiScale));
+        CWQShellWidgetServices::install();
+        QVERIFY(dynamic_cast<CWQShellWidgetServices*>(CWQWidgetServices::instance()));
         QVERIFY(m_deamon->startUp());
     }
 
@@ -43,6 +52,7 @@ private slots:
         QVERIFY(m_deamon->loginWindow());
         QCOMPARE(m_deamon->currentWindow(), static_cast<QWidget*>(m_deamon->loginWindow()));
         QVERIFY(m_deamon->loginWindow()->isVisible());
+        QVERIFY(WidgetShots::save(m_deamon->loginWindow(), QStringLiteral("login-standin")));
         QVERIFY(!m_deamon->isVisible());
         // The stored sign-in type 0 shows the QR-code page.
         QVERIFY(m_deamon->loginWindow()->qrCodeMode);
@@ -191,6 +201,21 @@ private slots:
             77, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 0, QString());
         CWQShellHooks::instance().runSendInviteDialog = nullptr;
         QCOMPARE(runs, 1);
+
+        // A refusal shows the server's text in the message box, as plain text.
+        QString shown;
+        Qt::TextFormat format = Qt::RichText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->messageLabel()->text();
+            format = box->messageLabel()->textFormat();
+            box->reject();
+        });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            0, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 3, QStringLiteral("<b>not</b> allowed"));
+        QCOMPARE(shown, QStringLiteral("<b>not</b> allowed"));
+        QCOMPARE(format, Qt::PlainText);
     }
 
     void networkProxy()
@@ -282,7 +307,8 @@ private slots:
             QVERIFY(call.at(1).value<WQNR::NOTIFY_TYPE>() != WQNR::NOTIFY_REFRESH_MENU_EXIT);
         CWQMainTabWindow* main = m_deamon->mainWindow();
         QVERIFY(main->isVisible());
-        QVERIFY(main->escapeHides());
+        QVERIFY(WidgetShots::save(main, QStringLiteral("main-standin")));
+        QVERIFY(!main->m_escapeCloses);
         // The offscreen screen (800 x 600) is smaller than 850 x 590 allows.
         const QSize available = main->screen()->availableSize();
         QCOMPARE(main->minimumSize(), CWQMainWindowHook::minimumSizeFor(available));
