@@ -33,6 +33,8 @@ class TestDeamonWidget : public QObject {
 private slots:
     void initTestCase()
     {
+        // No X display for the hot keys, whatever the machine has.
+        qunsetenv("DISPLAY");
         CWQStartup::initResources();
         CWQSettingsGlobal::instance()->load();
         // The sizes below are the unscaled ones.
