@@ -142,6 +142,9 @@ private slots:
         QCOMPARE(
             QCoreApplication::translate("CWQDeamonWidget", "Main Panel"), QString::fromUtf8("打开主面板"));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QString::fromUtf8("撤销"));
+        // The client's catalogue holds the texts of every library: core's and the widgets' too.
+        QCOMPARE(QCoreApplication::translate("CWQGlobal", "Yestoday"), QString::fromUtf8("昨天"));
+        QCOMPARE(QCoreApplication::translate("CWQMovedDialogWin", "Minimize"), QString::fromUtf8("最小化"));
     }
 
     void logEntries()
