@@ -273,7 +273,9 @@ void CWQDeamonWidget::onNotifyRefresh(
             onLoadOk(uPlatId, statCode);
         break;
     case WQNR::NOTIFY_REFRESH_MENU_EXIT:
-        onMenuExit();
+        // Sent from inside a window's close, which the exit sequence deletes: run it once
+        // that window's handler has returned.
+        QMetaObject::invokeMethod(this, &CWQDeamonWidget::onMenuExit, Qt::QueuedConnection);
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER:
         if (statCode == 0) {
