@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -238,6 +239,16 @@ private slots:
         QVERIFY(readFile(log).contains(QStringLiteral("Debug: Vokara version:")));
         QCOMPARE(readFile(data + QStringLiteral("/ptcl.log")), QStringLiteral("FIRST CLIENT TRACE\n"));
         QCOMPARE(first.process().state(), QProcess::Running);
+
+        // A crash of the running client leaves its log with the crash record beside it.
+        ::kill(pid_t(first.process().processId()), SIGSEGV);
+        QVERIFY(first.process().waitForFinished(30000));
+        QCOMPARE(first.process().exitStatus(), QProcess::CrashExit);
+        const QString record = readFile(log + QStringLiteral(".bak.sav"));
+        QVERIFY(record.startsWith(readFile(log)));
+        QVERIFY(record.contains(QStringLiteral("onReceiveWeb input realDialogId: \"42\"")));
+        QVERIFY(record.contains(QStringLiteral("\r\n\r\n Crash stack:\r\n0x")));
+        QVERIFY2(record.contains(QStringLiteral("crashSignalHandler")), qPrintable(record.right(2000)));
     }
 
 private:
