@@ -389,9 +389,17 @@ bool CWQBuilder::isRememberPassword(quint64 uPlatId) const
 
 void CWQBuilder::setPassword(quint64 uPlatId, const QString& password)
 {
-    const QString hashed
-        = password.isEmpty() ? QString() : QString::fromLatin1(CWQCommon::md5Triple(password).toBase64());
-    withPlatform(uPlatId, [&hashed](CWQUniPlatManager* p) { p->savePassword(hashed); });
+    withPlatform(uPlatId, [&password](CWQUniPlatManager* p) {
+        // The sign-in page shows the remembered password as it is kept; handed back unchanged it
+        // must not be hashed a second time, or the server would never accept it again.
+        const QString kept = p->password();
+        if (!kept.isEmpty() && password == kept) {
+            p->savePassword(kept);
+            return;
+        }
+        p->savePassword(
+            password.isEmpty() ? QString() : QString::fromLatin1(CWQCommon::md5Triple(password).toBase64()));
+    });
 }
 
 QString CWQBuilder::getPassword(quint64 uPlatId) const

@@ -92,7 +92,8 @@ public:
     Q_INVOKABLE WQ::WQNetStatus getNetStatus(quint64 uPlatId) const;
     Q_INVOKABLE void setIsRememberPassword(quint64 uPlatId, bool rememberPwd);
     Q_INVOKABLE bool isRememberPassword(quint64 uPlatId) const;
-    // Keeps the server form of what the user typed (Base64 of the triple MD5; empty stays empty).
+    // Keeps the server form of what the user typed (Base64 of the triple MD5; empty stays empty);
+    // the kept form itself, handed back, stays as it is.
     Q_INVOKABLE void setPassword(quint64 uPlatId, const QString& password);
     Q_INVOKABLE QString getPassword(quint64 uPlatId) const;
     Q_INVOKABLE CWQDBUIThread* getDBUIThread(quint64 uPlatId) const;

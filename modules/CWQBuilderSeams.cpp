@@ -3,6 +3,7 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqAccount.h"
 #include "modules/CWQModuleReqBase.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQResourceStoreAdapter.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/CWQDBUIThread.h"
@@ -186,6 +187,15 @@ QString CWQBuilderDirectory::getResDownloadServer(quint64 uPlatId) const
 QString CWQBuilderDirectory::getDecFilePath(const QString& resId, const QString& fileName) const
 {
     return CWQResourceFiles::decFilePath(resId, fileName);
+}
+
+void CWQBuilderDirectory::getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
+    bool notifyProgress, const QVariantMap& options, const QVariantMap& retMap, bool insertFirst) const
+{
+    if (!CWQBuilder::exists())
+        return;
+    if (auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>())
+        resources->getResource(uPlatId, resId, localPath, notifyProgress, options, retMap, insertFirst);
 }
 
 QList<CWQPacketHandler*> CWQBuilderLink::packetHandlers() const

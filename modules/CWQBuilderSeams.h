@@ -41,6 +41,8 @@ public:
     QString getWebBaseUrl(quint64 uPlatId) const override;
     QString getResDownloadServer(quint64 uPlatId) const override;
     QString getDecFilePath(const QString& resId, const QString& fileName) const override;
+    void getResource(quint64 uPlatId, const QString& resId, const QString& localPath, bool notifyProgress,
+        const QVariantMap& options, const QVariantMap& retMap, bool insertFirst) const override;
 };
 
 // The protocol threads' view: the modules as packet handlers, the platforms' threads and

@@ -18,3 +18,8 @@ CWQPtclBase* CWQModuleReqResource::createNotifyPacket(int)
 {
     return nullptr;
 }
+
+void CWQModuleReqResource::getResource(
+    quint64, const QString&, const QString&, bool, const QVariantMap&, const QVariantMap&, bool)
+{
+}

@@ -37,8 +37,9 @@ bool CWQResourceStoreAdapter::addResource(quint64 uPlatId, const CWQModelResourc
 
 bool CWQResourceStoreAdapter::updateResource(quint64 uPlatId, const CWQModelResourceInfo& record)
 {
+    // A finished upload may come back under the id the server gave it: stored as a new row then.
     if (!stored(uPlatId, record.resourceId))
-        return false;
+        return addResource(uPlatId, record);
     CWQResourceDB::updateResource(uPlatId, &record);
     return true;
 }

@@ -1,12 +1,19 @@
 // The registry: modules in their order with their table objects, the sync-type table, the
 // platform directory with its pre-login platforms, getters of absent platforms.
+#include "core/CWQCommonCrypto.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQStoreLookup.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqBase.h"
+#include "modules/CWQModuleReqSysSettings.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/CWQProtocolLink.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CWQBaseDB.h"
+#include "store/CWQStoreLookupImpl.h"
 #include "support/VkTest.h"
 
 #include <QSignalSpy>
@@ -143,6 +150,45 @@ private slots:
         QVERIFY(!builder->executeSql(none, QStringLiteral("select 1")).toMap().value("success").toBool());
     }
 
+    void nullPacketsAreNobodysAndNoCurrentPlatformSendsNothing()
+    {
+        for (CWQModuleReqBase* module : CWQBuilder::instance()->getModuleList())
+            QVERIFY(!module->handleResponse(nullptr, QByteArray()));
+        QSignalSpy notified(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        auto* settings = CWQBuilder::instance()->module<CWQModuleReqSysSettings>();
+        settings->queryUpdatePackage(QStringLiteral("reqTagMainTab"));
+        settings->submitFeedback(QStringLiteral("1"), QStringLiteral("u"), QStringLiteral("text"));
+        QCoreApplication::processEvents();
+        QCOMPARE(notified.count(), 0);
+    }
+
+    void seamsAnswerFromTheRegistry()
+    {
+        CWQModelRealServerInfo info;
+        info.serverIdentity = QStringLiteral("srv-c");
+        info.orgId = 9;
+        info.recordDomain = QStringLiteral("c.domain");
+        info.serverIp = QStringLiteral("10.0.0.9");
+        info.serverPort = 4321;
+        info.serverAttr.encryptType = 2;
+        const quint64 id = CWQBuilder::instance()->createPlat(info)->uPlatId();
+        const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
+        QVERIFY(directory->hasPlatform(id));
+        QCOMPARE(directory->getRecordDomain(id), QStringLiteral("c.domain"));
+        QCOMPARE(directory->getServerAddress(id), QStringLiteral("10.0.0.9"));
+        QCOMPARE(directory->getServerPort(id), quint16(4321));
+        QCOMPARE(directory->getEncryptType(id), 2);
+        QCOMPARE(directory->getCryptKey(id), CWQCommon::md5(directory->getInitSeq(id)));
+        QVERIFY(directory->isPasswordLoginPlatform(CWQBuilder::passwordPlatId()));
+        QCOMPARE(CWQStoreLookup::instance(), static_cast<CWQStoreLookup*>(CWQStoreLookupImpl::instance()));
+        QCOMPARE(CWQProtocolLink::instance()->packetHandlers().size(), 15);
+        // Without the platform's local-query thread a queued read is refused (and freed).
+        QVERIFY(!directory->queueLocalQuery(id, nullptr));
+        CWQBuilder::destroy();
+        QVERIFY(!CWQPlatformDirectory::instance()->hasPlatform(id));
+        QVERIFY(CWQProtocolLink::instance()->packetHandlers().isEmpty());
+    }
+
     void passwordKeptInTheServerForm()
     {
         CWQModelRealServerInfo info;
@@ -157,6 +203,9 @@ private slots:
         QByteArray digest = QByteArray("secret");
         for (int i = 0; i < 3; ++i)
             digest = QCryptographicHash::hash(digest, QCryptographicHash::Md5);
+        QCOMPARE(builder->getPassword(id), QString::fromLatin1(digest.toBase64()));
+        // The kept form handed back (the sign-in page's field) is not hashed again.
+        builder->setPassword(id, builder->getPassword(id));
         QCOMPARE(builder->getPassword(id), QString::fromLatin1(digest.toBase64()));
     }
 };
