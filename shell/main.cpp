@@ -1,0 +1,6 @@
+#include "shell/CWQStartup.h"
+
+int main(int argc, char** argv)
+{
+    return CWQStartup::run(argc, argv);
+}
