@@ -141,7 +141,7 @@ QString MsgHtml::queryValue(const QString& text)
 
 QString MsgHtml::webHref(const QString& url)
 {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")

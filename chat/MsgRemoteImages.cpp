@@ -50,7 +50,7 @@ QString MsgRemoteImages::classFor(const QString& url)
 QString MsgRemoteImages::source(const QString& url, QString* imageClass)
 {
     imageClass->clear();
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return kPlaceholder;

@@ -10,6 +10,7 @@
 #include "records/ConversationRecords.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QStringList>
 #include <QVariant>
 #include <QWebFrame>
@@ -23,6 +24,7 @@ namespace ChatTest {
 inline void loadSettings()
 {
     CWQSettingsGlobal::instance()->load();
+    CWQModelUserMessage::installTextConverters();
 }
 
 // A view of the given mode with its index page loaded, shown at a fixed size.
