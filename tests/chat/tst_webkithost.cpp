@@ -36,7 +36,10 @@ QPoint centreOf(const WebkitWidget& view, const QString& selector)
                        "return {x:b.left+b.width/2,y:b.top+b.height/2};})()")
             .arg(selector))
                               .toMap();
-    return QPoint(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt());
+    // Page pixels times the zoom the host applies are widget pixels.
+    const double zoom = view.view()->zoomFactor();
+    return QPoint(qRound(r.value(QStringLiteral("x")).toDouble() * zoom),
+        qRound(r.value(QStringLiteral("y")).toDouble() * zoom));
 }
 
 void press(QWidget* target, Qt::MouseButton button, QPoint pos, QEvent::Type type = QEvent::MouseButtonPress)
