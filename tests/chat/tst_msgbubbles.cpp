@@ -479,7 +479,7 @@ private slots:
     // One conversation with every kind of bubble, written out for a look.
     void screenshot()
     {
-        auto view = loadedView(0, QSize(760, 2600));
+        auto view = loadedView(0, QSize(760, 2200));
         const CWQModelChatItem group = chat(0);
         std::vector<std::unique_ptr<CWQModelUserMessage>> messages;
         auto add = [&](std::unique_ptr<CWQModelUserMessage> msg, const QString& name) {
@@ -489,7 +489,7 @@ private slots:
             messages.push_back(std::move(msg));
         };
         add(message(1, 2, 0,
-                QStringLiteral("你好！今天下午三点开会，别忘了带上报告。 https://vokara.test/agenda")),
+                QStringLiteral("你好！今天下午三点开会，别忘了带上报告。 https://vokara.example.com/agenda")),
             "王小明");
         add(message(2, 1, 0, QStringLiteral("Sure, I'll be there [微笑]")), "Me");
         auto failed = message(3, 1, 0, QStringLiteral("This one did not go out"));
