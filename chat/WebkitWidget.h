@@ -96,6 +96,7 @@ protected:
 
 private:
     void countInsertion();
+    QVariant prepend(const QString& html, bool keepPosition, bool list);
     bool handlePress(QMouseEvent* event);
     void handleRelease(QMouseEvent* event);
     bool handleWheel(QWheelEvent* event);

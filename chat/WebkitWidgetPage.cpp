@@ -69,36 +69,32 @@ QVariant WebkitWidget::appendHtmlList(const QString& html)
 
 QVariant WebkitWidget::prependHtml(const QString& html, bool keepPosition)
 {
-    const QString toEnd
-        = keepPosition ? QStringLiteral("document.body.scrollTop=document.body.scrollHeight") : QString();
-    const QString intoView = keepPosition
-        ? QStringLiteral("firstElementChild.previousSibling.scrollIntoView(true);")
-        : QString();
-    return runScript(MsgHtml::fill(fragmentScript(false)
-            + QStringLiteral(
-                "var bodyId=document.getElementById('id_body'); var "
-                "firstElementChild=bodyId.firstElementChild; if (firstElementChild==null) { "
-                "bodyId.appendChild(content.firstChild);%2}else { bodyId.insertBefore(content.firstChild, "
-                "firstElementChild);%3} content=null;bodyId=null;firstElementChild=null;"),
-        { MsgHtml::scriptLiteral(html), toEnd, intoView }));
+    return prepend(html, keepPosition, false);
 }
 
 QVariant WebkitWidget::prependHtmlList(const QString& html, bool keepPosition)
 {
+    return prepend(html, keepPosition, true);
+}
+
+QVariant WebkitWidget::prepend(const QString& html, bool keepPosition, bool list)
+{
     const QString toEnd
         = keepPosition ? QStringLiteral("document.body.scrollTop=document.body.scrollHeight") : QString();
-    // The fragment is empty after the insertion; the last inserted element is the one
-    // before the element that was first.
+    // After a list insertion the element before the one that was first is the last inserted.
     const QString intoView = keepPosition
         ? QStringLiteral("firstElementChild.previousSibling.scrollIntoView(true);")
         : QString();
-    return runScript(MsgHtml::fill(fragmentScript(true)
-            + QStringLiteral("var bodyId=document.getElementById('id_body'); var "
-                             "firstElementChild=bodyId.firstElementChild; if (firstElementChild==null) { "
-                             "bodyId.appendChild(fragment);%2}else { bodyId.insertBefore(fragment, "
-                             "firstElementChild);%3} strDiv=null;fragment=null;count=null;bodyId=null;"
-                             "firstElementChild=null;"),
-        { MsgHtml::scriptLiteral(html), toEnd, intoView }));
+    const QString node = list ? QStringLiteral("fragment") : QStringLiteral("content.firstChild");
+    const QString release
+        = list ? QStringLiteral("strDiv=null;fragment=null;count=null;") : QStringLiteral("content=null;");
+    return runScript(MsgHtml::fill(fragmentScript(list)
+            + QStringLiteral(
+                "var bodyId=document.getElementById('id_body'); var "
+                "firstElementChild=bodyId.firstElementChild; if (firstElementChild==null) { "
+                "bodyId.appendChild(%4);%2}else { bodyId.insertBefore(%4, firstElementChild);%3} "
+                "%5bodyId=null;firstElementChild=null;"),
+        { MsgHtml::scriptLiteral(html), toEnd, intoView, node, release }));
 }
 
 void WebkitWidget::scrollToEnd(bool force)

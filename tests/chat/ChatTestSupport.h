@@ -130,6 +130,17 @@ public:
     }
 };
 
+// Settings loaded and fake services installed for the life of a test object.
+class InstalledServices : public FakeServices {
+public:
+    InstalledServices()
+    {
+        loadSettings();
+        MsgViewServices::install(this);
+    }
+    ~InstalledServices() override { MsgViewServices::install(nullptr); }
+};
+
 // Where a test writes its screenshots.
 inline QString outputFolder()
 {

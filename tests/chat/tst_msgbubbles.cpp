@@ -43,16 +43,9 @@ const QString kArticles = QStringLiteral(
 class TestMsgBubbles : public QObject {
     Q_OBJECT
 
-    FakeServices services;
+    InstalledServices services;
 
 private slots:
-    void initTestCase()
-    {
-        loadSettings();
-        MsgViewServices::install(&services);
-    }
-    void cleanupTestCase() { MsgViewServices::install(nullptr); }
-
     void textBubbles()
     {
         auto view = loadedView();

@@ -171,16 +171,9 @@ QString pageDamage(const WebkitWidget& view)
 class TestMsgHostile : public QObject {
     Q_OBJECT
 
-    FakeServices services;
+    InstalledServices services;
 
 private slots:
-    void initTestCase()
-    {
-        loadSettings();
-        MsgViewServices::install(&services);
-    }
-    void cleanupTestCase() { MsgViewServices::install(nullptr); }
-
     void everyFieldStaysText()
     {
         auto view = loadedView();

@@ -60,16 +60,9 @@ QVariantMap fileState(const QString& opType, int progress = 0, int statCode = 0)
 class TestMsgState : public QObject {
     Q_OBJECT
 
-    FakeServices services;
+    InstalledServices services;
 
 private slots:
-    void initTestCase()
-    {
-        loadSettings();
-        MsgViewServices::install(&services);
-    }
-    void cleanupTestCase() { MsgViewServices::install(nullptr); }
-
     void failedSendMarker()
     {
         Page page;
