@@ -7,7 +7,9 @@
 
 #include "support/VkTest.h"
 
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QWebView>
 
@@ -447,6 +449,31 @@ private slots:
         QCOMPARE(count(*view, "#Root_570 .txtSendTime"), 0);
         QCOMPARE(text(*view, "#Root_571 .article_left"), QStringLiteral("saved 71"));
         QCOMPARE(text(*view, "#Root_571 .favoriteTitle"), QStringLiteral("From Bob"));
+    }
+
+    void pageHelpers()
+    {
+        QCOMPARE(MsgHtml::makeDetailElementId(QStringLiteral("a@b.c.d")), QStringLiteral("detail__a_b_c_d"));
+        QCOMPARE(MsgShowWidgetBase::getImageHtml(
+                     QStringLiteral("p_96"), QStringLiteral("qrc:/images/x.png"), false),
+            QStringLiteral("<img class=\"p_96\" ctype=\"image\" width=\"80px\" height=\"80px\" "
+                           "src=\"qrc:/images/x.png\" />"));
+        QCOMPARE(
+            MsgShowWidgetBase::getImageHtml(QStringLiteral("p"), QStringLiteral("/home/u/a b.png"), true),
+            QStringLiteral("<div class=\"box\"><img class=\"p\" ctype=\"image\"  "
+                           "src=\"file:///home/u/a%20b.png\" /></div>"));
+        QCOMPARE(MsgHtml::fileButtonLinks(QStringLiteral("uploading")), QStringLiteral("&nbsp;"));
+        QCOMPARE(MsgShowWidgetBase::readHtmlFile(QStringLiteral(":/html/html/missing.html")), QString());
+        QCOMPARE(WebkitWidget::getSendingStateHtml(0), QString());
+
+        // A copy leaves the head photos out and carries the plain text beside the html.
+        MsgHtml::copyHtmlToClipboard(
+            QStringLiteral("<div><img class=\"h_96\" ctype=\"headicon\" src=\"x\" />"
+                           "<div class=\"article_left\">Hello <b>you</b></div></div>"));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QVERIFY(!data->html().contains(QStringLiteral("headicon")));
+        QCOMPARE(data->text().trimmed(), QStringLiteral("Hello you"));
     }
 
     void headIcons()

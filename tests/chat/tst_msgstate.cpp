@@ -8,7 +8,11 @@
 
 #include "support/VkTest.h"
 
+#include "core/CWQWebFetch.h"
+
+#include <QFile>
 #include <QMediaPlayer>
+#include <QMutex>
 
 using namespace ChatTest;
 
@@ -54,6 +58,26 @@ QVariantMap fileState(const QString& opType, int progress = 0, int statCode = 0)
         { "opType", opType }, { "progress", progress }, { "statCode", statCode }, { "size", "4 KB" },
         { "sendingState", 0 } };
 }
+
+// Serves a picture for one address and a page of text for any other.
+class FakeFetch : public CWQWebFetch {
+public:
+    QMutex lock;
+    QStringList asked;
+    QByteArray getBytes(const QString& url, qint64 maxBytes) override
+    {
+        {
+            QMutexLocker locker(&lock);
+            asked << url;
+        }
+        if (!url.endsWith(QLatin1String("/good.png")))
+            return QByteArrayLiteral("<html><script>x()</script></html>");
+        QFile file(QStringLiteral(":/images/picview_default.png"));
+        file.open(QIODevice::ReadOnly);
+        const QByteArray body = file.readAll();
+        return body.size() <= maxBytes ? body : QByteArray();
+    }
+};
 
 } // namespace
 
@@ -202,6 +226,44 @@ private slots:
         player->setProperty("direction", QStringLiteral("1"));
         emit player->stateChanged(QMediaPlayer::StoppedState);
         QCOMPARE(icon("out"), QStringLiteral("qrc:///images/icon_voiceplay_right_3.png"));
+    }
+
+    void remotePicturesComeThroughTheBoundedFetch()
+    {
+        FakeFetch fetch;
+        CWQWebFetch::install(&fetch);
+        Page page;
+        for (int id : { 1, 2 })
+            page.view->appendHtml(
+                QStringLiteral("<div id=\"Root_%1\" name=\"name_%1\"><div class=\"httpContent\"></div></div>")
+                    .arg(id),
+                false);
+        page.view->updateLinkCache(QVariantMap { { "title", "T" }, { "link", "https://news.example.com/p" },
+                                       { "img", "https://cdn.example.com/good.png" } },
+            QStringLiteral("1"));
+        page.view->updateLinkCache(QVariantMap { { "title", "T" }, { "link", "https://news.example.com/q" },
+                                       { "img", "https://cdn.example.com/page.html" } },
+            QStringLiteral("2"));
+        QCOMPARE(attr(*page.view, "#Root_1 .httpContent img", "src"),
+            QStringLiteral("qrc:/images/picview_default.png"));
+        QVERIFY(VkTest::waitUntil([&] {
+            return attr(*page.view, "#Root_1 .httpContent img", "src").startsWith(QLatin1String("file:///"));
+        }));
+        QVERIFY(VkTest::waitUntil([&] {
+            QMutexLocker locker(&fetch.lock);
+            return fetch.asked.size() == 2;
+        }));
+        // Not a picture: never kept, never shown.
+        QCoreApplication::processEvents();
+        QCOMPARE(attr(*page.view, "#Root_2 .httpContent img", "src"),
+            QStringLiteral("qrc:/images/picview_default.png"));
+        // Known now: the next bubble shows the local copy at once, without a second fetch.
+        page.view->updateLinkCache(
+            QVariantMap { { "img", "https://cdn.example.com/good.png" } }, QStringLiteral("2"));
+        QVERIFY(attr(*page.view, "#Root_2 .httpContent img", "src").startsWith(QLatin1String("file:///")));
+        CWQWebFetch::install(nullptr);
+        QMutexLocker locker(&fetch.lock);
+        QCOMPARE(fetch.asked.size(), 2);
     }
 
     void picturesArriveLater()
