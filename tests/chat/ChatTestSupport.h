@@ -4,6 +4,7 @@
 #include "chat/MsgShowWidget.h"
 #include "chat/MsgViewServices.h"
 
+#include "core/CWQResUIThread.h"
 #include "core/CWQSettingsGlobal.h"
 
 #include "records/CWQModelUserMessage.h"
@@ -138,7 +139,16 @@ public:
         loadSettings();
         MsgViewServices::install(this);
     }
-    ~InstalledServices() override { MsgViewServices::install(nullptr); }
+    // The picture loader the views start stops before the application object goes.
+    ~InstalledServices() override
+    {
+        MsgViewServices::install(nullptr);
+        if (CWQResUIThread* loader = CWQResUIThread::instance()) {
+            loader->clearData();
+            loader->stop();
+            loader->wait();
+        }
+    }
 };
 
 // Where a test writes its screenshots.

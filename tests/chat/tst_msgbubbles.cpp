@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QWebView>
 
@@ -579,9 +580,13 @@ private slots:
             return js(*view, "Array.prototype.every.call(document.images,function(i){return i.complete;})")
                 .toBool();
         }));
-        const QString path = outputFolder() + QStringLiteral("/conversation.png");
-        QVERIFY(view->view()->grab().save(path));
-        QVERIFY(!QImage(path).isNull());
+        const QImage shot = view->view()->grab().toImage();
+        QVERIFY(!shot.isNull());
+        // Written whole or not at all, so a reader never sees half a picture.
+        QSaveFile shotFile(outputFolder() + QStringLiteral("/conversation.png"));
+        QVERIFY(shotFile.open(QIODevice::WriteOnly));
+        QVERIFY(shot.save(&shotFile, "PNG"));
+        QVERIFY(shotFile.commit());
     }
 };
 

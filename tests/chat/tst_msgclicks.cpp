@@ -62,21 +62,12 @@ QPoint centreOf(const WebkitWidget& view, const QString& selector)
 class TestMsgClicks : public QObject {
     Q_OBJECT
 
-    FakeServices services;
+    InstalledServices services;
     OwnServer directory;
 
 private slots:
-    void initTestCase()
-    {
-        loadSettings();
-        MsgViewServices::install(&services);
-        CWQPlatformDirectory::install(&directory);
-    }
-    void cleanupTestCase()
-    {
-        MsgViewServices::install(nullptr);
-        CWQPlatformDirectory::install(nullptr);
-    }
+    void initTestCase() { CWQPlatformDirectory::install(&directory); }
+    void cleanupTestCase() { CWQPlatformDirectory::install(nullptr); }
     void init()
     {
         services.opened.clear();

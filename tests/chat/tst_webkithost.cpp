@@ -76,8 +76,9 @@ QString tallBlocks(const QStringList& ids)
 class TestWebkitHost : public QObject {
     Q_OBJECT
 
+    InstalledServices services;
+
 private slots:
-    void initTestCase() { loadSettings(); }
 
     void indexPages()
     {
