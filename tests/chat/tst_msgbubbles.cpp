@@ -442,8 +442,19 @@ private slots:
             view->parseMsgResource(1, it, msg);
             list.append(it);
         }
+        auto* rich = message(72, 2, WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, QStringLiteral("x")).release();
+        rich->cache = QStringLiteral("[{\"title\":\"Only\",\"link\":\"https://p/a\",\"summary\":\"S\"}]");
+        rich->extraValues.insert(QStringLiteral("favId"), 572);
+        MsgShowItem r = item(rich);
+        view->parseMsgResource(1, r, rich);
+        list.append(r);
         view->showFavorites(list);
         QVERIFY(!list.at(0).message);
+        // The article list ends in adjacent closing tags; the cut stops at the body's own.
+        QCOMPARE(
+            count(*view, "#Root_572 .content_left > .bubble_content_middle .publicSingleCacheMsgFrame"), 1);
+        QCOMPARE(count(*view, "#Root_572 .content_left .clear"), 0);
+        QCOMPARE(count(*view, "#Root_572 .content_left [custommenu]"), 0);
         QCOMPARE(count(*view, "#Root_570.favoriteContainer[custommenu]"), 1);
         QCOMPARE(count(*view, "#Root_570 .bubble_content"), 1);
         QCOMPARE(count(*view, "#Root_570 .bubble_content[custommenu]"), 0);
