@@ -22,6 +22,20 @@ struct CWQShellHooks {
     std::function<void(QWidget* capture, QWidget* restore, Qt::WindowStates state)> startCapture;
     // The modal invitation-sending dialog of the contacts subsystem.
     std::function<void()> runSendInviteDialog;
+    // The main window's pages, made without a parent on first use; without a hook the
+    // page stays empty. The conversation list page may carry, by object name, the widgets
+    // the main window moves into its own frame: "lblChatUnread", "lblInviteUnread",
+    // "btnSwitchOrg", "lblSwitchOrgUnread", "lblOrgName"; and the invokable methods
+    // scrollToNextUnread() and unreadInvitationCount().
+    std::function<QWidget*()> createChatlistTab;
+    std::function<QWidget*()> createContactsTab;
+    std::function<QWidget*()> createDocumentsTab;
+    std::function<QWidget*()> createWorkBenchTab;
+    // The windows the main window opens in other subsystems: the settings window, the
+    // create menu's entry (0 group, 1 notice, 2 conference, 3 add contact), a user's card.
+    std::function<void()> showSysSettingsDialog;
+    std::function<void(int entry)> runCreateEntry;
+    std::function<void(const QString& userUniId)> showPersonalCard;
 
     static CWQShellHooks& instance();
 };
