@@ -109,6 +109,9 @@ qulonglong CWQModuleReqUserMessage::sendMessage(
     message->groupId = CWQCommon::parseGroupDialogId(message->dialogId, domain);
     if (message->groupId != 0)
         message->recordDomain = domain;
+    // Stored as an empty text rather than SQL NULL, so a look-up by domain finds the row.
+    if (message->recordDomain.isNull())
+        message->recordDomain = QStringLiteral("");
     // A message on its way is stored as sending, whatever state the caller built it with: it
     // counts as sent only once the server's reply says so.
     if (type & SendNow)

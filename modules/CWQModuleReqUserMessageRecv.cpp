@@ -16,6 +16,17 @@
 
 #include <memory>
 
+namespace {
+
+// A missing record domain is stored and looked up as an empty text: a null one would be bound
+// as SQL NULL, which no look-up by domain ever matches again (revokes and sync deletions).
+QString domainOf(const QString& recordDomain)
+{
+    return recordDomain.isNull() ? QStringLiteral("") : recordDomain;
+}
+
+} // namespace
+
 void CWQModuleReqUserMessage::sync(quint64 uPlatId, int type)
 {
     if (type != SyncAll && type != SyncMessages)
@@ -27,6 +38,7 @@ void CWQModuleReqUserMessage::sync(quint64 uPlatId, int type)
 
 void CWQModuleReqUserMessage::storeReceived(quint64 uPlatId, CWQModelUserMessage* message)
 {
+    message->recordDomain = domainOf(message->recordDomain);
     message->id = CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false);
     CWQChatListDB::AddRecordUserMessage(uPlatId, message, false);
 }
@@ -73,7 +85,7 @@ void CWQModuleReqUserMessage::onNotifyInstantMessages(CKLPtclNotifyInstantMessag
 void CWQModuleReqUserMessage::onNotifyRevokeMessage(CWQPtclNotifyRevokeMessage* packet)
 {
     const std::unique_ptr<CWQModelUserMessage> message(
-        CKLUserMessageDB::getMessageById(packet->uPlatId, packet->messageId, packet->recordDomain));
+        CKLUserMessageDB::getMessageById(packet->uPlatId, packet->messageId, domainOf(packet->recordDomain)));
     if (!message)
         return;
     CKLUserMessageDB::removeMessageByMsgId(packet->uPlatId, message->id);
@@ -123,7 +135,7 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
             if (command->action != WQ::SYNC_CMD_ACTION_DEL)
                 continue;
             ++deleteCount;
-            loaded.emplace_back(CKLUserMessageDB::getMessageById(uPlatId, command->serverRecId, command->recordDomain));
+            loaded.emplace_back(CKLUserMessageDB::getMessageById(uPlatId, command->serverRecId, domainOf(command->recordDomain)));
             message = loaded.back().get();
             if (!message) {
                 qCDebug(vkModules) << "sync delete message error:" << command->serverRecId << " :"
@@ -131,6 +143,7 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
                 continue;
             }
         }
+        message->recordDomain = domainOf(message->recordDomain);
         touched.insert(message->dialogId);
         if (watermark == 0)
             message->beenRead = 1;
