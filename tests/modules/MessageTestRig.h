@@ -11,7 +11,6 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QSignalSpy>
 #include <QString>
 #include <QVariantMap>
 
