@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -75,9 +76,11 @@ private slots:
     }
     void cleanup()
     {
+        // The threads that notify end first: the log's slot runs on them.
+        CWQBuilder::destroy();
+        QThreadPool::globalInstance()->waitForDone(10000);
         m_log.reset();
         m_resourceSpy.reset();
-        CWQBuilder::destroy();
         m_server.reset();
         QDir data(CWQSettingsGlobal::instance()->getAppPath());
         for (const QString& name : data.entryList({ QStringLiteral("*.vk*") }, QDir::Files))
