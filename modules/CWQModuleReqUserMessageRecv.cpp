@@ -61,7 +61,10 @@ void CWQModuleReqUserMessage::onNotifyInstantMessage(CKLPtclNotifyInstantMessage
     // A push without its message parses into an empty record: nothing to store.
     if (!message || message->dialogId.isEmpty())
         return;
+    // The message and its conversation row in one commit.
+    CWQBaseDB::beginTransaction(packet->uPlatId);
     storeReceived(packet->uPlatId, message);
+    CWQBaseDB::commitTransaction(packet->uPlatId);
     notifyReceived(packet->uPlatId, *message, packet->mute, packet->stateCode, packet->stateDesc);
 }
 
