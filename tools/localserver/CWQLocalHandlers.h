@@ -66,3 +66,4 @@ void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerContactHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerActivityHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);

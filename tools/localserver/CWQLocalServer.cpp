@@ -30,6 +30,7 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     registerGroupHandlers(m_handlers, *this);
     registerContactHandlers(m_handlers, *this);
     registerNoticeHandlers(m_handlers, *this);
+    registerActivityHandlers(m_handlers, *this);
     m_resources.registerHandlers(m_handlers);
     m_directory.setEntity(qint64(m_data.orgId), m_data.organisation.value(QStringLiteral("name"),
         QStringLiteral("Local organisation")).toString(), m_data.recordDomain);
