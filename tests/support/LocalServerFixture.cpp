@@ -15,6 +15,8 @@ LocalServerFixture::LocalServerFixture(const QString& dataFile, int encryptType)
 
 LocalServerFixture::~LocalServerFixture()
 {
+    // The web services call into the server: the HTTP side goes first.
+    m_http.reset();
     stop();
 }
 
@@ -38,9 +40,21 @@ bool LocalServerFixture::restart()
 
 bool LocalServerFixture::recreate()
 {
+    m_http.reset();
     m_server.reset();
     m_server = std::make_unique<CWQLocalServer>(m_data);
     return m_server->listen(m_port, &m_error);
+}
+
+bool LocalServerFixture::startWeb()
+{
+    if (!m_server)
+        return false;
+    m_http = std::make_unique<CWQLocalHttpServer>(m_httpRoot.path());
+    if (!m_http->listen(0, &m_error))
+        return false;
+    m_server->attachWeb(*m_http);
+    return true;
 }
 
 QString LocalServerFixture::demoDataPath()

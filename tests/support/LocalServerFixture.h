@@ -1,9 +1,11 @@
 #pragma once
 
+#include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -23,6 +25,9 @@ public:
     bool restart();
     // A new server on the same port and state folder, as after the program was restarted.
     bool recreate();
+    // Also serves the web services, update installers and pages on a free HTTP port.
+    bool startWeb();
+    CWQLocalHttpServer* http() const { return m_http.get(); }
 
     CWQLocalServer* server() const { return m_server.get(); }
     quint16 port() const { return m_port; }
@@ -42,6 +47,8 @@ public:
 private:
     CWQLocalServerData m_data;
     std::unique_ptr<CWQLocalServer> m_server;
+    std::unique_ptr<CWQLocalHttpServer> m_http;
+    QTemporaryDir m_httpRoot;
     quint16 m_port = 0;
     QString m_error;
 };

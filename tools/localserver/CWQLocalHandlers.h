@@ -67,3 +67,4 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerContactHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerActivityHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerSysSettingsHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);

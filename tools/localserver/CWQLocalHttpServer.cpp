@@ -35,6 +35,10 @@ QByteArray reasonPhrase(int status)
         return "Moved Permanently";
     case 302:
         return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 416:
@@ -136,6 +140,12 @@ void CWQLocalHttpServer::setFault(const QString& path, Fault fault)
     m_faults.insert(path, fault);
 }
 
+void CWQLocalHttpServer::addRoute(const QString& path, Route route)
+{
+    QMutexLocker lock(&m_mutex);
+    m_routes.insert(path, std::move(route));
+}
+
 QList<CWQLocalHttpServer::Request> CWQLocalHttpServer::requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -206,13 +216,23 @@ void CWQLocalHttpServer::answer(QTcpSocket* socket, const Request& request)
     Page page;
     bool hasPage = false;
     Fault fault = NoFault;
+    Route route;
     {
         QMutexLocker lock(&m_mutex);
         hasPage = m_pages.contains(path);
         page = m_pages.value(path);
         fault = m_faults.value(path, NoFault);
+        route = m_routes.value(path);
     }
     QList<QPair<QByteArray, QByteArray>> fields;
+    if (route) {
+        const Response response = route(request);
+        fields.append(field("Content-Type", response.contentType));
+        fields.append(field("Content-Length", QByteArray::number(response.body.size())));
+        socket->write(makeHeader(response.status, fields, fault));
+        socket->write(response.body);
+        return;
+    }
     if (hasPage) {
         if (!page.location.isEmpty())
             fields.append(field("Location", page.location.toUtf8()));

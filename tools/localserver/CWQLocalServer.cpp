@@ -1,8 +1,11 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include "core/CWQCommonText.h"
+#include "core/CWQJsonWriter.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalSession.h"
+#include "tools/localserver/CWQLocalWebServices.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
 #include <QDebug>
@@ -31,6 +34,7 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     registerContactHandlers(m_handlers, *this);
     registerNoticeHandlers(m_handlers, *this);
     registerActivityHandlers(m_handlers, *this);
+    registerSysSettingsHandlers(m_handlers, *this);
     m_resources.registerHandlers(m_handlers);
     m_directory.setEntity(qint64(m_data.orgId), m_data.organisation.value(QStringLiteral("name"),
         QStringLiteral("Local organisation")).toString(), m_data.recordDomain);
@@ -38,6 +42,9 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     if (m_data.generatedMembers > 0 || m_data.generatedDepartments > 0)
         m_directory.generate(m_data.generatedMembers, m_data.generatedDepartments);
     connect(m_server, &QTcpServer::newConnection, this, &CWQLocalServer::onNewConnection);
+    QString reason;
+    if (!m_data.updateSigningKeyPath.isEmpty() && !m_update.prepare(m_data.updateSigningKeyPath, &reason))
+        qWarning().noquote() << "localserver:" << reason;
     if (!m_data.rsaPrivateKeyPath.isEmpty()) {
         QFile key(m_data.rsaPrivateKeyPath);
         if (key.open(QIODevice::ReadOnly))
@@ -48,6 +55,35 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
 }
 
 CWQLocalServer::~CWQLocalServer() { close(); }
+
+bool CWQLocalServer::anySession(const std::function<bool(const QString& sessionId)>& test) const
+{
+    for (auto it = m_sessions.constBegin(); it != m_sessions.constEnd(); ++it) {
+        if (test(it.key()))
+            return true;
+    }
+    return false;
+}
+
+void CWQLocalServer::addFeedback(const QVariantMap& feedback)
+{
+    m_feedback.append(feedback);
+    const QString path = statePath(QStringLiteral("feedback.jsonl"));
+    QFile file(path);
+    if (!path.isEmpty()
+        && (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(CWQJsonWriter::toJson(feedback) + '\n') < 0))
+        qWarning() << "localserver: cannot keep the feedback in" << path;
+}
+
+void CWQLocalServer::attachWeb(CWQLocalHttpServer& http)
+{
+    m_webBaseUrl = http.baseUrl();
+    m_web = std::make_unique<CWQLocalWebServices>(*this);
+    m_web->install(http);
+    m_update.publish(http);
+    http.addPage(QStringLiteral("/pa/news.html"),
+        QByteArray("<html><body><h1>Vokara local news</h1><p>Nothing new today.</p></body></html>"));
+}
 
 bool CWQLocalServer::listen(quint16 port, QString* error)
 {
@@ -169,6 +205,15 @@ QVariantMap CWQLocalServer::ownServerInfo() const
     info.serverIp = QStringLiteral("127.0.0.1");
     info.serverPort = port();
     info.serverAttr.encryptType = m_data.encryptType;
+    if (!m_webBaseUrl.isEmpty()) {
+        info.serverAttr.knowledgeBaseServer = m_webBaseUrl;
+        info.serverAttr.openApiServer = m_webBaseUrl;
+        info.serverAttr.statUrl = m_webBaseUrl;
+        info.serverAttr.vokaraWebServer = m_webBaseUrl;
+        info.serverAttr.downloadServer = m_webBaseUrl;
+        info.serverAttr.EnableKnowledgeBase = 1;
+        info.serverAttr.clientWorkbenchVersion = 1;
+    }
     info.userRegistered = 1;
     // Resource connections go to this same address and port.
     return info.toMap();

@@ -6,13 +6,19 @@
 #include "tools/localserver/CWQLocalMessageStore.h"
 #include "tools/localserver/CWQLocalResourceServer.h"
 #include "tools/localserver/CWQLocalServerData.h"
+#include "tools/localserver/CWQLocalUpdateOffer.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
+#include <memory>
+
+class CWQLocalHttpServer;
 class CWQLocalSession;
+class CWQLocalWebServices;
 class QTcpServer;
 
 // A stand-in platform server on loopback: speaks the frame protocol, signs the
@@ -80,6 +86,18 @@ public:
 
     QString createSession(const QString& mobile, const QByteArray& sessionKey);
     const Session* sessionOf(const CWQLocalSession& connection) const;
+    // Whether a live session's id passes the test.
+    bool anySession(const std::function<bool(const QString& sessionId)>& test) const;
+
+    // Serves the web services, the update installers and a few pages on the HTTP server,
+    // and names it in the server information the directory hands out.
+    void attachWeb(CWQLocalHttpServer& http);
+    QString webBaseUrl() const { return m_webBaseUrl; }
+    CWQLocalWebServices* webServices() const { return m_web.get(); }
+    CWQLocalUpdateOffer& updateOffer() { return m_update; }
+    // Feedback the users sent, kept in the state folder too.
+    void addFeedback(const QVariantMap& feedback);
+    QVariantList feedback() const { return m_feedback; }
     const Session* session(const QString& sessionId) const;
     void endSession(const QString& sessionId);
     quint16 nextPushSeq() { return ++m_pushSeq; }
@@ -112,6 +130,10 @@ private:
     CWQLocalGroups m_groups;
     CWQLocalMessageStore m_messages;
     bool m_stateOpen = false;
+    QString m_webBaseUrl;
+    std::unique_ptr<CWQLocalWebServices> m_web;
+    CWQLocalUpdateOffer m_update;
+    QVariantList m_feedback;
     struct QRCode {
         QPointer<CWQLocalSession> waiting;
         QString confirmedMobile;

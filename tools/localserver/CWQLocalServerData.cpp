@@ -47,6 +47,9 @@ bool CWQLocalServerData::load(const QString& path, QString* error)
     const QString key = map.value(QStringLiteral("rsaPrivateKey")).toString();
     if (!key.isEmpty())
         rsaPrivateKeyPath = QFileInfo(key).isAbsolute() ? key : QFileInfo(path).dir().filePath(key);
+    const QString updateKey = map.value(QStringLiteral("updateSigningKey")).toString();
+    if (!updateKey.isEmpty())
+        updateSigningKeyPath = QFileInfo(updateKey).isAbsolute() ? updateKey : QFileInfo(path).dir().filePath(updateKey);
     accounts.clear();
     for (const QVariant& item : map.value(QStringLiteral("accounts")).toList()) {
         const QVariantMap a = item.toMap();

@@ -32,6 +32,12 @@ void runControl(CWQLocalServer& server, const QStringList& words)
         const bool ok = server.directory().renameDepartment(
             words.value(1).toLongLong(), words.mid(2).join(QLatin1Char(' ')), server.messages().tick());
         qInfo() << "localserver: control rename-department" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("update")) {
+        const QString variant = words.value(1);
+        server.updateOffer().setVariant(variant == QLatin1String("bad") ? CWQLocalUpdateOffer::Bad
+                : variant == QLatin1String("none")                      ? CWQLocalUpdateOffer::None
+                                                                        : CWQLocalUpdateOffer::Good);
+        qInfo() << "localserver: control update" << variant;
     } else if (!command.isEmpty()) {
         qInfo() << "localserver: unknown control" << command;
     }
@@ -117,9 +123,11 @@ int main(int argc, char** argv)
                                   << (portOk ? error : QStringLiteral("bad port"));
             return 1;
         }
+        server.attachWeb(*http);
     }
     // Control lines on standard input, for trying the QR road and directory changes by hand
-    // or from a test: "scan MOBILE [CODE]", "rename-department ID NAME".
+    // or from a test: "scan MOBILE [CODE]", "rename-department ID NAME",
+    // "update good|bad|none".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {
