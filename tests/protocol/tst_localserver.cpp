@@ -21,8 +21,7 @@ class TestLocalServer : public QObject {
 private slots:
     void initTestCase()
     {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+        LocalServerFixture::prepareClientSettings();
     }
 
     void demoAccountSignsInAndTheProgramStopsOnSigterm()

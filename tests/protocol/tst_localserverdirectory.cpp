@@ -30,8 +30,7 @@ class TestLocalServerDirectory : public QObject {
 private slots:
     void initTestCase()
     {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+        LocalServerFixture::prepareClientSettings();
         CKLPtclJoinActivity::registerOptionIdsType();
     }
 

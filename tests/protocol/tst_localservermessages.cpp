@@ -77,8 +77,7 @@ class TestLocalServerMessages : public QObject {
 private slots:
     void initTestCase()
     {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+        LocalServerFixture::prepareClientSettings();
     }
 
     // A's text reaches B as a push in B's terms; the sender is who signed in; pushes get acknowledged.

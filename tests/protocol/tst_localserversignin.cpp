@@ -32,8 +32,7 @@ class TestLocalServerSignIn : public QObject {
 private slots:
     void initTestCase()
     {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+        LocalServerFixture::prepareClientSettings();
     }
 
     // The stored form is Base64 of the triple MD5; the token of an enciphered sign-in salts it with svalue.

@@ -88,8 +88,7 @@ class TestLocalServerWeb : public QObject {
 private slots:
     void initTestCase()
     {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+        LocalServerFixture::prepareClientSettings();
     }
 
     void init()

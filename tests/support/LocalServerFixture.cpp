@@ -1,5 +1,6 @@
 #include "support/LocalServerFixture.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "support/VkTest.h"
 
 #include <QFile>
@@ -66,6 +67,12 @@ QString LocalServerFixture::publicKeyPem()
 {
     QFile file(VkTest::sourcePath(QStringLiteral("tools/localserver/keys/localserver_rsa_pub.pem")));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
+}
+
+void LocalServerFixture::prepareClientSettings()
+{
+    CWQSettingsGlobal::instance()->load();
+    CWQSettingsGlobal::instance()->setRsaPublicKey(publicKeyPem());
 }
 
 QString LocalServerFixture::programPath()

@@ -39,6 +39,8 @@ public:
     static QString demoDataPath();
     // The server's public key, to install with CWQSettingsGlobal::setRsaPublicKey.
     static QString publicKeyPem();
+    // Loads the client's settings and makes the server's key the one the client seals with.
+    static void prepareClientSettings();
     // The program built beside the tests.
     static QString programPath();
     // Starts the program on the port with the data file and waits until it listens.

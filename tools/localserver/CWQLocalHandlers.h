@@ -68,3 +68,5 @@ void registerContactHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
 void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerActivityHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerSysSettingsHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);

@@ -35,6 +35,8 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     registerNoticeHandlers(m_handlers, *this);
     registerActivityHandlers(m_handlers, *this);
     registerSysSettingsHandlers(m_handlers, *this);
+    registerAudioHandlers(m_handlers, *this);
+    registerFavoriteHandlers(m_handlers, *this);
     m_resources.registerHandlers(m_handlers);
     m_directory.setEntity(qint64(m_data.orgId), m_data.organisation.value(QStringLiteral("name"),
         QStringLiteral("Local organisation")).toString(), m_data.recordDomain);

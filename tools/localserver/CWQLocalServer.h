@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/localserver/CWQLocalConferences.h"
 #include "tools/localserver/CWQLocalDirectory.h"
 #include "tools/localserver/CWQLocalGroups.h"
 #include "tools/localserver/CWQLocalHandlers.h"
@@ -52,6 +53,7 @@ public:
     CWQLocalDirectory& directory() { return m_directory; }
     CWQLocalGroups& groups() { return m_groups; }
     CWQLocalMessageStore& messages() { return m_messages; }
+    CWQLocalConferences& conferences() { return m_conferences; }
     // The folder of one command family's state files (empty without a state folder).
     QString statePath(const QString& name) const;
     CWQLocalHandlers& handlers() { return m_handlers; }
@@ -129,6 +131,7 @@ private:
     CWQLocalDirectory m_directory;
     CWQLocalGroups m_groups;
     CWQLocalMessageStore m_messages;
+    CWQLocalConferences m_conferences { *this };
     bool m_stateOpen = false;
     QString m_webBaseUrl;
     std::unique_ptr<CWQLocalWebServices> m_web;

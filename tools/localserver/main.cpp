@@ -32,6 +32,13 @@ void runControl(CWQLocalServer& server, const QStringList& words)
         const bool ok = server.directory().renameDepartment(
             words.value(1).toLongLong(), words.mid(2).join(QLatin1Char(' ')), server.messages().tick());
         qInfo() << "localserver: control rename-department" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("conference")) {
+        // "conference ID end", "conference ID MEMBER join|leave|mute|unmute"
+        const qint64 id = words.value(1).toLongLong();
+        const bool ok = words.value(2) == QLatin1String("end")
+            ? server.conferences().end(id)
+            : server.conferences().memberEvent(id, words.value(2).toLongLong(), words.value(3));
+        qInfo() << "localserver: control conference" << (ok ? "done" : "refused");
     } else if (command == QLatin1String("update")) {
         const QString variant = words.value(1);
         server.updateOffer().setVariant(variant == QLatin1String("bad") ? CWQLocalUpdateOffer::Bad
@@ -127,7 +134,7 @@ int main(int argc, char** argv)
     }
     // Control lines on standard input, for trying the QR road and directory changes by hand
     // or from a test: "scan MOBILE [CODE]", "rename-department ID NAME",
-    // "update good|bad|none".
+    // "update good|bad|none", "conference ID end", "conference ID MEMBER join|leave|mute|unmute".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {
