@@ -17,6 +17,8 @@
 #include "tools/localserver/CWQLocalCredential.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -215,6 +217,38 @@ private slots:
         CWQPtclSynchNotice notices;
         QVERIFY(client.request(notices));
         QCOMPARE(notices.stateCode, 0);
+    }
+
+    // A changed password signs in, the old one no longer, also after a restart over the state folder.
+    void changedPasswordSurvivesARestart()
+    {
+        QTemporaryDir state;
+        LocalServerFixture fixture;
+        fixture.config().stateFolder = state.path();
+        QVERIFY(fixture.start());
+        LocalTestClient client(fixture.port(), true);
+        QVERIFY(client.connectToServer());
+        QCOMPARE(client.login(kMobileA, kPasswordA), 0);
+        CWQPtclResetPassword wrong;
+        wrong.oldPassword = QStringLiteral("guess");
+        wrong.newPassword = QStringLiteral("new-secret");
+        QVERIFY(client.request(wrong));
+        QCOMPARE(wrong.stateCode, 3);
+        CWQPtclResetPassword change;
+        change.oldPassword = kPasswordA;
+        change.newPassword = QStringLiteral("new-secret");
+        QVERIFY(client.request(change));
+        QCOMPARE(change.stateCode, 0);
+        client.disconnectFromServer();
+
+        QVERIFY(fixture.recreate());
+        LocalTestClient again(fixture.port(), true);
+        QVERIFY(again.connectToServer());
+        QCOMPARE(again.login(kMobileA, kPasswordA), 3);
+        QCOMPARE(again.login(kMobileA, QStringLiteral("new-secret")), 0);
+        QFile saved(state.filePath(QStringLiteral("accounts.json")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains("new-secret"));
     }
 
     // The program takes the QR scan on its control input.

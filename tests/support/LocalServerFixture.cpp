@@ -80,11 +80,13 @@ QString LocalServerFixture::programPath()
     return qEnvironmentVariable("VK_BINARY_DIR") + QStringLiteral("/tools/localserver/vokara-localserver");
 }
 
-bool LocalServerFixture::startProcess(QProcess& process, quint16 port, const QString& dataFile)
+bool LocalServerFixture::startProcess(
+    QProcess& process, quint16 port, const QString& dataFile, const QStringList& extraArguments)
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(programPath(),
-        { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataFile });
+        QStringList { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataFile }
+            + extraArguments);
     if (!process.waitForStarted(5000))
         return false;
     return VkTest::waitUntil(

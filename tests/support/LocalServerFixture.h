@@ -44,7 +44,8 @@ public:
     // The program built beside the tests.
     static QString programPath();
     // Starts the program on the port with the data file and waits until it listens.
-    static bool startProcess(QProcess& process, quint16 port, const QString& dataFile = demoDataPath());
+    static bool startProcess(QProcess& process, quint16 port, const QString& dataFile = demoDataPath(),
+        const QStringList& extraArguments = QStringList());
 
 private:
     CWQLocalServerData m_data;

@@ -1,6 +1,7 @@
 #include "tools/localserver/CWQLocalConferences.h"
 
 #include "protocol/packets/AudioPackets.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QDebug>
@@ -92,7 +93,7 @@ bool CWQLocalConferences::memberEvent(qint64 conId, qint64 memberId, const QStri
             member.muteStatus = event == QLatin1String("mute") ? 1 : 0;
         else
             return false;
-        qInfo() << "localserver: conference" << conId << "member" << memberId << event;
+        qCInfo(lcLocalServer) << "localserver: conference" << conId << "member" << memberId << event;
         pushToMembers(*c, PTCL_NOTIFY_AUDIO_CON_MEMBER_EVENT,
             { { QStringLiteral("conId"), conId }, { QStringLiteral("memberId"), memberId },
                 { QStringLiteral("name"), member.name }, { QStringLiteral("phoneNumber"), member.phoneNumber },
@@ -108,7 +109,7 @@ bool CWQLocalConferences::end(qint64 conId)
     if (!c || c->status != 1)
         return false;
     c->status = 2;
-    qInfo() << "localserver: conference" << conId << "ended";
+    qCInfo(lcLocalServer) << "localserver: conference" << conId << "ended";
     pushToMembers(*c, PTCL_NOTIFY_AUDIO_CON_EVENT,
         { { QStringLiteral("conId"), conId }, { QStringLiteral("event"), QLatin1String(kEventEnd) } });
     return true;

@@ -173,28 +173,6 @@ const CWQLocalDirectory::Department* CWQLocalDirectory::department(qint64 id) co
     return it == m_departmentAt.constEnd() ? nullptr : &m_departments.at(it.value());
 }
 
-void CWQLocalDirectory::putMember(const Member& member, qint64 when)
-{
-    auto it = m_memberAt.constFind(member.memberId);
-    if (it != m_memberAt.constEnd()) {
-        const int at = it.value();
-        const Member old = m_members.at(at);
-        m_membersOf[old.departmentId].removeAll(at);
-        m_byUserUniId.remove(old.userUniId);
-        m_byMobile.remove(old.mobile);
-        m_byUserId.remove(old.userId);
-        m_members[at] = member;
-        index(at);
-        if (auto d = m_departmentAt.constFind(old.departmentId); d != m_departmentAt.constEnd())
-            m_departments[d.value()].modifyTime = when;
-    } else {
-        m_members.append(member);
-        index(m_members.size() - 1);
-    }
-    if (auto d = m_departmentAt.constFind(member.departmentId); d != m_departmentAt.constEnd())
-        m_departments[d.value()].modifyTime = when;
-}
-
 bool CWQLocalDirectory::renameDepartment(qint64 id, const QString& name, qint64 when)
 {
     auto it = m_departmentAt.constFind(id);

@@ -4,6 +4,7 @@
 #include "core/CWQJsonWriter.h"
 #include "records/CKLModelConvGroup.h"
 #include "tools/localserver/CWQLocalDirectory.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -49,7 +50,7 @@ void CWQLocalGroups::open(const QString& file)
         return;
     QVariantMap root;
     if (!CWQJsonReader::parseObject(in.readAll(), &root, nullptr)) {
-        qWarning() << "localserver: cannot read the groups of" << file;
+        qCWarning(lcLocalServer) << "localserver: cannot read the groups of" << file;
         return;
     }
     for (const QVariant& item : root.value(QStringLiteral("groups")).toList()) {
@@ -95,7 +96,7 @@ void CWQLocalGroups::save() const
     if (!out.open(QIODevice::WriteOnly)
         || out.write(CWQJsonWriter::toJson(QVariantMap { { QStringLiteral("groups"), groups } })) < 0
         || !out.commit())
-        qWarning() << "localserver: cannot save the groups to" << m_file;
+        qCWarning(lcLocalServer) << "localserver: cannot save the groups to" << m_file;
 }
 
 void CWQLocalGroups::load(const QVariantMap& g, qint64 when)
@@ -290,14 +291,4 @@ QVariantList CWQLocalGroups::syncCommands(
         commands.append(command);
     }
     return commands;
-}
-
-QList<const CWQLocalGroups::Group*> CWQLocalGroups::groupsOf(const QString& user) const
-{
-    QList<const Group*> out;
-    for (const Group& group : m_groups) {
-        if (group.hasMember(user))
-            out.append(&group);
-    }
-    return out;
 }

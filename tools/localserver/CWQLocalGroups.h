@@ -63,7 +63,6 @@ public:
     // groups left, dismissed or lost (delete).
     QVariantList syncCommands(
         const QString& user, qint64 since, const CWQLocalDirectory& directory, const QString& domain) const;
-    QList<const Group*> groupsOf(const QString& user) const;
 
 private:
     QMap<quint64, Group> m_groups;

@@ -1,4 +1,5 @@
 #include "tools/localserver/CWQLocalHttpServer.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -113,7 +114,7 @@ bool CWQLocalHttpServer::listen(quint16 port, QString* error)
         return false;
     }
     m_port = server->serverPort();
-    qInfo() << "localserver: http on 127.0.0.1:" << m_port << "root:" << m_root;
+    qCInfo(lcLocalServer) << "localserver: http on 127.0.0.1:" << m_port << "root:" << m_root;
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalMessageStore.h"
 
 #include "core/CWQJsonReader.h"
@@ -52,8 +53,8 @@ bool CWQLocalMessageStore::open(const QString& folder, QString* error)
         m_replaying = false;
         m_journal.close();
         if (skipped)
-            qWarning() << "localserver: skipped" << skipped << "damaged journal lines";
-        qInfo() << "localserver: replayed" << m_messages.size() << "messages from" << m_journal.fileName();
+            qCWarning(lcLocalServer) << "localserver: skipped" << skipped << "damaged journal lines";
+        qCInfo(lcLocalServer) << "localserver: replayed" << m_messages.size() << "messages from" << m_journal.fileName();
     }
     if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
         *error = QStringLiteral("cannot write %1: %2").arg(m_journal.fileName(), m_journal.errorString());
@@ -75,7 +76,7 @@ void CWQLocalMessageStore::write(const QVariantMap& event)
     QByteArray line = CWQJsonWriter::toJson(event);
     line.append('\n');
     if (m_journal.write(line) != line.size() || !m_journal.flush())
-        qWarning() << "localserver: cannot write the journal:" << m_journal.errorString();
+        qCWarning(lcLocalServer) << "localserver: cannot write the journal:" << m_journal.errorString();
 }
 
 void CWQLocalMessageStore::log(const QString& user, int action, quint64 messageId, qint64 time)

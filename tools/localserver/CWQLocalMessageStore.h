@@ -66,7 +66,6 @@ public:
     // follow-up pages (pageBegin set): up to pageBegin, messages above maxServerRecId only.
     Page syncPage(const QString& user, qint64 lastSynchTime, qint64 pageBegin, quint64 maxServerRecId,
         int batchSize);
-    int logSize(const QString& user) const { return m_logs.value(user).size(); }
 
 private:
     struct Command {

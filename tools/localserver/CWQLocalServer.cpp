@@ -1,6 +1,8 @@
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include "core/CWQCommonText.h"
+#include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
@@ -11,6 +13,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -46,13 +49,17 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     connect(m_server, &QTcpServer::newConnection, this, &CWQLocalServer::onNewConnection);
     QString reason;
     if (!m_data.updateSigningKeyPath.isEmpty() && !m_update.prepare(m_data.updateSigningKeyPath, &reason))
-        qWarning().noquote() << "localserver:" << reason;
+        qCWarning(lcLocalServer).noquote() << "localserver:" << reason;
+    const QVariantMap update = m_data.extras.value(QStringLiteral("update")).toMap();
+    if (!update.isEmpty())
+        m_update.setVersion(update.value(QStringLiteral("versionMajor")).toString(),
+            update.value(QStringLiteral("versionMin")).toString(), update.value(QStringLiteral("desc")).toString());
     if (!m_data.rsaPrivateKeyPath.isEmpty()) {
         QFile key(m_data.rsaPrivateKeyPath);
         if (key.open(QIODevice::ReadOnly))
             m_privateKeyPem = key.readAll();
         else
-            qWarning() << "localserver: cannot read the private key" << m_data.rsaPrivateKeyPath;
+            qCWarning(lcLocalServer) << "localserver: cannot read the private key" << m_data.rsaPrivateKeyPath;
     }
 }
 
@@ -67,6 +74,26 @@ bool CWQLocalServer::anySession(const std::function<bool(const QString& sessionI
     return false;
 }
 
+bool CWQLocalServer::changePassword(const QString& mobile, const QString& storedPassword)
+{
+    QVariantMap changed;
+    bool found = false;
+    for (CWQLocalAccount& account : m_data.accounts) {
+        if (account.mobile == mobile) {
+            account.storedPassword = storedPassword;
+            found = true;
+        }
+        if (account.storedPassword != account.initialPassword)
+            changed.insert(account.mobile, account.storedPassword);
+    }
+    const QString path = statePath(QStringLiteral("accounts.json"));
+    QSaveFile file(path);
+    if (found && !path.isEmpty()
+        && (!file.open(QIODevice::WriteOnly) || file.write(CWQJsonWriter::toJson(changed)) < 0 || !file.commit()))
+        qCWarning(lcLocalServer) << "localserver: cannot keep the changed passwords in" << path;
+    return found;
+}
+
 void CWQLocalServer::addFeedback(const QVariantMap& feedback)
 {
     m_feedback.append(feedback);
@@ -74,7 +101,7 @@ void CWQLocalServer::addFeedback(const QVariantMap& feedback)
     QFile file(path);
     if (!path.isEmpty()
         && (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(CWQJsonWriter::toJson(feedback) + '\n') < 0))
-        qWarning() << "localserver: cannot keep the feedback in" << path;
+        qCWarning(lcLocalServer) << "localserver: cannot keep the feedback in" << path;
 }
 
 void CWQLocalServer::attachWeb(CWQLocalHttpServer& http)
@@ -96,7 +123,7 @@ bool CWQLocalServer::listen(quint16 port, QString* error)
             *error = m_server->errorString();
         return false;
     }
-    qInfo() << "localserver: listening on 127.0.0.1:" << m_server->serverPort()
+    qCInfo(lcLocalServer) << "localserver: listening on 127.0.0.1:" << m_server->serverPort()
             << "encryptType:" << m_data.encryptType;
     return true;
 }
@@ -112,10 +139,17 @@ bool CWQLocalServer::openState(QString* error)
     if (!m_messages.open(m_data.stateFolder, &reason)) {
         if (error)
             *error = reason;
-        qWarning().noquote() << "localserver:" << reason;
+        qCWarning(lcLocalServer).noquote() << "localserver:" << reason;
         return false;
     }
     m_stateOpen = true;
+    // Passwords changed since the data file was written.
+    QFile accounts(statePath(QStringLiteral("accounts.json")));
+    QVariantMap changed;
+    if (accounts.open(QIODevice::ReadOnly) && CWQJsonReader::parseObject(accounts.readAll(), &changed, nullptr)) {
+        for (CWQLocalAccount& account : m_data.accounts)
+            account.storedPassword = changed.value(account.mobile, account.storedPassword).toString();
+    }
     m_resources.files().setFolder(statePath(QStringLiteral("resources")));
     m_groups.open(statePath(QStringLiteral("groups.json")));
     if (m_groups.isEmpty()) {
@@ -151,7 +185,7 @@ void CWQLocalServer::seedHistory()
 void CWQLocalServer::close()
 {
     if (m_server->isListening())
-        qInfo() << "localserver: stops listening on" << m_server->serverPort();
+        qCInfo(lcLocalServer) << "localserver: stops listening on" << m_server->serverPort();
     m_server->close();
     dropConnections();
 }
@@ -179,7 +213,7 @@ void CWQLocalServer::onNewConnection()
             closed->deleteLater();
             emit connectionCountChanged(m_connections.size());
         });
-        qInfo() << "localserver: connection from" << socket->peerAddress().toString() << socket->peerPort();
+        qCInfo(lcLocalServer) << "localserver: connection from" << socket->peerAddress().toString() << socket->peerPort();
         emit connectionCountChanged(m_connections.size());
     }
 }
@@ -268,11 +302,11 @@ bool CWQLocalServer::scanQRCode(const QString& code, const QString& mobile)
     auto it = m_qrCodes.find(key);
     const CWQLocalAccount* account = m_data.account(mobile);
     if (it == m_qrCodes.end() || !account) {
-        qInfo() << "localserver: QR scan refused";
+        qCInfo(lcLocalServer) << "localserver: QR scan refused";
         return false;
     }
     it->confirmedMobile = mobile;
-    qInfo() << "localserver: QR code scanned for" << mobile;
+    qCInfo(lcLocalServer) << "localserver: QR code scanned for" << mobile;
     if (it->waiting) {
         it->waiting->sendPush(1002201, QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("status"), 1 } });
         it->waiting->sendPush(1002202,

@@ -97,6 +97,8 @@ public:
     QString webBaseUrl() const { return m_webBaseUrl; }
     CWQLocalWebServices* webServices() const { return m_web.get(); }
     CWQLocalUpdateOffer& updateOffer() { return m_update; }
+    // Replaces an account's stored password form, kept in the state folder.
+    bool changePassword(const QString& mobile, const QString& storedPassword);
     // Feedback the users sent, kept in the state folder too.
     void addFeedback(const QVariantMap& feedback);
     QVariantList feedback() const { return m_feedback; }

@@ -53,8 +53,8 @@ bool CWQLocalServerData::load(const QString& path, QString* error)
     accounts.clear();
     for (const QVariant& item : map.value(QStringLiteral("accounts")).toList()) {
         const QVariantMap a = item.toMap();
-        accounts.append({ a.value(QStringLiteral("mobile")).toString(),
-            CWQLocalCredential::storedPassword(a.value(QStringLiteral("password")).toString()), a.value(QStringLiteral("userId")).toULongLong(),
+        const QString stored = CWQLocalCredential::storedPassword(a.value(QStringLiteral("password")).toString());
+        accounts.append({ a.value(QStringLiteral("mobile")).toString(), stored, stored, a.value(QStringLiteral("userId")).toULongLong(),
             a.value(QStringLiteral("userUniId")).toString(), a.value(QStringLiteral("name")).toString() });
     }
     systemMessages = map.value(QStringLiteral("systemMessages")).toList();

@@ -9,6 +9,7 @@
 struct CWQLocalAccount {
     QString mobile;
     QString storedPassword;
+    QString initialPassword; // the stored form the data file gave
     quint64 userId = 0;
     QString userUniId;
     QString name;

@@ -19,13 +19,10 @@ public:
     // Serves the installers and signatures under /update/ of the HTTP server.
     void publish(CWQLocalHttpServer& http) const;
     void setVariant(Variant variant) { m_variant = variant; }
-    Variant variant() const { return m_variant; }
     void setVersion(const QString& major, const QString& minimum, const QString& description);
 
     // The reply of the update query: "needUpdate" and "updatePackageInfo".
     QVariantMap reply(const QString& webBaseUrl) const;
-    QByteArray installer() const { return m_installer; }
-    QByteArray signature() const { return m_signature; }
     QByteArray badInstaller() const;
     static QString fileName(Variant variant);
 

@@ -1,3 +1,4 @@
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalWebServices.h"
 
 #include "core/CWQCommonCrypto.h"
@@ -74,7 +75,7 @@ void CWQLocalWebServices::install(CWQLocalHttpServer& http)
             QMutexLocker lock(&m_mutex);
             m_uploads.append(Upload { values, request.headers.value("content-type"), request.body });
         }
-        qInfo() << "localserver: log upload of" << request.body.size() << "bytes";
+        qCInfo(lcLocalServer) << "localserver: log upload of" << request.body.size() << "bytes";
         return json(QVariantMap { { QStringLiteral("errcode"), QStringLiteral("0") } });
     });
 }
@@ -235,7 +236,7 @@ CWQLocalWebServices::Response CWQLocalWebServices::clickEvent(const QVariantMap&
     if (!signedBySession(query, false))
         return json({ { QStringLiteral("errcode"), 403 }, { QStringLiteral("errmsg"), QStringLiteral("Bad signature") } });
     const QString event = query.value(QStringLiteral("_fieldvalue_msgcontent")).toString();
-    qInfo().noquote() << "localserver: public-account click" << event;
+    qCInfo(lcLocalServer).noquote() << "localserver: public-account click" << event;
     return json({ { QStringLiteral("errcode"), 0 }, { QStringLiteral("requestType"), QStringLiteral("view") },
         { QStringLiteral("redirectUrl"), m_server.webBaseUrl() + QStringLiteral("/pa/news.html") } });
 }

@@ -1,5 +1,6 @@
 // vokara-localserver: a platform server on loopback for trying the client and for tests.
 #include "tools/localserver/CWQLocalHttpServer.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QCommandLineParser>
@@ -27,26 +28,26 @@ void runControl(CWQLocalServer& server, const QStringList& words)
     const QString command = words.value(0);
     if (command == QLatin1String("scan")) {
         const bool ok = server.scanQRCode(words.value(2), words.value(1));
-        qInfo() << "localserver: control scan" << (ok ? "done" : "refused");
+        qCInfo(lcLocalServer) << "localserver: control scan" << (ok ? "done" : "refused");
     } else if (command == QLatin1String("rename-department")) {
         const bool ok = server.directory().renameDepartment(
             words.value(1).toLongLong(), words.mid(2).join(QLatin1Char(' ')), server.messages().tick());
-        qInfo() << "localserver: control rename-department" << (ok ? "done" : "refused");
+        qCInfo(lcLocalServer) << "localserver: control rename-department" << (ok ? "done" : "refused");
     } else if (command == QLatin1String("conference")) {
         // "conference ID end", "conference ID MEMBER join|leave|mute|unmute"
         const qint64 id = words.value(1).toLongLong();
         const bool ok = words.value(2) == QLatin1String("end")
             ? server.conferences().end(id)
             : server.conferences().memberEvent(id, words.value(2).toLongLong(), words.value(3));
-        qInfo() << "localserver: control conference" << (ok ? "done" : "refused");
+        qCInfo(lcLocalServer) << "localserver: control conference" << (ok ? "done" : "refused");
     } else if (command == QLatin1String("update")) {
         const QString variant = words.value(1);
         server.updateOffer().setVariant(variant == QLatin1String("bad") ? CWQLocalUpdateOffer::Bad
                 : variant == QLatin1String("none")                      ? CWQLocalUpdateOffer::None
                                                                         : CWQLocalUpdateOffer::Good);
-        qInfo() << "localserver: control update" << variant;
+        qCInfo(lcLocalServer) << "localserver: control update" << variant;
     } else if (!command.isEmpty()) {
-        qInfo() << "localserver: unknown control" << command;
+        qCInfo(lcLocalServer) << "localserver: unknown control" << command;
     }
 }
 
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
             char byte;
             (void)!::read(g_signalPipe[0], &byte, 1);
-            qInfo() << "localserver: stopping";
+            qCInfo(lcLocalServer) << "localserver: stopping";
             server.close();
             app.quit();
         });
@@ -151,6 +152,6 @@ int main(int argc, char** argv)
             runControl(server, words);
         }
     });
-    qInfo() << "localserver: ready";
+    qCInfo(lcLocalServer) << "localserver: ready";
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "core/CWQCommonText.h"
 #include "protocol/packets/MessagePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
@@ -126,7 +127,7 @@ void registerMessageHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
         [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
             const int deleted = session.server().messages().deleteDialog(
                 user, request.value(QStringLiteral("dialogId")).toString());
-            qInfo() << "localserver: conversation deleted," << deleted << "messages";
+            qCInfo(lcLocalServer) << "localserver: conversation deleted," << deleted << "messages";
             return localReply();
         });
 }

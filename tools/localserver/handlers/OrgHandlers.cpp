@@ -3,6 +3,7 @@
 #include "protocol/packets/CardPackets.h"
 #include "protocol/packets/OrgPackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
@@ -26,7 +27,7 @@ std::optional<QVariantMap> defaultData(CWQLocalSession& session, const QString&,
     QVariantMap reply = localReply(QStringLiteral("orgEntityList"), QVariantList { directory.entityMap() });
     reply.insert(QStringLiteral("orgStructList"), structs);
     reply.insert(QStringLiteral("orgMemberList"), members);
-    qInfo() << "localserver: organisation default data" << structs.size() << "nodes" << members.size()
+    qCInfo(lcLocalServer) << "localserver: organisation default data" << structs.size() << "nodes" << members.size()
             << "members in" << timer.elapsed() << "ms";
     return reply;
 }

@@ -1,3 +1,4 @@
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/handlers/ResourceHandlers.h"
 
 #include "protocol/packets/ResourcePackets.h"
@@ -33,7 +34,7 @@ void ResourceHandlers::setFolder(const QString& folder)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         if (!folder.isEmpty())
-            qWarning() << "localserver: cannot create the resource folder" << folder;
+            qCWarning(lcLocalServer) << "localserver: cannot create the resource folder" << folder;
         return;
     }
     m_folder = folder;
@@ -55,7 +56,7 @@ void ResourceHandlers::setFolder(const QString& folder)
         m_index.close();
     }
     if (!m_index.open(QIODevice::WriteOnly | QIODevice::Append))
-        qWarning() << "localserver: cannot write" << m_index.fileName();
+        qCWarning(lcLocalServer) << "localserver: cannot write" << m_index.fileName();
 }
 
 bool ResourceHandlers::handles(quint32 command) const

@@ -1,6 +1,7 @@
 // The update query, which offers the installer of the update offer, and feedback.
 #include "protocol/packets/SysSettingsPackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
@@ -25,7 +26,7 @@ void registerSysSettingsHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 { QStringLiteral("loginName"), request.value(QStringLiteral("loginName")) },
                 { QStringLiteral("content"), content }, { QStringLiteral("clientInfo"), request.value(QStringLiteral("clientInfo")) },
                 { QStringLiteral("time"), session.server().messages().tick() } });
-            qInfo() << "localserver: feedback of" << content.size() << "characters";
+            qCInfo(lcLocalServer) << "localserver: feedback of" << content.size() << "characters";
             return localReply();
         });
 }
