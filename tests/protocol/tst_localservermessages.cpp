@@ -4,6 +4,7 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
+#include "protocol/packets/ChatListPackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "support/LocalServerFixture.h"
@@ -198,6 +199,41 @@ private slots:
         QVERIFY(!commands.at(0).contains(QStringLiteral("userMessage")));
         QCOMPARE(commands.at(1).value(QStringLiteral("serverRecId")).toULongLong(), next);
         QCOMPARE(commands.at(1).value(QStringLiteral("action")).toInt(), int(WQ::SYNC_CMD_ACTION_ADD));
+    }
+
+    // A read mark reaches the user's other client at once and the next sync of any client.
+    void readMarksTravel()
+    {
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
+        auto b2 = LocalTestClient::demoUser(fixture.port(), 1);
+        QVERIFY(a && b && b2);
+        qint64 watermark = 0;
+        int pages = 0;
+        syncAll(*b2, &watermark, &pages);
+        const quint64 id = sendText(*a, kUserB, QStringLiteral("read me"));
+        CWQPtclMarkDialogBeenRead mark;
+        mark.dialogId = kUserA;
+        mark.lastReadMessageId = qint64(id);
+        QVERIFY(b->request(mark));
+        QCOMPARE(mark.stateCode, 0);
+        LocalTestClient::Frame push;
+        QVERIFY(b2->waitPush(PTCL_NOTIFY_DIALOG_BEEN_READ, &push));
+        CWQPtclNotifyDialogBeenRead read;
+        read.parseResponse(push.body);
+        QCOMPARE(read.dialogId, kUserA);
+        QCOMPARE(quint64(read.lastReadMessageId), id);
+        QCOMPARE(b->pushCount(PTCL_NOTIFY_DIALOG_BEEN_READ), 0);
+
+        CKLPtclSyncMessages next;
+        next.lastSynchTime = watermark;
+        QVERIFY(b2->request(next));
+        QCOMPARE(next.synchUserMessageCmds.size(), 1);
+        QCOMPARE(next.dialogBeenReadList.size(), 1);
+        QCOMPARE(next.dialogBeenReadList.first()->dialogId, kUserA);
+        QCOMPARE(quint64(next.dialogBeenReadList.first()->lastReadMessageId), id);
     }
 
     void historyPages()
