@@ -4,13 +4,16 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
+#include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/ChatListPackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalCredential.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -336,9 +339,22 @@ private slots:
                 { QStringLiteral("fileName"), QStringLiteral("p.png") } },
             QByteArray("PNGDATA")).body;
         QCOMPARE(upload.value(QStringLiteral("stateCode")).toInt(), 0);
+        const QString sessionId = a->sessionId;
+        const QByteArray sessionKey = a->sessionKey;
         a.reset();
 
         QVERIFY(fixture.recreate());
+        // The session resumes on the new server.
+        LocalTestClient resumed(fixture.port(), true);
+        QVERIFY(resumed.connectToServer());
+        const QString uuid = CWQCommon::createUuid();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QVariantMap reconnect = resumed.request(PTCL_RECONNECT,
+            { { QStringLiteral("sessionId"), sessionId }, { QStringLiteral("random"), uuid },
+                { QStringLiteral("timestamp"), now },
+                { QStringLiteral("authToken"),
+                    CWQLocalCredential::authToken(uuid, now, QString::fromLatin1(sessionKey.toBase64())) } });
+        QCOMPARE(reconnect.value(QStringLiteral("stateCode")).toInt(), 0);
         QVERIFY(fixture.server()->resources().files().hasResource(QStringLiteral("pic-1")));
         QCOMPARE(fixture.server()->resources().files().content(QStringLiteral("pic-1")), QByteArray("PNGDATA"));
         auto b = LocalTestClient::demoUser(fixture.port(), 1);

@@ -143,6 +143,8 @@ bool CWQLocalServer::openState(QString* error)
         return false;
     }
     m_stateOpen = true;
+    // Signed-in sessions too, so clients resume them after a restart.
+    loadSessions();
     // Passwords changed since the data file was written.
     QFile accounts(statePath(QStringLiteral("accounts.json")));
     QVariantMap changed;
@@ -345,7 +347,39 @@ QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& s
     const QString id = CWQCommon::createUuid();
     const CWQLocalAccount* account = m_data.account(mobile);
     m_sessions.insert(id, Session { mobile, sessionKey, account ? account->userUniId : QString() });
+    saveSessions();
     return id;
+}
+
+void CWQLocalServer::saveSessions() const
+{
+    const QString path = statePath(QStringLiteral("sessions.json"));
+    if (path.isEmpty())
+        return;
+    QVariantMap sessions;
+    for (auto it = m_sessions.constBegin(); it != m_sessions.constEnd(); ++it)
+        sessions.insert(it.key(), QVariantMap { { QStringLiteral("mobile"), it->mobile },
+            { QStringLiteral("key"), QString::fromLatin1(it->sessionKey.toBase64()) } });
+    // Session keys are secrets: the file is for this user alone.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(CWQJsonWriter::toJson(sessions)) < 0 || !file.commit())
+        qCWarning(lcLocalServer) << "localserver: cannot keep the sessions in" << path;
+}
+
+void CWQLocalServer::loadSessions()
+{
+    QFile file(statePath(QStringLiteral("sessions.json")));
+    QVariantMap sessions;
+    if (!file.open(QIODevice::ReadOnly) || !CWQJsonReader::parseObject(file.readAll(), &sessions, nullptr))
+        return;
+    for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
+        const QVariantMap s = it.value().toMap();
+        const CWQLocalAccount* account = m_data.account(s.value(QStringLiteral("mobile")).toString());
+        if (account)
+            m_sessions.insert(it.key(), Session { account->mobile,
+                QByteArray::fromBase64(s.value(QStringLiteral("key")).toString().toLatin1()), account->userUniId });
+    }
 }
 
 const CWQLocalServer::Session* CWQLocalServer::sessionOf(const CWQLocalSession& connection) const
@@ -359,7 +393,11 @@ const CWQLocalServer::Session* CWQLocalServer::session(const QString& sessionId)
     return it == m_sessions.constEnd() ? nullptr : &it.value();
 }
 
-void CWQLocalServer::endSession(const QString& sessionId) { m_sessions.remove(sessionId); }
+void CWQLocalServer::endSession(const QString& sessionId)
+{
+    m_sessions.remove(sessionId);
+    saveSessions();
+}
 
 bool CWQLocalServer::openSeed(const QString& sealedBase64, QString* seed) const
 {

@@ -117,6 +117,8 @@ signals:
 private:
     void onNewConnection();
     bool openState(QString* error);
+    void saveSessions() const;
+    void loadSessions();
     void seedHistory();
 
     CWQLocalServerData m_data;
