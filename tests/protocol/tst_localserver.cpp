@@ -4,12 +4,12 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "protocol/CWQFrameCodec.h"
-#include "protocol/packets/AccountPackets.h"
-#include "protocol/packets/ResourcePackets.h"
-#include "protocol/packets/SysMessagePackets.h"
 #include "protocol/CWQHttpSync.h"
+#include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/OrgPackets.h"
+#include "protocol/packets/ResourcePackets.h"
+#include "protocol/packets/SysMessagePackets.h"
 #include "protocol/packets/SysSettingsPackets.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
@@ -25,10 +25,7 @@
 class TestLocalServer : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        LocalServerFixture::prepareClientSettings();
-    }
+    void initTestCase() { LocalServerFixture::prepareClientSettings(); }
 
     void demoAccountSignsInAndTheProgramStopsOnSigterm()
     {
@@ -106,12 +103,14 @@ private slots:
         quint64 sent = 0;
         {
             QProcess process;
-            QVERIFY2(LocalServerFixture::startProcess(process, port, LocalServerFixture::demoDataPath(), extra),
+            QVERIFY2(
+                LocalServerFixture::startProcess(process, port, LocalServerFixture::demoDataPath(), extra),
                 process.readAll().constData());
             auto a = LocalTestClient::demoUser(port, 0);
             QVERIFY(a);
             CKLPtclSendInstantMessage message;
-            message.userMessage = CWQModelUserMessage::newOutgoingMessage(QStringLiteral("10002@local.vokara"), 1);
+            message.userMessage
+                = CWQModelUserMessage::newOutgoingMessage(QStringLiteral("10002@local.vokara"), 1);
             message.userMessage->message = QStringLiteral("kept across a restart");
             QVERIFY(a->request(message));
             sent = quint64(message.userMessageId);

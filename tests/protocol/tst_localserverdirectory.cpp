@@ -22,7 +22,6 @@ const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 const QString kUserC = QStringLiteral("10003@local.vokara");
 
-
 } // namespace
 
 class TestLocalServerDirectory : public QObject {
@@ -89,7 +88,8 @@ private slots:
         unchanged.lastQueryTime = first.serverTime;
         QVERIFY(a->request(unchanged));
         QVERIFY(unchanged.orgStructIdList.isEmpty());
-        QVERIFY(fixture.server()->directory().renameDepartment(7, QStringLiteral("设计中心"), fixture.server()->messages().tick()));
+        QVERIFY(fixture.server()->directory().renameDepartment(
+            7, QStringLiteral("设计中心"), fixture.server()->messages().tick()));
         CKLPtclQueryModifiedStruct changed;
         changed.lastQueryTime = unchanged.serverTime;
         QVERIFY(a->request(changed));
@@ -109,12 +109,18 @@ private slots:
     {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("pinyin initials") << "WW" << "王伟";
-        QTest::newRow("whole pinyin") << "zhanglei" << "张磊";
-        QTest::newRow("Chinese") << "秀英" << "孙秀英";
-        QTest::newRow("Latin initials") << "AB" << "Anna Becker";
-        QTest::newRow("Latin part") << "becker" << "Anna Becker";
-        QTest::newRow("mobile") << "13700000019" << "Olivia Martin";
+        QTest::newRow("pinyin initials") << "WW"
+                                         << "王伟";
+        QTest::newRow("whole pinyin") << "zhanglei"
+                                      << "张磊";
+        QTest::newRow("Chinese") << "秀英"
+                                 << "孙秀英";
+        QTest::newRow("Latin initials") << "AB"
+                                        << "Anna Becker";
+        QTest::newRow("Latin part") << "becker"
+                                    << "Anna Becker";
+        QTest::newRow("mobile") << "13700000019"
+                                << "Olivia Martin";
     }
     void memberLookupAndSearch()
     {

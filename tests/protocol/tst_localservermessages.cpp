@@ -23,7 +23,6 @@ namespace {
 const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 
-
 // Sends a text as the client's message module does; returns the server id (0: refused).
 quint64 sendText(LocalTestClient& client, const QString& dialogId, const QString& text, int dialogType = 1,
     QString* clientRecordId = nullptr)
@@ -34,8 +33,8 @@ quint64 sendText(LocalTestClient& client, const QString& dialogId, const QString
     packet.userMessage->messageType = dialogType == 2 ? WQ::MESSAGE_TYPE_GROUP : WQ::MESSAGE_TYPE_KELVOR;
     packet.userMessage->message = text;
     packet.userMessage->sender = client.userUniId;
-    packet.userMessage->clientRecordId = clientRecordId && !clientRecordId->isEmpty() ? *clientRecordId
-                                                                                       : CWQCommon::createUuid();
+    packet.userMessage->clientRecordId
+        = clientRecordId && !clientRecordId->isEmpty() ? *clientRecordId : CWQCommon::createUuid();
     packet.userMessage->recordDomain = QStringLiteral("local.vokara");
     if (clientRecordId)
         *clientRecordId = packet.userMessage->clientRecordId;
@@ -79,10 +78,7 @@ QList<QVariantMap> syncAll(LocalTestClient& client, qint64* watermark, int* page
 class TestLocalServerMessages : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        LocalServerFixture::prepareClientSettings();
-    }
+    void initTestCase() { LocalServerFixture::prepareClientSettings(); }
 
     // A's text reaches B as a push in B's terms; the sender is who signed in; pushes get acknowledged.
     void textIsRelayedAsAPush()
@@ -115,7 +111,9 @@ private slots:
         QCOMPARE(received.userMessage->message, QStringLiteral("你好 B"));
         QCOMPARE(received.userMessage->clientRecordId, packet.userMessage->clientRecordId);
         QVERIFY(a2->waitPush(PTCL_NOTIFY_INSTANT_MESSAGE, &push));
-        QCOMPARE(push.body.value(QStringLiteral("userMessage")).toMap().value(QStringLiteral("direction")).toInt(), 1);
+        QCOMPARE(
+            push.body.value(QStringLiteral("userMessage")).toMap().value(QStringLiteral("direction")).toInt(),
+            1);
         QCOMPARE(a->pushCount(PTCL_NOTIFY_INSTANT_MESSAGE), 0);
         QVERIFY(VkTest::waitUntil([&] { return fixture.server()->unacknowledgedPushes() == 0; }));
 
@@ -334,10 +332,14 @@ private slots:
         QString record;
         const quint64 id = sendText(*a, kUserB, QStringLiteral("before"), 1, &record);
         QVERIFY(id > 0);
-        const QVariantMap upload = fixture.server()->resources().files().handle(PTCL_RESOURCE_POST,
-            { { QStringLiteral("resourceId"), QStringLiteral("pic-1") },
-                { QStringLiteral("fileName"), QStringLiteral("p.png") } },
-            QByteArray("PNGDATA")).body;
+        const QVariantMap upload = fixture.server()
+                                       ->resources()
+                                       .files()
+                                       .handle(PTCL_RESOURCE_POST,
+                                           { { QStringLiteral("resourceId"), QStringLiteral("pic-1") },
+                                               { QStringLiteral("fileName"), QStringLiteral("p.png") } },
+                                           QByteArray("PNGDATA"))
+                                       .body;
         QCOMPARE(upload.value(QStringLiteral("stateCode")).toInt(), 0);
         const QString sessionId = a->sessionId;
         const QByteArray sessionKey = a->sessionKey;
@@ -356,7 +358,8 @@ private slots:
                     CWQLocalCredential::authToken(uuid, now, QString::fromLatin1(sessionKey.toBase64())) } });
         QCOMPARE(reconnect.value(QStringLiteral("stateCode")).toInt(), 0);
         QVERIFY(fixture.server()->resources().files().hasResource(QStringLiteral("pic-1")));
-        QCOMPARE(fixture.server()->resources().files().content(QStringLiteral("pic-1")), QByteArray("PNGDATA"));
+        QCOMPARE(
+            fixture.server()->resources().files().content(QStringLiteral("pic-1")), QByteArray("PNGDATA"));
         auto b = LocalTestClient::demoUser(fixture.port(), 1);
         a = LocalTestClient::demoUser(fixture.port(), 0);
         QVERIFY(a && b);

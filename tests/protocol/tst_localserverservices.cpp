@@ -50,10 +50,7 @@ CWQModelNoticeTopicRecord* answer(qint64 topicId, const QString& content, const 
 class TestLocalServerServices : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        LocalServerFixture::prepareClientSettings();
-    }
+    void initTestCase() { LocalServerFixture::prepareClientSettings(); }
     void init()
     {
         m_fixture = std::make_unique<LocalServerFixture>();
@@ -77,7 +74,8 @@ private slots:
         send.noticeEntity = new CWQModelNoticeEntity;
         send.noticeEntity->title = QStringLiteral("年会 Annual party");
         send.noticeEntity->content = QStringLiteral("Please answer.");
-        send.noticeEntity->topicList.append(topic(QStringLiteral("Which day?"), 1, { QStringLiteral("Fri"), QStringLiteral("Sat") }));
+        send.noticeEntity->topicList.append(
+            topic(QStringLiteral("Which day?"), 1, { QStringLiteral("Fri"), QStringLiteral("Sat") }));
         send.noticeEntity->topicList.append(topic(QStringLiteral("Any wish?"), 3, {}));
         send.userUniIdList = QStringList { kUserB };
         QVERIFY(m_a->request(send));
@@ -239,7 +237,8 @@ private slots:
         QVERIFY(list.favorites);
         QCOMPARE(list.favorites->size(), 1);
         const CKLModelFavorite* kept = list.favorites->first();
-        QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(kept->content.toLatin1())), QStringLiteral("keep this"));
+        QCOMPARE(
+            QString::fromUtf8(QByteArray::fromBase64(kept->content.toLatin1())), QStringLiteral("keep this"));
         CKLPtclFavoriteRemove remove;
         remove.favoriteId = quint64(kept->id);
         QVERIFY(second->request(remove));
@@ -255,7 +254,8 @@ private slots:
         missing.resourceId = QStringLiteral("nothing-here");
         QVERIFY(m_a->request(missing));
         QVERIFY(missing.stateCode != 0);
-        m_fixture->server()->resources().files().putResource(QStringLiteral("doc-1"), QByteArray("%PDF-1.4"), QStringLiteral("a.pdf"));
+        m_fixture->server()->resources().files().putResource(
+            QStringLiteral("doc-1"), QByteArray("%PDF-1.4"), QStringLiteral("a.pdf"));
         CKLPtclDocumentCreate create;
         create.resourceId = QStringLiteral("doc-1");
         create.documentName = QStringLiteral("计划 Plan.pdf");

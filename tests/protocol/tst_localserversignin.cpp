@@ -32,10 +32,7 @@ const QString kPasswordB = QStringLiteral("demo5678");
 class TestLocalServerSignIn : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        LocalServerFixture::prepareClientSettings();
-    }
+    void initTestCase() { LocalServerFixture::prepareClientSettings(); }
 
     // The stored form is Base64 of the triple MD5; the token of an enciphered sign-in salts it with svalue.
     void credentialFollowsTheAccountModule()
@@ -109,7 +106,8 @@ private slots:
         const QString secret = QString::fromLatin1(client.sessionKey.toBase64());
         QVariantMap reply = client.request(3102,
             { { QStringLiteral("random"), uuid }, { QStringLiteral("timestamp"), now },
-                { QStringLiteral("authToken"), CWQLocalCredential::authToken(uuid, now, QStringLiteral("x")) } });
+                { QStringLiteral("authToken"),
+                    CWQLocalCredential::authToken(uuid, now, QStringLiteral("x")) } });
         QCOMPARE(reply.value(QStringLiteral("stateCode")).toInt(), 5);
         reply = client.request(3102,
             { { QStringLiteral("random"), uuid }, { QStringLiteral("timestamp"), now },

@@ -26,7 +26,8 @@ QString queryOf(const QVariantMap& values)
 {
     QStringList parts;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        parts << it.key() + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(it.value().toString()));
+        parts << it.key() + QLatin1Char('=')
+                + QString::fromLatin1(QUrl::toPercentEncoding(it.value().toString()));
     return parts.join(QLatin1Char('&'));
 }
 
@@ -42,7 +43,8 @@ QVariantMap answer(const LocalServerFixture& fixture, const LocalTestClient& cli
             material << client.sessionId;
         CWQCommon::signRequest(material, values);
     }
-    const QString text = CWQHttpSync::getText(fixture.server()->webBaseUrl() + path + QLatin1Char('?') + queryOf(values));
+    const QString text
+        = CWQHttpSync::getText(fixture.server()->webBaseUrl() + path + QLatin1Char('?') + queryOf(values));
     QVariantMap map;
     CWQJsonReader::parseObject(text.toUtf8(), &map, nullptr);
     return map;
@@ -50,7 +52,12 @@ QVariantMap answer(const LocalServerFixture& fixture, const LocalTestClient& cli
 
 QVariantList cells(const QVariantMap& answer)
 {
-    return answer.value(QStringLiteral("content")).toList().value(0).toMap().value(QStringLiteral("cells")).toList();
+    return answer.value(QStringLiteral("content"))
+        .toList()
+        .value(0)
+        .toMap()
+        .value(QStringLiteral("cells"))
+        .toList();
 }
 
 QString state(const QVariantMap& answer)
@@ -70,7 +77,8 @@ bool verifies(const QByteArray& data, const QByteArray& signature)
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) == 1
         && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
+               size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
+               size_t(data.size()))
         == 1;
 }
 
@@ -86,10 +94,7 @@ QByteArray fetch(const QString& url)
 class TestLocalServerWeb : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        LocalServerFixture::prepareClientSettings();
-    }
+    void initTestCase() { LocalServerFixture::prepareClientSettings(); }
 
     void init()
     {
@@ -112,25 +117,38 @@ private slots:
         QVariantMap forged { { QStringLiteral("sessionId"), m_client->sessionId },
             { QStringLiteral("signature"), QStringLiteral("0000") }, { QStringLiteral("timestamp"), 1 },
             { QStringLiteral("nonce"), QStringLiteral("n") } };
-        QCOMPARE(state(answer(*m_fixture, *m_client, base + "authtoskey.do", forged, false)), QStringLiteral("DENIED"));
+        QCOMPARE(state(answer(*m_fixture, *m_client, base + "authtoskey.do", forged, false)),
+            QStringLiteral("DENIED"));
         const QVariantMap key = answer(*m_fixture, *m_client, base + "authtoskey.do", {}, true);
         QCOMPARE(state(key), QStringLiteral("OK"));
-        const QString skey = key.value(QStringLiteral("response")).toMap().value(QStringLiteral("skey")).toString();
+        const QString skey
+            = key.value(QStringLiteral("response")).toMap().value(QStringLiteral("skey")).toString();
         QVERIFY(!skey.isEmpty());
         const QVariantMap count = answer(*m_fixture, *m_client, base + "queryFolderCount.do", {}, true);
-        QCOMPARE(count.value(QStringLiteral("response")).toMap().value(QStringLiteral("folderCount")).toInt(), 2);
+        QCOMPARE(
+            count.value(QStringLiteral("response")).toMap().value(QStringLiteral("folderCount")).toInt(), 2);
 
-        QCOMPARE(state(answer(*m_fixture, *m_client, base + "queryFolderList.do", { { "skey", "stolen" } }, false)),
+        QCOMPARE(state(answer(
+                     *m_fixture, *m_client, base + "queryFolderList.do", { { "skey", "stolen" } }, false)),
             QStringLiteral("DENIED"));
-        const QVariantList folders = cells(answer(*m_fixture, *m_client, base + "queryFolderList.do", { { "skey", skey } }, false));
+        const QVariantList folders
+            = cells(answer(*m_fixture, *m_client, base + "queryFolderList.do", { { "skey", skey } }, false));
         QCOMPARE(folders.size(), 2);
-        QCOMPARE(folders.first().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("制度文件 Policies"));
-        QCOMPARE(cells(answer(*m_fixture, *m_client, base + "queryFileList.do", { { "skey", skey }, { "folderId", "1" } }, false)).size(), 2);
-        QCOMPARE(cells(answer(*m_fixture, *m_client, base + "queryTags.do", { { "skey", skey }, { "folderId", "1" } }, false)).size(), 2);
+        QCOMPARE(folders.first().toMap().value(QStringLiteral("title")).toString(),
+            QStringLiteral("制度文件 Policies"));
+        QCOMPARE(cells(answer(*m_fixture, *m_client, base + "queryFileList.do",
+                           { { "skey", skey }, { "folderId", "1" } }, false))
+                     .size(),
+            2);
+        QCOMPARE(cells(answer(*m_fixture, *m_client, base + "queryTags.do",
+                           { { "skey", skey }, { "folderId", "1" } }, false))
+                     .size(),
+            2);
 
         const QVariantList uploaded = cells(answer(*m_fixture, *m_client, base + "uploadFile.do",
-            { { "skey", skey }, { "folderId", "2" }, { "fileName", "季度报告 Q3.pdf" }, { "resourceId", "res-q3" },
-                { "fileTags", "Plan" }, { "mimeType", "application/pdf" }, { "md5", "00" }, { "fileSize", "1024" } },
+            { { "skey", skey }, { "folderId", "2" }, { "fileName", "季度报告 Q3.pdf" },
+                { "resourceId", "res-q3" }, { "fileTags", "Plan" }, { "mimeType", "application/pdf" },
+                { "md5", "00" }, { "fileSize", "1024" } },
             false));
         QCOMPARE(uploaded.size(), 1);
         const QVariantMap file = uploaded.first().toMap();
@@ -150,13 +168,15 @@ private slots:
 
     void workbenchList()
     {
-        const QVariantMap signedAnswer = answer(*m_fixture, *m_client, "/qen-client/workbenchAppList", {}, true);
+        const QVariantMap signedAnswer
+            = answer(*m_fixture, *m_client, "/qen-client/workbenchAppList", {}, true);
         QCOMPARE(signedAnswer.value(QStringLiteral("errcode")).toString(), QStringLiteral("0"));
         const QVariantList apps = signedAnswer.value(QStringLiteral("result")).toList();
         QCOMPARE(apps.size(), 3);
         QCOMPARE(apps.first().toMap().value(QStringLiteral("code")).toString(), QStringLiteral("hysyd"));
         // Signed without the session id, as only the public-account requests are: refused.
-        const QVariantMap wrong = answer(*m_fixture, *m_client, "/qen-client/workbenchAppList", {}, true, false);
+        const QVariantMap wrong
+            = answer(*m_fixture, *m_client, "/qen-client/workbenchAppList", {}, true, false);
         QVERIFY(wrong.value(QStringLiteral("errcode")).toString() != QLatin1String("0"));
     }
 
@@ -165,10 +185,19 @@ private slots:
         const QVariantMap menu = answer(*m_fixture, *m_client, "/qen-client/menu/get",
             { { "publicAccount", "pa-news@local.vokara" } }, true, false);
         QCOMPARE(menu.value(QStringLiteral("errcode")).toInt(), 0);
-        const QVariantList buttons = menu.value(QStringLiteral("menu")).toMap().value(QStringLiteral("button")).toList();
+        const QVariantList buttons
+            = menu.value(QStringLiteral("menu")).toMap().value(QStringLiteral("button")).toList();
         QCOMPARE(buttons.size(), 2);
-        QCOMPARE(buttons.first().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("NEWS_LATEST"));
-        const QString link = buttons.at(1).toMap().value(QStringLiteral("sub_button")).toList().first().toMap().value(QStringLiteral("url")).toString();
+        QCOMPARE(
+            buttons.first().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("NEWS_LATEST"));
+        const QString link = buttons.at(1)
+                                 .toMap()
+                                 .value(QStringLiteral("sub_button"))
+                                 .toList()
+                                 .first()
+                                 .toMap()
+                                 .value(QStringLiteral("url"))
+                                 .toString();
         QVERIFY(link.startsWith(m_fixture->server()->webBaseUrl()));
 
         const QVariantMap click = answer(*m_fixture, *m_client, "/opc/ishow",
@@ -187,8 +216,8 @@ private slots:
     {
         QVariantMap stateAnswer;
         QVERIFY(CWQJsonReader::parseObject(
-            CWQHttpSync::getText(m_fixture->server()->webBaseUrl() + "/GetUploadDataStateServlet").toUtf8(), &stateAnswer,
-            nullptr));
+            CWQHttpSync::getText(m_fixture->server()->webBaseUrl() + "/GetUploadDataStateServlet").toUtf8(),
+            &stateAnswer, nullptr));
         QCOMPARE(stateAnswer.value(QStringLiteral("errcode")).toString(), QStringLiteral("0"));
         const QString token = stateAnswer.value(QStringLiteral("access_token")).toString();
         const QString boundary = QStringLiteral("========7d4a6d158c9");
@@ -197,7 +226,8 @@ private slots:
               "Content-Type: application/octet-stream\r\n\r\n"
             + QByteArray("log line").toBase64() + "\r\n--" + boundary.toLatin1() + "--\r\n";
         const QString url = m_fixture->server()->webBaseUrl() + "/upload?access_token=" + token
-            + "&clientNativeId=abc&osName=Windows&osVersion=12&appVersion=1.0&appVersionCode=1&platformVendor=debian"
+            + "&clientNativeId=abc&osName=Windows&osVersion=12&appVersion=1.0&appVersionCode=1&"
+              "platformVendor=debian"
               "&platformModel=debian&type=10";
         QVERIFY(CWQHttpSync::postMultipart(url, boundary, body));
         QVERIFY(!CWQHttpSync::postMultipart(
@@ -250,7 +280,8 @@ private slots:
         const QVariantList received = m_fixture->server()->feedback();
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().toMap().value(QStringLiteral("content")).toString(), feedback.content);
-        QCOMPARE(received.first().toMap().value(QStringLiteral("userUniId")).toString(), QStringLiteral("10001@local.vokara"));
+        QCOMPARE(received.first().toMap().value(QStringLiteral("userUniId")).toString(),
+            QStringLiteral("10001@local.vokara"));
     }
 
 private:

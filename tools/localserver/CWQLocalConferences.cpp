@@ -24,8 +24,8 @@ const CWQLocalConferences::Conference& CWQLocalConferences::create(
     conference.qunId = qunId;
     conference.createTime = m_server.messages().tick();
     const CWQLocalDirectory::Member* self = m_server.directory().memberByUserUniId(creator);
-    conference.members.append(Member { m_nextMemberId++, creator, self ? self->name : creator,
-        self ? self->mobile : QString(), 1, 0, 1 });
+    conference.members.append(Member {
+        m_nextMemberId++, creator, self ? self->name : creator, self ? self->mobile : QString(), 1, 0, 1 });
     m_conferences.insert(conference.id, conference);
     invite(conference.id, members);
     const Conference& stored = m_conferences[conference.id];
@@ -59,8 +59,10 @@ QList<CWQLocalConferences::Member> CWQLocalConferences::invite(qint64 conId, con
     for (const QVariant& item : members) {
         const QVariantMap map = item.toMap();
         Member member { m_nextMemberId++, map.value(QStringLiteral("userUniId")).toString(),
-            map.value(QStringLiteral("name")).toString(), map.value(QStringLiteral("phoneNumber")).toString(), 0, 0, 0 };
-        if (const CWQLocalDirectory::Member* person = m_server.directory().memberByUserUniId(member.userUniId)) {
+            map.value(QStringLiteral("name")).toString(), map.value(QStringLiteral("phoneNumber")).toString(),
+            0, 0, 0 };
+        if (const CWQLocalDirectory::Member* person
+            = m_server.directory().memberByUserUniId(member.userUniId)) {
             member.name = member.name.isEmpty() ? person->name : member.name;
             member.phoneNumber = member.phoneNumber.isEmpty() ? person->mobile : member.phoneNumber;
         }
@@ -72,7 +74,8 @@ QList<CWQLocalConferences::Member> CWQLocalConferences::invite(qint64 conId, con
     for (const Member& member : qAsConst(added))
         pushToMembers(*c, PTCL_NOTIFY_AUDIO_CON_MEMBER_EVENT,
             { { QStringLiteral("conId"), conId }, { QStringLiteral("memberId"), member.id },
-                { QStringLiteral("name"), member.name }, { QStringLiteral("phoneNumber"), member.phoneNumber },
+                { QStringLiteral("name"), member.name },
+                { QStringLiteral("phoneNumber"), member.phoneNumber },
                 { QStringLiteral("event"), QStringLiteral("invite") } });
     return added;
 }
@@ -87,7 +90,8 @@ bool CWQLocalConferences::memberEvent(qint64 conId, qint64 memberId, const QStri
             continue;
         if (event == QLatin1String("join"))
             member.status = 1;
-        else if (event == QLatin1String("leave") || event == QLatin1String("kick") || event == QLatin1String("hangup"))
+        else if (event == QLatin1String("leave") || event == QLatin1String("kick")
+            || event == QLatin1String("hangup"))
             member.status = 2;
         else if (event == QLatin1String("mute") || event == QLatin1String("unmute"))
             member.muteStatus = event == QLatin1String("mute") ? 1 : 0;
@@ -96,8 +100,8 @@ bool CWQLocalConferences::memberEvent(qint64 conId, qint64 memberId, const QStri
         qCInfo(lcLocalServer) << "localserver: conference" << conId << "member" << memberId << event;
         pushToMembers(*c, PTCL_NOTIFY_AUDIO_CON_MEMBER_EVENT,
             { { QStringLiteral("conId"), conId }, { QStringLiteral("memberId"), memberId },
-                { QStringLiteral("name"), member.name }, { QStringLiteral("phoneNumber"), member.phoneNumber },
-                { QStringLiteral("event"), event } });
+                { QStringLiteral("name"), member.name },
+                { QStringLiteral("phoneNumber"), member.phoneNumber }, { QStringLiteral("event"), event } });
         return true;
     }
     return false;
@@ -120,8 +124,10 @@ QVariantMap CWQLocalConferences::memberMap(const Conference& conference, const M
     return QVariantMap { { QStringLiteral("id"), member.id }, { QStringLiteral("conId"), conference.id },
         { QStringLiteral("userUniId"), member.userUniId }, { QStringLiteral("name"), member.name },
         { QStringLiteral("phoneNumber"), member.phoneNumber }, { QStringLiteral("status"), member.status },
-        { QStringLiteral("muteStatus"), member.muteStatus }, { QStringLiteral("moderator"), member.moderator },
-        { QStringLiteral("userDomain"), m_server.domain() }, { QStringLiteral("recordDomain"), m_server.domain() } };
+        { QStringLiteral("muteStatus"), member.muteStatus },
+        { QStringLiteral("moderator"), member.moderator },
+        { QStringLiteral("userDomain"), m_server.domain() },
+        { QStringLiteral("recordDomain"), m_server.domain() } };
 }
 
 QVariantMap CWQLocalConferences::conferenceMap(const Conference& conference) const
@@ -130,18 +136,22 @@ QVariantMap CWQLocalConferences::conferenceMap(const Conference& conference) con
     for (const Member& member : conference.members)
         members.append(memberMap(conference, member));
     const CWQLocalDirectory::Member* creator = m_server.directory().memberByUserUniId(conference.creator);
-    return QVariantMap { { QStringLiteral("id"), conference.id }, { QStringLiteral("title"), conference.title },
-        { QStringLiteral("qunId"), conference.qunId }, { QStringLiteral("orgId"), m_server.directory().orgId() },
+    return QVariantMap { { QStringLiteral("id"), conference.id },
+        { QStringLiteral("title"), conference.title }, { QStringLiteral("qunId"), conference.qunId },
+        { QStringLiteral("orgId"), m_server.directory().orgId() },
         { QStringLiteral("creatorUniId"), conference.creator },
         { QStringLiteral("creatorLoginName"), creator ? creator->mobile : QString() },
-        { QStringLiteral("status"), conference.status }, { QStringLiteral("createTime"), conference.createTime },
-        { QStringLiteral("startTime"), conference.createTime }, { QStringLiteral("memberCount"), members.size() },
+        { QStringLiteral("status"), conference.status },
+        { QStringLiteral("createTime"), conference.createTime },
+        { QStringLiteral("startTime"), conference.createTime },
+        { QStringLiteral("memberCount"), members.size() },
         { QStringLiteral("conNo"), QStringLiteral("%1").arg(8000 + conference.id) },
-        { QStringLiteral("accessNumber"), QStringLiteral("4000000000") }, { QStringLiteral("conMemberList"), members },
-        { QStringLiteral("recordDomain"), m_server.domain() } };
+        { QStringLiteral("accessNumber"), QStringLiteral("4000000000") },
+        { QStringLiteral("conMemberList"), members }, { QStringLiteral("recordDomain"), m_server.domain() } };
 }
 
-void CWQLocalConferences::pushToMembers(const Conference& conference, quint32 command, const QVariantMap& body) const
+void CWQLocalConferences::pushToMembers(
+    const Conference& conference, quint32 command, const QVariantMap& body) const
 {
     QVariantMap full = body;
     full.insert(QStringLiteral("recordDomain"), m_server.domain());

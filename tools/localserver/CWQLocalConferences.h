@@ -36,7 +36,8 @@ public:
 
     explicit CWQLocalConferences(CWQLocalServer& server);
 
-    const Conference& create(const QString& creator, const QString& title, quint64 qunId, const QVariantList& members);
+    const Conference& create(
+        const QString& creator, const QString& title, quint64 qunId, const QVariantList& members);
     Conference* conference(qint64 id);
     QList<const Conference*> ofGroup(quint64 qunId) const;
     // Adds members from their maps ("userUniId", "name", "phoneNumber"); returns them.

@@ -1,5 +1,5 @@
-#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalMessageStore.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
@@ -54,7 +54,8 @@ bool CWQLocalMessageStore::open(const QString& folder, QString* error)
         m_journal.close();
         if (skipped)
             qCWarning(lcLocalServer) << "localserver: skipped" << skipped << "damaged journal lines";
-        qCInfo(lcLocalServer) << "localserver: replayed" << m_messages.size() << "messages from" << m_journal.fileName();
+        qCInfo(lcLocalServer) << "localserver: replayed" << m_messages.size() << "messages from"
+                              << m_journal.fileName();
     }
     if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
         *error = QStringLiteral("cannot write %1: %2").arg(m_journal.fileName(), m_journal.errorString());
@@ -123,7 +124,8 @@ void CWQLocalMessageStore::apply(const QVariantMap& event)
         it->deletedFor.insert(user);
         log(user, ActionDelete, id, time);
     } else if (kind == QLatin1String("read")) {
-        ReadMark& mark = m_readMarks[event.value(kUser).toString()][event.value(QStringLiteral("dialog")).toString()];
+        ReadMark& mark
+            = m_readMarks[event.value(kUser).toString()][event.value(QStringLiteral("dialog")).toString()];
         mark.lastRead = qMax(mark.lastRead, event.value(QStringLiteral("last")).toULongLong());
         mark.time = time;
     }

@@ -1,5 +1,5 @@
-#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalResourceServer.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonCrypto.h"
 #include "protocol/packets/ResourcePackets.h"

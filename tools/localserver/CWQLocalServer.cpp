@@ -1,5 +1,5 @@
-#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonText.h"
 #include "core/CWQJsonReader.h"
@@ -24,7 +24,9 @@
 #include <memory>
 
 CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
-    : QObject(parent), m_data(data), m_server(new QTcpServer(this))
+    : QObject(parent)
+    , m_data(data)
+    , m_server(new QTcpServer(this))
 {
     registerAccountHandlers(m_handlers, *this);
     registerSysMessageHandlers(m_handlers, *this);
@@ -41,8 +43,9 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     registerAudioHandlers(m_handlers, *this);
     registerFavoriteHandlers(m_handlers, *this);
     m_resources.registerHandlers(m_handlers);
-    m_directory.setEntity(qint64(m_data.orgId), m_data.organisation.value(QStringLiteral("name"),
-        QStringLiteral("Local organisation")).toString(), m_data.recordDomain);
+    m_directory.setEntity(qint64(m_data.orgId),
+        m_data.organisation.value(QStringLiteral("name"), QStringLiteral("Local organisation")).toString(),
+        m_data.recordDomain);
     m_directory.load(m_data.organisation);
     if (m_data.generatedMembers > 0 || m_data.generatedDepartments > 0)
         m_directory.generate(m_data.generatedMembers, m_data.generatedDepartments);
@@ -53,17 +56,22 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     const QVariantMap update = m_data.extras.value(QStringLiteral("update")).toMap();
     if (!update.isEmpty())
         m_update.setVersion(update.value(QStringLiteral("versionMajor")).toString(),
-            update.value(QStringLiteral("versionMin")).toString(), update.value(QStringLiteral("desc")).toString());
+            update.value(QStringLiteral("versionMin")).toString(),
+            update.value(QStringLiteral("desc")).toString());
     if (!m_data.rsaPrivateKeyPath.isEmpty()) {
         QFile key(m_data.rsaPrivateKeyPath);
         if (key.open(QIODevice::ReadOnly))
             m_privateKeyPem = key.readAll();
         else
-            qCWarning(lcLocalServer) << "localserver: cannot read the private key" << m_data.rsaPrivateKeyPath;
+            qCWarning(lcLocalServer) << "localserver: cannot read the private key"
+                                     << m_data.rsaPrivateKeyPath;
     }
 }
 
-CWQLocalServer::~CWQLocalServer() { close(); }
+CWQLocalServer::~CWQLocalServer()
+{
+    close();
+}
 
 bool CWQLocalServer::anySession(const std::function<bool(const QString& sessionId)>& test) const
 {
@@ -89,7 +97,8 @@ bool CWQLocalServer::changePassword(const QString& mobile, const QString& stored
     const QString path = statePath(QStringLiteral("accounts.json"));
     QSaveFile file(path);
     if (found && !path.isEmpty()
-        && (!file.open(QIODevice::WriteOnly) || file.write(CWQJsonWriter::toJson(changed)) < 0 || !file.commit()))
+        && (!file.open(QIODevice::WriteOnly) || file.write(CWQJsonWriter::toJson(changed)) < 0
+            || !file.commit()))
         qCWarning(lcLocalServer) << "localserver: cannot keep the changed passwords in" << path;
     return found;
 }
@@ -100,7 +109,8 @@ void CWQLocalServer::addFeedback(const QVariantMap& feedback)
     const QString path = statePath(QStringLiteral("feedback.jsonl"));
     QFile file(path);
     if (!path.isEmpty()
-        && (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(CWQJsonWriter::toJson(feedback) + '\n') < 0))
+        && (!file.open(QIODevice::WriteOnly | QIODevice::Append)
+            || file.write(CWQJsonWriter::toJson(feedback) + '\n') < 0))
         qCWarning(lcLocalServer) << "localserver: cannot keep the feedback in" << path;
 }
 
@@ -124,7 +134,7 @@ bool CWQLocalServer::listen(quint16 port, QString* error)
         return false;
     }
     qCInfo(lcLocalServer) << "localserver: listening on 127.0.0.1:" << m_server->serverPort()
-            << "encryptType:" << m_data.encryptType;
+                          << "encryptType:" << m_data.encryptType;
     return true;
 }
 
@@ -148,7 +158,8 @@ bool CWQLocalServer::openState(QString* error)
     // Passwords changed since the data file was written.
     QFile accounts(statePath(QStringLiteral("accounts.json")));
     QVariantMap changed;
-    if (accounts.open(QIODevice::ReadOnly) && CWQJsonReader::parseObject(accounts.readAll(), &changed, nullptr)) {
+    if (accounts.open(QIODevice::ReadOnly)
+        && CWQJsonReader::parseObject(accounts.readAll(), &changed, nullptr)) {
         for (CWQLocalAccount& account : m_data.accounts)
             account.storedPassword = changed.value(account.mobile, account.storedPassword).toString();
     }
@@ -199,9 +210,15 @@ void CWQLocalServer::dropConnections()
         connection->closeConnection();
 }
 
-bool CWQLocalServer::isListening() const { return m_server->isListening(); }
+bool CWQLocalServer::isListening() const
+{
+    return m_server->isListening();
+}
 
-quint16 CWQLocalServer::port() const { return m_server->serverPort(); }
+quint16 CWQLocalServer::port() const
+{
+    return m_server->serverPort();
+}
 
 void CWQLocalServer::onNewConnection()
 {
@@ -215,7 +232,8 @@ void CWQLocalServer::onNewConnection()
             closed->deleteLater();
             emit connectionCountChanged(m_connections.size());
         });
-        qCInfo(lcLocalServer) << "localserver: connection from" << socket->peerAddress().toString() << socket->peerPort();
+        qCInfo(lcLocalServer) << "localserver: connection from" << socket->peerAddress().toString()
+                              << socket->peerPort();
         emit connectionCountChanged(m_connections.size());
     }
 }
@@ -310,7 +328,8 @@ bool CWQLocalServer::scanQRCode(const QString& code, const QString& mobile)
     it->confirmedMobile = mobile;
     qCInfo(lcLocalServer) << "localserver: QR code scanned for" << mobile;
     if (it->waiting) {
-        it->waiting->sendPush(1002201, QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("status"), 1 } });
+        it->waiting->sendPush(
+            1002201, QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("status"), 1 } });
         it->waiting->sendPush(1002202,
             QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("loginName"), mobile },
                 { QStringLiteral("realServerInfo"), ownServerInfo() } });
@@ -358,11 +377,13 @@ void CWQLocalServer::saveSessions() const
         return;
     QVariantMap sessions;
     for (auto it = m_sessions.constBegin(); it != m_sessions.constEnd(); ++it)
-        sessions.insert(it.key(), QVariantMap { { QStringLiteral("mobile"), it->mobile },
-            { QStringLiteral("key"), QString::fromLatin1(it->sessionKey.toBase64()) } });
+        sessions.insert(it.key(),
+            QVariantMap { { QStringLiteral("mobile"), it->mobile },
+                { QStringLiteral("key"), QString::fromLatin1(it->sessionKey.toBase64()) } });
     // Session keys are secrets: the file is for this user alone.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(CWQJsonWriter::toJson(sessions)) < 0 || !file.commit())
         qCWarning(lcLocalServer) << "localserver: cannot keep the sessions in" << path;
 }
@@ -377,8 +398,10 @@ void CWQLocalServer::loadSessions()
         const QVariantMap s = it.value().toMap();
         const CWQLocalAccount* account = m_data.account(s.value(QStringLiteral("mobile")).toString());
         if (account)
-            m_sessions.insert(it.key(), Session { account->mobile,
-                QByteArray::fromBase64(s.value(QStringLiteral("key")).toString().toLatin1()), account->userUniId });
+            m_sessions.insert(it.key(),
+                Session { account->mobile,
+                    QByteArray::fromBase64(s.value(QStringLiteral("key")).toString().toLatin1()),
+                    account->userUniId });
     }
 }
 
@@ -404,16 +427,16 @@ bool CWQLocalServer::openSeed(const QString& sealedBase64, QString* seed) const
     if (m_privateKeyPem.isEmpty())
         return false;
     const QByteArray sealed = QByteArray::fromBase64(sealedBase64.toLatin1());
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(m_privateKeyPem.constData(), m_privateKeyPem.size()),
-                                                  &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+        BIO_new_mem_buf(m_privateKeyPem.constData(), m_privateKeyPem.size()), &BIO_free);
     if (!bio)
         return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
-                                                            &EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
     if (!key)
         return false;
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
-                                                                    &EVP_PKEY_CTX_free);
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+        EVP_PKEY_CTX_new(key.get(), nullptr), &EVP_PKEY_CTX_free);
     if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0
         || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
         return false;
@@ -422,8 +445,8 @@ bool CWQLocalServer::openSeed(const QString& sealedBase64, QString* seed) const
     if (EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, size_t(sealed.size())) <= 0)
         return false;
     QByteArray plain(int(length), '\0');
-    if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in,
-                         size_t(sealed.size()))
+    if (EVP_PKEY_decrypt(
+            ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in, size_t(sealed.size()))
         <= 0)
         return false;
     plain.resize(int(length));

@@ -1,5 +1,5 @@
-#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalSession.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
@@ -87,11 +87,13 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     const QString logged = QString::fromUtf8(CWQPtclLog::redactedJson(body));
     if (header.msgAction == 2) {
         m_unacknowledged.remove(header.seq);
-        qCInfo(lcLocalServer).noquote() << "localserver: ack" << header.ptclType << "seq" << header.seq << logged;
+        qCInfo(lcLocalServer).noquote()
+            << "localserver: ack" << header.ptclType << "seq" << header.seq << logged;
         emit m_server->ackReceived(header.ptclType, header.seq, body);
         return;
     }
-    qCInfo(lcLocalServer).noquote() << "localserver: request" << header.ptclType << "seq" << header.seq << logged;
+    qCInfo(lcLocalServer).noquote() << "localserver: request" << header.ptclType << "seq" << header.seq
+                                    << logged;
     emit m_server->requestReceived(header.ptclType, header.seq, body);
     if (m_server->isSilent(header.ptclType)) {
         qCInfo(lcLocalServer) << "localserver: left unanswered:" << header.ptclType << "seq" << header.seq;
@@ -124,7 +126,7 @@ void CWQLocalSession::sendPush(quint32 command, const QVariantMap& body)
     header.seq = m_server->nextPushSeq();
     header.ptclType = command;
     qCInfo(lcLocalServer).noquote() << "localserver: push" << command << "seq" << header.seq
-                      << QString::fromUtf8(CWQPtclLog::redactedJson(body));
+                                    << QString::fromUtf8(CWQPtclLog::redactedJson(body));
     m_unacknowledged.insert(header.seq);
     writeFrame(header, body, !cryptKey.isEmpty(), QByteArray());
 }

@@ -13,10 +13,11 @@ namespace {
 
 // The installer is a shell script: started, it notes its arguments in the file that
 // VOKARA_INSTALLER_MARK names, so a test can see that it ran.
-const QByteArray kInstaller = "#!/bin/sh\n"
-                              "# Vokara installer offered by the local server.\n"
-                              "if [ -n \"$VOKARA_INSTALLER_MARK\" ]; then echo \"installed $*\" > \"$VOKARA_INSTALLER_MARK\"; fi\n"
-                              "exit 0\n";
+const QByteArray kInstaller
+    = "#!/bin/sh\n"
+      "# Vokara installer offered by the local server.\n"
+      "if [ -n \"$VOKARA_INSTALLER_MARK\" ]; then echo \"installed $*\" > \"$VOKARA_INSTALLER_MARK\"; fi\n"
+      "exit 0\n";
 
 QByteArray sign(const QByteArray& pem, const QByteArray& data)
 {
@@ -91,7 +92,8 @@ QVariantMap CWQLocalUpdateOffer::reply(const QString& webBaseUrl) const
 {
     if (m_variant == None || webBaseUrl.isEmpty())
         return QVariantMap { { QStringLiteral("needUpdate"), 0 } };
-    const QVariantMap info { { QStringLiteral("updateType"), 1 }, { QStringLiteral("osName"), QStringLiteral("Linux") },
+    const QVariantMap info { { QStringLiteral("updateType"), 1 },
+        { QStringLiteral("osName"), QStringLiteral("Linux") },
         { QStringLiteral("versionMajor"), m_versionMajor }, { QStringLiteral("versionMin"), m_versionMin },
         { QStringLiteral("packageUrl"), webBaseUrl + QStringLiteral("/update/") + fileName(m_variant) },
         { QStringLiteral("packageDesc"), m_description } };

@@ -1,5 +1,5 @@
-#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalWebServices.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQJsonReader.h"
@@ -32,8 +32,10 @@ CWQLocalWebServices::CWQLocalWebServices(CWQLocalServer& server)
         for (const QVariant& f : folder.take(QStringLiteral("files")).toList()) {
             const QVariantMap m = f.toMap();
             File file { m_nextFileId++, folderId, m.value(QStringLiteral("title")).toString(),
-                m.value(QStringLiteral("fileType")).toString(), m.value(QStringLiteral("fileSize")).toString(),
-                m.value(QStringLiteral("resourceId")).toString(), m.value(QStringLiteral("tags")).toStringList() };
+                m.value(QStringLiteral("fileType")).toString(),
+                m.value(QStringLiteral("fileSize")).toString(),
+                m.value(QStringLiteral("resourceId")).toString(),
+                m.value(QStringLiteral("tags")).toStringList() };
             m_files.insert(file.id, file);
         }
         folder.insert(QStringLiteral("cellType"), QStringLiteral("folder"));
@@ -69,7 +71,8 @@ void CWQLocalWebServices::install(CWQLocalHttpServer& http)
     });
     http.addRoute(QStringLiteral("/upload"), [this](const Request& request) {
         const QVariantMap values = query(request);
-        if (request.method != "POST" || values.value(QStringLiteral("access_token")).toString() != uploadToken())
+        if (request.method != "POST"
+            || values.value(QStringLiteral("access_token")).toString() != uploadToken())
             return json(QVariantMap { { QStringLiteral("errcode"), 403 } }, 403);
         {
             QMutexLocker lock(&m_mutex);
@@ -143,7 +146,8 @@ CWQLocalWebServices::Response CWQLocalWebServices::libraryAnswer(
     response.insert(QStringLiteral("description"), description);
     QVariantMap body { { QStringLiteral("response"), response } };
     if (state == QLatin1String("OK"))
-        body.insert(QStringLiteral("content"), QVariantList { QVariantMap { { QStringLiteral("cells"), cells } } });
+        body.insert(
+            QStringLiteral("content"), QVariantList { QVariantMap { { QStringLiteral("cells"), cells } } });
     return json(body);
 }
 
@@ -154,8 +158,8 @@ CWQLocalWebServices::Response CWQLocalWebServices::library(const QString& path, 
         if (!signedBySession(query, true))
             return libraryAnswer(QStringLiteral("DENIED"), QStringLiteral("Bad signature"), {});
         if (name == QLatin1String("queryFolderCount.do"))
-            return libraryAnswer(QStringLiteral("OK"), QString(), {},
-                { { QStringLiteral("folderCount"), m_folders.size() } });
+            return libraryAnswer(
+                QStringLiteral("OK"), QString(), {}, { { QStringLiteral("folderCount"), m_folders.size() } });
         return libraryAnswer(QStringLiteral("OK"), QString(), {},
             { { QStringLiteral("skey"), skeyOf(query.value(QStringLiteral("sessionId")).toString()) },
                 { QStringLiteral("appId"), QStringLiteral("vokara-local") } });
@@ -166,7 +170,8 @@ CWQLocalWebServices::Response CWQLocalWebServices::library(const QString& path, 
     auto fileCell = [](const File& file) {
         return QVariantMap { { QStringLiteral("id"), file.id }, { QStringLiteral("title"), file.title },
             { QStringLiteral("subTitle"), file.fileSize }, { QStringLiteral("fileType"), file.fileType },
-            { QStringLiteral("fileSize"), file.fileSize }, { QStringLiteral("cellType"), QStringLiteral("file") },
+            { QStringLiteral("fileSize"), file.fileSize },
+            { QStringLiteral("cellType"), QStringLiteral("file") },
             { QStringLiteral("value"), file.resourceId }, { QStringLiteral("status"), QStringLiteral("0") } };
     };
     QVariantList cells;
@@ -182,7 +187,8 @@ CWQLocalWebServices::Response CWQLocalWebServices::library(const QString& path, 
             }
         }
         for (const QString& tag : qAsConst(tags))
-            cells.append(QVariantMap { { QStringLiteral("title"), tag }, { QStringLiteral("cellType"), QStringLiteral("tag") } });
+            cells.append(QVariantMap {
+                { QStringLiteral("title"), tag }, { QStringLiteral("cellType"), QStringLiteral("tag") } });
     } else if (name == QLatin1String("queryFileList.do") || name == QLatin1String("searchFileList.do")) {
         const QString key = query.value(QStringLiteral("searchKey")).toString();
         for (const File& file : qAsConst(m_files)) {
@@ -194,7 +200,8 @@ CWQLocalWebServices::Response CWQLocalWebServices::library(const QString& path, 
             return libraryAnswer(QStringLiteral("FAIL"), QStringLiteral("No such folder or resource"), {});
         const QString fileName = query.value(QStringLiteral("fileName")).toString();
         File file { m_nextFileId++, folderId, fileName, fileName.section(QLatin1Char('.'), -1).toLower(),
-            query.value(QStringLiteral("fileSize")).toString(), query.value(QStringLiteral("resourceId")).toString(),
+            query.value(QStringLiteral("fileSize")).toString(),
+            query.value(QStringLiteral("resourceId")).toString(),
             query.value(QStringLiteral("fileTags")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts) };
         m_files.insert(file.id, file);
         cells.append(fileCell(file));
@@ -209,7 +216,8 @@ CWQLocalWebServices::Response CWQLocalWebServices::workbench(const QVariantMap& 
 {
     if (!signedBySession(query, true))
         return json({ { QStringLiteral("errcode"), QStringLiteral("403") },
-            { QStringLiteral("errmsg"), QStringLiteral("Bad signature") }, { QStringLiteral("result"), QVariantList() } });
+            { QStringLiteral("errmsg"), QStringLiteral("Bad signature") },
+            { QStringLiteral("result"), QVariantList() } });
     return json({ { QStringLiteral("errcode"), QStringLiteral("0") }, { QStringLiteral("errmsg"), QString() },
         { QStringLiteral("result"), m_server.data().extras.value(QStringLiteral("workbench")).toList() } });
 }
@@ -217,24 +225,28 @@ CWQLocalWebServices::Response CWQLocalWebServices::workbench(const QVariantMap& 
 CWQLocalWebServices::Response CWQLocalWebServices::menu(const QVariantMap& query)
 {
     if (!signedBySession(query, false))
-        return json({ { QStringLiteral("errcode"), 403 }, { QStringLiteral("errmsg"), QStringLiteral("Bad signature") } });
+        return json({ { QStringLiteral("errcode"), 403 },
+            { QStringLiteral("errmsg"), QStringLiteral("Bad signature") } });
     const QString account = query.value(QStringLiteral("publicAccount")).toString();
     for (const QVariant& item : m_server.data().extras.value(QStringLiteral("publicAccounts")).toList()) {
         const QVariantMap entry = item.toMap();
         if (entry.value(QStringLiteral("userUniId")).toString() != account)
             continue;
         // Links of the menu may name this server as "${web}".
-        Response response = json({ { QStringLiteral("errcode"), 0 }, { QStringLiteral("menu"), entry.value(QStringLiteral("menu")) } });
+        Response response = json({ { QStringLiteral("errcode"), 0 },
+            { QStringLiteral("menu"), entry.value(QStringLiteral("menu")) } });
         response.body.replace("${web}", m_server.webBaseUrl().toUtf8());
         return response;
     }
-    return json({ { QStringLiteral("errcode"), 404 }, { QStringLiteral("errmsg"), QStringLiteral("No such public account") } });
+    return json({ { QStringLiteral("errcode"), 404 },
+        { QStringLiteral("errmsg"), QStringLiteral("No such public account") } });
 }
 
 CWQLocalWebServices::Response CWQLocalWebServices::clickEvent(const QVariantMap& query)
 {
     if (!signedBySession(query, false))
-        return json({ { QStringLiteral("errcode"), 403 }, { QStringLiteral("errmsg"), QStringLiteral("Bad signature") } });
+        return json({ { QStringLiteral("errcode"), 403 },
+            { QStringLiteral("errmsg"), QStringLiteral("Bad signature") } });
     const QString event = query.value(QStringLiteral("_fieldvalue_msgcontent")).toString();
     qCInfo(lcLocalServer).noquote() << "localserver: public-account click" << event;
     return json({ { QStringLiteral("errcode"), 0 }, { QStringLiteral("requestType"), QStringLiteral("view") },

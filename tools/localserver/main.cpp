@@ -72,7 +72,8 @@ int main(int argc, char** argv)
     parser.addOption({ QStringLiteral("http-root"), QStringLiteral("Folder the HTTP server serves."),
         QStringLiteral("DIR"), QStringLiteral(".") });
     parser.addOption({ QStringLiteral("state"),
-        QStringLiteral("Folder that keeps messages, groups and resources across restarts."), QStringLiteral("DIR") });
+        QStringLiteral("Folder that keeps messages, groups and resources across restarts."),
+        QStringLiteral("DIR") });
     parser.addOption({ QStringLiteral("org-members"),
         QStringLiteral("Generate this many organisation members besides the file's."), QStringLiteral("N") });
     parser.addOption({ QStringLiteral("org-departments"),

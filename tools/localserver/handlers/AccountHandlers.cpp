@@ -56,7 +56,8 @@ std::optional<QVariantMap> login(CWQLocalSession& session, const QVariantMap& re
         || request.value(QStringLiteral("authToken")).toString()
             != CWQLocalCredential::authToken(
                 random, request.value(QStringLiteral("timestamp")).toLongLong(), secret)) {
-        qCInfo(lcLocalServer) << "localserver: login refused for" << request.value(QStringLiteral("loginName")).toString();
+        qCInfo(lcLocalServer) << "localserver: login refused for"
+                              << request.value(QStringLiteral("loginName")).toString();
         return localReply(StateWrongPassword, QStringLiteral("Wrong mobile number or password"));
     }
     session.sessionId = server.createSession(account->mobile, CWQLocalCredential::sessionKey(random, secret));
@@ -147,10 +148,13 @@ void registerAccountHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
         // Both texts come as the caller has them: typed, or (the old one) already in the stored form.
         const QString old = request.value(QStringLiteral("oldPassword")).toString();
         const QString fresh = request.value(QStringLiteral("newPassword")).toString();
-        if (CWQLocalCredential::storedPassword(old) != account->storedPassword && old != account->storedPassword)
-            return std::optional<QVariantMap>(localReply(StateWrongPassword, QStringLiteral("Wrong password")));
+        if (CWQLocalCredential::storedPassword(old) != account->storedPassword
+            && old != account->storedPassword)
+            return std::optional<QVariantMap>(
+                localReply(StateWrongPassword, QStringLiteral("Wrong password")));
         if (fresh.isEmpty())
-            return std::optional<QVariantMap>(localReply(StateWrongPassword, QStringLiteral("The new password is empty")));
+            return std::optional<QVariantMap>(
+                localReply(StateWrongPassword, QStringLiteral("The new password is empty")));
         server.changePassword(account->mobile, CWQLocalCredential::storedPassword(fresh));
         qCInfo(lcLocalServer) << "localserver: password changed for" << account->mobile;
         return std::optional<QVariantMap>(localReply());

@@ -46,8 +46,8 @@ struct ActivityBoard {
 };
 
 // The activity of the request, for a member of its group.
-Activity* findFor(CWQLocalServer& server, ActivityBoard& board, const QString& user, const QVariantMap& request,
-    std::optional<QVariantMap>* refusal)
+Activity* findFor(CWQLocalServer& server, ActivityBoard& board, const QString& user,
+    const QVariantMap& request, std::optional<QVariantMap>* refusal)
 {
     auto it = board.activities.find(request.value(QStringLiteral("activityId")).toULongLong());
     if (it == board.activities.end()) {
@@ -74,7 +74,8 @@ void registerActivityHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server
         board->activities.insert(info.value(QStringLiteral("id")).toULongLong(), Activity { info, {} });
     }
     handlers.addSignedIn(PTCL_ACTIVITY_QUERY_NEW,
-        [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [board](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const quint64 qunId = request.value(QStringLiteral("qunId")).toULongLong();
             const CWQLocalGroups::Group* group = session.server().groups().group(qunId);
             if (qunId != 0 && (!group || !group->hasMember(user)))
@@ -89,13 +90,15 @@ void registerActivityHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server
             return localReply(QStringLiteral("activitys"), list);
         });
     handlers.addSignedIn(PTCL_QUERY_ACTIVITY,
-        [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [board](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             std::optional<QVariantMap> refusal;
             Activity* activity = findFor(session.server(), *board, user, request, &refusal);
             return activity ? localReply(QStringLiteral("activity"), board->view(*activity)) : refusal;
         });
     handlers.addSignedIn(PTCL_JOIN_ACTIVITY,
-        [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [board](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             std::optional<QVariantMap> refusal;
             Activity* activity = findFor(session.server(), *board, user, request, &refusal);
             if (!activity)
@@ -118,7 +121,8 @@ void registerActivityHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server
             return localReply(QStringLiteral("activity"), board->view(*activity));
         });
     handlers.addSignedIn(PTCL_END_ACTIVITY,
-        [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [board](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             std::optional<QVariantMap> refusal;
             Activity* activity = findFor(session.server(), *board, user, request, &refusal);
             if (!activity)

@@ -30,7 +30,8 @@ bool isMember(const Conference& conference, const QString& user)
 Conference* conferenceFor(CWQLocalServer& server, const QString& user, const QVariantMap& request,
     std::optional<QVariantMap>* refusal)
 {
-    Conference* conference = server.conferences().conference(request.value(QStringLiteral("conId")).toLongLong());
+    Conference* conference
+        = server.conferences().conference(request.value(QStringLiteral("conId")).toLongLong());
     if (!conference)
         *refusal = localReply(StateNoConference, QStringLiteral("No such conference"));
     else if (!isMember(*conference, user))
@@ -53,7 +54,8 @@ QVariantMap echo(const QVariantMap& request, std::initializer_list<const char*> 
 void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
 {
     handlers.addSignedIn(PTCL_CREATE_AUDIO_CON,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             const QVariantMap asked = request.value(QStringLiteral("audioCon")).toMap();
             QVariantList members = asked.value(QStringLiteral("conMemberList")).toList();
@@ -71,20 +73,25 @@ void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 for (const QVariant& m : qAsConst(members))
                     people.append(m.toMap().value(QStringLiteral("userUniId")).toString());
                 people.removeAll(QString());
-                group = &server.groups().create(user, asked.value(QStringLiteral("title")).toString(), people, server.messages().tick());
+                group = &server.groups().create(
+                    user, asked.value(QStringLiteral("title")).toString(), people, server.messages().tick());
                 qunId = group->qunId;
             }
             const Conference& conference = server.conferences().create(
                 user, asked.value(QStringLiteral("title"), group->name).toString(), qunId, members);
-            QVariantMap reply = localReply(QStringLiteral("audioCon"), server.conferences().conferenceMap(conference));
-            reply.insert(QStringLiteral("qun"), server.groups().groupMap(*group, server.directory(), server.domain()));
+            QVariantMap reply
+                = localReply(QStringLiteral("audioCon"), server.conferences().conferenceMap(conference));
+            reply.insert(
+                QStringLiteral("qun"), server.groups().groupMap(*group, server.directory(), server.domain()));
             return reply;
         });
     handlers.addSignedIn(PTCL_QUERY_AUDIO_CON_LIST,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             QVariantList list;
-            for (const Conference* conference : server.conferences().ofGroup(request.value(QStringLiteral("qunId")).toULongLong())) {
+            for (const Conference* conference :
+                server.conferences().ofGroup(request.value(QStringLiteral("qunId")).toULongLong())) {
                 if (isMember(*conference, user))
                     list.append(server.conferences().conferenceMap(*conference));
             }
@@ -93,13 +100,17 @@ void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return reply;
         });
     handlers.addSignedIn(PTCL_QUERY_AUDIO_CON_BY_ID,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             std::optional<QVariantMap> refusal;
             const Conference* conference = conferenceFor(session.server(), user, request, &refusal);
-            return conference ? localReply(QStringLiteral("audioCon"), session.server().conferences().conferenceMap(*conference)) : refusal;
+            return conference ? localReply(
+                       QStringLiteral("audioCon"), session.server().conferences().conferenceMap(*conference))
+                              : refusal;
         });
     handlers.addSignedIn(PTCL_INVITE_AUDIO_CON_MEMBER,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             std::optional<QVariantMap> refusal;
             Conference* conference = conferenceFor(session.server(), user, request, &refusal);
             if (!conference)
@@ -112,7 +123,8 @@ void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply(QStringLiteral("conMemberList"), added);
         });
     handlers.addSignedIn(PTCL_AUDIO_CON_CONTROL,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             std::optional<QVariantMap> refusal;
             Conference* conference = conferenceFor(session.server(), user, request, &refusal);
             if (!conference)
@@ -120,32 +132,38 @@ void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             if (request.value(QStringLiteral("opcode")).toString() != QLatin1String("end"))
                 return localReply(StateBadOperation, QStringLiteral("Unknown operation"));
             if (conference->creator != user)
-                return localReply(StateNotModerator, QStringLiteral("Only the moderator may end the conference"));
+                return localReply(
+                    StateNotModerator, QStringLiteral("Only the moderator may end the conference"));
             session.server().conferences().end(conference->id);
             return echo(request, { "conId", "opcode" });
         });
     handlers.addSignedIn(PTCL_AUDIO_CON_MEMBER_CONTROL,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             std::optional<QVariantMap> refusal;
             Conference* conference = conferenceFor(session.server(), user, request, &refusal);
             if (!conference)
                 return refusal;
             if (conference->creator != user)
                 return localReply(StateNotModerator, QStringLiteral("Only the moderator controls members"));
-            if (!session.server().conferences().memberEvent(conference->id, request.value(QStringLiteral("memberId")).toLongLong(),
+            if (!session.server().conferences().memberEvent(conference->id,
+                    request.value(QStringLiteral("memberId")).toLongLong(),
                     request.value(QStringLiteral("opcode")).toString()))
                 return localReply(StateBadOperation, QStringLiteral("Unknown member or operation"));
             return echo(request, { "conId", "memberId", "opcode" });
         });
     handlers.addSignedIn(PTCL_BATCH_AUDIO_CON_MEMBER_CONTROL,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             std::optional<QVariantMap> refusal;
             Conference* conference = conferenceFor(session.server(), user, request, &refusal);
             if (!conference)
                 return refusal;
             const QString opcode = request.value(QStringLiteral("opcode")).toString();
-            if (conference->creator != user || (opcode != QLatin1String("mute") && opcode != QLatin1String("unmute")))
-                return localReply(StateNotModerator, QStringLiteral("Only the moderator mutes or unmutes all"));
+            if (conference->creator != user
+                || (opcode != QLatin1String("mute") && opcode != QLatin1String("unmute")))
+                return localReply(
+                    StateNotModerator, QStringLiteral("Only the moderator mutes or unmutes all"));
             const QList<CWQLocalConferences::Member> members = conference->members;
             for (const CWQLocalConferences::Member& member : members) {
                 if (member.userUniId != user)
@@ -154,19 +172,24 @@ void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return echo(request, { "conId", "opcode" });
         });
     handlers.addSignedIn(PTCL_REG_SIP_SERVER_REQUEST,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const QString to = request.value(QStringLiteral("toUserUniId")).toString();
             const int online = session.server().pushTo(to, PTCL_NOTIFY_REG_SIP_REQUEST,
-                { { QStringLiteral("fromUserUniId"), user }, { QStringLiteral("recordDomain"), session.server().domain() } });
+                { { QStringLiteral("fromUserUniId"), user },
+                    { QStringLiteral("recordDomain"), session.server().domain() } });
             QVariantMap reply = localReply(QStringLiteral("onlineFlag"), online > 0 ? 1 : 0);
             reply.insert(QStringLiteral("notifyType"), request.value(QStringLiteral("notifyType")));
             return reply;
         });
     handlers.addSignedIn(PTCL_REG_SIP_SERVER_STATE,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             // The state travels back to the one who asked for the registration.
-            session.server().pushTo(request.value(QStringLiteral("fromUserUniId")).toString(), PTCL_NOTIFY_REG_SIP_STATE,
-                { { QStringLiteral("toUserUniId"), user }, { QStringLiteral("stateCode"), request.value(QStringLiteral("stateCode")) },
+            session.server().pushTo(request.value(QStringLiteral("fromUserUniId")).toString(),
+                PTCL_NOTIFY_REG_SIP_STATE,
+                { { QStringLiteral("toUserUniId"), user },
+                    { QStringLiteral("stateCode"), request.value(QStringLiteral("stateCode")) },
                     { QStringLiteral("stateDesc"), request.value(QStringLiteral("stateDesc")) } });
             return localReply();
         });

@@ -51,7 +51,8 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
 {
     auto kept = std::make_shared<Collections>();
     handlers.addSignedIn(PTCL_FAVORITE_CREATE,
-        [kept](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [kept](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             // Only a message the user took part in can be kept.
             const CWQLocalMessageStore::Message* message
@@ -65,7 +66,8 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             kept->favorites[user].insert(id,
                 QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("sourceId"), message->id },
                     { QStringLiteral("sourceCategory"), request.value(QStringLiteral("sourceCategory")) },
-                    { QStringLiteral("qunId"), qint64(CWQCommon::parseGroupDialogId(message->dialogId, domain)) },
+                    { QStringLiteral("qunId"),
+                        qint64(CWQCommon::parseGroupDialogId(message->dialogId, domain)) },
                     { QStringLiteral("contentType"), body.value(QStringLiteral("contentType")) },
                     { QStringLiteral("createTime"), server.messages().tick() },
                     { QStringLiteral("sourceCreateTime"), message->time },
@@ -79,18 +81,21 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                     { QStringLiteral("recordDomain"), server.domain() } });
             return localReply(QStringLiteral("favoriteId"), id);
         });
-    handlers.addSignedIn(PTCL_FAVORITE_REMOVE,
-        [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) {
+    handlers.addSignedIn(
+        PTCL_FAVORITE_REMOVE, [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) {
             return remove(kept->favorites[user], request.value(QStringLiteral("favoriteId")).toLongLong());
         });
     handlers.addSignedIn(PTCL_FAVORITE_QUERY_PRE,
-        [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [kept](
+            CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
             return localReply(QStringLiteral("favorites"),
-                newestBefore(kept->favorites.value(user), request.value(QStringLiteral("favoriteId")).toLongLong(),
+                newestBefore(kept->favorites.value(user),
+                    request.value(QStringLiteral("favoriteId")).toLongLong(),
                     request.value(QStringLiteral("count")).toInt()));
         });
     handlers.addSignedIn(PTCL_DOCUMENT_CREATE,
-        [kept](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [kept](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             const QString resourceId = request.value(QStringLiteral("resourceId")).toString();
             // The document names a resource already uploaded.
@@ -103,20 +108,24 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 { QStringLiteral("documentName"), request.value(QStringLiteral("documentName")) },
                 { QStringLiteral("mimeType"), request.value(QStringLiteral("mimeType")) },
                 { QStringLiteral("resourceId"), resourceId },
-                { QStringLiteral("showSize"), QStringLiteral("%1 B").arg(server.resources().files().content(resourceId).size()) },
-                { QStringLiteral("creatorLoginName"), self ? self->mobile : QString() }, { QStringLiteral("createTime"), now },
-                { QStringLiteral("modifyTime"), now }, { QStringLiteral("recordDomain"), server.domain() } };
+                { QStringLiteral("showSize"),
+                    QStringLiteral("%1 B").arg(server.resources().files().content(resourceId).size()) },
+                { QStringLiteral("creatorLoginName"), self ? self->mobile : QString() },
+                { QStringLiteral("createTime"), now }, { QStringLiteral("modifyTime"), now },
+                { QStringLiteral("recordDomain"), server.domain() } };
             kept->documents[user].insert(id, document);
             return localReply(QStringLiteral("document"), document);
         });
     handlers.addSignedIn(PTCL_DOCUMENT_QUERY_PRE,
-        [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [kept](
+            CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
             return localReply(QStringLiteral("documents"),
-                newestBefore(kept->documents.value(user), request.value(QStringLiteral("documentId")).toLongLong(),
+                newestBefore(kept->documents.value(user),
+                    request.value(QStringLiteral("documentId")).toLongLong(),
                     request.value(QStringLiteral("count")).toInt()));
         });
-    handlers.addSignedIn(PTCL_DOCUMENT_DELETE,
-        [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) {
+    handlers.addSignedIn(
+        PTCL_DOCUMENT_DELETE, [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) {
             return remove(kept->documents[user], request.value(QStringLiteral("documentId")).toLongLong());
         });
 }

@@ -66,10 +66,15 @@ struct NoticeContext {
     qint64 now() const { return server.messages().tick(); }
     QVariantMap member(const Notice& notice, const QString& user) const
     {
-        QVariantMap map { { QStringLiteral("id"), notice.memberIds.value(user) }, { QStringLiteral("noticeId"), notice.id },
-            { QStringLiteral("userUniId"), user }, { QStringLiteral("status"), notice.members.value(user, -2) },
-            { QStringLiteral("roleCode"), user == notice.creator ? kCreatorRole : notice.members.contains(user) ? kReceiverRole : QString() },
-            { QStringLiteral("creator"), user == notice.creator ? 1 : 0 }, { QStringLiteral("createTime"), notice.createTime },
+        QVariantMap map { { QStringLiteral("id"), notice.memberIds.value(user) },
+            { QStringLiteral("noticeId"), notice.id }, { QStringLiteral("userUniId"), user },
+            { QStringLiteral("status"), notice.members.value(user, -2) },
+            { QStringLiteral("roleCode"),
+                user == notice.creator              ? kCreatorRole
+                    : notice.members.contains(user) ? kReceiverRole
+                                                    : QString() },
+            { QStringLiteral("creator"), user == notice.creator ? 1 : 0 },
+            { QStringLiteral("createTime"), notice.createTime },
             { QStringLiteral("modifyTime"), notice.modifyTime }, { QStringLiteral("isLocalServer"), 1 },
             { QStringLiteral("recordDomain"), server.domain() } };
         if (const CWQLocalDirectory::Member* person = server.directory().memberByUserUniId(user)) {
@@ -96,7 +101,10 @@ struct NoticeContext {
                 QVariantMap option = o.toMap();
                 int chosen = 0;
                 for (const Answer& answer : notice.answers)
-                    chosen += answer.topicId == topicId && answer.options.contains(option.value(QStringLiteral("id"))) ? 1 : 0;
+                    chosen += answer.topicId == topicId
+                            && answer.options.contains(option.value(QStringLiteral("id")))
+                        ? 1
+                        : 0;
                 option.insert(QStringLiteral("joinCount"), chosen);
                 options.append(option);
             }
@@ -125,13 +133,15 @@ struct NoticeContext {
     {
         return QVariantMap { { QStringLiteral("noticeEntity"), entity(notice) },
             { QStringLiteral("creatorMember"), member(notice, notice.creator) },
-            { QStringLiteral("selfMember"), member(notice, user) }, { QStringLiteral("recordDomain"), server.domain() } };
+            { QStringLiteral("selfMember"), member(notice, user) },
+            { QStringLiteral("recordDomain"), server.domain() } };
     }
     void tell(const Notice& notice, const QStringList& except = {}) const
     {
         for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
             if (!except.contains(it.key()))
-                server.pushTo(it.key(), PTCL_NOTIFY_BATCH_SYNCH, { { QStringLiteral("synchType"), kSyncNotices } }, &session);
+                server.pushTo(it.key(), PTCL_NOTIFY_BATCH_SYNCH,
+                    { { QStringLiteral("synchType"), kSyncNotices } }, &session);
         }
     }
     void changed(Notice& notice) const { notice.modifyTime = now(); }
@@ -143,8 +153,8 @@ using NoticeHandler = std::function<std::optional<QVariantMap>(
 // The notice of the request, for one of its members.
 CWQLocalHandlers::UserHandler forMember(std::shared_ptr<NoticeBoard> board, NoticeHandler handler)
 {
-    return [board, handler = std::move(handler)](
-               CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+    return [board, handler = std::move(handler)](CWQLocalSession& session, const QString& user,
+               const QVariantMap& request) -> std::optional<QVariantMap> {
         auto it = board->notices.find(request.value(QStringLiteral("noticeId")).toLongLong());
         if (it == board->notices.end() || it->status == kNoticeDeleted)
             return localReply(StateNoNotice, QStringLiteral("No such notice"));
@@ -203,7 +213,8 @@ std::optional<QVariantMap> send(const NoticeContext& context, const QString& use
 }
 
 // Confirms, with the answers when the notice asks questions.
-std::optional<QVariantMap> join(const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
+std::optional<QVariantMap> join(
+    const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
 {
     if (notice.status == kNoticeEnded)
         return localReply(StateBadAnswer, QStringLiteral("The notice has ended"));
@@ -214,12 +225,13 @@ std::optional<QVariantMap> join(const NoticeContext& context, Notice& notice, co
     for (const QVariant& item : request.value(QStringLiteral("noticeTopicRecordList")).toList()) {
         const QVariantMap record = item.toMap();
         Answer answer { 0, record.value(QStringLiteral("topicId")).toLongLong(), user,
-            record.value(QStringLiteral("content")).toString(), record.value(QStringLiteral("checkOptionIdList")).toList(),
-            context.now() };
+            record.value(QStringLiteral("content")).toString(),
+            record.value(QStringLiteral("checkOptionIdList")).toList(), context.now() };
         if (!topics.contains(answer.topicId))
             return localReply(StateBadAnswer, QStringLiteral("No such question"));
         QVariantList known;
-        for (const QVariant& option : topics.value(answer.topicId).value(QStringLiteral("optionList")).toList())
+        for (const QVariant& option :
+            topics.value(answer.topicId).value(QStringLiteral("optionList")).toList())
             known.append(option.toMap().value(QStringLiteral("id")));
         for (const QVariant& chosen : answer.options) {
             if (!known.contains(chosen))
@@ -237,7 +249,8 @@ std::optional<QVariantMap> join(const NoticeContext& context, Notice& notice, co
     return localReply(QStringLiteral("noticeDetail"), context.detail(notice, user));
 }
 
-std::optional<QVariantMap> manage(const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
+std::optional<QVariantMap> manage(
+    const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
 {
     const int operation = request.value(QStringLiteral("operationType")).toInt();
     if (operation != 0 && user != notice.creator)
@@ -251,7 +264,8 @@ std::optional<QVariantMap> manage(const NoticeContext& context, Notice& notice, 
     return localReply(QStringLiteral("noticeDetail"), context.detail(notice, user));
 }
 
-std::optional<QVariantMap> reply(const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
+std::optional<QVariantMap> reply(
+    const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
 {
     const QString content = request.value(QStringLiteral("content")).toString();
     if (content.trimmed().isEmpty())
@@ -284,91 +298,103 @@ QVariantList page(const QVariantList& items, qint64 cursor, int batchSize, bool 
 void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
 {
     auto board = std::make_shared<NoticeBoard>();
-    handlers.addSignedIn(PTCL_SEND_NOTICE,
-        [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) {
+    handlers.addSignedIn(
+        PTCL_SEND_NOTICE, [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) {
             return send(NoticeContext { session.server(), session, *board }, user, request);
         });
     handlers.addSignedIn(PTCL_SYNCH_NOTICE,
-        [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [board](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const NoticeContext context { session.server(), session, *board };
             const qint64 since = request.value(QStringLiteral("lastQueryTime")).toLongLong();
             QVariantList commands;
             for (const Notice& notice : qAsConst(board->notices)) {
                 if (!notice.members.contains(user) || qMax(notice.modifyTime, notice.lastReplyTime) <= since)
                     continue;
-                commands.append(QVariantMap { { QStringLiteral("action"), notice.status == kNoticeDeleted ? 1 : 0 },
-                    { QStringLiteral("noticeDetail"), context.detail(notice, user) } });
+                commands.append(
+                    QVariantMap { { QStringLiteral("action"), notice.status == kNoticeDeleted ? 1 : 0 },
+                        { QStringLiteral("noticeDetail"), context.detail(notice, user) } });
             }
             QVariantMap reply = localReply(QStringLiteral("synchNoticeCmds"), commands);
             reply.insert(QStringLiteral("serverTime"), context.now());
             return reply;
         });
     handlers.addSignedIn(PTCL_QUERY_NOTICE_DETAIL,
-        forMember(board, [](const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap&) {
-            return std::optional<QVariantMap>(localReply(QStringLiteral("noticeDetail"), context.detail(notice, user)));
-        }));
+        forMember(
+            board, [](const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap&) {
+                return std::optional<QVariantMap>(
+                    localReply(QStringLiteral("noticeDetail"), context.detail(notice, user)));
+            }));
     handlers.addSignedIn(PTCL_JOIN_NOTICE, forMember(board, join));
     handlers.addSignedIn(PTCL_MANAGE_NOTICE, forMember(board, manage));
     handlers.addSignedIn(PTCL_REPLY_NOTICE, forMember(board, reply));
     handlers.addSignedIn(PTCL_QUERY_NOTICE_REPLY,
-        forMember(board, [](const NoticeContext&, Notice& notice, const QString&, const QVariantMap& request) {
-            const bool older = request.value(QStringLiteral("queryDirection")).toString() == QLatin1String("old");
-            return std::optional<QVariantMap>(localReply(QStringLiteral("noticeReplyList"),
-                page(notice.replies, request.value(QStringLiteral("lastMessageId")).toLongLong(),
-                    request.value(QStringLiteral("batchSize")).toInt(), older)));
-        }));
+        forMember(
+            board, [](const NoticeContext&, Notice& notice, const QString&, const QVariantMap& request) {
+                const bool older
+                    = request.value(QStringLiteral("queryDirection")).toString() == QLatin1String("old");
+                return std::optional<QVariantMap>(localReply(QStringLiteral("noticeReplyList"),
+                    page(notice.replies, request.value(QStringLiteral("lastMessageId")).toLongLong(),
+                        request.value(QStringLiteral("batchSize")).toInt(), older)));
+            }));
     handlers.addSignedIn(PTCL_QUERY_NOTICE_MEMBER,
-        forMember(board, [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap& request) {
-            // operationType 1: the confirmed members, 2: those still to confirm, else all;
-            // optionId: only those who chose that option.
-            const int operation = request.value(QStringLiteral("operationType")).toInt();
-            const QVariant optionId = request.value(QStringLiteral("optionId"));
-            QVariantList members;
-            for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
-                if (it.key() == notice.creator || (operation == 1 && it.value() != kMemberConfirmed)
-                    || (operation == 2 && it.value() == kMemberConfirmed))
-                    continue;
-                bool chose = optionId.toLongLong() == 0;
-                for (const Answer& answer : notice.answers)
-                    chose |= answer.user == it.key() && answer.options.contains(optionId);
-                if (chose)
-                    members.append(context.member(notice, it.key()));
-            }
-            members = page(members, request.value(QStringLiteral("lastServerRecId")).toLongLong(),
-                request.value(QStringLiteral("batchSize")).toInt(), false);
-            QVariantMap reply = localReply(QStringLiteral("noticeMemberList"), members);
-            reply.insert(QStringLiteral("lastServerRecId"),
-                members.isEmpty() ? 0 : members.last().toMap().value(QStringLiteral("id")));
-            return std::optional<QVariantMap>(reply);
-        }));
+        forMember(board,
+            [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap& request) {
+                // operationType 1: the confirmed members, 2: those still to confirm, else all;
+                // optionId: only those who chose that option.
+                const int operation = request.value(QStringLiteral("operationType")).toInt();
+                const QVariant optionId = request.value(QStringLiteral("optionId"));
+                QVariantList members;
+                for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
+                    if (it.key() == notice.creator || (operation == 1 && it.value() != kMemberConfirmed)
+                        || (operation == 2 && it.value() == kMemberConfirmed))
+                        continue;
+                    bool chose = optionId.toLongLong() == 0;
+                    for (const Answer& answer : notice.answers)
+                        chose |= answer.user == it.key() && answer.options.contains(optionId);
+                    if (chose)
+                        members.append(context.member(notice, it.key()));
+                }
+                members = page(members, request.value(QStringLiteral("lastServerRecId")).toLongLong(),
+                    request.value(QStringLiteral("batchSize")).toInt(), false);
+                QVariantMap reply = localReply(QStringLiteral("noticeMemberList"), members);
+                reply.insert(QStringLiteral("lastServerRecId"),
+                    members.isEmpty() ? 0 : members.last().toMap().value(QStringLiteral("id")));
+                return std::optional<QVariantMap>(reply);
+            }));
     handlers.addSignedIn(PTCL_QUERY_NOTICE_TOPIC_RECORD,
-        forMember(board, [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap& request) {
-            const qint64 topicId = request.value(QStringLiteral("topicId")).toLongLong();
-            QVariantList records;
-            for (const Answer& answer : notice.answers) {
-                if (answer.topicId == topicId)
-                    records.append(QVariantMap { { QStringLiteral("id"), answer.id }, { QStringLiteral("topicId"), topicId },
-                        { QStringLiteral("content"), answer.content }, { QStringLiteral("createTime"), answer.time },
-                        { QStringLiteral("checkOptionIdList"), answer.options },
-                        { QStringLiteral("noticeMember"), context.member(notice, answer.user) } });
-            }
-            return std::optional<QVariantMap>(localReply(QStringLiteral("noticeTopicRecordList"),
-                page(records, request.value(QStringLiteral("lastTopicRecordId")).toLongLong(),
-                    request.value(QStringLiteral("batchSize")).toInt(), false)));
-        }));
+        forMember(board,
+            [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap& request) {
+                const qint64 topicId = request.value(QStringLiteral("topicId")).toLongLong();
+                QVariantList records;
+                for (const Answer& answer : notice.answers) {
+                    if (answer.topicId == topicId)
+                        records.append(QVariantMap { { QStringLiteral("id"), answer.id },
+                            { QStringLiteral("topicId"), topicId },
+                            { QStringLiteral("content"), answer.content },
+                            { QStringLiteral("createTime"), answer.time },
+                            { QStringLiteral("checkOptionIdList"), answer.options },
+                            { QStringLiteral("noticeMember"), context.member(notice, answer.user) } });
+                }
+                return std::optional<QVariantMap>(localReply(QStringLiteral("noticeTopicRecordList"),
+                    page(records, request.value(QStringLiteral("lastTopicRecordId")).toLongLong(),
+                        request.value(QStringLiteral("batchSize")).toInt(), false)));
+            }));
     handlers.addSignedIn(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE,
-        forMember(board, [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap&) {
-            QStringList mobiles;
-            for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
-                const CWQLocalDirectory::Member* person = context.server.directory().memberByUserUniId(it.key());
-                if (it.value() != kMemberConfirmed && person)
-                    mobiles.append(person->mobile);
-            }
-            QVariantMap reply = localReply(QStringLiteral("mobileList"), mobiles);
-            reply.insert(QStringLiteral("lastServerRecId"), 0);
-            reply.insert(QStringLiteral("failCount"), 0);
-            return std::optional<QVariantMap>(reply);
-        }));
+        forMember(
+            board, [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap&) {
+                QStringList mobiles;
+                for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
+                    const CWQLocalDirectory::Member* person
+                        = context.server.directory().memberByUserUniId(it.key());
+                    if (it.value() != kMemberConfirmed && person)
+                        mobiles.append(person->mobile);
+                }
+                QVariantMap reply = localReply(QStringLiteral("mobileList"), mobiles);
+                reply.insert(QStringLiteral("lastServerRecId"), 0);
+                reply.insert(QStringLiteral("failCount"), 0);
+                return std::optional<QVariantMap>(reply);
+            }));
     handlers.addSignedIn(PTCL_REMIND_CALL_REQUEST,
         forMember(board, [](const NoticeContext& context, Notice&, const QString&, const QVariantMap&) {
             return std::optional<QVariantMap>(localReply(QStringLiteral("remindId"), context.now()));

@@ -1,5 +1,5 @@
-#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/handlers/ResourceHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "protocol/packets/ResourcePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
@@ -8,8 +8,8 @@
 #include "core/CWQJsonWriter.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -78,8 +78,9 @@ bool ResourceHandlers::handles(quint32 command) const
 QString ResourceHandlers::pathOf(const QString& resId) const
 {
     // Ids come from clients: the file name is their digest, never the id itself.
-    return QDir(m_folder.isEmpty() ? m_dir.path() : m_folder).filePath(
-        QString::fromLatin1(QCryptographicHash::hash(resId.toUtf8(), QCryptographicHash::Sha1).toHex()));
+    return QDir(m_folder.isEmpty() ? m_dir.path() : m_folder)
+        .filePath(
+            QString::fromLatin1(QCryptographicHash::hash(resId.toUtf8(), QCryptographicHash::Sha1).toHex()));
 }
 
 QByteArray ResourceHandlers::content(const QString& resId) const
@@ -102,9 +103,9 @@ bool ResourceHandlers::store(
     stored.size = data.size();
     m_stored.insert(resId, stored);
     if (m_index.isOpen()) {
-        const QVariantMap entry { { QStringLiteral("resourceId"), resId }, { QStringLiteral("fileName"), fileName },
-            { QStringLiteral("mimeType"), mimeType }, { QStringLiteral("md5"), stored.md5 },
-            { QStringLiteral("size"), stored.size } };
+        const QVariantMap entry { { QStringLiteral("resourceId"), resId },
+            { QStringLiteral("fileName"), fileName }, { QStringLiteral("mimeType"), mimeType },
+            { QStringLiteral("md5"), stored.md5 }, { QStringLiteral("size"), stored.size } };
         m_index.write(CWQJsonWriter::toJson(entry) + '\n');
         m_index.flush();
     }

@@ -3,9 +3,9 @@
 #include "tools/localserver/CWQLocalHandlers.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QString>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QVariantMap>
 

@@ -18,13 +18,15 @@ void registerSysSettingsHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return reply;
         });
     handlers.addSignedIn(PTCL_SUBMIT_FEEDBACK,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const QString content = request.value(QStringLiteral("content")).toString().trimmed();
             if (content.isEmpty())
                 return localReply(60, QStringLiteral("The feedback is empty"));
             session.server().addFeedback(QVariantMap { { QStringLiteral("userUniId"), user },
                 { QStringLiteral("loginName"), request.value(QStringLiteral("loginName")) },
-                { QStringLiteral("content"), content }, { QStringLiteral("clientInfo"), request.value(QStringLiteral("clientInfo")) },
+                { QStringLiteral("content"), content },
+                { QStringLiteral("clientInfo"), request.value(QStringLiteral("clientInfo")) },
                 { QStringLiteral("time"), session.server().messages().tick() } });
             qCInfo(lcLocalServer) << "localserver: feedback of" << content.size() << "characters";
             return localReply();
