@@ -176,7 +176,7 @@ private slots:
         qint64 watermark = 0;
         int pages = 0;
         QList<QVariantMap> commands = syncAll(*b, &watermark, &pages);
-        QCOMPARE(commands.size(), 1196 + 7);
+        QCOMPARE(commands.size(), 1196 + 8);
         QCOMPARE(pages, 3);
         QSet<quint64> ids;
         for (const QVariantMap& command : commands)
@@ -257,8 +257,8 @@ private slots:
         older.count = 20;
         older.userMessageId = quint64(newest.userMessages.last()->serverId);
         QVERIFY(a->request(older));
-        // 10 older texts and the 3 of the demo history.
-        QCOMPARE(older.userMessages.size(), 13);
+        // 10 older texts and the 4 of the demo history.
+        QCOMPARE(older.userMessages.size(), 14);
         QCOMPARE(older.userMessages.last()->message, QStringLiteral("Hi 王伟, welcome to the local server!"));
         CKLPtclQueryNewUserMessage newer;
         newer.dialogId = kUserB;
@@ -369,7 +369,7 @@ private slots:
         qint64 watermark = 0;
         int pages = 0;
         const QList<QVariantMap> commands = syncAll(*b, &watermark, &pages);
-        QCOMPARE(commands.size(), 3 + 4 + 2); // personal and group history of the demo, two new
+        QCOMPARE(commands.size(), 4 + 4 + 2); // personal and group history of the demo, two new
         QCOMPARE(commands.last().value(QStringLiteral("serverRecId")).toULongLong(), after);
     }
 

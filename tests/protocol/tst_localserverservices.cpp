@@ -96,8 +96,13 @@ private slots:
         QCOMPARE(push.body.value(QStringLiteral("synchType")).toInt(), 9);
         CWQPtclSynchNotice sync;
         QVERIFY(m_b->request(sync));
-        QCOMPARE(sync.synchNoticeCmds.size(), 1);
-        const CWQModelNoticDetail* seen = sync.synchNoticeCmds.first()->noticeDetail;
+        // The two of the demo data and the new one.
+        QCOMPARE(sync.synchNoticeCmds.size(), 3);
+        const CWQModelNoticDetail* seen = nullptr;
+        for (const CWQModelSynchNoticeCmd* command : sync.synchNoticeCmds)
+            seen = command->noticeDetail->noticeEntity->noticeId == sent->noticeId ? command->noticeDetail
+                                                                                   : seen;
+        QVERIFY(seen);
         QCOMPARE(seen->noticeEntity->selfMemberStatus, 0);
         QCOMPARE(seen->creatorMember->userUniId, kUserA);
 

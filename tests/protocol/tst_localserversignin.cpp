@@ -200,7 +200,7 @@ private slots:
         CKLPtclSyncMessages messages;
         QVERIFY(client.request(messages));
         QCOMPARE(messages.stateCode, 0);
-        QCOMPARE(messages.synchUserMessageCmds.size(), 7);
+        QCOMPARE(messages.synchUserMessageCmds.size(), 8);
         QCOMPARE(messages.synchMode, 1);
 
         CWQPtclSyncTopDialog top;
@@ -215,6 +215,17 @@ private slots:
         CWQPtclSynchNotice notices;
         QVERIFY(client.request(notices));
         QCOMPARE(notices.stateCode, 0);
+        QCOMPARE(notices.synchNoticeCmds.size(), 2);
+        // The demo history holds a picture whose resource the server keeps.
+        bool picture = false;
+        for (const CKLModelSyncUserMessageCmd* command : messages.synchUserMessageCmds)
+            picture |= command->userMessage->attachmentResId == QLatin1String("demo-pic-1");
+        QVERIFY(picture);
+        QVERIFY(fixture.server()
+                    ->resources()
+                    .files()
+                    .content(QStringLiteral("demo-pic-1"))
+                    .startsWith("\x89PNG"));
     }
 
     // A changed password signs in, the old one no longer, also after a restart over the state folder.

@@ -164,6 +164,15 @@ bool CWQLocalServer::openState(QString* error)
             account.storedPassword = changed.value(account.mobile, account.storedPassword).toString();
     }
     m_resources.files().setFolder(statePath(QStringLiteral("resources")));
+    for (const QVariant& item : m_data.extras.value(QStringLiteral("resources")).toList()) {
+        const QVariantMap resource = item.toMap();
+        const QString id = resource.value(QStringLiteral("resourceId")).toString();
+        if (!m_resources.files().hasResource(id))
+            m_resources.files().putResource(id,
+                QByteArray::fromBase64(resource.value(QStringLiteral("contentBase64")).toString().toLatin1()),
+                resource.value(QStringLiteral("fileName")).toString(),
+                resource.value(QStringLiteral("mimeType")).toString());
+    }
     m_groups.open(statePath(QStringLiteral("groups.json")));
     if (m_groups.isEmpty()) {
         for (const QVariant& group : m_data.groups)
@@ -191,6 +200,11 @@ void CWQLocalServer::seedHistory()
             { QStringLiteral("clientRecordId"), CWQCommon::createUuid() },
             { QStringLiteral("message"),
                 QString::fromLatin1(m.value(QStringLiteral("text")).toString().toUtf8().toBase64()) } };
+        // Pictures and files name a resource of the data file.
+        for (const char* key : { "mimeType", "attachmentResId", "attachmentName", "contentType" }) {
+            if (m.contains(QLatin1String(key)))
+                body.insert(QLatin1String(key), m.value(QLatin1String(key)));
+        }
         m_messages.add(from, to, group != nullptr, participants, body);
     }
 }

@@ -60,7 +60,7 @@ struct NoticeBoard {
 
 struct NoticeContext {
     CWQLocalServer& server;
-    CWQLocalSession& session;
+    CWQLocalSession* session; // null for the data file's notices
     NoticeBoard& board;
 
     qint64 now() const { return server.messages().tick(); }
@@ -141,7 +141,7 @@ struct NoticeContext {
         for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
             if (!except.contains(it.key()))
                 server.pushTo(it.key(), PTCL_NOTIFY_BATCH_SYNCH,
-                    { { QStringLiteral("synchType"), kSyncNotices } }, &session);
+                    { { QStringLiteral("synchType"), kSyncNotices } }, session);
         }
     }
     void changed(Notice& notice) const { notice.modifyTime = now(); }
@@ -160,7 +160,7 @@ CWQLocalHandlers::UserHandler forMember(std::shared_ptr<NoticeBoard> board, Noti
             return localReply(StateNoNotice, QStringLiteral("No such notice"));
         if (!it->members.contains(user))
             return localReply(StateNotMember, QStringLiteral("You are not a member of this notice"));
-        return handler(NoticeContext { session.server(), session, *board }, *it, user, request);
+        return handler(NoticeContext { session.server(), &session, *board }, *it, user, request);
     };
 }
 
@@ -295,17 +295,23 @@ QVariantList page(const QVariantList& items, qint64 cursor, int batchSize, bool 
 
 } // namespace
 
-void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
+void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
 {
     auto board = std::make_shared<NoticeBoard>();
+    // The data file's notices, sent as their creators would have sent them.
+    for (const QVariant& item : server.data().extras.value(QStringLiteral("notices")).toList()) {
+        const QVariantMap notice = item.toMap();
+        send(NoticeContext { server, nullptr, *board }, notice.value(QStringLiteral("creator")).toString(),
+            notice);
+    }
     handlers.addSignedIn(
         PTCL_SEND_NOTICE, [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) {
-            return send(NoticeContext { session.server(), session, *board }, user, request);
+            return send(NoticeContext { session.server(), &session, *board }, user, request);
         });
     handlers.addSignedIn(PTCL_SYNCH_NOTICE,
         [board](CWQLocalSession& session, const QString& user,
             const QVariantMap& request) -> std::optional<QVariantMap> {
-            const NoticeContext context { session.server(), session, *board };
+            const NoticeContext context { session.server(), &session, *board };
             const qint64 since = request.value(QStringLiteral("lastQueryTime")).toLongLong();
             QVariantList commands;
             for (const Notice& notice : qAsConst(board->notices)) {

@@ -112,9 +112,10 @@ bool ResourceHandlers::store(
     return true;
 }
 
-void ResourceHandlers::putResource(const QString& resId, const QByteArray& data, const QString& fileName)
+void ResourceHandlers::putResource(
+    const QString& resId, const QByteArray& data, const QString& fileName, const QString& mimeType)
 {
-    store(resId, data, fileName, QStringLiteral("application/octet-stream"));
+    store(resId, data, fileName, mimeType);
 }
 
 void ResourceHandlers::putEnciphered(const QString& resId, const QByteArray& data, const QByteArray& plain,
