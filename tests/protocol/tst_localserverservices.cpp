@@ -307,6 +307,66 @@ private slots:
         QCOMPARE(pushed.sysMessages.size(), 1);
     }
 
+    // The smaller commands: each answers with its state and the key its packet reads.
+    void everyCommandAnswers_data()
+    {
+        QTest::addColumn<quint32>("command");
+        QTest::addColumn<QVariantMap>("body");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("key");
+        const QVariantMap none;
+        QTest::newRow("SSO token") << 3107u << none << 0 << "ssoToken";
+        QTest::newRow("manager mapping") << 14141u << none << 0 << "orgManagerMappingList";
+        QTest::newRow("outer permission") << 2120u << none << 0 << "permitted";
+        QTest::newRow("add top contact")
+            << 2113u << QVariantMap { { "userUniId", "10005@local.vokara" } } << 0 << "contact";
+        QTest::newRow("add top contact, nobody")
+            << 2113u << QVariantMap { { "userUniId", "x@y" } } << 40 << "";
+        QTest::newRow("invite by mobile")
+            << 2121u << QVariantMap { { "mobile", "13700000004" }, { "name", "张磊" } } << 0 << "invitation";
+        QTest::newRow("mark invitations read")
+            << 2130u << QVariantMap { { "maxModifyTime", 5 } } << 0 << "serverTime";
+        QTest::newRow("org config") << 14142u << none << 0 << "orgConfigList";
+        QTest::newRow("org modified status")
+            << 14102u << QVariantMap { { "lastQueryTime", 1 } } << 0 << "orgModifyStatusList";
+        QTest::newRow("count visible")
+            << 14148u << QVariantMap { { "structIdList", QVariantList { 1 } } } << 0 << "count";
+        QTest::newRow("authority") << 14151u << QVariantMap { { "qunId", 101 } } << 0 << "authorityItems";
+        QTest::newRow("my managers") << 14152u << none << 0 << "orgStructAndMemberList";
+        QTest::newRow("pemtoware manager") << 14155u << none << 0 << "isPemtowareManager";
+        QTest::newRow("pay accounts") << 14131u << none << 0 << "payAccountList";
+        QTest::newRow("group data item")
+            << 9107u << QVariantMap { { "qunId", 101 }, { "dataItemNames", QStringList { "mute" } } } << 0
+            << "dataItemList";
+        QTest::newRow("group not mine") << 9112u << QVariantMap { { "qunId", 999 } } << 30 << "";
+        QTest::newRow("conference list") << 15102u << QVariantMap { { "qunId", 0 } } << 0 << "audioConList";
+        QTest::newRow("SIP configuration") << 15112u << none << 0 << "sipServer";
+        QTest::newRow("SIP registration")
+            << 15109u << QVariantMap { { "toUserUniId", "10002@local.vokara" } } << 0 << "onlineFlag";
+        QTest::newRow("user dialogs")
+            << 5117u << QVariantMap { { "userDiaglogIdList", QStringList { "Qun-101@local.vokara" } } } << 0
+            << "userDialogList";
+        QTest::newRow("micro card") << 16010u << QVariantMap { { "sourceUrl", "http://127.0.0.1/x" } } << 0
+                                    << "microCard";
+        QTest::newRow("pin a conversation")
+            << 5114u << QVariantMap { { "dialogId", "10002@local.vokara" } } << 0 << "userDialog";
+        QTest::newRow("spokesperson by id")
+            << 20103u << QVariantMap { { "spokespersonUserUniIds", QStringList { "pa-news@local.vokara" } } }
+            << 0 << "spokespersons";
+        QTest::newRow("unknown command") << 424242u << none << -1 << "";
+    }
+    void everyCommandAnswers()
+    {
+        QFETCH(quint32, command);
+        QFETCH(QVariantMap, body);
+        QFETCH(int, state);
+        QFETCH(QString, key);
+        const QVariantMap reply = m_a->request(command, body);
+        QCOMPARE(reply.value(QStringLiteral("stateCode"), -99).toInt(), state);
+        if (!key.isEmpty())
+            QVERIFY2(reply.contains(key), qPrintable(QStringList(reply.keys()).join(QLatin1Char(','))));
+    }
+
 private:
     std::unique_ptr<LocalServerFixture> m_fixture;
     std::unique_ptr<LocalTestClient> m_a;

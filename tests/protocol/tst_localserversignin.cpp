@@ -142,7 +142,7 @@ private slots:
         confirmed.parseResponse(push.body);
         QCOMPARE(confirmed.loginName, kMobileB);
         QCOMPARE(confirmed.realServerInfo.serverPort, fixture.port());
-        QCOMPARE(fixture.server()->unacknowledgedPushes(), 0);
+        QVERIFY(VkTest::waitUntil([&] { return fixture.server()->unacknowledgedPushes() == 0; }));
 
         LocalTestClient user(fixture.port(), true);
         QVERIFY(user.connectToServer());
@@ -152,6 +152,13 @@ private slots:
         QCOMPARE(login.stateCode, 0);
         QCOMPARE(login.userUniId, QStringLiteral("10002@local.vokara"));
         QCOMPARE(QByteArray::fromBase64(login.sessionKey.toLatin1()).size(), 16);
+        // An expired code tells its window and no longer signs in.
+        CWQPtclGetQRCode second;
+        QVERIFY(waiting.request(second));
+        QVERIFY(fixture.server()->expireQRCode(second.QRCode));
+        QVERIFY(waiting.waitPush(PTCL_NOTIFY_QRCODE_STATUS, &push));
+        QCOMPARE(push.body.value(QStringLiteral("status")).toInt(), 2);
+        QVERIFY(!fixture.server()->scanQRCode(second.QRCode, kMobileB));
         CWQPtclLoginWithQRCode again;
         again.loginQRCode = getCode.QRCode;
         QVERIFY(user.request(again));

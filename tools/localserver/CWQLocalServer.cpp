@@ -351,6 +351,19 @@ bool CWQLocalServer::scanQRCode(const QString& code, const QString& mobile)
     return true;
 }
 
+bool CWQLocalServer::expireQRCode(const QString& code)
+{
+    const QString key = code.isEmpty() ? m_lastQRCode : code;
+    auto it = m_qrCodes.find(key);
+    if (it == m_qrCodes.end())
+        return false;
+    if (it->waiting)
+        it->waiting->sendPush(
+            1002201, QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("status"), 2 } });
+    m_qrCodes.erase(it);
+    return true;
+}
+
 QString CWQLocalServer::redeemQRCode(const QString& code)
 {
     auto it = m_qrCodes.find(code);

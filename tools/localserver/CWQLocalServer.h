@@ -78,6 +78,8 @@ public:
     QString createQRCode(CWQLocalSession* waiting);
     // Scans the code (the newest when empty) for the account; false when unknown.
     bool scanQRCode(const QString& code, const QString& mobile);
+    // Tells the waiting connection that the code expired (status 2) and forgets it.
+    bool expireQRCode(const QString& code);
     // The account a confirmed code signs in, taken once.
     QString redeemQRCode(const QString& code);
     // Writes raw bytes to every connection (to test how clients take broken streams).
