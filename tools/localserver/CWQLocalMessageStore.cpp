@@ -3,6 +3,7 @@
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "tools/localserver/CWQLocalJournal.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -57,7 +58,7 @@ bool CWQLocalMessageStore::open(const QString& folder, QString* error)
         qCInfo(lcLocalServer) << "localserver: replayed" << m_messages.size() << "messages from"
                               << m_journal.fileName();
     }
-    if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!CWQLocalJournal::openForAppend(m_journal)) {
         *error = QStringLiteral("cannot write %1: %2").arg(m_journal.fileName(), m_journal.errorString());
         return false;
     }
@@ -272,6 +273,9 @@ CWQLocalMessageStore::Page CWQLocalMessageStore::syncPage(
     Page page;
     const bool followUp = pageBegin > 0;
     page.serverSynchTime = followUp ? pageBegin : tick();
+    // The client keeps this time as its watermark: a restart must never hand out an earlier one.
+    if (!followUp)
+        write(QVariantMap { { kEvent, QStringLiteral("clock") }, { kTime, page.serverSynchTime } });
     const QVector<Command> commands = m_logs.value(user);
     auto first = std::upper_bound(commands.begin(), commands.end(), lastSynchTime,
         [](qint64 time, const Command& c) { return time < c.time; });

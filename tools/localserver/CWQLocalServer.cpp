@@ -6,6 +6,7 @@
 #include "core/CWQJsonWriter.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
+#include "tools/localserver/CWQLocalJournal.h"
 #include "tools/localserver/CWQLocalSession.h"
 #include "tools/localserver/CWQLocalWebServices.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
@@ -109,8 +110,7 @@ void CWQLocalServer::addFeedback(const QVariantMap& feedback)
     const QString path = statePath(QStringLiteral("feedback.jsonl"));
     QFile file(path);
     if (!path.isEmpty()
-        && (!file.open(QIODevice::WriteOnly | QIODevice::Append)
-            || file.write(CWQJsonWriter::toJson(feedback) + '\n') < 0))
+        && (!CWQLocalJournal::openForAppend(file) || file.write(CWQJsonWriter::toJson(feedback) + '\n') < 0))
         qCWarning(lcLocalServer) << "localserver: cannot keep the feedback in" << path;
 }
 

@@ -3,6 +3,7 @@
 
 #include "protocol/packets/ResourcePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalJournal.h"
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
@@ -55,7 +56,7 @@ void ResourceHandlers::setFolder(const QString& folder)
         }
         m_index.close();
     }
-    if (!m_index.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!CWQLocalJournal::openForAppend(m_index))
         qCWarning(lcLocalServer) << "localserver: cannot write" << m_index.fileName();
 }
 
