@@ -118,6 +118,29 @@ private slots:
         QCOMPARE(client.request(5117, {}).value(QStringLiteral("stateCode")).toInt(), 2);
     }
 
+    // A second client of the account tells the first; a forced sign-out ends both sessions.
+    void signedInElsewhereAndForcedOut()
+    {
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        auto first = LocalTestClient::demoUser(fixture.port(), 0);
+        auto other = LocalTestClient::demoUser(fixture.port(), 1);
+        auto second = LocalTestClient::demoUser(fixture.port(), 0);
+        QVERIFY(first && second && other);
+        LocalTestClient::Frame push;
+        QVERIFY(first->waitPush(PTCL_NOTIFY_SELF_ONLINE_STATUS, &push));
+        QCOMPARE(second->pushCount(PTCL_NOTIFY_SELF_ONLINE_STATUS), 0);
+        QCOMPARE(other->pushCount(PTCL_NOTIFY_SELF_ONLINE_STATUS), 0);
+        QCOMPARE(
+            fixture.server()->forceLogout(kMobileA, QStringLiteral("Signed out by the administrator")), 2);
+        QVERIFY(second->waitPush(PTCL_NOTIFY_FORCE_LOGOUT, &push));
+        CWQPtclNotifyForceLogout forced;
+        forced.parseResponse(push.body);
+        QCOMPARE(forced.reason, QStringLiteral("Signed out by the administrator"));
+        QCOMPARE(first->request(5117, {}).value(QStringLiteral("stateCode")).toInt(), 2);
+        QCOMPARE(other->request(5117, {}).value(QStringLiteral("stateCode")).toInt(), 0);
+    }
+
     // The QR road: a code, the scan (status and confirmation pushes), the sign-in with the code, once.
     void qrRoad()
     {

@@ -351,6 +351,22 @@ bool CWQLocalServer::scanQRCode(const QString& code, const QString& mobile)
     return true;
 }
 
+int CWQLocalServer::forceLogout(const QString& mobile, const QString& reason)
+{
+    int count = 0;
+    for (CWQLocalSession* connection : qAsConst(m_connections)) {
+        const Session* own = session(connection->sessionId);
+        if (!own || own->mobile != mobile)
+            continue;
+        connection->sendPush(3203, QVariantMap { { QStringLiteral("reason"), reason } });
+        endSession(connection->sessionId);
+        connection->sessionId.clear();
+        ++count;
+    }
+    qCInfo(lcLocalServer) << "localserver: forced out" << count << "sessions of" << mobile;
+    return count;
+}
+
 bool CWQLocalServer::expireQRCode(const QString& code)
 {
     const QString key = code.isEmpty() ? m_lastQRCode : code;

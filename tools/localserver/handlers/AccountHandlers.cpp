@@ -1,6 +1,7 @@
 // Random value, connection set-up, password and QR-code sign-in, reconnect and logout.
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonText.h"
+#include "protocol/packets/AccountPackets.h"
 #include "tools/localserver/CWQLocalCredential.h"
 #include "tools/localserver/CWQLocalHandlers.h"
 #include "tools/localserver/CWQLocalLog.h"
@@ -20,10 +21,16 @@ enum AccountState {
     StateBadQRCode = 8,
 };
 
-// Pushes the data file asks for right after a sign-in, once the reply is out.
-void queueLoginPushes(CWQLocalSession& session)
+// After a sign-in, once the reply is out: the user's other clients hear that the account
+// signed in elsewhere, and this one gets the pushes the data file asks for.
+void queueLoginPushes(CWQLocalSession& session, const QVariantMap& request)
 {
-    for (const QVariant& item : session.server().data().pushesOnLogin) {
+    CWQLocalServer& server = session.server();
+    server.pushTo(session.userUniId(), PTCL_NOTIFY_SELF_ONLINE_STATUS,
+        QVariantMap { { QStringLiteral("type"), 1 },
+            { QStringLiteral("sourceClientInfo"), request.value(QStringLiteral("clientInfo")) } },
+        &session);
+    for (const QVariant& item : server.data().pushesOnLogin) {
         const QVariantMap push = item.toMap();
         const quint32 command = push.value(QStringLiteral("ptclType")).toUInt();
         const QVariantMap body = push.value(QStringLiteral("body")).toMap();
@@ -62,7 +69,7 @@ std::optional<QVariantMap> login(CWQLocalSession& session, const QVariantMap& re
     }
     session.sessionId = server.createSession(account->mobile, CWQLocalCredential::sessionKey(random, secret));
     qCInfo(lcLocalServer) << "localserver: signed in" << account->mobile;
-    queueLoginPushes(session);
+    queueLoginPushes(session, request);
     return signedInReply(session, *account);
 }
 
@@ -80,7 +87,7 @@ std::optional<QVariantMap> loginWithQRCode(CWQLocalSession& session, const QVari
     const QByteArray sessionKey = CWQCommon::md5(CWQCommon::createUuid());
     session.sessionId = server.createSession(account->mobile, sessionKey);
     qCInfo(lcLocalServer) << "localserver: signed in by QR code" << account->mobile;
-    queueLoginPushes(session);
+    queueLoginPushes(session, request);
     QVariantMap reply = signedInReply(session, *account);
     reply.insert(QStringLiteral("sessionKey"), QString::fromLatin1(sessionKey.toBase64()));
     return reply;
