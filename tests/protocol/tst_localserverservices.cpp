@@ -305,6 +305,18 @@ private slots:
         CKLPtclSystemMessage pushed;
         pushed.parseResponse(push.body);
         QCOMPARE(pushed.sysMessages.size(), 1);
+
+        // One the server adds reaches both users and the next query.
+        m_fixture->server()->addSystemMessage(QStringLiteral("维护通知 Maintenance tonight"));
+        QVERIFY(m_b->waitPush(PTCL_NOTIFY_SYSTEM_MESSAGE, &push));
+        QVERIFY(m_b->waitPush(PTCL_NOTIFY_SYSTEM_MESSAGE, &push));
+        CKLPtclSystemMessage added;
+        added.parseResponse(push.body);
+        QCOMPARE(added.sysMessages.first()->message, QStringLiteral("维护通知 Maintenance tonight"));
+        CKLPtclQueryPreSystemMessage again;
+        again.count = 50;
+        QVERIFY(m_a->request(again));
+        QCOMPARE(again.sysMessageList.size(), 3);
     }
 
     // The smaller commands: each answers with its state and the key its packet reads.

@@ -351,6 +351,19 @@ bool CWQLocalServer::scanQRCode(const QString& code, const QString& mobile)
     return true;
 }
 
+QVariantMap CWQLocalServer::addSystemMessage(const QString& text)
+{
+    qint64 last = 0;
+    for (const QVariant& item : qAsConst(m_data.systemMessages))
+        last = qMax(last, item.toMap().value(QStringLiteral("id")).toLongLong());
+    const QVariantMap message { { QStringLiteral("id"), last + 1 }, { QStringLiteral("type"), 1 },
+        { QStringLiteral("message"), text }, { QStringLiteral("createTime"), m_messages.tick() },
+        { QStringLiteral("recordDomain"), m_data.recordDomain } };
+    m_data.systemMessages.append(message);
+    push(6201, QVariantMap { { QStringLiteral("sysMessages"), QVariantList { message } } });
+    return message;
+}
+
 int CWQLocalServer::forceLogout(const QString& mobile, const QString& reason)
 {
     int count = 0;

@@ -78,6 +78,8 @@ public:
     QString createQRCode(CWQLocalSession* waiting);
     // Scans the code (the newest when empty) for the account; false when unknown.
     bool scanQRCode(const QString& code, const QString& mobile);
+    // A new system message: kept for the query and pushed to every signed-in client.
+    QVariantMap addSystemMessage(const QString& text);
     // Ends every session of the account with a forced-logout push carrying the reason.
     int forceLogout(const QString& mobile, const QString& reason);
     // Tells the waiting connection that the code expired (status 2) and forgets it.

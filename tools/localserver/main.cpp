@@ -29,6 +29,8 @@ void runControl(CWQLocalServer& server, const QStringList& words)
     if (command == QLatin1String("scan")) {
         const bool ok = server.scanQRCode(words.value(2), words.value(1));
         qCInfo(lcLocalServer) << "localserver: control scan" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("system-message")) {
+        server.addSystemMessage(words.mid(1).join(QLatin1Char(' ')));
     } else if (command == QLatin1String("force-logout")) {
         server.forceLogout(words.value(1), words.mid(2).join(QLatin1Char(' ')));
     } else if (command == QLatin1String("expire")) {
@@ -140,9 +142,9 @@ int main(int argc, char** argv)
         server.attachWeb(*http);
     }
     // Control lines on standard input, for trying the QR road and directory changes by hand
-    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON",
-    // "rename-department ID NAME",
-    // "update good|bad|none", "conference ID end", "conference ID MEMBER join|leave|mute|unmute".
+    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "system-message
+    // TEXT", "rename-department ID NAME", "update good|bad|none", "conference ID end", "conference ID MEMBER
+    // join|leave|mute|unmute".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {
