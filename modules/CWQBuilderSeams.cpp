@@ -6,7 +6,7 @@
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQResourceStoreAdapter.h"
 #include "modules/CWQUniPlatManager.h"
-#include "protocol/CWQDBUIThread.h"
+#include "store/CWQDBUIThread.h"
 #include "protocol/CWQHttpSync.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/resource/CWQResourceFiles.h"
@@ -101,18 +101,15 @@ bool CWQBuilderDirectory::getMainWinshowed() const
     return ask<bool>(false, [](CWQBuilder* b) { return b->getMainWinshowed(); });
 }
 
-bool CWQBuilderDirectory::queueLocalQuery(quint64 uPlatId, CWQRunFunctionTask* task) const
+bool CWQBuilderDirectory::queueLocalQuery(quint64 uPlatId, const CWQRunFunctionTask& task) const
 {
-    const bool queued = askPlatform<bool>(uPlatId, false, [task](CWQUniPlatManager* p) {
+    return askPlatform<bool>(uPlatId, false, [&task](CWQUniPlatManager* p) {
         CWQDBUIThread* thread = p->dbUIThread();
         if (!thread)
             return false;
         thread->addTask(task);
         return true;
     });
-    if (!queued)
-        delete task;
-    return queued;
 }
 
 void CWQBuilderDirectory::setPlatUnreadCount(quint64 uPlatId, int count)
@@ -262,4 +259,9 @@ QNetworkConfigurationManager* CWQBuilderLink::networkConfigurationManager() cons
 QString CWQHttpWebFetch::getText(const QString& url)
 {
     return CWQHttpSync::getText(url);
+}
+
+QByteArray CWQHttpWebFetch::getBytes(const QString& url, qint64 maxBytes)
+{
+    return CWQHttpSync::getBytes(url, maxBytes);
 }

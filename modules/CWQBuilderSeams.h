@@ -27,7 +27,7 @@ public:
     QString getInitSeq(quint64 uPlatId) const override;
     bool isQuitStatus() const override;
     bool getMainWinshowed() const override;
-    bool queueLocalQuery(quint64 uPlatId, CWQRunFunctionTask* task) const override;
+    bool queueLocalQuery(quint64 uPlatId, const CWQRunFunctionTask& task) const override;
     void setPlatUnreadCount(quint64 uPlatId, int count) override;
     QString encryptPassword(const QString& text) const override;
     QString decryptPassword(const QString& stored) const override;
@@ -65,4 +65,5 @@ public:
 class CWQHttpWebFetch : public CWQWebFetch {
 public:
     QString getText(const QString& url) override;
+    QByteArray getBytes(const QString& url, qint64 maxBytes) override;
 };

@@ -7,7 +7,7 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModulesLog.h"
 #include "modules/CWQSettings.h"
-#include "protocol/CWQDBUIThread.h"
+#include "store/CWQDBUIThread.h"
 #include "protocol/CWQDataProcessThread.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQSendRecvThread.h"

@@ -1,9 +1,8 @@
 #include "protocol/resource/CWQResourceQueue.h"
 
+#include "protocol/ProtocolLog.h"
 #include "protocol/resource/CWQResourceTaskBase.h"
 #include "protocol/resource/CWQResourceThread.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -83,7 +82,7 @@ void CWQResourceQueue::addResDownload(CWQResourceTaskBase* task, bool priority)
     const QString resId = task->resourceId();
     auto known = m_tasks.constFind(resId);
     if (known != m_tasks.constEnd() && known.value() != task) {
-        qDebug() << "resource is downloading:" << resId << " uPlatId:" << m_uPlatId;
+        qCDebug(lcProtocol) << "resource is downloading:" << resId << " uPlatId:" << m_uPlatId;
         delete task;
         return;
     }

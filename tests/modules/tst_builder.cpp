@@ -1,5 +1,6 @@
 // The registry: modules in their order with their table objects, the sync-type table, the
 // platform directory with its pre-login platforms, getters of absent platforms.
+#include "core/CWQRunFunctionTask.h"
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
@@ -182,8 +183,8 @@ private slots:
         QVERIFY(directory->isPasswordLoginPlatform(CWQBuilder::passwordPlatId()));
         QCOMPARE(CWQStoreLookup::instance(), static_cast<CWQStoreLookup*>(CWQStoreLookupImpl::instance()));
         QCOMPARE(CWQProtocolLink::instance()->packetHandlers().size(), 15);
-        // Without the platform's local-query thread a queued read is refused (and freed).
-        QVERIFY(!directory->queueLocalQuery(id, nullptr));
+        // Without the platform's local-query thread a queued read is refused.
+        QVERIFY(!directory->queueLocalQuery(id, CWQRunFunctionTask([] {})));
         CWQBuilder::destroy();
         QVERIFY(!CWQPlatformDirectory::instance()->hasPlatform(id));
         QVERIFY(CWQProtocolLink::instance()->packetHandlers().isEmpty());

@@ -11,7 +11,8 @@
 #include "modules/CWQModuleReqSysSettings.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
-#include "protocol/CWQDBUIThread.h"
+#include "tools/localserver/CWQLocalCredential.h"
+#include "store/CWQDBUIThread.h"
 #include "protocol/CWQDataProcessThread.h"
 #include "protocol/CWQSendRecvThread.h"
 #include "protocol/packets/AccountPackets.h"
@@ -565,7 +566,7 @@ private:
         login->loginName = kMobile;
         login->random = uuid;
         login->timestamp = now;
-        login->authToken = CWQCommon::md5Base64(QStringLiteral("%1;%2;%3").arg(uuid).arg(now).arg(kPassword));
+        login->authToken = CWQLocalCredential::authToken(uuid, now, CWQLocalCredential::storedPassword(kPassword));
         platform->sendReq(login);
         if (!VkTest::waitUntil([&] { return !platform->sessionId().isEmpty(); }, 5000))
             return nullptr;
