@@ -2,12 +2,10 @@
 
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
-#include "core/CWQRunFunctionTask.h"
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModulesLog.h"
 #include "modules/CWQSettings.h"
-#include "protocol/CWQDBUIThread.h"
 #include "protocol/packets/ChatListPackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelUserMessage.h"
@@ -15,6 +13,7 @@
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
+#include "store/CWQDBUIThread.h"
 #include "store/CWQNoticeDB.h"
 
 #include <QElapsedTimer>
@@ -108,8 +107,7 @@ void CWQModuleReqChatList::getSortedChatItems(
     CWQDBUIThread* queries = CWQBuilder::instance()->getDBUIThread(uPlatId);
     if (!queries)
         return;
-    queries->addTask(makeStoredCall5(&CWQModuleReqChatList::sortedChatItemsTask, this, uPlatId, searchText,
-        forwardUsage, ret.toMap()));
+    queries->addTask(&CWQModuleReqChatList::sortedChatItemsTask, this, uPlatId, searchText, forwardUsage, ret.toMap());
 }
 
 void CWQModuleReqChatList::getChatItemByDialogId(quint64 uPlatId, const QString& dialogId, int ret)
@@ -117,7 +115,7 @@ void CWQModuleReqChatList::getChatItemByDialogId(quint64 uPlatId, const QString&
     CWQDBUIThread* queries = CWQBuilder::instance()->getDBUIThread(uPlatId);
     if (!queries)
         return;
-    queries->addTask(makeStoredCall5(&CWQModuleReqChatList::chatItemTask, this, uPlatId, dialogId, ret, 0));
+    queries->addTask(&CWQModuleReqChatList::chatItemTask, this, uPlatId, dialogId, ret);
 }
 
 qint64 CWQModuleReqChatList::platformStartTime(quint64 uPlatId)
@@ -171,7 +169,7 @@ void CWQModuleReqChatList::sortedChatItemsTask(
     qCDebug(vkModules) << "Time resp getItems end:" << timer.elapsed();
 }
 
-void CWQModuleReqChatList::chatItemTask(CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret, int)
+void CWQModuleReqChatList::chatItemTask(CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret)
 {
     if (!module || !module->getDB())
         return;

@@ -52,7 +52,7 @@ public:
     // The queued tasks (local-query thread); public for the stored calls.
     static void sortedChatItemsTask(
         CWQModuleReqChatList* module, quint64 uPlatId, QString searchText, bool forwardUsage, QVariantMap ret);
-    static void chatItemTask(CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret, int);
+    static void chatItemTask(CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret);
     static void markReadTask(quint64 uPlatId, QString dialogId, qint64 lastReadMessageId);
 
     // Whether the text mentions the pattern as a word: its first occurrence ends the text or is

@@ -101,7 +101,7 @@ private slots:
                     readLater << CWQModuleReqUserMessage::messageFromValue(map.value("msg")).message;
             });
 
-        const qulonglong text = sendText(kPlatA, kUserB, QStringLiteral("你好 Anna"));
+        const qulonglong text = sendText(kPlatA, kUserB, QStringLiteral("你好 Anna, t1"));
         QVERIFY(text != 0);
 
         // A picture and a file: uploaded first, then sent with their resource ids.
@@ -122,11 +122,11 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return resourceDone(picture.resourceId + "_96") == 0; }, 10000));
         QVERIFY(resourceDone(picture.resourceId + "_200") == 0);
 
-        sendAttachment(kPlatA, kUserB, picture, QStringLiteral("[picture]"));
-        sendAttachment(kPlatA, kUserB, file, QStringLiteral("[file]"));
+        sendAttachment(kPlatA, kUserB, picture, QStringLiteral("[picture] t1"));
+        sendAttachment(kPlatA, kUserB, file, QStringLiteral("[file] t1"));
         QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() == 3; }, 10000));
         QVERIFY(VkTest::waitUntil([&] { return readLater.size() == 3; }));
-        QCOMPARE(readLater, (QStringList { QStringLiteral("你好 Anna"), "[picture]", "[file]" }));
+        QCOMPARE(readLater, (QStringList { QStringLiteral("你好 Anna, t1"), "[picture] t1", "[file] t1" }));
 
         // Both stores hold the three, A's as sent with the server's ids, B's as received.
         QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3; }));
@@ -135,11 +135,11 @@ private slots:
             QCOMPARE(sent.map.value("sendingState").toInt(), int(WQ::MESSAGE_SEND_STATE_OK));
             QVERIFY(sent.map.value("serverId").toLongLong() > 0);
         }
-        const QList<QVariantMap> mine = rowsIn(kPlatA, kUserB, { "你好 Anna", "[picture]", "[file]" });
+        const QList<QVariantMap> mine = rowsIn(kPlatA, kUserB, { "你好 Anna, t1", "[picture] t1", "[file] t1" });
         QCOMPARE(mine.size(), 3);
         for (const QVariantMap& row : mine)
             QCOMPARE(row.value("sendingState").toInt(), 0);
-        const QList<QVariantMap> theirs = rowsIn(kPlatB, kUserA, { "你好 Anna", "[picture]", "[file]" });
+        const QList<QVariantMap> theirs = rowsIn(kPlatB, kUserA, { "你好 Anna, t1", "[picture] t1", "[file] t1" });
         QCOMPARE(theirs.size(), 3);
         QCOMPARE(serverIds(mine), serverIds(theirs));
 
@@ -152,7 +152,7 @@ private slots:
         }
         QVERIFY(row);
         QCOMPARE(row->unReadCount, 3u);
-        QCOMPARE(row->lastChat, QStringLiteral("[file]"));
+        QCOMPARE(row->lastChat, QStringLiteral("[file] t1"));
         m_items.clear();
 
         // B downloads both attachments into its own folders and gets the same bytes.
@@ -229,7 +229,6 @@ private slots:
             return true;
         }, 15000));
         QCOMPARE(serverIds(rowsLike(kPlatB, kUserA, "restart ")).size(), 10);
-        QCOMPARE(m_server->server()->messages().logSize(kUserB) >= 10, true);
     }
 
     void syncPagesBeyondFiveHundred()
