@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cstdio>
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
 
     // Send time by transaction id; latencies measured when B's notification is emitted.
     QMutex mutex;
+    QWaitCondition arrived;
     QHash<QString, qint64> sentAt;
     std::vector<double> latencies;
     latencies.reserve(size_t(count));
@@ -152,6 +154,7 @@ int main(int argc, char** argv)
                 return;
             latencies.push_back(double(now - it.value()) / 1e6);
             sentAt.erase(it);
+            arrived.wakeAll();
         },
         Qt::DirectConnection);
 
@@ -175,8 +178,11 @@ int main(int argc, char** argv)
                     | CWQModuleReqUserMessage::KeepDraft);
             ++sent;
         }
-        const int before = received();
-        if (!waitFor([&] { return received() > before; }, 10000)) {
+        // Sleeps until the receiver's notification wakes it: a polling sender would take the
+        // cores the client threads need.
+        QMutexLocker lock(&mutex);
+        const int before = int(latencies.size());
+        if (before == int(latencies.size()) && !arrived.wait(&mutex, 10000) && before == int(latencies.size())) {
             std::fprintf(stderr, "stalled after %d of %d messages\n", before, count);
             break;
         }
