@@ -219,6 +219,8 @@ bool CWQModuleReqChatList::fillItem(
     if (!context)
         return false;
     const bool group = item->dialogType == WQ::WQDILAOG_TYPE_CONVGROUP;
+    // Read before the database lock: the directory's lock is never taken inside it.
+    const QString self = group ? CWQBuilder::instance()->getUserUniId(uPlatId) : QString();
     QString myName;
     QString creatorName;
     std::unique_ptr<CWQModelUserMessage> last;
@@ -227,8 +229,8 @@ bool CWQModuleReqChatList::fillItem(
         // One lock for every read of the row, so no message of the dialog lands in between.
         QMutexLocker lock(&context->mutex);
         if (group) {
-            const std::unique_ptr<CKLModelConvGroupMember> member(CKLConvGroupDB::getMemberByUserUniId_unsafe(
-                context.get(), CWQBuilder::instance()->getUserUniId(uPlatId), item->dialogId));
+            const std::unique_ptr<CKLModelConvGroupMember> member(
+                CKLConvGroupDB::getMemberByUserUniId_unsafe(context.get(), self, item->dialogId));
             // Not a member: the list drops the row, a single row keeps its table fields only.
             if (!member)
                 return false;

@@ -135,21 +135,22 @@ void CWQModuleReqUserMessage::sendInstantMessage(
     message->sendTime = QDateTime::currentMSecsSinceEpoch();
     const bool wasSending = message->sendingState == WQ::MESSAGE_SEND_STATE_SENDING;
     message->sendingState = WQ::MESSAGE_SEND_STATE_SENDING;
-    bool queued = false;
-    const bool known = CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) {
-        if (!platform->sendRecvThread())
-            return;
-        // A stored row that showed failed (a resend) shows sending again while it is on its way.
-        if (!wasSending && message->id != 0)
-            CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false);
-        platform->sendReq(packet.release());
-        queued = true;
-    });
-    if (!known || queued)
+    bool connected = false;
+    if (!CWQBuilder::instance()->withPlatform(
+            uPlatId, [&](CWQUniPlatManager* platform) { connected = platform->sendRecvThread() != nullptr; }))
+        return; // no platform: nothing sent, the packet and its record discarded
+    if (!connected) {
+        // Without a connection the packet would be dropped unseen and the row would show
+        // sending for ever. It fails here, with its reason, and can be resent.
+        markSendFailed(uPlatId, message, WQ::PTCLSTATECODE_OFFLINE, kOffline);
         return;
-    // The platform exists but has no connection: the packet would be dropped unseen and the
-    // row would show sending for ever. It fails here, with its reason, and can be resent.
-    markSendFailed(uPlatId, message, WQ::PTCLSTATECODE_OFFLINE, kOffline);
+    }
+    // A stored row that showed failed (a resend) shows sending again while it is on its way.
+    if (!wasSending && message->id != 0)
+        CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false);
+    // The store is never touched under the directory lock (the list tasks take the two the
+    // other way round).
+    CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) { platform->sendReq(packet.release()); });
 }
 
 void CWQModuleReqUserMessage::resendMessageById(qulonglong uPlatId, qulonglong msgId, qlonglong sendSmsMode)

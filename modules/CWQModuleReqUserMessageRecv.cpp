@@ -163,6 +163,12 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
             break;
         }
         case WQ::SYNC_CMD_ACTION_DEL:
+            // A deletion that brings the message names it by server id: find the local row.
+            if (message->id == 0) {
+                const std::unique_ptr<CWQModelUserMessage> stored(
+                    CKLUserMessageDB::getMessageById(uPlatId, message->serverId, message->recordDomain));
+                message->id = stored ? stored->id : 0;
+            }
             CKLUserMessageDB::removeMessageByMsgId(uPlatId, message->id);
             break;
         case WQ::SYNC_CMD_ACTION_UPDATE:
