@@ -1,6 +1,8 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include "core/CWQCommonText.h"
+#include "core/CWQJsonReader.h"
+#include "core/CWQJsonWriter.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "tools/localserver/CWQLocalSession.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
@@ -8,6 +10,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -86,7 +89,45 @@ bool CWQLocalServer::openState(QString* error)
     }
     if (m_messages.isEmpty())
         seedHistory();
+    loadSessions();
     return true;
+}
+
+void CWQLocalServer::loadSessions()
+{
+    QFile file(statePath(QStringLiteral("sessions.json")));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    QVariantMap all;
+    if (!CWQJsonReader::parseObject(file.readAll(), &all)) {
+        qWarning() << "localserver: unreadable sessions file kept aside:" << file.fileName();
+        file.close();
+        file.rename(file.fileName() + QStringLiteral(".bad"));
+        return;
+    }
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const QVariantMap s = it.value().toMap();
+        m_sessions.insert(it.key(),
+            Session { s.value(QStringLiteral("mobile")).toString(),
+                QByteArray::fromBase64(s.value(QStringLiteral("sessionKey")).toString().toLatin1()),
+                s.value(QStringLiteral("userUniId")).toString() });
+    }
+}
+
+void CWQLocalServer::saveSessions() const
+{
+    const QString path = statePath(QStringLiteral("sessions.json"));
+    if (path.isEmpty())
+        return;
+    QVariantMap all;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it)
+        all.insert(it.key(),
+            QVariantMap { { QStringLiteral("mobile"), it->mobile },
+                { QStringLiteral("sessionKey"), QString::fromLatin1(it->sessionKey.toBase64()) },
+                { QStringLiteral("userUniId"), it->userUniId } });
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(CWQJsonWriter::toJson(all)) < 0 || !out.commit())
+        qWarning() << "localserver: cannot save the sessions to" << path;
 }
 
 void CWQLocalServer::seedHistory()
@@ -263,6 +304,7 @@ QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& s
     const QString id = CWQCommon::createUuid();
     const CWQLocalAccount* account = m_data.account(mobile);
     m_sessions.insert(id, Session { mobile, sessionKey, account ? account->userUniId : QString() });
+    saveSessions();
     return id;
 }
 
@@ -277,7 +319,28 @@ const CWQLocalServer::Session* CWQLocalServer::session(const QString& sessionId)
     return it == m_sessions.constEnd() ? nullptr : &it.value();
 }
 
-void CWQLocalServer::endSession(const QString& sessionId) { m_sessions.remove(sessionId); }
+void CWQLocalServer::endSession(const QString& sessionId)
+{
+    if (m_sessions.remove(sessionId))
+        saveSessions();
+}
+
+int CWQLocalServer::forceLogout(const QString& mobile, const QString& reason)
+{
+    int sent = 0;
+    const auto connections = m_connections;
+    for (CWQLocalSession* connection : connections) {
+        const Session* known = sessionOf(*connection);
+        if (!known || known->mobile != mobile)
+            continue;
+        connection->sendPush(3203, QVariantMap { { QStringLiteral("reason"), reason } });
+        endSession(connection->sessionId);
+        connection->sessionId.clear();
+        ++sent;
+    }
+    qInfo() << "localserver: forced sign-out of" << mobile << "on" << sent << "connections";
+    return sent;
+}
 
 bool CWQLocalServer::openSeed(const QString& sealedBase64, QString* seed) const
 {

@@ -78,10 +78,15 @@ public:
     void setSilent(quint32 command, bool silent);
     bool isSilent(quint32 command) const { return m_silent.contains(command); }
 
+    // Signed-in sessions live in the state folder ("sessions.json") when there is one, so a
+    // client whose connection came back after a restart resumes its session, as with the service.
     QString createSession(const QString& mobile, const QByteArray& sessionKey);
     const Session* sessionOf(const CWQLocalSession& connection) const;
     const Session* session(const QString& sessionId) const;
     void endSession(const QString& sessionId);
+    // The server throws the account out: a forced sign-out push (3203) with the reason to each of
+    // its connections, whose sessions end. Returns how many connections got it.
+    int forceLogout(const QString& mobile, const QString& reason);
     quint16 nextPushSeq() { return ++m_pushSeq; }
     // Opens the client's RSA-sealed connection seed with the server's private key.
     bool openSeed(const QString& sealedBase64, QString* seed) const;
@@ -96,6 +101,8 @@ private:
     void onNewConnection();
     bool openState(QString* error);
     void seedHistory();
+    void loadSessions();
+    void saveSessions() const;
 
     CWQLocalServerData m_data;
     CWQLocalHandlers m_handlers;

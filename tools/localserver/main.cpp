@@ -28,6 +28,10 @@ void runControl(CWQLocalServer& server, const QStringList& words)
     if (command == QLatin1String("scan")) {
         const bool ok = server.scanQRCode(words.value(2), words.value(1));
         qInfo() << "localserver: control scan" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("kick")) {
+        const QString reason = words.mid(2).join(QLatin1Char(' '));
+        server.forceLogout(
+            words.value(1), reason.isEmpty() ? QStringLiteral("Signed out by the server") : reason);
     } else if (command == QLatin1String("rename-department")) {
         const bool ok = server.directory().renameDepartment(
             words.value(1).toLongLong(), words.mid(2).join(QLatin1Char(' ')), server.messages().tick());
@@ -58,7 +62,8 @@ int main(int argc, char** argv)
     parser.addOption({ QStringLiteral("http-root"), QStringLiteral("Folder the HTTP server serves."),
         QStringLiteral("DIR"), QStringLiteral(".") });
     parser.addOption({ QStringLiteral("state"),
-        QStringLiteral("Folder that keeps messages, groups and resources across restarts."), QStringLiteral("DIR") });
+        QStringLiteral("Folder that keeps messages, groups and resources across restarts."),
+        QStringLiteral("DIR") });
     parser.addOption({ QStringLiteral("org-members"),
         QStringLiteral("Generate this many organisation members besides the file's."), QStringLiteral("N") });
     parser.addOption({ QStringLiteral("org-departments"),
@@ -119,7 +124,7 @@ int main(int argc, char** argv)
         }
     }
     // Control lines on standard input, for trying the QR road and directory changes by hand
-    // or from a test: "scan MOBILE [CODE]", "rename-department ID NAME".
+    // or from a test: "scan MOBILE [CODE]", "kick MOBILE [REASON]", "rename-department ID NAME".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {
