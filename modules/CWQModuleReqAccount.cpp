@@ -72,7 +72,8 @@ CWQModuleReqAccount::CWQModuleReqAccount()
     connect(
         CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyNetStatus, this,
         [this](qulonglong uPlatId, WQ::WQNetStatus status, const QString&) {
-            if (status == WQ::WQNetUnconnect)
+            // A connection lost or being rebuilt takes its exchange with it.
+            if (status != WQ::WQNetConnected)
                 m_attempts.abandon(uPlatId);
         },
         Qt::DirectConnection);
