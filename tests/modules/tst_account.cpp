@@ -391,6 +391,7 @@ private slots:
         // The confirmation is acknowledged although its platform was removed right after it.
         QVERIFY(VkTest::waitUntil([&] { return scene.server->acks.contains(1002202u); }));
         QVERIFY(scene.server->acks.contains(1002201u));
+        QCOMPARE(scene.server->acks.count(1002202u), 1); // once, not again by the frame thread
         QVERIFY(!builder->getUniPlatManager(qr));
         QCOMPARE(CWQSettingsGlobal::instance()->getLoginMobile(), kMobileB);
         QVERIFY(builder->getUniPlatManager(user));
