@@ -516,6 +516,12 @@ private slots:
         QVERIFY(VkTest::waitUntil(
             [&] { return scene.server->acks.contains(3203u) && scene.server->acks.contains(3201u); }));
 
+        account()->syncSSOToken(id);
+        QVERIFY(scene.log.waitRefresh(WQNR::NOTIFY_REFRESH_GET_SSOTOKEN));
+        QCOMPARE(scene.log.of(WQNR::NOTIFY_REFRESH_GET_SSOTOKEN).first().statCode, 0);
+        account()->queryOrgManagerMapping(id);
+        QVERIFY(scene.log.waitRefresh(WQNR::NOTIFY_REFRESH_NOTIFY_QUERY_ORGMAPPING));
+
         CWQBuilder::instance()->logoutServerPlat(id);
         QVERIFY(VkTest::waitUntil([&] { return scene.server->count(3103) == 1; }));
         QCOMPARE(CWQBuilder::instance()->getUserStatus(id), WQ::WQUserExit);
