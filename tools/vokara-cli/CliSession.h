@@ -17,7 +17,7 @@ class QSocketNotifier;
 // One vokara-cli run: prints every notification of the service layer as one JSON line on
 // stdout, reads commands from stdin (one JSON object a line, or words: `cmd arg ...`) and hands
 // them to the command registry. The feature files observe notifications through it to drive
-// their roads (the sign-in, say), playing the part the windows play in the client.
+// their roads (the sign-in, say), doing what the windows do in the client.
 //
 // Lines it prints: {"event":"refresh"|"net"|"user"|"resource", "uPlatId":"<decimal>", ...},
 // {"event":"reply","cmd":...,"id":...,"ok":...} for each command, and the features' own events.
