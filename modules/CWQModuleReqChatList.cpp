@@ -1,5 +1,6 @@
 #include "modules/CWQModuleReqChatList.h"
 
+#include "modules/CWQPublicAccounts.h"
 #include "store/CWQChatListDB.h"
 
 void CWQModuleReqChatList::createDB()
@@ -9,9 +10,9 @@ void CWQModuleReqChatList::createDB()
 
 void CWQModuleReqChatList::sync(quint64, int) { }
 
-bool CWQModuleReqChatList::handleResponse(CWQPtclBase*, const QByteArray&)
+bool CWQModuleReqChatList::handleResponse(CWQPtclBase* packet, const QByteArray&)
 {
-    return false;
+    return CWQPublicAccounts::handleResponse(packet);
 }
 
 CWQPtclBase* CWQModuleReqChatList::createNotifyPacket(int)
