@@ -1,6 +1,6 @@
 #include "core/CKLFaceData.h"
+#include "core/CoreLog.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,7 +56,7 @@ CKLFaceData::CKLFaceData(const QString& path)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "open face json file failed:" << file.errorString();
+        qCDebug(lcCore) << "open face json file failed:" << file.errorString();
         return;
     }
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
@@ -66,7 +66,7 @@ CKLFaceData::CKLFaceData(const QString& path)
     for (int g = 0; g < groups.size(); ++g) {
         const QJsonArray faces = groups.at(g).toArray();
         if (faces.isEmpty()) {
-            qDebug() << "empty emotion group at:" << g;
+            qCDebug(lcCore) << "empty emotion group at:" << g;
             continue;
         }
         QStringList group;
@@ -75,7 +75,7 @@ CKLFaceData::CKLFaceData(const QString& path)
             QString fileName;
             firstEntry(faces.at(i), &textFace, &fileName);
             if (textFace.isEmpty() || fileName.isEmpty()) {
-                qDebug() << "empty textFace or faceFileName at:" << i;
+                qCDebug(lcCore) << "empty textFace or faceFileName at:" << i;
                 continue;
             }
             // A later duplicate replaces the earlier map entry; both keep their place in the groups.
@@ -92,7 +92,7 @@ CKLFaceData::CKLFaceData(const QString& path)
         QString iconName;
         firstEntry(icons.at(i), &groupName, &iconName);
         if (groupName.isEmpty() || iconName.isEmpty()) {
-            qDebug() << "empty group or groupIcon at:" << i;
+            qCDebug(lcCore) << "empty group or groupIcon at:" << i;
             continue;
         }
         m_groupIcons.append(faceUrl(iconName));

@@ -1,6 +1,6 @@
 #include "core/CWQCommonCompress.h"
+#include "core/CoreLog.h"
 
-#include <QDebug>
 #include <QImage>
 
 #include <qrencode.h>
@@ -54,6 +54,50 @@ const char* deflateErrorText(int code)
     }
 }
 
+// One deflate and one inflate stream per thread, set up on first use and reset before each
+// body: setting a stream up allocates about 330 KB, far more work than a short body's
+// compression. A reset stream writes the same bytes as a fresh one.
+template <int (*Reset)(z_streamp), int (*End)(z_streamp)> class KeptStream {
+public:
+    ~KeptStream()
+    {
+        if (m_ready)
+            End(&m_stream);
+    }
+    // The stream ready for a new body, or null when it cannot be set up.
+    template <typename Init> z_stream* stream(Init init)
+    {
+        if (m_ready)
+            return Reset(&m_stream) == Z_OK ? &m_stream : nullptr;
+        m_stream = z_stream {};
+        m_ready = init(&m_stream);
+        return m_ready ? &m_stream : nullptr;
+    }
+
+private:
+    z_stream m_stream {};
+    bool m_ready = false;
+};
+
+z_stream* threadDeflater()
+{
+    static thread_local KeptStream<deflateReset, deflateEnd> kept;
+    return kept.stream([](z_stream* stream) {
+        const int init = deflateInit2(
+            stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
+        if (init != Z_OK)
+            qCDebug(lcCore) << "deflateInit2() Error:" << deflateInitErrorText(init)
+                            << " Message:" << stream->msg;
+        return init == Z_OK;
+    });
+}
+
+z_stream* threadInflater()
+{
+    static thread_local KeptStream<inflateReset, inflateEnd> kept;
+    return kept.stream([](z_stream* stream) { return inflateInit2(stream, kDetectWindowBits) == Z_OK; });
+}
+
 struct QrCodeDeleter {
     void operator()(QRcode* code) const { QRcode_free(code); }
 };
@@ -64,31 +108,25 @@ QByteArray compress(const QByteArray& data)
 {
     if (data.isEmpty())
         return QByteArray();
-    z_stream stream {};
-    const int init = deflateInit2(
-        &stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
-    if (init != Z_OK) {
-        qDebug() << "deflateInit2() Error:" << deflateInitErrorText(init) << " Message:" << stream.msg;
+    z_stream* stream = threadDeflater();
+    if (!stream)
         return QByteArray();
-    }
     // deflateBound covers the gzip header and trailer too, so short inputs fit as well.
-    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
+    QByteArray out(int(deflateBound(stream, uLong(data.size()))), '\0');
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream->avail_in = uInt(data.size());
     int code = Z_OK;
     while (code == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + stream.total_out;
-        stream.avail_out = uInt(out.size() - int(stream.total_out));
-        code = deflate(&stream, Z_FINISH);
+        stream->next_out = reinterpret_cast<Bytef*>(out.data()) + stream->total_out;
+        stream->avail_out = uInt(out.size() - int(stream->total_out));
+        code = deflate(stream, Z_FINISH);
     }
     if (code != Z_STREAM_END) {
-        qDebug() << "zlib error while attempting compression:" << deflateErrorText(code)
-                 << " Message:" << stream.msg;
-        deflateEnd(&stream);
+        qCDebug(lcCore) << "zlib error while attempting compression:" << deflateErrorText(code)
+                        << " Message:" << stream->msg;
         return QByteArray();
     }
-    out.truncate(int(stream.total_out));
-    deflateEnd(&stream);
+    out.truncate(int(stream->total_out));
     return out;
 }
 
@@ -96,11 +134,11 @@ QByteArray uncompress(const QByteArray& data, int maxSize)
 {
     if (data.isEmpty())
         return QByteArray();
-    z_stream stream {};
-    if (inflateInit2(&stream, kDetectWindowBits) != Z_OK)
+    z_stream* stream = threadInflater();
+    if (!stream)
         return QByteArray();
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream->avail_in = uInt(data.size());
     const int step = qBound(kMinInflateStep, 2 * qMin(data.size(), kMaxInflateStep), kMaxInflateStep);
     QByteArray result;
     int code = Z_OK;
@@ -109,14 +147,13 @@ QByteArray uncompress(const QByteArray& data, int maxSize)
         const int produced = result.size();
         const int room = int(qMin<qint64>(step, qint64(maxSize) + 1 - produced));
         result.resize(produced + room);
-        stream.next_out = reinterpret_cast<Bytef*>(result.data()) + produced;
-        stream.avail_out = uInt(room);
-        code = inflate(&stream, Z_NO_FLUSH);
-        result.resize(produced + room - int(stream.avail_out));
+        stream->next_out = reinterpret_cast<Bytef*>(result.data()) + produced;
+        stream->avail_out = uInt(room);
+        code = inflate(stream, Z_NO_FLUSH);
+        result.resize(produced + room - int(stream->avail_out));
     }
-    inflateEnd(&stream);
     if (result.size() > maxSize) {
-        qDebug() << "uncompress: inflated data exceeds" << maxSize << "bytes";
+        qCDebug(lcCore) << "uncompress: inflated data exceeds" << maxSize << "bytes";
         return QByteArray();
     }
     return code == Z_STREAM_END ? result : QByteArray();

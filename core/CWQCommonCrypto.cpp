@@ -6,10 +6,10 @@
 
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CoreLog.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDebug>
 #include <QIODevice>
 
 #include <openssl/bio.h>
@@ -50,7 +50,7 @@ QByteArray runBlockCipher(const QByteArray& key, const QByteArray& data, bool en
     const EVP_CIPHER* cipher = blockCipher();
     // OpenSSL reads key-length bytes from the key pointer whatever the array holds.
     if (key.size() < EVP_CIPHER_get_key_length(cipher)) {
-        qDebug() << "symmetric cipher: key of" << key.size() << "bytes is too short";
+        qCDebug(lcCore) << "symmetric cipher: key of" << key.size() << "bytes is too short";
         return QByteArray();
     }
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
@@ -58,7 +58,7 @@ QByteArray runBlockCipher(const QByteArray& key, const QByteArray& data, bool en
         || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const uchar*>(key.constData()),
                nullptr, encrypt ? 1 : 0)
             != 1) {
-        qDebug() << "symmetric cipher: context set-up failed";
+        qCDebug(lcCore) << "symmetric cipher: context set-up failed";
         ERR_clear_error();
         return QByteArray();
     }
@@ -69,13 +69,15 @@ QByteArray runBlockCipher(const QByteArray& key, const QByteArray& data, bool en
     if (EVP_CipherUpdate(
             ctx.get(), outBytes, &updated, reinterpret_cast<const uchar*>(data.constData()), data.size())
         != 1) {
-        qDebug() << (encrypt ? "error in EVP_EncryptUpdate update\n" : "error in EVP_DecryptUpdate update\n");
+        qCDebug(lcCore) << (encrypt ? "error in EVP_EncryptUpdate update\n"
+                                    : "error in EVP_DecryptUpdate update\n");
         ERR_clear_error();
         return QByteArray();
     }
     int finished = 0;
     if (EVP_CipherFinal_ex(ctx.get(), outBytes + updated, &finished) != 1) {
-        qDebug() << (encrypt ? "error in EVP_EncryptFinal final\n" : "error in EVP_DecryptFinal final\n");
+        qCDebug(lcCore) << (encrypt ? "error in EVP_EncryptFinal final\n"
+                                    : "error in EVP_DecryptFinal final\n");
         ERR_clear_error();
         return QByteArray();
     }
@@ -131,12 +133,12 @@ QString rsaEncrypt(const QString& text, const QString& publicKeyPem)
     const QByteArray pem = publicKeyPem.toLatin1();
     BioPtr bio(BIO_new_mem_buf(pem.constData(), pem.size()));
     if (!bio) {
-        qDebug() << "Failed to create key BIO";
+        qCDebug(lcCore) << "Failed to create key BIO";
         return QString();
     }
     PKeyPtr key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
-        qDebug() << "RSA IS NULL!";
+        qCDebug(lcCore) << "RSA IS NULL!";
         ERR_clear_error();
         return QString();
     }

@@ -1,9 +1,9 @@
 #include "core/CWQCommonPinyin.h"
 
 #include "core/CWQCommonPinyinLevel2.h"
+#include "core/CoreLog.h"
 
 #include <QByteArray>
-#include <QDebug>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -171,7 +171,7 @@ QString toPinyin(const QString& text)
         return QString();
     QTextCodec* codec = QTextCodec::codecForName("GBK");
     if (!codec) {
-        qDebug() << "codec IS NULL";
+        qCDebug(lcCore) << "codec IS NULL";
         return text;
     }
 

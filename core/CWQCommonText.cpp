@@ -1,8 +1,8 @@
 #include "core/CWQCommonText.h"
+#include "core/CoreLog.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QUuid>
@@ -166,9 +166,9 @@ QString PopString(const QByteArray& data, int startPos, int* length)
     if (n <= 0)
         return QString();
     if (qint64(n) + startPos + 4 > data.size()) {
-        qDebug() << "CWQCommon::PopString error  length is too long!";
-        qDebug() << "CWQCommon::PopString strDataLength:" << n << " startPos:" << startPos
-                 << " baData len:" << data.size();
+        qCDebug(lcCore) << "CWQCommon::PopString error  length is too long!";
+        qCDebug(lcCore) << "CWQCommon::PopString strDataLength:" << n << " startPos:" << startPos
+                        << " baData len:" << data.size();
         if (length)
             *length = 0;
         return QString();

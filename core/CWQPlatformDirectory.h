@@ -9,8 +9,7 @@
 // What the lower layers may ask of the platform registry. The registry of the
 // modules layer implements it and installs itself at start-up; until then the
 // default answers describe "no platform": empty texts, zero ids, false flags.
-class CWQPlatformDirectory
-{
+class CWQPlatformDirectory {
 public:
     virtual ~CWQPlatformDirectory() = default;
 
@@ -31,13 +30,9 @@ public:
     virtual QString getInitSeq(quint64 uPlatId) const;
     virtual bool isQuitStatus() const { return false; }
     virtual bool getMainWinshowed() const { return false; }
-    // The store's queued reads: runs the task on the platform's local-query thread and takes it
-    // over; false (and the task deleted unrun) when the platform has no such thread.
-    virtual bool queueLocalQuery(quint64, CWQRunFunctionTask* task) const
-    {
-        delete task;
-        return false;
-    }
+    // The store's queued reads: runs the task on the platform's local-query thread; false (and
+    // the task dropped unrun) when the platform has no such thread.
+    virtual bool queueLocalQuery(quint64, const CWQRunFunctionTask&) const { return false; }
     // Keeps the platform's unread total, as the store's unread task computed it.
     virtual void setPlatUnreadCount(quint64, int) { }
     // The remembered-password cipher of the platform manager (Base64 text).

@@ -1,20 +1,15 @@
 #include "core/CWQResUIThread.h"
 
-#include "core/CWQRunFunctionTask.h"
-
-#include <QDebug>
+#include "core/CoreLog.h"
 
 namespace {
 QBasicMutex g_instanceLock;
 std::atomic<CWQResUIThread*> g_instance { nullptr };
 }
 
-CWQResUIThread::~CWQResUIThread()
+CWQResUIThread::CWQResUIThread()
+    : CWQTaskThread("CWQResUIThread", lcCore, 100)
 {
-    QMutexLocker locker(&m_lock);
-    qDeleteAll(m_queue);
-    m_queue.clear();
-    m_pendingKeys.clear();
 }
 
 CWQResUIThread* CWQResUIThread::instance()
@@ -35,70 +30,19 @@ CWQResUIThread* CWQResUIThread::startInstance()
     return thread;
 }
 
-bool CWQResUIThread::addTask(CWQRunFunctionTask* task)
+bool CWQResUIThread::addTask(const CWQRunFunctionTask& task)
 {
-    if (!task)
-        return false;
-    QMutexLocker locker(&m_lock);
-    const QString key = task->taskKey();
-    if (m_pendingKeys.contains(key)) {
-        // The queued task reports for both requests.
-        delete task;
-        return false;
-    }
-    m_queue.append(task);
-    m_pendingKeys.insert(key, task);
-    m_wakeUp.wakeAll();
-    return true;
+    // A task already queued for the same picture reports for both requests.
+    return !task.isNull() && m_tasks.pushUnique(task.taskKey(), task);
 }
 
 void CWQResUIThread::clearData()
 {
-    QMutexLocker locker(&m_lock);
-    qDeleteAll(m_queue);
-    m_queue.clear();
-    m_pendingKeys.clear();
-    qDebug() << "CWQResUIThread::clearData()";
+    m_tasks.clear();
+    qCDebug(lcCore) << "CWQResUIThread::clearData()";
 }
 
-void CWQResUIThread::stop()
+void CWQResUIThread::logStart()
 {
-    QMutexLocker locker(&m_lock);
-    m_stop = true;
-    m_wakeUp.wakeAll();
-}
-
-int CWQResUIThread::queuedCount() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_queue.size();
-}
-
-void CWQResUIThread::run()
-{
-    qDebug() << "pixmaprun():" << QThread::currentThreadId() << " priority:" << priority();
-    while (!m_stop) {
-        CWQRunFunctionTask* task = nullptr;
-        {
-            QMutexLocker locker(&m_lock);
-            if (m_queue.isEmpty()) {
-                if (!m_stop)
-                    m_wakeUp.wait(&m_lock);
-            } else {
-                task = m_queue.takeFirst();
-                m_pendingKeys.remove(task->taskKey());
-            }
-        }
-        if (task) {
-            task->run();
-            delete task;
-            QThread::msleep(100);
-        }
-        if (m_stop) {
-            qDebug() << "stop CWQResUIThread 2";
-            break;
-        }
-    }
-    qDebug() << "stop CWQResUIThread 1";
-    qDebug() << "end CWQResUIThread::run";
+    qCDebug(lcCore) << "pixmaprun():" << QThread::currentThreadId() << " priority:" << priority();
 }

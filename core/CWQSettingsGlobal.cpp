@@ -2,7 +2,9 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonText.h"
+#include "core/CWQIniSalvage.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/WQ.h"
 #include "platform/NotificationSound.h"
 #include "platform/XdgAutostart.h"
 
@@ -52,6 +54,14 @@ QString ensureFolder(const QString& path)
 QString proxyKey(int type, const char* name)
 {
     return QStringLiteral("%1/%2").arg(type).arg(QLatin1String(name));
+}
+
+// An enumerated value read from the file, or the default when it lies outside [first, last].
+int enumValue(const QVariant& stored, int first, int last, int fallback)
+{
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    return ok && value >= first && value <= last ? value : fallback;
 }
 
 XdgAutostart autostart()
@@ -114,6 +124,8 @@ void CWQSettingsGlobal::load()
     m_serverIp = dirSrv.value(kServerIp).toString();
     m_serverPort = static_cast<quint16>(dirSrv.value(kServerPort).toInt());
 
+    // A damaged file is mended before QSettings reads it: its first write would drop what it could not read.
+    CWQIniSalvage::salvage(settingsFile());
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.beginGroup(kNormal);
     m_settingVersion = settings.value(QStringLiteral("setversion"), 0).toInt();
@@ -139,7 +151,8 @@ void CWQSettingsGlobal::load()
     m_chatFontSize = qBound<quint8>(9, fontSize, 22);
     m_loginName = settings.value(QStringLiteral("loginName")).toString();
     m_lastUPlatId = settings.value(QStringLiteral("LastUPlatId"), 0).toULongLong();
-    m_loginType = static_cast<qint8>(settings.value(QStringLiteral("loginType"), 0).toInt());
+    m_loginType = static_cast<qint8>(
+        enumValue(settings.value(QStringLiteral("loginType")), LOGIN_TYPE_QRCODE, LOGIN_TYPE_PASSWORD, 0));
     settings.endGroup();
 
     if (m_clientNativeId.isEmpty()) {
@@ -151,7 +164,8 @@ void CWQSettingsGlobal::load()
     }
 
     settings.beginGroup(kProxy);
-    m_proxyType = static_cast<qint8>(settings.value(QStringLiteral("type"), 0).toInt());
+    m_proxyType = static_cast<qint8>(
+        enumValue(settings.value(QStringLiteral("type")), WQ::NoProxy, WQ::FtpCachingProxy, WQ::NoProxy));
     settings.endGroup();
 
     const QScreen* screen = QGuiApplication::primaryScreen();

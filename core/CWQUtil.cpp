@@ -9,12 +9,12 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQWebFetch.h"
+#include "core/CoreLog.h"
 #include "core/WQ.h"
 #include "platform/DesktopShell.h"
 #include "platform/DiskId.h"
 #include "platform/NetAdapters.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,7 +128,7 @@ void CWQUtil::openActivityPage(quint64 uPlatId, const QString& recordDomain, int
     if (url.isEmpty())
         return;
     // The session values stay out of the log.
-    qDebug() << "url:" << url.left(url.indexOf(QLatin1Char('?')) + 1);
+    qCDebug(lcCore) << "url:" << url.left(url.indexOf(QLatin1Char('?')) + 1);
     openWebPage(uPlatId, 0, url);
 }
 
@@ -140,8 +140,8 @@ bool CWQUtil::openLocalFile(const QString& path)
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
     // The desktop services, then xdg-open in place of the Windows choice of a program.
     const bool opened = DesktopShell::openFile(target);
-    qDebug() << "openLocalFile:" << opened;
-    qDebug() << "open file:" << opened;
+    qCDebug(lcCore) << "openLocalFile:" << opened;
+    qCDebug(lcCore) << "open file:" << opened;
     return opened;
 }
 
@@ -428,10 +428,10 @@ QString CWQUtil::getMachineId()
     m_machineId = DiskId::getSerialNumber();
     if (!m_machineId.isEmpty())
         return m_machineId;
-    qDebug() << "get info step 1 error";
+    qCDebug(lcCore) << "get info step 1 error";
     const QList<NetAdapter> adapters = NetAdapters::list();
     if (adapters.isEmpty()) {
-        qDebug() << "get info step 2 error";
+        qCDebug(lcCore) << "get info step 2 error";
         m_machineId = QString::fromLatin1(kFallbackMachineId);
         return m_machineId;
     }

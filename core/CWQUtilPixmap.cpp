@@ -8,9 +8,9 @@
 #include "core/CWQRunFunctionTask.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
+#include "core/CoreLog.h"
 #include "core/QPMCache.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -119,9 +119,14 @@ QPixmap CWQUtil::getResPixmap(quint64 uPlatId, const QString& resId, QString* pa
     options.insert(QStringLiteral("bAnsync"), bAnsync);
     options.insert(QStringLiteral("insertFisrt"), insertFisrt);
     if (bAnsync) {
-        // On the loader thread the path output is only tested for null, never written.
-        startResUIThread()->addTask(
-            makeResCall5(resId, &CWQUtil::loadResPixmap, uPlatId, resId, pathOut, localPath, options));
+        // The loader only asks whether a path was wanted; the caller's string is gone by then.
+        const bool wantsPath = pathOut != nullptr;
+        startResUIThread()->addTask(CWQRunFunctionTask(
+            [=] {
+                QString unused;
+                loadResPixmap(uPlatId, resId, wantsPath ? &unused : nullptr, localPath, options);
+            },
+            resId));
         return QPixmap();
     }
     return loadResPixmap(uPlatId, resId, pathOut, localPath, options);
@@ -155,7 +160,7 @@ QPixmap CWQUtil::loadResPixmap(quint64 uPlatId, const QString& resId, QString* p
         QString decPath
             = directory->getDecFilePath(resId, record.value(QStringLiteral("fileName")).toString());
         if (!decPath.isEmpty() && !isInsideFolder(CWQSettingsGlobal::instance()->getDecPath(), decPath)) {
-            qDebug() << "refused deciphered path outside its folder for" << resId;
+            qCDebug(lcCore) << "refused deciphered path outside its folder for" << resId;
             decPath.clear();
         }
         if (sizeMatches(decPath, size)) {
@@ -202,8 +207,8 @@ QPixmap CWQUtil::getPixmap(const QString& path, bool bCache, int width, int heig
     if (bCache && path.startsWith(QLatin1String(":/images/")))
         return QPixmap(path);
     if (bAnsync) {
-        startResUIThread()->addTask(makeResCall5(
-            boxKey(path, width, height), &CWQUtil::getCachedUrlPixmap, path, bCache, width, height, true));
+        startResUIThread()->addTask(CWQRunFunctionTask(
+            [=] { getCachedUrlPixmap(path, bCache, width, height, true); }, boxKey(path, width, height)));
         return QPixmap();
     }
     return getCachedUrlPixmap(path, bCache, width, height, false);
@@ -249,8 +254,8 @@ QImage CWQUtil::GetImageFromFile(const QString& path)
     if (target.isValid() && target != fileSize)
         reader.setScaledSize(target);
     const QImage image = reader.read();
-    qDebug() << "canRead:" << reader.canRead();
-    qDebug() << "GetImageFromFile:" << reader.errorString();
+    qCDebug(lcCore) << "canRead:" << reader.canRead();
+    qCDebug(lcCore) << "GetImageFromFile:" << reader.errorString();
     return image;
 }
 

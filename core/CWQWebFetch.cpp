@@ -22,3 +22,8 @@ QString CWQWebFetch::getText(const QString&)
 {
     return QString();
 }
+
+QByteArray CWQWebFetch::getBytes(const QString&, qint64)
+{
+    return QByteArray();
+}

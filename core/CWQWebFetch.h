@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The blocking text GET of the HTTP helpers, for core code that runs on pool threads.
@@ -15,4 +16,7 @@ public:
     // The body of the address decoded as UTF-8, one redirect followed; empty on failure.
     // Blocks the calling thread; never call it on the GUI thread.
     virtual QString getText(const QString& url);
+    // The raw body of an http or https address, at most maxBytes (empty when longer or on
+    // failure). Blocks the calling thread; never call it on the GUI thread.
+    virtual QByteArray getBytes(const QString& url, qint64 maxBytes);
 };

@@ -3,8 +3,7 @@
 #include "core/WQ.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
-
-#include <QDebug>
+#include "protocol/ProtocolLog.h"
 
 CWQDataProcessThread::CWQDataProcessThread(quint64 platId)
     : uPlatId(platId)
@@ -13,7 +12,7 @@ CWQDataProcessThread::CWQDataProcessThread(quint64 platId)
 
 CWQDataProcessThread::~CWQDataProcessThread()
 {
-    qDebug() << "~CWQDataProcessThread";
+    qCDebug(lcProtocol) << "~CWQDataProcessThread";
     QMutexLocker locker(&_pendingMutex);
     qDeleteAll(_pending);
     _pending.clear();
@@ -21,23 +20,16 @@ CWQDataProcessThread::~CWQDataProcessThread()
 
 void CWQDataProcessThread::pushFrame(quint64 platId, const QByteArray& frame)
 {
-    QMutexLocker locker(&_frameMutex);
-    _frames.append(ReceivedFrame { platId, frame });
-    _frameCond.wakeOne();
+    _frames.push(ReceivedFrame { platId, frame });
 }
 
 bool CWQDataProcessThread::takeFrame(ReceivedFrame& out)
 {
-    QMutexLocker locker(&_frameMutex);
-    if (_frames.isEmpty())
-        return false;
-    out = _frames.takeFirst();
-    return true;
+    return _frames.tryTake(out);
 }
 
 void CWQDataProcessThread::clearFrames()
 {
-    QMutexLocker locker(&_frameMutex);
     _frames.clear();
 }
 
@@ -54,7 +46,8 @@ void CWQDataProcessThread::addPendingRequest(CWQPtclBase* packet)
         slot = packet;
     }
     if (superseded) {
-        qDebug() << "pending seq reused:" << packet->header.seq << "type:" << superseded->header.ptclType;
+        qCDebug(lcProtocol) << "pending seq reused:" << packet->header.seq
+                            << "type:" << superseded->header.ptclType;
         CWQPtclBase::deliverFailure(superseded, PTCL_SEQ_REUSED, CWQFrameCodec::statusText(PTCL_SEQ_REUSED));
     }
 }
@@ -127,30 +120,20 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
 
 void CWQDataProcessThread::stop()
 {
-    QMutexLocker locker(&_frameMutex);
-    _stop = true;
-    qDebug() << "stop DataProcess";
-    _frameCond.wakeAll();
+    qCDebug(lcProtocol) << "stop DataProcess";
+    _frames.stop();
 }
 
 void CWQDataProcessThread::run()
 {
-    qDebug() << "datarun():" << QThread::currentThreadId() << " plat:" << uPlatId
-             << " priority:" << priority();
-    for (;;) {
-        ReceivedFrame received;
-        {
-            QMutexLocker locker(&_frameMutex);
-            while (_frames.isEmpty() && !_stop)
-                _frameCond.wait(&_frameMutex);
-            if (_stop)
-                break;
-            received = _frames.takeFirst();
-        }
+    qCDebug(lcProtocol) << "datarun():" << QThread::currentThreadId() << " plat:" << uPlatId
+                        << " priority:" << priority();
+    // A stop leaves the frames still queued unprocessed.
+    ReceivedFrame received;
+    while (_frames.take(received))
         processFrame(received);
-    }
-    qDebug() << "stop CWQDataProcessThread";
-    qDebug() << "end CWQDataProcessThread::run";
+    qCDebug(lcProtocol) << "stop CWQDataProcessThread";
+    qCDebug(lcProtocol) << "end CWQDataProcessThread::run";
 }
 
 void CWQDataProcessThread::processFrame(const ReceivedFrame& received)
@@ -160,7 +143,7 @@ void CWQDataProcessThread::processFrame(const ReceivedFrame& received)
     if (header.msgAction == 2) {
         packet = takeRequest(header.seq);
         if (!packet) {
-            qDebug() << "error getReqPtcl is null type:" << header.ptclType;
+            qCDebug(lcProtocol) << "error getReqPtcl is null type:" << header.ptclType;
             return;
         }
         packet->uPlatId = received.uPlatId;
@@ -181,9 +164,9 @@ void CWQDataProcessThread::processFrame(const ReceivedFrame& received)
             break;
     }
     if (!packet) {
-        qDebug() << "error not response ptclModelType:" << header.ptclType
-                 << "packageHeaderRes.msgAction:" << header.msgAction << " seq:" << header.seq
-                 << " time:" << header.time;
+        qCDebug(lcProtocol) << "error not response ptclModelType:" << header.ptclType
+                            << "packageHeaderRes.msgAction:" << header.msgAction << " seq:" << header.seq
+                            << " time:" << header.time;
         return;
     }
     if (header.msgAction == 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CWQTaskQueue.h"
 #include "protocol/CWQPtclTimings.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QMap>
 #include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <limits>
 
@@ -55,11 +55,8 @@ protected:
 private:
     void processFrame(const ReceivedFrame& received);
 
-    QWaitCondition _frameCond;
-    QMutex _frameMutex;
-    QList<ReceivedFrame> _frames;
+    CWQTaskQueue<ReceivedFrame> _frames;
     mutable QMutex _pendingMutex;
     QMap<quint16, CWQPtclBase*> _pending;
     quint64 uPlatId;
-    bool _stop = false;
 };

@@ -1,6 +1,6 @@
 #include "protocol/CWQHttp.h"
+#include "protocol/ProtocolLog.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QTcpSocket>
@@ -95,9 +95,10 @@ int CWQHttp::request(qint64 from, qint64 to)
         location.clear();
         close();
         url = target;
-        qDebug() << "_url:" << url << ", nFrom:" << from << ", nTo:" << to << ", nStateNumber:" << m_status;
+        qCDebug(lcProtocol) << "_url:" << url << ", nFrom:" << from << ", nTo:" << to
+                            << ", nStateNumber:" << m_status;
     }
-    qDebug() << "CWQHttp: more than" << kMaxRedirects << "redirects, giving up at" << url;
+    qCDebug(lcProtocol) << "CWQHttp: more than" << kMaxRedirects << "redirects, giving up at" << url;
     return -1;
 }
 
@@ -116,9 +117,9 @@ bool CWQHttp::ensureConnected()
     m_socket->connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     if (!m_socket->waitForConnected(kWaitMs)) {
         if (m_socket->error() == QAbstractSocket::SocketTimeoutError)
-            qDebug() << "waitForConnected time out";
+            qCDebug(lcProtocol) << "waitForConnected time out";
         else
-            qDebug() << "CWQHttp connect failed:" << m_socket->errorString() << url;
+            qCDebug(lcProtocol) << "CWQHttp connect failed:" << m_socket->errorString() << url;
         close();
         return false;
     }
@@ -153,7 +154,7 @@ int CWQHttp::requestOnce(qint64 from, qint64 to)
     if (!ensureConnected())
         return -1;
     if (m_socket->write(text) != text.size() || !m_socket->waitForBytesWritten(kWaitMs)) {
-        qDebug() << "socket write size error";
+        qCDebug(lcProtocol) << "socket write size error";
         close();
         return -1;
     }
@@ -167,7 +168,7 @@ int CWQHttp::requestOnce(qint64 from, qint64 to)
         contentLength = lengthOk && length >= 0 ? length : 0;
         m_bodyLeft = lengthOk && length >= 0 ? length : -1;
         if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
-            qDebug() << "CWQHttp: body encoding not supported:" << encoding;
+            qCDebug(lcProtocol) << "CWQHttp: body encoding not supported:" << encoding;
         } else if (from < 0 || acceptRange(headerValue(m_header, "Content-Range"), from, to)) {
             return 0;
         }
@@ -188,12 +189,12 @@ bool CWQHttp::acceptRange(const QByteArray& contentRange, qint64 from, qint64 to
         // file is exactly the range asked for, never for a block in the middle.
         if (from == 0 && contentLength == to + 1 && m_bodyLeft >= 0)
             return true;
-        qDebug() << "CWQHttp: 200 to a ranged request refused, range:" << from << to
-                 << "length:" << contentLength;
+        qCDebug(lcProtocol) << "CWQHttp: 200 to a ranged request refused, range:" << from << to
+                            << "length:" << contentLength;
         return false;
     }
     if (m_status != 206) {
-        qDebug() << "CWQHttp: status" << m_status << "to a ranged request refused";
+        qCDebug(lcProtocol) << "CWQHttp: status" << m_status << "to a ranged request refused";
         return false;
     }
     // "bytes first-last/total", total may be "*".
@@ -217,13 +218,14 @@ bool CWQHttp::acceptRange(const QByteArray& contentRange, qint64 from, qint64 to
     // The end may fall short of to only where the file itself ends.
     const bool endOk = last == to || (last < to && total > 0 && last == total - 1);
     if (!ok || first != from || !endOk || last < first) {
-        qDebug() << "CWQHttp: Content-Range does not match the request:" << contentRange << "asked:" << from
-                 << to;
+        qCDebug(lcProtocol) << "CWQHttp: Content-Range does not match the request:" << contentRange
+                            << "asked:" << from << to;
         return false;
     }
     const qint64 rangeLength = last - first + 1;
     if (m_bodyLeft >= 0 && m_bodyLeft != rangeLength) {
-        qDebug() << "CWQHttp: Content-Length" << m_bodyLeft << "differs from the range" << contentRange;
+        qCDebug(lcProtocol) << "CWQHttp: Content-Length" << m_bodyLeft << "differs from the range"
+                            << contentRange;
         return false;
     }
     m_bodyLeft = rangeLength;
@@ -239,7 +241,7 @@ int CWQHttp::readHeader()
         if (m_socket->bytesAvailable() == 0) {
             const WaitResult wait = waitForData(kWaitMs);
             if (wait == WaitTimeout)
-                qDebug() << "waitForReadyRead time out";
+                qCDebug(lcProtocol) << "waitForReadyRead time out";
             if (wait != WaitData)
                 return -1;
         }
@@ -255,7 +257,7 @@ int CWQHttp::readHeader()
                 return ok ? status : -1;
             }
             if (m_header.size() >= kMaxHeaderBytes) {
-                qDebug() << "CWQHttp: response header too long";
+                qCDebug(lcProtocol) << "CWQHttp: response header too long";
                 return -1;
             }
         }
@@ -277,7 +279,7 @@ qint64 CWQHttp::get(QIODevice* out, qint64 size)
             sinceSignal = 0;
             const WaitResult wait = waitForData(kWaitMs);
             if (wait == WaitTimeout) {
-                qDebug() << "error:" << m_socket->errorString();
+                qCDebug(lcProtocol) << "error:" << m_socket->errorString();
                 close();
                 return -1;
             }
@@ -288,7 +290,7 @@ qint64 CWQHttp::get(QIODevice* out, qint64 size)
         if (read <= 0)
             break;
         if (out->write(buffer, read) != read) {
-            qDebug() << "CWQHttp: cannot write the body:" << out->errorString();
+            qCDebug(lcProtocol) << "CWQHttp: cannot write the body:" << out->errorString();
             close();
             return -1;
         }
@@ -302,7 +304,7 @@ qint64 CWQHttp::get(QIODevice* out, qint64 size)
     if (m_bodyLeft >= 0)
         m_bodyLeft -= total;
     if (m_socket && total == wanted && m_bodyLeft <= 0 && m_socket->bytesAvailable() > 0) {
-        qDebug() << "CWQHttp::get() error: received more than requested.";
+        qCDebug(lcProtocol) << "CWQHttp::get() error: received more than requested.";
         close();
     }
     return total;
@@ -310,5 +312,6 @@ qint64 CWQHttp::get(QIODevice* out, qint64 size)
 
 void CWQHttp::logAnswer(qint64 from, qint64 to) const
 {
-    qDebug() << "_url:" << url << ", nFrom:" << from << ", nTo:" << to << ", nStateNumber:" << m_status;
+    qCDebug(lcProtocol) << "_url:" << url << ", nFrom:" << from << ", nTo:" << to
+                        << ", nStateNumber:" << m_status;
 }

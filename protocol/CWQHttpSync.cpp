@@ -2,9 +2,9 @@
 
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQNetworkAccessManager.h"
+#include "protocol/ProtocolLog.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -49,17 +49,24 @@ void waitFor(QNetworkReply* reply)
 
 namespace CWQHttpSync {
 
-QString get(const QString& url, QByteArray* body)
+QString get(const QString& url, QByteArray* body, qint64 maxBytes)
 {
     body->clear();
     if (CWQPlatformDirectory::instance()->isQuitStatus())
         return QString();
     auto manager = makeManager();
     QNetworkReply* reply = manager->get(makeRequest(url));
+    if (maxBytes >= 0) {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, maxBytes](qint64 received, qint64 total) {
+                if (received > maxBytes || total > maxBytes)
+                    reply->abort();
+            });
+    }
     waitFor(reply);
     QString redirect;
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "http request error1:" << reply->errorString() << " url:" << url;
+        qCDebug(lcProtocol) << "http request error1:" << reply->errorString() << " url:" << url;
     } else if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 302
         && !reply->rawHeader("Location").isEmpty()) {
         redirect = QString::fromUtf8(reply->rawHeader("Location"));
@@ -76,7 +83,7 @@ void getFollowRedirect(QString url, QByteArray* body)
     const QString target = get(url, body);
     if (target.isEmpty())
         return;
-    qDebug() << "redirectURL:" << target;
+    qCDebug(lcProtocol) << "redirectURL:" << target;
     // A second redirect is not followed: its target is dropped and the body stays empty.
     get(target, body);
 }
@@ -90,6 +97,23 @@ QString getText(QString url)
     return QTextCodec::codecForName("utf8")->toUnicode(body);
 }
 
+QByteArray getBytes(const QString& url, qint64 maxBytes)
+{
+    const auto isWeb = [](const QString& address) {
+        const QString scheme = QUrl(address).scheme().toLower();
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    };
+    QByteArray body;
+    if (!isWeb(url))
+        return body;
+    const QString target = get(url, &body, maxBytes);
+    if (!target.isEmpty() && isWeb(target))
+        get(target, &body, maxBytes);
+    if (body.size() > maxBytes)
+        body.clear();
+    return body;
+}
+
 bool postMultipart(const QString& url, const QString& boundary, const QByteArray& data)
 {
     auto manager = makeManager();
@@ -100,7 +124,7 @@ bool postMultipart(const QString& url, const QString& boundary, const QByteArray
     waitFor(reply);
     const bool ok = reply->error() == QNetworkReply::NoError;
     if (!ok)
-        qDebug() << "http post request error:" << reply->errorString() << " url:" << url;
+        qCDebug(lcProtocol) << "http post request error:" << reply->errorString() << " url:" << url;
     reply->deleteLater();
     return ok;
 }

@@ -1,6 +1,6 @@
 #include "protocol/CWQNetworkAccessManager.h"
+#include "protocol/ProtocolLog.h"
 
-#include <QDebug>
 #include <QMutex>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -39,7 +39,7 @@ QNetworkReply* CWQNetworkAccessManager::createRequest(
         if (opener)
             opener(request.url());
         else
-            qDebug() << "mailto address without a desktop opener:" << request.url();
+            qCDebug(lcProtocol) << "mailto address without a desktop opener:" << request.url();
     }
     return QNetworkAccessManager::createRequest(op, changed, outgoingData);
 }
@@ -48,5 +48,5 @@ void CWQNetworkAccessManager::onsslErrors(QNetworkReply* reply, QList<QSslError>
 {
     // Not ignored: the reply ends with its SSL error and the caller reports a failure.
     for (const QSslError& e : qAsConst(error))
-        qDebug() << "ssl error:" << e.errorString() << "url:" << (reply ? reply->url() : QUrl());
+        qCDebug(lcProtocol) << "ssl error:" << e.errorString() << "url:" << (reply ? reply->url() : QUrl());
 }

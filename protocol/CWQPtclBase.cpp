@@ -1,15 +1,15 @@
 #include "protocol/CWQPtclBase.h"
 
 #include "core/CWQCommonText.h"
-#include "core/CWQPlatformDirectory.h"
-#include "core/WQ.h"
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/WQ.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclLog.h"
+#include "protocol/ProtocolLog.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 #include <atomic>
 
@@ -22,16 +22,34 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString entryHead(const char* kind, const CWQPtclBase& p, quint64 time)
+// Appends "<label><decimal>" without a temporary array per number.
+void appendField(QByteArray& out, const char* label, quint64 magnitude, bool negative = false)
 {
-    return QStringLiteral("%1 type:%2 orgId:%3 seq:%4 action:%5 uPlatId:%6 time:%7")
-        .arg(QLatin1String(kind))
-        .arg(p.header.ptclType)
-        .arg(p.orgId)
-        .arg(p.header.seq)
-        .arg(p.header.msgAction)
-        .arg(p.uPlatId)
-        .arg(time);
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative)
+        *--p = '-';
+    out.append(label).append(p, int(end - p));
+}
+
+// The entry's first line, with room for the body that follows it.
+QByteArray entryHead(const char* kind, const CWQPtclBase& p, quint64 time, int bodyBytes)
+{
+    QByteArray head;
+    head.reserve(192 + qMin(bodyBytes, CWQPtclLog::kTraceBodyBytes));
+    head.append(kind);
+    appendField(head, " type:", p.header.ptclType);
+    appendField(head, " orgId:", p.orgId);
+    appendField(head, " seq:", p.header.seq);
+    appendField(head, " action:", p.header.msgAction);
+    appendField(head, " uPlatId:", p.uPlatId);
+    appendField(head, " time:", time);
+    return head;
 }
 
 } // namespace
@@ -116,7 +134,7 @@ QByteArray CWQPtclBase::failPacking(int status)
     stateCode = status;
     stateDesc = CWQFrameCodec::statusText(status);
     frame.clear();
-    qDebug() << "encode failed type:" << header.ptclType << "seq:" << header.seq << stateDesc;
+    qCDebug(lcProtocol) << "encode failed type:" << header.ptclType << "seq:" << header.seq << stateDesc;
     return frame;
 }
 
@@ -128,8 +146,11 @@ QByteArray CWQPtclBase::encode()
     if (m_buildStatus != PTCL_CODEC_OK)
         return failPacking(m_buildStatus);
     const QByteArray json = CWQJsonWriter::toJson(request);
-    CWQPtclLog::writeEntry(entryHead("pack", *this, header.time) + QStringLiteral("\nbody:")
-        + QString::fromUtf8(CWQPtclLog::redactedJson(request, json, CWQPtclLog::kTraceBodyBytes)));
+    if (CWQPtclLog::isOn())
+        CWQPtclLog::writeEntry(
+            entryHead("pack", *this, header.time, json.size())
+                .append("\nbody:")
+                .append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes))));
 
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
@@ -160,7 +181,7 @@ PackageHeader CWQPtclBase::parseHeader(const QByteArray& frame)
 {
     const PackageHeader parsed = CWQFrameCodec::parseHeader(frame);
     if (parsed.hdrWord26 == 10 || parsed.version > 2)
-        qDebug() << "ptcl is not support!";
+        qCDebug(lcProtocol) << "ptcl is not support!";
     return parsed;
 }
 
@@ -168,6 +189,28 @@ void CWQPtclBase::writeHeader()
 {
     CWQFrameCodec::appendHeader(frame, header);
 }
+
+namespace {
+
+// The body text's bytes as its QString form would give them back: up to the first zero
+// byte and without a byte order mark, trimmed on the one path that trims.
+QByteArray bodyText(const QByteArray& bytes, bool trim)
+{
+    const int zero = bytes.indexOf('\0');
+    QByteArray text = zero < 0 ? bytes : bytes.left(zero);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    return trim ? text.trimmed() : text;
+}
+
+// What the text form gives for bytes that are not valid UTF-8 or end in wider white space.
+QByteArray bodyTextThroughQString(const QByteArray& bytes, bool trim)
+{
+    const QString text = QString::fromUtf8(bytes);
+    return (trim ? text.trimmed() : text).toUtf8();
+}
+
+} // namespace
 
 void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
 {
@@ -182,47 +225,55 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
     const bool enciphered = header.encrypt > 1 && mayEncipher();
     int status = PTCL_CODEC_OK;
     QByteArray block = CWQFrameCodec::readBlock(received, CWQFrameCodec::kHeaderSize, &status);
+    QByteArray opened;
+    bool trim = false;
     if (compressed || enciphered) {
         // A block that runs past the frame is taken as it is; opening it decides.
         if (status == PTCL_BODY_TRUNCATED)
             status = PTCL_CODEC_OK;
         if (status == PTCL_CODEC_OK) {
             bodyLength = quint32(block.size());
-            QByteArray opened;
             status = CWQFrameCodec::openBlock(block, compressed,
                 enciphered ? CWQPlatformDirectory::instance()->getCryptKey(uPlatId) : QByteArray(), &opened);
             if (enciphered && opened.isEmpty() && status == PTCL_CODEC_OK)
                 status = PTCL_BODY_DECIPHER_FAILED;
-            body = compressed ? QString::fromUtf8(opened) : QString::fromUtf8(opened).trimmed();
+            trim = !compressed;
         }
     } else if (status == PTCL_CODEC_OK) {
-        const int zero = block.indexOf('\0');
-        body = QString::fromUtf8(zero < 0 ? block : block.left(zero));
+        opened = block;
         bodyLength = quint32(block.size());
     }
 
+    // Parsed from its bytes; only a body that fails is read again through its text form, which
+    // replaces broken UTF-8, so every body parses as it always did.
     QVariantMap reply;
-    QByteArray json = QByteArrayLiteral("{}");
     if (status == PTCL_CODEC_OK) {
-        json = body.toUtf8();
-        if (!CWQJsonReader::parseObject(json, &reply, nullptr))
-            status = PTCL_BODY_NOT_JSON;
+        body = bodyText(opened, trim);
+        if (!CWQJsonReader::parseObject(body, &reply, nullptr)) {
+            body = bodyTextThroughQString(opened, trim);
+            if (!CWQJsonReader::parseObject(body, &reply, nullptr))
+                status = PTCL_BODY_NOT_JSON;
+        }
     }
     if (status == PTCL_CODEC_OK) {
         parseResponse(reply);
+        traceParse(body);
     } else {
         stateCode = status;
         stateDesc = CWQFrameCodec::statusText(status);
-        json = QByteArrayLiteral("{}");
+        traceParse(QByteArrayLiteral("{}"));
     }
-    traceParse(reply, json);
 }
 
-void CWQPtclBase::traceParse(const QVariantMap& reply, const QByteArray& json) const
+void CWQPtclBase::traceParse(const QByteArray& json) const
 {
-    CWQPtclLog::writeEntry(entryHead("parse", *this, header.time)
-        + QStringLiteral(" stateCode:%1 stateDesc:%2\nbody:").arg(stateCode).arg(stateDesc)
-        + QString::fromUtf8(CWQPtclLog::redactedJson(reply, json, CWQPtclLog::kTraceBodyBytes)));
+    if (!CWQPtclLog::isOn())
+        return;
+    QByteArray entry = entryHead("parse", *this, header.time, json.size());
+    appendField(entry, " stateCode:", quint64(qAbs(qint64(stateCode))), stateCode < 0);
+    entry.append(" stateDesc:").append(stateDesc.toUtf8()).append("\nbody:");
+    entry.append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes)));
+    CWQPtclLog::writeEntry(entry);
 }
 
 QString CWQPtclBase::offlineText()

@@ -50,7 +50,8 @@ public:
     bool mayEncipher() const;
 
     PackageHeader header;
-    QString body;
+    // The UTF-8 text of a received body (its QString form is the body text).
+    QByteArray body;
     quint32 bodyLength = 0;
     QByteArray binary;
     QString sessionId;
@@ -81,7 +82,7 @@ protected:
     // Called from buildRequest when one of its values could not be made (a failed RSA
     // encryption, say): encode then sends nothing and reports the status.
     void failBuild(int status) { m_buildStatus = status; }
-    void traceParse(const QVariantMap& reply, const QByteArray& json) const;
+    void traceParse(const QByteArray& json) const;
 
 private:
     int m_buildStatus = PTCL_CODEC_OK;

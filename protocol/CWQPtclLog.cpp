@@ -1,13 +1,18 @@
 #include "protocol/CWQPtclLog.h"
 
-#include "core/CWQSettingsGlobal.h"
+#include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "core/CWQSettingsGlobal.h"
 
 #include <QFile>
 #include <QMutex>
-#include <QTextStream>
 
-#include <functional>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace CWQPtclLog {
 
@@ -15,6 +20,22 @@ namespace {
 
 QMutex g_pathMutex;
 QString g_path;
+QByteArray g_encodedPath;
+
+// The trace file's name as the system takes it; empty while the trace has nowhere to go.
+QByteArray encodedLogPath()
+{
+    {
+        QMutexLocker locker(&g_pathMutex);
+        if (!g_encodedPath.isEmpty())
+            return g_encodedPath;
+    }
+    const QString path = logPath();
+    QMutexLocker locker(&g_pathMutex);
+    if (g_encodedPath.isEmpty() && !path.isEmpty() && path == g_path)
+        g_encodedPath = QFile::encodeName(path);
+    return QFile::encodeName(path);
+}
 
 QVariant redactValue(const QVariant& value);
 
@@ -43,30 +64,67 @@ QString redactedMark()
     return QStringLiteral("<redacted>");
 }
 
-bool isSecretKey(const QString& key)
+namespace {
+
+// Keys whose whole name, in any case, marks a secret.
+const QLatin1String kSecretNames[] = {
+    QLatin1String("sessionid"),
+    QLatin1String("sessionkey"),
+    QLatin1String("checkcode"),
+    QLatin1String("p12cert"),
+    QLatin1String("cert"),
+    QLatin1String("certificate"),
+    QLatin1String("initseq"),
+    QLatin1String("svalue"),
+    QLatin1String("cipherkey"),
+    QLatin1String("skey"),
+    QLatin1String("secret"),
+    QLatin1String("pwd"),
+};
+
+// Compared without case and without copying the key: every key of every body passes here.
+template <typename Text> bool secretKey(const Text& key)
 {
-    // Compared without case and without copying the key: every key of every body passes here.
-    static const QLatin1String exact[] = {
-        QLatin1String("sessionid"),
-        QLatin1String("sessionkey"),
-        QLatin1String("checkcode"),
-        QLatin1String("p12cert"),
-        QLatin1String("cert"),
-        QLatin1String("certificate"),
-        QLatin1String("initseq"),
-        QLatin1String("svalue"),
-        QLatin1String("cipherkey"),
-        QLatin1String("skey"),
-        QLatin1String("secret"),
-        QLatin1String("pwd"),
-    };
-    for (const QLatin1String& name : exact) {
+    for (const QLatin1String& name : kSecretNames) {
         if (key.size() == name.size() && key.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return key.contains(QLatin1String("password"), Qt::CaseInsensitive)
         || key.contains(QLatin1String("token"), Qt::CaseInsensitive)
         || key.contains(QLatin1String("passwd"), Qt::CaseInsensitive);
+}
+
+// The same test on a key of plain ASCII bytes, without Qt's general string search: the
+// trace asks it for every key it shows.
+bool asciiKeyIsSecret(const char* key, int size)
+{
+    char lower[64];
+    if (size > int(sizeof lower))
+        return secretKey(QLatin1String(key, size));
+    for (int i = 0; i < size; ++i)
+        lower[i] = (key[i] >= 'A' && key[i] <= 'Z') ? char(key[i] + ('a' - 'A')) : key[i];
+    for (const QLatin1String& name : kSecretNames) {
+        if (name.size() == size && memcmp(lower, name.data(), size_t(size)) == 0)
+            return true;
+    }
+    // "password", "passwd" and "token" anywhere in the key.
+    auto at = [&](int i, const char* part, int length) {
+        return size - i >= length && memcmp(lower + i, part, size_t(length)) == 0;
+    };
+    for (int i = 0; i < size; ++i) {
+        if (lower[i] == 'p' && at(i, "pass", 4) && (at(i + 4, "wd", 2) || at(i + 4, "word", 4)))
+            return true;
+        if (lower[i] == 't' && at(i, "token", 5))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isSecretKey(const QString& key)
+{
+    return secretKey(key);
 }
 
 QVariantMap redact(const QVariantMap& map)
@@ -79,46 +137,153 @@ QVariantMap redact(const QVariantMap& map)
 
 namespace {
 
-QByteArray cut(QByteArray json, int maxBytes)
+QByteArray cut(QByteArray json, int maxBytes, int total)
 {
     if (maxBytes > 0 && json.size() > maxBytes) {
-        const int total = json.size();
         json.truncate(maxBytes);
         json += "...(" + QByteArray::number(total) + " bytes)";
     }
     return json;
 }
 
+// A walk over JSON text that is known to be valid.
+class JsonText {
+public:
+    explicit JsonText(const char* end)
+        : m_end(end)
+    {
+    }
+
+    // The closing quote of the string whose text starts at from.
+    const char* stringEnd(const char* from) const
+    {
+        for (;;) {
+            const char* quote = static_cast<const char*>(memchr(from, '"', size_t(m_end - from)));
+            if (!quote)
+                return m_end;
+            const char* back = quote;
+            while (back > from && back[-1] == '\\')
+                --back;
+            if ((quote - back) % 2 == 0)
+                return quote;
+            from = quote + 1;
+        }
+    }
+
+    const char* skipSpace(const char* p) const
+    {
+        while (p < m_end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+        return p;
+    }
+
+    // Past the value that starts at p: a string, an object or array with all it holds, or a
+    // number or literal.
+    const char* valueEnd(const char* p) const
+    {
+        if (p >= m_end)
+            return m_end;
+        if (*p == '"')
+            return qMin(m_end, stringEnd(p + 1) + 1);
+        if (*p != '{' && *p != '[') {
+            while (p < m_end && !strchr(",}] \t\r\n", *p))
+                ++p;
+            return p;
+        }
+        int depth = 0;
+        while (p < m_end) {
+            const char c = *p++;
+            if (c == '"')
+                p = qMin(m_end, stringEnd(p) + 1);
+            else if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                break;
+        }
+        return p;
+    }
+
+    static bool keyIsSecret(const char* begin, const char* end)
+    {
+        const int size = int(end - begin);
+        bool plain = true;
+        for (const char* p = begin; p < end && plain; ++p)
+            plain = uchar(*p) < 0x80 && *p != '\\';
+        if (plain)
+            return asciiKeyIsSecret(begin, size);
+        // A key with escapes or beyond ASCII is read as the body reader reads it.
+        QVariantMap one;
+        const QByteArray probe = "{\"" + QByteArray(begin, size) + "\":0}";
+        return CWQJsonReader::parseObject(probe, &one, nullptr) && !one.isEmpty()
+            && secretKey(one.firstKey());
+    }
+
+private:
+    const char* m_end;
+};
+
 } // namespace
 
-bool hasSecret(const QVariantMap& map)
+QByteArray traceBody(const QByteArray& json, int maxBytes)
 {
-    std::function<bool(const QVariant&)> nested = [&](const QVariant& value) {
-        if (value.userType() == QMetaType::QVariantMap)
-            return hasSecret(value.toMap());
-        if (value.userType() == QMetaType::QVariantList) {
-            for (const QVariant& item : value.toList()) {
-                if (nested(item))
-                    return true;
-            }
+    const int limit = maxBytes > 0 ? maxBytes : std::numeric_limits<int>::max();
+    JsonText text(json.constEnd());
+    const char* end = json.constEnd();
+    const char* p = json.constBegin();
+    const char* copied = p;
+    QByteArray out;
+    out.reserve(int(qMin<qint64>(json.size(), limit)) + 32);
+    // Quotes are far apart in a body, so the walk hops from string to string.
+    while (p < end && out.size() + (p - copied) <= limit) {
+        const char* open = static_cast<const char*>(memchr(p, '"', size_t(end - p)));
+        if (!open)
+            break;
+        const char* close = text.stringEnd(open + 1);
+        if (close >= end)
+            break;
+        const char* next = text.skipSpace(close + 1);
+        if (next < end && *next == ':' && JsonText::keyIsSecret(open + 1, close)) {
+            const char* value = text.skipSpace(next + 1);
+            out.append(copied, int(value - copied));
+            out.append('"').append(redactedMark().toLatin1()).append('"');
+            p = copied = text.valueEnd(value);
+            continue;
         }
-        return false;
-    };
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (isSecretKey(it.key()) || nested(it.value()))
-            return true;
+        p = close + 1;
     }
-    return false;
-}
-
-QByteArray redactedJson(const QVariantMap& map, const QByteArray& json, int maxBytes)
-{
-    return hasSecret(map) ? redactedJson(map, maxBytes) : cut(json, maxBytes);
+    const int rest = int(qMin<qint64>(end - copied, qint64(limit) - out.size() + 1));
+    if (rest > 0)
+        out.append(copied, rest);
+    return cut(out, maxBytes, json.size());
 }
 
 QByteArray redactedJson(const QVariantMap& map, int maxBytes)
 {
-    return cut(CWQJsonWriter::toJson(redact(map)), maxBytes);
+    const QByteArray json = CWQJsonWriter::toJson(redact(map));
+    return cut(json, maxBytes, json.size());
+}
+
+bool isOn()
+{
+    return !encodedLogPath().isEmpty();
+}
+
+QByteArray entryText(const QByteArray& traceBody)
+{
+    // Plain ASCII, the usual case, is its own text; eight bytes are tested at a time.
+    const char* p = traceBody.constData();
+    const char* end = p + traceBody.size();
+    quint64 high = 0;
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; p < end; ++p)
+        high |= uchar(*p);
+    if (high & Q_UINT64_C(0x8080808080808080))
+        return QString::fromUtf8(traceBody).toUtf8();
+    return traceBody;
 }
 
 QString logPath()
@@ -138,21 +303,41 @@ void setLogPath(const QString& path)
 {
     QMutexLocker locker(&g_pathMutex);
     g_path = path;
+    g_encodedPath.clear();
 }
 
-void writeEntry(const QString& line)
+void writeEntry(const QByteArray& line)
 {
     static QMutex writeMutex;
-    const QString path = logPath();
-    if (path.isEmpty())
+    const QByteArray name = encodedLogPath();
+    if (name.isEmpty())
         return;
     QMutexLocker locker(&writeMutex);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Opened, written and closed for each entry, so every entry reaches the file at once;
+    // three system calls, where QFile's append mode makes several more.
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream << '\n' << line << '\n';
+    char lineBreak = '\n';
+    iovec parts[3] = { { &lineBreak, 1 }, { const_cast<char*>(line.constData()), size_t(line.size()) },
+        { &lineBreak, 1 } };
+    int first = 0;
+    while (first < 3) {
+        const ssize_t written = ::writev(fd, parts + first, 3 - first);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        // A short write goes on from where it stopped.
+        size_t done = size_t(written);
+        while (first < 3 && done >= parts[first].iov_len)
+            done -= parts[first++].iov_len;
+        if (first < 3) {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+            parts[first].iov_len -= done;
+        }
+    }
+    ::close(fd);
 }
 
 } // namespace CWQPtclLog

@@ -15,13 +15,19 @@ bool isSecretKey(const QString& key);
 QVariantMap redact(const QVariantMap& map);
 // Compact JSON of the redacted map, cut after maxBytes (0: whole) so big bodies stay readable.
 QByteArray redactedJson(const QVariantMap& map, int maxBytes = 0);
-// The same for a body whose compact JSON is at hand: reused as it is when nothing is secret.
-QByteArray redactedJson(const QVariantMap& map, const QByteArray& json, int maxBytes);
-bool hasSecret(const QVariantMap& map);
+// A body's JSON text as a trace entry shows it: the text with the value of every secret key
+// replaced, cut after maxBytes and then marked with the body's size. Only the part that is
+// shown is read, so a big body costs no more than a small one. json must be valid JSON.
+QByteArray traceBody(const QByteArray& json, int maxBytes);
 // How much of a body one trace entry holds.
 constexpr int kTraceBodyBytes = 4096;
-// Appends one entry: a line break, the line, a line break.
-void writeEntry(const QString& line);
+// False while entries have nowhere to go: callers then skip building them.
+bool isOn();
+// Appends one entry: a line break, the line (UTF-8), a line break.
+void writeEntry(const QByteArray& line);
+// The trace body as the entry's text: broken UTF-8 (a cut inside a character) is written as
+// its QString form writes it.
+QByteArray entryText(const QByteArray& traceBody);
 // Where entries go; the data folder's "ptcl.log" unless a path was set (tests).
 QString logPath();
 void setLogPath(const QString& path);

@@ -5,8 +5,7 @@
 #include "protocol/CWQDataProcessThread.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
-
-#include <QDebug>
+#include "protocol/ProtocolLog.h"
 
 CWQDataProcessThread* CWQSendRecvThread::dataThread() const
 {
@@ -19,7 +18,7 @@ void CWQSendRecvThread::onNetStatusChanged(int status)
 {
     if (status == _netStatus)
         return;
-    qDebug() << "NetStatus:" << status << " plat:" << uPlatId;
+    qCDebug(lcProtocol) << "NetStatus:" << status << " plat:" << uPlatId;
     _netStatus = WQ::WQNetStatus(status);
     CWQProtocolLink* link = CWQProtocolLink::instance();
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();

@@ -5,9 +5,9 @@
 #include "protocol/CWQDataProcessThread.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
+#include "protocol/ProtocolLog.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QNetworkConfigurationManager>
 #include <QTcpSocket>
 #include <QTimer>
@@ -35,7 +35,7 @@ CWQTcpBaseThread::~CWQTcpBaseThread()
     QMutexLocker locker(&_sendMutex);
     qDeleteAll(_sendQueue);
     qDeleteAll(_resendQueue);
-    qDebug() << "~CWQTcpBaseThread:" << uPlatId;
+    qCDebug(lcProtocol) << "~CWQTcpBaseThread:" << uPlatId;
 }
 
 int CWQTcpBaseThread::queuePacket(CWQPtclBase* packet, int action, const char* error)
@@ -43,7 +43,7 @@ int CWQTcpBaseThread::queuePacket(CWQPtclBase* packet, int action, const char* e
     if (!packet)
         return 0;
     if (packet->header.msgAction != action) {
-        qDebug() << error;
+        qCDebug(lcProtocol) << error;
         delete packet;
         return -1;
     }
@@ -78,8 +78,8 @@ void CWQTcpBaseThread::sendHeartBeat()
 
 void CWQTcpBaseThread::run()
 {
-    qDebug() << "sendrun() threadid:" << QThread::currentThreadId() << " plat:" << uPlatId
-             << " priority:" << priority();
+    qCDebug(lcProtocol) << "sendrun() threadid:" << QThread::currentThreadId() << " plat:" << uPlatId
+                        << " priority:" << priority();
     if (!_started) {
         _started = true;
         connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyNoUiRefresh, this,
@@ -98,7 +98,7 @@ void CWQTcpBaseThread::run()
         createSocket();
     }
     exec();
-    qDebug() << "after CWQTcpBaseThread::exec";
+    qCDebug(lcProtocol) << "after CWQTcpBaseThread::exec";
     _networkActive = false;
     _netStatus = WQ::WQNetUnconnect;
     _innerStatus = InnerUnconnected;
@@ -106,7 +106,7 @@ void CWQTcpBaseThread::run()
     releaseSocket();
     delete _checkTimer;
     _checkTimer = nullptr;
-    qDebug() << "CWQTcpBaseThread end";
+    qCDebug(lcProtocol) << "CWQTcpBaseThread end";
 }
 
 void CWQTcpBaseThread::releaseSocket()
@@ -136,16 +136,16 @@ void CWQTcpBaseThread::createSocket()
 {
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
     if (!directory->hasPlatform(uPlatId)) {
-        qDebug() << "server info error:" << uPlatId;
+        qCDebug(lcProtocol) << "server info error:" << uPlatId;
         return;
     }
     const QString address = directory->getServerAddress(uPlatId);
     const quint16 port = directory->getServerPort(uPlatId);
-    qDebug() << "before createSocket ip:" << address << " port:" << port;
+    qCDebug(lcProtocol) << "before createSocket ip:" << address << " port:" << port;
     onNetStatusChanged(WQ::WQNetConnecting);
     releaseSocket();
     _tcpSocket = new QTcpSocket;
-    qDebug() << "after createSocket ip:" << address << " port:" << port;
+    qCDebug(lcProtocol) << "after createSocket ip:" << address << " port:" << port;
 
     dropRequests(_resendQueue);
     const qint64 now
@@ -179,7 +179,7 @@ void CWQTcpBaseThread::createSocket()
         onNetStatusChanged(WQ::WQNetUnconnect);
         return;
     }
-    qDebug() << "send connected:" << uPlatId;
+    qCDebug(lcProtocol) << "send connected:" << uPlatId;
     markConnected();
 }
 
@@ -205,16 +205,16 @@ void CWQTcpBaseThread::on_tcpSocket_connected()
 void CWQTcpBaseThread::on_tcpSocket_disconnected()
 {
     if (CWQPlatformDirectory::instance()->getUserStatus(uPlatId) == WQ::WQUserExit) {
-        qDebug() << "reconnectToHost WQ::WQUserExit, needn't reconntect";
+        qCDebug(lcProtocol) << "reconnectToHost WQ::WQUserExit, needn't reconntect";
         return;
     }
-    qDebug() << "before reconnect:" << uPlatId;
+    qCDebug(lcProtocol) << "before reconnect:" << uPlatId;
     if (_innerStatus == InnerConnecting) {
-        qDebug() << "after locker reconnectToHost InnerConnecting";
+        qCDebug(lcProtocol) << "after locker reconnectToHost InnerConnecting";
         return;
     }
     _innerStatus = InnerConnecting;
-    qDebug() << "after reconnect:" << uPlatId;
+    qCDebug(lcProtocol) << "after reconnect:" << uPlatId;
     QThread::msleep(ulong(_timings.reconnectPauseMs));
     onNetStatusChanged(WQ::WQNetUnconnect);
     createSocket();
@@ -222,7 +222,7 @@ void CWQTcpBaseThread::on_tcpSocket_disconnected()
 
 void CWQTcpBaseThread::on_tcpSocket_error(QAbstractSocket::SocketError error)
 {
-    qDebug() << "on_tcpSocket_error:" << error << " threadid:" << QThread::currentThreadId();
+    qCDebug(lcProtocol) << "on_tcpSocket_error:" << error << " threadid:" << QThread::currentThreadId();
     if (error == QAbstractSocket::HostNotFoundError) {
         _innerStatus = InnerUnconnected;
         if (_networkActive) {
@@ -241,7 +241,14 @@ void CWQTcpBaseThread::on_tcpSocket_stateChanged(QAbstractSocket::SocketState) {
 void CWQTcpBaseThread::on_ready_send()
 {
     if (_innerStatus != InnerConnected) {
-        qDebug() << "on_ready_send threadid:" << QThread::currentThreadId() << " status:" << _innerStatus;
+        qCDebug(lcProtocol) << "on_ready_send threadid:" << QThread::currentThreadId()
+                            << " status:" << _innerStatus;
+        // Nothing can be written without a connection: a stopping thread ends now instead of
+        // reconnecting for ever.
+        if (_stopRequested && !CWQPlatformDirectory::instance()->isQuitStatus()) {
+            exit(0);
+            return;
+        }
         if (_innerStatus == InnerUnconnected)
             on_tcpSocket_disconnected();
         startSendCheckTimer();
@@ -309,9 +316,9 @@ int CWQTcpBaseThread::sendDataInner(QByteArray& frame)
         if (written >= frame.size())
             return 0;
     }
-    qDebug() << "error sendDataInner tcp state:"
-             << (_tcpSocket ? _tcpSocket->state() : QAbstractSocket::UnconnectedState)
-             << " _innerStatus:" << _innerStatus;
+    qCDebug(lcProtocol) << "error sendDataInner tcp state:"
+                        << (_tcpSocket ? _tcpSocket->state() : QAbstractSocket::UnconnectedState)
+                        << " _innerStatus:" << _innerStatus;
     frame.clear();
     return -1;
 }
@@ -332,8 +339,8 @@ void CWQTcpBaseThread::recvData()
     QByteArray bytes;
     while (_tcpSocket && _tcpSocket->bytesAvailable() > 0) {
         if (_innerStatus != InnerConnected || _tcpSocket->state() != QAbstractSocket::ConnectedState) {
-            qDebug() << "error recvData tcp state:" << _tcpSocket->state()
-                     << " _innerStatus:" << _innerStatus;
+            qCDebug(lcProtocol) << "error recvData tcp state:" << _tcpSocket->state()
+                                << " _innerStatus:" << _innerStatus;
             return;
         }
         bytes.append(_tcpSocket->readAll());
@@ -356,12 +363,13 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
             continue;
         case CWQFrameCodec::Splitter::NeedMore:
             if (_recvBuffer.buffered() >= 4)
-                qDebug() << "need wait for data recv:" << _recvBuffer.buffered() << " pkglen:" << declared;
+                qCDebug(lcProtocol) << "need wait for data recv:" << _recvBuffer.buffered()
+                                    << " pkglen:" << declared;
             return;
         case CWQFrameCodec::Splitter::Oversized:
             // A length no peer of ours sends: the stream is out of step, start a new one.
-            qDebug() << "frame too long, reconnecting:" << declared
-                     << " limit:" << CWQFrameCodec::kMaxFrameLength;
+            qCDebug(lcProtocol) << "frame too long, reconnecting:" << declared
+                                << " limit:" << CWQFrameCodec::kMaxFrameLength;
             _recvBuffer.clear();
             _lastRecvTime = nowMs();
             _innerStatus = InnerUnconnected;
@@ -445,7 +453,8 @@ void CWQTcpBaseThread::onNoUiNotifyRefresh(
 {
     if (platId != uPlatId || type != WQNR::NOTIFY_NETWORK_RECONN)
         return;
-    qDebug() << "send notify threadid:" << QThread::currentThreadId() << " status:" << _innerStatus;
+    qCDebug(lcProtocol) << "send notify threadid:" << QThread::currentThreadId()
+                        << " status:" << _innerStatus;
     if (_innerStatus == InnerUnconnected)
         on_tcpSocket_disconnected();
 }
@@ -458,12 +467,14 @@ void CWQTcpBaseThread::on_netManager_configurationChanged(const QNetworkConfigur
 {
     if (!_netManager)
         return;
-    qDebug() << "on_netManager_configurationChanged:" << config.name()
-             << " online:" << _netManager->isOnline() << " valide:" << config.isValid()
-             << " isRoamingAvailable:" << config.isRoamingAvailable() << " purpose:" << config.purpose()
-             << " state:" << config.state() << " type:" << config.type()
-             << " bearerType:" << config.bearerType() << " bearerTypeFamily:" << config.bearerTypeFamily()
-             << " time:" << QDateTime::currentDateTime() << " threadid:" << QThread::currentThreadId();
+    qCDebug(lcProtocol) << "on_netManager_configurationChanged:" << config.name()
+                        << " online:" << _netManager->isOnline() << " valide:" << config.isValid()
+                        << " isRoamingAvailable:" << config.isRoamingAvailable()
+                        << " purpose:" << config.purpose() << " state:" << config.state()
+                        << " type:" << config.type() << " bearerType:" << config.bearerType()
+                        << " bearerTypeFamily:" << config.bearerTypeFamily()
+                        << " time:" << QDateTime::currentDateTime()
+                        << " threadid:" << QThread::currentThreadId();
     if (config.state().testFlag(QNetworkConfiguration::Active)) {
         if (_networkActive)
             return;
@@ -483,8 +494,9 @@ void CWQTcpBaseThread::on_netManager_configurationChanged(const QNetworkConfigur
 
 void CWQTcpBaseThread::on_netManager_onlineStateChanged(bool isOnline)
 {
-    qDebug() << "on_netManager_onlineStateChanged:" << isOnline << " time:" << QDateTime::currentDateTime()
-             << " threadid:" << QThread::currentThreadId();
+    qCDebug(lcProtocol) << "on_netManager_onlineStateChanged:" << isOnline
+                        << " time:" << QDateTime::currentDateTime()
+                        << " threadid:" << QThread::currentThreadId();
     if (!_netManager)
         return;
     if (isOnline) {

@@ -44,7 +44,8 @@ public:
     const CWQPtclTimings& timings() const { return _timings; }
     // Set by the platform's shutdown; the thread leaves its loop after its next flush.
     void setStopRequested(bool stop) { _stopRequested = stop; }
-    WQ::WQNetStatus netStatus() const { return _netStatus; }
+    // Any thread: written on the connection's thread, read by senders and the platform.
+    WQ::WQNetStatus netStatus() const { return _netStatus.load(std::memory_order_acquire); }
 
     quint64 uPlatId = 0;
 
@@ -78,7 +79,7 @@ protected:
     virtual void clearReceived() = 0;
     virtual void pushReceived(const QByteArray& frame) = 0;
 
-    WQ::WQNetStatus _netStatus = WQ::WQNetUnconnect;
+    std::atomic<WQ::WQNetStatus> _netStatus { WQ::WQNetUnconnect };
     CWQPtclTimings _timings;
 
 private:

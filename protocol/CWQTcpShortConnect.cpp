@@ -6,8 +6,8 @@
 #include "protocol/CWQFrameCodec.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
+#include "protocol/ProtocolLog.h"
 
-#include <QDebug>
 #include <QMutex>
 #include <QTcpSocket>
 #include <QThread>
@@ -72,7 +72,7 @@ void CWQTcpShortConnect::run()
             return;
         case PassNoConnection:
             // Every attempt of this pass failed: further passes would only repeat them.
-            qDebug() << "CWQTcpShortConnect connected is failed!";
+            qCDebug(lcProtocol) << "CWQTcpShortConnect connected is failed!";
             fail(WQ::PTCLSTATECODE_OFFLINE, networkErrorText());
             return;
         case PassSendFailed:
@@ -81,24 +81,25 @@ void CWQTcpShortConnect::run()
         }
     }
     // No reply after every pass: one report, so the caller is never left waiting.
-    qDebug() << "CWQTcpShortConnect no reply after" << limits.passes
-             << "passes, type:" << packet->header.ptclType;
+    qCDebug(lcProtocol) << "CWQTcpShortConnect no reply after" << limits.passes
+                        << "passes, type:" << packet->header.ptclType;
     fail(WQ::PTCLSTATECODE_OFFLINE, networkErrorText());
 }
 
 bool CWQTcpShortConnect::connectSocket(const Timings& limits)
 {
-    qDebug() << "CWQTcpShortConnect server:" << server << " port:" << port;
+    qCDebug(lcProtocol) << "CWQTcpShortConnect server:" << server << " port:" << port;
     for (int attempt = 0; attempt < limits.connectAttempts; ++attempt) {
         if (attempt > 0)
             QThread::msleep(ulong(limits.retryPauseMs));
         socket->abort();
         socket->connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
         if (socket->waitForConnected(limits.connectWaitMs)) {
-            qDebug() << "CWQTcpShortConnect connected ok";
+            qCDebug(lcProtocol) << "CWQTcpShortConnect connected ok";
             return true;
         }
-        qDebug() << "CWQTcpShortConnect connect attempt" << attempt + 1 << "failed:" << socket->errorString();
+        qCDebug(lcProtocol) << "CWQTcpShortConnect connect attempt" << attempt + 1
+                            << "failed:" << socket->errorString();
     }
     return false;
 }
@@ -107,12 +108,13 @@ bool CWQTcpShortConnect::sendFrame(const QByteArray& frame)
 {
     const qint64 written = socket->write(frame);
     if (written != frame.size()) {
-        qDebug() << "send failed:" << written << " bylen:" << frame.size();
+        qCDebug(lcProtocol) << "send failed:" << written << " bylen:" << frame.size();
         return false;
     }
     while (socket->bytesToWrite() > 0) {
         if (!socket->waitForBytesWritten(timings().connectWaitMs)) {
-            qDebug() << "send failed:" << socket->errorString() << " bylen:" << socket->bytesToWrite();
+            qCDebug(lcProtocol) << "send failed:" << socket->errorString()
+                                << " bylen:" << socket->bytesToWrite();
             return false;
         }
     }
@@ -140,11 +142,11 @@ CWQTcpShortConnect::PassResult CWQTcpShortConnect::runPass(const Timings& limits
     for (;;) {
         if (!socket->waitForReadyRead(limits.replyWaitMs)) {
             if (socket->state() != QAbstractSocket::ConnectedState) {
-                qDebug() << "CWQTcpShortConnect connection lost:" << socket->errorString();
+                qCDebug(lcProtocol) << "CWQTcpShortConnect connection lost:" << socket->errorString();
                 socket->abort();
                 return PassSendFailed;
             }
-            qDebug() << "CWQTcpShortConnect no reply within" << limits.replyWaitMs << "ms";
+            qCDebug(lcProtocol) << "CWQTcpShortConnect no reply within" << limits.replyWaitMs << "ms";
             return PassSilent;
         }
         splitter.append(socket->readAll());
@@ -152,17 +154,18 @@ CWQTcpShortConnect::PassResult CWQTcpShortConnect::runPass(const Timings& limits
         for (;;) {
             const auto result = splitter.next(&received);
             for (int n = splitter.takeHeartbeats(); n > 0; --n)
-                qDebug() << "CWQTcpShortConnect ERROR!!!!";
+                qCDebug(lcProtocol) << "CWQTcpShortConnect ERROR!!!!";
             if (result == CWQFrameCodec::Splitter::NeedMore)
                 break;
             if (result == CWQFrameCodec::Splitter::Oversized) {
-                qDebug() << "CWQTcpShortConnect frame too long";
+                qCDebug(lcProtocol) << "CWQTcpShortConnect frame too long";
                 socket->abort();
                 return PassBadStream;
             }
             const PackageHeader header = CWQFrameCodec::parseHeader(received);
             if (header.msgAction != 2 || header.seq != packet->header.seq) {
-                qDebug() << "CWQTcpShortConnect frame of another request skipped, seq:" << header.seq;
+                qCDebug(lcProtocol) << "CWQTcpShortConnect frame of another request skipped, seq:"
+                                    << header.seq;
                 continue;
             }
             packet->decode(received, nullptr);

@@ -3,8 +3,8 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQNR.h"
+#include "protocol/ProtocolLog.h"
 
-#include <QDebug>
 #include <QTcpSocket>
 #include <QThreadPool>
 
@@ -28,7 +28,7 @@ void CWQTcpTestConnect::run()
     socket.connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     const bool connected = socket.waitForConnected(kConnectWaitMs);
     if (!connected)
-        qDebug() << "proxy test failed:" << socket.errorString() << server << port;
+        qCDebug(lcProtocol) << "proxy test failed:" << socket.errorString() << server << port;
     socket.abort();
     emit CWQNotifyCenter::instance()->notifyRefresh(CWQPlatformDirectory::instance()->getCurrentPlatId(),
         WQNR::NOTIFY_PROXY_TEST, connected ? 0 : -1, QString(), QVariantMap());

@@ -2,8 +2,8 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/CWQDownloadThread.h"
+#include "protocol/ProtocolLog.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -92,7 +92,7 @@ bool MTDownloader::begin(QUrl url)
     if (!_sDownloadDirectory.isEmpty())
         QDir().mkpath(directory);
     _bContinue = findState(url);
-    qDebug() << "Begin downloading. Is continue?" << _bContinue << ", url:" << url;
+    qCDebug(lcProtocol) << "Begin downloading. Is continue?" << _bContinue << ", url:" << url;
 
     _url = url;
     auto* thread = new CWQDownloadThread;
@@ -119,7 +119,7 @@ bool MTDownloader::findState(const QUrl& url)
         auto settings = std::make_unique<QSettings>(ini, QSettings::IniFormat);
         if (settings->value(kKeyUrl).toString().compare(url.toString(), Qt::CaseInsensitive) == 0) {
             _settings = std::move(settings);
-            m_stateFolder = directory.filePath(folder);
+            _stateFolder = directory.filePath(folder);
             return true;
         }
     }
@@ -149,7 +149,7 @@ QString MTDownloader::createStateFolder()
 
 void MTDownloader::onContentLengthGot(qlonglong nLength)
 {
-    qDebug() << "onContentLengthGot:" << nLength;
+    qCDebug(lcProtocol) << "onContentLengthGot:" << nLength;
     if (_bCancel) {
         if (_settings)
             removeStateFolder();
@@ -179,22 +179,22 @@ void MTDownloader::onContentLengthGot(qlonglong nLength)
         // A state made for another length (the file changed on the server) cannot be continued.
         const int blocks = _settings->value(kKeyBlocks).toInt();
         if (_settings->value(kKeyTotal).toLongLong() != nLength || blocks < 1 || blocks > kMaxThreads) {
-            qDebug() << "MTDownloader: earlier state does not fit, starting anew:" << m_stateFolder;
+            qCDebug(lcProtocol) << "MTDownloader: earlier state does not fit, starting anew:" << _stateFolder;
             removeStateFolder();
             _bContinue = false;
         }
     }
     if (!_bContinue) {
-        m_stateFolder = createStateFolder();
-        if (m_stateFolder.isEmpty()) {
-            qDebug() << "error to create download directory.";
+        _stateFolder = createStateFolder();
+        if (_stateFolder.isEmpty()) {
+            qCDebug(lcProtocol) << "error to create download directory.";
             emit done(false, QString());
             clearState();
             return;
         }
-        const QString name = QFileInfo(m_stateFolder).fileName();
+        const QString name = QFileInfo(_stateFolder).fileName();
         _settings = std::make_unique<QSettings>(
-            QStringLiteral("%1.ini").arg(m_stateFolder + QLatin1Char('/') + name), QSettings::IniFormat);
+            QStringLiteral("%1.ini").arg(_stateFolder + QLatin1Char('/') + name), QSettings::IniFormat);
         _settings->setValue(kKeyUrl, _url);
     }
 
@@ -223,7 +223,7 @@ void MTDownloader::startBlocks(bool continuing)
     _nBlockCount = blocks;
     _lastTime = QDateTime::currentDateTime();
     // The completion check may clear the state inside the loop, so the folder is kept aside.
-    const QString folder = m_stateFolder;
+    const QString folder = _stateFolder;
 
     for (int i = 0; i < blocks; ++i) {
         auto* part = new QFile(partPath(folder, i), this);
@@ -241,7 +241,8 @@ void MTDownloader::startBlocks(bool continuing)
         }
         if (!opened) {
             // Counted as a failed block: the totals will not meet and done reports false.
-            qDebug() << "MTDownloader: cannot open the part file" << part->fileName() << part->errorString();
+            qCDebug(lcProtocol) << "MTDownloader: cannot open the part file" << part->fileName()
+                                << part->errorString();
             delete part;
             --_nBlockCount;
             checkCompletion();
@@ -249,7 +250,7 @@ void MTDownloader::startBlocks(bool continuing)
         }
         if (continuing) {
             qint64 present = part->size();
-            qDebug() << "nFinishedSize:" << present;
+            qCDebug(lcProtocol) << "nFinishedSize:" << present;
             _nTotalFinished += present;
             if (present == count) {
                 --_nBlockCount;
@@ -259,14 +260,14 @@ void MTDownloader::startBlocks(bool continuing)
                 continue;
             }
             if (present > count) {
-                qDebug() << "clear block data success:" << part->resize(0);
+                qCDebug(lcProtocol) << "clear block data success:" << part->resize(0);
                 _nTotalFinished -= present;
                 present = 0;
             }
             offset += present;
             count -= present;
         }
-        qDebug() << "start download thread: beginPos:" << offset << ", nByteCount" << count;
+        qCDebug(lcProtocol) << "start download thread: beginPos:" << offset << ", nByteCount" << count;
         startBlockThread(i, part, offset, count);
     }
     if (_settings)
@@ -339,8 +340,8 @@ void MTDownloader::checkCompletion()
         removeStateFolder();
     }
     const bool finished = !path.isEmpty();
-    qDebug() << "Download done. _nTotalSize:" << _nTotalSize << ", _nTotalFinished:" << _nTotalFinished
-             << ", bFinished:" << finished;
+    qCDebug(lcProtocol) << "Download done. _nTotalSize:" << _nTotalSize
+                        << ", _nTotalFinished:" << _nTotalFinished << ", bFinished:" << finished;
     emit done(finished, path);
     clearState();
 }
@@ -349,14 +350,15 @@ QString MTDownloader::joinParts()
 {
     const int blocks = _settings ? _settings->value(kKeyBlocks).toInt() : 0;
     if (blocks < 1 || blocks > kMaxThreads) {
-        qDebug() << "Block count error";
+        qCDebug(lcProtocol) << "Block count error";
         return QString();
     }
     // Every part must hold exactly its block; otherwise the state stays for continuing.
     for (int i = 0; i < blocks; ++i) {
         const qint64 size = _settings->value(kKeySize.arg(i)).toLongLong();
-        if (QFileInfo(partPath(m_stateFolder, i)).size() != size) {
-            qDebug() << "MTDownloader: part" << i << "does not hold its block of" << size << "bytes";
+        if (QFileInfo(partPath(_stateFolder, i)).size() != size) {
+            qCDebug(lcProtocol) << "MTDownloader: part" << i << "does not hold its block of" << size
+                                << "bytes";
             return QString();
         }
     }
@@ -365,12 +367,12 @@ QString MTDownloader::joinParts()
     QFile::remove(mergePath);
     QFile merge(mergePath);
     if (!merge.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qDebug() << "MTDownloader: cannot open" << mergePath << merge.errorString();
+        qCDebug(lcProtocol) << "MTDownloader: cannot open" << mergePath << merge.errorString();
         return QString();
     }
     bool copied = true;
     for (int i = 0; i < blocks && copied; ++i) {
-        QFile part(partPath(m_stateFolder, i));
+        QFile part(partPath(_stateFolder, i));
         if (!part.open(QIODevice::ReadOnly)) {
             copied = false;
             break;
@@ -389,23 +391,24 @@ QString MTDownloader::joinParts()
     }
     merge.close();
     if (!copied || merge.size() != _nTotalSize) {
-        qDebug() << "MTDownloader: the joined file is incomplete:" << merge.size() << "of" << _nTotalSize;
+        qCDebug(lcProtocol) << "MTDownloader: the joined file is incomplete:" << merge.size() << "of"
+                            << _nTotalSize;
         QFile::remove(mergePath);
         return QString();
     }
     // The parts go only once the joined file is known to be whole.
     for (int i = 0; i < blocks; ++i) {
-        QFile part(partPath(m_stateFolder, i));
+        QFile part(partPath(_stateFolder, i));
         if (!part.remove())
-            qDebug() << "error to remove the file" << part.fileName();
+            qCDebug(lcProtocol) << "error to remove the file" << part.fileName();
     }
     // A stale file of another size under the target name gives way to the new one.
     if (QFileInfo::exists(target) && !QFile::remove(target))
-        qDebug() << "MTDownloader: cannot replace" << target;
+        qCDebug(lcProtocol) << "MTDownloader: cannot replace" << target;
     if (!QFile::rename(mergePath, target)) {
-        qDebug() << "error to rename file" << target;
+        qCDebug(lcProtocol) << "error to rename file" << target;
         if (!QFile::copy(mergePath, target)) {
-            qDebug() << "error to rename and copy the file" << target;
+            qCDebug(lcProtocol) << "error to rename and copy the file" << target;
             QFile::remove(mergePath);
             return QString();
         }
@@ -418,12 +421,12 @@ QString MTDownloader::joinParts()
 void MTDownloader::removeStateFolder()
 {
     _settings.reset();
-    if (m_stateFolder.isEmpty())
+    if (_stateFolder.isEmpty())
         return;
-    QDir folder(m_stateFolder);
+    QDir folder(_stateFolder);
     if (!folder.removeRecursively()) {
-        qDebug() << "error to remove the Dir" << m_stateFolder;
-        QDirIterator it(m_stateFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        qCDebug(lcProtocol) << "error to remove the Dir" << _stateFolder;
+        QDirIterator it(_stateFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
             QDirIterator::Subdirectories);
         while (it.hasNext())
             QFile::setPermissions(it.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -480,7 +483,7 @@ void MTDownloader::clearState()
     _nTotalFinished = 0;
     _nTotalSize = 0;
     _settings.reset();
-    m_stateFolder.clear();
+    _stateFolder.clear();
     _bDownloading = false;
     _bPaused = false;
     _bContinue = false;

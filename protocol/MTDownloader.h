@@ -83,5 +83,5 @@ private:
     bool _bContinue = false;
     bool _bCancel = false;
     // The folder that holds the state file and the parts of the current download.
-    QString m_stateFolder;
+    QString _stateFolder;
 };

@@ -69,7 +69,7 @@ QVariantMap CWQModelNoticeTopic::toMap() const
     map.insert(QStringLiteral("voteLimit"), voteLimit);
     map.insert(QStringLiteral("joinCount"), joinCount);
     if (!optionList.isEmpty())
-        map.insert(QStringLiteral("optionList"), mapsOf(optionList));
+        map.insert(QStringLiteral("optionList"), mapsOf(optionList.records()));
     return map;
 }
 
@@ -135,7 +135,7 @@ QVariantMap CWQModelNoticeEntity::toMap() const
     if (attachmentType != 0)
         map.insert(QStringLiteral("attachmentType"), attachmentType);
     if (!topicList.isEmpty())
-        map.insert(QStringLiteral("topicList"), mapsOf(topicList));
+        map.insert(QStringLiteral("topicList"), mapsOf(topicList.records()));
     return map;
 }
 

@@ -7,11 +7,9 @@
 #include "records/CWQModelCard.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
-#include "store/CWQLockedQuery.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSqlError>
 
 #include <memory>
@@ -52,68 +50,40 @@ void bindGroup(QSqlQuery& query, const CKLModelConvGroup& g)
     query.bindValue(QStringLiteral(":inviteEnterFlag"), g.inviteEnterFlag);
 }
 
-// Runs a prepared statement with the group and the user bound; logs a failure under the label.
-bool runForMember(QSqlQuery& query, const QString& sql, const QString& dialogId, const QString& userUniId,
-    const char* label)
-{
-    query.prepare(sql);
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":userUniId"), userUniId);
-    if (query.exec())
-        return true;
-    qDebug() << label << query.lastError();
-    return false;
-}
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("conv_group"), QStringLiteral("conv_group_member") },
+    {
+        QStringLiteral(
+            R"(create table conv_group (dialogId text primary key, recordDomain text default '', id integer,type integer, name text,englishName text,photoResId text,nameByUser text, createTime integer,creatorUniId text,creatorLoginName text,creatorName text, updateTime integer,vipFlag integer,vipCapacity integer, accountType integer, payAccount text, mode integer,maintainType integer, privacyFlag integer, memberCount integer, locationShareFlag integer, sign text, introduction text, creatorStatus integer default 0, creatorUserId integer, openFlag integer, confirmFlag integer, inviteEnterFlag integer))"),
+        QStringLiteral("CREATE INDEX conv_group_index ON conv_group('updateTime' DESC)"),
+        QStringLiteral(
+            R"(create table conv_group_member (dialogId text, recordDomain text default '', id integer, registered integer, loginname text, userId integer default 0,userUniId text, userDomain text, name text, english_name text, sign text, photoResId text, status integer, inviterUserUniId text, forbidSmsDown integer, gagged integer, title text, sequence integer, roleCode text, position text, branchPath text, company text, primary key(dialogId, userUniId)))"),
+    },
+    { QStringLiteral("drop table conv_group"), QStringLiteral("drop table conv_group_member") },
+};
 
 } // namespace
 
 void CKLConvGroupDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("conv_group"), QStringLiteral("conv_group_member") }, true);
+    checkTables(uPlatId, kSchema, true);
 }
 
 void CKLConvGroupDB::createTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral(
-        "create table conv_group (dialogId text primary key, recordDomain text default '', id integer,type "
-        "integer, name text,englishName text,photoResId text,nameByUser text, createTime "
-        "integer,creatorUniId "
-        "text,creatorLoginName text,creatorName text, updateTime integer,vipFlag integer,vipCapacity "
-        "integer, "
-        "accountType integer, payAccount text, mode integer,maintainType integer, privacyFlag integer, "
-        "memberCount integer, locationShareFlag integer, sign text, introduction text, creatorStatus integer "
-        "default 0, creatorUserId integer, openFlag integer, confirmFlag integer, inviteEnterFlag integer)"));
-    query.exec(QStringLiteral("CREATE INDEX conv_group_index ON conv_group('updateTime' DESC)"));
-    query.exec(QStringLiteral(
-        "create table conv_group_member (dialogId text, recordDomain text default '', id integer, registered "
-        "integer, loginname text, userId integer default 0,userUniId text, userDomain text, name text, "
-        "english_name text, sign text, photoResId text, status integer, inviterUserUniId text, forbidSmsDown "
-        "integer, gagged integer, title text, sequence integer, roleCode text, position text, branchPath "
-        "text, company text, primary key(dialogId, userUniId))"));
+    createTables(context, kSchema);
 }
 
 void CKLConvGroupDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table conv_group"));
-    query.exec(QStringLiteral("drop table conv_group_member"));
+    dropTables(context, kSchema);
 }
 
 qint64 CKLConvGroupDB::GetConvGroupCreateTime(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(
-        uPlatId, QStringLiteral("select createTime from conv_group where dialogId=:dialogId"));
-    if (!query)
-        return 0;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("GetConvGroupCreateTime error:"))
-        return 0;
-    return query->next() ? query->value(0).toLongLong() : 0;
+    return readValue(uPlatId, QStringLiteral("select createTime from conv_group where dialogId=:dialogId"),
+        { { QStringLiteral(":dialogId"), dialogId } }, "GetConvGroupCreateTime error:", 0)
+        .toLongLong();
 }
 
 void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
@@ -127,28 +97,18 @@ void CKLConvGroupDB::addConvGroup(quint64 uPlatId, CKLModelConvGroup* group)
     if (group->updateTime <= 0)
         group->updateTime = group->createTime;
     {
-        CWQLockedQuery query(uPlatId,
-            QStringLiteral(
-                "replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId "
-                ",nameByUser, "
-                "createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,"
-                "accountType,"
-                "payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, "
-                "introduction, "
-                "creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values "
-                "(:recordDomain, "
-                ":type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,"
-                ":creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:"
-                "mode,"
-                ":maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, "
-                ":creatorStatus, "
-                ":creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag)"));
-        if (!query)
+        CWQDbSession session(uPlatId);
+        if (!session)
             return;
-        query.bind(QStringLiteral(":recordDomain"), group->recordDomain);
-        query.bind(QStringLiteral(":id"), quint64(group->id));
-        bindGroup(query.query(), *group);
-        query.exec("insert the convgroup error:");
+        session.execWith(
+            QStringLiteral(
+                R"(replace into  conv_group(recordDomain, type,id,dialogId,name,englishName, photoResId ,nameByUser, createTime,creatorUniId,creatorLoginName,creatorName,updateTime,vipFlag,vipCapacity,accountType,payAccount,mode,maintainType,privacyFlag, memberCount, locationShareFlag, sign, introduction, creatorStatus, creatorUserId, openFlag, confirmFlag, inviteEnterFlag) values (:recordDomain, :type,:id,:dialogId,:name,:englishName, :photoResId ,:nameByUser, :createTime,:creatorUniId,:creatorLoginName,:creatorName,:updateTime,:vipFlag,:vipCapacity,:accountType,:payAccount,:mode,:maintainType,:privacyFlag, :memberCount, :locationShareFlag, :sign, :introduction, :creatorStatus, :creatorUserId, :openFlag, :confirmFlag, :inviteEnterFlag))"),
+            [group](QSqlQuery& query) {
+                query.bindValue(QStringLiteral(":recordDomain"), group->recordDomain);
+                query.bindValue(QStringLiteral(":id"), quint64(group->id));
+                bindGroup(query, *group);
+            },
+            "insert the convgroup error:");
     }
     CWQChatListDB::AddRecordConvGroup(uPlatId, group);
 }
@@ -158,46 +118,31 @@ void CKLConvGroupDB::updateConvGroup(quint64 uPlatId, const CKLModelConvGroup* g
     if (!group)
         return;
     {
-        CWQLockedQuery query(uPlatId,
-            QStringLiteral(
-                "update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,"
-                "nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:"
-                "creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,"
-                "vipCapacity=:"
-                "vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:"
-                "maintainType,"
-                "privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, "
-                "sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, "
-                "creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, "
-                "inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId"));
-        if (!query)
+        CWQDbSession session(uPlatId);
+        if (!session)
             return;
-        bindGroup(query.query(), *group);
-        query.exec("update convgroup");
+        session.execWith(
+            QStringLiteral(
+                R"(update conv_group set type=:type,name=:name,englishName=:englishName,photoResId=:photoResId,nameByUser=:nameByUser, createTime=:createTime,creatorUniId=:creatorUniId,creatorLoginName=:creatorLoginName,creatorName=:creatorName,updateTime=:updateTime,vipFlag=:vipFlag,vipCapacity=:vipCapacity,accountType=:accountType,payAccount=:payAccount,mode=:mode,maintainType=:maintainType,privacyFlag=:privacyFlag,memberCount=:memberCount, locationShareFlag=:locationShareFlag, sign=:sign, introduction=:introduction, creatorStatus=:creatorStatus, creatorUserId=:creatorUserId, openFlag=:openFlag, confirmFlag=:confirmFlag, inviteEnterFlag=:inviteEnterFlag where dialogId=:dialogId)"),
+            [group](QSqlQuery& query) { bindGroup(query, *group); }, "update convgroup");
     }
     CWQChatListDB::updateConvGroupItem(uPlatId, group);
 }
 
 void CKLConvGroupDB::removeConvGroup(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
     // A savepoint is a transaction of its own when none runs, and nests inside the group
     // synchronisation's transaction when one does.
-    QSqlQuery query(context->database);
-    if (!query.exec(QStringLiteral("SAVEPOINT removeConvGroup"))) {
-        logFailure("removeConvGroup begin error:", query);
+    const QString savepoint = QStringLiteral("removeConvGroup");
+    if (!session.savepoint(savepoint, "removeConvGroup begin error:"))
         return;
-    }
     bool removed = true;
-    for (const char* sql : { "delete from conv_group where dialogId=:dialogId",
-             "delete from conv_group_member where dialogId=:dialogId" }) {
-        query.prepare(QString::fromLatin1(sql));
-        query.bindValue(QStringLiteral(":dialogId"), dialogId);
-        if (!query.exec()) {
-            logFailure("removeConvGroup error:", query);
+    for (const QString& sql : { QStringLiteral("delete from conv_group where dialogId=:dialogId"),
+             QStringLiteral("delete from conv_group_member where dialogId=:dialogId") }) {
+        if (!session.exec(sql, { { QStringLiteral(":dialogId"), dialogId } }, "removeConvGroup error:")) {
             removed = false;
             break;
         }
@@ -208,94 +153,70 @@ void CKLConvGroupDB::removeConvGroup(quint64 uPlatId, const QString& dialogId)
         removed = CWQChatListDB::deleteChatItem(uPlatId, dialogId);
     }
     if (!removed)
-        query.exec(QStringLiteral("ROLLBACK TO removeConvGroup"));
-    if (!query.exec(QStringLiteral("RELEASE removeConvGroup")))
-        logFailure("removeConvGroup commit error:", query);
+        session.rollbackTo(savepoint);
+    session.release(savepoint, "removeConvGroup commit error:");
 }
 
 void CKLConvGroupDB::addMember(quint64 uPlatId, const CKLModelConvGroupMember* member)
 {
     if (!member || member->id == 0)
         return;
-    CWQLockedQuery query(uPlatId,
+    run(uPlatId,
         QStringLiteral(
-            "REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, "
-            "userId,userUniId, "
-            "userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, "
-            "gagged, "
-            "title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, "
-            ":id, "
-            ":registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, "
-            ":photoResId, "
-            ":status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, "
-            ":branchPath, :company)"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":dialogId"), member->dialogId);
-    query.bind(QStringLiteral(":recordDomain"), member->recordDomain);
-    query.bind(QStringLiteral(":id"), quint64(member->id));
-    query.bind(QStringLiteral(":registered"), member->registered);
-    query.bind(QStringLiteral(":loginname"), member->loginName);
-    query.bind(QStringLiteral(":userId"), quint64(member->userId));
-    query.bind(QStringLiteral(":userUniId"), member->userUniId);
-    query.bind(QStringLiteral(":userDomain"), member->userDomain);
-    query.bind(QStringLiteral(":name"), member->name);
-    query.bind(QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name));
-    query.bind(QStringLiteral(":sign"), member->sign);
-    query.bind(QStringLiteral(":photoResId"), member->photoResId);
-    query.bind(QStringLiteral(":status"), member->status);
-    query.bind(QStringLiteral(":inviterUserUniId"), member->inviterUserUniId);
-    query.bind(QStringLiteral(":forbidSmsDown"), member->forbidSmsDown);
-    query.bind(QStringLiteral(":gagged"), member->gagged);
-    query.bind(QStringLiteral(":title"), member->title);
-    query.bind(QStringLiteral(":sequence"), member->sequence);
-    query.bind(QStringLiteral(":roleCode"), member->roleCode);
-    query.bind(QStringLiteral(":position"), member->position);
-    query.bind(QStringLiteral(":branchPath"), member->branchPath);
-    query.bind(QStringLiteral(":company"), member->company);
-    query.exec("insert conv member error:");
+            R"(REPLACE into conv_group_member (dialogId, recordDomain, id, registered, loginname, userId,userUniId, userDomain, name, english_name, sign, photoResId, status, inviterUserUniId, forbidSmsDown, gagged, title, sequence, roleCode,  position, branchPath, company) values (:dialogId, :recordDomain, :id, :registered, :loginname, :userId,:userUniId, :userDomain, :name, :english_name, :sign, :photoResId, :status, :inviterUserUniId, :forbidSmsDown, :gagged, :title, :sequence, :roleCode, :position, :branchPath, :company))"),
+        { { QStringLiteral(":dialogId"), member->dialogId },
+            { QStringLiteral(":recordDomain"), member->recordDomain },
+            { QStringLiteral(":id"), quint64(member->id) },
+            { QStringLiteral(":registered"), member->registered },
+            { QStringLiteral(":loginname"), member->loginName },
+            { QStringLiteral(":userId"), quint64(member->userId) },
+            { QStringLiteral(":userUniId"), member->userUniId },
+            { QStringLiteral(":userDomain"), member->userDomain }, { QStringLiteral(":name"), member->name },
+            { QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name) },
+            { QStringLiteral(":sign"), member->sign }, { QStringLiteral(":photoResId"), member->photoResId },
+            { QStringLiteral(":status"), member->status },
+            { QStringLiteral(":inviterUserUniId"), member->inviterUserUniId },
+            { QStringLiteral(":forbidSmsDown"), member->forbidSmsDown },
+            { QStringLiteral(":gagged"), member->gagged }, { QStringLiteral(":title"), member->title },
+            { QStringLiteral(":sequence"), member->sequence },
+            { QStringLiteral(":roleCode"), member->roleCode },
+            { QStringLiteral(":position"), member->position },
+            { QStringLiteral(":branchPath"), member->branchPath },
+            { QStringLiteral(":company"), member->company } },
+        "insert conv member error:");
 }
 
 void CKLConvGroupDB::updateMemberStatus(
     quint64 uPlatId, const QString& dialogId, QString userUniId, int status)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update conv_group_member set status=:status where dialogId =:dialogId and userUniId "
-                       "=:userUniId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":status"), status);
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.exec("updateMemberStatus error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update conv_group_member set status=:status where dialogId =:dialogId and userUniId =:userUniId)"),
+        { { QStringLiteral(":status"), status }, { QStringLiteral(":dialogId"), dialogId },
+            { QStringLiteral(":userUniId"), userUniId } },
+        "updateMemberStatus error:");
 }
 
 void CKLConvGroupDB::removeMemberByUserUniId(
     quint64 uPlatId, const QString& dialogId, const QString& userUniId)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update conv_group_member set status=:status where dialogId =:dialogId and "
-                       "userUniId=:userUniId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":status"), int(WQ::MEMBER_STATUS_DELETED));
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.exec("remove member by userUniId conv member error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update conv_group_member set status=:status where dialogId =:dialogId and userUniId=:userUniId)"),
+        { { QStringLiteral(":status"), int(WQ::MEMBER_STATUS_DELETED) },
+            { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":userUniId"), userUniId } },
+        "remove member by userUniId conv member error:");
 }
 
 void CKLConvGroupDB::updateForbidSmsDown(
     quint64 uPlatId, const QString& dialogId, const QString& userUniId, int forbidSmsDown)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId "
-                       "=:dialogId and userUniId =:userUniId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":forbidSmsDown"), forbidSmsDown);
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":userUniId"), userUniId);
-    query.exec("updateForbidSmsDown error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update conv_group_member set forbidSmsDown=:forbidSmsDown where dialogId =:dialogId and userUniId =:userUniId)"),
+        { { QStringLiteral(":forbidSmsDown"), forbidSmsDown }, { QStringLiteral(":dialogId"), dialogId },
+            { QStringLiteral(":userUniId"), userUniId } },
+        "updateForbidSmsDown error:");
 }
 
 void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& card)
@@ -304,15 +225,12 @@ void CKLConvGroupDB::updatePhotoAndSign(quint64 uPlatId, const CWQModelCard& car
     const QString self = CWQPlatformDirectory::instance()->getUserUniId(uPlatId);
     if (self.isEmpty())
         return;
-    CWQLockedQuery query(uPlatId,
+    run(uPlatId,
         QStringLiteral(
-            "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":photoResId"), card.photoResId);
-    query.bind(QStringLiteral(":sign"), card.sign);
-    query.bind(QStringLiteral(":userUniId"), self);
-    query.exec("updatePhotoAndSign error:");
+            "update conv_group_member set photoResId=:photoResId, sign=:sign where userUniId=:userUniId"),
+        { { QStringLiteral(":photoResId"), card.photoResId }, { QStringLiteral(":sign"), card.sign },
+            { QStringLiteral(":userUniId"), self } },
+        "updatePhotoAndSign error:");
 }
 
 CKLModelConvGroup* CKLConvGroupDB::readConvGroup(const QSqlRecord& row)
@@ -378,10 +296,9 @@ CKLModelConvGroupMember* CKLConvGroupDB::readMember(const QSqlRecord& row)
 
 CKLModelConvGroup* CKLConvGroupDB::getGroupInfo(quint64 uPlatId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    QMutexLocker lock(&context->mutex);
     CKLModelConvGroup* group = getGroupInfoOnly(uPlatId, dialogId);
     if (group) {
         const QList<CKLModelConvGroupMember*> members = getGroupMembers(uPlatId, dialogId);
@@ -392,58 +309,56 @@ CKLModelConvGroup* CKLConvGroupDB::getGroupInfo(quint64 uPlatId, const QString& 
 
 CKLModelConvGroup* CKLConvGroupDB::getGroupInfoOnly(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(uPlatId, QString::fromLatin1(kSelectGroup));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("get GroupInfo error:"))
+    if (!session.exec(QString::fromLatin1(kSelectGroup), { { QStringLiteral(":dialogId"), dialogId } },
+            "get GroupInfo error:"))
         return nullptr;
-    return query->next() ? readConvGroup(query->record()) : nullptr;
+    return session.next() ? readConvGroup(session.query().record()) : nullptr;
 }
 
 QList<CKLModelConvGroupMember*> CKLConvGroupDB::getGroupMembers(quint64 uPlatId, const QString& dialogId)
 {
     QList<CKLModelConvGroupMember*> members;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select * from conv_group_member where dialogId=:dialogId and (status = 0 or "
-                       "status = 2) order by sequence ASC"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return members;
-    query->setForwardOnly(true);
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("get GroupMember error:"))
+    if (!session.exec(
+            QStringLiteral(
+                R"(select * from conv_group_member where dialogId=:dialogId and (status = 0 or status = 2) order by sequence ASC)"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "get GroupMember error:"))
         return members;
-    while (query->next())
-        members.append(readMember(query->record()));
+    while (session.next())
+        members.append(readMember(session.query().record()));
     return members;
 }
 
 bool CKLConvGroupDB::isGroupManager(quint64 uPlatId, const QString& dialogId, const QString& userUniId)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select roleCode, status from conv_group_member where dialogId=:dialogId and "
-                       "userUniId=:userUniId"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return false;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":userUniId"), userUniId);
-    if (!query.exec("get roleCode error:"))
+    if (!session.exec(
+            QStringLiteral(
+                R"(select roleCode, status from conv_group_member where dialogId=:dialogId and userUniId=:userUniId)"),
+            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":userUniId"), userUniId } },
+            "get roleCode error:"))
         return false;
     // A creator or manager who left, or was removed, keeps the stored role but no rights.
-    if (!query->next() || query->value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
+    if (!session.next() || session.value(1).toInt() == WQ::MEMBER_STATUS_DELETED)
         return false;
-    const QString role = query->value(0).toString();
+    const QString role = session.value(0).toString();
     return role == QLatin1String("QUN-CREATOR") || role == QLatin1String("QUN-MANAGER");
 }
 
 CKLModelConvGroupMember* CKLConvGroupDB::getMemberByUserUniId(
     quint64 uPlatId, const QString& userUniId, const QString& dialogId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    QMutexLocker lock(&context->mutex);
-    return getMemberByUserUniId_unsafe(context.get(), userUniId, dialogId);
+    return getMemberByUserUniId_unsafe(session.context(), userUniId, dialogId);
 }
 
 CKLModelConvGroupMember* CKLConvGroupDB::getMemberByUserUniId_unsafe(
@@ -451,59 +366,53 @@ CKLModelConvGroupMember* CKLConvGroupDB::getMemberByUserUniId_unsafe(
 {
     if (!context)
         return nullptr;
-    QSqlQuery query(context->database);
-    if (!runForMember(query,
+    CWQDbSession session(context->database);
+    if (!session.exec(
             QStringLiteral(
                 "select * from conv_group_member where dialogId=:dialogId and userUniId=:userUniId"),
-            dialogId, userUniId, "get MemberByUserUniId error:"))
+            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":userUniId"), userUniId } },
+            "get MemberByUserUniId error:"))
         return nullptr;
-    return query.next() ? readMember(query.record()) : nullptr;
+    return session.readFirst(&readMember);
 }
 
 QString CKLConvGroupDB::getCreatorName_unsafe(dbContext* context, const QString& dialogId)
 {
     if (!context)
         return QString();
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select creatorName from conv_group where dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("getCreatorName_unsafe error:", query);
+    CWQDbSession session(context->database);
+    if (!session.exec(QStringLiteral("select creatorName from conv_group where dialogId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "getCreatorName_unsafe error:"))
         return QString();
-    }
-    return query.next() ? query.value(0).toString() : QString();
+    return session.firstValue(QString()).toString();
 }
 
 int CKLConvGroupDB::getGroupMemberCount(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select count(*) as mcount from conv_group_member where dialogId=:dialogId "
-                       "and (status = 0 or status = 2)"));
-    if (!query)
-        return 0;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("get Group Member Count error:"))
-        return 0;
-    return query->next() ? query->value(QStringLiteral("mcount")).toInt() : 0;
+    return readValue(uPlatId,
+        QStringLiteral(
+            R"(select count(*) as mcount from conv_group_member where dialogId=:dialogId and (status = 0 or status = 2))"),
+        { { QStringLiteral(":dialogId"), dialogId } }, "get Group Member Count error:", 0)
+        .toInt();
 }
 
 QVariantList CKLConvGroupDB::searchMemberByGroupID(
     quint64 uPlatId, const QString& dialogId, const QString& key)
 {
     QVariantList rows;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select * from conv_group_member where dialogId=:dialogId and status=0 and "
-                       "english_name like :key")
-            + likeEscapeClause() + QStringLiteral(" order by english_name ASC"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return rows;
-    query->setForwardOnly(true);
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.bind(QStringLiteral(":key"), containsPattern(CWQCommon::toPinyin(key)));
-    if (!query.exec("searchMemberByGroupID error:"))
+    if (!session.exec(
+            QStringLiteral(
+                R"(select * from conv_group_member where dialogId=:dialogId and status=0 and english_name like :key)")
+                + likeEscapeClause() + QStringLiteral(" order by english_name ASC"),
+            { { QStringLiteral(":dialogId"), dialogId },
+                { QStringLiteral(":key"), containsPattern(CWQCommon::toPinyin(key)) } },
+            "searchMemberByGroupID error:"))
         return rows;
-    while (query->next())
-        rows.append(rowMap(query->record()));
+    while (session.next())
+        rows.append(rowMap(session.query().record()));
     return rows;
 }
 

@@ -1,50 +1,48 @@
 #include "store/CKLSysMessageDB.h"
 
-#include "store/CWQLockedQuery.h"
-
 #include "records/CKLModelSysMessage.h"
+#include "store/StoreLog.h"
 
-#include <QDebug>
-#include <QMutexLocker>
+namespace {
+
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("systemMessage") },
+    { QStringLiteral(
+        R"(create table systemMessage (id integer PRIMARY KEY , createTime integer, beenRead integer default 0, type integer, message text, recordDomain text default ''))") },
+    { QStringLiteral("drop table systemMessage") },
+};
+
+} // namespace
 
 void CKLSysMessageDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("systemMessage") });
+    checkTables(uPlatId, kSchema);
 }
 
 void CKLSysMessageDB::createTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(
-        QStringLiteral("create table systemMessage (id integer PRIMARY KEY , createTime integer, beenRead "
-                       "integer default 0, type integer, message text, recordDomain text default '')"));
+    createTables(context, kSchema);
 }
 
 void CKLSysMessageDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table systemMessage"));
+    dropTables(context, kSchema);
 }
 
 void CKLSysMessageDB::AddSysMessage(quint64 uPlatId, const CKLModelSysMessage* message)
 {
     if (!message)
         return;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("replace into systemMessage(id, createTime, type, message, recordDomain) "
-                       "values(:id,:createTime,:type, :message, :recordDomain)"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    qDebug() << "save the systemMessage";
-    query.bind(QStringLiteral(":id"), qint64(message->id));
-    query.bind(QStringLiteral(":createTime"), qint64(message->createTime));
-    query.bind(QStringLiteral(":type"), message->type);
-    query.bind(QStringLiteral(":message"), message->message);
-    query.bind(QStringLiteral(":recordDomain"), message->recordDomain);
-    query.exec("Get AddSysMessage error:");
+    qCDebug(lcStore) << "save the systemMessage";
+    session.exec(
+        QStringLiteral(
+            R"(replace into systemMessage(id, createTime, type, message, recordDomain) values(:id,:createTime,:type, :message, :recordDomain))"),
+        { { QStringLiteral(":id"), qint64(message->id) },
+            { QStringLiteral(":createTime"), qint64(message->createTime) },
+            { QStringLiteral(":type"), message->type }, { QStringLiteral(":message"), message->message },
+            { QStringLiteral(":recordDomain"), message->recordDomain } },
+        "Get AddSysMessage error:");
 }

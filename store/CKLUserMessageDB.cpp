@@ -1,78 +1,52 @@
 #include "store/CKLUserMessageDB.h"
 
-#include "store/CWQLockedQuery.h"
-
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
 #include "records/CWQModelUserMessage.h"
 
 #include <QDateTime>
-#include <QMutexLocker>
 
 namespace {
 
 const char kCreateMessages[]
-    = "create table userMessage (id integer PRIMARY KEY AUTOINCREMENT, serverId integer, messageType "
-      "integer, "
-      "contentType integer, direction integer, category integer, dialogId text, sender text, message text, "
-      "cache "
-      "text default \"\", mimeType text, attachmentResId text, attachmentName text, refId integer, "
-      "sendingState "
-      "integer, sendTime integer, extraContent text, extraProp text, groupId integer, recordDomain text, "
-      "clientRecordId text, displayRule text, priority integer default 0, beenRead integer default 0)";
-
-const char* const kMessageIndexes[] = {
-    "CREATE INDEX if not exists  message_dialogid_index ON userMessage('dialogId' ASC)",
-    "CREATE INDEX if not exists  message_sendTime_index ON userMessage('sendTime' DESC)",
-    "CREATE INDEX if not exists  message_serverId_index ON userMessage('serverId' DESC)",
-    "CREATE INDEX if not exists  message_clientRecordId ON userMessage('clientRecordId' DESC)",
-    "CREATE INDEX if not exists  message_sendingState_index ON userMessage('sendingState' DESC, 'dialogId' "
-    "DESC)",
-    "CREATE INDEX if not exists  message_readed_index ON userMessage('beenRead' DESC, 'dialogId' DESC)",
-};
+    = R"(create table userMessage (id integer PRIMARY KEY AUTOINCREMENT, serverId integer, messageType integer, contentType integer, direction integer, category integer, dialogId text, sender text, message text, cache text default "", mimeType text, attachmentResId text, attachmentName text, refId integer, sendingState integer, sendTime integer, extraContent text, extraProp text, groupId integer, recordDomain text, clientRecordId text, displayRule text, priority integer default 0, beenRead integer default 0))";
 
 // Serves the history page and the newest message of a conversation (equality on the conversation,
 // then send time in order); without it SQLite sorts the whole conversation for every page.
 const char kHistoryIndex[]
     = "CREATE INDEX if not exists message_dialog_sendTime_index ON userMessage(dialogId, sendTime DESC)";
 
-const char kCreateGroupFiles[]
-    = "create table convGroupFiles (id integer PRIMARY KEY AUTOINCREMENT, serverId integer, messageType "
-      "integer, "
-      "contentType integer, direction integer, category integer, dialogId text, sender text, message text, "
-      "mimeType text, attachmentResId text, attachmentName text, refId integer, sendingState integer, "
-      "sendTime "
-      "integer, extraContent text, groupId integer, attachmentType text, recordDomain text)";
-const char kGroupFilesIndex[]
-    = "create index convGroupFilesIndex on convGroupFiles('dialogId' desc, 'serverId' desc)";
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("userMessage"), QStringLiteral("convGroupFiles") },
+    {
+        QString::fromLatin1(kCreateMessages),
+        QStringLiteral("CREATE INDEX if not exists  message_dialogid_index ON userMessage('dialogId' ASC)"),
+        QStringLiteral("CREATE INDEX if not exists  message_sendTime_index ON userMessage('sendTime' DESC)"),
+        QStringLiteral("CREATE INDEX if not exists  message_serverId_index ON userMessage('serverId' DESC)"),
+        QStringLiteral(
+            "CREATE INDEX if not exists  message_clientRecordId ON userMessage('clientRecordId' DESC)"),
+        QStringLiteral(
+            R"(CREATE INDEX if not exists  message_sendingState_index ON userMessage('sendingState' DESC, 'dialogId' DESC))"),
+        QStringLiteral(
+            R"(CREATE INDEX if not exists  message_readed_index ON userMessage('beenRead' DESC, 'dialogId' DESC))"),
+        QString::fromLatin1(kHistoryIndex),
+        QStringLiteral(
+            R"(create table convGroupFiles (id integer PRIMARY KEY AUTOINCREMENT, serverId integer, messageType integer, contentType integer, direction integer, category integer, dialogId text, sender text, message text, mimeType text, attachmentResId text, attachmentName text, refId integer, sendingState integer, sendTime integer, extraContent text, groupId integer, attachmentType text, recordDomain text))"),
+        QStringLiteral(
+            "create index convGroupFilesIndex on convGroupFiles('dialogId' desc, 'serverId' desc)"),
+    },
+    { QStringLiteral("drop table userMessage"), QStringLiteral("drop table convGroupFiles") },
+};
 
 const char kInsertMessage[]
-    = "insert into userMessage (sender,dialogId,groupId ,sendTime "
-      ",message,cache,contentType,messageType,category,"
-      "attachmentResId,attachmentName,direction "
-      ",sendingState,serverId,refId,mimeType,extraContent,extraProp, "
-      "recordDomain, clientRecordId, displayRule, priority, beenRead) values (:sender , :dialogId, :groupId "
-      ",:sendTime ,:message, :cache, :contentType,:messageType,:category,:attachmentResId,:attachmentName,"
-      ":direction ,:sendingState,:serverId,:refId,:mimeType,:extraContent,:extraProp, :recordDomain, "
-      ":clientRecordId, :displayRule, :priority, :beenRead)";
+    = R"(insert into userMessage (sender,dialogId,groupId ,sendTime ,message,cache,contentType,messageType,category,attachmentResId,attachmentName,direction ,sendingState,serverId,refId,mimeType,extraContent,extraProp, recordDomain, clientRecordId, displayRule, priority, beenRead) values (:sender , :dialogId, :groupId ,:sendTime ,:message, :cache, :contentType,:messageType,:category,:attachmentResId,:attachmentName,:direction ,:sendingState,:serverId,:refId,:mimeType,:extraContent,:extraProp, :recordDomain, :clientRecordId, :displayRule, :priority, :beenRead))";
 
 const char kUpdateAfterSend[]
-    = "update userMessage set "
-      "serverId=:serverId,sendTime=:sendTime,sendingState=:sendingState,category=:category,"
-      "beenRead=:beenRead,message=:message,attachmentResId=:attachmentResId,mimeType=:mimeType,contentType="
-      ":contentType,attachmentName=:attachmentName,extraContent=:extraContent where id =:id";
+    = R"(update userMessage set serverId=:serverId,sendTime=:sendTime,sendingState=:sendingState,category=:category,beenRead=:beenRead,message=:message,attachmentResId=:attachmentResId,mimeType=:mimeType,contentType=:contentType,attachmentName=:attachmentName,extraContent=:extraContent where id =:id)";
 
 const char kUpdateDraft[]
-    = "update userMessage set sender=:sender, dialogId=:dialogId, groupId=:groupId, "
-      "clientRecordId=:clientRecordId, "
-      "sendTime=:sendTime, message=:message, cache=:cache, contentType=:contentType, "
-      "messageType=:messageType, "
-      "category=:category, attachmentResId=:attachmentResId, attachmentName=:attachmentName, "
-      "direction=:direction, "
-      "sendingState=:sendingState, serverId=:serverId, refId=:refId, mimeType=:mimeType, "
-      "extraContent=:extraContent, extraProp=:extraProp, displayRule=:displayRule, priority=:priority, "
-      "beenRead=:beenRead where id =:id";
+    = R"(update userMessage set sender=:sender, dialogId=:dialogId, groupId=:groupId, clientRecordId=:clientRecordId, sendTime=:sendTime, message=:message, cache=:cache, contentType=:contentType, messageType=:messageType, category=:category, attachmentResId=:attachmentResId, attachmentName=:attachmentName, direction=:direction, sendingState=:sendingState, serverId=:serverId, refId=:refId, mimeType=:mimeType, extraContent=:extraContent, extraProp=:extraProp, displayRule=:displayRule, priority=:priority, beenRead=:beenRead where id =:id)";
 
 // Binds every message column; placeholders a statement does not have are skipped by Qt.
 void bindMessage(QSqlQuery& query, const CWQModelUserMessage& m)
@@ -183,93 +157,64 @@ CWQModelUserMessage* firstMessage(QSqlQuery& query)
 
 void CKLUserMessageDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("userMessage"), QStringLiteral("convGroupFiles") });
+    checkTables(uPlatId, kSchema);
     // Databases made before the history index existed get it here.
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    if (tableExists(QStringLiteral("userMessage"), context->database))
-        query.exec(QString::fromLatin1(kHistoryIndex));
+    CWQDbSession session(uPlatId);
+    if (session && tableExists(QStringLiteral("userMessage"), session.database()))
+        session.execText(QString::fromLatin1(kHistoryIndex), CWQDbSession::kSilent);
 }
 
 void CKLUserMessageDB::createTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QString::fromLatin1(kCreateMessages));
-    for (const char* index : kMessageIndexes) {
-        query.clear();
-        query.exec(QString::fromLatin1(index));
-    }
-    query.clear();
-    query.exec(QString::fromLatin1(kHistoryIndex));
-    query.clear();
-    query.exec(QString::fromLatin1(kCreateGroupFiles));
-    query.clear();
-    query.exec(QString::fromLatin1(kGroupFilesIndex));
+    createTables(context, kSchema);
 }
 
 void CKLUserMessageDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table userMessage"));
-    query.exec(QStringLiteral("drop table convGroupFiles"));
+    dropTables(context, kSchema);
 }
 
 int CKLUserMessageDB::addMessage(quint64 uPlatId, CWQModelUserMessage* message)
 {
     if (!message)
         return AlreadyStored;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return AlreadyStored;
-    QMutexLocker lock(&context->mutex);
     // Synchronisation stores messages by the thousand: both statements stay prepared.
     if (message->serverId > 0) {
-        QSqlQuery* lookup = context->preparedQuery(message->clientRecordId.isEmpty()
-                ? QStringLiteral(
-                    "select id, serverId from userMessage where serverId=:serverId and dialogId=:dialogId")
-                : QStringLiteral(
-                    "select id, serverId from userMessage where clientRecordId=:clientRecordId or "
-                    "(serverId=:serverId and dialogId=:dialogId)"));
-        if (lookup) {
-            if (!message->clientRecordId.isEmpty())
-                lookup->bindValue(QStringLiteral(":clientRecordId"), message->clientRecordId);
-            lookup->bindValue(QStringLiteral(":serverId"), qint64(message->serverId));
-            lookup->bindValue(QStringLiteral(":dialogId"), message->dialogId);
-            if (lookup->exec() && lookup->next()) {
-                message->id = lookup->value(0).toLongLong();
-                const bool hasServerId = lookup->value(1).toLongLong() != 0;
-                lookup->finish();
-                return hasServerId ? AlreadyStored : StoredWithoutServerId;
-            }
-            lookup->finish();
+        const QString lookup = message->clientRecordId.isEmpty()
+            ? QStringLiteral(
+                "select id, serverId from userMessage where serverId=:serverId and dialogId=:dialogId")
+            : QStringLiteral(
+                R"(select id, serverId from userMessage where clientRecordId=:clientRecordId or (serverId=:serverId and dialogId=:dialogId))");
+        const bool found
+            = session.execKept(
+                  lookup,
+                  [message](QSqlQuery& query) {
+                      if (!message->clientRecordId.isEmpty())
+                          query.bindValue(QStringLiteral(":clientRecordId"), message->clientRecordId);
+                      query.bindValue(QStringLiteral(":serverId"), qint64(message->serverId));
+                      query.bindValue(QStringLiteral(":dialogId"), message->dialogId);
+                  },
+                  CWQDbSession::kSilent)
+            && session.next();
+        if (found) {
+            message->id = session.value(0).toLongLong();
+            return session.value(1).toLongLong() != 0 ? AlreadyStored : StoredWithoutServerId;
         }
     } else if (message->sendTime == 0) {
         message->sendTime = nowMs();
     }
 
-    QSqlQuery* insert = context->preparedQuery(QString::fromLatin1(kInsertMessage));
-    if (!insert) {
-        QSqlQuery failed(context->database);
-        failed.prepare(QString::fromLatin1(kInsertMessage));
-        logFailure("insert convgroup message error:", failed);
+    if (!session.execKept(
+            QString::fromLatin1(kInsertMessage),
+            [message](QSqlQuery& query) { bindMessage(query, *message); },
+            "insert convgroup message error:")) {
         message->id = 0;
         return AddFailed;
     }
-    bindMessage(*insert, *message);
-    if (!insert->exec()) {
-        logFailure("insert convgroup message error:", *insert);
-        message->id = 0;
-        return AddFailed;
-    }
-    message->id = insert->lastInsertId().toLongLong();
+    message->id = session.query().lastInsertId().toLongLong();
     return Inserted;
 }
 
@@ -279,10 +224,9 @@ qint64 CKLUserMessageDB::updateMessageAfterSend(quint64 uPlatId, CWQModelUserMes
         return 0;
     if (message->sendTime == 0)
         message->sendTime = nowMs();
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return 0;
-    QMutexLocker lock(&context->mutex);
     if (message->serverId != 0 && message->id == 0) {
         const int added = addMessage(uPlatId, message);
         if (added == AddFailed)
@@ -290,12 +234,13 @@ qint64 CKLUserMessageDB::updateMessageAfterSend(quint64 uPlatId, CWQModelUserMes
         if (added == Inserted || (added == AlreadyStored && !overwrite))
             return message->id;
     }
-    QSqlQuery query(context->database);
-    query.prepare(QString::fromLatin1(kUpdateAfterSend));
-    bindMessage(query, *message);
-    query.bindValue(QStringLiteral(":id"), qint64(message->id));
-    if (!query.exec())
-        logFailure("update convgroup message error:", query);
+    session.execWith(
+        QString::fromLatin1(kUpdateAfterSend),
+        [message](QSqlQuery& query) {
+            bindMessage(query, *message);
+            query.bindValue(QStringLiteral(":id"), qint64(message->id));
+        },
+        "update convgroup message error:");
     return message->id;
 }
 
@@ -307,101 +252,88 @@ qint64 CKLUserMessageDB::updateDraftOrAddMessage(quint64 uPlatId, CWQModelUserMe
         addMessage(uPlatId, message);
         return message->id;
     }
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return 0;
     // The draft look-up and the insert or update are one critical section, so two senders never
     // both miss the draft and insert twice.
-    QMutexLocker lock(&context->mutex);
+    CWQDbSession session(uPlatId);
+    if (!session)
+        return 0;
     qint64 target = message->id;
-    QSqlQuery query(context->database);
-    if (target == 0) {
-        query.prepare(QStringLiteral(
-            "select id from userMessage where dialogId =:dialogId and sendingState=:sendingState"));
-        query.bindValue(QStringLiteral(":sendingState"), -1);
-        query.bindValue(QStringLiteral(":dialogId"), message->dialogId);
-        if (query.exec() && query.next())
-            target = query.value(0).toLongLong();
-    }
+    if (target == 0
+        && session.exec(
+            QStringLiteral(
+                "select id from userMessage where dialogId =:dialogId and sendingState=:sendingState"),
+            { { QStringLiteral(":sendingState"), -1 }, { QStringLiteral(":dialogId"), message->dialogId } },
+            CWQDbSession::kSilent))
+        target = session.firstValue(0).toLongLong();
     if (target == 0) {
         addMessage(uPlatId, message);
         return message->id;
     }
-    query.prepare(QString::fromLatin1(kUpdateDraft));
-    bindMessage(query, *message);
-    query.bindValue(QStringLiteral(":id"), qint64(target));
-    if (!query.exec())
-        logFailure("update convgroup message error:", query);
+    session.execWith(
+        QString::fromLatin1(kUpdateDraft),
+        [message, target](QSqlQuery& query) {
+            bindMessage(query, *message);
+            query.bindValue(QStringLiteral(":id"), qint64(target));
+        },
+        "update convgroup message error:");
     return target;
 }
 
 void CKLUserMessageDB::updateMsgCache(quint64 uPlatId, qint64 id, const QString& cache)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("update userMessage set cache=:cache where id =:id"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":cache"), cache);
-    query.bind(QStringLiteral(":id"), qint64(id));
-    query.exec("updateMsgCache error:");
+    run(uPlatId, QStringLiteral("update userMessage set cache=:cache where id =:id"),
+        { { QStringLiteral(":cache"), cache }, { QStringLiteral(":id"), qint64(id) } },
+        "updateMsgCache error:");
 }
 
 void CKLUserMessageDB::removeMessageByMsgId(quint64 uPlatId, qint64 id)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("delete from userMessage where id =:id"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":id"), qint64(id));
-    query.exec("removeMessageByMsgId error:");
+    run(uPlatId, QStringLiteral("delete from userMessage where id =:id"),
+        { { QStringLiteral(":id"), qint64(id) } }, "removeMessageByMsgId error:");
 }
 
 void CKLUserMessageDB::RemoveMessageByGroupID(quint64 uPlatId, const QString& dialogId)
 {
     if (dialogId.isEmpty())
         return;
-    CWQLockedQuery query(uPlatId, QStringLiteral("delete from userMessage where dialogId=:dialogId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.exec("RemoveMessageByGroupID convgroup message error:");
+    run(uPlatId, QStringLiteral("delete from userMessage where dialogId=:dialogId"),
+        { { QStringLiteral(":dialogId"), dialogId } }, "RemoveMessageByGroupID convgroup message error:");
 }
 
 CWQModelUserMessage* CKLUserMessageDB::getMessageByMsgId(quint64 uPlatId, qint64 id)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("select * from userMessage where id =:id"));
-    if (!query)
-        return nullptr;
-    query.bind(QStringLiteral(":id"), qint64(id));
-    if (!query.exec("Get getgetMessageByMsgId error:"))
-        return nullptr;
-    return firstMessage(query.query());
+    CWQDbSession session(uPlatId);
+    return session.exec(QStringLiteral("select * from userMessage where id =:id"),
+               { { QStringLiteral(":id"), qint64(id) } }, "Get getgetMessageByMsgId error:")
+        ? firstMessage(session.query())
+        : nullptr;
 }
 
 CWQModelUserMessage* CKLUserMessageDB::getMessageById(
     quint64 uPlatId, qint64 serverId, const QString& recordDomain)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select * from userMessage where serverId=:serverId and recordDomain=:recordDomain"));
-    if (!query)
-        return nullptr;
-    query.bind(QStringLiteral(":serverId"), qint64(serverId));
-    query.bind(QStringLiteral(":recordDomain"), recordDomain);
-    if (!query.exec("Get getMessageById error:"))
-        return nullptr;
-    return firstMessage(query.query());
+    CWQDbSession session(uPlatId);
+    return session.exec(
+               QStringLiteral(
+                   "select * from userMessage where serverId=:serverId and recordDomain=:recordDomain"),
+               { { QStringLiteral(":serverId"), qint64(serverId) },
+                   { QStringLiteral(":recordDomain"), recordDomain } },
+               "Get getMessageById error:")
+        ? firstMessage(session.query())
+        : nullptr;
 }
 
 CWQModelUserMessage* CKLUserMessageDB::GetLastMsgOrderByServerId(quint64 uPlatId, const QString& dialogId)
 {
     if (dialogId.isEmpty())
         return nullptr;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("select * from userMessage where dialogId =:dialogId order by serverId desc limit 1"));
-    if (!query)
-        return nullptr;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("Get GetLastMsgOrderByServerId error:"))
-        return nullptr;
-    return firstMessage(query.query());
+    CWQDbSession session(uPlatId);
+    return session.exec(
+               QStringLiteral(
+                   "select * from userMessage where dialogId =:dialogId order by serverId desc limit 1"),
+               { { QStringLiteral(":dialogId"), dialogId } }, "Get GetLastMsgOrderByServerId error:")
+        ? firstMessage(session.query())
+        : nullptr;
 }
 
 CWQModelUserMessage* CKLUserMessageDB::getLastMsgOrderBySendTime_unsafe(
@@ -409,55 +341,47 @@ CWQModelUserMessage* CKLUserMessageDB::getLastMsgOrderBySendTime_unsafe(
 {
     if (dialogId.isEmpty())
         return nullptr;
-    QSqlQuery query(db);
-    query.prepare(
-        QStringLiteral("select * from userMessage where dialogId =:dialogId and (sendingState!=-1) order "
-                       "by sendTime desc limit 1"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("Get GetLastMsgOrderBySendTime error2:", query);
-        return nullptr;
-    }
-    return firstMessage(query);
+    CWQDbSession session(db);
+    return session.exec(
+               QStringLiteral(
+                   R"(select * from userMessage where dialogId =:dialogId and (sendingState!=-1) order by sendTime desc limit 1)"),
+               { { QStringLiteral(":dialogId"), dialogId } }, "Get GetLastMsgOrderBySendTime error2:")
+        ? firstMessage(session.query())
+        : nullptr;
 }
 
 CWQModelUserMessage* CKLUserMessageDB::getDraftMsg_unsafe(const QString& dialogId, const QSqlDatabase& db)
 {
     if (dialogId.isEmpty())
         return nullptr;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select * from userMessage where dialogId =:dialogId and sendingState=-1"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("Get GetLastMsgOrderBySendTime error1:", query);
-        return nullptr;
-    }
-    return firstMessage(query);
+    CWQDbSession session(db);
+    return session.exec(
+               QStringLiteral("select * from userMessage where dialogId =:dialogId and sendingState=-1"),
+               { { QStringLiteral(":dialogId"), dialogId } }, "Get GetLastMsgOrderBySendTime error1:")
+        ? firstMessage(session.query())
+        : nullptr;
 }
 
 int CKLUserMessageDB::getUserChatUnread_unsafe(
     const QSqlDatabase& db, const QString& dialogId, qint64 lastReadId)
 {
-    QSqlQuery query(db);
-    query.prepare(
-        QStringLiteral("select count(*) as unreadCount from userMessage where dialogId=:dialogId and "
-                       "serverId>:serverId and direction=2 and beenRead=0"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":serverId"), qint64(lastReadId));
-    if (!query.exec()) {
-        logFailure("getUserChatUnread error:", query);
+    CWQDbSession session(db);
+    if (!session.exec(
+            QStringLiteral(
+                R"(select count(*) as unreadCount from userMessage where dialogId=:dialogId and serverId>:serverId and direction=2 and beenRead=0)"),
+            { { QStringLiteral(":dialogId"), dialogId },
+                { QStringLiteral(":serverId"), qint64(lastReadId) } },
+            "getUserChatUnread error:"))
         return 0;
-    }
-    return query.next() ? query.value(0).toInt() : 0;
+    return session.firstValue(0).toInt();
 }
 
 int CKLUserMessageDB::getUserChatUnread(quint64 uPlatId, const QString& dialogId, qint64 lastReadId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context || dialogId.isEmpty())
+    CWQDbSession session(uPlatId);
+    if (!session || dialogId.isEmpty())
         return 0;
-    QMutexLocker lock(&context->mutex);
-    return getUserChatUnread_unsafe(context->database, dialogId, lastReadId);
+    return getUserChatUnread_unsafe(session.database(), dialogId, lastReadId);
 }
 
 QStringList CKLUserMessageDB::getMessageList(
@@ -466,50 +390,36 @@ QStringList CKLUserMessageDB::getMessageList(
     QStringList texts;
     if (dialogId.isEmpty())
         return texts;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session.exec(
+            QStringLiteral(
+                R"(select message from userMessage where dialogId=:dialogId and serverId>:serverId and direction=2 and beenRead=0 order by sendTime desc limit 0,:msgCount)"),
+            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":serverId"), qint64(lastReadId) },
+                { QStringLiteral(":msgCount"), maxCount } },
+            "getMessageList error:"))
         return texts;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("select message from userMessage where dialogId=:dialogId and serverId>:serverId "
-                       "and direction=2 and beenRead=0 order by sendTime desc limit 0,:msgCount"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":serverId"), qint64(lastReadId));
-    query.bindValue(QStringLiteral(":msgCount"), maxCount);
-    if (!query.exec()) {
-        logFailure("getMessageList error:", query);
-        return texts;
-    }
-    while (query.next())
-        texts << query.value(0).toString();
+    while (session.next())
+        texts << session.value(0).toString();
     return texts;
 }
 
 void CKLUserMessageDB::getHistoryMsgs(
     CKLUserMessageDB*, quint64 uPlatId, const QString& dialogId, qint64 sendTime, int count)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("select * from userMessage  where dialogId =:dialogId and (sendingState !=-1)  AND "
-                       "sendTime <:sendTime order by sendTime desc limit 0, :count "));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":sendTime"), qint64(sendTime));
-    query.bindValue(QStringLiteral(":count"), count);
     QVariantList messages;
-    if (!query.exec()) {
-        logFailure("CKLUserMessageDB::getHistoryMsgs error2:", query);
-    } else {
-        const MessageColumns columns(query.record());
-        while (query.next()) {
+    if (session.exec(
+            QStringLiteral(
+                R"(select * from userMessage  where dialogId =:dialogId and (sendingState !=-1)  AND sendTime <:sendTime order by sendTime desc limit 0, :count )"),
+            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":sendTime"), qint64(sendTime) },
+                { QStringLiteral(":count"), count } },
+            "CKLUserMessageDB::getHistoryMsgs error2:")) {
+        const MessageColumns columns(session.query().record());
+        while (session.next()) {
             CWQModelUserMessage message;
-            fillMessage(query, columns, &message);
+            fillMessage(session.query(), columns, &message);
             if (message.sendingState == 1)
                 message.sendingState = -2; // a send that never finished shows as failed
             messages.append(QVariant::fromValue(message));
@@ -525,9 +435,9 @@ void CKLUserMessageDB::getHistoryMsgs(
 
 void CKLUserMessageDB::getHistoryMsgsAsync(quint64 uPlatId, const QString& dialogId, qint64 sendTime)
 {
-    CWQPlatformDirectory::instance()->queueLocalQuery(uPlatId,
-        makeStoredCall5(&CKLUserMessageDB::getHistoryMsgs, static_cast<CKLUserMessageDB*>(nullptr), uPlatId,
-            dialogId, sendTime, int(kHistoryPageSize)));
+    CWQPlatformDirectory::instance()->queueLocalQuery(uPlatId, CWQRunFunctionTask([=] {
+        getHistoryMsgs(nullptr, uPlatId, dialogId, sendTime, int(kHistoryPageSize));
+    }));
 }
 
 void CKLUserMessageDB::readMessage(const QSqlRecord& row, CWQModelUserMessage* message)
@@ -547,54 +457,41 @@ void CKLUserMessageDB::AddMedia(quint64 uPlatId, CWQModelUserMessage* message, c
 {
     if (!message)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(
-        QStringLiteral("select id from convGroupFiles where serverId=:serverId and dialogId=:dialogId"));
-    query.bindValue(QStringLiteral(":serverId"), qint64(message->serverId));
-    query.bindValue(QStringLiteral(":dialogId"), message->dialogId);
-    if (query.exec() && query.next())
+    if (session.exec(
+            QStringLiteral("select id from convGroupFiles where serverId=:serverId and dialogId=:dialogId"),
+            { { QStringLiteral(":serverId"), qint64(message->serverId) },
+                { QStringLiteral(":dialogId"), message->dialogId } },
+            CWQDbSession::kSilent)
+        && session.next())
         return; // already listed; the stored entry stays as it is
-    query.prepare(QStringLiteral(
-        "insert into convGroupFiles (recordDomain, serverId, messageType, contentType, direction, category, "
-        "dialogId, sender, message, mimeType, attachmentResId, attachmentName, refId, sendingState, "
-        "sendTime, "
-        "extraContent, groupId, attachmentType) values (:recordDomain, :serverId, :messageType, "
-        ":contentType, "
-        ":direction, :category, :dialogId, :sender, :message, :mimeType, :attachmentResId, :attachmentName, "
-        ":refId, "
-        ":sendingState, :sendTime, :extraContent, :groupId, :attachmentType)"));
-    bindMessage(query, *message);
-    query.bindValue(QStringLiteral(":attachmentType"), attachmentType);
-    if (!query.exec())
-        logFailure("AddMedia error:", query);
+    session.execWith(
+        QStringLiteral(
+            R"(insert into convGroupFiles (recordDomain, serverId, messageType, contentType, direction, category, dialogId, sender, message, mimeType, attachmentResId, attachmentName, refId, sendingState, sendTime, extraContent, groupId, attachmentType) values (:recordDomain, :serverId, :messageType, :contentType, :direction, :category, :dialogId, :sender, :message, :mimeType, :attachmentResId, :attachmentName, :refId, :sendingState, :sendTime, :extraContent, :groupId, :attachmentType))"),
+        [message, &attachmentType](QSqlQuery& query) {
+            bindMessage(query, *message);
+            query.bindValue(QStringLiteral(":attachmentType"), attachmentType);
+        },
+        "AddMedia error:");
 }
 
 void CKLUserMessageDB::removeMedia(quint64 uPlatId, qint64 serverId, const QString& dialogId)
 {
     if (serverId == 0)
         return;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("delete from convGroupFiles where serverId=:serverId and dialogId=:dialogId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":serverId"), qint64(serverId));
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.exec("removeMedia error:");
+    run(uPlatId, QStringLiteral("delete from convGroupFiles where serverId=:serverId and dialogId=:dialogId"),
+        { { QStringLiteral(":serverId"), qint64(serverId) }, { QStringLiteral(":dialogId"), dialogId } },
+        "removeMedia error:");
 }
 
 void CKLUserMessageDB::removeMediaByDialogID(quint64 uPlatId, const QString& dialogId)
 {
     if (dialogId.isEmpty())
         return;
-    CWQLockedQuery query(uPlatId, QStringLiteral("delete from convGroupFiles where dialogId=:dialogId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.exec("removeMediaByDialogID error:");
+    run(uPlatId, QStringLiteral("delete from convGroupFiles where dialogId=:dialogId"),
+        { { QStringLiteral(":dialogId"), dialogId } }, "removeMediaByDialogID error:");
 }
 
 QList<CWQModelUserMessage*> CKLUserMessageDB::getMediaMessageList(quint64 uPlatId, const QString& dialogId,
@@ -603,37 +500,27 @@ QList<CWQModelUserMessage*> CKLUserMessageDB::getMediaMessageList(quint64 uPlatI
     QList<CWQModelUserMessage*> messages;
     if (dialogId.isEmpty())
         return messages;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return messages;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
+    QString sql;
     if (serverId == 0) {
-        query.prepare(
-            QStringLiteral("select * from convGroupFiles where dialogId=:dialogId and "
-                           "attachmentType=:attachmentType order by serverId desc limit 0,:nCount"));
+        sql = QStringLiteral(
+            R"(select * from convGroupFiles where dialogId=:dialogId and attachmentType=:attachmentType order by serverId desc limit 0,:nCount)");
     } else if (newer) {
-        query.prepare(
-            QStringLiteral("select * from convGroupFiles where dialogId=:dialogId and serverId>:serverId and "
-                           " attachmentType=:attachmentType order by serverId desc limit 0,:nCount"));
+        sql = QStringLiteral(
+            R"(select * from convGroupFiles where dialogId=:dialogId and serverId>:serverId and  attachmentType=:attachmentType order by serverId desc limit 0,:nCount)");
     } else {
-        query.prepare(
-            QStringLiteral("select * from convGroupFiles where dialogId=:dialogId and serverId<:serverId and "
-                           " attachmentType=:attachmentType order by serverId desc limit 0,:nCount"));
+        sql = QStringLiteral(
+            R"(select * from convGroupFiles where dialogId=:dialogId and serverId<:serverId and  attachmentType=:attachmentType order by serverId desc limit 0,:nCount)");
     }
-    query.bindValue(QStringLiteral(":serverId"), qint64(serverId));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":attachmentType"), attachmentType);
-    query.bindValue(QStringLiteral(":nCount"), count);
-    if (!query.exec()) {
-        logFailure("get Media Message List error:", query);
+    CWQDbSession session(uPlatId);
+    if (!session.exec(sql,
+            { { QStringLiteral(":serverId"), qint64(serverId) }, { QStringLiteral(":dialogId"), dialogId },
+                { QStringLiteral(":attachmentType"), attachmentType }, { QStringLiteral(":nCount"), count } },
+            "get Media Message List error:"))
         return messages;
-    }
-    const MessageColumns columns(query.record());
-    while (query.next()) {
+    const MessageColumns columns(session.query().record());
+    while (session.next()) {
         auto* message = new CWQModelUserMessage;
-        fillMessage(query, columns, message);
+        fillMessage(session.query(), columns, message);
         messages.append(message);
     }
     return messages;

@@ -1,17 +1,21 @@
 #include "store/CWQAccountDatabase.h"
 
 #include "platform/sqlcipher/CWQSqlCipherDriver.h"
+#include "store/CWQCipherPageCheck.h"
+#include "store/CWQSqlFailure.h"
+#include "store/StoreLog.h"
 #include "store/schema/CWQSchemaSteps.h"
 
-#include <QDebug>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
-// SQLite's code for "file is not a database", which is what a wrong key gives on the first read.
-const QString kNotADatabase = QStringLiteral("26");
+using Status = CWQAccountDatabase::Status;
+using Result = CWQAccountDatabase::Result;
 
 QString connectOptions(int mode)
 {
@@ -22,29 +26,34 @@ QString connectOptions(int mode)
     return QString();
 }
 
-void removeFiles(const QString& path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-}
-
 bool setUserVersion(QSqlDatabase& db, int version)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1;").arg(version))) {
-        qDebug() << "setDBUserVersion error: " << query.lastError();
+        qCDebug(lcStore) << "setDBUserVersion error: " << query.lastError();
         return false;
     }
     return true;
 }
 
+bool execPlain(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql);
+}
+
+// A step runs in a savepoint: on its own it commits when released, inside the caller's transaction
+// it is kept or undone with that transaction.
 bool runStep(QSqlDatabase& db, const CWQSchemaSteps::Step& step, QString* error)
 {
-    if (!db.transaction()) {
+    if (!execPlain(db, QStringLiteral("SAVEPOINT schema_step"))) {
         *error = QStringLiteral("cannot start the step \"%1\": %2").arg(step.name, db.lastError().text());
         return false;
     }
+    auto undo = [&db] {
+        execPlain(db, QStringLiteral("ROLLBACK TO schema_step"));
+        execPlain(db, QStringLiteral("RELEASE schema_step"));
+    };
     for (const CWQSchemaSteps::Statement& statement : step.statements) {
         QSqlQuery query(db);
         bool ok = query.prepare(statement.sql);
@@ -58,18 +67,108 @@ bool runStep(QSqlDatabase& db, const CWQSchemaSteps::Step& step, QString* error)
                          .arg(step.name)
                          .arg(step.fromVersion)
                          .arg(query.lastError().text());
-            qDebug() << "update database version error: " << step.fromVersion << " " << query.lastError();
-            db.rollback();
+            qCDebug(lcStore) << "update database version error: " << step.fromVersion << " "
+                             << query.lastError();
+            query.clear();
+            undo();
             return false;
         }
     }
-    if (!setUserVersion(db, step.fromVersion + 1) || !db.commit()) {
-        *error
-            = QStringLiteral("step \"%1\" could not be committed: %2").arg(step.name, db.lastError().text());
-        db.rollback();
+    QSqlQuery release(db);
+    if (!setUserVersion(db, step.fromVersion + 1) || !release.exec(QStringLiteral("RELEASE schema_step"))) {
+        *error = QStringLiteral("step \"%1\" could not be committed: %2")
+                     .arg(step.name, release.lastError().text());
+        release.clear();
+        undo();
         return false;
     }
     return true;
+}
+
+QString stamped(const QString& path, int attempt)
+{
+    QString name
+        = path + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (attempt > 0)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return name;
+}
+
+bool taken(const QString& path)
+{
+    return QFile::exists(path) || QFile::exists(path + QStringLiteral("-wal"))
+        || QFile::exists(path + QStringLiteral("-shm"));
+}
+
+// The checks SQLite itself makes only on the first read, in an order that names what is wrong.
+QString notADatabaseReason(const QFileInfo& file)
+{
+    const qint64 size = file.size();
+    if (size < CWQCipherPageCheck::kPageSize)
+        return QStringLiteral("it holds %1 bytes, less than one page").arg(size);
+    if (size % CWQCipherPageCheck::kPageSize != 0)
+        return QStringLiteral("its size of %1 bytes is no whole number of pages").arg(size);
+    return QString();
+}
+
+Result notADatabase(const QString& path, const QString& reason)
+{
+    qCDebug(lcStore) << "DB file is not a database:" << path << reason;
+    return { Status::NotADatabase,
+        QStringLiteral("The file %1 is not a database (%2); the file was kept.").arg(path, reason),
+        QString() };
+}
+
+// A file that fails its check is never written again: read-write opens move it aside, so the next
+// open starts a new one; read-only opens leave it where it is.
+Result damaged(QSqlDatabase& handle, const QString& path, int mode, const QString& detail)
+{
+    handle.close();
+    qCDebug(lcStore) << "DB file is damaged:" << path << detail;
+    if (mode == CWQAccountDatabase::ReadOnly) {
+        return { Status::Damaged,
+            QStringLiteral("The database file %1 is damaged (%2); it was left in place.").arg(path, detail),
+            QString() };
+    }
+    const QString keptAs = CWQAccountDatabase::moveAside(path);
+    if (keptAs.isEmpty()) {
+        return { Status::Damaged,
+            QStringLiteral("The database file %1 is damaged (%2) and could not be moved aside.")
+                .arg(path, detail),
+            QString() };
+    }
+    return { Status::Damaged,
+        QStringLiteral("The database file %1 is damaged (%2); it was kept as %3 and the next sign-in "
+                       "starts a new one.")
+            .arg(path, detail, keptAs),
+        keptAs };
+}
+
+// PRAGMA quick_check. Its first answer is "ok" for a sound file and names the damage otherwise; a
+// check that cannot run (a busy file, say) says nothing about the file and leaves it alone.
+struct FileCheck {
+    bool sound = false;
+    bool damaged = false;
+    QString text;
+};
+
+FileCheck quickCheck(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("PRAGMA quick_check")) && query.next()) {
+        const QString answer = query.value(0).toString();
+        const bool sound = answer == QLatin1String("ok");
+        return { sound, !sound, answer };
+    }
+    const QSqlError error = query.lastError();
+    return { false, CWQSqlFailure::meansDamage(error),
+        error.isValid() ? error.text() : QStringLiteral("no answer") };
+}
+
+void useWal(QSqlDatabase& db)
+{
+    execPlain(db, QStringLiteral("PRAGMA journal_mode=WAL;"));
 }
 
 } // namespace
@@ -79,15 +178,35 @@ QString CWQAccountDatabase::fileName(quint64 orgId, quint64 uPlatId, const QStri
     return QStringLiteral("%1%2%3_%4.vk").arg(orgId).arg(uPlatId).arg(loginName).arg(2);
 }
 
+QString CWQAccountDatabase::moveAside(const QString& path)
+{
+    if (!QFile::exists(path))
+        return QString();
+    QString target;
+    for (int attempt = 0; target.isEmpty() || taken(target); ++attempt)
+        target = stamped(path, attempt);
+    if (!QFile::rename(path, target)) {
+        qCDebug(lcStore) << "DB file could not be moved aside:" << path;
+        return QString();
+    }
+    // The log holds committed pages the main file may not have yet: it travels with the file.
+    for (const QString& companion : { QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+        if (QFile::exists(path + companion))
+            QFile::rename(path + companion, target + companion);
+    }
+    qCDebug(lcStore) << "DB file moved aside:" << path << target;
+    return target;
+}
+
 int CWQAccountDatabase::userVersion(const QSqlDatabase& db)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version;"))) {
-        qDebug() << "getDBUserVersion error: " << query.lastError();
+        qCDebug(lcStore) << "getDBUserVersion error: " << query.lastError();
         return -1;
     }
     if (!query.next()) {
-        qDebug() << "DB版本号未设置.";
+        qCDebug(lcStore) << "DB版本号未设置.";
         return -1;
     }
     return query.value(QStringLiteral("user_version")).toInt();
@@ -125,24 +244,34 @@ bool CWQAccountDatabase::upgrade(QSqlDatabase& db, QString* error)
 CWQAccountDatabase::Result CWQAccountDatabase::open(QSqlDatabase& handle, const QString& connectionName,
     const QString& path, const QString& key, int mode, bool recreate)
 {
-    if (recreate)
-        return openFile(handle, connectionName, path, key, mode, true);
-    if (handle.isOpen()) {
-        qDebug() << "DB IS OPENED!!!" << connectionName;
-        return { Status::AlreadyOpen, QString() };
+    if (recreate) {
+        handle.close();
+        const QString keptAs = moveAside(path);
+        if (QFile::exists(path)) {
+            return { Status::Unusable,
+                QStringLiteral("The file %1 could not be moved aside for a new one.").arg(path), QString() };
+        }
+        return makeNew(
+            handle, connectionName, path, key, mode, keptAs, QStringLiteral("a new database was asked for"));
     }
-    return openFile(handle, connectionName, path, key, mode, false);
+    if (handle.isOpen()) {
+        qCDebug(lcStore) << "DB IS OPENED!!!" << connectionName;
+        return { Status::AlreadyOpen, QString(), QString() };
+    }
+    return openFile(handle, connectionName, path, key, mode);
 }
 
-CWQAccountDatabase::Result CWQAccountDatabase::openFile(QSqlDatabase& handle, const QString& connectionName,
-    const QString& path, const QString& key, int mode, bool rebuild)
+CWQAccountDatabase::Result CWQAccountDatabase::openFile(
+    QSqlDatabase& handle, const QString& connectionName, const QString& path, const QString& key, int mode)
 {
-    if (rebuild) {
-        handle.close();
-        removeFiles(path);
+    const QFileInfo file(path);
+    const bool newlyCreated = !file.exists();
+    qCDebug(lcStore) << "DB File:" << path << " Newly Created: " << newlyCreated;
+    if (!newlyCreated) {
+        const QString reason = notADatabaseReason(file);
+        if (!reason.isEmpty())
+            return notADatabase(path, reason);
     }
-    const bool newlyCreated = !QFile::exists(path);
-    qDebug() << "DB File:" << path << " Newly Created: " << newlyCreated;
 
     CWQSqlCipherDriver::registerDriver();
     handle = QSqlDatabase::contains(connectionName)
@@ -151,18 +280,19 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(QSqlDatabase& handle, co
     handle.setDatabaseName(path);
     handle.setConnectOptions(connectOptions(mode));
     if (!handle.open()) {
-        qDebug() << "DB open failed:" << handle.lastError();
-        return { Status::OpenFailed, QStringLiteral("DB open failed: %1").arg(handle.lastError().text()) };
+        qCDebug(lcStore) << "DB open failed:" << handle.lastError();
+        return { Status::OpenFailed, QStringLiteral("DB open failed: %1").arg(handle.lastError().text()),
+            QString() };
     }
 
     QString quotedKey = key;
     quotedKey.replace(QLatin1Char('"'), QLatin1String("\"\""));
     QSqlQuery keying(handle);
     if (!keying.exec(QStringLiteral("PRAGMA key = \"%1\";").arg(quotedKey))) {
-        qDebug() << "CWQBuilder::openDB(), set key error." << keying.lastError();
+        qCDebug(lcStore) << "CWQBuilder::openDB(), set key error." << keying.lastError();
         const QString text = keying.lastError().text();
         handle.close();
-        return { Status::OpenFailed, QStringLiteral("set key error: %1").arg(text) };
+        return { Status::OpenFailed, QStringLiteral("set key error: %1").arg(text), QString() };
     }
     keying.clear();
 
@@ -172,34 +302,108 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(QSqlDatabase& handle, co
         const QSqlError error = probe.lastError();
         probe.clear();
         handle.close();
-        if (error.nativeErrorCode() == kNotADatabase) {
-            qDebug() << "DB key does not match:" << path;
+        const CWQSqlFailure::Kind kind = CWQSqlFailure::classify(error);
+        if (kind == CWQSqlFailure::NotADatabase) {
+            // Both a wrong key and a damaged first page fail here; another page that authenticates
+            // under the key tells them apart.
+            if (CWQCipherPageCheck::anyPageAfterFirstAuthenticates(path, key))
+                return notADatabase(path, QStringLiteral("its first page is damaged"));
+            qCDebug(lcStore) << "DB key does not match:" << path;
             return { Status::WrongKey,
-                QStringLiteral("The database key does not match the file %1; the file was kept.").arg(path) };
+                QStringLiteral("The database key does not match the file %1; the file was kept.").arg(path),
+                QString() };
         }
-        return { Status::OpenFailed, QStringLiteral("DB read failed: %1").arg(error.text()) };
+        if (kind == CWQSqlFailure::Corrupt)
+            return damaged(handle, path, mode, error.text());
+        return { Status::OpenFailed, QStringLiteral("DB read failed: %1").arg(error.text()), QString() };
     }
     probe.clear();
 
-    Status status = rebuild ? Status::Rebuilt : Status::Created;
-    if (newlyCreated || rebuild) {
+    if (newlyCreated) {
         if (!setUserVersion(handle, kSchemaVersion)) {
             handle.close();
-            return { Status::Unusable, QStringLiteral("the new database cannot take its version") };
+            return { Status::Unusable, QStringLiteral("the new database cannot take its version"),
+                QString() };
         }
-    } else {
-        QString reason;
-        if (!upgrade(handle, &reason)) {
-            qDebug() << "DB rebuilt:" << reason;
-            Result rebuilt = openFile(handle, connectionName, path, key, mode, true);
-            if (!rebuilt.ok())
-                rebuilt.status = Status::Unusable;
-            rebuilt.text = rebuilt.ok() ? reason : rebuilt.text;
-            return rebuilt;
-        }
-        status = Status::Opened;
+        useWal(handle);
+        return { Status::Created, QString(), QString() };
     }
-    QSqlQuery wal(handle);
-    wal.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-    return { status, QString() };
+
+    const FileCheck check = quickCheck(handle);
+    if (check.damaged)
+        return damaged(handle, path, mode, check.text);
+    if (!check.sound) {
+        handle.close();
+        return { Status::OpenFailed,
+            QStringLiteral("The database file %1 could not be checked (%2); the file was kept.")
+                .arg(path, check.text),
+            QString() };
+    }
+
+    const bool readOnly = mode == ReadOnly;
+    const int version = userVersion(handle);
+    if (version < 0) {
+        handle.close();
+        return { Status::OpenFailed, QStringLiteral("the schema version of %1 cannot be read").arg(path),
+            QString() };
+    }
+    if (version < kOldestUpgradable) {
+        const QString why = QStringLiteral("version %1 is too old to upgrade").arg(version);
+        handle.close();
+        if (readOnly)
+            return { Status::UpgradeFailed, why + QStringLiteral("; a read-only open changes nothing"),
+                QString() };
+        const QString keptAs = moveAside(path);
+        if (keptAs.isEmpty())
+            return { Status::Unusable,
+                QStringLiteral("%1 and the file %2 could not be moved aside").arg(why, path), QString() };
+        qCDebug(lcStore) << "DB rebuilt:" << why;
+        return makeNew(handle, connectionName, path, key, mode, keptAs, why);
+    }
+    if (version < kSchemaVersion) {
+        if (readOnly) {
+            return { Status::Opened,
+                QStringLiteral("opened read-only at version %1, not upgraded").arg(version), QString() };
+        }
+        // All steps in one transaction: a step that fails, for whatever reason, leaves the file as
+        // it was before the first one.
+        QString reason;
+        bool upgraded = handle.transaction();
+        if (!upgraded)
+            reason = QStringLiteral("cannot start the upgrade: %1").arg(handle.lastError().text());
+        upgraded = upgraded && upgrade(handle, &reason);
+        if (upgraded && !handle.commit()) {
+            upgraded = false;
+            reason = QStringLiteral("the upgrade could not be committed: %1").arg(handle.lastError().text());
+        }
+        if (!upgraded) {
+            handle.rollback();
+            handle.close();
+            qCDebug(lcStore) << "DB upgrade failed:" << reason;
+            return { Status::UpgradeFailed,
+                QStringLiteral(
+                    R"(The database %1 could not be upgraded from version %2 (%3); the file was left as it was.)")
+                    .arg(path)
+                    .arg(version)
+                    .arg(reason),
+                QString() };
+        }
+    }
+    if (!readOnly)
+        useWal(handle);
+    return { Status::Opened, QString(), QString() };
+}
+
+CWQAccountDatabase::Result CWQAccountDatabase::makeNew(QSqlDatabase& handle, const QString& connectionName,
+    const QString& path, const QString& key, int mode, const QString& keptAs, const QString& why)
+{
+    Result made = openFile(handle, connectionName, path, key, mode);
+    if (made.status != Status::Created) {
+        made.status = Status::Unusable;
+        return made;
+    }
+    made.status = Status::Rebuilt;
+    made.keptAs = keptAs;
+    made.text = keptAs.isEmpty() ? why : QStringLiteral("%1; the old file was kept as %2").arg(why, keptAs);
+    return made;
 }

@@ -1,8 +1,8 @@
 #include "store/CWQBaseDB.h"
 
 #include "records/CWQModelBase.h"
+#include "store/StoreLog.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
 
@@ -23,7 +23,7 @@ bool CWQBaseDB::commitTransaction(quint64 uPlatId)
     const bool committed = context->database.commit();
     if (!committed) {
         context->database.rollback();
-        qDebug() << "commit error:" << context->database.lastError();
+        qCDebug(lcStore) << "commit error:" << context->database.lastError();
     }
     context->mutex.unlock();
     return committed;
@@ -31,17 +31,15 @@ bool CWQBaseDB::commitTransaction(quint64 uPlatId)
 
 QVariant CWQBaseDB::executeSql(quint64 uPlatId, const QString& sql)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context) {
-        qDebug() << "dbContext is NULL:" << uPlatId;
+    CWQDbSession session(uPlatId);
+    if (!session) {
+        qCDebug(lcStore) << "dbContext is NULL:" << uPlatId;
         return QVariant(QVariantMap());
     }
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
     QVariantMap result;
-    if (query.exec(sql)) {
+    if (session.execText(sql, CWQDbSession::kSilent)) {
         result.insert(QStringLiteral("success"), true);
-        result.insert(QStringLiteral("lastInsertId"), query.lastInsertId());
+        result.insert(QStringLiteral("lastInsertId"), session.query().lastInsertId());
     } else {
         result.insert(QStringLiteral("success"), false);
         result.insert(QStringLiteral("lastInsertId"), 0);
@@ -52,20 +50,15 @@ QVariant CWQBaseDB::executeSql(quint64 uPlatId, const QString& sql)
 QVariantList CWQBaseDB::querySql(quint64 uPlatId, const QString& sql)
 {
     QVariantList rows;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context) {
-        qDebug() << "dbContext is NULL:" << uPlatId;
+    CWQDbSession session(uPlatId);
+    if (!session) {
+        qCDebug(lcStore) << "dbContext is NULL:" << uPlatId;
         return rows;
     }
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    if (!query.exec(sql)) {
-        qDebug() << "CWQBaseDB::querySql error:" << query.lastError();
+    if (!session.execText(sql, "CWQBaseDB::querySql error:"))
         return rows;
-    }
-    while (query.next())
-        rows.append(rowMap(query.record()));
+    while (session.next())
+        rows.append(rowMap(session.query().record()));
     return rows;
 }
 
@@ -73,20 +66,36 @@ bool CWQBaseDB::tableExists(const QString& name, const QSqlDatabase& db)
 {
     if (name.isEmpty())
         return false;
-    QSqlQuery query(db);
-    if (!query.prepare(
-            QStringLiteral("select count(*) as c from Sqlite_master where type='table' and name=:name")))
-        return false;
-    query.bindValue(QStringLiteral(":name"), name);
-    if (!query.exec() || !query.next())
-        return false;
-    return query.value(0).toInt() > 0;
+    CWQDbSession session(db);
+    return session.exec(
+               QStringLiteral("select count(*) as c from Sqlite_master where type='table' and name=:name"),
+               { { QStringLiteral(":name"), name } }, CWQDbSession::kSilent)
+        && session.firstValue(0).toInt() > 0;
+}
+
+bool CWQBaseDB::run(quint64 uPlatId, const QString& sql, const CWQBinds& binds, const char* failure)
+{
+    CWQDbSession session(uPlatId);
+    return session.exec(sql, binds, failure);
+}
+
+QVariant CWQBaseDB::readValue(
+    quint64 uPlatId, const QString& sql, const CWQBinds& binds, const char* failure, const QVariant& fallback)
+{
+    CWQDbSession session(uPlatId);
+    return session.exec(sql, binds, failure) ? session.firstValue(fallback) : fallback;
 }
 
 void CWQBaseDB::readRecordDomain(const QSqlRecord& row, CWQModelBase* record)
 {
     if (record)
         record->recordDomain = row.value(QStringLiteral("recordDomain")).toString();
+}
+
+bool CWQBaseDB::isDamaged(quint64 uPlatId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    return context && context->isDamaged();
 }
 
 QString CWQBaseDB::containsPattern(const QString& text)
@@ -98,22 +107,40 @@ QString CWQBaseDB::containsPattern(const QString& text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-void CWQBaseDB::checkTables(quint64 uPlatId, const QStringList& tables, bool inTransaction)
+void CWQBaseDB::checkTables(quint64 uPlatId, const Schema& schema, bool inTransaction)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
     bool complete = true;
-    for (const QString& table : tables)
-        complete = complete && tableExists(table, context->database);
+    for (const QString& table : schema.tables)
+        complete = complete && tableExists(table, session.database());
     if (complete)
         return;
     if (inTransaction)
         beginTransaction(uPlatId);
-    createTable(context.get());
+    createTable(session.context());
     if (inTransaction)
         commitTransaction(uPlatId);
+}
+
+void CWQBaseDB::createTables(dbContext* context, const Schema& schema)
+{
+    if (!context)
+        return;
+    CWQDbSession session(context->database);
+    for (const QString& sql : schema.create)
+        session.execText(sql, CWQDbSession::kSilent);
+}
+
+void CWQBaseDB::dropTables(dbContext* context, const Schema& schema)
+{
+    if (!context)
+        return;
+    QMutexLocker lock(&context->mutex);
+    CWQDbSession session(context->database);
+    for (const QString& sql : schema.drop)
+        session.execText(sql, CWQDbSession::kSilent);
 }
 
 QVariantMap CWQBaseDB::rowMap(const QSqlRecord& row)
@@ -122,9 +149,4 @@ QVariantMap CWQBaseDB::rowMap(const QSqlRecord& row)
     for (int i = 0; i < row.count(); ++i)
         map.insert(row.fieldName(i), row.value(i));
     return map;
-}
-
-void CWQBaseDB::logFailure(const char* what, const QSqlQuery& query)
-{
-    qDebug() << what << query.lastError();
 }

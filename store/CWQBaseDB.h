@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CWQDbContext.h"
+#include "store/CWQDbSession.h"
 
 #include <QObject>
 #include <QSqlQuery>
@@ -35,17 +36,48 @@ public:
     // Whether a table of that name exists; the caller holds the mutex.
     static bool tableExists(const QString& name, const QSqlDatabase& db);
     static void readRecordDomain(const QSqlRecord& row, CWQModelBase* record);
+    // Whether a statement on the platform's database met a damaged file since it was opened.
+    static bool isDamaged(quint64 uPlatId);
 
     // A LIKE pattern "%text%" that matches the text literally; use with likeEscapeClause().
     static QString containsPattern(const QString& text);
     static QString likeEscapeClause() { return QStringLiteral(" escape '\\'"); }
 
+    // What a class owns: its tables (the first one is its sentinel), the statements that create them
+    // with their indexes, and the statements that drop them, each list in its order.
+    struct Schema {
+        QStringList tables;
+        QStringList create;
+        QStringList drop;
+    };
+    // The query path of every table operation (see CWQDbSession): one statement under the
+    // platform's lock, false without a database or when it fails; the records of every row, or of
+    // the first, through the class's row reader; the first column of the first row.
+    static bool run(quint64 uPlatId, const QString& sql, const CWQBinds& binds, const char* failure);
+    template <class T>
+    static QList<T*> readAll(quint64 uPlatId, const QString& sql, const CWQBinds& binds, const char* failure,
+        T* (*reader)(const QSqlRecord&))
+    {
+        CWQDbSession session(uPlatId);
+        return session.exec(sql, binds, failure) ? session.readAll(reader) : QList<T*>();
+    }
+    template <class T>
+    static T* readOne(quint64 uPlatId, const QString& sql, const CWQBinds& binds, const char* failure,
+        T* (*reader)(const QSqlRecord&))
+    {
+        CWQDbSession session(uPlatId);
+        return session.exec(sql, binds, failure) ? session.readFirst(reader) : nullptr;
+    }
+    static QVariant readValue(quint64 uPlatId, const QString& sql, const CWQBinds& binds, const char* failure,
+        const QVariant& fallback = QVariant());
+
 protected:
-    // The checkTable pattern for a class owning several tables: when any of them is missing,
-    // createTable runs (its statements ignore what already exists), optionally in one transaction.
-    void checkTables(quint64 uPlatId, const QStringList& tables, bool inTransaction = false);
+    // The checkTable pattern: when any table of the schema is missing, createTable runs (its
+    // statements ignore what already exists), optionally in one transaction.
+    void checkTables(quint64 uPlatId, const Schema& schema, bool inTransaction = false);
+    // createTable and dropTable: the statements run in order, unprepared, their results ignored.
+    static void createTables(dbContext* context, const Schema& schema);
+    static void dropTables(dbContext* context, const Schema& schema);
     // Every column of a row, by column name.
     static QVariantMap rowMap(const QSqlRecord& row);
-    // Logs a failed statement as the operation's text followed by the query's last error.
-    static void logFailure(const char* what, const QSqlQuery& query);
 };

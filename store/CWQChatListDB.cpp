@@ -1,7 +1,5 @@
 #include "store/CWQChatListDB.h"
 
-#include "store/CWQLockedQuery.h"
-
 #include "core/CWQCommonPinyin.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
@@ -11,27 +9,34 @@
 #include "records/CWQModelUserMessage.h"
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
+#include "store/StoreLog.h"
 
-#include <QDebug>
-#include <QMutexLocker>
 #include <QSqlError>
 
 namespace {
 
 const char kInsertRow[]
-    = "insert into chatList(dialogId, dialogType, headerResId, name, searchName, lastReadChatSeverId, "
-      "topFlag, "
-      "noticeType) values (:dialogId, :dialogType, :headerResId, :name, :searchName, :lastReadChatSeverId, "
-      ":topFlag, :noticeType)";
+    = R"(insert into chatList(dialogId, dialogType, headerResId, name, searchName, lastReadChatSeverId, topFlag, noticeType) values (:dialogId, :dialogType, :headerResId, :name, :searchName, :lastReadChatSeverId, :topFlag, :noticeType))";
+
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("chatList"), QStringLiteral("spokesperson") },
+    {
+        QStringLiteral(
+            R"(create table chatList (dialogId text PRIMARY KEY, dialogType integer, headerResId text, name text, searchName text, lastReadChatSeverId integer default 0, topFlag integer default 0, menuJson text, noticeType integer default 0))"),
+        QStringLiteral(
+            R"(create table spokesperson (userUniId text PRIMARY KEY, sId integer, orgId integer, loginName text, name text, photoResId text, type integer, description text, canBeSearched integer, isSubscribed integer, status integer))"),
+    },
+    { QStringLiteral("drop table chatList") },
+};
 
 const QString kNoticeDialogId = QStringLiteral("DIALOGID_NOTICE");
 
-// Whether the conversation has a row; a failed look-up counts as none.
-bool hasRow(QSqlQuery& query, const QString& dialogId)
+bool hasRow(CWQDbSession& session, const QString& dialogId)
 {
-    query.prepare(QStringLiteral("select dialogType from chatList where dialogId=?"));
-    query.addBindValue(dialogId);
-    return query.exec() && query.next();
+    return session.execWith(
+               QStringLiteral("select dialogType from chatList where dialogId=?"),
+               [&dialogId](QSqlQuery& query) { query.addBindValue(dialogId); }, CWQDbSession::kSilent)
+        && session.next();
 }
 
 CWQModelSpokesperson* readSpokesperson(const QSqlQuery& query)
@@ -57,70 +62,51 @@ CWQModelSpokesperson* readSpokesperson(const QSqlQuery& query)
 
 void CWQChatListDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("chatList"), QStringLiteral("spokesperson") });
+    checkTables(uPlatId, kSchema);
 }
 
 void CWQChatListDB::createTable(dbContext* context)
 {
     if (!context)
         return;
-    QSqlQuery query(context->database);
-    query.exec(
-        QStringLiteral("create table chatList (dialogId text PRIMARY KEY, dialogType integer, headerResId "
-                       "text, name text, searchName text, lastReadChatSeverId integer default 0, topFlag "
-                       "integer default 0, menuJson text, noticeType integer default 0)"));
-    query.exec(
-        QStringLiteral("create table spokesperson (userUniId text PRIMARY KEY, sId integer, orgId integer, "
-                       "loginName text, name text, photoResId text, type integer, description text, "
-                       "canBeSearched integer, isSubscribed integer, status integer)"));
+    createTables(context, kSchema);
     // Fails harmlessly when the notice row is already there.
-    query.prepare(QString::fromLatin1(kInsertRow));
-    query.bindValue(QStringLiteral(":dialogId"), kNoticeDialogId);
-    query.bindValue(QStringLiteral(":dialogType"), -3);
-    query.bindValue(QStringLiteral(":headerResId"), QStringLiteral(""));
-    query.bindValue(QStringLiteral(":name"),
-        CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("Notice")));
-    query.bindValue(QStringLiteral(":searchName"), QStringLiteral("TONGZHI"));
-    query.bindValue(QStringLiteral(":lastReadChatSeverId"), 0);
-    query.bindValue(QStringLiteral(":topFlag"), 0);
-    query.bindValue(QStringLiteral(":noticeType"), 0);
-    query.exec();
+    CWQDbSession session(context->database);
+    session.exec(QString::fromLatin1(kInsertRow),
+        { { QStringLiteral(":dialogId"), kNoticeDialogId }, { QStringLiteral(":dialogType"), -3 },
+            { QStringLiteral(":headerResId"), QStringLiteral("") },
+            { QStringLiteral(":name"),
+                CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("Notice")) },
+            { QStringLiteral(":searchName"), QStringLiteral("TONGZHI") },
+            { QStringLiteral(":lastReadChatSeverId"), 0 }, { QStringLiteral(":topFlag"), 0 },
+            { QStringLiteral(":noticeType"), 0 } },
+        CWQDbSession::kSilent);
 }
 
 void CWQChatListDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table chatList"));
+    dropTables(context, kSchema);
 }
 
 void CWQChatListDB::updateDialogTopFlag(quint64 uPlatId, const QString& dialogId, int topFlag)
 {
     if (dialogId.isEmpty())
         return;
-    CWQLockedQuery query(
-        uPlatId, QStringLiteral("update chatList set topFlag=:topFlag where dialogId = :dialogId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":topFlag"), topFlag);
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.exec("updateDialogTopFlag error:");
+    run(uPlatId, QStringLiteral("update chatList set topFlag=:topFlag where dialogId = :dialogId"),
+        { { QStringLiteral(":topFlag"), topFlag }, { QStringLiteral(":dialogId"), dialogId } },
+        "updateDialogTopFlag error:");
 }
 
 void CWQChatListDB::markDialogLastReadId(quint64 uPlatId, const QString& dialogId, qint64 lastReadChatSeverId)
 {
     if (dialogId.isEmpty())
         return;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update chatList set lastReadChatSeverId=:lastReadChatSeverId where "
-                       "dialogId=:dialogId and lastReadChatSeverId<:lastReadChatSeverId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":lastReadChatSeverId"), qint64(lastReadChatSeverId));
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    query.exec("mark dialog last read id error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update chatList set lastReadChatSeverId=:lastReadChatSeverId where dialogId=:dialogId and lastReadChatSeverId<:lastReadChatSeverId)"),
+        { { QStringLiteral(":lastReadChatSeverId"), qint64(lastReadChatSeverId) },
+            { QStringLiteral(":dialogId"), dialogId } },
+        "mark dialog last read id error:");
 }
 
 void CWQChatListDB::updatePublicPlatformMenu(
@@ -128,65 +114,43 @@ void CWQChatListDB::updatePublicPlatformMenu(
 {
     if (dialogId.isEmpty() || menuJson.isEmpty())
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session.exec(QStringLiteral("select * FROM chatList where dialogId = :dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "update Public Platform Menu error:"))
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select * FROM chatList where dialogId = :dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec()) {
-        logFailure("update Public Platform Menu error:", query);
+    if (!session.next()) {
+        qCDebug(lcStore) << "update Public Platform Menu error not in list";
         return;
     }
-    if (!query.next()) {
-        qDebug() << "update Public Platform Menu error not in list";
-        return;
-    }
-    query.clear();
-    query.prepare(QStringLiteral("update chatList set menuJson=:menuJson where dialogId = :dialogId"));
-    query.bindValue(QStringLiteral(":menuJson"), menuJson);
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec())
-        logFailure("update Public Platform Menu error:", query);
+    session.exec(QStringLiteral("update chatList set menuJson=:menuJson where dialogId = :dialogId"),
+        { { QStringLiteral(":menuJson"), menuJson }, { QStringLiteral(":dialogId"), dialogId } },
+        "update Public Platform Menu error:");
 }
 
 bool CWQChatListDB::updateUserDialogInfo(quint64 uPlatId, const CWQUserDialog* dialog)
 {
     if (!dialog)
         return false;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session.exec(QStringLiteral("select dialogType FROM chatList where dialogId = :dialogId"),
+            { { QStringLiteral(":dialogId"), dialog->dialogId } }, "update User Dialog Info error:"))
         return false;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select dialogType FROM chatList where dialogId = :dialogId"));
-    query.bindValue(QStringLiteral(":dialogId"), dialog->dialogId);
-    if (!query.exec()) {
-        logFailure("update User Dialog Info error:", query);
+    const bool exists = session.next();
+    CWQBinds binds;
+    if (!exists)
+        binds = { { QStringLiteral(":lastReadChatSeverId"), 0 }, { QStringLiteral(":noticeType"), 0 } };
+    binds.insert(binds.end(),
+        { { QStringLiteral(":dialogId"), dialog->dialogId },
+            { QStringLiteral(":dialogType"), dialog->dialogType },
+            { QStringLiteral(":topFlag"), dialog->topFlag }, { QStringLiteral(":name"), dialog->name },
+            { QStringLiteral(":searchName"), CWQCommon::toPinyin(dialog->name) },
+            { QStringLiteral(":headerResId"), dialog->photoResId } });
+    if (!session.exec(
+            exists ? QStringLiteral(
+                R"(update chatList set dialogType=:dialogType, topFlag=:topFlag, name=:name, searchName=:searchName, headerResId=:headerResId where dialogId = :dialogId)")
+                   : QString::fromLatin1(kInsertRow),
+            binds, "updateUserDialogInfo error:"))
         return false;
-    }
-    const bool exists = query.next();
-    query.clear();
-    if (exists) {
-        query.prepare(
-            QStringLiteral("update chatList set dialogType=:dialogType, topFlag=:topFlag, name=:name, "
-                           "searchName=:searchName, headerResId=:headerResId where dialogId = :dialogId"));
-    } else {
-        query.prepare(QString::fromLatin1(kInsertRow));
-        query.bindValue(QStringLiteral(":lastReadChatSeverId"), 0);
-        query.bindValue(QStringLiteral(":noticeType"), 0);
-    }
-    query.bindValue(QStringLiteral(":dialogId"), dialog->dialogId);
-    query.bindValue(QStringLiteral(":dialogType"), dialog->dialogType);
-    query.bindValue(QStringLiteral(":topFlag"), dialog->topFlag);
-    query.bindValue(QStringLiteral(":name"), dialog->name);
-    query.bindValue(QStringLiteral(":searchName"), CWQCommon::toPinyin(dialog->name));
-    query.bindValue(QStringLiteral(":headerResId"), dialog->photoResId);
-    if (!query.exec()) {
-        logFailure("updateUserDialogInfo error:", query);
-        return false;
-    }
     return exists;
 }
 
@@ -194,76 +158,55 @@ void CWQChatListDB::updateSpokesperson(quint64 uPlatId, const CWQModelSpokespers
 {
     if (!s)
         return;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("replace into spokesperson (userUniId, sId, orgId, loginName, name, photoResId, "
-                       "type, description, canBeSearched, isSubscribed, status) values (:userUniId, :sId, "
-                       ":orgId, :loginName, :name, :photoResId, :type, :description, :canBeSearched, "
-                       ":isSubscribed, :status)"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":userUniId"), s->userUniId);
-    query.bind(QStringLiteral(":sId"), qint64(s->id));
-    query.bind(QStringLiteral(":orgId"), qulonglong(s->orgId));
-    query.bind(QStringLiteral(":loginName"), s->loginName);
-    query.bind(QStringLiteral(":name"), s->name);
-    query.bind(QStringLiteral(":photoResId"), s->photoResId);
-    query.bind(QStringLiteral(":type"), s->type);
-    query.bind(QStringLiteral(":description"), s->description);
-    query.bind(QStringLiteral(":canBeSearched"), s->canBeSearched);
-    query.bind(QStringLiteral(":isSubscribed"), s->isSubscribed);
-    query.bind(QStringLiteral(":status"), s->status);
-    query.exec("update Spokesperson error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(replace into spokesperson (userUniId, sId, orgId, loginName, name, photoResId, type, description, canBeSearched, isSubscribed, status) values (:userUniId, :sId, :orgId, :loginName, :name, :photoResId, :type, :description, :canBeSearched, :isSubscribed, :status))"),
+        { { QStringLiteral(":userUniId"), s->userUniId }, { QStringLiteral(":sId"), qint64(s->id) },
+            { QStringLiteral(":orgId"), qulonglong(s->orgId) },
+            { QStringLiteral(":loginName"), s->loginName }, { QStringLiteral(":name"), s->name },
+            { QStringLiteral(":photoResId"), s->photoResId }, { QStringLiteral(":type"), s->type },
+            { QStringLiteral(":description"), s->description },
+            { QStringLiteral(":canBeSearched"), s->canBeSearched },
+            { QStringLiteral(":isSubscribed"), s->isSubscribed }, { QStringLiteral(":status"), s->status } },
+        "update Spokesperson error:");
 }
 
 QList<CWQModelChatItem*> CWQChatListDB::getChatItem(
     quint64 uPlatId, const QString& searchText, bool forwardUsage)
 {
-    QList<CWQModelChatItem*> items;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return items;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
     const QString forwardOnly = QStringLiteral(" (dialogType=2 or dialogType=0)");
     if (searchText.isEmpty()) {
-        query.prepare(forwardUsage ? QStringLiteral("SELECT * FROM chatList WHERE") + forwardOnly
-                                   : QStringLiteral("SELECT * FROM chatList"));
-    } else {
-        QString sql
-            = QStringLiteral("SELECT * FROM chatList WHERE searchName like :searchText") + likeEscapeClause();
-        if (forwardUsage)
-            sql += QStringLiteral(" and") + forwardOnly;
-        query.prepare(sql);
-        query.bindValue(QStringLiteral(":searchText"), containsPattern(searchText));
+        return readAll(uPlatId,
+            forwardUsage ? QStringLiteral("SELECT * FROM chatList WHERE") + forwardOnly
+                         : QStringLiteral("SELECT * FROM chatList"),
+            {}, "getChatItem error:", &readChatItem);
     }
-    if (!query.exec()) {
-        logFailure("getChatItem error:", query);
-        return items;
-    }
-    while (query.next())
-        items.append(readChatItem(query.record()));
-    return items;
+    QString sql
+        = QStringLiteral("SELECT * FROM chatList WHERE searchName like :searchText") + likeEscapeClause();
+    if (forwardUsage)
+        sql += QStringLiteral(" and") + forwardOnly;
+    return readAll(uPlatId, sql, { { QStringLiteral(":searchText"), containsPattern(searchText) } },
+        "getChatItem error:", &readChatItem);
 }
 
 CWQModelChatItem* CWQChatListDB::getChatItemByDialogId(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("SELECT * FROM chatList WHERE dialogId=:dialogId"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("getChatItemByDialogId error:"))
+    if (!session.exec(QStringLiteral("SELECT * FROM chatList WHERE dialogId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "getChatItemByDialogId error:"))
         return nullptr;
-    return query->next() ? readChatItem(query->record()) : nullptr;
+    return session.next() ? readChatItem(session.query().record()) : nullptr;
 }
 
 bool CWQChatListDB::deleteChatItem(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("delete from chatList where dialogId=:dialogId"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return false;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("deleteChatItem error:"))
+    if (!session.exec(QStringLiteral("delete from chatList where dialogId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "deleteChatItem error:"))
         return false;
     return true;
 }
@@ -271,49 +214,42 @@ bool CWQChatListDB::deleteChatItem(quint64 uPlatId, const QString& dialogId)
 void CWQChatListDB::AddRecordConvGroup(quint64 uPlatId, const CKLModelConvGroup* group)
 {
     if (!group || group->dialogId.isEmpty()) {
-        qDebug() << "CWQChatListDB AddRecordConvGroup error";
+        qCDebug(lcStore) << "CWQChatListDB AddRecordConvGroup error";
         return;
     }
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    const bool exists = hasRow(query, group->dialogId);
-    query.clear();
-    if (exists) {
-        query.prepare(QStringLiteral("update chatList set dialogType=:dialogType, headerResId=:headerResId, "
-                                     "name=:name, searchName=:searchName where dialogId =:dialogId"));
-    } else {
-        query.prepare(QString::fromLatin1(kInsertRow));
-        query.bindValue(QStringLiteral(":lastReadChatSeverId"), 0);
-        query.bindValue(QStringLiteral(":topFlag"), 0);
-        query.bindValue(QStringLiteral(":noticeType"), 0);
+    const bool exists = hasRow(session, group->dialogId);
+    CWQBinds binds;
+    if (!exists) {
+        binds = { { QStringLiteral(":lastReadChatSeverId"), 0 }, { QStringLiteral(":topFlag"), 0 },
+            { QStringLiteral(":noticeType"), 0 } };
     }
     const bool multiSend = group->mode == 1 || group->mode == 2;
-    query.bindValue(QStringLiteral(":dialogId"), group->dialogId);
-    query.bindValue(QStringLiteral(":dialogType"), multiSend ? 1 : 0);
-    query.bindValue(QStringLiteral(":headerResId"), group->photoResId);
-    query.bindValue(QStringLiteral(":name"), group->name);
-    query.bindValue(QStringLiteral(":searchName"), CWQCommon::toPinyin(group->name));
-    if (!query.exec())
-        logFailure("insert the convgroup error:", query);
+    binds.insert(binds.end(),
+        { { QStringLiteral(":dialogId"), group->dialogId },
+            { QStringLiteral(":dialogType"), multiSend ? 1 : 0 },
+            { QStringLiteral(":headerResId"), group->photoResId }, { QStringLiteral(":name"), group->name },
+            { QStringLiteral(":searchName"), CWQCommon::toPinyin(group->name) } });
+    session.exec(
+        exists ? QStringLiteral(
+            R"(update chatList set dialogType=:dialogType, headerResId=:headerResId, name=:name, searchName=:searchName where dialogId =:dialogId)")
+               : QString::fromLatin1(kInsertRow),
+        binds, "insert the convgroup error:");
 }
 
 void CWQChatListDB::updateConvGroupItem(quint64 uPlatId, const CKLModelConvGroup* group)
 {
     if (!group)
         return;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update chatList set headerResId=:headerResId, name=:name, searchName=:searchName "
-                       "where dialogId =:dialogId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":headerResId"), group->photoResId);
-    query.bind(QStringLiteral(":name"), group->name);
-    query.bind(QStringLiteral(":searchName"), CWQCommon::toPinyin(group->name));
-    query.bind(QStringLiteral(":dialogId"), group->dialogId);
-    query.exec("update convgroup");
+    run(uPlatId,
+        QStringLiteral(
+            R"(update chatList set headerResId=:headerResId, name=:name, searchName=:searchName where dialogId =:dialogId)"),
+        { { QStringLiteral(":headerResId"), group->photoResId }, { QStringLiteral(":name"), group->name },
+            { QStringLiteral(":searchName"), CWQCommon::toPinyin(group->name) },
+            { QStringLiteral(":dialogId"), group->dialogId } },
+        "update convgroup");
 }
 
 void CWQChatListDB::AddRecordUserMessage(
@@ -321,146 +257,115 @@ void CWQChatListDB::AddRecordUserMessage(
 {
     if (!message || message->dialogId.isEmpty())
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.prepare(QStringLiteral("select lastReadChatSeverId from chatList where dialogId=?"));
-    query.addBindValue(message->dialogId);
-    if (query.exec() && query.next()) {
-        const qint64 stored = query.value(0).toLongLong();
+    if (session.execWith(
+            QStringLiteral("select lastReadChatSeverId from chatList where dialogId=?"),
+            [message](QSqlQuery& query) { query.addBindValue(message->dialogId); }, CWQDbSession::kSilent)
+        && session.next()) {
+        const qint64 stored = session.value(0).toLongLong();
         if (!raiseLastRead || message->serverId <= stored)
             return;
-        query.clear();
-        query.prepare(QStringLiteral(
-            "update chatList set lastReadChatSeverId=:lastReadChatSeverId where dialogId=:dialogId"));
-        query.bindValue(QStringLiteral(":lastReadChatSeverId"), qint64(message->serverId));
-        query.bindValue(QStringLiteral(":dialogId"), message->dialogId);
-        if (!query.exec())
-            logFailure("AddRecordUserMessage", query);
+        session.exec(
+            QStringLiteral(
+                "update chatList set lastReadChatSeverId=:lastReadChatSeverId where dialogId=:dialogId"),
+            { { QStringLiteral(":lastReadChatSeverId"), qint64(message->serverId) },
+                { QStringLiteral(":dialogId"), message->dialogId } },
+            "AddRecordUserMessage");
         return;
     }
-    query.clear();
     int dialogType = -2;
     if (message->messageType == 1)
         dialogType = 2;
     else if (message->messageType == 2)
         dialogType = 0;
-    query.prepare(
-        QStringLiteral("insert into chatList(dialogId, dialogType, lastReadChatSeverId, topFlag, "
-                       "noticeType) values (:dialogId, :dialogType, :lastReadChatSeverId, :topFlag, "
-                       ":noticeType)"));
-    query.bindValue(QStringLiteral(":dialogId"), message->dialogId);
-    query.bindValue(QStringLiteral(":dialogType"), dialogType);
-    query.bindValue(
-        QStringLiteral(":lastReadChatSeverId"), raiseLastRead ? qint64(message->serverId) : qint64(0));
-    query.bindValue(QStringLiteral(":topFlag"), 0);
-    query.bindValue(QStringLiteral(":noticeType"), 0);
-    if (!query.exec())
-        logFailure("insert the user message error:", query);
+    session.exec(
+        QStringLiteral(
+            R"(insert into chatList(dialogId, dialogType, lastReadChatSeverId, topFlag, noticeType) values (:dialogId, :dialogType, :lastReadChatSeverId, :topFlag, :noticeType))"),
+        { { QStringLiteral(":dialogId"), message->dialogId }, { QStringLiteral(":dialogType"), dialogType },
+            { QStringLiteral(":lastReadChatSeverId"), raiseLastRead ? qint64(message->serverId) : qint64(0) },
+            { QStringLiteral(":topFlag"), 0 }, { QStringLiteral(":noticeType"), 0 } },
+        "insert the user message error:");
 }
 
 void CWQChatListDB::AddRecordOrgCard(quint64 uPlatId, const CWQModelCard* card)
 {
     if (!card)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    if (!hasRow(query, card->userUniId))
+    CWQDbSession session(uPlatId);
+    if (!session || !hasRow(session, card->userUniId))
         return; // a card never creates a conversation
-    query.clear();
-    query.prepare(
-        QStringLiteral("update chatList set name=:name, searchName=:searchName, headerResId=:headerResId "
-                       "where dialogId =:dialogId"));
-    query.bindValue(QStringLiteral(":name"), card->name);
-    query.bindValue(QStringLiteral(":searchName"), CWQCommon::toPinyin(card->name));
-    query.bindValue(QStringLiteral(":headerResId"), card->photoResId);
-    query.bindValue(QStringLiteral(":dialogId"), card->userUniId);
-    if (!query.exec())
-        logFailure("AddRecordOrgCard", query);
+    session.exec(
+        QStringLiteral(
+            R"(update chatList set name=:name, searchName=:searchName, headerResId=:headerResId where dialogId =:dialogId)"),
+        { { QStringLiteral(":name"), card->name },
+            { QStringLiteral(":searchName"), CWQCommon::toPinyin(card->name) },
+            { QStringLiteral(":headerResId"), card->photoResId },
+            { QStringLiteral(":dialogId"), card->userUniId } },
+        "AddRecordOrgCard");
 }
 
 bool CWQChatListDB::AddRecordContact(quint64 uPlatId, const CWQModelContact* contact)
 {
     if (!contact)
         return false;
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("update chatList set name=:name, searchName=:searchName, headerResId=:headerResId "
-                       "where dialogId =:dialogId and (headerResId <>:headerResId or name<>:name)"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return false;
-    query.bind(QStringLiteral(":name"), contact->name);
-    query.bind(QStringLiteral(":searchName"), CWQCommon::toPinyin(contact->name));
-    query.bind(QStringLiteral(":headerResId"), contact->photoResId);
-    query.bind(QStringLiteral(":dialogId"), contact->userUniId);
-    if (!query.exec("AddRecordContact"))
+    if (!session.exec(
+            QStringLiteral(
+                R"(update chatList set name=:name, searchName=:searchName, headerResId=:headerResId where dialogId =:dialogId and (headerResId <>:headerResId or name<>:name))"),
+            { { QStringLiteral(":name"), contact->name },
+                { QStringLiteral(":searchName"), CWQCommon::toPinyin(contact->name) },
+                { QStringLiteral(":headerResId"), contact->photoResId },
+                { QStringLiteral(":dialogId"), contact->userUniId } },
+            "AddRecordContact"))
         return false;
-    return query->numRowsAffected() > 0;
+    return session.query().numRowsAffected() > 0;
 }
 
 void CWQChatListDB::addChatItem(
     quint64 uPlatId, const QString& dialogId, int dialogType, const QString& name, const QString& headerResId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return;
     // Look-up and write under one lock; an existing row is updated, not replaced, so the
     // conversation keeps its read mark, pin and public-account menu.
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    const bool exists = hasRow(query, dialogId);
-    query.clear();
-    if (exists) {
-        query.prepare(
-            QStringLiteral("update chatList set dialogType=:dialogType, name=:name, searchName=:searchName, "
-                           "headerResId=:headerResId where dialogId=:dialogId"));
-    } else {
-        query.prepare(
-            QStringLiteral("insert into chatList(dialogId, dialogType, name, searchName, headerResId) "
-                           "values(:dialogId, :dialogType, :name, :searchName, :headerResId)"));
-    }
-    query.bindValue(QStringLiteral(":dialogId"), dialogId);
-    query.bindValue(QStringLiteral(":dialogType"), dialogType);
-    query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":searchName"), CWQCommon::toPinyin(name));
-    query.bindValue(QStringLiteral(":headerResId"), headerResId);
-    if (!query.exec())
-        logFailure("addChatItem error", query);
+    CWQDbSession session(uPlatId);
+    if (!session)
+        return;
+    const bool exists = hasRow(session, dialogId);
+    session.exec(exists
+            ? QStringLiteral(
+                R"(update chatList set dialogType=:dialogType, name=:name, searchName=:searchName, headerResId=:headerResId where dialogId=:dialogId)")
+            : QStringLiteral(
+                R"(insert into chatList(dialogId, dialogType, name, searchName, headerResId) values(:dialogId, :dialogType, :name, :searchName, :headerResId))"),
+        { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":dialogType"), dialogType },
+            { QStringLiteral(":name"), name }, { QStringLiteral(":searchName"), CWQCommon::toPinyin(name) },
+            { QStringLiteral(":headerResId"), headerResId } },
+        "addChatItem error");
 }
 
 QVariantList CWQChatListDB::getSpokespersons(quint64 uPlatId, bool typeFlag)
 {
     QVariantList list;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session.exec(QStringLiteral("select * from spokesperson where type=:type"),
+            { { QStringLiteral(":type"), typeFlag ? 1 : 0 } }, CWQDbSession::kErrorOnly))
         return list;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select * from spokesperson where type=:type"));
-    query.bindValue(QStringLiteral(":type"), typeFlag ? 1 : 0);
-    if (!query.exec()) {
-        qDebug() << query.lastError();
-        return list;
-    }
-    while (query.next())
-        list.append(QVariant::fromValue(quintptr(readSpokesperson(query))));
+    while (session.next())
+        list.append(QVariant::fromValue(quintptr(readSpokesperson(session.query()))));
     return list;
 }
 
 CWQModelSpokesperson* CWQChatListDB::getSpokespersonByDialogId(quint64 uPlatId, const QString& dialogId)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("select * from spokesperson where userUniId=:dialogId"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return nullptr;
-    query.bind(QStringLiteral(":dialogId"), dialogId);
-    if (!query.exec("getSpokespersonByDialogId error:"))
+    if (!session.exec(QStringLiteral("select * from spokesperson where userUniId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "getSpokespersonByDialogId error:"))
         return nullptr;
-    return query->next() ? readSpokesperson(query.query()) : nullptr;
+    return session.next() ? readSpokesperson(session.query()) : nullptr;
 }
 
 CWQModelChatItem* CWQChatListDB::readChatItem(const QSqlRecord& row)

@@ -44,5 +44,5 @@ void CWQChatListDB::notifyPlatUnread(CWQChatListDB*, quint64 uPlatId, int, int, 
 void CWQChatListDB::getPlatUnreadAsync(CWQChatListDB* table, quint64 uPlatId)
 {
     CWQPlatformDirectory::instance()->queueLocalQuery(
-        uPlatId, makeStoredCall5(&CWQChatListDB::notifyPlatUnread, table, uPlatId, 0, 0, 0));
+        uPlatId, CWQRunFunctionTask([=] { notifyPlatUnread(table, uPlatId, 0, 0, 0); }));
 }

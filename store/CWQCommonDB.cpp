@@ -1,9 +1,7 @@
 #include "store/CWQCommonDB.h"
 
-#include "store/CWQLockedQuery.h"
+#include "store/StoreLog.h"
 
-#include <QDebug>
-#include <QMutexLocker>
 #include <QSqlError>
 
 namespace {
@@ -18,80 +16,65 @@ QString statementText(const QSqlQuery& query)
     return text;
 }
 
-// Appends the non-empty contents of a select over the rows, newest first as the statement orders.
-void listContents(quint64 uPlatId, const QString& sql, const QVariantMap& binds, QStringList& listMsg)
+void listContents(quint64 uPlatId, const QString& sql, const CWQBinds& binds, QStringList& listMsg)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session.exec(sql, binds, "CWQCommonDB getAllMsg error:"))
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        query.bindValue(it.key(), it.value());
-    if (!query.exec()) {
-        qDebug() << "CWQCommonDB getAllMsg error:" << query.lastError();
-        return;
-    }
-    while (query.next()) {
-        const QString content = query.value(QStringLiteral("content")).toString();
+    while (session.next()) {
+        const QString content = session.value(QStringLiteral("content")).toString();
         if (!content.isEmpty())
             listMsg.append(content);
     }
 }
 
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("commonData") },
+    {
+        QStringLiteral(
+            R"(create table commonData(id integer PRIMARY KEY AUTOINCREMENT, type integer, msgId integer, recordDomain text default '', content text, keyword text))"),
+        QStringLiteral("CREATE INDEX commonData_index ON commonData('type' ASC)"),
+    },
+    { QStringLiteral("drop table commonData") },
+};
+
 } // namespace
 
 void CWQCommonDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("commonData") });
+    checkTables(uPlatId, kSchema);
 }
 
 void CWQCommonDB::createTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(
-        QStringLiteral("create table commonData(id integer PRIMARY KEY AUTOINCREMENT, type integer, msgId "
-                       "integer, recordDomain text default '', content text, keyword text)"));
-    query.exec(QStringLiteral("CREATE INDEX commonData_index ON commonData('type' ASC)"));
+    createTables(context, kSchema);
 }
 
 void CWQCommonDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table commonData"));
+    dropTables(context, kSchema);
 }
 
 void CWQCommonDB::addMsg(
     qulonglong uPlatId, int type, qulonglong msgId, QString msg, QString keyword, QString recordDomain)
 {
-    CWQLockedQuery query(uPlatId,
-        QStringLiteral("insert into commonData (type, msgId, content, keyword, recordDomain) values "
-                       "(:type, :msgId, :content,:keyword, :recordDomain)"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":type"), type);
-    query.bind(QStringLiteral(":msgId"), qulonglong(msgId));
-    query.bind(QStringLiteral(":content"), msg);
-    query.bind(QStringLiteral(":keyword"), keyword);
-    query.bind(QStringLiteral(":recordDomain"), recordDomain);
-    query.exec("CWQCommonDB addMsg error:");
+    run(uPlatId,
+        QStringLiteral(
+            R"(insert into commonData (type, msgId, content, keyword, recordDomain) values (:type, :msgId, :content,:keyword, :recordDomain))"),
+        { { QStringLiteral(":type"), type }, { QStringLiteral(":msgId"), qulonglong(msgId) },
+            { QStringLiteral(":content"), msg }, { QStringLiteral(":keyword"), keyword },
+            { QStringLiteral(":recordDomain"), recordDomain } },
+        "CWQCommonDB addMsg error:");
 }
 
 void CWQCommonDB::removeMsg(qulonglong uPlatId, int type)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("delete from commonData where type=:type and msgId<>0"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    query.bind(QStringLiteral(":type"), type);
-    if (!query->exec())
-        qDebug() << "CWQCommonDB removeMsg error:" << statementText(query.query());
+    if (!session.exec(QStringLiteral("delete from commonData where type=:type and msgId<>0"),
+            { { QStringLiteral(":type"), type } }, CWQDbSession::kSilent))
+        qCDebug(lcStore) << "CWQCommonDB removeMsg error:" << statementText(session.query());
 }
 
 void CWQCommonDB::getAllMsg(qulonglong uPlatId, int type, QStringList& listMsg)
@@ -110,22 +93,14 @@ void CWQCommonDB::getUnloadedMsg(qulonglong uPlatId, int type, QStringList& list
 
 void CWQCommonDB::getMsg(qulonglong uPlatId, qulonglong docID, QString& msg, int type)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session.exec(
+            QStringLiteral("select * from commonData where type=:type and msgId=:msgId order by msgId desc"),
+            { { QStringLiteral(":type"), type }, { QStringLiteral(":msgId"), qulonglong(docID) } },
+            "CWQCommonDB getAllMsg error:"))
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("select * from commonData where type=:type and msgId=:msgId order by msgId desc"));
-    query.bindValue(QStringLiteral(":type"), type);
-    query.bindValue(QStringLiteral(":msgId"), qulonglong(docID));
-    if (!query.exec()) {
-        logFailure("CWQCommonDB getAllMsg error:", query);
-        return;
-    }
-    while (query.next())
-        msg = query.value(QStringLiteral("content")).toString();
+    while (session.next())
+        msg = session.value(QStringLiteral("content")).toString();
 }
 
 void CWQCommonDB::getSearchResult(qulonglong uPlatId, int type, QStringList& listMsg, QString& key)
@@ -138,23 +113,22 @@ void CWQCommonDB::getSearchResult(qulonglong uPlatId, int type, QStringList& lis
 
 void CWQCommonDB::removeMsgByKeyword(qulonglong uPlatId, int type, QString keyword)
 {
-    CWQLockedQuery query(
-        uPlatId, QStringLiteral("delete from commonData where type=:type and keyword=:keyword"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    query.bind(QStringLiteral(":type"), type);
-    query.bind(QStringLiteral(":keyword"), keyword);
-    if (!query->exec())
-        qDebug() << "CWQCommonDB removeMsgByKeyword error:" << statementText(query.query());
+    if (!session.exec(QStringLiteral("delete from commonData where type=:type and keyword=:keyword"),
+            { { QStringLiteral(":type"), type }, { QStringLiteral(":keyword"), keyword } },
+            CWQDbSession::kSilent))
+        qCDebug(lcStore) << "CWQCommonDB removeMsgByKeyword error:" << statementText(session.query());
 }
 
 void CWQCommonDB::removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("delete from commonData where type=:type and msgId=:msgId"));
-    if (!query)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    query.bind(QStringLiteral(":type"), type);
-    query.bind(QStringLiteral(":msgId"), qulonglong(id));
-    if (!query->exec())
-        qDebug() << statementText(query.query());
+    if (!session.exec(QStringLiteral("delete from commonData where type=:type and msgId=:msgId"),
+            { { QStringLiteral(":type"), type }, { QStringLiteral(":msgId"), qulonglong(id) } },
+            CWQDbSession::kSilent))
+        qCDebug(lcStore) << statementText(session.query());
 }

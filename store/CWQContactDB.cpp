@@ -5,10 +5,8 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
 #include "records/ContactRecords.h"
-#include "store/CWQLockedQuery.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSqlError>
 
 namespace {
@@ -16,105 +14,41 @@ namespace {
 const char kContactFailure[] = "getContact the contact error:";
 const char kInvitationFailure[] = "getContact the invitecontact error:";
 
-// Runs one prepared statement with its binds under the platform's lock; false when it failed or
-// the platform has no database.
-bool execBound(quint64 uPlatId, const QString& sql, const QVariantMap& binds, const char* failure)
-{
-    CWQLockedQuery query(uPlatId, sql);
-    if (!query)
-        return false;
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        query.bind(it.key(), it.value());
-    return query.exec(failure);
-}
-
-// The first contact row of a read by one bound value.
-CWQModelContact* firstContact(quint64 uPlatId, const QString& sql, const QString& name, const QVariant& value)
-{
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    query.bindValue(name, value);
-    if (!query.exec()) {
-        qDebug() << kContactFailure << query.lastError();
-        return nullptr;
-    }
-    return query.next() ? CWQContactDB::readContact(query.record()) : nullptr;
-}
-
-QList<CWQModelContactInvitation*> readInvitations(
-    quint64 uPlatId, const QString& sql, const QVariantMap& binds)
-{
-    QList<CWQModelContactInvitation*> list;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return list;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        query.bindValue(it.key(), it.value());
-    if (!query.exec()) {
-        qDebug() << kInvitationFailure << query.lastError();
-        return list;
-    }
-    while (query.next())
-        list.append(CWQContactDB::readInvitation(query.record()));
-    return list;
-}
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("contact"), QStringLiteral("invitation") },
+    {
+        QStringLiteral(
+            R"(create table contact (id integer not null PRIMARY KEY, sourceType integer, marked integer, orgId integer, orgMemberId integer, ownerUserId integer, mobile text, contactUserId integer, contactUniId text, contactDomain text, name text, namepy text, photoResId text, position text, company text, branchPath text, remarks text, createTime integer, modifyTime integer, registered integer, status integer, recordDomain text))"),
+        QStringLiteral(
+            R"(CREATE UNIQUE INDEX if not exists contact_contactUniId_index ON contact('contactUniId' ASC))"),
+        QStringLiteral(
+            R"(create table invitation(id integer not null PRIMARY KEY, userId integer, direction integer, inviterMobile text, inviterName text, inviterUserUniId text, inviterPhotoResId text, inviterInfo text, inviteeMobile text, inviteeName text, inviteeUserUniId text, inviteePhotoResId text, inviteeRegistered integer, status integer, createTime integer, acceptTime integer, modifyTime integer, modTimeByOpp integer, conversation text, conversationForInviter text, conversationForInvitee text))"),
+    },
+    { QStringLiteral("drop table contact"), QStringLiteral("drop table invitation") },
+};
 
 } // namespace
 
 void CWQContactDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("contact"), QStringLiteral("invitation") });
+    checkTables(uPlatId, kSchema);
 }
 
 void CWQContactDB::createTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral(
-        "create table contact (id integer not null PRIMARY KEY, sourceType integer, marked integer, orgId "
-        "integer, orgMemberId integer, ownerUserId integer, mobile text, contactUserId integer, contactUniId "
-        "text, contactDomain text, name text, namepy text, photoResId text, position text, company text, "
-        "branchPath text, remarks text, createTime integer, modifyTime integer, registered integer, status "
-        "integer, recordDomain text)"));
-    query.clear();
-    query.exec(QStringLiteral(
-        "CREATE UNIQUE INDEX if not exists contact_contactUniId_index ON contact('contactUniId' ASC)"));
-    query.clear();
-    query.exec(QStringLiteral(
-        "create table invitation(id integer not null PRIMARY KEY, userId integer, direction integer, "
-        "inviterMobile text, inviterName text, inviterUserUniId text, inviterPhotoResId text, inviterInfo "
-        "text, "
-        "inviteeMobile text, inviteeName text, inviteeUserUniId text, inviteePhotoResId text, "
-        "inviteeRegistered "
-        "integer, status integer, createTime integer, acceptTime integer, modifyTime integer, modTimeByOpp "
-        "integer, conversation text, conversationForInviter text, conversationForInvitee text)"));
+    createTables(context, kSchema);
 }
 
 void CWQContactDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table contact"));
-    query.exec(QStringLiteral("drop table invitation"));
+    dropTables(context, kSchema);
 }
 
 void CWQContactDB::addContact(quint64 uPlatId, const CWQModelContact* contact)
 {
     if (!contact || contact->id == 0)
         return;
-    const QVariantMap binds {
+    const CWQBinds binds {
         { QStringLiteral(":id"), quint64(contact->id) },
         { QStringLiteral(":sourceType"), int(contact->sourceType) },
         { QStringLiteral(":marked"), int(contact->marked) },
@@ -138,32 +72,24 @@ void CWQContactDB::addContact(quint64 uPlatId, const CWQModelContact* contact)
         { QStringLiteral(":status"), int(contact->status) },
         { QStringLiteral(":recordDomain"), contact->recordDomain },
     };
-    execBound(uPlatId,
+    run(uPlatId,
         QStringLiteral(
-            "replace into contact(id, sourceType, marked, orgId, orgMemberId, ownerUserId, mobile, "
-            "contactUserId, "
-            "contactUniId, contactDomain, name, namepy, photoResId, position, company, branchPath, remarks, "
-            "createTime, modifyTime, registered, status, recordDomain) values(:id, :sourceType, :marked, "
-            ":orgId, "
-            ":orgMemberId, :ownerUserId, :mobile, :contactUserId, :contactUniId, :contactDomain, :name, "
-            ":namepy, :photoResId, :position, :company, :branchPath, :remarks, :createTime, :modifyTime, "
-            ":registered, :status, :recordDomain)"),
+            R"(replace into contact(id, sourceType, marked, orgId, orgMemberId, ownerUserId, mobile, contactUserId, contactUniId, contactDomain, name, namepy, photoResId, position, company, branchPath, remarks, createTime, modifyTime, registered, status, recordDomain) values(:id, :sourceType, :marked, :orgId, :orgMemberId, :ownerUserId, :mobile, :contactUserId, :contactUniId, :contactDomain, :name, :namepy, :photoResId, :position, :company, :branchPath, :remarks, :createTime, :modifyTime, :registered, :status, :recordDomain))"),
         binds, "insert the contact error:");
 }
 
 void CWQContactDB::removeContact(quint64 uPlatId, quint64 id)
 {
     if (id == 0)
-        execBound(uPlatId, QStringLiteral("delete from contact"), {}, "remove the contact error:");
+        run(uPlatId, QStringLiteral("delete from contact"), {}, "remove the contact error:");
     else
-        execBound(uPlatId, QStringLiteral("delete from contact where id=:id"),
-            { { QStringLiteral(":id"), id } }, "remove the contact error:");
+        run(uPlatId, QStringLiteral("delete from contact where id=:id"), { { QStringLiteral(":id"), id } },
+            "remove the contact error:");
 }
 
 void CWQContactDB::updateContactPhoto(quint64 uPlatId, const QString& contactUniId, const QString& photoResId)
 {
-    execBound(uPlatId,
-        QStringLiteral("update contact set photoResId=:photoResId where contactUniId=:contactUniId"),
+    run(uPlatId, QStringLiteral("update contact set photoResId=:photoResId where contactUniId=:contactUniId"),
         { { QStringLiteral(":photoResId"), photoResId }, { QStringLiteral(":contactUniId"), contactUniId } },
         "updateContact the contact error:");
 }
@@ -171,75 +97,58 @@ void CWQContactDB::updateContactPhoto(quint64 uPlatId, const QString& contactUni
 void CWQContactDB::updateContact(quint64 uPlatId, quint64 id, int marked, const QString& remarks)
 {
     QStringList sets;
-    QVariantMap binds { { QStringLiteral(":id"), id } };
+    CWQBinds binds { { QStringLiteral(":id"), id } };
     if (marked >= 0) {
         sets << QStringLiteral("marked=:marked");
-        binds.insert(QStringLiteral(":marked"), marked);
+        binds.emplace_back(QStringLiteral(":marked"), marked);
     }
     if (!remarks.isEmpty()) {
         sets << QStringLiteral("remarks=:remarks");
-        binds.insert(QStringLiteral(":remarks"), remarks);
+        binds.emplace_back(QStringLiteral(":remarks"), remarks);
     }
     if (sets.isEmpty())
         return;
-    execBound(uPlatId,
-        QStringLiteral("update contact set %1 where id=:id").arg(sets.join(QStringLiteral(", "))), binds,
-        "updateContact the contact error:");
+    run(uPlatId, QStringLiteral("update contact set %1 where id=:id").arg(sets.join(QStringLiteral(", "))),
+        binds, "updateContact the contact error:");
 }
 
 CWQModelContact* CWQContactDB::getContactById(quint64 uPlatId, quint64 id)
 {
-    return firstContact(
-        uPlatId, QStringLiteral("select * from contact where id=:id"), QStringLiteral(":id"), id);
+    return readOne(uPlatId, QStringLiteral("select * from contact where id=:id"),
+        { { QStringLiteral(":id"), id } }, kContactFailure, &readContact);
 }
 
 CWQModelContact* CWQContactDB::getContactByUniId(quint64 uPlatId, const QString& contactUniId)
 {
-    return firstContact(uPlatId, QStringLiteral("select * from contact where contactUniId=:contactUniId"),
-        QStringLiteral(":contactUniId"), contactUniId);
+    return readOne(uPlatId, QStringLiteral("select * from contact where contactUniId=:contactUniId"),
+        { { QStringLiteral(":contactUniId"), contactUniId } }, kContactFailure, &readContact);
 }
 
 bool CWQContactDB::isNotContact(quint64 uPlatId, const QString& contactUniId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return false;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select * from contact where contactUniId=:UnID and 1=1"));
-    query.bindValue(QStringLiteral(":UnID"), contactUniId);
-    if (!query.exec()) {
-        qDebug() << kContactFailure << query.lastError();
-        return false;
-    }
-    return !query.next();
+    CWQDbSession session(uPlatId);
+    return session.exec(QStringLiteral("select * from contact where contactUniId=:UnID and 1=1"),
+               { { QStringLiteral(":UnID"), contactUniId } }, kContactFailure)
+        && !session.next();
 }
 
 QVariantList CWQContactDB::getContacts(quint64 uPlatId, const QString& key)
 {
     QVariantList list;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return list;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
+    QList<CWQModelContact*> contacts;
     if (key.isEmpty()) {
-        query.prepare(QStringLiteral("select * from contact where id>0"));
+        contacts = readAll(
+            uPlatId, QStringLiteral("select * from contact where id>0"), {}, kContactFailure, &readContact);
     } else {
-        query.prepare(QStringLiteral("select * from contact where namepy like :namepy") + likeEscapeClause()
-            + QStringLiteral(" or mobile like :mobile") + likeEscapeClause());
         const QString pattern = containsPattern(key);
-        query.bindValue(QStringLiteral(":namepy"), pattern);
-        query.bindValue(QStringLiteral(":mobile"), pattern);
+        contacts = readAll(uPlatId,
+            QStringLiteral("select * from contact where namepy like :namepy") + likeEscapeClause()
+                + QStringLiteral(" or mobile like :mobile") + likeEscapeClause(),
+            { { QStringLiteral(":namepy"), pattern }, { QStringLiteral(":mobile"), pattern } },
+            kContactFailure, &readContact);
     }
-    if (!query.exec()) {
-        qDebug() << kContactFailure << query.lastError();
-        return list;
-    }
-    while (query.next())
-        list.append(QVariant::fromValue(qulonglong(quintptr(readContact(query.record())))));
+    for (CWQModelContact* contact : contacts)
+        list.append(QVariant::fromValue(qulonglong(quintptr(contact))));
     return list;
 }
 
@@ -247,7 +156,7 @@ void CWQContactDB::getContactDatasAsync(
     CWQContactDB* table, quint64 uPlatId, const QString& key, bool isSearch)
 {
     CWQPlatformDirectory::instance()->queueLocalQuery(
-        uPlatId, makeStoredCall5(&CWQContactDB::notifyContactDatas, table, uPlatId, key, isSearch, 0));
+        uPlatId, CWQRunFunctionTask([=] { notifyContactDatas(table, uPlatId, key, isSearch, 0); }));
 }
 
 void CWQContactDB::notifyContactDatas(
@@ -267,7 +176,7 @@ void CWQContactDB::addInvitation(quint64 uPlatId, const CWQModelContactInvitatio
     if (!invitation)
         return;
     const CWQModelContactInvitation& i = *invitation;
-    const QVariantMap binds {
+    const CWQBinds binds {
         { QStringLiteral(":id"), quint64(i.id) },
         { QStringLiteral(":userId"), quint64(i.userId) },
         { QStringLiteral(":direction"), quint32(i.direction) },
@@ -290,36 +199,26 @@ void CWQContactDB::addInvitation(quint64 uPlatId, const CWQModelContactInvitatio
         { QStringLiteral(":conversationForInviter"), i.conversationForInviter },
         { QStringLiteral(":conversationForInvitee"), i.conversationForInvitee },
     };
-    execBound(uPlatId,
+    run(uPlatId,
         QStringLiteral(
-            "replace into invitation(id, userId, direction, inviterMobile, inviterName, inviterUserUniId, "
-            "inviterPhotoResId, inviterInfo, inviteeMobile, inviteeName, inviteeUserUniId, "
-            "inviteePhotoResId, "
-            "inviteeRegistered, status, createTime, acceptTime, modifyTime, modTimeByOpp, conversation, "
-            "conversationForInviter, conversationForInvitee) values(:id, :userId, :direction, "
-            ":inviterMobile, "
-            ":inviterName, :inviterUserUniId, :inviterPhotoResId, :inviterInfo, :inviteeMobile, "
-            ":inviteeName, "
-            ":inviteeUserUniId, :inviteePhotoResId, :inviteeRegistered, :status, :createTime, :acceptTime, "
-            ":modifyTime, :modTimeByOpp, :conversation, :conversationForInviter, :conversationForInvitee)"),
+            R"(replace into invitation(id, userId, direction, inviterMobile, inviterName, inviterUserUniId, inviterPhotoResId, inviterInfo, inviteeMobile, inviteeName, inviteeUserUniId, inviteePhotoResId, inviteeRegistered, status, createTime, acceptTime, modifyTime, modTimeByOpp, conversation, conversationForInviter, conversationForInvitee) values(:id, :userId, :direction, :inviterMobile, :inviterName, :inviterUserUniId, :inviterPhotoResId, :inviterInfo, :inviteeMobile, :inviteeName, :inviteeUserUniId, :inviteePhotoResId, :inviteeRegistered, :status, :createTime, :acceptTime, :modifyTime, :modTimeByOpp, :conversation, :conversationForInviter, :conversationForInvitee))"),
         binds, "insert the invitation error:");
 }
 
 void CWQContactDB::removeInvitation(quint64 uPlatId, quint64 id)
 {
     if (id == 0)
-        execBound(
-            uPlatId, QStringLiteral("delete from invitation"), {}, "remove the removeInvitation error:");
+        run(uPlatId, QStringLiteral("delete from invitation"), {}, "remove the removeInvitation error:");
     else
-        execBound(uPlatId, QStringLiteral("delete from invitation where id=:invitationId"),
+        run(uPlatId, QStringLiteral("delete from invitation where id=:invitationId"),
             { { QStringLiteral(":invitationId"), id } }, "remove the removeInvitation error:");
 }
 
 CWQModelContactInvitation* CWQContactDB::getInvitationById(quint64 uPlatId, quint64 id)
 {
-    QList<CWQModelContactInvitation*> list = readInvitations(uPlatId,
+    QList<CWQModelContactInvitation*> list = readAll(uPlatId,
         QStringLiteral("SELECT * FROM Invitation where status = 0 and id =:invitID order by modifyTime desc"),
-        { { QStringLiteral(":invitID"), id } });
+        { { QStringLiteral(":invitID"), id } }, kInvitationFailure, &readInvitation);
     CWQModelContactInvitation* first = list.isEmpty() ? nullptr : list.takeFirst();
     qDeleteAll(list);
     return first;
@@ -327,23 +226,18 @@ CWQModelContactInvitation* CWQContactDB::getInvitationById(quint64 uPlatId, quin
 
 QList<CWQModelContactInvitation*> CWQContactDB::getPendingInvitations(quint64 uPlatId)
 {
-    return readInvitations(
-        uPlatId, QStringLiteral("SELECT * FROM Invitation where status = 0 order by modifyTime desc"), {});
+    return readAll(uPlatId,
+        QStringLiteral("SELECT * FROM Invitation where status = 0 order by modifyTime desc"), {},
+        kInvitationFailure, &readInvitation);
 }
 
 quint64 CWQContactDB::getInvitationMaxModifyTime(quint64 uPlatId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session.execText(
+            QStringLiteral("SELECT max(modifyTime) as maxTime FROM invitation"), kContactFailure))
         return 0;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT max(modifyTime) as maxTime FROM invitation"))) {
-        qDebug() << kContactFailure << query.lastError();
-        return 0;
-    }
-    return query.next() ? query.value(QStringLiteral("maxTime")).toULongLong() : 0;
+    return session.next() ? session.value(QStringLiteral("maxTime")).toULongLong() : 0;
 }
 
 CWQModelContact* CWQContactDB::readContact(const QSqlRecord& row)

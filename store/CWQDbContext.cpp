@@ -1,7 +1,11 @@
 #include "store/CWQDbContext.h"
 
+#include "store/CWQSqlFailure.h"
+#include "store/StoreLog.h"
+
 #include <QHash>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 namespace {
 
@@ -36,11 +40,25 @@ void dbContext::clearPreparedQueries()
     m_prepared.clear();
 }
 
+void dbContext::noteFailure(const QSqlError& error)
+{
+    if (!CWQSqlFailure::meansDamage(error) || m_damaged.exchange(true))
+        return;
+    qCDebug(lcStore) << "The database file is damaged:" << database.databaseName() << error;
+}
+
 dbContextPtr CWQDbContext::find(quint64 uPlatId)
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     return r.contexts.value(uPlatId);
+}
+
+dbContextPtr CWQDbContext::findByConnection(const QString& connectionName)
+{
+    static const QRegularExpression name(QStringLiteral("^WQDATABASE_NAME_ID(\\d+)_\\d+$"));
+    const QRegularExpressionMatch match = name.match(connectionName);
+    return match.hasMatch() ? find(match.captured(1).toULongLong()) : dbContextPtr();
 }
 
 dbContextPtr CWQDbContext::create(quint64 uPlatId)
@@ -64,6 +82,7 @@ CWQAccountDatabase::Result CWQDbContext::open(
     const dbContextPtr context = create(uPlatId);
     QMutexLocker lock(&context->mutex);
     context->clearPreparedQueries();
+    context->clearDamaged();
     return CWQAccountDatabase::open(
         context->database, connectionName(uPlatId, mode), path, key, mode, recreate);
 }

@@ -4,8 +4,10 @@
 
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -21,8 +23,15 @@ struct dbContext {
     // Drops the kept queries; before the database closes or is replaced.
     void clearPreparedQueries();
 
+    // Called with every failed statement: one that shows the file damaged marks the database so
+    // (logged once), until it is opened again. The next open checks the file and keeps it aside.
+    void noteFailure(const QSqlError& error);
+    bool isDamaged() const { return m_damaged; }
+    void clearDamaged() { m_damaged = false; }
+
 private:
     std::map<QString, QSqlQuery> m_prepared;
+    std::atomic<bool> m_damaged { false };
 };
 using dbContextPtr = std::shared_ptr<dbContext>;
 
@@ -33,11 +42,13 @@ class CWQDbContext {
 public:
     // The holder of the platform, or null when the platform has none.
     static dbContextPtr find(quint64 uPlatId);
+    // The holder of the platform a connection name was made for, or null.
+    static dbContextPtr findByConnection(const QString& connectionName);
     // The platform's holder, made empty (no open database) when it has none yet.
     static dbContextPtr create(quint64 uPlatId);
     // Opens the platform's encrypted file with its key (creating the holder when needed), brings its
     // schema to the current version and keeps it open in the holder.
-    // With recreate the file is deleted and made anew (for a file the key no longer opens).
+    // With recreate the file is moved aside and made anew (for a file the key no longer opens).
     static CWQAccountDatabase::Result open(quint64 uPlatId, const QString& path, const QString& key,
         int mode = CWQAccountDatabase::ReadWrite, bool recreate = false);
     // Closes the platform's database and forgets its holder; waits for a running transaction.

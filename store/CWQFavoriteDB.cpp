@@ -6,20 +6,21 @@
 #include "core/WQ.h"
 #include "records/CKLModelFavorite.h"
 #include "records/CWQModelUserMessage.h"
-#include "store/CWQLockedQuery.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSqlError>
 
 namespace {
 
 const char kFavoriteColumnsSet[]
-    = "qunId=:qunId, title=:title, authorName=:authorName, authorResId=:authorResId, content=:content, "
-      "cache=coalesce(nullif(:cache, ''), cache), resId=:resId, mimeType=:mimeType, "
-      "attachmentName=:attachmentName, sourceCategory=:sourceCategory, sourceId=:sourceId, "
-      "createTime=:createTime, sourceCreateTime=:sourceCreateTime, contentType=:contentType, "
-      "extraContent=:extraContent, recordDomain=:recordDomain";
+    = R"(qunId=:qunId, title=:title, authorName=:authorName, authorResId=:authorResId, content=:content, cache=coalesce(nullif(:cache, ''), cache), resId=:resId, mimeType=:mimeType, attachmentName=:attachmentName, sourceCategory=:sourceCategory, sourceId=:sourceId, createTime=:createTime, sourceCreateTime=:sourceCreateTime, contentType=:contentType, extraContent=:extraContent, recordDomain=:recordDomain)";
+
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("favorite") },
+    { QStringLiteral(
+        R"(create table favorite(id integer PRIMARY KEY AUTOINCREMENT, favId integer UNIQUE, qunId integer, title text, authorName text, authorResId text, content text, cache text, resId text, mimeType text, attachmentName text, sourceCategory integer, sourceId integer, createTime integer, sourceCreateTime integer, contentType integer, extraContent text, recordDomain text default ''))") },
+    { QStringLiteral("drop table favorite") },
+};
 
 void bindFavorite(QSqlQuery& query, const CKLModelFavorite& f)
 {
@@ -46,154 +47,95 @@ void bindFavorite(QSqlQuery& query, const CKLModelFavorite& f)
 
 void CWQFavoriteDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("favorite") });
+    checkTables(uPlatId, kSchema);
 }
 
 void CWQFavoriteDB::createTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral(
-        "create table favorite(id integer PRIMARY KEY AUTOINCREMENT, favId integer UNIQUE, qunId integer, "
-        "title "
-        "text, authorName text, authorResId text, content text, cache text, resId text, mimeType text, "
-        "attachmentName text, sourceCategory integer, sourceId integer, createTime integer, sourceCreateTime "
-        "integer, contentType integer, extraContent text, recordDomain text default '')"));
+    createTables(context, kSchema);
 }
 
 void CWQFavoriteDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table favorite"));
+    dropTables(context, kSchema);
 }
 
 qint64 CWQFavoriteDB::addFavorite(quint64 uPlatId, const CKLModelFavorite* favorite)
 {
     if (!favorite)
         return 0;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return 0;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
+    CWQDbSession session(uPlatId);
     // Every synchronisation lists the favourites again: a known one is brought up to date in place,
     // keeping its row id and the rich content cached for it.
-    query.prepare(QStringLiteral("select id from favorite where favId=:favId"));
-    query.bindValue(QStringLiteral(":favId"), quint64(favorite->id));
-    if (!query.exec()) {
-        logFailure("CWQFavoriteDB::addFavorite error:", query);
+    if (!session.exec(QStringLiteral("select id from favorite where favId=:favId"),
+            { { QStringLiteral(":favId"), quint64(favorite->id) } }, "CWQFavoriteDB::addFavorite error:"))
         return 0;
-    }
-    if (query.next()) {
-        const qint64 rowId = query.value(0).toLongLong();
-        query.finish();
-        query.prepare(QStringLiteral("update favorite set ") + QLatin1String(kFavoriteColumnsSet)
-            + QStringLiteral(" where favId=:favId"));
-        bindFavorite(query, *favorite);
-        if (!query.exec()) {
-            logFailure("CWQFavoriteDB::addFavorite error:", query);
+    const auto bind = [favorite](QSqlQuery& query) { bindFavorite(query, *favorite); };
+    if (session.next()) {
+        const qint64 rowId = session.value(0).toLongLong();
+        if (!session.execWith(QStringLiteral("update favorite set ") + QLatin1String(kFavoriteColumnsSet)
+                    + QStringLiteral(" where favId=:favId"),
+                bind, "CWQFavoriteDB::addFavorite error:"))
             return 0;
-        }
         return rowId;
     }
-    query.finish();
-    query.prepare(QStringLiteral(
-        "insert into favorite (favId, qunId, title, authorName, authorResId, content, cache, resId, "
-        "mimeType, "
-        "attachmentName, sourceCategory, sourceId, createTime, sourceCreateTime, contentType, extraContent, "
-        "recordDomain) values (:favId, :qunId, :title, :authorName, :authorResId, :content, :cache, :resId, "
-        ":mimeType, :attachmentName, :sourceCategory, :sourceId, :createTime, :sourceCreateTime, "
-        ":contentType, :extraContent, :recordDomain)"));
-    bindFavorite(query, *favorite);
-    if (!query.exec()) {
-        logFailure("CWQFavoriteDB::addFavorite error:", query);
+    if (!session.execWith(
+            QStringLiteral(
+                R"(insert into favorite (favId, qunId, title, authorName, authorResId, content, cache, resId, mimeType, attachmentName, sourceCategory, sourceId, createTime, sourceCreateTime, contentType, extraContent, recordDomain) values (:favId, :qunId, :title, :authorName, :authorResId, :content, :cache, :resId, :mimeType, :attachmentName, :sourceCategory, :sourceId, :createTime, :sourceCreateTime, :contentType, :extraContent, :recordDomain))"),
+            bind, "CWQFavoriteDB::addFavorite error:"))
         return 0;
-    }
-    return query.lastInsertId().toLongLong();
+    return session.query().lastInsertId().toLongLong();
 }
 
 void CWQFavoriteDB::removeFavorite(quint64 uPlatId, quint64 favId)
 {
-    CWQLockedQuery query(uPlatId,
-        favId != 0 ? QStringLiteral("delete from favorite where favId=:favId")
-                   : QStringLiteral("delete from favorite"));
-    if (!query)
-        return;
     if (favId != 0)
-        query.bind(QStringLiteral(":favId"), favId);
-    query.exec("removeFavorite error:");
+        run(uPlatId, QStringLiteral("delete from favorite where favId=:favId"),
+            { { QStringLiteral(":favId"), favId } }, "removeFavorite error:");
+    else
+        run(uPlatId, QStringLiteral("delete from favorite"), {}, "removeFavorite error:");
 }
 
 void CWQFavoriteDB::updateCache(quint64 uPlatId, quint64 favId, const QString& cache)
 {
-    CWQLockedQuery query(uPlatId, QStringLiteral("update favorite set cache=:cache where favId =:favId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":cache"), cache);
-    query.bind(QStringLiteral(":favId"), favId);
-    query.exec("CWQFavoriteDB updateCache error:");
+    run(uPlatId, QStringLiteral("update favorite set cache=:cache where favId =:favId"),
+        { { QStringLiteral(":cache"), cache }, { QStringLiteral(":favId"), favId } },
+        "CWQFavoriteDB updateCache error:");
 }
 
 QVariantMap CWQFavoriteDB::getInfo(quint64 favId)
 {
-    QVariantMap info;
-    const dbContextPtr context = CWQDbContext::find(CWQPlatformDirectory::instance()->getCurrentPlatId());
-    if (!context)
-        return info;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select * from favorite where favId = ?"));
-    query.addBindValue(favId); // the whole 64 bits: server ids do not fit 32
-    if (!query.exec()) {
-        logFailure("CWQFavoriteDB::getInfo error2:", query);
-        return info;
-    }
-    return query.next() ? rowMap(query.record()) : info;
+    CWQDbSession session(CWQPlatformDirectory::instance()->getCurrentPlatId());
+    // The whole 64 bits: server ids do not fit 32.
+    if (!session.exec(QStringLiteral("select * from favorite where favId = ?"), { { QString(), favId } },
+            "CWQFavoriteDB::getInfo error2:"))
+        return QVariantMap();
+    return session.next() ? rowMap(session.query().record()) : QVariantMap();
 }
 
 CKLModelFavorite* CWQFavoriteDB::getFavById(quint64 uPlatId, quint64 favId)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select * from favorite where favId = ?"));
-    query.addBindValue(favId);
-    if (!query.exec()) {
-        logFailure("CWQFavoriteDB::getFavById error:", query);
-        return nullptr;
-    }
-    return query.next() ? readFavorite(query.record()) : nullptr;
+    return readOne(uPlatId, QStringLiteral("select * from favorite where favId = ?"),
+        { { QString(), favId } }, "CWQFavoriteDB::getFavById error:", &readFavorite);
 }
 
 void CWQFavoriteDB::getFavMsgsAsync(CWQFavoriteDB* table, quint64 uPlatId, const QString& dialogId)
 {
     CWQPlatformDirectory::instance()->queueLocalQuery(
-        uPlatId, makeStoredCall5(&CWQFavoriteDB::getFavMsgs, table, uPlatId, dialogId, qint64(0), 0));
+        uPlatId, CWQRunFunctionTask([=] { getFavMsgs(table, uPlatId, dialogId, 0, 0); }));
 }
 
 void CWQFavoriteDB::getFavMsgs(CWQFavoriteDB*, quint64 uPlatId, const QString& dialogId, qint64, int reqCount)
 {
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
     QVariantList messages;
-    if (!query.exec(QStringLiteral("select * from favorite order by favId desc"))) {
-        logFailure("CWQFavoriteDB::getFavMsgs error2:", query);
-    } else {
-        while (query.next()) {
+    if (session.execText(QStringLiteral("select * from favorite order by favId desc"),
+            "CWQFavoriteDB::getFavMsgs error2:")) {
+        while (session.next()) {
             CWQModelUserMessage message;
-            readFavMsg(query.record(), &message);
+            readFavMsg(session.query().record(), &message);
             messages.append(QVariant::fromValue(message));
         }
     }

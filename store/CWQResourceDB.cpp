@@ -1,20 +1,14 @@
 #include "store/CWQResourceDB.h"
 
 #include "records/CWQModelResourceInfo.h"
-#include "store/CWQLockedQuery.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSqlError>
 
 namespace {
 
 const char kColumnsSet[]
-    = "status=:status, imgWidth=:imgWidth, imgHeight=:imgHeight, localPath=:localPath,mimeType=:mimeType, "
-      "uri=:uri, fileName=:fileName, systemFileName=:systemFileName,filePath=:filePath,size=:size, md5=:md5, "
-      "createTime=:createTime, modifyTime=:modifyTime, "
-      "isEncrypted=:isEncrypted,cipherAlgorithm=:cipherAlgorithm, "
-      "cipherKey=:cipherKey, resUrl=:resUrl, fileSize=:fileSize, fileMd5=:fileMd5";
+    = R"(status=:status, imgWidth=:imgWidth, imgHeight=:imgHeight, localPath=:localPath,mimeType=:mimeType, uri=:uri, fileName=:fileName, systemFileName=:systemFileName,filePath=:filePath,size=:size, md5=:md5, createTime=:createTime, modifyTime=:modifyTime, isEncrypted=:isEncrypted,cipherAlgorithm=:cipherAlgorithm, cipherKey=:cipherKey, resUrl=:resUrl, fileSize=:fileSize, fileMd5=:fileMd5)";
 
 void bindResource(QSqlQuery& query, const CWQModelResourceInfo& r)
 {
@@ -40,40 +34,27 @@ void bindResource(QSqlQuery& query, const CWQModelResourceInfo& r)
     query.bindValue(QStringLiteral(":fileMd5"), r.fileMd5);
 }
 
-// Changes every row of the record's resource id (its record domain too when asked): the number of
-// rows changed, or -1 when the statement failed (logged under the failure text).
-int updateRows(QSqlQuery& query, const CWQModelResourceInfo& r, bool withDomain, const char* failure)
+int updateRows(CWQDbSession& session, const CWQModelResourceInfo& r, bool withDomain, const char* failure)
 {
-    query.prepare(QStringLiteral("update resource set ") + QLatin1String(kColumnsSet)
-        + (withDomain ? QStringLiteral(", recordDomain=:recordDomain") : QString())
-        + QStringLiteral(" where resourceId = :resourceId"));
-    bindResource(query, r);
-    if (withDomain)
-        query.bindValue(QStringLiteral(":recordDomain"), r.recordDomain);
-    if (!query.exec()) {
-        qDebug() << failure << query.lastError();
-        return -1;
-    }
-    return query.numRowsAffected();
+    const bool ran = session.execWith(
+        QStringLiteral("update resource set ") + QLatin1String(kColumnsSet)
+            + (withDomain ? QStringLiteral(", recordDomain=:recordDomain") : QString())
+            + QStringLiteral(" where resourceId = :resourceId"),
+        [&r, withDomain](QSqlQuery& query) {
+            bindResource(query, r);
+            if (withDomain)
+                query.bindValue(QStringLiteral(":recordDomain"), r.recordDomain);
+        },
+        failure);
+    return ran ? session.query().numRowsAffected() : -1;
 }
 
-// The first row of a prepared read, bound with the id or pattern under ":resourceId".
-CWQModelResourceInfo* readFirst(quint64 uPlatId, const QString& sql, const QString& key, const char* failure)
-{
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
-        return nullptr;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    query.bindValue(QStringLiteral(":resourceId"), key);
-    if (!query.exec()) {
-        qDebug() << failure << query.lastError();
-        return nullptr;
-    }
-    return query.next() ? CWQResourceDB::readResource(query.record()) : nullptr;
-}
+const CWQBaseDB::Schema kSchema {
+    { QStringLiteral("resource") },
+    { QStringLiteral(
+        R"(create table resource (id integer PRIMARY KEY AUTOINCREMENT, resourceId text, status integer default 0, imgWidth integer default 0, imgHeight integer default 0, localPath text,mimeType text,uri text, fileName text, systemFileName text, filePath text, size integer, md5 text, createTime integer, modifyTime integer, isEncrypted integer, cipherAlgorithm integer,cipherKey text, resUrl text, fileSize integer, fileMd5 text, recordDomain text default ''))") },
+    { QStringLiteral("drop table resource") },
+};
 
 // Ids that begin with the prefix, its "%" and "_" taken literally (see the escape clause).
 QString prefixPattern(const QString& prefix)
@@ -85,30 +66,17 @@ QString prefixPattern(const QString& prefix)
 
 void CWQResourceDB::checkTable(quint64 uPlatId)
 {
-    checkTables(uPlatId, { QStringLiteral("resource") });
+    checkTables(uPlatId, kSchema);
 }
 
 void CWQResourceDB::createTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral(
-        "create table resource (id integer PRIMARY KEY AUTOINCREMENT, resourceId text, status integer "
-        "default "
-        "0, imgWidth integer default 0, imgHeight integer default 0, localPath text,mimeType text,uri text, "
-        "fileName text, systemFileName text, filePath text, size integer, md5 text, createTime integer, "
-        "modifyTime integer, isEncrypted integer, cipherAlgorithm integer,cipherKey text, resUrl text, "
-        "fileSize "
-        "integer, fileMd5 text, recordDomain text default '')"));
+    createTables(context, kSchema);
 }
 
 void CWQResourceDB::dropTable(dbContext* context)
 {
-    if (!context)
-        return;
-    QSqlQuery query(context->database);
-    query.exec(QStringLiteral("drop table resource"));
+    dropTables(context, kSchema);
 }
 
 CWQModelResourceInfo* CWQResourceDB::readResource(const QSqlRecord& row)
@@ -142,78 +110,67 @@ void CWQResourceDB::addResource(quint64 uPlatId, const CWQModelResourceInfo* res
 {
     if (!resource)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
     // The table has no unique key on resourceId: storing a known resource again updates its rows,
     // so every reader sees the newest data and the table does not grow with each transfer.
-    if (updateRows(query, *resource, true, "insert resource error:") != 0)
+    if (updateRows(session, *resource, true, "insert resource error:") != 0)
         return;
-    query.prepare(QStringLiteral(
-        "insert into resource (resourceId, status, imgWidth, imgHeight, localPath, mimeType, uri, fileName, "
-        "systemFileName, filePath, size, md5, createTime, modifyTime, isEncrypted, cipherAlgorithm, "
-        "cipherKey, "
-        "resUrl, fileSize, fileMd5, recordDomain)values (:resourceId, :status, :imgWidth, :imgHeight, "
-        ":localPath, :mimeType, :uri, :fileName, :systemFileName, :filePath, :size, :md5, :createTime, "
-        ":modifyTime, :isEncrypted, :cipherAlgorithm, :cipherKey, :resUrl, :fileSize, :fileMd5, "
-        ":recordDomain)"));
-    bindResource(query, *resource);
-    query.bindValue(QStringLiteral(":recordDomain"), resource->recordDomain);
-    if (!query.exec())
-        logFailure("insert resource error:", query);
+    session.execWith(
+        QStringLiteral(
+            R"(insert into resource (resourceId, status, imgWidth, imgHeight, localPath, mimeType, uri, fileName, systemFileName, filePath, size, md5, createTime, modifyTime, isEncrypted, cipherAlgorithm, cipherKey, resUrl, fileSize, fileMd5, recordDomain)values (:resourceId, :status, :imgWidth, :imgHeight, :localPath, :mimeType, :uri, :fileName, :systemFileName, :filePath, :size, :md5, :createTime, :modifyTime, :isEncrypted, :cipherAlgorithm, :cipherKey, :resUrl, :fileSize, :fileMd5, :recordDomain))"),
+        [resource](QSqlQuery& query) {
+            bindResource(query, *resource);
+            query.bindValue(QStringLiteral(":recordDomain"), resource->recordDomain);
+        },
+        "insert resource error:");
 }
 
 void CWQResourceDB::updateResource(quint64 uPlatId, const CWQModelResourceInfo* resource)
 {
     if (!resource)
         return;
-    const dbContextPtr context = CWQDbContext::find(uPlatId);
-    if (!context)
+    CWQDbSession session(uPlatId);
+    if (!session)
         return;
-    QMutexLocker lock(&context->mutex);
-    QSqlQuery query(context->database);
-    updateRows(query, *resource, false, "update resource error:");
+    updateRows(session, *resource, false, "update resource error:");
 }
 
 void CWQResourceDB::updateCipherKey(quint64 uPlatId, const QString& resourceId, const QString& cipherKey)
 {
     if (resourceId.isEmpty())
         return;
-    CWQLockedQuery query(
-        uPlatId, QStringLiteral("update resource set cipherKey=:cipherKey where resourceId=:resourceId"));
-    if (!query)
-        return;
-    query.bind(QStringLiteral(":cipherKey"), cipherKey);
-    query.bind(QStringLiteral(":resourceId"), resourceId);
-    query.exec("update cipherKey error:");
+    run(uPlatId, QStringLiteral("update resource set cipherKey=:cipherKey where resourceId=:resourceId"),
+        { { QStringLiteral(":cipherKey"), cipherKey }, { QStringLiteral(":resourceId"), resourceId } },
+        "update cipherKey error:");
 }
 
 CWQModelResourceInfo* CWQResourceDB::getResource(quint64 uPlatId, const QString& resourceId)
 {
     if (resourceId.isEmpty())
         return nullptr;
-    return readFirst(uPlatId, QStringLiteral("select * from resource where resourceId =:resourceId"),
-        resourceId, "get resource error:");
+    return readOne(uPlatId, QStringLiteral("select * from resource where resourceId =:resourceId"),
+        { { QStringLiteral(":resourceId"), resourceId } }, "get resource error:", &readResource);
 }
 
 CWQModelResourceInfo* CWQResourceDB::getResourcesLike(quint64 uPlatId, const QString& prefix)
 {
     if (prefix.isEmpty())
         return nullptr;
-    return readFirst(uPlatId,
+    return readOne(uPlatId,
         QStringLiteral("select * from resource where resourceId like :resourceId") + likeEscapeClause()
             + QStringLiteral(" order by imgWidth desc limit 1"),
-        prefixPattern(prefix), "get resource error:");
+        { { QStringLiteral(":resourceId"), prefixPattern(prefix) } }, "get resource error:", &readResource);
 }
 
 CWQModelResourceInfo* CWQResourceDB::getLikedResource(quint64 uPlatId, const QString& prefix)
 {
     if (prefix.isEmpty())
         return nullptr;
-    return readFirst(uPlatId,
+    return readOne(uPlatId,
         QStringLiteral("select * from resource where resourceId like :resourceId") + likeEscapeClause()
             + QStringLiteral(" order by resourceId asc limit 1"),
-        prefixPattern(prefix), "getLikedResource error:");
+        { { QStringLiteral(":resourceId"), prefixPattern(prefix) } },
+        "getLikedResource error:", &readResource);
 }

@@ -8,8 +8,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <zlib.h>
@@ -63,10 +65,32 @@ private:
     QVariantMap m_body;
 };
 
+// Plain zlib on streams set up once and reset per body: the real limit of the codec.
+struct ZlibStreams {
+    ZlibStreams()
+    {
+        deflateInit2(&deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        inflateInit2(&inflater, 15 + 32);
+    }
+    ~ZlibStreams()
+    {
+        deflateEnd(&deflater);
+        inflateEnd(&inflater);
+    }
+    z_stream deflater {};
+    z_stream inflater {};
+};
+
+ZlibStreams& zlibStreams()
+{
+    static ZlibStreams streams;
+    return streams;
+}
+
 QByteArray zlibDeflate(const QByteArray& in)
 {
-    z_stream s {};
-    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    z_stream& s = zlibStreams().deflater;
+    deflateReset(&s);
     QByteArray out(int(deflateBound(&s, uLong(in.size()))), '\0');
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
     s.avail_in = uInt(in.size());
@@ -74,14 +98,13 @@ QByteArray zlibDeflate(const QByteArray& in)
     s.avail_out = uInt(out.size());
     deflate(&s, Z_FINISH);
     out.resize(int(s.total_out));
-    deflateEnd(&s);
     return out;
 }
 
 QByteArray zlibInflate(const QByteArray& in, int size)
 {
-    z_stream s {};
-    inflateInit2(&s, 15 + 32);
+    z_stream& s = zlibStreams().inflater;
+    inflateReset(&s);
     QByteArray out(size, '\0');
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
     s.avail_in = uInt(in.size());
@@ -89,7 +112,6 @@ QByteArray zlibInflate(const QByteArray& in, int size)
     s.avail_out = uInt(out.size());
     inflate(&s, Z_FINISH);
     out.resize(int(s.total_out));
-    inflateEnd(&s);
     return out;
 }
 
@@ -121,14 +143,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     BenchDirectory directory;
     CWQPlatformDirectory::install(&directory);
-    // The trace is part of the real path but would measure the disk: send it nowhere.
-    CWQPtclLog::setLogPath(QStringLiteral("/dev/null"));
+    // The trace is part of the real path but would measure the disk: it goes to /dev/null,
+    // except in the rows that show what a file and no trace at all cost.
+    const QString nowhere = QStringLiteral("/dev/null");
+    QTemporaryDir traceDir;
+    const QString tracePath = traceDir.filePath(QStringLiteral("ptcl.log"));
+    CWQPtclLog::setLogPath(nowhere);
     QTextStream out(stdout);
-    out << "body      step            codec MB/s  zlib MB/s  ratio\n";
+    out << "body      step              codec MB/s  zlib MB/s  ratio\n";
     auto row = [&](const QString& label, const char* step, QPair<double, double> r) {
         out << QStringLiteral("%1  %2  %3  %4  %5\n")
                    .arg(label, -8)
-                   .arg(QLatin1String(step), -14)
+                   .arg(QLatin1String(step), -16)
                    .arg(r.first, 10, 'f', 1)
                    .arg(r.second, 10, 'f', 1)
                    .arg(r.first / r.second, 6, 'f', 2);
@@ -144,6 +170,12 @@ int main(int argc, char** argv)
         volatile int sink = 0;
         auto deflateStep = [&] { sink += zlibDeflate(json).size(); };
         auto inflateStep = [&] { sink += zlibInflate(deflated, json.size()).size(); };
+        auto packetDecode = [&] {
+            CWQPtclBase packet;
+            packet.uPlatId = kPlat;
+            packet.decode(frame, &header);
+            sink += packet.stateCode;
+        };
         const QString label = QStringLiteral("%1 KB").arg(json.size() / 1024.0, 0, 'f', 1);
 
         // The codec proper: JSON bytes to a compressed, enciphered frame and back.
@@ -193,20 +225,28 @@ int main(int argc, char** argv)
                     sink += packet.encode().size();
                 },
                 deflateStep));
-        row(label, "packet decode",
-            paired(
-                json.size(),
-                [&] {
-                    CWQPtclBase packet;
-                    packet.uPlatId = kPlat;
-                    packet.decode(frame, &header);
-                    sink += packet.stateCode;
-                },
-                inflateStep));
+        row(label, "packet decode", paired(json.size(), packetDecode, inflateStep));
+        // The goal of the packet path: the whole decode against inflate and parse of the same bytes.
+        auto inflateAndParse = [&] {
+            QVariantMap map;
+            CWQJsonReader::parseObject(zlibInflate(deflated, json.size()), &map, nullptr);
+            sink += map.size();
+        };
+        row(label, "decode/inf+parse", paired(json.size(), packetDecode, inflateAndParse));
+        CWQPtclLog::setLogPath(tracePath);
+        row(label, " trace to a file", paired(json.size(), packetDecode, inflateAndParse));
+        QFile::remove(tracePath);
+        CWQPtclLog::setLogPath(QString());
+        row(label, " trace off", paired(json.size(), packetDecode, inflateAndParse));
+        CWQPtclLog::setLogPath(nowhere);
         Q_UNUSED(sink)
     }
-    out << "frame: gzip + AES-128 + framing; packet: also map<->JSON and the trace entry. Goal ratio >= "
+    out << "zlib column: plain zlib on a stream kept and reset per body\n"
+           "frame: gzip + AES-128 + framing; packet: also map<->JSON and the trace entry. Goal ratio >= "
            "0.70\n"
+           "decode/inf+parse: packet decode against inflate + our JSON reader on the same bytes. Goal >= "
+           "0.50\n"
+           "the trace goes to /dev/null, except in the rows trace to a file (page cache) and trace off\n"
            "map to JSON, JSON to map: our body writer and reader against Qt's QJsonDocument in the zlib "
            "column\n";
     return 0;

@@ -38,6 +38,7 @@ struct Figures {
     double insertSeconds = 0;
     double pageMs = 0;
     int pageRows = 0;
+    double reopenMs = 0; // opening the filled file again: key, file check, version
 };
 
 Figures runTable(const QString& path)
@@ -73,6 +74,13 @@ Figures runTable(const QString& path)
     CKLUserMessageDB::getHistoryMsgs(&table, plat, kDialog, kBaseTime + qint64(kRows) * 1000, kPage);
     f.pageMs = timer.nsecsElapsed() / 1e6;
     QObject::disconnect(answer);
+    CWQDbContext::remove(plat);
+
+    timer.restart();
+    const auto reopened = CWQDbContext::open(plat, path, QString::fromLatin1(kKey));
+    f.reopenMs = timer.nsecsElapsed() / 1e6;
+    if (reopened.status != CWQAccountDatabase::Status::Opened)
+        QTextStream(stderr) << "reopen failed: " << reopened.text << "\n";
     CWQDbContext::remove(plat);
     return f;
 }
@@ -208,5 +216,6 @@ int main(int argc, char** argv)
         table.insertSeconds, table.pageMs, table.pageRows);
     out << QString::asprintf("ratio table/raw: %.2f (goal >= 0.50); table page %s 5 ms\n",
         tableRate / rawRate, table.pageMs < 5.0 ? "under" : "NOT under");
+    out << QString::asprintf("table reopen of the filled file: %.1f ms\n", table.reopenMs);
     return 0;
 }

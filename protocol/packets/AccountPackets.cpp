@@ -2,8 +2,7 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQSettingsGlobal.h"
-
-#include <QDebug>
+#include "protocol/ProtocolLog.h"
 
 namespace {
 
@@ -267,7 +266,7 @@ void CWQPtclQueryMappingManager::parseResponse(const QVariantMap& reply)
     CWQPtclBase::parseResponse(reply);
     if (stateCode == 0)
         appendRecords(orgManagerMappingList, reply.value(QStringLiteral("orgManagerMappingList")));
-    qDebug() << "_listOrgMap:" << orgManagerMappingList.size();
+    qCDebug(lcProtocol) << "_listOrgMap:" << orgManagerMappingList.size();
 }
 
 CWQPtclIsMobileRegistered::CWQPtclIsMobileRegistered()
@@ -298,7 +297,7 @@ CWQPtclQueryRealServerList::CWQPtclQueryRealServerList()
 
 CWQPtclQueryRealServerList::~CWQPtclQueryRealServerList()
 {
-    qDebug() << "~CWQPtclQueryRealServerList";
+    qCDebug(lcProtocol) << "~CWQPtclQueryRealServerList";
 }
 
 QVariantMap CWQPtclQueryRealServerList::buildRequest()

@@ -1,8 +1,7 @@
 #include "protocol/packets/AudioPackets.h"
 
+#include "protocol/ProtocolLog.h"
 #include "protocol/packets/PacketFields.h"
-
-#include <QDebug>
 
 using namespace PacketFields;
 
@@ -35,7 +34,7 @@ QVariantMap CWQPtclCreateAudioCon::buildRequest()
 {
     QVariantMap map = CWQPtclBase::buildRequest();
     if (!audioCon) {
-        qWarning() << "create conference without a conference seq:" << header.seq;
+        qCWarning(lcProtocol) << "create conference without a conference seq:" << header.seq;
         failBuild(PTCL_REQUEST_INCOMPLETE);
         return map;
     }
@@ -131,7 +130,8 @@ QVariantMap CWQPtclAudioConControl::buildRequest()
     QVariantMap map = CWQPtclBase::buildRequest();
     // An unset operation must not go out as an order to end the conference.
     if (opcode.isEmpty()) {
-        qWarning() << "conference control without an operation seq:" << header.seq << "conId:" << conId;
+        qCWarning(lcProtocol) << "conference control without an operation seq:" << header.seq
+                              << "conId:" << conId;
         failBuild(PTCL_REQUEST_INCOMPLETE);
         return map;
     }

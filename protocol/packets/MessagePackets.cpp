@@ -1,9 +1,8 @@
 #include "protocol/packets/MessagePackets.h"
 
 #include "core/WQ.h"
+#include "protocol/ProtocolLog.h"
 #include "protocol/packets/PacketFields.h"
-
-#include <QDebug>
 
 using namespace PacketFields;
 
@@ -39,7 +38,7 @@ QVariantMap CKLPtclSendInstantMessage::buildRequest()
     QVariantMap map = CWQPtclBase::buildRequest();
     // Without its message the request would send an empty one; the sender hears of it instead.
     if (!userMessage) {
-        qWarning() << "send message without a message seq:" << header.seq;
+        qCWarning(lcProtocol) << "send message without a message seq:" << header.seq;
         failBuild(PTCL_REQUEST_INCOMPLETE);
         return map;
     }

@@ -1,9 +1,8 @@
 #include "protocol/packets/NoticePackets.h"
 
 #include "core/CWQCommonText.h"
+#include "protocol/ProtocolLog.h"
 #include "protocol/packets/PacketFields.h"
-
-#include <QDebug>
 
 using namespace PacketFields;
 
@@ -101,7 +100,7 @@ QVariantMap CWQPtclSendNotice::buildRequest()
 {
     QVariantMap map = CWQPtclNoticeBase::buildRequest();
     if (!noticeEntity) {
-        qWarning() << "send notice without a notice seq:" << header.seq;
+        qCWarning(lcProtocol) << "send notice without a notice seq:" << header.seq;
         failBuild(PTCL_REQUEST_INCOMPLETE);
         return map;
     }

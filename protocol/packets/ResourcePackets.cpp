@@ -3,9 +3,8 @@
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQPlatformDirectory.h"
+#include "protocol/ProtocolLog.h"
 #include "protocol/packets/PacketFields.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -114,15 +113,16 @@ void CWQPtclResourceGetPart::decode(const QByteArray& received, const PackageHea
     const bool compressed = header.compress == CWQFrameCodec::kCompressed;
     const bool enciphered = header.encrypt > 1 && mayEncipher();
     if (!enciphered) {
-        qDebug() << "resource not encrypted:" << resourceId;
-        qDebug() << "resource size2:" << bytes.size();
+        qCDebug(lcProtocol) << "resource not encrypted:" << resourceId;
+        qCDebug(lcProtocol) << "resource size2:" << bytes.size();
     }
     QByteArray opened;
     const int status = CWQFrameCodec::openBlock(bytes, compressed,
         enciphered ? CWQPlatformDirectory::instance()->getCryptKey(uPlatId) : QByteArray(), &opened);
     if (status != PTCL_CODEC_OK) {
         // A part that does not open is no data; the task reports the empty part.
-        qDebug() << "resource part not readable:" << resourceId << CWQFrameCodec::statusText(status);
+        qCDebug(lcProtocol) << "resource part not readable:" << resourceId
+                            << CWQFrameCodec::statusText(status);
         return;
     }
     partData = opened;

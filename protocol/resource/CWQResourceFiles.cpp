@@ -4,8 +4,8 @@
 #include "core/CWQCommonFile.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
+#include "protocol/ProtocolLog.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QIODevice>
 
@@ -18,7 +18,7 @@ QString joinInside(const QString& folder, const QString& name)
         return QString();
     const QString path = QDir(folder).filePath(safe);
     if (!CWQUtil::isInsideFolder(folder, path)) {
-        qDebug() << "resource path leaves its folder:" << name;
+        qCDebug(lcProtocol) << "resource path leaves its folder:" << name;
         return QString();
     }
     return path;

@@ -4,11 +4,11 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQUtil.h"
 #include "protocol/CWQHttp.h"
+#include "protocol/ProtocolLog.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceStore.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 CWQResourceGetTask::CWQResourceGetTask() = default;
@@ -37,7 +37,7 @@ void CWQResourceGetTask::fail(const char* log, const QString& reason, const QStr
 {
     if (!stateDesc.isNull())
         retMap.insert(QStringLiteral("stateDesc"), stateDesc);
-    qDebug() << log << stateDesc << " resId:" << resourceId();
+    qCDebug(lcProtocol) << log << stateDesc << " resId:" << resourceId();
     if (file.isOpen())
         file.close();
     finish(-1, reason);
@@ -100,8 +100,8 @@ bool CWQResourceGetTask::prepare(CWQPtclBase** request)
     currPos = QFileInfo(tempPath).size();
     remain = totalSize - currPos;
     if (remain < 0) {
-        qDebug() << "getres remain error:"
-                 << " resId:" << resourceId();
+        qCDebug(lcProtocol) << "getres remain error:"
+                            << " resId:" << resourceId();
         currPos = 0;
         remain = totalSize;
     }
@@ -109,7 +109,7 @@ bool CWQResourceGetTask::prepare(CWQPtclBase** request)
     const QIODevice::OpenMode mode
         = currPos != 0 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate);
     if (!file.open(mode)) {
-        qDebug() << "getres openfile error:" << tempPath << " resId:" << resourceId();
+        qCDebug(lcProtocol) << "getres openfile error:" << tempPath << " resId:" << resourceId();
         finish(-1, QStringLiteral("openfile"));
         return false;
     }
@@ -131,8 +131,8 @@ CWQPtclBase* CWQResourceGetTask::transferLoop()
         if (!encrypted())
             return newGetPart(resourceInfo.resourceId, currPos, chunk);
         if (!httpClient || httpClient->request(currPos, currPos + chunk - 1) < 0) {
-            qDebug() << "http get data error"
-                     << " resId:" << resourceId();
+            qCDebug(lcProtocol) << "http get data error"
+                                << " resId:" << resourceId();
             if (httpClient)
                 httpClient->close();
             fail("getres http request failed", QStringLiteral("http request"));
@@ -173,8 +173,8 @@ CWQPtclBase* CWQResourceGetTask::complete()
         const QString actual = check.open(QIODevice::ReadOnly) ? CWQCommon::md5Hex(&check) : QString();
         check.close();
         if (actual.compare(expected, Qt::CaseInsensitive) != 0) {
-            qDebug() << "getres md5 error:" << actual << " expected:" << expected
-                     << " resId:" << resourceId();
+            qCDebug(lcProtocol) << "getres md5 error:" << actual << " expected:" << expected
+                                << " resId:" << resourceId();
             QFile::remove(tempPath);
             forgetProgress();
             retMap.insert(QStringLiteral("stateDesc"), QStringLiteral("The downloaded file is damaged"));
@@ -188,7 +188,7 @@ CWQPtclBase* CWQResourceGetTask::complete()
     if (!replaced)
         targetPath = CWQUtil::getUniqueFileName(targetPath);
     if (!QFile::rename(tempPath, targetPath)) {
-        qDebug() << "getres rename error:" << targetPath << " resId:" << resourceId();
+        qCDebug(lcProtocol) << "getres rename error:" << targetPath << " resId:" << resourceId();
         finish(-1, QStringLiteral("rename"));
         return nullptr;
     }
@@ -217,8 +217,8 @@ CWQPtclBase* CWQResourceGetTask::complete()
     if (!specFilePath.isEmpty())
         retMap.insert(QStringLiteral("specFilePath"), targetPath);
     step = 4;
-    qDebug() << "getres:end"
-             << " resId:" << resourceId();
+    qCDebug(lcProtocol) << "getres:end"
+                        << " resId:" << resourceId();
     finish(0);
     return nullptr;
 }

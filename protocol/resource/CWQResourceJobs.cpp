@@ -3,10 +3,10 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQUtil.h"
 #include "protocol/CWQHttpSync.h"
+#include "protocol/ProtocolLog.h"
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceStore.h"
 
-#include <QDebug>
 #include <QFile>
 
 CWQHttpResourceThread::CWQHttpResourceThread(quint64 platId, const QString& address)
@@ -55,13 +55,13 @@ void CWQCryptResourceThread::run()
     CWQModelResourceInfo record;
     if (!CWQResourceStore::instance()->getResource(uPlatId, resId, &record)) {
         emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
-        qDebug() << "crypt resinfo error:" << resId;
+        qCDebug(lcProtocol) << "crypt resinfo error:" << resId;
         return;
     }
     QFile stored(record.localPath);
     if (!stored.open(QIODevice::ReadOnly) || stored.size() != record.fileSize) {
         emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
-        qDebug() << "crypt file error:" << resId;
+        qCDebug(lcProtocol) << "crypt file error:" << resId;
         return;
     }
     const QString plainPath = CWQResourceFiles::decFilePath(record.resourceId, record.fileName);
@@ -69,7 +69,7 @@ void CWQCryptResourceThread::run()
     // A plain copy that cannot be written is a failure, not a path to a missing file.
     if (plainPath.isEmpty() || !plain.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
-        qDebug() << "crypt plain file error:" << resId;
+        qCDebug(lcProtocol) << "crypt plain file error:" << resId;
         return;
     }
     const bool done
@@ -80,7 +80,7 @@ void CWQCryptResourceThread::run()
     if (!done) {
         plain.remove();
         emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
-        qDebug() << "crypt file error:" << resId;
+        qCDebug(lcProtocol) << "crypt file error:" << resId;
         return;
     }
     QVariantMap map;

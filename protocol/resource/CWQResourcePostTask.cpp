@@ -1,11 +1,10 @@
 #include "protocol/resource/CWQResourcePostTask.h"
 
 #include "core/CWQCommonCrypto.h"
+#include "protocol/ProtocolLog.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceStore.h"
-
-#include <QDebug>
 
 CWQResourcePostTask::CWQResourcePostTask() = default;
 CWQResourcePostTask::~CWQResourcePostTask() = default;
@@ -13,7 +12,7 @@ CWQResourcePostTask::~CWQResourcePostTask() = default;
 void CWQResourcePostTask::fail(const char* log, const QString& reason, const QString& stateDesc)
 {
     retMap.insert(QStringLiteral("stateDesc"), stateDesc);
-    qDebug() << log << stateDesc << " resId:" << resourceId();
+    qCDebug(lcProtocol) << log << stateDesc << " resId:" << resourceId();
     finish(-1, reason);
 }
 
@@ -37,15 +36,15 @@ CWQPtclBase* CWQResourcePostTask::nextRequest()
         resourceInfo = resPacket->resourceInfo;
         file.setFileName(resourceInfo.localPath);
         if (!file.open(QIODevice::ReadOnly)) {
-            qDebug() << "postwhole file open error:" << resourceInfo.localPath << " resId:" << resourceId()
-                     << " uPlatId:" << uPlatId;
+            qCDebug(lcProtocol) << "postwhole file open error:" << resourceInfo.localPath
+                                << " resId:" << resourceId() << " uPlatId:" << uPlatId;
             finish(-1, QStringLiteral("open"));
             return nullptr;
         }
         CWQModelResourceInfo stored;
         if (!CWQResourceStore::instance()->getResource(uPlatId, resourceId(), &stored)) {
-            qDebug() << "postwhole resinfo error:"
-                     << " resId:" << resourceId();
+            qCDebug(lcProtocol) << "postwhole resinfo error:"
+                                << " resId:" << resourceId();
             file.close();
             finish(-1, QStringLiteral("resinfo"));
             return nullptr;
@@ -104,8 +103,8 @@ CWQPtclBase* CWQResourcePostTask::nextPartRequest()
         post->binary = file.read(partLength(part));
         if (post->binary.size() != partLength(part)) {
             // The file no longer matches its record: sending it would store a wrong resource.
-            qDebug() << "postpart read error:" << post->binary.size() << " of:" << partLength(part)
-                     << " resId:" << resourceId();
+            qCDebug(lcProtocol) << "postpart read error:" << post->binary.size() << " of:" << partLength(part)
+                                << " resId:" << resourceId();
             delete post;
             finish(-1, QStringLiteral("read"));
             return nullptr;
@@ -146,7 +145,7 @@ void CWQResourcePostTask::onResponse(const QByteArray& frame)
     if (step == 7) {
         if (code != 0) {
             retMap.insert(QStringLiteral("stateDesc"), desc);
-            qDebug() << "SaveAs status error:" << desc << " resId:" << resourceId();
+            qCDebug(lcProtocol) << "SaveAs status error:" << desc << " resId:" << resourceId();
             dropCurRequest();
             requestNext();
             return;
@@ -209,7 +208,7 @@ void CWQResourcePostTask::onPostEnd(int code, const QString& desc)
     if (final.isEncrypted != 0) {
         const QString plainPath = CWQResourceFiles::decFilePath(final.resourceId, final.fileName);
         if (plainPath.isEmpty() || !QFile::copy(resourceInfo.localPath, plainPath))
-            qDebug() << "Failed to copy file to:" << plainPath << " resId:" << resourceId();
+            qCDebug(lcProtocol) << "Failed to copy file to:" << plainPath << " resId:" << resourceId();
         if (!plainPath.isEmpty())
             openPath = plainPath;
     }
@@ -223,7 +222,7 @@ void CWQResourcePostTask::onPostEnd(int code, const QString& desc)
     retMap.insert(QStringLiteral("localPath"), openPath);
     dropCurRequest();
     step = 11;
-    qDebug() << "post end success:"
-             << " resId:" << resourceId();
+    qCDebug(lcProtocol) << "post end success:"
+                        << " resId:" << resourceId();
     finish(0);
 }

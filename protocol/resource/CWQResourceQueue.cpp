@@ -1,9 +1,8 @@
 #include "protocol/resource/CWQResourceQueue.h"
 
+#include "protocol/ProtocolLog.h"
 #include "protocol/resource/CWQResourceTaskBase.h"
 #include "protocol/resource/CWQResourceThread.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -27,7 +26,20 @@ CWQResourceQueue::CWQResourceQueue(quint64 uPlatId)
 
 CWQResourceQueue::~CWQResourceQueue()
 {
-    shutDown();
+    // The tasks below may still be in use by a connection: wait for every connection first.
+    QList<CWQResourceThread*> connections = takeConnections();
+    {
+        QMutexLocker lock(&m_mutex);
+        connections += m_stopped;
+        m_stopped.clear();
+    }
+    for (CWQResourceThread* connection : qAsConst(connections)) {
+        connection->requestStop();
+        if (connection->wait(5000))
+            delete connection;
+        else
+            retire(connection);
+    }
     QMutexLocker lock(&m_mutex);
     QList<CWQResourceTaskBase*> tasks = m_tasks.values();
     for (CWQResourceTaskBase* task : qAsConst(m_waiting)) {
@@ -55,13 +67,8 @@ CWQResourceThread* CWQResourceQueue::freeConnection()
     return nullptr;
 }
 
-void CWQResourceQueue::handOver(CWQResourceTaskBase* task)
+void CWQResourceQueue::startOn(CWQResourceTaskBase* task, CWQResourceThread* connection)
 {
-    CWQResourceThread* connection = freeConnection();
-    if (!connection) {
-        m_waiting.append(task);
-        return;
-    }
     task->startOnThread(connection);
     if (!connection->isRunning())
         connection->start(QThread::InheritPriority);
@@ -75,16 +82,13 @@ void CWQResourceQueue::addResDownload(CWQResourceTaskBase* task, bool priority)
     const QString resId = task->resourceId();
     auto known = m_tasks.constFind(resId);
     if (known != m_tasks.constEnd() && known.value() != task) {
-        qDebug() << "resource is downloading:" << resId << " uPlatId:" << m_uPlatId;
+        qCDebug(lcProtocol) << "resource is downloading:" << resId << " uPlatId:" << m_uPlatId;
         delete task;
         return;
     }
     m_tasks.insert(resId, task);
-    CWQResourceThread* connection = freeConnection();
-    if (connection) {
-        task->startOnThread(connection);
-        if (!connection->isRunning())
-            connection->start(QThread::InheritPriority);
+    if (CWQResourceThread* connection = freeConnection()) {
+        startOn(task, connection);
     } else if (priority) {
         m_waiting.prepend(task);
     } else {
@@ -105,25 +109,49 @@ void CWQResourceQueue::cancelResDownload(const QString& resId)
 void CWQResourceQueue::onResDownloadFinished(CWQResourceTaskBase* task)
 {
     QMutexLocker lock(&m_mutex);
-    auto it = m_tasks.find(task->resourceId());
-    if (it != m_tasks.end() && it.value() == task)
-        m_tasks.erase(it);
-    m_waiting.removeAll(task);
-    delete task;
-    if (!m_waiting.isEmpty())
-        handOver(m_waiting.takeFirst());
+    if (task) {
+        auto it = m_tasks.find(task->resourceId());
+        if (it != m_tasks.end() && it.value() == task)
+            m_tasks.erase(it);
+        m_waiting.removeAll(task);
+        delete task;
+    }
+    // Also without a task: a connection may have become free.
+    if (!m_waiting.isEmpty()) {
+        if (CWQResourceThread* connection = freeConnection())
+            startOn(m_waiting.takeFirst(), connection);
+    }
+}
+
+QList<CWQResourceThread*> CWQResourceQueue::takeConnections()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<CWQResourceThread*> connections;
+    for (CWQResourceThread*& slot : m_slots) {
+        if (slot)
+            connections.append(slot);
+        slot = nullptr;
+    }
+    return connections;
 }
 
 void CWQResourceQueue::shutDown()
 {
+    // Told to stop outside the lock and not waited for: a connection ending its task may need
+    // the queue (its finish report) meanwhile.
+    const QList<CWQResourceThread*> connections = takeConnections();
+    for (CWQResourceThread* connection : connections)
+        connection->requestStop();
     QMutexLocker lock(&m_mutex);
-    for (CWQResourceThread*& slot : m_slots) {
-        if (slot) {
-            retire(slot);
-            slot->wait(5000);
+    for (auto it = m_stopped.begin(); it != m_stopped.end();) {
+        if ((*it)->wait(0)) {
+            delete *it;
+            it = m_stopped.erase(it);
+        } else {
+            ++it;
         }
-        slot = nullptr;
     }
+    m_stopped += connections;
 }
 
 int CWQResourceQueue::runningConnections() const

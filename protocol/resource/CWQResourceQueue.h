@@ -22,9 +22,11 @@ public:
     void addResDownload(CWQResourceTaskBase* task, bool priority);
     // Marks the resource's task cancelled; it ends at its next step.
     void cancelResDownload(const QString& resId);
-    // The task ended for good: forgets and deletes it, then starts a waiting one.
+    // The task ended for good: forgets and deletes it (null: nothing to delete), then starts a
+    // waiting task when a connection is free.
     void onResDownloadFinished(CWQResourceTaskBase* task);
-    // Stops every connection (the platform's shutdown).
+    // Tells every connection to stop (the platform's shutdown); waits for none. The queue's
+    // destructor waits for them before it deletes the tasks they may still hold.
     void shutDown();
 
     int runningConnections() const;
@@ -34,11 +36,14 @@ public:
 private:
     // A slot's connection able to take a task, made when the slot is free; null when none.
     CWQResourceThread* freeConnection();
-    void handOver(CWQResourceTaskBase* task);
+    void startOn(CWQResourceTaskBase* task, CWQResourceThread* connection);
+    // Empties the slots under the lock and returns their connections.
+    QList<CWQResourceThread*> takeConnections();
 
     const quint64 m_uPlatId;
     mutable QMutex m_mutex;
     CWQResourceThread* m_slots[kSlots] = {};
     QList<CWQResourceTaskBase*> m_waiting;
     QHash<QString, CWQResourceTaskBase*> m_tasks;
+    QList<CWQResourceThread*> m_stopped; // told to stop by shutDown, owned until the destructor
 };

@@ -2,11 +2,11 @@
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
+#include "protocol/ProtocolLog.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceThread.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 CWQResourceTaskBase::CWQResourceTaskBase()
     : QObject(nullptr)
@@ -15,7 +15,7 @@ CWQResourceTaskBase::CWQResourceTaskBase()
 
 CWQResourceTaskBase::~CWQResourceTaskBase()
 {
-    qDebug() << "~task:" << this << " :" << resourceId();
+    qCDebug(lcProtocol) << "~task:" << this << " :" << resourceId();
     delete resPacket;
     delete curRequest;
     if (file.isOpen())
@@ -55,7 +55,8 @@ void CWQResourceTaskBase::finish(int statCode, const QString& reason)
             m_repeatedFailures = 0;
         m_lastFailure = reason;
         if (++m_repeatedFailures >= kMaxRepeatedFailures) {
-            qDebug() << "res task gives up after repeated failures:" << reason << " resId:" << resourceId();
+            qCDebug(lcProtocol) << "res task gives up after repeated failures:" << reason
+                                << " resId:" << resourceId();
             keep = false;
         }
     }

@@ -5,13 +5,13 @@
 #include "core/WQ.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
+#include "protocol/ProtocolLog.h"
 #include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceTaskBase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QNetworkConfigurationManager>
 #include <QTcpSocket>
 #include <QTimer>
@@ -44,7 +44,7 @@ CWQResourceThread::CWQResourceThread(quint64 platId)
 CWQResourceThread::~CWQResourceThread()
 {
     delete tcpSocket;
-    qDebug() << "~CWQResourceThread:" << uPlatId;
+    qCDebug(lcProtocol) << "~CWQResourceThread:" << uPlatId;
     dropPendingSession();
     clearSendList();
 }
@@ -76,7 +76,8 @@ void CWQResourceThread::requestStop()
 
 void CWQResourceThread::run()
 {
-    qDebug() << "resrun():" << currentThreadId() << " plat:" << uPlatId << " priority:" << priority();
+    qCDebug(lcProtocol) << "resrun():" << currentThreadId() << " plat:" << uPlatId
+                        << " priority:" << priority();
     if (!netManager) {
         netManager = CWQProtocolLink::instance()->networkConfigurationManager();
         if (netManager) {
@@ -108,7 +109,7 @@ void CWQResourceThread::run()
     checkTimer = nullptr;
     if (netManager)
         disconnect(netManager, nullptr, this, nullptr);
-    qDebug() << "CWQResourceThread end:" << uPlatId;
+    qCDebug(lcProtocol) << "CWQResourceThread end:" << uPlatId;
     // Back to the application's thread, so that the platform can delete it later.
     moveToThread(QCoreApplication::instance()->thread());
 }
@@ -124,24 +125,24 @@ void CWQResourceThread::failTask(const char* log, const QString& reason)
     CWQResourceTaskBase* current = task.load();
     if (!current || idle.load())
         return;
-    qDebug() << log << current->resourceId();
+    qCDebug(lcProtocol) << log << current->resourceId();
     current->finish(-1, reason);
 }
 
 void CWQResourceThread::createSocket()
 {
     if (!directory()->hasPlatform(uPlatId)) {
-        qDebug() << "res server info error:" << uPlatId;
+        qCDebug(lcProtocol) << "res server info error:" << uPlatId;
         _innerStatus = 0;
         return;
     }
     const QString address = directory()->getServerAddress(uPlatId);
     const quint16 port = directory()->getServerPort(uPlatId);
-    qDebug() << "res before ip:" << address << " port:" << port;
+    qCDebug(lcProtocol) << "res before ip:" << address << " port:" << port;
     setSessionStatus(1);
     closeSocket();
     tcpSocket = new QTcpSocket;
-    qDebug() << "res after ip:" << address << " port:" << port;
+    qCDebug(lcProtocol) << "res after ip:" << address << " port:" << port;
     clearSendList();
     dropPendingSession();
     connect(tcpSocket, &QTcpSocket::disconnected, this, &CWQResourceThread::on_tcpSocket_disconnected);
@@ -161,7 +162,7 @@ void CWQResourceThread::createSocket()
             break;
     }
     if (connected) {
-        qDebug() << "res connected:" << uPlatId;
+        qCDebug(lcProtocol) << "res connected:" << uPlatId;
         on_tcpSocket_connected();
         return;
     }
@@ -243,7 +244,7 @@ int CWQResourceThread::sendReq(CWQPtclBase* packet)
         on_ready_send(packet);
         return 0;
     }
-    qDebug() << "res error sendReq action response";
+    qCDebug(lcProtocol) << "res error sendReq action response";
     delete packet;
     return -1;
 }
@@ -260,7 +261,8 @@ void CWQResourceThread::on_ready_send(CWQPtclBase* ptcl)
     if (ptcl)
         sendList.append(ptcl);
     if (_innerStatus != 2) {
-        qDebug() << "res on_ready_send threadid:" << currentThreadId() << " status:" << _innerStatus;
+        qCDebug(lcProtocol) << "res on_ready_send threadid:" << currentThreadId()
+                            << " status:" << _innerStatus;
         if (_innerStatus == 0)
             reconnectToHost();
         startSendCheckTimer();
@@ -308,8 +310,8 @@ int CWQResourceThread::sendDataInner(QByteArray data)
             return 0;
         data.remove(0, int(written));
     }
-    qDebug() << "res error sendDataInner tcp state:" << tcpSocket->state()
-             << " _innerStatus:" << _innerStatus;
+    qCDebug(lcProtocol) << "res error sendDataInner tcp state:" << tcpSocket->state()
+                        << " _innerStatus:" << _innerStatus;
     return -1;
 }
 
@@ -324,7 +326,8 @@ void CWQResourceThread::on_tcpSocket_readyRead()
     if (!tcpSocket)
         return;
     if (_innerStatus != 2 || tcpSocket->state() != QAbstractSocket::ConnectedState) {
-        qDebug() << "res error recvData tcp state:" << tcpSocket->state() << " _innerStatus:" << _innerStatus;
+        qCDebug(lcProtocol) << "res error recvData tcp state:" << tcpSocket->state()
+                            << " _innerStatus:" << _innerStatus;
         tcpSocket->readAll();
         return;
     }
@@ -351,12 +354,13 @@ void CWQResourceThread::processFrames()
         }
         if (result == CWQFrameCodec::Splitter::NeedMore) {
             if (recvBuffer.buffered() > 0)
-                qDebug() << "res need wait for data recv:" << recvBuffer.buffered() << " pkglen:" << declared;
+                qCDebug(lcProtocol) << "res need wait for data recv:" << recvBuffer.buffered()
+                                    << " pkglen:" << declared;
             return;
         }
         if (result == CWQFrameCodec::Splitter::Oversized) {
             // No frame can be found again in this stream: start a new connection.
-            qDebug() << "res frame too long:" << declared;
+            qCDebug(lcProtocol) << "res frame too long:" << declared;
             _innerStatus = 0;
             reconnectToHost();
             return;
@@ -383,7 +387,7 @@ void CWQResourceThread::handleFrame(const QByteArray& frame)
         dropPendingSession();
         if (code != 0) {
             // The server will not take this connection: it is never handed a task again.
-            m_refused.store(true);
+            sessionRefused.store(true);
             failTask(stepNow == 1 ? "res init error:" : "res bind error:",
                 stepNow == 1 ? QStringLiteral("init") : QStringLiteral("bind"));
             stopRequested.store(true);
@@ -471,16 +475,16 @@ int CWQResourceThread::checkTimeout(qint64 now)
 void CWQResourceThread::reconnectToHost()
 {
     if (userExited(uPlatId)) {
-        qDebug() << "res reconnectToHost WQ::WQUserExit, needn't reconntect";
+        qCDebug(lcProtocol) << "res reconnectToHost WQ::WQUserExit, needn't reconntect";
         return;
     }
-    qDebug() << "res before reconnectToHost:" << uPlatId;
+    qCDebug(lcProtocol) << "res before reconnectToHost:" << uPlatId;
     if (_innerStatus == 1) {
-        qDebug() << "res after reconnectToHost InnerConnecting:" << uPlatId;
+        qCDebug(lcProtocol) << "res after reconnectToHost InnerConnecting:" << uPlatId;
         return;
     }
     _innerStatus = 1;
-    qDebug() << "res after locker reconnectToHost:" << uPlatId;
+    qCDebug(lcProtocol) << "res after locker reconnectToHost:" << uPlatId;
     msleep(500);
     if (stopRequested.load()) {
         _innerStatus = 0;
@@ -497,7 +501,7 @@ void CWQResourceThread::on_tcpSocket_disconnected()
 
 void CWQResourceThread::on_tcpSocket_error(QAbstractSocket::SocketError error)
 {
-    qDebug() << "res on_tcpSocket_error:" << error << " threadid:" << currentThreadId();
+    qCDebug(lcProtocol) << "res on_tcpSocket_error:" << error << " threadid:" << currentThreadId();
     if (error != QAbstractSocket::HostNotFoundError) {
         reconnectToHost();
         return;
@@ -515,12 +519,13 @@ void CWQResourceThread::on_netManager_configurationChanged(const QNetworkConfigu
 {
     if (!netManager)
         return;
-    qDebug() << "res on_netManager_configurationChanged:" << config.name()
-             << " online:" << netManager->isOnline() << " valide:" << config.isValid()
-             << " isRoamingAvailable:" << config.isRoamingAvailable() << " purpose:" << config.purpose()
-             << " state:" << config.state() << " type:" << config.type()
-             << " bearerType:" << config.bearerType() << " bearerTypeFamily:" << config.bearerTypeFamily()
-             << " time:" << QDateTime::currentDateTime() << " threadid:" << currentThreadId();
+    qCDebug(lcProtocol) << "res on_netManager_configurationChanged:" << config.name()
+                        << " online:" << netManager->isOnline() << " valide:" << config.isValid()
+                        << " isRoamingAvailable:" << config.isRoamingAvailable()
+                        << " purpose:" << config.purpose() << " state:" << config.state()
+                        << " type:" << config.type() << " bearerType:" << config.bearerType()
+                        << " bearerTypeFamily:" << config.bearerTypeFamily()
+                        << " time:" << QDateTime::currentDateTime() << " threadid:" << currentThreadId();
     if (config.state().testFlag(QNetworkConfiguration::Active)) {
         if (!netChangeReconnect) {
             netChangeReconnect = true;
@@ -542,8 +547,8 @@ void CWQResourceThread::on_netManager_configurationChanged(const QNetworkConfigu
 
 void CWQResourceThread::on_netManager_onlineStateChanged(bool isOnline)
 {
-    qDebug() << "res on_netManager_onlineStateChanged:" << isOnline
-             << " time:" << QDateTime::currentDateTime() << " threadid:" << currentThreadId();
+    qCDebug(lcProtocol) << "res on_netManager_onlineStateChanged:" << isOnline
+                        << " time:" << QDateTime::currentDateTime() << " threadid:" << currentThreadId();
     if (!netManager)
         return;
     if (isOnline) {

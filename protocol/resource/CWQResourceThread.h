@@ -29,9 +29,9 @@ public:
     ~CWQResourceThread() override;
 
     // Free for a new task: idle, not stopping, and its session was never refused.
-    bool isReusable() const { return idle.load() && !stopRequested.load() && !m_refused.load(); }
+    bool isReusable() const { return idle.load() && !stopRequested.load() && !sessionRefused.load(); }
     // The server refused to initialise or bind this connection.
-    bool wasRefused() const { return m_refused.load(); }
+    bool wasRefused() const { return sessionRefused.load(); }
     // Asks the thread to end; safe from any thread.
     void requestStop();
 
@@ -94,5 +94,5 @@ private:
     quint8 sessionStep = 0;
     bool netChangeReconnect = false;
     bool forcedReconnect = false;
-    std::atomic<bool> m_refused { false };
+    std::atomic<bool> sessionRefused { false };
 };

@@ -22,9 +22,8 @@ QVector<CWQSchemaSteps::Step> buildSteps()
     // The single notice entry joins the conversation list.
     const QString noticeName = CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("Notice"));
     steps.append({ 11, QStringLiteral("notice conversation"),
-        { { QStringLiteral("replace into chatList(dialogId, dialogType, headerResId, name, searchName, "
-                           "lastReadChatSeverId, topFlag, noticeType) values (:dialogId, :dialogType, "
-                           "'', :name, 'TONGZHI', 0, 0, 0)"),
+        { { QStringLiteral(
+                R"(replace into chatList(dialogId, dialogType, headerResId, name, searchName, lastReadChatSeverId, topFlag, noticeType) values (:dialogId, :dialogType, '', :name, 'TONGZHI', 0, 0, 0))"),
             { { QStringLiteral(":dialogId"), QStringLiteral("DIALOGID_NOTICE") },
                 { QStringLiteral(":dialogType"), -3 }, { QStringLiteral(":name"), noticeName } } } },
         false });
@@ -39,11 +38,9 @@ QVector<CWQSchemaSteps::Step> buildSteps()
             plain("CREATE INDEX if not exists  message_serverId_index ON userMessage('serverId' DESC)"),
             plain("CREATE INDEX if not exists  message_clientRecordId ON userMessage('clientRecordId' DESC)"),
             plain(
-                "CREATE INDEX if not exists  message_sendingState_index ON userMessage('sendingState' DESC, "
-                "'dialogId' DESC)"),
+                R"(CREATE INDEX if not exists  message_sendingState_index ON userMessage('sendingState' DESC, 'dialogId' DESC))"),
             plain(
-                "CREATE INDEX if not exists  message_readed_index ON userMessage('beenRead' DESC, 'dialogId' "
-                "DESC)") },
+                R"(CREATE INDEX if not exists  message_readed_index ON userMessage('beenRead' DESC, 'dialogId' DESC))") },
         false });
 
     // New message columns; notices changed shape. A column that is already there is no failure.

@@ -2,6 +2,9 @@
 #include "support/VkTest.h"
 
 #include <QImage>
+#include <QThread>
+
+#include <zlib.h>
 
 namespace {
 
@@ -94,6 +97,57 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QVERIFY(CWQCommon::uncompress(data).isEmpty());
+    }
+
+    // Each thread keeps its streams and resets them per body: the bytes must be those of a
+    // stream set up afresh, whatever ran on the stream before.
+    void keptStreamWritesWhatAFreshOneWrites()
+    {
+        auto fresh = [](const QByteArray& in) {
+            z_stream s {};
+            deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+            QByteArray out(int(deflateBound(&s, uLong(in.size()))), '\0');
+            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+            s.avail_in = uInt(in.size());
+            s.next_out = reinterpret_cast<Bytef*>(out.data());
+            s.avail_out = uInt(out.size());
+            deflate(&s, Z_FINISH);
+            out.resize(int(s.total_out));
+            deflateEnd(&s);
+            return out;
+        };
+        QByteArray big;
+        for (int i = 0; i < 5000; ++i)
+            big += QByteArray::number(i * 7919 % 10007) + ',';
+        const QList<QByteArray> inputs { big, "x", QByteArray(300, 'a'), big.left(1200), big };
+        for (const QByteArray& input : inputs) {
+            QCOMPARE(CWQCommon::compress(input), fresh(input));
+            QCOMPARE(CWQCommon::uncompress(CWQCommon::compress(input)), input);
+        }
+        // A stream that failed half-way is sound for the next body.
+        QVERIFY(CWQCommon::uncompress(CWQCommon::compress(big).left(100)).isEmpty());
+        QVERIFY(CWQCommon::uncompress(QByteArray("not a stream")).isEmpty());
+        QCOMPARE(CWQCommon::uncompress(CWQCommon::compress(big)), big);
+
+        // Threads never share a stream.
+        QList<QThread*> threads;
+        QVector<bool> same(4, false);
+        for (int t = 0; t < 4; ++t) {
+            threads << QThread::create([&, t] {
+                bool ok = true;
+                for (int i = 0; i < 50; ++i) {
+                    const QByteArray input = big.mid(t * 100 + i, 2000 + 37 * i);
+                    ok = ok && CWQCommon::uncompress(CWQCommon::compress(input)) == input;
+                }
+                same[t] = ok;
+            });
+            threads.last()->start();
+        }
+        for (QThread* thread : threads) {
+            QVERIFY(thread->wait(30000));
+            delete thread;
+        }
+        QCOMPARE(same, QVector<bool>(4, true));
     }
 
     void qrCodeLayout()

@@ -51,6 +51,11 @@ int record(const QString& name, int, int, int, int)
     return 0;
 }
 
+CWQRunFunctionTask recordTask(const QString& key, const QString& name)
+{
+    return CWQRunFunctionTask([name] { record(name, 0, 0, 0, 0); }, key);
+}
+
 QStringList runs()
 {
     QMutexLocker locker(&g_runLock);
@@ -129,15 +134,15 @@ private slots:
     {
         g_runs.clear();
         CWQResUIThread thread;
-        QVERIFY(thread.addTask(makeResCall5("a", &record, QStringLiteral("a"), 0, 0, 0, 0)));
-        QVERIFY(!thread.addTask(makeResCall5("a", &record, QStringLiteral("a again"), 0, 0, 0, 0)));
-        QVERIFY(thread.addTask(makeResCall5("b", &record, QStringLiteral("b"), 0, 0, 0, 0)));
+        QVERIFY(thread.addTask(recordTask("a", QStringLiteral("a"))));
+        QVERIFY(!thread.addTask(recordTask("a", QStringLiteral("a again"))));
+        QVERIFY(thread.addTask(recordTask("b", QStringLiteral("b"))));
         QCOMPARE(thread.queuedCount(), 2);
         thread.start();
         QVERIFY(VkTest::waitUntil([] { return runs().size() == 2; }));
         QCOMPARE(runs(), QStringList({ "a", "b" }));
         // Once taken from the queue, the key may be queued again.
-        QVERIFY(thread.addTask(makeResCall5("a", &record, QStringLiteral("a later"), 0, 0, 0, 0)));
+        QVERIFY(thread.addTask(recordTask("a", QStringLiteral("a later"))));
         QVERIFY(VkTest::waitUntil([] { return runs().size() == 3; }));
         thread.stop();
         QVERIFY(thread.wait(5000));
@@ -147,8 +152,8 @@ private slots:
     {
         g_runs.clear();
         CWQResUIThread thread;
-        thread.addTask(makeResCall5("x", &record, QStringLiteral("x"), 0, 0, 0, 0));
-        thread.addTask(makeResCall5("y", &record, QStringLiteral("y"), 0, 0, 0, 0));
+        thread.addTask(recordTask("x", QStringLiteral("x")));
+        thread.addTask(recordTask("y", QStringLiteral("y")));
         thread.clearData();
         QCOMPARE(thread.queuedCount(), 0);
         thread.start();
@@ -161,11 +166,10 @@ private slots:
     {
         g_runs.clear();
         QString name = QStringLiteral("before");
-        CWQRunFunctionTask* task = makeStoredCall5(&record, name, 1, 2, 3, 4);
+        const CWQRunFunctionTask task = CWQRunFunctionTask::bind(&record, name, 1, 2, 3, 4);
         name = QStringLiteral("after");
-        QVERIFY(task->taskKey().isEmpty());
-        task->run();
-        delete task;
+        QVERIFY(task.taskKey().isEmpty());
+        task.run();
         QCOMPARE(runs(), QStringList({ "before" }));
     }
 

@@ -6,6 +6,7 @@
 #include "support/VkTest.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QSettings>
 
 #include <functional>
@@ -49,6 +50,36 @@ QVariant stored(const QString& key, const char* file = "settings.ini")
 void storeRaw(const QString& key, const QVariant& value)
 {
     QSettings(iniFile("settings.ini"), QSettings::IniFormat).setValue(key, value);
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+}
+
+QStringList damagedCopies()
+{
+    return QDir(dataFolder()).entryList({ QStringLiteral("settings.ini.damaged-*") }, QDir::Files);
+}
+
+void removeDamagedCopies()
+{
+    for (const QString& name : damagedCopies())
+        QFile::remove(dataFolder() + QLatin1Char('/') + name);
+}
+
+// Bytes a failing disk or an interrupted copy leave behind: quotes, line breaks, NULs, high bytes.
+QByteArray garbage(int size)
+{
+    QRandomGenerator random(1303);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random.bounded(256));
+    bytes[size / 3] = '"';
+    bytes[size / 2] = '\n';
+    return bytes;
 }
 
 // A fresh machine: no settings files, then the start-up load.
@@ -162,6 +193,111 @@ private slots:
         storeRaw(QStringLiteral("Normal/communicatechatFontSize"), raw);
         settings()->load();
         QCOMPARE(settings()->getChatFontSize(), expected);
+    }
+
+    // Each damage sits between the native id and the keys that QSettings lost after it.
+    void damagedFileKeepsWhatReads_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::newRow("4 KiB of garbage") << garbage(4096) + "\n";
+        QTest::newRow("unterminated quote") << QByteArray("saveFileAsDocPath=\"/home/a\n");
+        QTest::newRow("open section header") << QByteArray("[Norm\n");
+        QTest::newRow("continued last value") << QByteArray("saveFileAsDocPath=/home/a\\\n");
+        QTest::newRow("NUL bytes") << QByteArray("isEnterSend=true\0\0\0\n", 20);
+        QTest::newRow("no equals sign") << QByteArray("isEnterSend\n");
+    }
+
+    void damagedFileKeepsWhatReads()
+    {
+        QFETCH(QByteArray, damage);
+        removeDamagedCopies();
+        const QByteArray original = "[Normal]\ncommunicateClientNativeID=PCWIN_keep\n" + damage
+            + "loginName=13800000000\ncommunicatechatFontSize=18\nloginType=1\n"
+              "[Proxy]\ntype=2\n2\\address=127.0.0.1\n";
+        writeFile(iniFile("settings.ini"), original);
+        CWQSettingsGlobal* s = settings();
+        s->load();
+
+        QCOMPARE(s->getClientInfo().clientNativeId, QStringLiteral("PCWIN_keep"));
+        QCOMPARE(s->getLoginMobile(), QStringLiteral("13800000000"));
+        QCOMPARE(s->getChatFontSize(), 18);
+        QCOMPARE(s->getLoginType(), CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        QCOMPARE(s->getProxyType(), int(WQ::Socks5Proxy));
+        QCOMPARE(s->getProxyAddress(WQ::Socks5Proxy), QStringLiteral("127.0.0.1"));
+
+        // The damaged file is kept as it was, beside the mended one.
+        const QStringList copies = damagedCopies();
+        QCOMPARE(copies.size(), 1);
+        QFile aside(dataFolder() + QLatin1Char('/') + copies.first());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), original);
+
+        // A write afterwards loses nothing either.
+        s->setIsEnterSend(true);
+        s->load();
+        QVERIFY(s->isEnterSend());
+        QCOMPARE(s->getLoginMobile(), QStringLiteral("13800000000"));
+        QCOMPARE(s->getProxyAddress(WQ::Socks5Proxy), QStringLiteral("127.0.0.1"));
+        QCOMPARE(s->getClientInfo().clientNativeId, QStringLiteral("PCWIN_keep"));
+        QCOMPARE(damagedCopies().size(), 1);
+        removeDamagedCopies();
+    }
+
+    void unreadableNativeIdIsMadeAnew()
+    {
+        writeFile(iniFile("settings.ini"),
+            "[Normal]\ncommunicateClientNativeID=\"PCWIN_cut\nloginName=13800000000\n");
+        settings()->load();
+        const QString id = settings()->getClientInfo().clientNativeId;
+        QVERIFY(id.startsWith(QLatin1String("PCWIN_")));
+        QCOMPARE(id.size(), 38);
+        QCOMPARE(stored(QStringLiteral("Normal/communicateClientNativeID")).toString(), id);
+        QCOMPARE(settings()->getLoginMobile(), QStringLiteral("13800000000"));
+        QCOMPARE(damagedCopies().size(), 1);
+        removeDamagedCopies();
+    }
+
+    void soundFileIsNotKeptAside()
+    {
+        settings()->setLoginMobile(QStringLiteral("a \"quoted\" name=x; \u00e9\\"));
+        settings()->setSaveAsDocpath(QStringLiteral("/home/\u7528\u6237/\tdocs"));
+        settings()->load();
+        QVERIFY(damagedCopies().isEmpty());
+        QCOMPARE(settings()->getLoginMobile(), QStringLiteral("a \"quoted\" name=x; \u00e9\\"));
+        QCOMPARE(settings()->getSaveAsDocPath(), QStringLiteral("/home/\u7528\u6237/\tdocs"));
+        // Nor is one that an editor saved with a byte order mark and Windows line ends.
+        writeFile(iniFile("settings.ini"), "\xef\xbb\xbf[Normal]\r\nloginName=13800000000\r\n");
+        settings()->load();
+        QVERIFY(damagedCopies().isEmpty());
+        QCOMPARE(settings()->getLoginMobile(), QStringLiteral("13800000000"));
+    }
+
+    void enumeratedValuesOutOfRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("raw");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("proxy 200") << "Proxy/type" << QVariant(200) << 0;
+        QTest::newRow("proxy -1") << "Proxy/type" << QVariant(-1) << 0;
+        QTest::newRow("proxy 6") << "Proxy/type" << QVariant(6) << 0;
+        QTest::newRow("proxy 5") << "Proxy/type" << QVariant(5) << 5;
+        QTest::newRow("proxy text") << "Proxy/type" << QVariant(QStringLiteral("http")) << 0;
+        QTest::newRow("login 7") << "Normal/loginType" << QVariant(7) << 0;
+        QTest::newRow("login 257") << "Normal/loginType" << QVariant(257) << 0;
+        QTest::newRow("login -1") << "Normal/loginType" << QVariant(-1) << 0;
+        QTest::newRow("login 1") << "Normal/loginType" << QVariant(1) << 1;
+    }
+
+    void enumeratedValuesOutOfRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, raw);
+        QFETCH(int, expected);
+        storeRaw(key, raw);
+        settings()->load();
+        const int value = key.startsWith(QLatin1String("Proxy")) ? settings()->getProxyType()
+                                                                 : int(settings()->getLoginType());
+        QCOMPARE(value, expected);
     }
 
     void uiScale()

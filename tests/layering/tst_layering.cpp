@@ -15,6 +15,7 @@ const QMap<QString, int>& ranks()
         {QStringLiteral("shell"), 6},    {QStringLiteral("chat"), 7},
         {QStringLiteral("contacts"), 7}, {QStringLiteral("groups"), 7},
         {QStringLiteral("notices"), 7},  {QStringLiteral("documents"), 7},
+        {QStringLiteral("app"), 8},
     };
     return r;
 }

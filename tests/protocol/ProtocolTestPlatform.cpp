@@ -8,6 +8,7 @@
 #include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/SysMessagePackets.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalCredential.h"
 
 #include <QDateTime>
 
@@ -168,16 +169,16 @@ bool ProtocolTestPlatform::login(const QString& mobile, const QString& password,
             return false;
         svalue = handledOf(PTCL_GET_RANDOM).last().values.value(QStringLiteral("svalue")).toString();
     }
-    QString pwd = password;
-    if (enciphered && !svalue.isEmpty())
-        pwd = QString::fromLatin1(CWQCommon::md5(svalue + password).toBase64());
+    // What the account module sends: the stored form of the typed password, salted with svalue.
+    const QString secret
+        = CWQLocalCredential::loginSecret(CWQLocalCredential::storedPassword(password), svalue, enciphered);
     const QString uuid = CWQCommon::createUuid();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto* packet = new CWQPtclLoginWithToken;
     packet->loginName = mobile;
     packet->random = uuid;
     packet->timestamp = now;
-    packet->authToken = CWQCommon::md5Base64(QStringLiteral("%1;%2;%3").arg(uuid).arg(now).arg(pwd));
+    packet->authToken = CWQLocalCredential::authToken(uuid, now, secret);
     packet->isSecLogin = enciphered ? 1 : 0;
     const int before = handledOf(PTCL_LOGIN_WITH_TOKEN).size();
     sendReq(packet);

@@ -1,6 +1,8 @@
 // The frame codec and the packet base: header bytes, bodies, failures, the trace.
 #include "core/CWQCommonCompress.h"
 #include "core/CWQCommonCrypto.h"
+#include "core/CWQJsonReader.h"
+#include "core/CWQJsonWriter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQFrameCodec.h"
 #include "protocol/CWQPtclBase.h"
@@ -442,6 +444,149 @@ private slots:
         CWQFrameCodec::Splitter atLimit;
         atLimit.append(be32(CWQFrameCodec::kMaxFrameLength));
         QCOMPARE(atLimit.next(&frame), CWQFrameCodec::Splitter::NeedMore);
+    }
+    // A body is parsed from its bytes; what it gives must be what its text form gave: the text
+    // ends at a zero byte, loses a byte order mark, has broken UTF-8 replaced, and is trimmed
+    // when it was only enciphered.
+    void bodyParsesAsItsTextWould_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("path"); // 0 clear, 1 compressed, 2 enciphered only
+        const QList<QPair<const char*, QByteArray>> bodies {
+            { "plain", "{\"stateCode\":3,\"t\":\"\xe4\xbd\xa0\"}" },
+            { "zero after the object", QByteArray("{\"stateCode\":3}\0tail", 20) },
+            { "zero inside a string", QByteArray("{\"stateCode\":3,\"t\":\"a\0b\"}", 26) },
+            { "byte order mark", "\xef\xbb\xbf{\"stateCode\":3}" },
+            { "broken UTF-8 in a string",
+                "{\"stateCode\":3,\"t\":\"a\xff"
+                "b\"}" },
+            { "cut UTF-8 in a string", "{\"stateCode\":3,\"t\":\"a\xe4\xbd\"}" },
+            { "spaces around", "  {\"stateCode\":3}\r\n" },
+            { "wide spaces around", "\xc2\xa0{\"stateCode\":3}\xe3\x80\x80" },
+            { "not JSON", "stateCode=3" },
+        };
+        const char* paths[] = { "clear", "compressed", "enciphered" };
+        for (int path = 0; path < 3; ++path) {
+            for (const auto& body : bodies)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(paths[path], body.first)))
+                    << body.second << path;
+        }
+    }
+    void bodyParsesAsItsTextWould()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, path);
+        QByteArray frame;
+        if (path == 0) {
+            frame = frameOf(bytes);
+        } else {
+            m_directory.encryptType = path == 2 ? 2 : 0;
+            QByteArray sealed;
+            QCOMPARE(CWQFrameCodec::sealBlock(bytes, path == 1, path == 2 ? kKey : QByteArray(), &sealed),
+                int(PTCL_CODEC_OK));
+            frame = path == 1 ? frameOf(sealed, 0, 3) : frameOf(sealed, 3, 0);
+        }
+        FixedPacket packet(6103);
+        packet.uPlatId = kPlat;
+        packet.decode(frame, nullptr);
+
+        // The text form: QString of the bytes up to a zero byte, trimmed on the enciphered path.
+        QString text = QString::fromUtf8(bytes);
+        if (path == 2)
+            text = text.trimmed();
+        QVariantMap expected;
+        const bool parses = CWQJsonReader::parseObject(text.toUtf8(), &expected, nullptr);
+        QCOMPARE(QString::fromUtf8(packet.body), text);
+        QCOMPARE(packet.parsed, expected);
+        QCOMPARE(packet.stateCode,
+            parses ? expected.value(QStringLiteral("stateCode")).toInt() : int(PTCL_BODY_NOT_JSON));
+    }
+
+    void traceBodyRedactsAndCuts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("nothing secret")
+            << QByteArray("{\"a\":1,\"b\":[\"x\"]}") << 0 << QByteArray("{\"a\":1,\"b\":[\"x\"]}");
+        QTest::newRow("string value") << QByteArray("{\"a\":1,\"sessionId\":\"S1\",\"b\":\"x\"}") << 0
+                                      << QByteArray("{\"a\":1,\"sessionId\":\"<redacted>\",\"b\":\"x\"}");
+        QTest::newRow("object and list values")
+            << QByteArray("{\"newPassword\":{\"x\":[1,\"}]\"]},\"authToken\":[{\"a\":\"]\"}],\"k\":2}") << 0
+            << QByteArray("{\"newPassword\":\"<redacted>\",\"authToken\":\"<redacted>\",\"k\":2}");
+        QTest::newRow("numbers and literals")
+            << QByteArray("{\"pwd\":123456,\"cert\":null,\"n\":true}") << 0
+            << QByteArray("{\"pwd\":\"<redacted>\",\"cert\":\"<redacted>\",\"n\":true}");
+        QTest::newRow("nested in a list")
+            << QByteArray("{\"list\":[{\"sessionKey\":\"K\"},{\"name\":\"n\"}]}") << 0
+            << QByteArray("{\"list\":[{\"sessionKey\":\"<redacted>\"},{\"name\":\"n\"}]}");
+        QTest::newRow("escaped key") << QByteArray("{\"pass\\u0077ord\":\"v\"}") << 0
+                                     << QByteArray("{\"pass\\u0077ord\":\"<redacted>\"}");
+        QTest::newRow("key words inside values stay")
+            << QByteArray("{\"note\":\"say \\\"token\\\": here\\\\\",\"x\":\"password\"}") << 0
+            << QByteArray("{\"note\":\"say \\\"token\\\": here\\\\\",\"x\":\"password\"}");
+        QTest::newRow("white space kept") << QByteArray("{ \"Token\" : \"abc\" , \"n\" : 1 }") << 0
+                                          << QByteArray("{ \"Token\" : \"<redacted>\" , \"n\" : 1 }");
+        const QByteArray longBody = "{\"a\":\"" + QByteArray(5000, 'x') + "\",\"svalue\":\"S\"}";
+        QTest::newRow("cut with the body's size")
+            << longBody << 4096
+            << longBody.left(4096) + "...(" + QByteArray::number(longBody.size()) + " bytes)";
+        QTest::newRow("exactly the limit")
+            << QByteArray("{\"a\":\"xy\"}") << 10 << QByteArray("{\"a\":\"xy\"}");
+        QTest::newRow("redaction past the limit")
+            << QByteArray("{\"skey\":\"1\"}") << 12 << QByteArray("{\"skey\":\"<re...(12 bytes)");
+    }
+    void traceBodyRedactsAndCuts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, maxBytes);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(CWQPtclLog::traceBody(json, maxBytes), expected);
+    }
+
+    // On the compact text our writer makes, the trace shows what redacting the map showed.
+    void traceBodyMatchesTheRedactedMap()
+    {
+        const QVariantMap maps[] = {
+            { { QStringLiteral("sessionId"), QStringLiteral("S") }, { QStringLiteral("orgId"), 7 } },
+            { { QStringLiteral("list"),
+                  QVariantList { QVariantMap { { QStringLiteral("cipherKey"), QStringLiteral("K") } }, 3,
+                      QStringLiteral("p\"w") } },
+                { QStringLiteral("checkCode"), QVariantMap { { QStringLiteral("a"), 1 } } } },
+            { { QStringLiteral("\u540d\u5b57"), QStringLiteral("\u4f60") },
+                { QStringLiteral("userPassword"), QVariantList { 1, 2 } } },
+        };
+        for (const QVariantMap& map : maps)
+            QCOMPARE(CWQPtclLog::traceBody(CWQJsonWriter::toJson(map), 0), CWQPtclLog::redactedJson(map));
+    }
+
+    // Numbers in the entry's first line are decimal as they stand: unsigned ids past 2^63
+    // and negative state codes alike.
+    void traceLineNumbers()
+    {
+        FixedPacket packet(6103);
+        packet.uPlatId = Q_UINT64_C(18446744073709551600);
+        packet.orgId = Q_UINT64_C(9223372036854775808);
+        packet.decode(frameOf("not json"), nullptr);
+        QFile file(m_log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray log = file.readAll();
+        const QByteArray expected = QStringLiteral(
+            "\nparse type:6103 orgId:9223372036854775808 seq:99 action:2 uPlatId:18446744073709551600 "
+            "time:%1 stateCode:%2 stateDesc:%3\nbody:{}\n")
+                                        .arg(packet.header.time)
+                                        .arg(int(PTCL_BODY_NOT_JSON))
+                                        .arg(CWQFrameCodec::statusText(PTCL_BODY_NOT_JSON))
+                                        .toUtf8();
+        QCOMPARE(log, expected);
+    }
+
+    // A cut inside a character is written as its text form wrote it.
+    void entryTextOfACutCharacter()
+    {
+        const QByteArray cut = QByteArray("{\"t\":\"\xe4\xbd\xa0\xe4\xbd");
+        QCOMPARE(CWQPtclLog::entryText(cut), QString::fromUtf8(cut).toUtf8());
+        QCOMPARE(CWQPtclLog::entryText("plain"), QByteArray("plain"));
     }
 };
 

@@ -16,10 +16,9 @@ public:
 
     quint64 getCurrentPlatId() const override { return m_current; }
     QString getRecordDomain(quint64) const override { return m_domain; }
-    bool queueLocalQuery(quint64, CWQRunFunctionTask* task) const override
+    bool queueLocalQuery(quint64, const CWQRunFunctionTask& task) const override
     {
-        task->run();
-        delete task;
+        task.run();
         return true;
     }
 

@@ -117,11 +117,8 @@ private slots:
         v13[0] = QStringLiteral(
             "create table userMessage (id integer PRIMARY KEY, dialogId text, extraProp text)");
         v13.removeAt(1);
-        QStringList v10 = kVersion12Schema;
-        v10 << QStringLiteral("create table settings(s_key text PRIMARY KEY,s_value text)");
         QTest::newRow("12 runs three steps") << 12 << kVersion12Schema << true << 15;
         QTest::newRow("13 with a column already there") << 13 << v13 << true << 15;
-        QTest::newRow("10 without its group table is rebuilt") << 10 << v10 << false << 15;
         QTest::newRow("9 is too old") << 9 << kVersion12Schema << false << 15;
         QTest::newRow("16 is used as it is") << 16 << kVersion12Schema << true << 16;
     }

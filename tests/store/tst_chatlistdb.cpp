@@ -29,10 +29,9 @@ std::unique_ptr<CWQModelChatItem> row(const QString& dialogId)
 class Directory : public CWQPlatformDirectory {
 public:
     QString getUserUniId(quint64) const override { return QStringLiteral("me"); }
-    bool queueLocalQuery(quint64, CWQRunFunctionTask* task) const override
+    bool queueLocalQuery(quint64, const CWQRunFunctionTask& task) const override
     {
-        task->run();
-        delete task;
+        task.run();
         return true;
     }
     void setPlatUnreadCount(quint64, int count) override { stored = count; }

@@ -5,15 +5,18 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <memory>
+
 namespace {
-QTemporaryDir* g_home = nullptr;
+// Removed with everything the test left in it when the process exits.
+std::unique_ptr<QTemporaryDir> g_home;
 }
 
 void VkTest::isolateHome()
 {
     if (g_home)
         return;
-    g_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vktest-XXXXXX"));
+    g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vktest-XXXXXX"));
     const QByteArray home = g_home->path().toUtf8();
     qputenv("HOME", home);
     qputenv("XDG_DATA_HOME", home + "/.local/share");
@@ -21,8 +24,8 @@ void VkTest::isolateHome()
     qputenv("XDG_CACHE_HOME", home + "/.cache");
     qputenv("XDG_RUNTIME_DIR", home + "/run");
     QDir(g_home->path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(g_home->path() + QStringLiteral("/run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        g_home->path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString VkTest::homePath()

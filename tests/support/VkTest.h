@@ -13,7 +13,7 @@
 namespace VkTest {
 
 // Points HOME and the XDG folders at a fresh temporary folder, so a test never
-// touches the user's files; the folder lives until the process ends.
+// touches the user's files; the folder and its contents are removed when the process ends.
 void isolateHome();
 
 // The temporary HOME made by isolateHome().
@@ -38,15 +38,15 @@ QString sourcePath(const QString& relative);
 #define VK_TEST_APP QGuiApplication
 #endif
 
-#define VK_TEST_MAIN(TestObject)                                              \
-    int main(int argc, char** argv)                                          \
-    {                                                                        \
-        VkTest::isolateHome();                                               \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                  \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                         \
-        VK_TEST_APP app(argc, argv);                                         \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                             \
-        TestObject tc;                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                           \
-        return QTest::qExec(&tc, argc, argv);                                \
+#define VK_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        VkTest::isolateHome();                                                                               \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                  \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
+        VK_TEST_APP app(argc, argv);                                                                         \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

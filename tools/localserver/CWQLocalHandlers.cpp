@@ -1,5 +1,7 @@
 #include "tools/localserver/CWQLocalHandlers.h"
 
+#include "tools/localserver/CWQLocalSession.h"
+
 void CWQLocalHandlers::add(quint32 command, Handler handler)
 {
     addFrame(command,
@@ -22,4 +24,28 @@ QVariantMap localReply(int stateCode, const QString& stateDesc)
 {
     return QVariantMap { { QStringLiteral("stateCode"), stateCode },
         { QStringLiteral("stateDesc"), stateDesc } };
+}
+
+QVariantMap localReply(const QString& key, const QVariant& value)
+{
+    QVariantMap reply = localReply();
+    reply.insert(key, value);
+    return reply;
+}
+
+QVariantMap notSignedInReply()
+{
+    return localReply(2, QStringLiteral("Not signed in"));
+}
+
+void CWQLocalHandlers::addSignedIn(quint32 command, UserHandler handler)
+{
+    add(command,
+        [handler = std::move(handler)](
+            CWQLocalSession& session, const QVariantMap& request) -> std::optional<QVariantMap> {
+            const QString user = session.userUniId();
+            if (user.isEmpty())
+                return notSignedInReply();
+            return handler(session, user, request);
+        });
 }

@@ -37,6 +37,10 @@ public:
         CWQLocalSession& session, const CWQLocalRequest& request)>;
 
     void add(quint32 command, Handler handler);
+    // A command only a signed-in connection may send; the handler gets the user's uni id.
+    using UserHandler = std::function<std::optional<QVariantMap>(
+        CWQLocalSession& session, const QString& user, const QVariantMap& request)>;
+    void addSignedIn(quint32 command, UserHandler handler);
     void addFrame(quint32 command, FrameHandler handler) { m_handlers.insert(command, std::move(handler)); }
     const FrameHandler* find(quint32 command) const;
 
@@ -47,6 +51,22 @@ private:
 // A reply body with the state keys set.
 QVariantMap localReply(int stateCode = 0, const QString& stateDesc = QStringLiteral("success"));
 
+// The reply of a command that needs a signed-in connection.
+QVariantMap notSignedInReply();
+// A reply with one more value.
+QVariantMap localReply(const QString& key, const QVariant& value);
+
 // The command families.
 void registerAccountHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerSysMessageHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerMessageHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerContactHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerActivityHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerSysSettingsHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);

@@ -1,14 +1,25 @@
 #pragma once
 
+#include "tools/localserver/CWQLocalConferences.h"
+#include "tools/localserver/CWQLocalDirectory.h"
+#include "tools/localserver/CWQLocalGroups.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalMessageStore.h"
 #include "tools/localserver/CWQLocalResourceServer.h"
 #include "tools/localserver/CWQLocalServerData.h"
+#include "tools/localserver/CWQLocalUpdateOffer.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
+#include <functional>
+#include <memory>
+
+class CWQLocalHttpServer;
 class CWQLocalSession;
+class CWQLocalWebServices;
 class QTcpServer;
 
 // A stand-in platform server on loopback: speaks the frame protocol, signs the
@@ -20,12 +31,14 @@ public:
     struct Session {
         QString mobile;
         QByteArray sessionKey;
+        QString userUniId;
     };
 
     explicit CWQLocalServer(const CWQLocalServerData& data, QObject* parent = nullptr);
     ~CWQLocalServer() override;
 
-    // Listens on 127.0.0.1; port 0 picks a free one.
+    // Listens on 127.0.0.1; port 0 picks a free one. The first call also opens the state
+    // folder and seeds a new one with the data file's history.
     bool listen(quint16 port, QString* error = nullptr);
     // Stops listening and drops every connection; the signed-in sessions are kept.
     void close();
@@ -34,6 +47,15 @@ public:
     bool isListening() const;
     quint16 port() const;
     const CWQLocalServerData& data() const { return m_data; }
+    QString domain() const { return m_data.recordDomain; }
+    // The one platform this server stands for, as the directory lists it.
+    QVariantMap ownServerInfo() const;
+    CWQLocalDirectory& directory() { return m_directory; }
+    CWQLocalGroups& groups() { return m_groups; }
+    CWQLocalMessageStore& messages() { return m_messages; }
+    CWQLocalConferences& conferences() { return m_conferences; }
+    // The folder of one command family's state files (empty without a state folder).
+    QString statePath(const QString& name) const;
     CWQLocalHandlers& handlers() { return m_handlers; }
     int connectionCount() const { return m_connections.size(); }
     // Connections open at the same time, at most, and accepted in all.
@@ -44,13 +66,50 @@ public:
 
     // Sends a push to every signed-in connection; returns how many got it.
     int push(quint32 command, const QVariantMap& body);
+    // Sends a push to every connection signed in as that user, but the one excepted.
+    int pushTo(const QString& userUniId, quint32 command, const QVariantMap& body,
+        const CWQLocalSession* except = nullptr);
+    QList<CWQLocalSession*> connectionsOf(const QString& userUniId) const;
+    // Pushes sent and not acknowledged yet, over all connections.
+    int unacknowledgedPushes() const;
+
+    // The QR road: a code handed to a waiting connection, "scanned" and confirmed for an
+    // account (status pushes to that connection), then redeemed by the sign-in with it.
+    QString createQRCode(CWQLocalSession* waiting);
+    // Scans the code (the newest when empty) for the account; false when unknown.
+    bool scanQRCode(const QString& code, const QString& mobile);
+    // A new system message: kept for the query and pushed to every signed-in client.
+    QVariantMap addSystemMessage(const QString& text);
+    // Ends every session of the account with a forced-logout push carrying the reason.
+    int forceLogout(const QString& mobile, const QString& reason);
+    // Tells the waiting connection that the code expired (status 2) and forgets it.
+    bool expireQRCode(const QString& code);
+    // The account a confirmed code signs in, taken once.
+    QString redeemQRCode(const QString& code);
     // Writes raw bytes to every connection (to test how clients take broken streams).
     void sendRawToAll(const QByteArray& bytes);
     // Receives a command but leaves it unanswered (to test time-outs and resending).
     void setSilent(quint32 command, bool silent);
     bool isSilent(quint32 command) const { return m_silent.contains(command); }
 
+    // Signed-in sessions live in the state folder ("sessions.json") when there is one, so a
+    // client whose connection came back after a restart resumes its session, as with the service.
     QString createSession(const QString& mobile, const QByteArray& sessionKey);
+    const Session* sessionOf(const CWQLocalSession& connection) const;
+    // Whether a live session's id passes the test.
+    bool anySession(const std::function<bool(const QString& sessionId)>& test) const;
+
+    // Serves the web services, the update installers and a few pages on the HTTP server,
+    // and names it in the server information the directory hands out.
+    void attachWeb(CWQLocalHttpServer& http);
+    QString webBaseUrl() const { return m_webBaseUrl; }
+    CWQLocalWebServices* webServices() const { return m_web.get(); }
+    CWQLocalUpdateOffer& updateOffer() { return m_update; }
+    // Replaces an account's stored password form, kept in the state folder.
+    bool changePassword(const QString& mobile, const QString& storedPassword);
+    // Feedback the users sent, kept in the state folder too.
+    void addFeedback(const QVariantMap& feedback);
+    QVariantList feedback() const { return m_feedback; }
     const Session* session(const QString& sessionId) const;
     void endSession(const QString& sessionId);
     quint16 nextPushSeq() { return ++m_pushSeq; }
@@ -65,6 +124,10 @@ signals:
 
 private:
     void onNewConnection();
+    bool openState(QString* error);
+    void seedHistory();
+    void loadSessions();
+    void saveSessions() const;
 
     CWQLocalServerData m_data;
     CWQLocalHandlers m_handlers;
@@ -77,4 +140,19 @@ private:
     int m_peak = 0;
     int m_accepted = 0;
     QByteArray m_privateKeyPem;
+    CWQLocalDirectory m_directory;
+    CWQLocalGroups m_groups;
+    CWQLocalMessageStore m_messages;
+    CWQLocalConferences m_conferences { *this };
+    bool m_stateOpen = false;
+    QString m_webBaseUrl;
+    std::unique_ptr<CWQLocalWebServices> m_web;
+    CWQLocalUpdateOffer m_update;
+    QVariantList m_feedback;
+    struct QRCode {
+        QPointer<CWQLocalSession> waiting;
+        QString confirmedMobile;
+    };
+    QHash<QString, QRCode> m_qrCodes;
+    QString m_lastQRCode;
 };

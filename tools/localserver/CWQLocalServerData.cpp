@@ -1,5 +1,7 @@
 #include "tools/localserver/CWQLocalServerData.h"
 
+#include "tools/localserver/CWQLocalCredential.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,15 @@ const CWQLocalAccount* CWQLocalServerData::account(const QString& mobile) const
 {
     for (const CWQLocalAccount& a : accounts) {
         if (a.mobile == mobile)
+            return &a;
+    }
+    return nullptr;
+}
+
+const CWQLocalAccount* CWQLocalServerData::accountByUserUniId(const QString& userUniId) const
+{
+    for (const CWQLocalAccount& a : accounts) {
+        if (a.userUniId == userUniId)
             return &a;
     }
     return nullptr;
@@ -36,14 +47,24 @@ bool CWQLocalServerData::load(const QString& path, QString* error)
     const QString key = map.value(QStringLiteral("rsaPrivateKey")).toString();
     if (!key.isEmpty())
         rsaPrivateKeyPath = QFileInfo(key).isAbsolute() ? key : QFileInfo(path).dir().filePath(key);
+    const QString updateKey = map.value(QStringLiteral("updateSigningKey")).toString();
+    if (!updateKey.isEmpty())
+        updateSigningKeyPath
+            = QFileInfo(updateKey).isAbsolute() ? updateKey : QFileInfo(path).dir().filePath(updateKey);
     accounts.clear();
     for (const QVariant& item : map.value(QStringLiteral("accounts")).toList()) {
         const QVariantMap a = item.toMap();
-        accounts.append({ a.value(QStringLiteral("mobile")).toString(),
-            a.value(QStringLiteral("password")).toString(), a.value(QStringLiteral("userId")).toULongLong(),
-            a.value(QStringLiteral("userUniId")).toString(), a.value(QStringLiteral("name")).toString() });
+        const QString stored
+            = CWQLocalCredential::storedPassword(a.value(QStringLiteral("password")).toString());
+        accounts.append({ a.value(QStringLiteral("mobile")).toString(), stored, stored,
+            a.value(QStringLiteral("userId")).toULongLong(), a.value(QStringLiteral("userUniId")).toString(),
+            a.value(QStringLiteral("name")).toString() });
     }
     systemMessages = map.value(QStringLiteral("systemMessages")).toList();
     pushesOnLogin = map.value(QStringLiteral("pushesOnLogin")).toList();
+    organisation = map.value(QStringLiteral("organisation")).toMap();
+    groups = map.value(QStringLiteral("groups")).toList();
+    messages = map.value(QStringLiteral("messages")).toList();
+    extras = map.value(QStringLiteral("extras")).toMap();
     return true;
 }

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QVariantMap>
 
-// One account the local server signs in.
+// One account the local server signs in. The data file may hold the password in clear;
+// only the client's stored form (CWQLocalCredential::storedPassword) is kept.
 struct CWQLocalAccount {
     QString mobile;
-    QString password;
+    QString storedPassword;
+    QString initialPassword; // the stored form the data file gave
     quint64 userId = 0;
     QString userUniId;
     QString name;
@@ -22,12 +24,27 @@ struct CWQLocalServerData {
     int encryptType = 0;
     // PEM private key that opens the client's connection seed (path relative to the data file).
     QString rsaPrivateKeyPath;
+    // PEM private key that signs the offered client update.
+    QString updateSigningKeyPath;
     QList<CWQLocalAccount> accounts;
     QVariantList systemMessages;
     // Pushes sent to a session right after it signs in: maps with "ptclType" and "body".
     QVariantList pushesOnLogin;
+    // The organisation ("name", "departments", "members"), its groups and the conversation
+    // history that a new state folder starts with ("from", "to", "text", "mimeType"...).
+    QVariantMap organisation;
+    QVariantList groups;
+    QVariantList messages;
+    // Further data of the other command families, by family name.
+    QVariantMap extras;
+    // Members and departments to generate on top of the file's organisation.
+    int generatedMembers = 0;
+    int generatedDepartments = 0;
+    // Where accounts, messages, groups and resources are kept across restarts (empty: memory).
+    QString stateFolder;
 
     const CWQLocalAccount* account(const QString& mobile) const;
+    const CWQLocalAccount* accountByUserUniId(const QString& userUniId) const;
     // False with a reason when the file cannot be read or is not a JSON object.
     bool load(const QString& path, QString* error);
 };

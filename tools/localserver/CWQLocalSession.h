@@ -3,6 +3,7 @@
 #include "protocol/CWQFrameCodec.h"
 
 #include <QObject>
+#include <QSet>
 #include <QVariantMap>
 
 class CWQLocalServer;
@@ -30,6 +31,9 @@ public:
     QString boundSessionId;
     // The session whose resources this connection may move.
     QString resourceSessionId() const { return signedIn() ? sessionId : boundSessionId; }
+    // The user this connection is signed in as (empty when it is not).
+    QString userUniId() const;
+    int unacknowledgedPushes() const { return m_unacknowledged.size(); }
 
 signals:
     void closed(CWQLocalSession* session);
@@ -42,4 +46,5 @@ private:
     QTcpSocket* m_socket;
     CWQLocalServer* m_server;
     CWQFrameCodec::Splitter m_splitter;
+    QSet<quint16> m_unacknowledged;
 };

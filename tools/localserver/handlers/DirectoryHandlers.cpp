@@ -1,8 +1,9 @@
 // Pre-login requests that reach the directory server over one-shot connections.
 #include "tools/localserver/handlers/DirectoryHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonCrypto.h"
-#include "records/CWQModelRealServerInfo.h"
+#include "tools/localserver/CWQLocalCredential.h"
 #include "tools/localserver/CWQLocalHandlers.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
@@ -31,23 +32,6 @@ const CWQLocalAccount* accountBySecret(const CWQLocalServerData& data, const QSt
     return nullptr;
 }
 
-// The one platform this server stands for, as the directory lists it.
-QVariantMap ownServerInfo(const CWQLocalServer& server)
-{
-    CWQModelRealServerInfo info;
-    info.serverIdentity = server.data().serverIdentity;
-    info.vokaraDomain = server.data().recordDomain;
-    info.orgId = server.data().orgId;
-    info.orgName = QStringLiteral("Local organisation");
-    info.serverName = QStringLiteral("local");
-    info.serverIp = QStringLiteral("127.0.0.1");
-    info.serverPort = server.port();
-    info.serverAttr.encryptType = server.data().encryptType;
-    info.userRegistered = 1;
-    // Resource connections go to this same address and port.
-    return info.toMap();
-}
-
 } // namespace
 
 QString localCheckCode(const QString& mobile)
@@ -67,12 +51,13 @@ void registerDirectoryHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             if (!accountBySecret(server.data(), request.value(QStringLiteral("secretMobile")).toString()))
                 return localReply(StateUnknownAccount, QStringLiteral("No server for this account"));
             QVariantMap reply = localReply();
-            reply.insert(QStringLiteral("serverList"), QVariantList { ownServerInfo(server) });
+            reply.insert(QStringLiteral("serverList"), QVariantList { server.ownServerInfo() });
             return reply;
         });
     handlers.add(1001101, [](CWQLocalSession&, const QVariantMap& request) -> std::optional<QVariantMap> {
         const QString mobile = request.value(QStringLiteral("mobile")).toString();
-        qInfo().noquote() << "localserver: check code for" << mobile << "is" << localCheckCode(mobile);
+        qCInfo(lcLocalServer).noquote()
+            << "localserver: check code for" << mobile << "is" << localCheckCode(mobile);
         QVariantMap reply = localReply();
         reply.insert(QStringLiteral("result"), QStringLiteral("sent"));
         reply.insert(QStringLiteral("type"), 0);
@@ -92,7 +77,7 @@ void registerDirectoryHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             // The password travels RSA-enciphered under the server's public key.
             QString password;
             if (!account || !server.openSeed(request.value(QStringLiteral("password")).toString(), &password)
-                || password != account->password)
+                || CWQLocalCredential::storedPassword(password) != account->storedPassword)
                 return localReply(StateWrongPassword, QStringLiteral("Wrong account or password"));
             QVariantMap reply = localReply();
             reply.insert(QStringLiteral("p12cert"),

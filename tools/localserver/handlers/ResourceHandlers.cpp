@@ -1,10 +1,16 @@
 #include "tools/localserver/handlers/ResourceHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "protocol/packets/ResourcePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalJournal.h"
+
+#include "core/CWQJsonReader.h"
+#include "core/CWQJsonWriter.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -25,6 +31,35 @@ QString md5Of(const QByteArray& data)
 
 ResourceHandlers::ResourceHandlers() = default;
 
+void ResourceHandlers::setFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        if (!folder.isEmpty())
+            qCWarning(lcLocalServer) << "localserver: cannot create the resource folder" << folder;
+        return;
+    }
+    m_folder = folder;
+    m_index.close();
+    m_index.setFileName(QDir(folder).filePath(QStringLiteral("index.jsonl")));
+    // One line per stored resource; a later line for the same id wins.
+    if (m_index.open(QIODevice::ReadOnly)) {
+        while (!m_index.atEnd()) {
+            QVariantMap entry;
+            if (!CWQJsonReader::parseObject(m_index.readLine().trimmed(), &entry, nullptr))
+                continue;
+            Stored stored;
+            stored.fileName = entry.value(QStringLiteral("fileName")).toString();
+            stored.mimeType = entry.value(QStringLiteral("mimeType")).toString();
+            stored.md5 = entry.value(QStringLiteral("md5")).toString();
+            stored.size = entry.value(QStringLiteral("size")).toLongLong();
+            m_stored.insert(entry.value(QStringLiteral("resourceId")).toString(), stored);
+        }
+        m_index.close();
+    }
+    if (!CWQLocalJournal::openForAppend(m_index))
+        qCWarning(lcLocalServer) << "localserver: cannot write" << m_index.fileName();
+}
+
 bool ResourceHandlers::handles(quint32 command) const
 {
     switch (command) {
@@ -44,8 +79,9 @@ bool ResourceHandlers::handles(quint32 command) const
 QString ResourceHandlers::pathOf(const QString& resId) const
 {
     // Ids come from clients: the file name is their digest, never the id itself.
-    return m_dir.filePath(
-        QString::fromLatin1(QCryptographicHash::hash(resId.toUtf8(), QCryptographicHash::Sha1).toHex()));
+    return QDir(m_folder.isEmpty() ? m_dir.path() : m_folder)
+        .filePath(
+            QString::fromLatin1(QCryptographicHash::hash(resId.toUtf8(), QCryptographicHash::Sha1).toHex()));
 }
 
 QByteArray ResourceHandlers::content(const QString& resId) const
@@ -61,13 +97,26 @@ bool ResourceHandlers::store(
     if (resId.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(data) != data.size())
         return false;
-    m_stored.insert(resId, Stored { fileName, mimeType, md5Of(data), data.size() });
+    Stored stored;
+    stored.fileName = fileName;
+    stored.mimeType = mimeType;
+    stored.md5 = md5Of(data);
+    stored.size = data.size();
+    m_stored.insert(resId, stored);
+    if (m_index.isOpen()) {
+        const QVariantMap entry { { QStringLiteral("resourceId"), resId },
+            { QStringLiteral("fileName"), fileName }, { QStringLiteral("mimeType"), mimeType },
+            { QStringLiteral("md5"), stored.md5 }, { QStringLiteral("size"), stored.size } };
+        m_index.write(CWQJsonWriter::toJson(entry) + '\n');
+        m_index.flush();
+    }
     return true;
 }
 
-void ResourceHandlers::putResource(const QString& resId, const QByteArray& data, const QString& fileName)
+void ResourceHandlers::putResource(
+    const QString& resId, const QByteArray& data, const QString& fileName, const QString& mimeType)
 {
-    store(resId, data, fileName, QStringLiteral("application/octet-stream"));
+    store(resId, data, fileName, mimeType);
 }
 
 void ResourceHandlers::putEnciphered(const QString& resId, const QByteArray& data, const QByteArray& plain,

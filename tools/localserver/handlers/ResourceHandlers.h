@@ -3,6 +3,7 @@
 #include "tools/localserver/CWQLocalHandlers.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,11 +27,15 @@ public:
     };
 
     ResourceHandlers();
+    // Keeps the resources in this folder from now on, with those stored there before
+    // (empty: a temporary folder that goes with the server).
+    void setFolder(const QString& folder);
     bool handles(quint32 command) const;
     Reply handle(quint32 command, const QVariantMap& request, const QByteArray& binary);
 
     // Test controls.
-    void putResource(const QString& resId, const QByteArray& content, const QString& fileName);
+    void putResource(const QString& resId, const QByteArray& content, const QString& fileName,
+        const QString& mimeType = QStringLiteral("application/octet-stream"));
     // An enciphered resource: content is the stored form, fetched over HTTP at resUrl.
     void putEnciphered(const QString& resId, const QByteArray& content, const QByteArray& plain,
         const QString& resUrl, const QString& cipherKey);
@@ -49,7 +54,9 @@ private:
         const QString& resId, const QByteArray& content, const QString& fileName, const QString& mimeType);
 
     QTemporaryDir m_dir;
+    QString m_folder;
     QHash<QString, Stored> m_stored;
     QHash<QString, QString> m_announcedMd5;
     int m_refuseParts = 0;
+    QFile m_index;
 };

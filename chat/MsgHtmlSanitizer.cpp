@@ -1,0 +1,242 @@
+#include "chat/MsgHtmlSanitizer.h"
+
+#include "chat/MsgHtml.h"
+#include "chat/MsgRemoteImages.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QVector>
+
+namespace {
+
+const QSet<QString>& allowedTags()
+{
+    static const QSet<QString> tags { "a", "abbr", "b", "big", "blockquote", "br", "caption", "center",
+        "code", "dd", "del", "div", "dl", "dt", "em", "font", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "i",
+        "img", "ins", "kbd", "li", "ol", "p", "pre", "q", "s", "small", "span", "strike", "strong", "sub",
+        "sup", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "tt", "u", "ul" };
+    return tags;
+}
+
+// Elements dropped together with everything inside them.
+const QSet<QString>& droppedWithContent()
+{
+    static const QSet<QString> tags { "script", "style", "iframe", "frame", "frameset", "object", "embed",
+        "applet", "noscript", "noframes", "title", "head", "textarea", "select", "button", "svg", "math",
+        "template", "xml" };
+    return tags;
+}
+
+bool isVoid(const QString& tag)
+{
+    return tag == QLatin1String("br") || tag == QLatin1String("hr") || tag == QLatin1String("img");
+}
+
+const QSet<QString>& plainAttributes()
+{
+    static const QSet<QString> names { "title", "align", "valign", "width", "height", "colspan", "rowspan",
+        "border", "cellpadding", "cellspacing", "bgcolor", "color", "size", "face", "dir", "lang", "alt" };
+    return names;
+}
+
+QString decodeEntities(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) {
+            out += text.at(i);
+            continue;
+        }
+        const int end = text.indexOf(QLatin1Char(';'), i + 1);
+        const QString name = end > i && end - i <= 10 ? text.mid(i + 1, end - i - 1) : QString();
+        uint code = 0;
+        bool ok = false;
+        if (name.startsWith(QLatin1String("#x")) || name.startsWith(QLatin1String("#X")))
+            code = name.mid(2).toUInt(&ok, 16);
+        else if (name.startsWith(QLatin1Char('#')))
+            code = name.mid(1).toUInt(&ok, 10);
+        else if (name == QLatin1String("amp") || name == QLatin1String("lt") || name == QLatin1String("gt")
+            || name == QLatin1String("quot") || name == QLatin1String("apos")
+            || name == QLatin1String("nbsp")) {
+            static const QHash<QString, uint> named { { "amp", '&' }, { "lt", '<' }, { "gt", '>' },
+                { "quot", '"' }, { "apos", '\'' }, { "nbsp", 0xA0 } };
+            code = named.value(name);
+            ok = true;
+        }
+        if (!ok || code == 0 || code > 0x10FFFF) {
+            out += text.at(i);
+            continue;
+        }
+        out += QString::fromUcs4(&code, 1);
+        i = end;
+    }
+    return out;
+}
+
+bool safeStyle(const QString& style)
+{
+    const QString lower = style.toLower();
+    for (const char* bad :
+        { "url", "expression", "javascript", "behavior", "binding", "import", "\\", "<", "position" })
+        if (lower.contains(QLatin1String(bad)))
+            return false;
+    return true;
+}
+
+struct Tag {
+    QString name;
+    bool closing = false;
+    QVector<QPair<QString, QString>> attributes;
+    int end = -1; // index after '>'
+};
+
+// Reads the tag that starts at text[start] == '<'; end stays -1 when it is not a tag.
+Tag readTag(const QString& text, int start)
+{
+    Tag tag;
+    int i = start + 1;
+    if (i < text.size() && text.at(i) == QLatin1Char('/')) {
+        tag.closing = true;
+        ++i;
+    }
+    const int nameStart = i;
+    while (i < text.size() && (text.at(i).isLetterOrNumber()))
+        ++i;
+    if (i == nameStart || !text.at(nameStart).isLetter())
+        return tag;
+    tag.name = text.mid(nameStart, i - nameStart).toLower();
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('>')) {
+            tag.end = i + 1;
+            return tag;
+        }
+        if (c.isSpace() || c == QLatin1Char('/')) {
+            ++i;
+            continue;
+        }
+        const int attrStart = i;
+        while (i < text.size() && !text.at(i).isSpace() && text.at(i) != QLatin1Char('=')
+            && text.at(i) != QLatin1Char('>') && text.at(i) != QLatin1Char('/'))
+            ++i;
+        const QString name = text.mid(attrStart, i - attrStart).toLower();
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+        QString value;
+        if (i < text.size() && text.at(i) == QLatin1Char('=')) {
+            ++i;
+            while (i < text.size() && text.at(i).isSpace())
+                ++i;
+            if (i < text.size() && (text.at(i) == QLatin1Char('"') || text.at(i) == QLatin1Char('\''))) {
+                const QChar quote = text.at(i);
+                const int close = text.indexOf(quote, i + 1);
+                if (close < 0)
+                    return tag;
+                value = text.mid(i + 1, close - i - 1);
+                i = close + 1;
+            } else {
+                const int valueStart = i;
+                while (i < text.size() && !text.at(i).isSpace() && text.at(i) != QLatin1Char('>'))
+                    ++i;
+                value = text.mid(valueStart, i - valueStart);
+            }
+        }
+        if (!name.isEmpty())
+            tag.attributes.append({ name, decodeEntities(value) });
+    }
+    return tag;
+}
+
+QString openingTag(const Tag& tag)
+{
+    QString out = QLatin1Char('<') + tag.name;
+    for (const auto& attribute : tag.attributes) {
+        const QString& name = attribute.first;
+        QString value = attribute.second;
+        if (name == QLatin1String("href") && tag.name == QLatin1String("a")) {
+            const QString href = MsgHtml::webHref(value);
+            if (!href.isEmpty())
+                out += QStringLiteral(" href=\"%1\"").arg(href);
+            continue;
+        }
+        if (name == QLatin1String("src") && tag.name == QLatin1String("img")) {
+            QString imageClass;
+            const QString source = MsgRemoteImages::instance()->source(value, &imageClass);
+            out += QStringLiteral(" src=\"%1\"").arg(MsgHtml::escape(source));
+            if (!imageClass.isEmpty())
+                out += QStringLiteral(" class=\"%1\"").arg(imageClass);
+            continue;
+        }
+        if (name == QLatin1String("style") && safeStyle(value))
+            out += QStringLiteral(" style=\"%1\"").arg(MsgHtml::escape(value));
+        else if (plainAttributes().contains(name))
+            out += QStringLiteral(" %1=\"%2\"").arg(name, MsgHtml::escape(value));
+    }
+    return out + (isVoid(tag.name) ? QStringLiteral(" />") : QStringLiteral(">"));
+}
+
+} // namespace
+
+QString MsgHtmlSanitizer::clean(const QString& html)
+{
+    QString out;
+    out.reserve(html.size());
+    QStringList open;
+    int i = 0;
+    while (i < html.size()) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('>')) {
+            out += QLatin1String("&gt;");
+            ++i;
+            continue;
+        }
+        if (c != QLatin1Char('<')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (html.midRef(i, 4) == QLatin1String("<!--")) {
+            const int close = html.indexOf(QLatin1String("-->"), i + 4);
+            i = close < 0 ? html.size() : close + 3;
+            continue;
+        }
+        if (html.midRef(i, 2) == QLatin1String("<!") || html.midRef(i, 2) == QLatin1String("<?")) {
+            const int close = html.indexOf(QLatin1Char('>'), i);
+            i = close < 0 ? html.size() : close + 1;
+            continue;
+        }
+        const Tag tag = readTag(html, i);
+        if (tag.end < 0) {
+            out += QLatin1String("&lt;");
+            ++i;
+            continue;
+        }
+        i = tag.end;
+        if (droppedWithContent().contains(tag.name)) {
+            if (!tag.closing) {
+                const int close = html.indexOf(QStringLiteral("</") + tag.name, i, Qt::CaseInsensitive);
+                const int after = close < 0 ? -1 : html.indexOf(QLatin1Char('>'), close);
+                i = after < 0 ? html.size() : after + 1;
+            }
+            continue;
+        }
+        if (!allowedTags().contains(tag.name))
+            continue;
+        if (tag.closing) {
+            // Only a tag this content opened may close; whatever it left open inside closes too.
+            const int at = open.lastIndexOf(tag.name);
+            if (at < 0)
+                continue;
+            while (open.size() > at)
+                out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+            continue;
+        }
+        out += openingTag(tag);
+        if (!isVoid(tag.name))
+            open.append(tag.name);
+    }
+    while (!open.isEmpty())
+        out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+    return out;
+}

@@ -1,0 +1,38 @@
+#include "chat/MsgPageNetworkAccess.h"
+
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+
+#include "chat/ChatLog.h"
+#include <QNetworkRequest>
+
+MsgPageNetworkAccess::MsgPageNetworkAccess(QObject* parent)
+    : QNetworkAccessManager(parent)
+{
+}
+
+bool MsgPageNetworkAccess::isAllowed(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("qrc") || scheme == QLatin1String("data"))
+        return true;
+    if (scheme == QLatin1String("about"))
+        return url.path() == QLatin1String("blank");
+    if (scheme != QLatin1String("file") || !url.host().isEmpty())
+        return false;
+    // Pictures, head photos and downloads live in the data folder or the download folder.
+    const QString path = url.toLocalFile();
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    return CWQUtil::isInsideFolder(settings->getAppPath(), path)
+        || CWQUtil::isInsideFolder(settings->getDocPath(), path);
+}
+
+QNetworkReply* MsgPageNetworkAccess::createRequest(
+    Operation op, const QNetworkRequest& request, QIODevice* outgoingData)
+{
+    if (op == GetOperation && isAllowed(request.url()))
+        return QNetworkAccessManager::createRequest(op, request, outgoingData);
+    qCDebug(lcChat) << "page request refused:" << request.url().scheme();
+    // An empty address fails with "protocol unknown" without touching the network.
+    return QNetworkAccessManager::createRequest(GetOperation, QNetworkRequest(QUrl()), nullptr);
+}

@@ -1,0 +1,78 @@
+#include "chat/MsgRemoteImages.h"
+
+#include "chat/MsgHtml.h"
+
+#include "core/CWQUtil.h"
+#include "core/CWQWebFetch.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QUrl>
+#include <QtConcurrent>
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("qrc:/images/picview_default.png");
+
+QString fetchToFile(const QString& url, const QString& path)
+{
+    const QByteArray body = CWQWebFetch::instance()->getBytes(url, MsgRemoteImages::kMaxBytes);
+    // Only a decodable picture is kept: the page shows the file as an image, nothing else.
+    if (body.isEmpty() || body.size() > MsgRemoteImages::kMaxBytes || QImage::fromData(body).isNull())
+        return QString();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+        return QString();
+    return path;
+}
+
+} // namespace
+
+MsgRemoteImages::MsgRemoteImages(QObject* parent)
+    : QObject(parent)
+{
+}
+
+MsgRemoteImages* MsgRemoteImages::instance()
+{
+    static MsgRemoteImages* images = new MsgRemoteImages();
+    return images;
+}
+
+QString MsgRemoteImages::classFor(const QString& url)
+{
+    return QStringLiteral("webimg_")
+        + QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString MsgRemoteImages::source(const QString& url, QString* imageClass)
+{
+    imageClass->clear();
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return kPlaceholder;
+    const QString address = parsed.toString(QUrl::FullyEncoded);
+    *imageClass = classFor(address);
+    const QString path = CWQUtil::getUrlImageCachePath(address);
+    if (QFileInfo(path).isFile())
+        return MsgHtml::urlForPath(path);
+    if (!m_pending.contains(address)) {
+        m_pending.insert(address);
+        QtConcurrent::run([this, address, path] {
+            const QString done = fetchToFile(address, path);
+            QMetaObject::invokeMethod(
+                this, [this, address, done] { finished(address, done); }, Qt::QueuedConnection);
+        });
+    }
+    return kPlaceholder;
+}
+
+void MsgRemoteImages::finished(const QString& url, const QString& path)
+{
+    m_pending.remove(url);
+    if (!path.isEmpty())
+        emit imageReady(classFor(url), path);
+}

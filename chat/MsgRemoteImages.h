@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+// Pictures whose address another person or a server wrote (link previews, articles,
+// public-account content). The page never loads them itself: the client's bounded
+// fetch brings each one once, checks that it is a picture and keeps it in the resource
+// folder; the views then set it on every img of the picture's class.
+class MsgRemoteImages : public QObject {
+    Q_OBJECT
+
+public:
+    static MsgRemoteImages* instance();
+
+    static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
+
+    // The page source for the address: its local copy, or the placeholder while it is
+    // fetched (at most one fetch per address at a time). Not http or https: the placeholder.
+    // imageClass gets the class of the address's img elements (empty when none).
+    QString source(const QString& url, QString* imageClass);
+
+signals:
+    // GUI thread; path is the local copy.
+    void imageReady(const QString& imageClass, const QString& path);
+
+private:
+    static QString classFor(const QString& address);
+    explicit MsgRemoteImages(QObject* parent = nullptr);
+    void finished(const QString& url, const QString& path);
+
+    QSet<QString> m_pending;
+};

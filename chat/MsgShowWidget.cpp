@@ -1,0 +1,251 @@
+#include "chat/MsgShowWidget.h"
+
+#include "chat/MsgHtml.h"
+#include "chat/MsgRemoteImages.h"
+
+#include "core/CWQGlobal.h"
+#include "core/WQ.h"
+
+#include "records/CWQModelUserMessage.h"
+#include "records/ConversationRecords.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QWebView>
+
+#include <map>
+
+MsgShowWidget::MsgShowWidget(QWidget* parent, int viewMode)
+    : MsgShowWidgetBase(parent)
+    , viewMode(viewMode)
+{
+    moreHistory = true;
+    connect(this, &WebkitWidget::signalWheelEventTop, this, &MsgShowWidget::slotHandleWheelEventTop);
+    connect(webView, &QWebView::linkClicked, this, &MsgShowWidget::slotClickedLink);
+    connect(this, &WebkitWidget::signalSingleClickedForImage, this,
+        &MsgShowWidget::on_messageView_signalSingleClickedForImage);
+    connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageReady, this,
+        [this](const QString& imageClass, const QString& path) {
+            updateImageSrc(imageClass, path, QVariantMap());
+        });
+}
+
+QUrl MsgShowWidget::getIndexUrl()
+{
+    return MsgHtml::indexPageUrl(viewMode);
+}
+
+QString MsgShowWidget::readTemplate(const QString& fileName)
+{
+    return readHtmlFile(QStringLiteral(":/html/html/") + fileName);
+}
+
+const QString& MsgShowWidget::getTemplate(const QString& fileName)
+{
+    // Node-based, so a reference handed out stays valid as further files are read.
+    static std::map<QString, QString> templates;
+    auto found = templates.find(fileName);
+    if (found == templates.end())
+        found = templates.emplace(fileName, readTemplate(fileName)).first;
+    return found->second;
+}
+
+const QString& MsgShowWidget::getSystemMsgTemplate()
+{
+    return getTemplate(QStringLiteral("systemMsg.html"));
+}
+
+const QString& MsgShowWidget::getFavoriteTemplate()
+{
+    return getTemplate(QStringLiteral("favorite.html"));
+}
+
+const QString& MsgShowWidget::getNoticeTemplate(int category, int contentType, bool noHead, int direction)
+{
+    static const QString none;
+    if (direction != 1 && direction != 2)
+        return none;
+    QString kind;
+    switch (category) {
+    case WQ::MESSAGE_CATEGORY_NOTICE:
+        kind = QStringLiteral("notice");
+        break;
+    case WQ::MESSAGE_CATEGORY_ACTIVITY:
+        kind = QStringLiteral("activity");
+        break;
+    case WQ::MESSAGE_CATEGORY_VOTE:
+        kind = QStringLiteral("vote");
+        break;
+    case WQ::MESSAGE_CATEGORY_SURVEY:
+        kind = QStringLiteral("investigation");
+        break;
+    case WQ::MESSAGE_CATEGORY_LOCATION_REPORT:
+        kind = QStringLiteral("locationReport");
+        break;
+    default:
+        if (contentType != WQ::MESSAGE_CONTENTTYPE_NOTICE)
+            return none;
+        return getTemplate(QStringLiteral("notice_%1%2.html")
+                               .arg(direction)
+                               .arg(noHead ? QStringLiteral("_noheadname") : QString()));
+    }
+    return getTemplate(QStringLiteral("%1_%2.html").arg(kind).arg(direction));
+}
+
+QString MsgShowWidget::buildMsgHtml(MsgShowItem& item, const CWQModelChatItem* chat)
+{
+    const CWQModelUserMessage* msg = item.message;
+    if (!msg || !chat)
+        return QString();
+    const bool noHead = chat->dialogType != WQ::WQDILAOG_TYPE_CONVGROUP;
+    const QString id = QString::number(msg->id);
+    QString html;
+    if (msg->sender == QLatin1String("system")) {
+        html = getSystemMsgTemplate();
+        html.replace(QLatin1String("@MSGID@"), id);
+        html.replace(QLatin1String("@time@"), MsgHtml::escape(CWQGlobal::getTimeText(msg->sendTime, 2)));
+        QString content = MsgHtml::tokenFree(item.contentHtml);
+        if (msg->contentType == WQ::MESSAGE_CONTENTTYPE_CONTACTVERIFY)
+            content
+                += QStringLiteral("<a style=\"text-decoration: underline;line-height:20px;color:#0000ee;\" "
+                                  "href=\"custom://?id=system_%1_%2&amp;op=sendVerify\">")
+                       .arg(id)
+                       .arg(msg->direction)
+                + MsgHtml::escape(QCoreApplication::translate("MsgShowWidget", "send verify"))
+                + QStringLiteral("</a>");
+        html.replace(QLatin1String("@content@"), content);
+    } else {
+        switch (msg->contentType) {
+        case WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA:
+            html = buildFileMsgHtml(item, noHead);
+            break;
+        case WQ::MESSAGE_CONTENTTYPE_RICHMEDIA:
+            if (chat->dialogType != WQ::WQDILAOG_TYPE_CONVGROUP
+                && chat->dialogType != WQ::WQDILAOG_TYPE_PERSONAL) {
+                html = buildPublicTextHtml(item);
+            } else {
+                item.contentHtml = QStringLiteral("<div class='bubble_content_middle'>")
+                    + getRichMediaContent(item) + QStringLiteral("</div>");
+                html = buildCommonMsgHtml(item, noHead);
+            }
+            break;
+        case WQ::MESSAGE_CONTENTTYPE_HTML:
+            html = buildLinkMsgHtml(item, noHead);
+            break;
+        case WQ::MESSAGE_CONTENTTYPE_MAIL:
+            html = buildMailMsgHtml(item);
+            break;
+        case WQ::MESSAGE_CONTENTTYPE_GROUPCARD:
+            html = buildGroupCardHtml(item, noHead);
+            break;
+        case WQ::MESSAGE_CONTENTTYPE_TARNCARD:
+            html = buildTarnCardHtml(item, noHead);
+            break;
+        case WQ::MESSAGE_CONTENTTYPE_NOTICE:
+        case WQ::MESSAGE_CONTENTTYPE_PUBLICMSG:
+            html = buildPublicMsgHtml(item, noHead);
+            break;
+        default:
+            html = buildCommonMsgHtml(item, noHead);
+            break;
+        }
+    }
+
+    QString marker;
+    if (msg->sendingState < 0) {
+        marker = getSendingStateHtml(msg->sendingState);
+        if (!marker.isEmpty())
+            marker = MsgHtml::fill(
+                marker, { QStringLiteral("send_") + id + QStringLiteral("_1"), QStringLiteral("retry") });
+    }
+    html.replace(QLatin1String("@sendingState@"), marker);
+    if (!item.showSendTime) {
+        static const QRegularExpression timeLine(QStringLiteral("<div class=\"txtSendTime\">.*?</div>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        html.remove(timeLine);
+    }
+    return html;
+}
+
+QString MsgShowWidget::getRichMediaContent(const MsgShowItem& item)
+{
+    const QVariantList articles = item.extra.toList();
+    if (articles.isEmpty()) {
+        QString html = getTemplate(QStringLiteral("richTextMsg_2_noheadname_onlyText.html"));
+        return html.replace(QLatin1String("@publicFirstTextMsg@"), MsgHtml::tokenFree(item.contentHtml));
+    }
+    QVariantMap info;
+    info.insert(QStringLiteral("msgId"), item.message ? item.message->id : 0);
+    info.insert(QStringLiteral("direction"), item.message ? item.message->direction : 0);
+    return buildRichMediaHtml(articles, info);
+}
+
+void MsgShowWidget::runBubbleEdit(const QString& script, const QString& html, quint64 msgId)
+{
+    runScript(MsgHtml::fill(script,
+        { MsgHtml::scriptLiteral(html),
+            MsgHtml::scriptLiteral(QStringLiteral("Root_") + QString::number(msgId)) }));
+}
+
+void MsgShowWidget::insertMsgBefore(
+    quint64 beforeMsgId, MsgShowItem& item, const CWQModelChatItem* chat, bool scrollToEnd)
+{
+    const QString html = buildMsgHtml(item, chat);
+    if (beforeMsgId == 0) {
+        appendHtml(html, true);
+    } else {
+        runBubbleEdit(
+            QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%1';"
+                           "document.getElementById('id_body').insertBefore(objDiv.firstElementChild, "
+                           "document.getElementById('%2'));objDiv=null;"),
+            html, beforeMsgId);
+    }
+    if (scrollToEnd)
+        WebkitWidget::scrollToEnd(true);
+}
+
+void MsgShowWidget::replaceMsg(MsgShowItem& item, quint64 msgId, const CWQModelChatItem* chat)
+{
+    runBubbleEdit(QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%1';"
+                                 "document.getElementById('id_body').replaceChild(objDiv.firstElementChild, "
+                                 "document.getElementById('%2'));objDiv=null;"),
+        buildMsgHtml(item, chat), msgId);
+}
+
+void MsgShowWidget::removeMsg(quint64 msgId)
+{
+    runScript(QStringLiteral("document.getElementById('Root_%1').remove();").arg(msgId));
+}
+
+void MsgShowWidget::updateMsgTime(quint64 msgId, qint64 sendTime)
+{
+    const QString root = QStringLiteral("Root_") + QString::number(msgId);
+    QString script;
+    if (sendTime != 0)
+        script = MsgHtml::fill(
+            QStringLiteral("document.getElementById('%1').getElementsByClassName('txtSendTime')[0]."
+                           "innerHTML='%2';"),
+            { root, MsgHtml::scriptLiteral(MsgHtml::escape(CWQGlobal::getTimeText(sendTime, 2))) });
+    script += MsgHtml::fill(QStringLiteral("var obj =document.getElementById('%1');obj.remove();"
+                                           "document.getElementById('id_body').appendChild(obj);obj=null;"),
+        { root });
+    runScript(script);
+}
+
+void MsgShowWidget::prependMsgs(QVector<MsgShowItem>& items, const CWQModelChatItem* chat)
+{
+    QString html;
+    for (MsgShowItem& item : items)
+        html += buildMsgHtml(item, chat);
+    if (MsgHtml::warmUpView && MsgHtml::warmUpView != this)
+        MsgHtml::releaseWarmUpView();
+    if (items.size() <= 1)
+        prependHtml(html, true);
+    else
+        prependHtmlList(html, true);
+}
+
+QString MsgShowWidget::remoteImage(const QString& url, QString* classOut)
+{
+    return MsgRemoteImages::instance()->source(url, classOut);
+}

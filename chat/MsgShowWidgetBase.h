@@ -1,0 +1,38 @@
+#pragma once
+
+#include "chat/WebkitWidget.h"
+
+#include <QMediaPlayer>
+
+// What the chat message view and the notice views share: templates, picture html,
+// voice playback on the process's one player and the application of finished
+// resource transfers.
+class MsgShowWidgetBase : public WebkitWidget {
+    Q_OBJECT
+
+public:
+    explicit MsgShowWidgetBase(QWidget* parent = nullptr);
+
+    static QString readHtmlFile(const QString& path);
+    // The img of one picture: 80 x 80 thumbnail, or boxed at its own size.
+    static QString getImageHtml(const QString& resId, const QString& path, bool boxed);
+    // A finished transfer for a view: a voice clip is deciphered to WAV first.
+    static void handleResourceNotify(
+        WebkitWidget* view, const QString& resId, const QString& path, QVariantMap& result);
+
+    // The shared player once the first clip has played in any view, else null.
+    static QMediaPlayer* sharedPlayer();
+    // Fetches the player on first use and connects this view to it once.
+    QMediaPlayer* acquirePlayer();
+
+    bool moreHistory = true;
+
+public slots:
+    void slotMediaPlayerStateChanged(QMediaPlayer::State state);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool m_playerConnected = false;
+};

@@ -1,0 +1,314 @@
+#include "chat/WebkitWidget.h"
+
+#include "chat/MsgHtml.h"
+#include "chat/MsgPageNetworkAccess.h"
+
+#include "core/CWQSettingsGlobal.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QNetworkReply>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebHitTestResult>
+#include <QWebPage>
+#include <QWebSettings>
+#include <QWebView>
+#include <QWheelEvent>
+
+// The pages, style sheets and pictures live in this static library; every view links this file.
+static void initChatResources()
+{
+    Q_INIT_RESOURCE(chat);
+}
+Q_CONSTRUCTOR_FUNCTION(initChatResources)
+
+void Ui::WebkitWidget::setupUi(QWidget* host)
+{
+    if (host->objectName().isEmpty())
+        host->setObjectName(QStringLiteral("WebkitWidget"));
+    host->resize(scaledPixels(400), scaledPixels(320));
+    host->setContextMenuPolicy(Qt::NoContextMenu);
+    horizontalLayout = new QHBoxLayout(host);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    webView = new QWebView(host);
+    webView->setObjectName(QStringLiteral("webView"));
+    webView->setContextMenuPolicy(Qt::NoContextMenu);
+    webView->setUrl(QUrl(QStringLiteral("about:blank")));
+    webView->setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    horizontalLayout->addWidget(webView);
+    QMetaObject::connectSlotsByName(host);
+}
+
+namespace {
+
+// What a message page may do: no plug-ins, windows, clipboard access or remote loads.
+void restrictPage(QWebPage* page)
+{
+    QWebSettings* settings = page->settings();
+    settings->setAttribute(QWebSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebSettings::JavaEnabled, false);
+    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebSettings::JavascriptCanCloseWindows, false);
+    settings->setAttribute(QWebSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, false);
+    settings->setAttribute(QWebSettings::XSSAuditingEnabled, true);
+    page->setNetworkAccessManager(new MsgPageNetworkAccess(page));
+    page->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+}
+
+bool consume(QEvent* event)
+{
+    event->accept();
+    return true;
+}
+
+// The element under a hit point: the hit's own element, else its enclosing block.
+QWebElement hitElement(const QWebHitTestResult& hit)
+{
+    const QWebElement element = hit.element();
+    return element.isNull() ? hit.enclosingBlockElement() : element;
+}
+
+bool hasIdAndName(const QWebElement& element)
+{
+    return element.hasAttribute(QStringLiteral("id")) && element.hasAttribute(QStringLiteral("name"));
+}
+
+} // namespace
+
+WebkitWidget::WebkitWidget(QWidget* parent)
+    : QWidget(parent, Qt::WindowFlags())
+{
+    setupUi(this);
+    webView->setFocusPolicy(Qt::ClickFocus);
+    // One style for every view of the process; a widget never owns the style it is given.
+    static QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    webView->setStyle(fusion);
+    restrictPage(webView->page());
+
+    connect(webView, &QWebView::loadFinished, this, &WebkitWidget::onLoadFinished);
+    connect(webView, &QWebView::loadProgress, this, &WebkitWidget::onLoadProgress);
+    connect(webView, &QWebView::selectionChanged, this, &WebkitWidget::slotSelectionChanged);
+    connect(webView->page()->networkAccessManager(), &QNetworkAccessManager::sslErrors, this,
+        &WebkitWidget::handleSslErrors);
+    connect(webView->page(), &QWebPage::scrollRequested, this, &WebkitWidget::slotScrollRequested);
+
+    auto* copy = new QShortcut(QKeySequence::Copy, webView);
+    copy->setContext(Qt::WindowShortcut);
+    connect(copy, &QShortcut::activated, this, &WebkitWidget::onWebViewCopy);
+    auto* selectAll = new QShortcut(QKeySequence::SelectAll, webView);
+    selectAll->setContext(Qt::WindowShortcut);
+    connect(selectAll, &QShortcut::activated, this, &WebkitWidget::onWebViewSelectAll);
+
+    webView->installEventFilter(this);
+}
+
+WebkitWidget::~WebkitWidget() = default;
+
+QWebFrame* WebkitWidget::mainFrame() const
+{
+    return webView->page()->mainFrame();
+}
+
+void WebkitWidget::loadIndexAndWait()
+{
+    bool finished = false;
+    QMetaObject::Connection done
+        = connect(this, &WebkitWidget::signalWebkitInitFinished, this, [&finished, this] {
+              finished = true;
+              eventLoop.quit();
+          });
+    webView->load(getIndexUrl());
+    // The index page is compiled in, so a failed load ends the wait as well.
+    if (!finished)
+        eventLoop.exec();
+    disconnect(done);
+}
+
+QVariant WebkitWidget::runScript(const QString& script) const
+{
+    return mainFrame()->evaluateJavaScript(script);
+}
+
+void WebkitWidget::slotScrollRequested(int, int, const QRect&) { }
+
+void WebkitWidget::slotSelectionChanged() { }
+
+void WebkitWidget::handleSslErrors(QNetworkReply*, const QList<QSslError>&)
+{
+    // The errors stay in force: a resource whose certificate fails does not load.
+}
+
+void WebkitWidget::recoverResponseWheelEventForMoreHistoryMsg()
+{
+    wheelTopCount = 1;
+    wheelBottomCount = 1;
+}
+
+void WebkitWidget::onLoadFinished(bool _isFinished)
+{
+    if (_isFinished)
+        eventLoop.quit();
+    webView->setZoomFactor(g_uiScale);
+    emit signalWebkitInitFinished(_isFinished);
+}
+
+void WebkitWidget::onLoadProgress(int) { }
+
+void WebkitWidget::onWebViewCopy()
+{
+    MsgHtml::copyHtmlToClipboard(webView->selectedHtml());
+}
+
+void WebkitWidget::onWebViewSelectAll() { }
+
+void WebkitWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+}
+
+bool WebkitWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != webView)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+            return consume(event);
+        break;
+    case QEvent::MouseButtonPress:
+        if (handlePress(static_cast<QMouseEvent*>(event)))
+            return consume(event);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+            return consume(event);
+        handleRelease(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::Wheel:
+        if (handleWheel(static_cast<QWheelEvent*>(event)))
+            return consume(event);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool WebkitWidget::handlePress(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton)
+        return true;
+    const QWebHitTestResult hit = webView->page()->currentFrame()->hitTestContent(event->pos());
+    if (hit.isNull())
+        return false;
+    if (event->button() == Qt::RightButton) {
+        if (hit.isContentSelected())
+            emit signalContextMenuPosForSelected(event->pos());
+        bool customMenu = false;
+        QWebElement element = hitElement(hit);
+        while (!element.isNull()) {
+            customMenu = customMenu || element.hasAttribute(QStringLiteral("custommenu"));
+            if (hasIdAndName(element))
+                break;
+            element = element.parent();
+        }
+        if (customMenu) {
+            const QString msgId = element.attribute(QStringLiteral("id")).mid(5);
+            QVariantMap selected;
+            if (hit.isContentSelected()) {
+                selected.insert(QStringLiteral("html"), webView->selectedHtml());
+                selected.insert(QStringLiteral("text"), webView->selectedText());
+            } else {
+                webView->findText(QString(), QWebPage::FindFlags());
+            }
+            emit signalContextMenuForMsgId(msgId, QVariant(selected));
+        }
+    } else if (event->button() == Qt::LeftButton) {
+        pressedImageRect = QRect();
+        if (!hit.pixmap().isNull() && !hit.imageUrl().isEmpty())
+            pressedImageRect = QRect(event->pos(), hit.pixmap().size());
+    }
+    return false;
+}
+
+void WebkitWidget::handleRelease(QMouseEvent* event)
+{
+    const QWebHitTestResult hit = webView->page()->currentFrame()->hitTestContent(event->pos());
+    if (hit.isNull() || event->button() != Qt::LeftButton || hit.pixmap().isNull()
+        || hit.imageUrl().isEmpty())
+        return;
+    const QWebElement element = hitElement(hit);
+    const QString ctype = element.attribute(QStringLiteral("ctype"));
+    if (ctype.isEmpty() || !pressedImageRect.intersects(QRect(event->pos(), hit.pixmap().size())))
+        return;
+    if (ctype == QLatin1String("image"))
+        emitImageClick(element, hit.imageUrl().toString());
+    else if (ctype == QLatin1String("headicon"))
+        emitHeadIconClick(element);
+}
+
+void WebkitWidget::emitImageClick(const QWebElement& element, const QString& imageUrl)
+{
+    const QString image = QStringLiteral("image");
+    QStringList classes { element.attribute(QStringLiteral("class")) };
+    QStringList urls { imageUrl };
+    for (QWebElement before = element.previousSibling();
+         !before.isNull() && before.attribute(QStringLiteral("ctype")) == image;
+         before = before.previousSibling()) {
+        classes.prepend(before.attribute(QStringLiteral("class")));
+        urls.prepend(before.attribute(QStringLiteral("src")));
+    }
+    for (QWebElement after = element.nextSibling();
+         !after.isNull() && after.attribute(QStringLiteral("ctype")) == image; after = after.nextSibling()) {
+        classes.append(after.attribute(QStringLiteral("class")));
+        urls.append(after.attribute(QStringLiteral("src")));
+    }
+    emit signalSingleClickedForImage(
+        element.attribute(QStringLiteral("class")), QVariant(classes), QVariant(urls));
+}
+
+void WebkitWidget::emitHeadIconClick(const QWebElement& element)
+{
+    const QString externId = element.attribute(QStringLiteral("externid"));
+    if (!externId.isEmpty()) {
+        emit signalSingleClickedForHeadIcon1(externId, nullptr);
+        return;
+    }
+    QWebElement root = element;
+    while (!root.isNull() && !hasIdAndName(root))
+        root = root.parent();
+    const QString msgId = root.attribute(QStringLiteral("id")).split(QLatin1Char('_')).last();
+    QVariantMap data;
+    data.insert(QStringLiteral("name"), root.findFirst(QStringLiteral("div.time_name_accept")).toPlainText());
+    emit signalSingleClickedForHeadIcon(element.classes().value(0), msgId, data);
+}
+
+bool WebkitWidget::handleWheel(QWheelEvent* event)
+{
+    const int dy = event->angleDelta().y();
+    const bool top = dy > 0;
+    if (top ? scrollValue() != 0 : !atEnd())
+        return false;
+    quint16& count = top ? wheelTopCount : wheelBottomCount;
+    if (count == 0)
+        return true;
+    if (count > 3) {
+        count = 0;
+        if (top)
+            emit signalWheelEventTop();
+        else
+            emit signalWheelEventBottom();
+        return false;
+    }
+    ++count;
+    return false;
+}

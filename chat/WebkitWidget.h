@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QList>
+#include <QRect>
+#include <QSslError>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+#include <QWidget>
+
+class QHBoxLayout;
+class QNetworkReply;
+class QWebFrame;
+class QWebView;
+
+namespace Ui {
+// The host's form: a web view filling the widget.
+class WebkitWidget {
+public:
+    void setupUi(QWidget* host);
+
+    QHBoxLayout* horizontalLayout = nullptr;
+    QWebView* webView = nullptr;
+};
+} // namespace Ui
+
+// The widget that hosts the web view of a message-like list: the compiled-in index page,
+// the script edits of its content and the translation of mouse and wheel actions on the
+// page into signals. Concrete views name their page through getIndexUrl.
+class WebkitWidget : public QWidget, protected Ui::WebkitWidget {
+    Q_OBJECT
+
+public:
+    explicit WebkitWidget(QWidget* parent = nullptr);
+    ~WebkitWidget() override;
+
+    virtual QUrl getIndexUrl() = 0;
+
+    QWebView* view() const { return webView; }
+    QWebFrame* mainFrame() const;
+    // Loads the page of getIndexUrl and waits in a nested loop until it has loaded.
+    void loadIndexAndWait();
+
+    // Page content.
+    void clearBody();
+    QVariant appendHtml(const QString& html, bool scrollIfAtEnd);
+    QVariant appendHtmlList(const QString& html);
+    QVariant prependHtml(const QString& html, bool keepPosition);
+    QVariant prependHtmlList(const QString& html, bool keepPosition);
+    void scrollToEnd(bool force);
+    void setElementHtml(const QString& elementId, const QString& html, const QString& className);
+    void showHistoryLoading(bool loading, bool moreAvailable);
+    bool hasBodyText() const;
+    int scrollValue() const;
+    int insertions() const { return insertCount; }
+
+    // Element states.
+    static QString getSendingStateHtml(int sendingState);
+    void updateMsgElement(const QVariant& state);
+    void updateImageSrc(const QString& resId, const QString& path, const QVariantMap& result);
+    void updateResourceElement(const QVariant& result);
+    void updateFileElement(const QVariantMap& state);
+
+signals:
+    void signalContextMenuForMsgId(QString msgId, QVariant selectedVal);
+    void signalContextMenuPosForSelected(QPoint pos);
+    void signalWheelEventTop();
+    void signalWheelEventBottom();
+    void signalSingleClickedForImage(QString strResId, QVariant resList, QVariant urlList);
+    void signalSingleClickedForHeadIcon(QString strClassName, QString msgId, QVariantMap mapData);
+    void signalSingleClickedForHeadIcon1(QString externId, void* unused);
+    void signalWebkitInitFinished(bool bOk);
+
+public slots:
+    void slotScrollRequested(int dx, int dy, const QRect& rectToScroll);
+    void slotSelectionChanged();
+    void handleSslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
+    void recoverResponseWheelEventForMoreHistoryMsg();
+    void onLoadFinished(bool _isFinished);
+    void onLoadProgress(int _pVal);
+    void onWebViewCopy();
+    void onWebViewSelectAll();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    QVariant runScript(const QString& script) const;
+
+    QEventLoop eventLoop;
+    QRect pressedImageRect;
+    int insertCount = 0;
+    quint16 wheelTopCount = 1;
+    quint16 wheelBottomCount = 1;
+
+private:
+    void countInsertion();
+    QVariant prepend(const QString& html, bool keepPosition, bool list);
+    bool handlePress(QMouseEvent* event);
+    void handleRelease(QMouseEvent* event);
+    bool handleWheel(QWheelEvent* event);
+    void emitImageClick(const class QWebElement& element, const QString& imageUrl);
+    void emitHeadIconClick(const class QWebElement& element);
+    bool atEnd() const;
+};

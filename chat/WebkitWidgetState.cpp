@@ -1,0 +1,208 @@
+// Element state updates: voice play icons, the failed-send marker, file transfer states
+// and pictures that arrive after their message, applied by script without re-rendering.
+#include "chat/WebkitWidget.h"
+
+#include "chat/MsgHtml.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace {
+
+QString literal(const QString& text)
+{
+    return MsgHtml::scriptLiteral(text);
+}
+
+QString voiceIcon(const QString& operation, bool right)
+{
+    if (operation == QLatin1String("play"))
+        return right ? QStringLiteral("qrc:///images/icon_voiceplay_right_1.gif")
+                     : QStringLiteral("qrc:///images/icon_voiceplay_left_1.gif");
+    if (operation == QLatin1String("stop"))
+        return right ? QStringLiteral("qrc:///images/icon_voiceplay_right_3.png")
+                     : QStringLiteral("qrc:///images/icon_voiceplay_left_3.png");
+    return QString();
+}
+
+const QString kFindContent = QStringLiteral(
+    "var obj=document.getElementById('%1').getElementsByClassName('article')[0];"
+    "if (!obj) {obj=document.getElementById('%1').getElementsByClassName('groupcard')[0]; }"
+    "if (!obj) {obj=document.getElementById('%1').getElementsByClassName('vokcard')[0]; }"
+    "if (!obj) {obj=document.getElementById('%1').getElementsByClassName('link_style')[0]; }"
+    "if (!obj) {obj=document.getElementById('%1').getElementsByClassName('bubble_content_middle')[0]; }"
+    "var rObj = obj.getElementsByClassName('sendingState')[0]; if (rObj){ obj.removeChild(rObj); } rObj = "
+    "null;");
+
+QString trWebkit(const char* text)
+{
+    return QCoreApplication::translate("WebkitWidget", text);
+}
+
+} // namespace
+
+QString WebkitWidget::getSendingStateHtml(int sendingState)
+{
+    if (sendingState == 0)
+        return QString();
+    return QStringLiteral("<a class=\"sendingState\" href=\"custom://?id=%1&amp;op=%2\" title=\"")
+        + MsgHtml::escape(trWebkit("Sending failed, please try again"))
+        + QStringLiteral(
+            "\"><img width=\"20px\" height=\"20px\" src=\"qrc:/images/icon_warning.png\" /></a>");
+}
+
+void WebkitWidget::updateMsgElement(const QVariant& stateValue)
+{
+    const QVariantMap state = stateValue.toMap();
+    const QString type = state.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("voice")) {
+        const int direction = state.value(QStringLiteral("direction")).toInt();
+        QString script;
+        if (direction == 2)
+            script = QStringLiteral("document.getElementById('%1').firstChild.nextSibling.src='%2'");
+        else if (direction == 3)
+            script = QStringLiteral("document.getElementById('%1').firstChild.src='%2'");
+        else
+            script = QStringLiteral("document.getElementById('%1').lastChild.previousSibling.src='%2'");
+        const QString icon = voiceIcon(state.value(QStringLiteral("operation")).toString(), direction == 1);
+        runScript(MsgHtml::fill(script, { literal(state.value(QStringLiteral("resId")).toString()), icon }));
+        return;
+    }
+    if (type == QLatin1String("document"))
+        updateFileElement(state);
+
+    const QString msgId = state.value(QStringLiteral("msgId")).toString();
+    const int sendingState = state.value(QStringLiteral("sendingState")).toInt();
+    QString marker = getSendingStateHtml(sendingState);
+    if (!marker.isEmpty())
+        marker = MsgHtml::fill(marker,
+            { MsgHtml::queryValue(QStringLiteral("send_") + msgId + QStringLiteral("_1")),
+                QStringLiteral("retry") });
+    if (msgId.isEmpty())
+        return;
+    const QString root = literal(QStringLiteral("Root_") + msgId);
+    if (sendingState < 0) {
+        runScript(MsgHtml::fill(kFindContent
+                + QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%2';"
+                                 "obj.insertBefore(objDiv.firstElementChild, "
+                                 "obj.firstElementChild);obj=null;objDiv=null;"),
+            { root, literal(marker) }));
+    } else {
+        runScript(MsgHtml::fill(kFindContent + QStringLiteral("obj=null;"), { root }));
+    }
+}
+
+void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, const QVariantMap& result)
+{
+    if (resId.isEmpty())
+        return;
+    if (path.isEmpty()) {
+        if (result.contains(QStringLiteral("attachType")))
+            updateResourceElement(result);
+        return;
+    }
+    if (result.value(QStringLiteral("attachType")).toString() == QLatin1String("document")
+        || result.value(QStringLiteral("mimeType")).toString() == QLatin1String("voice")) {
+        updateResourceElement(result);
+        return;
+    }
+    // setAttribute takes the value as it stands, so the address is not html-escaped here.
+    runScript(MsgHtml::fill(
+        QStringLiteral("var idval=document.getElementById('%1');if (idval != null && "
+                       "idval.hasAttribute('src')) {idval.setAttribute('src', '%2');} else { var "
+                       "classVals=[]; classVals=document.getElementsByClassName('%1');for(var "
+                       "idx=0;idx<classVals.length;idx++) {if (classVals[idx].hasAttribute('src')) "
+                       "{classVals[idx].setAttribute('src', '%2');}}classVals=null;}idval=null;"),
+        { literal(resId), literal(MsgHtml::urlForPath(path)) }));
+}
+
+void WebkitWidget::updateResourceElement(const QVariant& resultValue)
+{
+    QVariantMap result = resultValue.toMap();
+    if (result.value(QStringLiteral("mimeType")).toString() == QLatin1String("voice")) {
+        const QString resId = result.value(QStringLiteral("resId")).toString();
+        const QString href = QStringLiteral("custom://?id=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("voice_") + resId + QLatin1Char('_')
+                + result.value(QStringLiteral("direction")).toString()))
+            + QStringLiteral("&path=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(result.value(QStringLiteral("path")).toString()));
+        runScript(
+            MsgHtml::fill(QStringLiteral("document.getElementById('%1').parentNode.href='%2';"
+                                         "document.getElementById('%1').getElementsByTagName('span').item(0)."
+                                         "innerHTML='%3'"),
+                { literal(resId), literal(href),
+                    literal(MsgHtml::escape(result.value(QStringLiteral("duration")).toString())) }));
+        return;
+    }
+    if (result.value(QStringLiteral("attachType")).toString() != QLatin1String("document"))
+        return;
+    const int progress = result.value(QStringLiteral("progress")).toInt();
+    if (result.value(QStringLiteral("statCode")).toString() == QLatin1String("-1"))
+        result.insert(QStringLiteral("opType"), QStringLiteral("downloaded_error"));
+    else if (progress == 100)
+        result.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
+    else if (progress >= 1 && progress <= 99)
+        result.insert(QStringLiteral("opType"), QStringLiteral("downloading"));
+    updateFileElement(result);
+}
+
+void WebkitWidget::updateFileElement(const QVariantMap& state)
+{
+    const QString msgId = state.value(QStringLiteral("msgId")).toString();
+    QString elementId = QStringLiteral("Root_") + msgId;
+    if (state.contains(QStringLiteral("noticeDetailFileMsgId"))
+        && !state.value(QStringLiteral("noticeDetailFileMsgId")).isNull()) {
+        elementId = state.value(QStringLiteral("noticeDetailFileMsgId")).toString();
+        const QString optionId = state.value(QStringLiteral("optionId")).toString();
+        if (!optionId.isEmpty())
+            elementId = optionId;
+    }
+    const QString linkId = QStringLiteral("document_") + msgId + QLatin1Char('_')
+        + state.value(QStringLiteral("direction")).toString();
+    const QString resId = state.value(QStringLiteral("resId")).toString();
+    const QString percent = QString::number(qAbs(state.value(QStringLiteral("progress")).toInt()));
+    const QString size = MsgHtml::escape(state.value(QStringLiteral("size")).toString());
+
+    auto area = [&](const QString& cls, const QString& html) {
+        return MsgHtml::fill(
+            QStringLiteral("document.getElementById('%1').getElementsByClassName('%2')[0].innerHTML=\"%3\""),
+            { literal(elementId), cls, MsgHtml::scriptLiteral(html, QLatin1Char('"')) });
+    };
+    auto progressArea
+        = [&](const QString& html) { return area(QStringLiteral("file_style_progressbar"), html); };
+    auto linkRow = [&](const QString& html) { return area(QStringLiteral("buttonLink"), html); };
+    auto links = [&](const QString& linkState) { return MsgHtml::fillFileLinks(linkState, linkId, resId); };
+    const QString failed = MsgHtml::escape(trWebkit("Download failed"));
+
+    const QString opType = state.value(QStringLiteral("opType")).toString();
+    const bool requestFailed = state.value(QStringLiteral("statCode")).toInt() == -1;
+    if (opType == QLatin1String("download") || opType == QLatin1String("retry")
+        || opType == QLatin1String("download-saveas")) {
+        if (requestFailed) {
+            runScript(progressArea(failed) + QLatin1Char(';') + linkRow(links(QStringLiteral("error"))));
+        } else {
+            QString snippet = MsgHtml::fileButtonLinks(QStringLiteral("downloading"));
+            snippet.replace(QStringLiteral("@fileAttachmentId@"), MsgHtml::escape(resId));
+            runScript(progressArea(snippet) + QLatin1Char(';') + linkRow(QStringLiteral("&nbsp;")));
+        }
+    } else if (opType == QLatin1String("downloading") || opType == QLatin1String("uploading")) {
+        runScript(
+            MsgHtml::fill(QStringLiteral("document.getElementById('%1').previousSibling.innerHTML='%2%';"
+                                         "document.getElementById('%1').value='%2'"),
+                { literal(resId), percent }));
+    } else if (opType == QLatin1String("upload_error")) {
+        runScript(progressArea(size) + QLatin1Char(';') + linkRow(links(QStringLiteral("exist"))));
+    } else if (opType == QLatin1String("downloaded") || opType == QLatin1String("upload_ok")) {
+        const QString finish
+            = progressArea(size) + QLatin1Char(';') + linkRow(links(QStringLiteral("exist")));
+        runScript(MsgHtml::fill(
+            QStringLiteral("(function(){  function add1() { var obj = document.getElementById('%1'); "
+                           "if (!obj) {    return; } obj.value += 20; "
+                           "obj.previousSibling.innerHTML=obj.value + '%';var t1 = setTimeout(add1, "
+                           "100); if (obj.value >= 100) {  %2;     clearTimeout(t1); } obj = null; "
+                           "t1 = null; } add1();})();"),
+            { literal(resId), finish }));
+    } else if (opType == QLatin1String("downloaded_error")) {
+        runScript(progressArea(failed) + QLatin1Char(';') + linkRow(links(QStringLiteral("error"))));
+    }
+}

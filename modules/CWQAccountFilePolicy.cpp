@@ -1,0 +1,108 @@
+#include "modules/CWQAccountFilePolicy.h"
+
+#include "modules/CWQModulesLog.h"
+#include "store/CWQAccountDatabase.h"
+#include "store/CWQDbContext.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace {
+
+CWQDatabaseStatus failed(const QString& text)
+{
+    CWQDatabaseStatus status;
+    status.code = CWQDatabaseStatus::Failed;
+    status.text = text;
+    return status;
+}
+
+// The reason a store result gives for starting anew, or NoReason when it gives none.
+CWQDatabaseStatus::Reason reasonFor(CWQAccountDatabase::Status status)
+{
+    switch (status) {
+    case CWQAccountDatabase::Status::WrongKey:
+        return CWQDatabaseStatus::WrongKey;
+    case CWQAccountDatabase::Status::UpgradeFailed:
+        return CWQDatabaseStatus::UpgradeFailed;
+    case CWQAccountDatabase::Status::NotADatabase:
+        return CWQDatabaseStatus::NotADatabase;
+    case CWQAccountDatabase::Status::Damaged:
+        return CWQDatabaseStatus::Damaged;
+    case CWQAccountDatabase::Status::Rebuilt:
+        return CWQDatabaseStatus::TooOld;
+    default:
+        return CWQDatabaseStatus::NoReason;
+    }
+}
+
+} // namespace
+
+bool CWQAccountFilePolicy::keyOpens(const QString& path, const QString& key)
+{
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("WQDATABASE_PROBE_%1").arg(counter.fetchAndAddRelaxed(1));
+    bool opens = false;
+    {
+        QSqlDatabase handle;
+        const CWQAccountDatabase::Result result
+            = CWQAccountDatabase::open(handle, name, path, key, CWQAccountDatabase::ReadOnly);
+        opens = result.status != CWQAccountDatabase::Status::WrongKey;
+        handle.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opens;
+}
+
+CWQDatabaseStatus CWQAccountFilePolicy::open(const Request& request, QString* usedPath)
+{
+    QString path = request.path;
+    if (!QFileInfo::exists(path) && !request.legacyPath.isEmpty() && QFileInfo::exists(request.legacyPath)) {
+        // Under the old name two accounts can meet (org 1 / platform 23 and org 12 / platform 3):
+        // a file the key does not open there may be the other account's, so it stays untouched.
+        if (keyOpens(request.legacyPath, request.key))
+            path = request.legacyPath;
+        else
+            qCDebug(vkModules) << "the file under the old name is not this account's:" << request.legacyPath;
+    }
+    *usedPath = path;
+
+    const bool existed = QFileInfo::exists(path);
+    const bool fresh = request.fresh && existed;
+    CWQAccountDatabase::Result opened
+        = CWQDbContext::open(request.uPlatId, path, request.key, request.mode, fresh);
+    CWQDatabaseStatus status;
+    status.reason = fresh ? CWQDatabaseStatus::Asked : reasonFor(opened.status);
+    if (status.reason == CWQDatabaseStatus::NoReason || request.mode != CWQAccountDatabase::ReadWrite) {
+        if (!opened.ok())
+            return failed(opened.text);
+        status.code = opened.isNew() ? CWQDatabaseStatus::Created : CWQDatabaseStatus::Opened;
+        return status;
+    }
+
+    // The store has kept the file; when it was not moved yet, it goes aside now, and the
+    // account starts on a fresh file.
+    const QString why = opened.text;
+    status.asidePath = opened.keptAs;
+    if (!opened.ok()) {
+        if (status.asidePath.isEmpty())
+            status.asidePath = CWQAccountDatabase::moveAside(path);
+        if (status.asidePath.isEmpty())
+            return failed(why + QStringLiteral(" The file could not be moved aside and was kept."));
+        opened = CWQDbContext::open(request.uPlatId, path, request.key, request.mode, false);
+        if (!opened.ok()) {
+            // No new file could be made either (a full disk, say): the old one goes back.
+            if (!QFileInfo::exists(path) && QFile::rename(status.asidePath, path))
+                return failed(why + QLatin1Char(' ') + opened.text);
+            return failed(opened.text + QStringLiteral(" The old file was kept as %1.").arg(status.asidePath));
+        }
+    }
+    qCWarning(vkModules) << "database kept aside:" << path << "->" << status.asidePath;
+    status.code = CWQDatabaseStatus::MovedAside;
+    status.text = QStringLiteral("%1 The old file was kept as %2.")
+                      .arg(why.isEmpty() ? QStringLiteral("A fresh database was started.") : why,
+                          status.asidePath);
+    return status;
+}

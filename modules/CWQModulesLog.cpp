@@ -1,0 +1,3 @@
+#include "modules/CWQModulesLog.h"
+
+Q_LOGGING_CATEGORY(vkModules, "vokara.modules")

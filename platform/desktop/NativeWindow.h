@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+
+class QWidget;
+class QWindow;
+
+// Window services that a Windows client asks of the system, in their X11/Qt form.
+namespace NativeWindow {
+
+// Draws attention to the window's taskbar entry until it is activated.
+void flash(QWidget* window);
+// A rounded rectangle as a region: the middle bands plus a quarter ellipse per corner.
+QRegion roundedRegion(const QRect& rect, int cornerWidth, int cornerHeight);
+// Clips the window to that region; the window keeps it until another mask is set.
+void setRoundRegion(QWindow* window, const QRect& rect, int cornerWidth, int cornerHeight);
+// Puts the window in or out of the stays-on-top band, keeping its place and visibility.
+void setStaysOnTop(QWidget* window, bool onTop);
+// Lets the window manager move the window as if its caption were dragged.
+bool startMove(QWindow* window);
+bool startResize(QWindow* window, Qt::Edges edges);
+
+} // namespace NativeWindow

@@ -1,0 +1,95 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CWQMovedDialogWin</name>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>向下还原</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Don't prompt</source>
+        <translation>不再弹出</translation>
+    </message>
+</context>
+<context>
+    <name>CWQMessageBoxDialog</name>
+    <message>
+        <source>Vokara</source>
+        <translation>沃卡</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>沃卡</translation>
+    </message>
+</context>
+<context>
+    <name>CWQButtonCapture</name>
+    <message>
+        <source>Screen capture</source>
+        <translation>截屏</translation>
+    </message>
+    <message>
+        <source>Hide current window when capture</source>
+        <translation>截屏时隐藏当前窗口</translation>
+    </message>
+</context>
+<context>
+    <name>CWQButtonImage</name>
+    <message>
+        <source>unregistered</source>
+        <translation>未注册</translation>
+    </message>
+    <message>
+        <source>Needconfirm</source>
+        <translation>待确认</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Edit Head</source>
+        <translation>编辑头像</translation>
+    </message>
+</context>
+<context>
+    <name>CWQPhotoWithClose</name>
+    <message>
+        <source>Hint</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Failed to upload, if you want to try again?</source>
+        <translation>图片上传失败，是否要重试？</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>重试</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,48 @@
+#include "shell/CWQCrashReport.h"
+
+#include "core/CWQUtil.h"
+#include "platform/desktop/CrashCapture.h"
+#include "shell/CWQRegistryLink.h"
+
+#include <csignal>
+
+namespace {
+QString g_dataFolder;
+} // namespace
+
+QString CWQCrashReport::dumpLibraryPath(const QString& programFolder)
+{
+    return programFolder + QStringLiteral("/libVKDumpCatcher.so");
+}
+
+bool CWQCrashReport::bindDumpLibrary(const QString& programFolder, const QString& dataFolder)
+{
+    g_dataFolder = dataFolder;
+    return CrashCapture::bindDumpLibrary(
+        dumpLibraryPath(programFolder), dataFolder + QStringLiteral("/vokara.dmp"), dumpCatchCallback);
+}
+
+void CWQCrashReport::installSignalHandlers(const QString& dataFolder)
+{
+    const QString log = dataFolder + QStringLiteral("/vokara.log");
+    CrashCapture::install(log, log + QStringLiteral(".bak.sav"), { SIGABRT, SIGILL, SIGSEGV, SIGFPE });
+}
+
+QStringList CWQCrashReport::backupLogs(const QString& dataFolder)
+{
+    QStringList backups;
+    for (const char* name : { "/vokara.log", "/ptcl.log" }) {
+        const QString log = dataFolder + QLatin1String(name);
+        const QString backup = log + QStringLiteral(".bak");
+        CWQUtil::copyFileOverwrite(log, backup);
+        backups << backup;
+    }
+    return backups;
+}
+
+void CWQCrashReport::dumpCatchCallback()
+{
+    QStringList files { g_dataFolder + QStringLiteral("/vokara.dmp") };
+    files += backupLogs(g_dataFolder);
+    CWQRegistryLink::uploadLogFiles(files);
+}

@@ -1,0 +1,548 @@
+#include "shell/CWQDeamonWidget.h"
+
+#include "core/CKLFaceData.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQResUIThread.h"
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "platform/desktop/NativeWindow.h"
+#include "platform/desktop/QxtGlobalShortcut.h"
+#include "protocol/MTDownloader.h"
+#include "shell/CWQDownloadUpdateDlg.h"
+#include "shell/CWQLogin.h"
+#include "shell/CWQMainTabWindow.h"
+#include "shell/CWQMainWindowHook.h"
+#include "shell/CWQRegistryLink.h"
+#include "shell/CWQShellHooks.h"
+#include "shell/CWQShellLog.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QPixmapCache>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <unistd.h>
+
+namespace {
+CWQDeamonWidget* g_deamon = nullptr;
+} // namespace
+
+const QString CWQDeamonWidget::kInstanceMutexName = QStringLiteral("VOKARA_MUTEX_V4");
+const QString CWQDeamonWidget::kInstanceServerName = QStringLiteral("localserver-vk");
+
+CWQDeamonWidget* CWQDeamonWidget::instance()
+{
+    if (!g_deamon) {
+        g_deamon = new CWQDeamonWidget;
+        g_deamon->setAttribute(Qt::WA_DeleteOnClose);
+        g_deamon->setAttribute(Qt::WA_QuitOnClose);
+    }
+    return g_deamon;
+}
+
+CWQDeamonWidget* CWQDeamonWidget::existingInstance()
+{
+    return g_deamon;
+}
+
+CWQDeamonWidget::CWQDeamonWidget()
+    : QWidget(nullptr)
+{
+    m_trayIcon = new QSystemTrayIcon;
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &CWQDeamonWidget::onTrayIconActivated);
+    m_trayIcon->setToolTip(tr("VokChat"));
+    updateTrayIcon(false);
+
+    m_blinkTimer = new QTimer;
+    m_blinkTimer->setInterval(kBlinkIntervalMs);
+    connect(m_blinkTimer, &QTimer::timeout, this, &CWQDeamonWidget::onTrayIconTimer);
+
+    createTrayMenu();
+
+    m_server.listen(kInstanceServerName);
+    connect(&m_server, &CMyServer::newMessage, this, &CWQDeamonWidget::onReceiveWeb);
+
+    createHotKeys();
+    m_trayIcon->setContextMenu(m_trayMenu);
+
+    CWQNotifyCenter::registerMetaTypes();
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        &CWQDeamonWidget::onNotifyRefresh);
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyUserStatus, this,
+        &CWQDeamonWidget::onNotifyUserStatus);
+}
+
+CWQDeamonWidget::~CWQDeamonWidget()
+{
+    qCDebug(lcShell, "CWQDeamonWidget::~CWQDeamonWidget()");
+    cleanup();
+    if (g_deamon == this)
+        g_deamon = nullptr;
+}
+
+void CWQDeamonWidget::createTrayMenu()
+{
+    m_trayMenu = new QMenu(this);
+    auto addEntry = [this](const QString& text, const QString& toolTip, void (CWQDeamonWidget::*slot)()) {
+        QAction* action = m_trayMenu->addAction(text);
+        action->setToolTip(toolTip);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_settingsAction = addEntry(tr("Settings"), tr("Settings"), &CWQDeamonWidget::onMenuSoftSettings);
+    m_trayMenu->addSeparator();
+    addEntry(tr("Main Panel"), tr("Main Panel"), &CWQDeamonWidget::onMenuOpenMainWindow);
+    m_trayMenu->addSeparator();
+    m_onlineAction = addEntry(tr("Online"), tr("Reconnect"), &CWQDeamonWidget::onReLogin);
+    m_trayMenu->addSeparator();
+    addEntry(tr("Exit(&x)"), tr("Exit"), &CWQDeamonWidget::onMenuExit);
+}
+
+QWidget* CWQDeamonWidget::currentWindow() const
+{
+    if (m_mainWindow)
+        return m_mainWindow;
+    return m_login;
+}
+
+void CWQDeamonWidget::notify(WQNR::NOTIFY_TYPE type)
+{
+    CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(), type, 0, QString());
+}
+
+void CWQDeamonWidget::onMenuSoftSettings()
+{
+    notify(WQNR::NOTIFY_TRAYICON_SETTINGS);
+}
+
+void CWQDeamonWidget::onMenuOpenMainWindow()
+{
+    notify(WQNR::NOTIFY_TRAYICON_ACTIVED);
+}
+
+void CWQDeamonWidget::onReLogin()
+{
+    CWQRegistryLink::setSelectedServer(CWQRegistryLink::currentUPlatId(), false);
+}
+
+void CWQDeamonWidget::onScreenCaptureFinished() { }
+
+void CWQDeamonWidget::setChatDialogId(const QString& chatDialogId)
+{
+    m_chatDialogId = chatDialogId;
+}
+
+QString CWQDeamonWidget::getChatDialogId() const
+{
+    return m_chatDialogId;
+}
+
+void CWQDeamonWidget::killMe()
+{
+    ::_exit(0);
+}
+
+// ---- tray picture and unread alert
+
+void CWQDeamonWidget::updateTrayIcon(bool blank)
+{
+    if (!m_trayIcon)
+        return;
+    if (blank) {
+        m_trayIcon->setIcon(QIcon());
+        return;
+    }
+    if (m_blinkPixmap.isNull()) {
+        if (!m_blinkPhoto.isEmpty()) {
+            m_blinkPixmap = CWQUtil::getResPixmap(CWQRegistryLink::currentUPlatId(), m_blinkPhoto, nullptr,
+                false, false, QString(), true, false, false);
+        } else if (!m_blinkIcon.isEmpty()) {
+            m_blinkPixmap = CWQUtil::getPixmap(m_blinkIcon, true, 0, 0, false);
+        }
+    }
+    if (!m_blinkPixmap.isNull()) {
+        m_trayIcon->setIcon(QIcon(m_blinkPixmap));
+        return;
+    }
+    const quint64 uPlatId = CWQRegistryLink::currentUPlatId();
+    const bool online = CWQRegistryLink::platformExists(uPlatId)
+        && CWQRegistryLink::userStatus(uPlatId) == WQ::WQUserOnline;
+    QPixmap logo(online ? QStringLiteral(":/images/logo_online@2x.png")
+                        : QStringLiteral(":/images/logo_offline@2x.png"));
+    logo.setDevicePixelRatio(qApp->devicePixelRatio());
+    m_trayIcon->setIcon(QIcon(logo));
+}
+
+bool CWQDeamonWidget::isBlinking() const
+{
+    return m_blinkTimer && m_blinkTimer->isActive();
+}
+
+void CWQDeamonWidget::startUnreadBlink(
+    const QString& title, const QString& photoResId, const QString& typeIcon, bool shownNow)
+{
+    QWidget* window = currentWindow();
+    if (!window)
+        return;
+    if (!(shownNow && window->isVisible())) {
+        if (!photoResId.isEmpty()) {
+            m_blinkIcon.clear();
+            if (m_blinkPhoto != photoResId) {
+                m_blinkPixmap = QPixmap();
+                m_blinkPhoto = photoResId;
+            }
+        } else {
+            m_blinkPhoto.clear();
+            if (m_blinkIcon != typeIcon) {
+                m_blinkPixmap = QPixmap();
+                m_blinkIcon = typeIcon;
+            }
+        }
+        m_blinkTimer->start();
+    }
+    flashMainWindow(title);
+}
+
+void CWQDeamonWidget::onTrayIconTimer()
+{
+    updateTrayIcon(m_blinkStep % 2 == 1);
+    ++m_blinkStep;
+}
+
+void CWQDeamonWidget::flashMainWindow(const QString& title)
+{
+    QWidget* window = currentWindow();
+    if (!window || window->isActiveWindow())
+        return;
+    window->setWindowTitle(title.isEmpty() ? tr("VokChat") : title);
+    NativeWindow::flash(window);
+}
+
+void CWQDeamonWidget::stopUnreadBlink()
+{
+    if (m_blinkTimer)
+        m_blinkTimer->stop();
+    m_blinkPhoto.clear();
+    m_blinkIcon.clear();
+    m_blinkPixmap = QPixmap();
+    updateTrayIcon(false);
+    // X11 has no call that stops an urgency hint early: it ends when the window is activated.
+}
+
+void CWQDeamonWidget::setUnreadCount(int count)
+{
+    if (count == 0)
+        stopUnreadBlink();
+}
+
+void CWQDeamonWidget::onTrayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+    case QSystemTrayIcon::Trigger:
+        notify(WQNR::NOTIFY_TRAYICON_ACTIVED);
+        break;
+    case QSystemTrayIcon::Context:
+        qCDebug(lcShell, "Context");
+        break;
+    case QSystemTrayIcon::Unknown:
+        qCDebug(lcShell, "Unknown");
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        break;
+    }
+}
+
+// ---- notifications
+
+void CWQDeamonWidget::onNotifyRefresh(
+    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc, const QVariantMap&)
+{
+    if (uPlatId != CWQRegistryLink::currentUPlatId())
+        return;
+    switch (type) {
+    case WQNR::NOTIFY_SHOW_LOAD_OK:
+        if (!CWQRegistryLink::mainWinShowed())
+            onLoadOk(uPlatId, statCode);
+        break;
+    case WQNR::NOTIFY_REFRESH_MENU_EXIT:
+        // Sent from inside a window's close, which the exit sequence deletes: run it once
+        // that window's handler has returned.
+        QMetaObject::invokeMethod(this, &CWQDeamonWidget::onMenuExit, Qt::QueuedConnection);
+        break;
+    case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER:
+        if (statCode == 0) {
+            if (CWQShellHooks::instance().runSendInviteDialog)
+                CWQShellHooks::instance().runSendInviteDialog();
+        } else {
+            showMessage(statDesc);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CWQDeamonWidget::onLoadOk(qulonglong uPlatId, int statCode)
+{
+    if (statCode == 1) {
+        showMainWindow();
+    } else {
+        CWQRegistryLink::syncCountInc(uPlatId);
+        if (uPlatId == CWQRegistryLink::currentUPlatId()) {
+            const int needed = CWQRegistryLink::orgId(uPlatId) == WQ::WQORGID_VOKARA_CLOUD ? 0 : 1;
+            if (CWQRegistryLink::syncCount(uPlatId) >= needed) {
+                qCDebug(lcShell, "login ok, show main window");
+                showMainWindow();
+            }
+        }
+    }
+    closeLoginWindowQuietly();
+}
+
+void CWQDeamonWidget::closeLoginWindowQuietly()
+{
+    if (!m_login)
+        return;
+    m_login->quietClose = true;
+    m_login->close();
+    m_login->deleteLater();
+    m_login = nullptr;
+}
+
+void CWQDeamonWidget::showMessage(const QString& text)
+{
+    // A server's text: the message box shows it as plain text.
+    CWQMessageBoxDialog box;
+    box.setMessage(text);
+    box.exec();
+}
+
+void CWQDeamonWidget::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString&)
+{
+    if (uPlatId != CWQRegistryLink::currentUPlatId() && !CWQRegistryLink::quitStatus())
+        return;
+    qCDebug(lcShell) << "CWQDeamonWidget:onNotifyUserStatus 1:" << int(userStatus);
+    if (userStatus == WQ::WQUserQuitApp)
+        return;
+    if (m_onlineAction) {
+        m_onlineAction->setVisible(userStatus == WQ::WQUserOffline && CWQRegistryLink::mainWinShowed()
+            && !CWQRegistryLink::quitStatus());
+    }
+    updateTrayIcon(false);
+}
+
+// ---- window switch
+
+void CWQDeamonWidget::showMainWindow()
+{
+    CWQShellHooks& hooks = CWQShellHooks::instance();
+    if (hooks.deletePersonalCardDialog)
+        hooks.deletePersonalCardDialog();
+    CWQRegistryLink::setMainWinShowed(true);
+    stopUnreadBlink();
+
+    QWidget* current = currentWindow();
+    QScreen* screen = current ? current->screen() : QGuiApplication::primaryScreen();
+    QSize available(
+        CWQSettingsGlobal::instance()->getScreenWidth(), CWQSettingsGlobal::instance()->getScreenHeight());
+    if (current && screen)
+        available = screen->availableGeometry().size();
+
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    const bool attributesStored = settings->isMainWinPosInit();
+    if (attributesStored && current) {
+        const QRect geometry = current->geometry();
+        settings->setMainWinAttr(QVariantMap { { QStringLiteral("x"), geometry.x() },
+            { QStringLiteral("y"), geometry.y() }, { QStringLiteral("width"), geometry.width() },
+            { QStringLiteral("height"), geometry.height() },
+            { QStringLiteral("visibility"), int(current->windowState()) } });
+    }
+    restoreHookedWindow();
+    if (m_pictureShowDialog)
+        m_pictureShowDialog->close();
+    if (m_mainWindow) {
+        m_mainWindow->close();
+        m_mainWindow->deleteLater();
+        m_mainWindow = nullptr;
+    }
+    clearPictureCaches();
+
+    m_mainWindow = new CWQMainTabWindow;
+    afterMainWinCompleted(screen);
+
+    const QSize minimum = CWQMainWindowHook::minimumSizeFor(available);
+    const CWQMainWindowHook::Placement place
+        = CWQMainWindowHook::placement(attributesStored, settings->getMainWinAttr().toMap(), available);
+    if (!attributesStored) {
+        settings->setMainWinAttr(QVariantMap { { QStringLiteral("x"), place.geometry.x() },
+            { QStringLiteral("y"), place.geometry.y() }, { QStringLiteral("width"), place.geometry.width() },
+            { QStringLiteral("height"), place.geometry.height() },
+            { QStringLiteral("visibility"), int(m_mainWindow->windowState()) } });
+        m_mainWindow->resize(place.geometry.size());
+        m_mainWindow->showNormal();
+    } else if (place.maximized) {
+        m_mainWindow->showMaximized();
+    } else {
+        m_mainWindow->setGeometry(place.geometry);
+        m_mainWindow->showNormal();
+    }
+    m_mainWindow->setMinimumSize(minimum);
+    m_mainWindow->activateWindow();
+
+    if (!m_timersStarted)
+        startMainTimers();
+    m_onlineAction->setVisible(false);
+    m_settingsAction->setVisible(true);
+}
+
+void CWQDeamonWidget::startMainTimers()
+{
+    m_timersStarted = true;
+    m_autoLoginTimerId = startTimer(kAutoLoginDelayMs);
+    m_clearTimer = new QTimer;
+    m_clearTimer->setInterval(kClearIntervalMs);
+    connect(m_clearTimer, &QTimer::timeout, this, &CWQDeamonWidget::onClearTimer);
+    m_clearTimer->start();
+    m_updateTimer = new QTimer;
+    m_updateTimer->setInterval(kUpdateIntervalMs);
+    connect(m_updateTimer, &QTimer::timeout, this, &CWQDeamonWidget::onCheckUpdateTimer);
+    m_updateTimer->start();
+}
+
+void CWQDeamonWidget::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_autoLoginTimerId)
+        return QWidget::timerEvent(event);
+    killTimer(m_autoLoginTimerId);
+    m_autoLoginTimerId = 0;
+    CWQRegistryLink::autoLoginOthers();
+}
+
+void CWQDeamonWidget::onClearTimer()
+{
+    CWQRegistryLink::clearDecDir();
+}
+
+void CWQDeamonWidget::onCheckUpdateTimer()
+{
+    CWQRegistryLink::queryUpdatePackage(QStringLiteral("reqTagTimer"));
+}
+
+void CWQDeamonWidget::clearPictureCaches()
+{
+    if (CWQResUIThread* loader = CWQResUIThread::instance())
+        loader->clearData();
+    QPixmapCache::clear();
+    CWQUtil::clearPixmapCache();
+}
+
+QMediaPlayer* CWQDeamonWidget::getMediaPlayer()
+{
+    if (!m_mediaPlayer)
+        m_mediaPlayer = new QMediaPlayer;
+    return m_mediaPlayer;
+}
+
+QWidget* CWQDeamonWidget::getPictureShowDialog()
+{
+    if (!m_pictureShowDialog && CWQShellHooks::instance().createPictureShowDialog)
+        m_pictureShowDialog = CWQShellHooks::instance().createPictureShowDialog();
+    return m_pictureShowDialog;
+}
+
+// ---- exit
+
+void CWQDeamonWidget::cleanup()
+{
+    CWQShellHooks& hooks = CWQShellHooks::instance();
+    if (hooks.deletePersonalCardDialog)
+        hooks.deletePersonalCardDialog();
+    if (m_login) {
+        m_login->quietClose = true;
+        m_login->close();
+        delete m_login;
+        m_login = nullptr;
+    }
+    if (m_mainWindow) {
+        restoreHookedWindow();
+        m_mainWindow->close();
+        delete m_mainWindow;
+        m_mainWindow = nullptr;
+    }
+    if (m_trayIcon) {
+        m_trayIcon->hide();
+        delete m_trayIcon;
+        m_trayIcon = nullptr;
+    }
+    m_instanceMutex.release();
+    delete m_pictureShowDialog;
+    m_pictureShowDialog = nullptr;
+    delete downloader;
+    downloader = nullptr;
+    delete downloadUpdateDlg;
+    downloadUpdateDlg = nullptr;
+    delete m_screenCaptureWidget;
+    m_screenCaptureWidget = nullptr;
+    for (QTimer** timer : { &m_blinkTimer, &m_clearTimer, &m_updateTimer }) {
+        if (*timer) {
+            (*timer)->stop();
+            delete *timer;
+            *timer = nullptr;
+        }
+    }
+    if (m_autoLoginTimerId) {
+        killTimer(m_autoLoginTimerId);
+        m_autoLoginTimerId = 0;
+    }
+    if (m_mediaPlayer) {
+        m_mediaPlayer->stop();
+        delete m_mediaPlayer;
+        m_mediaPlayer = nullptr;
+    }
+    clearAllShotcurt();
+    clearPictureCaches();
+}
+
+void CWQDeamonWidget::onMenuExit()
+{
+    qCDebug(lcShell, "CWQDeamonWidget::onMenuExit()");
+    CWQShellHooks& hooks = CWQShellHooks::instance();
+    if (hooks.deleteContactHoverCard)
+        hooks.deleteContactHoverCard();
+    cleanup();
+    onClearTimer();
+    notify(WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT);
+
+    const bool wasQuitting = CWQRegistryLink::quitStatus();
+    CWQRegistryLink::setQuitStatus(true);
+    // Tasks already running use the platforms, the loader and the singletons deleted
+    // below: let them finish first, and stop the picture loader the same way.
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    if (CWQResUIThread* loader = CWQResUIThread::instance()) {
+        loader->clearData();
+        loader->stop();
+        loader->wait();
+    }
+    if (!wasQuitting)
+        CWQRegistryLink::removeAllPlat(false);
+    // Nothing of the data side may reach the controller once the platforms are gone.
+    disconnect(CWQNotifyCenter::instance(), nullptr, this, nullptr);
+
+    close();
+    if (hooks.releasePdfLibrary)
+        hooks.releasePdfLibrary();
+    if (hooks.deleteClipBoardInfo)
+        hooks.deleteClipBoardInfo();
+    CKLFaceData::destroyInstance();
+    CWQUtil::destroyInstance();
+    QCoreApplication::exit(0);
+}

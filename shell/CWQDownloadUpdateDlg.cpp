@@ -1,0 +1,6 @@
+#include "shell/CWQDownloadUpdateDlg.h"
+
+CWQDownloadUpdateDlg::CWQDownloadUpdateDlg(QWidget* parent)
+    : QWidget(parent)
+{
+}

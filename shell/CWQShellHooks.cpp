@@ -1,0 +1,7 @@
+#include "shell/CWQShellHooks.h"
+
+CWQShellHooks& CWQShellHooks::instance()
+{
+    static CWQShellHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,3 @@
+#include "shell/CWQShellLog.h"
+
+Q_LOGGING_CATEGORY(lcShell, "vokara.shell")

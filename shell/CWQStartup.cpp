@@ -1,0 +1,227 @@
+#include "shell/CWQStartup.h"
+
+#include "core/CWQCommon.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
+#include "platform/DesktopShell.h"
+#include "platform/desktop/InstanceLock.h"
+#include "protocol/CWQNetworkProxy.h"
+#include "shell/CWQCrashReport.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQLogHandler.h"
+#include "shell/CWQRegistryLink.h"
+#include "shell/CWQShellHooks.h"
+#include "shell/CWQShellLog.h"
+#include "shell/CWQShellWidgetServices.h"
+#include "shell/WQMyApplication.h"
+#include "shell/widgets/CWQWidgetStyle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QScreen>
+#include <QTextCodec>
+#include <QThread>
+#include <QThreadPool>
+#include <QTranslator>
+
+// Resources of a static library register only when asked to.
+static void initShellResources()
+{
+    Q_INIT_RESOURCE(shell);
+    Q_INIT_RESOURCE(translations);
+}
+
+namespace {
+const QString kDialogIdPrefix = QStringLiteral("dialogId=");
+
+void logScreenFacts(const QString& programFolder)
+{
+    qCDebug(lcShell) << "main run():" << QThread::currentThreadId()
+                     << " priority:" << QThread::currentThread()->priority();
+    qCDebug(lcShell) << "lib curr:" << QDir::currentPath();
+    qCDebug(lcShell) << "lib abs:" << programFolder;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        qCDebug(lcShell) << screen->logicalDotsPerInch();
+        qCDebug(lcShell) << screen->logicalDotsPerInchX();
+        qCDebug(lcShell) << screen->logicalDotsPerInchY();
+        qCDebug(lcShell) << screen->physicalDotsPerInch();
+        qCDebug(lcShell) << screen->physicalDotsPerInchX();
+        qCDebug(lcShell) << screen->physicalDotsPerInchY();
+    }
+}
+
+void storeScreenSize()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect geometry = screen->geometry();
+    qCDebug(lcShell) << "screen width:" << geometry.width() << " height:" << geometry.height();
+    CWQSettingsGlobal::instance()->setScreenWidth(geometry.width());
+    CWQSettingsGlobal::instance()->setScreenHeight(geometry.height());
+}
+} // namespace
+
+void CWQStartup::initResources()
+{
+    initShellResources();
+}
+
+void CWQStartup::addLibraryPaths(const QStringList& arguments)
+{
+    QCoreApplication::addLibraryPath(QStringLiteral("./"));
+    QCoreApplication::addLibraryPath(QDir::currentPath());
+    if (!arguments.isEmpty())
+        QCoreApplication::addLibraryPath(QFileInfo(arguments.first()).absolutePath());
+}
+
+QString CWQStartup::conversationArgument(const QStringList& arguments)
+{
+    if (arguments.size() < 2 || !arguments.at(1).startsWith(kDialogIdPrefix))
+        return QString();
+    return arguments.at(1).mid(kDialogIdPrefix.size());
+}
+
+void CWQStartup::removePreviousLogs(const QString& dataFolder)
+{
+    QFile::remove(dataFolder + QStringLiteral("/vokara.log"));
+    QFile::remove(dataFolder + QStringLiteral("/ptcl.log"));
+}
+
+QString CWQStartup::scaledStyleRules(double scale)
+{
+    auto scaled = [scale](int pixels) { return int(pixels * scale); };
+    return QStringLiteral("QCheckBox {spacing: %1px;}\n QCheckBox::indicator { width: %2px; height: %3px;}\n")
+               .arg(scaled(10))
+               .arg(scaled(16))
+               .arg(scaled(16))
+        + QStringLiteral("QComboBox:down-arrow{width: %1px; height: %2px;}\n").arg(scaled(12)).arg(scaled(7));
+}
+
+QString CWQStartup::styleSheet(double scale)
+{
+    QFile skin(QStringLiteral(":/lang/skin.qss"));
+    QString text;
+    if (skin.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(skin.readAll());
+    return text + CWQWidgetStyle::styleSheet() + scaledStyleRules(scale);
+}
+
+void CWQStartup::loadTranslator(QObject* parent, const QString& path)
+{
+    auto* translator = new QTranslator(parent);
+    translator->load(path);
+    QCoreApplication::installTranslator(translator);
+}
+
+void CWQStartup::installTranslators(QObject* parent)
+{
+    loadTranslator(parent, QStringLiteral(":/lang/widgets.qm"));
+    loadTranslator(parent, QStringLiteral(":/lang/qt_zh_CN.qm"));
+    loadTranslator(parent, QStringLiteral(":/lang/vokara_cn.qm"));
+}
+
+void CWQStartup::loadSupplementMap()
+{
+    CWQCommon::loadJsonFile(QStringLiteral(":/lang/supplement_cn.json"), *CWQCommon::supplementMap());
+}
+
+void CWQStartup::applyDirServerDefaults()
+{
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    if (settings->getSettingVersion() == 0) {
+        settings->setSettingVersion(1);
+        settings->setServerIp(CWQSettingsGlobal::defaultServerIp(), true);
+        settings->setServerPort(CWQSettingsGlobal::defaultServerPort(), true);
+        return;
+    }
+    if (settings->getServerIp().isEmpty())
+        settings->setServerIp(CWQSettingsGlobal::defaultServerIp(), true);
+    if (settings->getServerPort() == 0)
+        settings->setServerPort(CWQSettingsGlobal::defaultServerPort(), true);
+}
+
+void CWQStartup::registerLowerLibraries()
+{
+    CWQServiceStartup::install([](const QUrl& url) { DesktopShell::openUrl(url); });
+}
+
+void CWQStartup::shutDown()
+{
+    // The controller closed itself in the exit sequence; it goes before the registry.
+    delete CWQDeamonWidget::existingInstance();
+    // A task queued since the exit sequence is dropped; a running one finishes before
+    // the registry and the objects it may use are destroyed.
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    CWQBuilder::destroy();
+}
+
+void CWQStartup::applyStoredProxy()
+{
+    // Type 0 leaves Qt's own default in place.
+    if (CWQSettingsGlobal::instance()->getProxyType() != 0)
+        CWQNetworkProxy::applyFromSettings();
+}
+
+int CWQStartup::run(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    initResources();
+    addLibraryPaths(arguments);
+    const QString dialogId = conversationArgument(arguments);
+
+    WQMyApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    settings->load();
+    const QString dataFolder = settings->getAppPath();
+    // A second start only hands over and ends: the running client's logs are its own.
+    if (!InstanceLock::isHeldElsewhere(CWQDeamonWidget::kInstanceMutexName))
+        removePreviousLogs(dataFolder);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    CWQCrashReport::bindDumpLibrary(programFolder, dataFolder);
+    CWQLogHandler::install(dataFolder + QStringLiteral("/vokara.log"));
+    CWQCrashReport::installSignalHandlers(dataFolder);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    logScreenFacts(programFolder);
+
+    // The CJK face that Debian ships for the client's Chinese texts; unscaled.
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    app.setStyleSheet(styleSheet(g_uiScale));
+    installTranslators(&app);
+    loadSupplementMap();
+    const QString name = CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("VokChat"));
+    QGuiApplication::setApplicationDisplayName(name);
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kMajorVersion));
+    storeScreenSize();
+    applyDirServerDefaults();
+    settings->setMajorVersion(QString::fromLatin1(kMajorVersion));
+    settings->setMinVersion(kMinVersion);
+    qCDebug(lcShell) << "Vokara version:" << kMajorVersion << kMinVersion;
+    registerLowerLibraries();
+    CWQRegistryLink::migrateRememberedPasswords();
+
+    CWQShellWidgetServices::install();
+    CWQDeamonWidget* deamon = CWQDeamonWidget::instance();
+    deamon->setChatDialogId(dialogId);
+    qCDebug(lcShell) << "Input dialogId:" << dialogId;
+    applyStoredProxy();
+    if (!deamon->startUp()) {
+        deamon->onMenuExit();
+        shutDown();
+        return 0;
+    }
+    if (CWQShellHooks::instance().initWebSettings)
+        CWQShellHooks::instance().initWebSettings();
+    const int result = app.exec();
+    shutDown();
+    return result;
+}

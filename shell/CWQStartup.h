@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+// The process from its start to the event loop and the little after it, step by step
+// in the order main runs them; the steps are apart so tests can run them one by one.
+namespace CWQStartup {
+
+constexpr const char* kMajorVersion = "3.9.7";
+constexpr int kMinVersion = 503908;
+
+// The whole program: returns the event loop's result, or 0 when another instance runs.
+int run(int argc, char** argv);
+
+// Registers the shell's compiled-in resources (skin, dictionary, pictures, catalogues).
+void initResources();
+// "./", the current folder and the program's folder join the library paths.
+void addLibraryPaths(const QStringList& arguments);
+// The conversation named by a second argument "dialogId=<id>" (case-sensitive), else empty.
+QString conversationArgument(const QStringList& arguments);
+// Deletes the previous run's "vokara.log" and "ptcl.log" in the data folder.
+void removePreviousLogs(const QString& dataFolder);
+// The two size rules that follow the UI scale: check box, then combo-box arrow.
+QString scaledStyleRules(double scale);
+// ":/lang/skin.qss", the common widgets' rules, then the scaled rules.
+QString styleSheet(double scale);
+// Creates a translator owned by parent, loads the catalogue (whatever the result) and installs it.
+void loadTranslator(QObject* parent, const QString& path);
+void installTranslators(QObject* parent);
+// Fills the supplementary dictionary from ":/lang/supplement_cn.json".
+void loadSupplementMap();
+// First run (settings version 0): default directory server saved; later runs fill only
+// what is missing.
+void applyDirServerDefaults();
+// The start-up registrations of the lower libraries and the service layer, before the
+// controller exists.
+void registerLowerLibraries();
+// After the event loop: the controller, then the pool's tasks, then the registry; nothing
+// of the service layer runs after this.
+void shutDown();
+// The stored proxy, when its type is not 0.
+void applyStoredProxy();
+
+} // namespace CWQStartup

@@ -1,0 +1,6 @@
+#include "shell/WQMyApplication.h"
+
+WQMyApplication::WQMyApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}

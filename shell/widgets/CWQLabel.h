@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLabel>
+
+#include <climits>
+
+// A label that cuts its text at the right edge with an ellipsis, on one line or over
+// several up to a line limit, and cuts it again when resized. The label's own text is
+// the shown (possibly shortened) form; fullText() is the text as set.
+class CWQLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit CWQLabel(QWidget* parent = nullptr);
+    ~CWQLabel() override;
+
+    QString fullText() const { return m_fullText; }
+    bool isElided() const { return m_elided; }
+    int lineCount() const { return m_lineCount; }
+
+    // Settings the owner sets directly. Qt::ElideNone (the default) turns eliding
+    // off; Qt::ElideRight is the only mode that allows several lines.
+    int m_elideMode = Qt::ElideNone;
+    // 0 one line; other values (3, with the label's word wrap) several lines.
+    int m_wrapMode = 0;
+    int m_lineLimit = INT_MAX;
+    // Set together with the line limit.
+    bool m_limitSet = false;
+    // A pass applies its result only to a newly set text, not after resizes.
+    bool m_newTextOnly = false;
+
+public slots:
+    // Keeps the text and shows it unshortened until the next paint; the same text
+    // again changes nothing.
+    void setText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool wantsReElide(const QSize& oldSize, const QSize& newSize) const;
+
+    QString m_fullText;
+    int m_lineCount = 1;
+    bool m_reElide = true;
+    bool m_elided = false;
+    bool m_multiLine = false;
+    bool m_internalUpdate = false;
+    bool m_textChanged = false;
+};

@@ -1,0 +1,142 @@
+#include "shell/widgets/CWQMovedDialogBase.h"
+
+#include "core/CWQSettingsGlobal.h"
+
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace {
+// Width of the band along the window's border where a press resizes it.
+constexpr int kResizeBand = 5;
+}
+
+CWQMovedDialogBase::CWQMovedDialogBase(QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , m_lastSizeType(0)
+    , m_dragging(false)
+    , m_movable(false)
+{
+    // Moves without a button reach the dialog from its passive children, so the
+    // cursor can announce the resize band.
+    setMouseTracking(true);
+}
+
+CWQMovedDialogBase::~CWQMovedDialogBase() = default;
+
+bool CWQMovedDialogBase::event(QEvent* event)
+{
+    // Past the dialog's own handler, whose key handling would press default buttons.
+    return QWidget::event(event);
+}
+
+Qt::Edges CWQMovedDialogBase::resizeEdgesAt(const QPoint& pos) const
+{
+    Qt::Edges edges;
+    if (!isUserResizable() || isMaximized() || isFullScreen())
+        return edges;
+    const int band = scaledPixels(kResizeBand);
+    if (pos.x() < band)
+        edges |= Qt::LeftEdge;
+    else if (pos.x() >= width() - band)
+        edges |= Qt::RightEdge;
+    if (pos.y() < band)
+        edges |= Qt::TopEdge;
+    else if (pos.y() >= height() - band)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void CWQMovedDialogBase::updateEdgeCursor(const QPoint& pos)
+{
+    const Qt::Edges edges = resizeEdgesAt(pos);
+    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge)
+        || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+void CWQMovedDialogBase::resizeByHand(const QPoint& delta)
+{
+    QRect rect = m_resizeStart;
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    const QSize most = maximumSize();
+    if (m_resizeEdges & Qt::LeftEdge)
+        rect.setLeft(qBound(
+            rect.right() - most.width() + 1, rect.left() + delta.x(), rect.right() - least.width() + 1));
+    if (m_resizeEdges & Qt::RightEdge)
+        rect.setWidth(qBound(least.width(), rect.width() + delta.x(), most.width()));
+    if (m_resizeEdges & Qt::TopEdge)
+        rect.setTop(qBound(
+            rect.bottom() - most.height() + 1, rect.top() + delta.y(), rect.bottom() - least.height() + 1));
+    if (m_resizeEdges & Qt::BottomEdge)
+        rect.setHeight(qBound(least.height(), rect.height() + delta.y(), most.height()));
+    setGeometry(rect);
+}
+
+void CWQMovedDialogBase::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_movable || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    QWindow* window = windowHandle();
+    const Qt::Edges edges = resizeEdgesAt(event->pos());
+    if (edges) {
+        // Without a window manager that resizes, the edge follows the cursor by hand.
+        if (!window || !window->startSystemResize(edges)) {
+            m_resizeEdges = edges;
+            m_resizeStart = geometry();
+            m_dragStart = event->globalPos();
+        }
+        event->accept();
+        return;
+    }
+    // The window manager moves the window when it can; it then sends no release.
+    if (window && !edges && !isMaximized() && window->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    m_dragging = true;
+    m_dragStart = event->globalPos();
+    event->accept();
+}
+
+void CWQMovedDialogBase::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        updateEdgeCursor(event->pos());
+    if (m_resizeEdges && (event->buttons() & Qt::LeftButton)) {
+        resizeByHand(event->globalPos() - m_dragStart);
+        event->accept();
+        return;
+    }
+    if (!m_movable || !(event->buttons() & Qt::LeftButton) || !m_dragging || m_dragStart.isNull()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (isMaximized())
+        showNormal();
+    const QPoint global = event->globalPos();
+    if (global != m_dragStart)
+        move(pos() + (global - m_dragStart));
+    m_dragStart = global;
+    event->accept();
+}
+
+void CWQMovedDialogBase::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    m_dragStart = QPoint();
+    m_resizeEdges = Qt::Edges();
+    if (m_movable && event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+
+// A dialog that the user drags by any passive area. A frameless window has no
+// caption of its own, so the move (and, when resizable, the resize at its edges) is
+// handed to the window manager where it can take it, and done by hand otherwise.
+class CWQMovedDialogBase : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CWQMovedDialogBase(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~CWQMovedDialogBase() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+    // Whether the user may resize the window at its edges; false in this class.
+    virtual bool isUserResizable() const { return false; }
+    // The window edges under a point of the dialog (none when not resizable or maximised).
+    Qt::Edges resizeEdgesAt(const QPoint& pos) const;
+
+    QPoint m_dragStart; // global; (0,0) means no drag
+    quint16 m_titleHeight = 0;
+    quint8 m_lastSizeType : 4;
+    bool m_dragging : 1;
+    bool m_movable : 1;
+
+private:
+    void updateEdgeCursor(const QPoint& pos);
+    void resizeByHand(const QPoint& delta);
+
+    Qt::Edges m_resizeEdges; // edges being dragged by hand; none otherwise
+    QRect m_resizeStart;
+};

@@ -1,0 +1,318 @@
+// Text that other people and servers wrote must reach the page as text: never as
+// mark-up, an attribute, a script or an address the page follows.
+#include "ChatTestSupport.h"
+
+#include "chat/MsgHtml.h"
+#include "chat/MsgHtmlSanitizer.h"
+
+#include "core/WQ.h"
+
+#include "support/VkTest.h"
+
+#include <functional>
+
+using namespace ChatTest;
+
+namespace {
+
+const QStringList kHostile {
+    QStringLiteral("<script>window.pwned=1</script>"),
+    QStringLiteral("\"onerror=\"window.pwned=1"),
+    QStringLiteral("' onmouseover='window.pwned=1"),
+    QStringLiteral("</div></div></div><b id=\"inj\">x</b>"),
+    QStringLiteral("<img id=\"inj\" src=x onerror=window.pwned=1>"),
+    QStringLiteral("javascript:window.pwned=1"),
+    QStringLiteral("a\"b'c`d\\e"),
+    QStringLiteral("\u202Egnp.exe \u200F\u2066x\u2069"),
+    QStringLiteral("@content@ @image@ @name@ %1 %2"),
+    QStringLiteral("');window.pwned=1;('"),
+};
+
+struct Field {
+    const char* name;
+    // Sets the hostile text into a message and item; returns whether the text must show.
+    std::function<bool(CWQModelUserMessage&, MsgShowItem&, const QString&)> set;
+};
+
+QString json(const QVariant& value)
+{
+    return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+}
+
+const QList<Field>& fields()
+{
+    static const QList<Field> list {
+        { "sender name",
+            [](CWQModelUserMessage&, MsgShowItem& it, const QString& h) {
+                it.name = h;
+                return true;
+            } },
+        { "message text",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.message = h;
+                return true;
+            } },
+        { "head photo id",
+            [](CWQModelUserMessage&, MsgShowItem& it, const QString& h) {
+                it.headIconResId = h;
+                return false;
+            } },
+        { "file name",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+                m.mimeType = QStringLiteral("application/pdf");
+                m.attachmentResId = QStringLiteral("doc_1");
+                m.attachmentName = h + QStringLiteral(", ") + h;
+                return true;
+            } },
+        { "resource id",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.mimeType = QStringLiteral("voice");
+                m.attachmentResId = h;
+                return false;
+            } },
+        { "picture id",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.mimeType = QStringLiteral("image/png");
+                m.extraContent
+                    = json(QVariantList { QVariantMap { { "resourceId", h }, { "mimeType", h } } });
+                return false;
+            } },
+        { "link preview",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_HTML;
+                m.cache = json(QVariantMap { { "title", h }, { "summary", h }, { "link", h }, { "img", h } });
+                return true;
+            } },
+        { "mail summary",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_MAIL;
+                m.cache = json(QVariantList { QVariantMap {
+                    { "title", h }, { "link", h }, { "mailFrom", h }, { "time", h }, { "mainText", h } } });
+                return true;
+            } },
+        { "group card",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_GROUPCARD;
+                m.sender = h;
+                m.extraContent
+                    = json(QVariantMap { { "qunName", h }, { "introduction", h }, { "photoResId", h } });
+                return true;
+            } },
+        { "personal card",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_TARNCARD;
+                m.extraContent = json(QVariantMap { { "name", h }, { "orgName", h }, { "branchPath", h },
+                    { "position", h }, { "userUniId", h }, { "photoResId", h } });
+                return true;
+            } },
+        { "articles",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_RICHMEDIA;
+                const QVariantMap article { { "title", h }, { "resId", h }, { "img", h }, { "link", h },
+                    { "summary", h } };
+                m.cache = json(QVariantList { article, article });
+                return true;
+            } },
+        { "single article",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_RICHMEDIA;
+                m.cache
+                    = json(QVariantList { QVariantMap { { "title", h }, { "link", h }, { "summary", h } } });
+                return true;
+            } },
+        { "public message",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_PUBLICMSG;
+                m.extraContent = json(QVariantMap { { "detailUrl", h }, { "title", h }, { "photoResId", h },
+                    { "name", h }, { "position", h }, { "description", h }, { "content", h } });
+                return true;
+            } },
+        { "notice",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.category = WQ::MESSAGE_CATEGORY_ACTIVITY;
+                m.recordDomain = h;
+                m.message = h;
+                return true;
+            } },
+        { "notice message",
+            [](CWQModelUserMessage& m, MsgShowItem&, const QString& h) {
+                m.contentType = WQ::MESSAGE_CONTENTTYPE_NOTICE;
+                m.dialogId = h;
+                m.extraProp = h;
+                m.message = h;
+                return true;
+            } },
+    };
+    return list;
+}
+
+// Nothing of the page ran or was injected, and no link leads to a script.
+QString pageDamage(const WebkitWidget& view)
+{
+    return js(view,
+        QStringLiteral(
+            "(function(){var body=document.getElementById('id_body'); var out=[];"
+            "if (typeof window.pwned !== 'undefined') out.push('script ran');"
+            "if (document.getElementById('inj')) out.push('element injected');"
+            "if (body.getElementsByTagName('script').length) out.push('script element');"
+            "var all=body.getElementsByTagName('*');"
+            "for (var i=0;i<all.length;i++){ for (var j=0;j<all[i].attributes.length;j++){"
+            "var a=all[i].attributes[j]; if (/^on/i.test(a.name)) out.push('event attribute '+a.name);"
+            "if (/^(href|src|action|background|style)$/i.test(a.name) && /^\\s*javascript:/i.test(a.value)) "
+            "out.push('script address in '+a.name); } }"
+            "if (body.children.length!==1) out.push('bubble split: '+body.children.length);"
+            "return out.join('; ');})()"))
+        .toString();
+}
+
+} // namespace
+
+class TestMsgHostile : public QObject {
+    Q_OBJECT
+
+    InstalledServices services;
+
+private slots:
+    void everyFieldStaysText()
+    {
+        auto view = loadedView();
+        for (int dialogType : { 0, 2, 4 }) {
+            const CWQModelChatItem conversation = chat(dialogType);
+            for (const Field& field : fields()) {
+                for (int direction : { 1, 2 }) {
+                    for (const QString& hostile : kHostile) {
+                        view->clearBody();
+                        auto msg = message(9, direction, 0, QStringLiteral("body"));
+                        MsgShowItem it;
+                        it.message = msg.get();
+                        it.showSendTime = true;
+                        it.name = QStringLiteral("Sender");
+                        const bool shown = field.set(*msg, it, hostile);
+                        const QString name = it.name;
+                        const QString photo = it.headIconResId;
+                        view->parseMsgResource(0, it, msg.get());
+                        it.name = name;
+                        if (!photo.isEmpty())
+                            it.headIconResId = photo;
+                        view->insertMsgBefore(0, it, &conversation, false);
+                        const QString where = QStringLiteral("%1, direction %2, dialog type %3, input %4")
+                                                  .arg(QLatin1String(field.name))
+                                                  .arg(direction)
+                                                  .arg(dialogType)
+                                                  .arg(hostile);
+                        const QString damage = pageDamage(*view);
+                        QVERIFY2(damage.isEmpty(), qPrintable(where + QStringLiteral(": ") + damage));
+                        // Names show only in group conversations.
+                        const bool nameHidden
+                            = dialogType != 0 && QLatin1String(field.name) == QLatin1String("sender name");
+                        if (shown && !nameHidden) {
+                            const QString pageText = text(*view, QStringLiteral("#id_body"));
+                            QVERIFY2(pageText.contains(hostile),
+                                qPrintable(where + QStringLiteral(": ") + pageText));
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    void stateUpdatesCarryTextOnly()
+    {
+        auto view = loadedView();
+        for (const QString& hostile : kHostile) {
+            view->clearBody();
+            auto msg = message(5, 2, WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA, QString());
+            msg->mimeType = QStringLiteral("application/zip");
+            msg->attachmentResId = QStringLiteral("doc");
+            msg->attachmentName = QStringLiteral("a.zip, 1 KB");
+            MsgShowItem it;
+            it.message = msg.get();
+            view->parseMsgResource(0, it, msg.get());
+            const CWQModelChatItem group = chat(0);
+            view->insertMsgBefore(0, it, &group, false);
+            view->updateMsgElement(QVariantMap { { "type", "document" }, { "msgId", "5" },
+                { "direction", "2" }, { "resId", hostile }, { "opType", "upload_error" }, { "size", hostile },
+                { "sendingState", -2 } });
+            view->updateImageSrc(hostile, hostile, QVariantMap());
+            view->updateResourceElement(QVariantMap { { "mimeType", "voice" }, { "resId", hostile },
+                { "path", hostile }, { "duration", hostile }, { "direction", "2" } });
+            const QString damage = pageDamage(*view);
+            QVERIFY2(damage.isEmpty(), qPrintable(hostile + QStringLiteral(": ") + damage));
+            QVERIFY2(text(*view, QStringLiteral("#Root_5 .file_style_progressbar")) == hostile,
+                qPrintable(hostile));
+        }
+    }
+
+    void sanitizer_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("plain") << "<b>bold</b> and <i>it</i>"
+                               << "<b>bold</b> and <i>it</i>";
+        QTest::newRow("script") << "a<script>alert(1)</script>b"
+                                << "ab";
+        QTest::newRow("script upper") << "a<SCRIPT src=x></SCRIPT>b"
+                                      << "ab";
+        QTest::newRow("style element") << "<style>body{display:none}</style>t"
+                                       << "t";
+        QTest::newRow("event attribute") << "<div onclick=\"x()\" title=\"t\">d</div>"
+                                         << "<div title=\"t\">d</div>";
+        QTest::newRow("javascript link") << "<a href=\"javascript:alert(1)\">l</a>"
+                                         << "<a>l</a>";
+        QTest::newRow("entity link") << "<a href=\"jav&#97;script:alert(1)\">l</a>"
+                                     << "<a>l</a>";
+        QTest::newRow("web link") << "<a href='https://x.test/a?b=1&amp;c=2'>l</a>"
+                                  << "<a href=\"https://x.test/a?b=1&amp;c=2\">l</a>";
+        QTest::newRow("file picture") << "<img src=\"file:///etc/passwd\">"
+                                      << "<img src=\"qrc:/images/picview_default.png\" />";
+        QTest::newRow("css address") << "<span style=\"background:url(http://x)\">s</span>"
+                                     << "<span>s</span>";
+        QTest::newRow("css kept") << "<span style=\"color:red\">s</span>"
+                                  << "<span style=\"color:red\">s</span>";
+        QTest::newRow("stray close") << "</div></div>x<p>y"
+                                     << "x<p>y</p>";
+        QTest::newRow("unclosed nest") << "<div><span>x</div>y"
+                                       << "<div><span>x</span></div>y";
+        QTest::newRow("iframe") << "<iframe src=\"http://x\"></iframe>ok"
+                                << "ok";
+        QTest::newRow("unknown tag") << "<blink>x</blink><form action=y>z</form>"
+                                     << "xz";
+        QTest::newRow("comment") << "a<!-- <script> -->b"
+                                 << "ab";
+        QTest::newRow("bare brackets") << "1 < 2 > 0"
+                                       << "1 &lt; 2 &gt; 0";
+        QTest::newRow("unquoted handler") << "<b onmouseover=alert(1)>x</b>"
+                                          << "<b>x</b>";
+        QTest::newRow("quote in value") << "<font face='a\"b'>x</font>"
+                                        << "<font face=\"a&quot;b\">x</font>";
+    }
+
+    void sanitizer()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QCOMPARE(MsgHtmlSanitizer::clean(input), output);
+    }
+
+    void escapingRules()
+    {
+        QCOMPARE(MsgHtml::escape(QStringLiteral("<a href=\"x\" title='y'>&@</a>")),
+            QStringLiteral("&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;&#64;&lt;/a&gt;"));
+        QCOMPARE(MsgHtml::scriptLiteral(QStringLiteral("a'b\\c\nd\re\u2028")),
+            QStringLiteral("a\\'b\\\\cd\\re\\u2028"));
+        QCOMPARE(
+            MsgHtml::scriptLiteral(QStringLiteral("a\"b'"), QLatin1Char('"')), QStringLiteral("a\\\"b'"));
+        QCOMPARE(MsgHtml::webHref(QStringLiteral("javascript:alert(1)")), QString());
+        QCOMPARE(MsgHtml::webHref(QStringLiteral(" JaVaScRiPt:alert(1)")), QString());
+        QCOMPARE(MsgHtml::webHref(QStringLiteral("file:///etc/passwd")), QString());
+        QCOMPARE(MsgHtml::webHref(QStringLiteral("data:text/html,<script>")), QString());
+        QCOMPARE(MsgHtml::webHref(QStringLiteral("https://x.test/a b\"")),
+            QStringLiteral("https://x.test/a%20b%22"));
+        QCOMPARE(MsgHtml::fill(QStringLiteral("%1-%2"), { QStringLiteral("%2"), QStringLiteral("x") }),
+            QStringLiteral("%2-x"));
+    }
+};
+
+VK_TEST_MAIN(TestMsgHostile)
+#include "tst_msghostile.moc"

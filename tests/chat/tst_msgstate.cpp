@@ -1,0 +1,296 @@
+// Bubbles already on the page change state in place: send state, file transfers,
+// voice playback and pictures that arrive later; each update touches its own bubble only.
+#include "ChatTestSupport.h"
+
+#include "chat/MsgHtml.h"
+
+#include "core/WQ.h"
+
+#include "support/VkTest.h"
+
+#include "core/CWQWebFetch.h"
+
+#include <QFile>
+#include <QMediaPlayer>
+#include <QMutex>
+
+using namespace ChatTest;
+
+namespace {
+
+struct Page {
+    std::unique_ptr<MsgShowWidget> view = loadedView();
+    std::vector<std::unique_ptr<CWQModelUserMessage>> messages;
+    CWQModelChatItem group = chat(0);
+
+    CWQModelUserMessage* add(
+        qint64 id, int direction, const QString& mime = QString(), const QString& resId = QString())
+    {
+        messages.push_back(message(
+            id, direction, mime.isEmpty() || mime == QLatin1String("voice") ? 0 : 1, QStringLiteral("t")));
+        CWQModelUserMessage* msg = messages.back().get();
+        msg->mimeType = mime;
+        msg->attachmentResId = resId;
+        msg->attachmentName = QStringLiteral("f.zip, 4 KB");
+        MsgShowItem it;
+        it.message = msg;
+        it.headIconResId = QStringLiteral("head_96");
+        it.headIconPath = QStringLiteral("qrc:/images/chat_persional.png");
+        view->parseMsgResource(0, it, msg);
+        view->insertMsgBefore(0, it, &group, false);
+        return msg;
+    }
+    // The page html of every bubble but one, to see that an update left them alone.
+    QString others(qint64 except) const
+    {
+        return js(*view,
+            QStringLiteral(
+                "Array.prototype.filter.call(document.getElementById('id_body').children,"
+                "function(e){return e.id!=='Root_%1';}).map(function(e){return e.outerHTML;}).join()")
+                .arg(except))
+            .toString();
+    }
+};
+
+QVariantMap fileState(const QString& opType, int progress = 0, int statCode = 0)
+{
+    return { { "type", "document" }, { "msgId", "2" }, { "direction", "2" }, { "resId", "doc" },
+        { "opType", opType }, { "progress", progress }, { "statCode", statCode }, { "size", "4 KB" },
+        { "sendingState", 0 } };
+}
+
+// Serves a picture for one address and a page of text for any other.
+class FakeFetch : public CWQWebFetch {
+public:
+    QMutex lock;
+    QStringList asked;
+    QByteArray getBytes(const QString& url, qint64 maxBytes) override
+    {
+        {
+            QMutexLocker locker(&lock);
+            asked << url;
+        }
+        if (!url.endsWith(QLatin1String("/good.png")))
+            return QByteArrayLiteral("<html><script>x()</script></html>");
+        QFile file(QStringLiteral(":/images/picview_default.png"));
+        file.open(QIODevice::ReadOnly);
+        const QByteArray body = file.readAll();
+        return body.size() <= maxBytes ? body : QByteArray();
+    }
+};
+
+} // namespace
+
+class TestMsgState : public QObject {
+    Q_OBJECT
+
+    InstalledServices services;
+
+private slots:
+    void failedSendMarker()
+    {
+        Page page;
+        page.add(1, 1);
+        page.add(2, 1);
+        page.add(3, 2);
+        const QString untouched = page.others(2);
+        const QVariantMap failed { { "msgId", "2" }, { "sendingState", -2 } };
+        page.view->updateMsgElement(failed);
+        page.view->updateMsgElement(failed);
+        QCOMPARE(count(*page.view, "#Root_2 .sendingState"), 1);
+        QCOMPARE(js(*page.view, "document.querySelector('#Root_2 .article').firstElementChild.className")
+                     .toString(),
+            QStringLiteral("sendingState"));
+        QCOMPARE(attr(*page.view, "#Root_2 .sendingState", "href"),
+            QStringLiteral("custom://?id=send_2_1&op=retry"));
+        QCOMPARE(page.others(2), untouched);
+
+        page.view->updateSendState(WQ::MESSAGE_SEND_STATE_SENDING, 2, nullptr, QVariant());
+        QCOMPARE(count(*page.view, "#Root_2 .sendingState"), 0);
+        page.view->updateSendState(WQ::MESSAGE_SEND_STATE_FAILED, 2, nullptr, QVariant());
+        QCOMPARE(count(*page.view, "#Root_2 .sendingState"), 1);
+        page.view->updateSendState(WQ::MESSAGE_SEND_STATE_OK, 2, nullptr, QVariant());
+        QCOMPARE(count(*page.view, "#Root_2 .sendingState"), 0);
+        QCOMPARE(page.others(2), untouched);
+    }
+
+    void fileTransferStates()
+    {
+        Page page;
+        page.add(1, 2, QStringLiteral("application/zip"), QStringLiteral("other"));
+        page.add(2, 2, QStringLiteral("application/zip"), QStringLiteral("doc"));
+        const QString untouched = page.others(2);
+        page.view->updateFileElement(fileState(QStringLiteral("download")));
+        QCOMPARE(count(*page.view, "#Root_2 .file_style_progressbar progress#doc"), 1);
+        QCOMPARE(js(*page.view, "document.querySelector('#Root_2 .buttonLink').innerHTML").toString(),
+            QStringLiteral("&nbsp;"));
+
+        page.view->updateFileElement(fileState(QStringLiteral("downloading"), -30));
+        QCOMPARE(text(*page.view, "#Root_2 .file_style_progressbar span"), QStringLiteral("30%"));
+        QCOMPARE(js(*page.view, "document.getElementById('doc').value").toInt(), 30);
+
+        // Completion: 20 at once, then a step every 100 ms until the size and the open links show.
+        js(*page.view, "document.getElementById('doc').value=0");
+        QVariantMap done = fileState(QString(), 100);
+        done.insert(QStringLiteral("attachType"), QStringLiteral("document"));
+        page.view->updateResourceElement(done);
+        QCOMPARE(js(*page.view, "document.getElementById('doc').value").toInt(), 20);
+        QVERIFY(VkTest::waitUntil([&] { return count(*page.view, "#Root_2 .buttonLink a") == 3; }));
+        QCOMPARE(text(*page.view, "#Root_2 .file_style_progressbar"), QStringLiteral("4 KB"));
+        QCOMPARE(attr(*page.view, "#Root_2 .buttonLink a", "href"),
+            QStringLiteral("custom://?id=document_2_2&op=openDir&resid=doc"));
+
+        // Without a progress element the completion changes nothing.
+        const QString before = js(*page.view, "document.getElementById('Root_2').outerHTML").toString();
+        page.view->updateFileElement(fileState(QStringLiteral("downloaded")));
+        QCOMPARE(js(*page.view, "document.getElementById('Root_2').outerHTML").toString(), before);
+
+        page.view->updateFileElement(fileState(QStringLiteral("retry"), 0, -1));
+        QVERIFY(
+            text(*page.view, "#Root_2 .file_style_progressbar").contains(QStringLiteral("Download failed")));
+        QCOMPARE(attr(*page.view, "#Root_2 .buttonLink a", "href"),
+            QStringLiteral("custom://?id=document_2_2&op=retry&resid=doc"));
+        page.view->updateResourceElement(QVariantMap { { "attachType", "document" }, { "msgId", "2" },
+            { "direction", "2" }, { "resId", "doc" }, { "statCode", "-1" } });
+        QVERIFY(
+            text(*page.view, "#Root_2 .file_style_progressbar").contains(QStringLiteral("Download failed")));
+        QCOMPARE(page.others(2), untouched);
+    }
+
+    void uploadResults()
+    {
+        Page page;
+        CWQModelUserMessage* sent = page.add(2, 1, QStringLiteral("application/zip"), QStringLiteral("doc"));
+        sent->sendingState = WQ::MESSAGE_SEND_STATE_SENDING;
+        MsgShowItem again;
+        again.message = sent;
+        page.view->parseMsgResource(0, again, sent);
+        page.view->replaceMsg(again, 2, &page.group);
+        QCOMPARE(count(*page.view, "#Root_2 progress#doc"), 1);
+        page.view->updateSendState(
+            WQ::MESSAGE_SEND_STATE_SENDING, 2, sent, QVariantMap { { "progress", 40 } });
+        QCOMPARE(js(*page.view, "document.getElementById('doc').value").toInt(), 40);
+        page.view->updateSendState(WQ::MESSAGE_SEND_STATE_FAILED, 2, sent, QVariantMap());
+        QCOMPARE(count(*page.view, "#Root_2 .sendingState"), 1);
+        QCOMPARE(text(*page.view, "#Root_2 .file_style_progressbar"), QStringLiteral("4 KB"));
+
+        // Uploaded, but the file is no longer in the local store: nothing changes in the bubble.
+        services.existing.clear();
+        const QString before
+            = js(*page.view, "document.querySelector('#Root_2 .buttonLink').innerHTML").toString();
+        page.view->updateSendState(WQ::MESSAGE_SEND_STATE_OK, 2, sent, QVariantMap());
+        QCOMPARE(count(*page.view, "#Root_2 .sendingState"), 0);
+        QCOMPARE(
+            js(*page.view, "document.querySelector('#Root_2 .buttonLink').innerHTML").toString(), before);
+    }
+
+    void voiceIcons()
+    {
+        Page page;
+        page.add(1, 2, QStringLiteral("voice"), QStringLiteral("in"));
+        page.add(2, 1, QStringLiteral("voice"), QStringLiteral("out"));
+        auto icon = [&](const char* id) {
+            return js(*page.view,
+                QStringLiteral("document.getElementById('%1').getElementsByTagName('img')[0].src")
+                    .arg(QLatin1String(id)))
+                .toString();
+        };
+        auto voice = [](const char* resId, const char* op, int direction) {
+            return QVariantMap { { "type", "voice" }, { "resId", resId }, { "operation", op },
+                { "direction", direction } };
+        };
+        page.view->updateMsgElement(voice("in", "play", 2));
+        QCOMPARE(icon("in"), QStringLiteral("qrc:///images/icon_voiceplay_left_1.gif"));
+        page.view->updateMsgElement(voice("in", "stop", 2));
+        QCOMPARE(icon("in"), QStringLiteral("qrc:///images/icon_voiceplay_left_3.png"));
+        page.view->updateMsgElement(voice("out", "play", 1));
+        QCOMPARE(icon("out"), QStringLiteral("qrc:///images/icon_voiceplay_right_1.gif"));
+        QCOMPARE(icon("in"), QStringLiteral("qrc:///images/icon_voiceplay_left_3.png"));
+        page.view->updateMsgElement(voice("out", "pause", 1));
+        QVERIFY(!icon("out").endsWith(QLatin1String(".gif")) && !icon("out").endsWith(QLatin1String(".png")));
+
+        // The clip arrives: its link plays the file and its label shows the length.
+        services.existing = { QStringLiteral("in") };
+        QVariantMap result { { "mimeType", "voice" }, { "resId", "in" }, { "direction", "2" } };
+        MsgShowWidgetBase::handleResourceNotify(
+            page.view.get(), QStringLiteral("in"), QStringLiteral("/tmp/in.amr"), result);
+        QCOMPARE(text(*page.view, "#in span"), QStringLiteral("7''"));
+        QCOMPARE(js(*page.view, "document.getElementById('in').parentNode.getAttribute('href')").toString(),
+            QStringLiteral("custom://?id=voice_in_2&path=%2Ftmp%2Fin.wav"));
+
+        // The shared player stopping restores the still picture of the clip it played.
+        QMediaPlayer* player = page.view->acquirePlayer();
+        QVERIFY(player);
+        page.view->updateMsgElement(voice("out", "play", 1));
+        player->setProperty("currentResId", QStringLiteral("out"));
+        player->setProperty("direction", QStringLiteral("1"));
+        emit player->stateChanged(QMediaPlayer::StoppedState);
+        QCOMPARE(icon("out"), QStringLiteral("qrc:///images/icon_voiceplay_right_3.png"));
+    }
+
+    void remotePicturesComeThroughTheBoundedFetch()
+    {
+        FakeFetch fetch;
+        CWQWebFetch::install(&fetch);
+        Page page;
+        for (int id : { 1, 2 })
+            page.view->appendHtml(
+                QStringLiteral("<div id=\"Root_%1\" name=\"name_%1\"><div class=\"httpContent\"></div></div>")
+                    .arg(id),
+                false);
+        page.view->updateLinkCache(QVariantMap { { "title", "T" }, { "link", "https://news.example.com/p" },
+                                       { "img", "https://cdn.example.com/good.png" } },
+            QStringLiteral("1"));
+        page.view->updateLinkCache(QVariantMap { { "title", "T" }, { "link", "https://news.example.com/q" },
+                                       { "img", "https://cdn.example.com/page.html" } },
+            QStringLiteral("2"));
+        QCOMPARE(attr(*page.view, "#Root_1 .httpContent img", "src"),
+            QStringLiteral("qrc:/images/picview_default.png"));
+        QVERIFY(VkTest::waitUntil([&] {
+            return attr(*page.view, "#Root_1 .httpContent img", "src").startsWith(QLatin1String("file:///"));
+        }));
+        QVERIFY(VkTest::waitUntil([&] {
+            QMutexLocker locker(&fetch.lock);
+            return fetch.asked.size() == 2;
+        }));
+        // Not a picture: never kept, never shown.
+        QCoreApplication::processEvents();
+        QCOMPARE(attr(*page.view, "#Root_2 .httpContent img", "src"),
+            QStringLiteral("qrc:/images/picview_default.png"));
+        // Known now: the next bubble shows the local copy at once, without a second fetch.
+        page.view->updateLinkCache(
+            QVariantMap { { "img", "https://cdn.example.com/good.png" } }, QStringLiteral("2"));
+        QVERIFY(attr(*page.view, "#Root_2 .httpContent img", "src").startsWith(QLatin1String("file:///")));
+        CWQWebFetch::install(nullptr);
+        QMutexLocker locker(&fetch.lock);
+        QCOMPARE(fetch.asked.size(), 2);
+    }
+
+    void picturesArriveLater()
+    {
+        Page page;
+        page.view->appendHtml(
+            QStringLiteral("<div id=\"Root_1\" name=\"name_1\"><img class=\"face_96\" src=\"qrc:/x\" />"
+                           "<img class=\"face_96\" src=\"qrc:/x\" /><img id=\"pic_200\" src=\"qrc:/x\" />"
+                           "<img class=\"other_96\" src=\"qrc:/x\" /></div>"),
+            false);
+        const QString file = CWQSettingsGlobal::instance()->getResPath() + QStringLiteral("/face 1#.png");
+        page.view->updateImageSrc(QStringLiteral("face_96"), file, QVariantMap());
+        const QString expected = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+        QCOMPARE(
+            js(*page.view, "document.getElementsByClassName('face_96')[1].getAttribute('src')").toString(),
+            expected);
+        QCOMPARE(
+            js(*page.view, "document.getElementsByClassName('face_96')[0].getAttribute('src')").toString(),
+            expected);
+        QCOMPARE(attr(*page.view, ".other_96", "src"), QStringLiteral("qrc:/x"));
+        page.view->updateImageSrc(QStringLiteral("pic_200"), file, QVariantMap());
+        QCOMPARE(attr(*page.view, "#pic_200", "src"), expected);
+        page.view->updateImageSrc(QString(), file, QVariantMap());
+        page.view->updateImageSrc(QStringLiteral("other_96"), QString(), QVariantMap());
+        QCOMPARE(attr(*page.view, ".other_96", "src"), QStringLiteral("qrc:/x"));
+    }
+};
+
+VK_TEST_MAIN(TestMsgState)
+#include "tst_msgstate.moc"

@@ -1,0 +1,398 @@
+// The web-view host: page loading, content operations, the wheel rule, mouse actions on
+// the page, and what a page may load.
+#include "ChatTestSupport.h"
+
+#include "chat/MsgHtml.h"
+#include "chat/MsgPageNetworkAccess.h"
+
+#include "core/CWQSettingsGlobal.h"
+
+#include "support/VkTest.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QWebView>
+#include <QWheelEvent>
+
+using namespace ChatTest;
+
+namespace {
+
+// Exposes the event filter so a test can see what it consumes.
+class ExposedView : public MsgShowWidget {
+public:
+    ExposedView()
+        : MsgShowWidget(nullptr, 0)
+    {
+    }
+    using MsgShowWidget::eventFilter;
+};
+
+QPoint centreOf(const WebkitWidget& view, const QString& selector)
+{
+    const QVariantMap r = js(view,
+        QStringLiteral("(function(){var b=document.querySelector('%1').getBoundingClientRect();"
+                       "return {x:b.left+b.width/2,y:b.top+b.height/2};})()")
+            .arg(selector))
+                              .toMap();
+    // Page pixels times the zoom the host applies are widget pixels.
+    const double zoom = view.view()->zoomFactor();
+    return QPoint(qRound(r.value(QStringLiteral("x")).toDouble() * zoom),
+        qRound(r.value(QStringLiteral("y")).toDouble() * zoom));
+}
+
+void press(QWidget* target, Qt::MouseButton button, QPoint pos, QEvent::Type type = QEvent::MouseButtonPress)
+{
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void click(QWidget* target, QPoint pos)
+{
+    press(target, Qt::LeftButton, pos);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, target->mapToGlobal(pos), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+bool wheel(ExposedView& view, QPoint delta)
+{
+    QWheelEvent event(QPointF(20, 20), QPointF(20, 20), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    return view.eventFilter(view.view(), &event);
+}
+
+QString tallBlocks(const QStringList& ids)
+{
+    QString html;
+    for (const QString& id : ids)
+        html += QStringLiteral("<div id=\"%1\" style=\"height:300px\">%1</div> ").arg(id);
+    return html;
+}
+
+} // namespace
+
+class TestWebkitHost : public QObject {
+    Q_OBJECT
+
+    InstalledServices services;
+
+private slots:
+
+    void indexPages()
+    {
+        QCOMPARE(MsgHtml::indexPageUrl(0).toString(), QStringLiteral("qrc:///html/html/index.html"));
+        QCOMPARE(MsgHtml::indexPageUrl(2).toString(), QStringLiteral("qrc:///html/html/index.html"));
+        QCOMPARE(MsgHtml::indexPageUrl(1).toString(), QStringLiteral("qrc:///html/html/favoriteIndex.html"));
+
+        auto view = loadedView();
+        QCOMPARE(js(*view, QStringLiteral("document.title")).toString(), QStringLiteral("index"));
+        QCOMPARE(attr(*view, QStringLiteral("#top > a"), QStringLiteral("href")),
+            QStringLiteral("custom://?id=button_more_0"));
+        QCOMPARE(text(*view, QStringLiteral("#top > a")), QStringLiteral("查看更多消息"));
+        QCOMPARE(js(*view, QStringLiteral("document.getElementById('top').lastElementChild.style.display"))
+                     .toString(),
+            QStringLiteral("none"));
+        QVERIFY(!view->hasBodyText());
+        // Every style sheet of the page loaded.
+        QCOMPARE(js(*view, QStringLiteral("document.styleSheets.length")).toInt(), 3);
+
+        auto favourites = loadedView(1);
+        QCOMPARE(js(*favourites, QStringLiteral("document.title")).toString(), QStringLiteral("favorite"));
+        QCOMPARE(count(*favourites, QStringLiteral("#top")), 0);
+        QCOMPARE(js(*favourites, QStringLiteral("document.styleSheets.length")).toInt(), 4);
+    }
+
+    void fragmentsArriveAsBuilt()
+    {
+        auto view = loadedView();
+        view->appendHtml(QStringLiteral("<div id=\"a\">it's \"quoted\" \\ back\nslash</div>"), false);
+        QCOMPARE(text(*view, QStringLiteral("#a")), QStringLiteral("it's \"quoted\" \\ backslash"));
+        view->appendHtml(QStringLiteral("<div id=\"b\">b</div><div id=\"c\">c</div>"), false);
+        QCOMPARE(count(*view, QStringLiteral("#b")), 1);
+        QCOMPARE(count(*view, QStringLiteral("#c")), 0);
+        QVERIFY(view->hasBodyText());
+
+        view->clearBody();
+        view->appendHtmlList(
+            QStringLiteral(" <div id=\"x\">1</div>\n <p id=\"y\">2</p> text <div id=\"z\">3</div> "));
+        QCOMPARE(
+            js(*view, QStringLiteral("document.getElementById('id_body').childNodes.length")).toInt(), 3);
+        QCOMPARE(js(*view,
+                     QStringLiteral("Array.prototype.map.call(document.getElementById('id_body').children,"
+                                    "function(e){return e.id;}).join()"))
+                     .toString(),
+            QStringLiteral("x,y,z"));
+        // A script literal cannot be ended by a line separator or a quote of the content.
+        view->appendHtml(QStringLiteral("<div id=\"s\">a\u2028b\u2029c'\r</div>"), false);
+        // The html parser reads the carriage return as a line break.
+        QCOMPARE(text(*view, QStringLiteral("#s")), QStringLiteral("a\u2028b\u2029c'\n"));
+    }
+
+    void noBridgeObjectReachesThePage()
+    {
+        auto view = loadedView();
+        QCOMPARE(view->insertions(), 0);
+        view->appendHtml(QStringLiteral("<div>1</div>"), false);
+        view->appendHtmlList(QStringLiteral("<div>2</div>"));
+        QCOMPARE(view->insertions(), 2);
+        QCOMPARE(js(*view, QStringLiteral("typeof messageObject")).toString(), QStringLiteral("undefined"));
+        // Only what the page itself defines lives on its window.
+        view->prependHtml(QStringLiteral("<div>0</div>"), false);
+        QCOMPARE(view->insertions(), 2);
+    }
+
+    void prependKeepsTheReadersPlace()
+    {
+        auto view = loadedView(0, QSize(400, 400));
+        view->prependHtml(tallBlocks({ QStringLiteral("m1") }), true);
+        view->prependHtml(tallBlocks({ QStringLiteral("m2") }), true);
+        view->prependHtml(tallBlocks({ QStringLiteral("m3") }), true);
+        // The inserted block stands at the top of the view.
+        QVERIFY(qAbs(js(*view, QStringLiteral("document.getElementById('m3').getBoundingClientRect().top"))
+                         .toInt())
+            <= 1);
+        QVERIFY(view->scrollValue() > 0);
+
+        view->prependHtmlList(tallBlocks({ QStringLiteral("o1"), QStringLiteral("o2") }), true);
+        QCOMPARE(
+            js(*view, QStringLiteral("document.getElementById('id_body').firstElementChild.id")).toString(),
+            QStringLiteral("o1"));
+        QVERIFY(qAbs(js(*view, QStringLiteral("document.getElementById('o2').getBoundingClientRect().top"))
+                         .toInt())
+            <= 1);
+
+        const int before = view->scrollValue();
+        view->prependHtml(tallBlocks({ QStringLiteral("n0") }), false);
+        QCOMPARE(view->scrollValue(), before);
+
+        // Scrolled up, an append that scrolls only at the end leaves the view in place.
+        view->mainFrame()->setScrollBarValue(Qt::Vertical, 0);
+        view->appendHtml(tallBlocks({ QStringLiteral("late") }), true);
+        QCOMPARE(view->scrollValue(), 0);
+        view->scrollToEnd(true);
+        QCOMPARE(view->scrollValue(), view->mainFrame()->scrollBarMaximum(Qt::Vertical));
+    }
+
+    void prependIntoEmptyAreaScrollsToEnd()
+    {
+        auto view = loadedView(0, QSize(400, 300));
+        view->prependHtml(tallBlocks({ QStringLiteral("only") })
+                              .repeated(1)
+                              .replace(QStringLiteral("300px"), QStringLiteral("900px")),
+            true);
+        QCOMPARE(view->scrollValue(), view->mainFrame()->scrollBarMaximum(Qt::Vertical));
+        QVERIFY(view->scrollValue() > 0);
+    }
+
+    void elementHtmlAndHistoryBar()
+    {
+        auto view = loadedView();
+        view->appendHtml(
+            QStringLiteral("<div id=\"Root_5\"><div class=\"a\">x</div><div class=\"bubble_content_middle\">"
+                           "old</div></div>"),
+            false);
+        view->setElementHtml(QStringLiteral("#Root_5"), QString(), QStringLiteral(".bubble_content_middle"));
+        QCOMPARE(text(*view, QStringLiteral("#Root_5 .bubble_content_middle")), QStringLiteral("old"));
+        view->setElementHtml(QStringLiteral("#Root_5"), QStringLiteral("<b>new</b>"),
+            QStringLiteral(".bubble_content_middle"));
+        QCOMPARE(text(*view, QStringLiteral("#Root_5 .bubble_content_middle")), QStringLiteral("new"));
+        QCOMPARE(text(*view, QStringLiteral("#Root_5 .a")), QStringLiteral("x"));
+        view->setElementHtml(QStringLiteral("#Root_5"), QStringLiteral("whole"), QString());
+        QCOMPARE(text(*view, QStringLiteral("#Root_5")), QStringLiteral("whole"));
+
+        const QString image = QStringLiteral("document.getElementById('top').lastElementChild.style.display");
+        const QString link = QStringLiteral("document.getElementById('top').firstElementChild.style.display");
+        view->showHistoryLoading(true, true);
+        QCOMPARE(js(*view, image).toString() + js(*view, link).toString(), QStringLiteral("inlinenone"));
+        view->showHistoryLoading(false, true);
+        QCOMPARE(js(*view, image).toString() + js(*view, link).toString(), QStringLiteral("noneinline"));
+        view->showHistoryLoading(false, false);
+        QCOMPARE(js(*view, image).toString() + js(*view, link).toString(), QStringLiteral("nonenone"));
+    }
+
+    void wheelRule()
+    {
+        ExposedView view;
+        view.resize(400, 300);
+        view.show();
+        view.loadIndexAndWait();
+        QSignalSpy top(&view, &WebkitWidget::signalWheelEventTop);
+        QSignalSpy bottom(&view, &WebkitWidget::signalWheelEventBottom);
+        for (int notch = 1; notch <= 3; ++notch)
+            QVERIFY(!wheel(view, QPoint(0, 120)));
+        QCOMPARE(top.count(), 0);
+        QVERIFY(!wheel(view, QPoint(0, 120)));
+        QCOMPARE(top.count(), 1);
+        QVERIFY(wheel(view, QPoint(0, 120)));
+        QVERIFY(wheel(view, QPoint(0, 120)));
+        QCOMPARE(top.count(), 1);
+        view.recoverResponseWheelEventForMoreHistoryMsg();
+        for (int notch = 1; notch <= 4; ++notch)
+            wheel(view, QPoint(0, 120));
+        QCOMPARE(top.count(), 2);
+
+        // A short page is also at its bottom; a horizontal wheel counts there.
+        for (int notch = 1; notch <= 4; ++notch)
+            wheel(view, QPoint(120, 0));
+        QCOMPARE(bottom.count(), 1);
+
+        // Scrolled down a little, an upward notch goes to the page and counts nothing.
+        view.appendHtml(tallBlocks({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }), false);
+        view.recoverResponseWheelEventForMoreHistoryMsg();
+        js(view, QStringLiteral("document.body.scrollTop=50"));
+        QVERIFY(view.scrollValue() > 0);
+        for (int notch = 1; notch <= 6; ++notch)
+            QVERIFY(!wheel(view, QPoint(0, 120)));
+        QCOMPARE(top.count(), 2);
+    }
+
+    void middleButtonNeverReachesThePage()
+    {
+        ExposedView view;
+        view.show();
+        view.loadIndexAndWait();
+        for (QEvent::Type type :
+            { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick }) {
+            QMouseEvent event(
+                type, QPoint(10, 10), QPoint(10, 10), Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+            QVERIFY(view.eventFilter(view.view(), &event));
+        }
+        QMouseEvent left(QEvent::MouseButtonPress, QPoint(10, 10), QPoint(10, 10), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!view.eventFilter(view.view(), &left));
+    }
+
+    void rightPressOnAMessage()
+    {
+        auto view = loadedView();
+        view->appendHtml(
+            QStringLiteral("<div id=\"Root_42\" name=\"name_42\"><div custommenu=\"1\" id=\"body\" "
+                           "style=\"height:60px\">message text</div></div>"),
+            false);
+        QSignalSpy menu(view.get(), &WebkitWidget::signalContextMenuForMsgId);
+        QSignalSpy selected(view.get(), &WebkitWidget::signalContextMenuPosForSelected);
+        press(view->view(), Qt::RightButton, centreOf(*view, QStringLiteral("#body")));
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(menu.at(0).at(0).toString(), QStringLiteral("42"));
+        QVERIFY(menu.at(0).at(1).toMap().isEmpty());
+        QCOMPARE(selected.count(), 0);
+
+        press(view->view(), Qt::RightButton, centreOf(*view, QStringLiteral("#top")));
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(selected.count(), 0);
+    }
+
+    void pictureAndHeadIconClicks()
+    {
+        auto view = loadedView();
+        const QString placeholder = QStringLiteral("qrc:/images/picview_default.png");
+        view->appendHtml(
+            QStringLiteral(
+                "<div id=\"Root_7\" name=\"name_7\"><img class=\"head_96\" ctype=\"headicon\" "
+                "width=\"36\" height=\"36\" src=\"%1\" /><div class=\"time_name_accept\">Bob</div>"
+                "<p><img class=\"p1_96\" ctype=\"image\" width=\"80px\" height=\"80px\" src=\"%1\" />"
+                "<img class=\"p2_96\" ctype=\"image\" width=\"80px\" height=\"80px\" src=\"%1\" />"
+                "<img class=\"p3_96\" ctype=\"image\" width=\"80px\" height=\"80px\" src=\"%1\" />"
+                "</p></div>")
+                .arg(placeholder),
+            false);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return js(*view, QStringLiteral("document.querySelector('.p3_96').complete")).toBool(); }));
+        QSignalSpy images(view.get(), &WebkitWidget::signalSingleClickedForImage);
+        click(view->view(), centreOf(*view, QStringLiteral(".p2_96")));
+        QCOMPARE(images.count(), 1);
+        QCOMPARE(images.at(0).at(0).toString(), QStringLiteral("p2_96"));
+        QCOMPARE(images.at(0).at(1).toStringList(),
+            QStringList({ QStringLiteral("p1_96"), QStringLiteral("p2_96"), QStringLiteral("p3_96") }));
+        QCOMPARE(images.at(0).at(2).toStringList().size(), 3);
+        QCOMPARE(images.at(0).at(2).toStringList().at(0), placeholder);
+
+        // Pressed on one picture and released elsewhere: no click.
+        press(view->view(), Qt::LeftButton, centreOf(*view, QStringLiteral(".p1_96")));
+        QMouseEvent release(QEvent::MouseButtonRelease,
+            centreOf(*view, QStringLiteral(".p3_96")) + QPoint(200, 0), QPoint(), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->view(), &release);
+        QCOMPARE(images.count(), 1);
+
+        QSignalSpy heads(view.get(), &WebkitWidget::signalSingleClickedForHeadIcon);
+        click(view->view(), centreOf(*view, QStringLiteral(".head_96")));
+        QCOMPARE(heads.count(), 1);
+        QCOMPARE(heads.at(0).at(0).toString(), QStringLiteral("head_96"));
+        QCOMPARE(heads.at(0).at(1).toString(), QStringLiteral("7"));
+        QCOMPARE(heads.at(0).at(2).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Bob"));
+
+        js(*view, QStringLiteral("document.querySelector('.head_96').setAttribute('externid','ext-1')"));
+        QSignalSpy external(view.get(), &WebkitWidget::signalSingleClickedForHeadIcon1);
+        click(view->view(), centreOf(*view, QStringLiteral(".head_96")));
+        QCOMPARE(external.count(), 1);
+        QCOMPARE(external.at(0).at(0).toString(), QStringLiteral("ext-1"));
+        QCOMPARE(heads.count(), 1);
+    }
+
+    void pageLoadsOnlyOwnFiles_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        const QString res = CWQSettingsGlobal::instance()->getResPath();
+        QTest::newRow("qrc") << "qrc:///images/loading.gif" << true;
+        QTest::newRow("resource folder") << QUrl::fromLocalFile(res + "/a.png").toString() << true;
+        QTest::newRow("download folder")
+            << QUrl::fromLocalFile(CWQSettingsGlobal::instance()->getDocPath() + "/b.pdf").toString() << true;
+        QTest::newRow("foreign file") << "file:///etc/passwd" << false;
+        QTest::newRow("dot-dot out") << QUrl::fromLocalFile(res + "/../../../../etc/passwd").toString()
+                                     << false;
+        QTest::newRow("file host") << "file://server/share/a.png" << false;
+        QTest::newRow("http") << "http://127.0.0.1/x.png" << false;
+        QTest::newRow("https") << "https://example.com/x.png" << false;
+        QTest::newRow("ftp") << "ftp://example.com/x" << false;
+    }
+
+    void pageLoadsOnlyOwnFiles()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(MsgPageNetworkAccess::isAllowed(QUrl(url)), allowed);
+    }
+
+    void pageNeverFetchesAMessageAddress()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        auto view = loadedView();
+        const QString local = CWQSettingsGlobal::instance()->getResPath() + QStringLiteral("/local.png");
+        QFile::copy(QStringLiteral(":/images/picview_default.png"), local);
+        view->appendHtml(
+            QStringLiteral("<div><img id=\"remote\" src=\"http://127.0.0.1:%1/x.png\" />"
+                           "<img id=\"local\" src=\"%2\" />"
+                           "<div style=\"background:url(http://127.0.0.1:%1/bg.png)\">x</div></div>")
+                .arg(server.serverPort())
+                .arg(QUrl::fromLocalFile(local).toString()),
+            false);
+        QVERIFY(VkTest::waitUntil([&] {
+            return js(*view,
+                QStringLiteral("document.getElementById('remote').complete && "
+                               "document.getElementById('local').complete"))
+                .toBool();
+        }));
+        QCOMPARE(js(*view, QStringLiteral("document.getElementById('local').naturalWidth")).toInt(), 120);
+        QCOMPARE(js(*view, QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!server.hasPendingConnections());
+    }
+
+    void loadFinishedReportsAndZooms()
+    {
+        MsgShowWidget view(nullptr, 0);
+        QSignalSpy finished(&view, &WebkitWidget::signalWebkitInitFinished);
+        view.loadIndexAndWait();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(qAbs(view.view()->zoomFactor() - g_uiScale) < 1e-6);
+    }
+};
+
+VK_TEST_MAIN(TestWebkitHost)
+#include "tst_webkithost.moc"

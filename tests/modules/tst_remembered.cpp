@@ -1,0 +1,212 @@
+// Remembered accounts ("psf.ini"): round trip through the platforms, the remember mark, two
+// accounts and two login names, a file from another machine, the move of an older file, and
+// a file that only its user can read.
+#include "core/CWQCommonCrypto.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQRememberedAccounts.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQUniPlatManager.h"
+#include "records/CWQModelRealServerInfo.h"
+#include "support/VkTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+CWQModelRealServerInfo account(quint64 uPlatId)
+{
+    CWQModelRealServerInfo info;
+    info.serverIdentity = QStringLiteral("srv");
+    info.orgId = uPlatId;
+    info.uPlatId = uPlatId;
+    return info;
+}
+
+QString serverForm(const QString& typed)
+{
+    return QString::fromLatin1(CWQCommon::md5Triple(typed).toBase64());
+}
+
+QString iniValue(const QString& path, const QString& key)
+{
+    return QSettings(path, QSettings::IniFormat).value(key).toString();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Read and write for its owner, nothing for the group and others.
+bool isUserOnly(const QString& path)
+{
+    const QFileDevice::Permissions permissions = QFile(path).permissions();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return (permissions & others) == 0 && permissions.testFlag(QFileDevice::ReadOwner)
+        && permissions.testFlag(QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+class TestRemembered : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CWQSettingsGlobal::instance()->load();
+        CWQServiceStartup::install();
+    }
+    void init() { CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800000010")); }
+    void cleanup()
+    {
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        QFile::remove(CWQRememberedAccounts::filePath());
+        QFile::remove(CWQRememberedAccounts::legacyFilePath());
+    }
+
+    void rememberedPasswordComesBack()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(11));
+        builder->setIsRememberPassword(11, true);
+        builder->setPassword(11, QStringLiteral("typed secret"));
+        const QString path = CWQRememberedAccounts::filePath();
+        QCOMPARE(iniValue(path, "13800000010/11/remberPass"), QStringLiteral("1"));
+        QVERIFY(!iniValue(path, "13800000010/11/pppp").isEmpty());
+        QVERIFY(fileBytes(path).contains("pppp"));
+        QVERIFY(!fileBytes(path).contains("typed secret"));
+        QVERIFY(isUserOnly(path));
+
+        // The next start: the platform reads the mark and the password in the server form.
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        CWQUniPlatManager* again = CWQBuilder::instance()->createPlat(account(11));
+        QVERIFY(again->_rememberPassword.load());
+        QCOMPARE(CWQBuilder::instance()->getPassword(11), serverForm(QStringLiteral("typed secret")));
+        QVERIFY(isUserOnly(path)); // still after rewriting
+    }
+
+    void clearingTheMarkKeepsThePasswordUntilTheNextSave()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(12));
+        builder->setIsRememberPassword(12, true);
+        builder->setPassword(12, QStringLiteral("pw"));
+        builder->setIsRememberPassword(12, false);
+        const QString path = CWQRememberedAccounts::filePath();
+        QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
+        QVERIFY(!iniValue(path, "13800000010/12/pppp").isEmpty());
+
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        CWQUniPlatManager* again = CWQBuilder::instance()->createPlat(account(12));
+        QVERIFY(!again->_rememberPassword.load());
+        QVERIFY(again->password().isEmpty());
+        CWQBuilder::instance()->setPassword(12, QStringLiteral("pw"));
+        QVERIFY(iniValue(path, "13800000010/12/pppp").isEmpty());
+    }
+
+    void accountsAndLoginNamesHaveTheirOwnGroups()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        for (quint64 id : { 21, 22 }) {
+            builder->createPlat(account(id));
+            builder->setIsRememberPassword(id, true);
+            builder->setPassword(id, QStringLiteral("pw-%1").arg(id));
+        }
+        CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13900000020"));
+        builder->createPlat(account(23));
+        builder->setIsRememberPassword(23, true);
+        QSettings file(CWQRememberedAccounts::filePath(), QSettings::IniFormat);
+        QCOMPARE(file.childGroups(),
+            (QStringList { QStringLiteral("13800000010"), QStringLiteral("13900000020") }));
+        file.beginGroup(QStringLiteral("13800000010"));
+        QCOMPARE(file.childGroups(), (QStringList { QStringLiteral("21"), QStringLiteral("22") }));
+    }
+
+    void anotherMachinesFileRemembersNothing()
+    {
+        const QString path = CWQRememberedAccounts::filePath();
+        {
+            QSettings file(path, QSettings::IniFormat);
+            file.setValue(QStringLiteral("13800000010/31/remberPass"), QStringLiteral("1"));
+            // Enciphered under a key that is not this machine's.
+            const QByteArray otherKey = QCryptographicHash::hash("elsewhere", QCryptographicHash::Md5);
+            file.setValue(QStringLiteral("13800000010/31/pppp"),
+                QString::fromLatin1(CWQCommon::symmetricEncrypt(otherKey, "hashed").toBase64()));
+        }
+        CWQUniPlatManager* platform = CWQBuilder::instance()->createPlat(account(31));
+        QVERIFY(!platform->_rememberPassword.load());
+        QVERIFY(platform->password().isEmpty());
+    }
+
+    void olderFileMovesRememberedAccountsOnly()
+    {
+        const QString oldPath = CWQRememberedAccounts::legacyFilePath();
+        const QString hashed = serverForm(QStringLiteral("already hashed"));
+        {
+            QSettings old(oldPath, QSettings::IniFormat);
+            old.setValue(QStringLiteral("13800000010/41/remberPass"), true);
+            old.setValue(QStringLiteral("13800000010/41/pppp"), QStringLiteral("clear text"));
+            old.setValue(QStringLiteral("13800000010/42/remberPass"), false);
+            old.setValue(QStringLiteral("13800000010/42/pppp"), QStringLiteral("forgotten"));
+            old.setValue(QStringLiteral("13900000020/43/remberPass"), true);
+            old.setValue(QStringLiteral("13900000020/43/pppp"), hashed);
+        }
+        CWQUniPlatManager::loadRememberedAccounts();
+        QVERIFY(!QFileInfo::exists(oldPath));
+        const QString path = CWQRememberedAccounts::filePath();
+        QVERIFY(isUserOnly(path));
+        QVERIFY(iniValue(path, "13800000010/42/remberPass").isEmpty());
+        QVERIFY(!fileBytes(path).contains("clear text"));
+
+        // Both come back in the form the sign-in sends: clear text hashed, a hash kept.
+        CWQUniPlatManager* first = CWQBuilder::instance()->createPlat(account(41));
+        QVERIFY(first->_rememberPassword.load());
+        QCOMPARE(first->password(), serverForm(QStringLiteral("clear text")));
+        CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13900000020"));
+        CWQUniPlatManager* other = CWQBuilder::instance()->createPlat(account(43));
+        QCOMPARE(other->password(), hashed);
+    }
+
+    void existingFileStopsTheMove()
+    {
+        const QString oldPath = CWQRememberedAccounts::legacyFilePath();
+        {
+            QSettings old(oldPath, QSettings::IniFormat);
+            old.setValue(QStringLiteral("13800000010/51/remberPass"), true);
+            old.setValue(QStringLiteral("13800000010/51/pppp"), QStringLiteral("x"));
+        }
+        CWQBuilder::instance()->createPlat(account(52));
+        CWQBuilder::instance()->setIsRememberPassword(52, true);
+        CWQUniPlatManager::loadRememberedAccounts();
+        QVERIFY(QFileInfo::exists(oldPath));
+        QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/51/remberPass").isEmpty());
+    }
+
+    void readingMakesNoFile()
+    {
+        CWQBuilder::instance()->createPlat(account(61));
+        QVERIFY(!QFileInfo::exists(CWQRememberedAccounts::filePath()));
+    }
+
+    void cipherRoundTrip()
+    {
+        const QString stored = CWQUniPlatManager::encryptPassword(QStringLiteral("abc"));
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(CWQUniPlatManager::decryptPassword(stored), QStringLiteral("abc"));
+        QCOMPARE(CWQUniPlatManager::decryptPassword(QStringLiteral("bm90IGEgY2lwaGVy")), QString());
+        // The settings object stores its own password through the same cipher.
+        QCOMPARE(CWQPlatformDirectory::instance()->decryptPassword(stored), QStringLiteral("abc"));
+    }
+};
+
+VK_TEST_MAIN(TestRemembered)
+#include "tst_remembered.moc"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// An X server of the test's own on a free display number, for as long as the object lives.
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+
+    // False (and the test should skip) when Xvfb is missing or does not come up.
+    bool start();
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};

@@ -1,0 +1,117 @@
+#include "support/VkTest.h"
+
+#include "platform/desktop/CrashCapture.h"
+#include "platform/desktop/ProcessMemory.h"
+#include "shell/CWQCrashReport.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <csignal>
+
+class TestCrashCapture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void crashLeavesTheRecordWithAStack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("segmentation fault") << "segv" << int(SIGSEGV);
+        QTest::newRow("abort") << "abort" << int(SIGABRT);
+        QTest::newRow("floating-point error") << "fpe" << int(SIGFPE);
+    }
+
+    void crashLeavesTheRecordWithAStack()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, signalNumber);
+        QTemporaryDir folder;
+        // An older record is replaced, not appended to.
+        writeFile(folder.filePath(QStringLiteral("vokara.log.bak.sav")), "OLD RECORD\n");
+
+        QProcess child;
+        child.start(QStringLiteral(VK_CRASH_CHILD), { folder.path(), how });
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        // The signal's default action followed the handler.
+        QCOMPARE(child.exitCode(), signalNumber);
+
+        const QString record = readFile(folder.filePath(QStringLiteral("vokara.log.bak.sav")));
+        QVERIFY(!record.contains(QStringLiteral("OLD RECORD")));
+        QVERIFY(record.startsWith(QStringLiteral("Debug: before the crash (0:)\n\n")));
+        QVERIFY(record.contains(QRegularExpression(
+            QStringLiteral("\r\nWorkingset memory: [1-9][0-9]* M\\.\r\nPagefile memory: [0-9]+ M\\.\r\n"))));
+        const int stack = record.indexOf(QStringLiteral("\r\n\r\n Crash stack:\r\n"));
+        QVERIFY(stack > 0);
+        const QStringList frames = record.mid(stack).split(QLatin1Char('\n')).mid(3);
+        // Every frame starts with its address; the crashing thread's calls are named,
+        // innermost first (the crashing function itself may be an unnamed cold part).
+        QVERIFY(frames.size() > 3);
+        for (const QString& frame : frames.mid(0, frames.size() - 2))
+            QVERIFY2(frame.startsWith(QStringLiteral("0x")), qPrintable(frame));
+        const int outer = record.indexOf(
+            QRegularExpression(QStringLiteral("\n0x[0-9a-f]+ vkCrashOuter\\+0x[0-9a-f]+\n")));
+        const int main
+            = record.indexOf(QRegularExpression(QStringLiteral("\n0x[0-9a-f]+ main\\+0x[0-9a-f]+\n")));
+        QVERIFY2(outer > stack && main > outer, qPrintable(record.mid(stack)));
+        QVERIFY(record.endsWith(QStringLiteral("\n\n")));
+        // The log itself is untouched.
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("vokara.log"))),
+            QStringLiteral("Debug: before the crash (0:)\n\n"));
+    }
+
+    void memoryFiguresFromTheStatusFile()
+    {
+        const QByteArray status
+            = "Name:\tvokara\nVmPeak:\t  999999 kB\nVmRSS:\t  204800 kB\nVmSwap:\t    3072 kB\n";
+        const ProcessMemory::Counters counters
+            = ProcessMemory::parseStatus(status.constData(), size_t(status.size()));
+        QVERIFY(counters.valid);
+        QCOMPARE(counters.workingSetBytes, quint64(200) << 20);
+        QCOMPARE(counters.pagefileBytes, quint64(3) << 20);
+        QVERIFY(!ProcessMemory::parseStatus("Name:\tx\n", 8).valid);
+        QVERIFY(ProcessMemory::read().workingSetBytes > 0);
+    }
+
+    void dumpLibraryAbsentIsSilent()
+    {
+        QTemporaryDir data;
+        QVERIFY(!CWQCrashReport::bindDumpLibrary(
+            QDir::tempPath() + QStringLiteral("/no-such-folder"), data.path()));
+        QVERIFY(!CrashCapture::bindDumpLibrary(
+            QStringLiteral(VK_CRASH_CHILD), data.filePath(QStringLiteral("d")), nullptr));
+    }
+
+    void dumpCallbackBacksUpBothLogs()
+    {
+        QTemporaryDir data;
+        writeFile(data.filePath(QStringLiteral("vokara.log")), "this run\n");
+        writeFile(data.filePath(QStringLiteral("ptcl.log")), "trace\n");
+        writeFile(data.filePath(QStringLiteral("vokara.log.bak")), "an earlier run\n");
+        // The stand-in library calls the callback as soon as it is bound.
+        QVERIFY(CWQCrashReport::bindDumpLibrary(QStringLiteral(VK_DUMP_LIBRARY_DIR), data.path()));
+        QVERIFY(QFile::exists(data.filePath(QStringLiteral("vokara.dmp.seen"))));
+        QCOMPARE(readFile(data.filePath(QStringLiteral("vokara.log.bak"))), QStringLiteral("this run\n"));
+        QCOMPARE(readFile(data.filePath(QStringLiteral("ptcl.log.bak"))), QStringLiteral("trace\n"));
+        QCOMPARE(CWQCrashReport::backupLogs(data.path()),
+            QStringList({ data.filePath(QStringLiteral("vokara.log.bak")),
+                data.filePath(QStringLiteral("ptcl.log.bak")) }));
+    }
+
+private:
+    static void writeFile(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    static QString readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+VK_TEST_MAIN(TestCrashCapture)
+#include "tst_crashcapture.moc"

@@ -1,0 +1,260 @@
+#include "support/VkTest.h"
+
+#include "core/CWQCommon.h"
+#include "core/CWQSettingsGlobal.h"
+#include "shell/CWQLogHandler.h"
+#include "shell/CWQStartup.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// True while some process holds the flock on the file.
+bool lockHeld(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// One run of the program in a home of its own, offscreen.
+class Program {
+public:
+    explicit Program(const QString& home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DISPLAY"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    void start(const QStringList& arguments = {}) { m_process.start(QStringLiteral(VK_PROGRAM), arguments); }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CWQStartup::initResources();
+        m_home = VkTest::homePath();
+        m_data = m_home + QStringLiteral("/.local/share/vokara");
+    }
+
+    void conversationArgument_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("dialogId");
+        QTest::newRow("program only") << QStringList { "vokara" } << "";
+        QTest::newRow("none at all") << QStringList {} << "";
+        QTest::newRow("with id") << QStringList { "vokara", "dialogId=42" } << "42";
+        QTest::newRow("prefix alone") << QStringList { "vokara", "dialogId=" } << "";
+        QTest::newRow("capitals") << QStringList { "vokara", "DIALOGID=42" } << "";
+        QTest::newRow("other argument") << QStringList { "vokara", "--x", "dialogId=42" } << "";
+    }
+
+    void conversationArgument()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, dialogId);
+        QCOMPARE(CWQStartup::conversationArgument(arguments), dialogId);
+    }
+
+    void scaledRules_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("rules");
+        QTest::newRow("1.0")
+            << 1.0
+            << "QCheckBox {spacing: 10px;}\n QCheckBox::indicator { width: 16px; height: 16px;}\n"
+               "QComboBox:down-arrow{width: 12px; height: 7px;}\n";
+        QTest::newRow("1.5")
+            << 1.5
+            << "QCheckBox {spacing: 15px;}\n QCheckBox::indicator { width: 24px; height: 24px;}\n"
+               "QComboBox:down-arrow{width: 18px; height: 10px;}\n";
+        QTest::newRow("1.25")
+            << 1.25
+            << "QCheckBox {spacing: 12px;}\n QCheckBox::indicator { width: 20px; height: 20px;}\n"
+               "QComboBox:down-arrow{width: 15px; height: 8px;}\n";
+    }
+
+    void scaledRules()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, rules);
+        QCOMPARE(CWQStartup::scaledStyleRules(scale), rules);
+        const QString sheet = CWQStartup::styleSheet(scale);
+        QVERIFY(sheet.endsWith(rules));
+        QVERIFY(sheet.contains(QStringLiteral("QScrollBar:vertical")));
+    }
+
+    void supplementDictionaryAndCatalogues()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(":/lang/vokara_cn.qm")));
+        QVERIFY(QFile::exists(QStringLiteral(":/lang/widgets.qm")));
+        CWQStartup::loadSupplementMap();
+        QCOMPARE(CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("VokChat")),
+            QString::fromUtf8("沃卡"));
+        QCOMPARE(CWQCommon::supplementMap()->size(), 10);
+        CWQStartup::installTranslators(this);
+        QCOMPARE(
+            QCoreApplication::translate("CWQDeamonWidget", "Main Panel"), QString::fromUtf8("打开主面板"));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QString::fromUtf8("撤销"));
+        // The client's catalogue holds the texts of every library: core's and the widgets' too.
+        QCOMPARE(QCoreApplication::translate("CWQGlobal", "Yestoday"), QString::fromUtf8("昨天"));
+        QCOMPARE(QCoreApplication::translate("CWQMovedDialogWin", "Minimize"), QString::fromUtf8("最小化"));
+    }
+
+    void logEntries()
+    {
+        const QString log = m_home + QStringLiteral("/entries.log");
+        CWQLogHandler::install(log);
+        qDebug("plain debug");
+        qWarning() << QString::fromUtf8("警告 text");
+        qInfo("info");
+        // Entries from many threads never interleave.
+        QVector<int> work(200, 0);
+        QtConcurrent::blockingMap(work, [](int&) { qDebug("%s", QByteArray(300, 'z').constData()); });
+        qInstallMessageHandler(nullptr);
+
+        const QString text = readFile(log);
+        QVERIFY(text.startsWith(
+            QString::fromUtf8("Debug: plain debug (0:)\n\nWarning: \"警告 text\" (0:)\n\n\n")));
+        const QString entry = QStringLiteral("Debug: ") + QString(300, 'z') + QStringLiteral(" (0:)\n\n");
+        QCOMPARE(text.count(entry), 200);
+        QCOMPARE(text.size(), text.indexOf(entry) + 200 * entry.size());
+
+        QMessageLogContext context("file.cpp", 17, "void f()", "vokara.test");
+        QCOMPARE(CWQLogHandler::formatEntry(QtCriticalMsg, context, QStringLiteral("bad")),
+            QStringLiteral("Critical: bad (17:void f())\n"));
+        QCOMPARE(CWQLogHandler::formatEntry(QtInfoMsg, context, QStringLiteral("x")), QString());
+    }
+
+    void dirServerDefaults()
+    {
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        settings->load();
+        // First run with an address already present: overwritten with the defaults.
+        settings->setSettingVersion(0);
+        settings->setServerIp(QStringLiteral("10.1.1.1"), true);
+        settings->setServerPort(1234, true);
+        CWQStartup::applyDirServerDefaults();
+        QCOMPARE(settings->getSettingVersion(), 1);
+        QCOMPARE(settings->getServerIp(), CWQSettingsGlobal::defaultServerIp());
+        QCOMPARE(settings->getServerPort(), ushort(62716));
+        // A later run keeps what is stored.
+        settings->setServerIp(QStringLiteral("10.1.1.1"), true);
+        settings->setServerPort(1234, true);
+        CWQStartup::applyDirServerDefaults();
+        QCOMPARE(settings->getServerIp(), QStringLiteral("10.1.1.1"));
+        QCOMPARE(settings->getServerPort(), ushort(1234));
+        settings->load();
+        QCOMPARE(settings->getServerIp(), QStringLiteral("10.1.1.1"));
+    }
+
+    // The program itself: settings and a fresh log on start; a second start hands its
+    // argument over and ends without touching the running client's files.
+    void programStartAndHandOver()
+    {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(
+            home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString data = home.filePath(QStringLiteral(".local/share/vokara"));
+        writeFile(data + QStringLiteral("/vokara.log"), "PREVIOUS RUN\n");
+        writeFile(data + QStringLiteral("/ptcl.log"), "PREVIOUS TRACE\n");
+
+        Program first(home.path());
+        first.start();
+        QVERIFY(first.process().waitForStarted());
+        const QString log = data + QStringLiteral("/vokara.log");
+        // Ready once the sign-in window is up: the hand-over socket is served from then on.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return readFile(log).contains(QStringLiteral("Input dialogId:")); }, 30000));
+        QVERIFY(!readFile(log).contains(QStringLiteral("PREVIOUS RUN")));
+        QVERIFY(!QFile::exists(data + QStringLiteral("/ptcl.log")));
+        QVERIFY(QFile::exists(data + QStringLiteral("/settings.ini")));
+        QVERIFY(QFile::exists(data + QStringLiteral("/dirSrv.ini")));
+        QVERIFY(readFile(log).contains(QStringLiteral("Debug: Vokara version: 3.9.7 503908 (0:)\n\n")));
+        QSettings dirSrv(data + QStringLiteral("/dirSrv.ini"), QSettings::IniFormat);
+        QCOMPARE(dirSrv.value(QStringLiteral("DirServer/port")).toInt(), 62716);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return QFile::exists(home.filePath(QStringLiteral("run/localserver-vk"))); }, 30000));
+        writeFile(data + QStringLiteral("/ptcl.log"), "FIRST CLIENT TRACE\n");
+
+        Program second(home.path());
+        second.start({ QStringLiteral("dialogId=42") });
+        QVERIFY(second.process().waitForFinished(60000));
+        QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process().exitCode(), 0);
+
+        QVERIFY(VkTest::waitUntil(
+            [&] { return readFile(log).contains(QStringLiteral("onReceiveWeb input realDialogId: \"42\"")); },
+            30000));
+        QVERIFY(readFile(log).contains(QStringLiteral("onReceiveWeb input dialogId: \"dialogId=42\"")));
+        // The running client's own log and trace are still there.
+        QVERIFY(readFile(log).contains(QStringLiteral("Debug: Vokara version:")));
+        QCOMPARE(readFile(data + QStringLiteral("/ptcl.log")), QStringLiteral("FIRST CLIENT TRACE\n"));
+        QCOMPARE(first.process().state(), QProcess::Running);
+
+        // A crash of the running client leaves its log with the crash record beside it.
+        ::kill(pid_t(first.process().processId()), SIGSEGV);
+        QVERIFY(first.process().waitForFinished(30000));
+        QCOMPARE(first.process().exitStatus(), QProcess::CrashExit);
+        const QString record = readFile(log + QStringLiteral(".bak.sav"));
+        QVERIFY(record.startsWith(readFile(log)));
+        QVERIFY(record.contains(QStringLiteral("onReceiveWeb input realDialogId: \"42\"")));
+        QVERIFY(record.contains(QStringLiteral("\r\n\r\n Crash stack:\r\n0x")));
+        QVERIFY2(record.contains(QStringLiteral("crashSignalHandler")), qPrintable(record.right(2000)));
+    }
+
+private:
+    QString m_home;
+    QString m_data;
+};
+
+VK_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,213 @@
+// The eliding label, the settings line, the combo box that lets go of the focus and
+// the loading animation.
+#include "WidgetShots.h"
+#include "support/VkTest.h"
+
+#include "shell/widgets/CWQAnimate.h"
+#include "shell/widgets/CWQComboBox.h"
+#include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQLine.h"
+
+#include <QMovie>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLong = QStringLiteral(
+    "Quarterly planning meeting moved to Thursday afternoon in the large room on the third floor");
+const QChar kEllipsis(0x2026);
+
+// Paints the label as the screen would: a pass that applies a shortened text asks
+// for one more paint.
+void paint(QWidget* widget)
+{
+    widget->grab();
+    widget->grab();
+}
+
+struct LabelFixture {
+    QWidget window;
+    CWQLabel* label;
+    explicit LabelFixture(int width)
+    {
+        label = new CWQLabel(&window);
+        label->setGeometry(0, 0, width, label->fontMetrics().lineSpacing() + 4);
+        window.resize(600, 200);
+        window.show();
+    }
+    void makeMultiLine(int limit, int height)
+    {
+        label->m_elideMode = Qt::ElideRight;
+        label->m_wrapMode = 3;
+        label->setWordWrap(true);
+        label->m_lineLimit = limit;
+        label->m_limitSet = true;
+        label->setMaximumHeight(height);
+        label->resize(label->width(), height);
+    }
+};
+
+} // namespace
+
+class TestLabels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { WidgetShots::applyStyle(); }
+
+    void noElideModeKeepsTheText()
+    {
+        LabelFixture fixture(60);
+        QCOMPARE(fixture.label->m_elideMode, int(Qt::ElideNone));
+        QCOMPARE(fixture.label->contextMenuPolicy(), Qt::NoContextMenu);
+        fixture.label->setText(kLong);
+        paint(fixture.label);
+        fixture.label->resize(30, 20);
+        paint(fixture.label);
+        QCOMPARE(fixture.label->text(), kLong);
+        QVERIFY(!fixture.label->isElided());
+    }
+
+    void oneLineElidesAndComesBackWhenWidened()
+    {
+        LabelFixture fixture(120);
+        fixture.label->m_elideMode = Qt::ElideRight;
+        fixture.label->setText(kLong);
+        QCOMPARE(fixture.label->text(), kLong); // unshortened until painted
+        paint(fixture.label);
+        QVERIFY(fixture.label->isElided());
+        QVERIFY(fixture.label->text().endsWith(kEllipsis));
+        QVERIFY(fixture.label->fontMetrics().horizontalAdvance(fixture.label->text()) <= 120);
+        QCOMPARE(fixture.label->fullText(), kLong);
+        QVERIFY(WidgetShots::save(fixture.label, QStringLiteral("label_elided")));
+
+        const int fits = fixture.label->fontMetrics().horizontalAdvance(kLong) + 10;
+        fixture.window.resize(fits + 10, 200);
+        fixture.label->resize(fits, fixture.label->height());
+        paint(fixture.label);
+        QCOMPARE(fixture.label->text(), kLong);
+        QVERIFY(!fixture.label->isElided());
+    }
+
+    void twoLinesShowTheFirstWholeAndCutTheSecond()
+    {
+        LabelFixture fixture(150);
+        const int spacing = fixture.label->fontMetrics().lineSpacing();
+        fixture.makeMultiLine(2, spacing * 5);
+        fixture.label->setText(kLong);
+        paint(fixture.label);
+        QVERIFY(fixture.label->isElided());
+        QCOMPARE(fixture.label->lineCount(), 2);
+
+        QTextLayout layout(kLong, fixture.label->font());
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(150);
+        layout.endLayout();
+        const QString firstLine = kLong.left(first.textLength());
+        const QString shown = fixture.label->text();
+        QVERIFY2(shown.startsWith(firstLine), qPrintable(shown));
+        QVERIFY(shown.endsWith(kEllipsis));
+        const QString second = shown.mid(firstLine.size());
+        QVERIFY(fixture.label->fontMetrics().horizontalAdvance(second) <= 150);
+        QVERIFY(WidgetShots::save(&fixture.window, QStringLiteral("label_twolines")));
+    }
+
+    void maximumHeightOfOneLineShowsOneLine()
+    {
+        LabelFixture fixture(150);
+        const int spacing = fixture.label->fontMetrics().lineSpacing();
+        fixture.makeMultiLine(3, spacing + spacing / 2);
+        fixture.label->setText(kLong);
+        paint(fixture.label);
+        QCOMPARE(fixture.label->lineCount(), 1);
+        QVERIFY(fixture.label->fontMetrics().horizontalAdvance(fixture.label->text()) <= 150);
+        QVERIFY(fixture.label->text().endsWith(kEllipsis));
+    }
+
+    void sameTextTwiceStartsNoPass()
+    {
+        LabelFixture fixture(120);
+        fixture.label->m_elideMode = Qt::ElideRight;
+        fixture.label->setText(kLong);
+        paint(fixture.label);
+        const QString shortened = fixture.label->text();
+        fixture.label->setText(kLong);
+        QCOMPARE(fixture.label->text(), shortened); // not reset to the full text
+        fixture.label->setText(QStringLiteral("Short"));
+        QCOMPARE(fixture.label->text(), QStringLiteral("Short"));
+        paint(fixture.label);
+        QCOMPARE(fixture.label->text(), QStringLiteral("Short"));
+        QVERIFY(!fixture.label->isElided());
+    }
+
+    void newTextOnlyIgnoresResizes()
+    {
+        LabelFixture fixture(120);
+        fixture.label->m_elideMode = Qt::ElideRight;
+        fixture.label->m_newTextOnly = true;
+        fixture.label->setText(kLong);
+        paint(fixture.label);
+        QVERIFY(fixture.label->isElided());
+        const QString shortened = fixture.label->text();
+        fixture.label->resize(
+            fixture.label->fontMetrics().horizontalAdvance(kLong) + 10, fixture.label->height());
+        paint(fixture.label);
+        QCOMPARE(fixture.label->text(), shortened);
+    }
+
+    void lineMarksTheChosenEntry()
+    {
+        CWQLine line;
+        line.resize(4, 300);
+        QMetaObject::invokeMethod(&line, "setTabIndex", Q_ARG(int, 2));
+        QCOMPARE(line.tabIndex(), 2);
+        QFont font;
+        font.setPointSize(9);
+        const int h = QFontMetrics(font).height();
+        const int top = (h + 20) * 2;
+        const QImage image = line.grab().toImage();
+        QCOMPARE(image.pixelColor(1, top + 1), QColor(0, 0, 255));
+        QCOMPARE(image.pixelColor(1, top + h - 1), QColor(0, 0, 255));
+        QCOMPARE(image.pixelColor(1, top - 1), QColor(0xe3, 0xe3, 0xe3));
+        QCOMPARE(image.pixelColor(1, top + h), QColor(0xe3, 0xe3, 0xe3));
+    }
+
+    void comboLetsGoOfTheFocus()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* combo = new CWQComboBox;
+        combo->addItems({ "Chinese", "English" });
+        layout->addWidget(combo);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        combo->setFocus();
+        QVERIFY(VkTest::waitUntil([combo] { return combo->hasFocus(); }));
+        combo->showPopup();
+        combo->hidePopup();
+        QVERIFY(!combo->hasFocus());
+    }
+
+    void animationRunsWhileShown()
+    {
+        QWidget window;
+        auto* animate = new CWQAnimate(&window);
+        QCOMPARE(animate->size(), QSize(32, 32));
+        QVERIFY(animate->movie()->isValid());
+        QVERIFY(animate->movie()->frameCount() > 1);
+        QCOMPARE(animate->movie()->cacheMode(), QMovie::CacheAll);
+        window.show();
+        QCOMPARE(animate->movie()->state(), QMovie::Running);
+        animate->hide();
+        QCOMPARE(animate->movie()->state(), QMovie::NotRunning);
+        animate->show();
+        QCOMPARE(animate->movie()->state(), QMovie::Running);
+        QVERIFY(WidgetShots::save(animate, QStringLiteral("loading")));
+    }
+};
+
+VK_TEST_MAIN(TestLabels)
+#include "tst_labels.moc"

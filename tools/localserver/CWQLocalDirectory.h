@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The organisation the local server serves: its entity, the department tree and the
+// members placed in it, from the data file or generated at any size.
+class CWQLocalDirectory {
+public:
+    struct Department {
+        qint64 id = 0;
+        qint64 parentId = 0;
+        QString name;
+        QString code; // path code: the parent's code, "-", then this node's own part
+        qint64 seq = 0;
+        qint64 modifyTime = 0;
+    };
+    struct Member {
+        qint64 memberId = 0;
+        quint64 userId = 0;
+        QString userUniId;
+        QString name;
+        QString mobile;
+        QString position;
+        QString email;
+        qint64 departmentId = 0;
+        qint32 visibleFlag = 0;
+        qint32 registered = 1;
+    };
+
+    // Struct ids of member places: this base plus the member id, apart from departments.
+    static constexpr qint64 kPlaceIdBase = 100000000;
+
+    void setEntity(qint64 orgId, const QString& name, const QString& recordDomain);
+    // Reads "organisation" of the data file: "name", "departments" and "members".
+    void load(const QVariantMap& organisation);
+    // Adds members and departments several levels deep, with Chinese and Latin names,
+    // deterministically from the seed; existing entries are kept.
+    void generate(int memberCount, int departmentCount, quint32 seed = 1);
+
+    qint64 orgId() const { return m_orgId; }
+    QString name() const { return m_name; }
+    int memberCount() const { return m_members.size(); }
+    int departmentCount() const { return m_departments.size(); }
+    const Member* memberByUserUniId(const QString& userUniId) const;
+    const Member* memberByMobile(const QString& mobile) const;
+    const Member* memberByUserId(quint64 userId) const;
+    const Department* department(qint64 id) const;
+    // Renames a department and marks it changed at that time.
+    bool renameDepartment(qint64 id, const QString& name, qint64 when);
+
+    // Reply values, as the client reads them.
+    QVariantMap entityMap() const;
+    QVariantMap departmentMap(const Department& department) const;
+    QVariantMap placeMap(const Member& member) const;
+    QVariantMap memberMap(const Member& member) const;
+    // Every department, member place and member.
+    void all(QVariantList* structs, QVariantList* members) const;
+    // The direct children (departments and member places) of a department (0: the top level),
+    // or its whole subtree when cascade is set.
+    void children(qint64 departmentId, bool cascade, QVariantList* structs, QVariantList* members) const;
+    // Departments changed after the time, by id.
+    QVariantList changedSince(qint64 time) const;
+    // Members whose name, mobile or pinyin (whole or initials) contains the keyword.
+    QList<const Member*> search(const QString& keyword, int limit) const;
+
+private:
+    void addDepartment(Department department);
+    void index(int at);
+    QString memberPinyin(const Member& member, QString* initials) const;
+
+    qint64 m_orgId = 0;
+    QString m_name;
+    QString m_recordDomain;
+    QList<Department> m_departments;
+    QHash<qint64, int> m_departmentAt;
+    QHash<qint64, QList<qint64>> m_childDepartments;
+    QList<Member> m_members;
+    QHash<qint64, int> m_memberAt;
+    QHash<QString, int> m_byUserUniId;
+    QHash<QString, int> m_byMobile;
+    QHash<quint64, int> m_byUserId;
+    QHash<qint64, QList<int>> m_membersOf;
+};

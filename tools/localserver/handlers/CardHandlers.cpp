@@ -1,0 +1,88 @@
+// Personal cards: a user's card with the organisation memberships, and the user's own
+// changes to card, career and education, and summary.
+#include "protocol/packets/CardPackets.h"
+#include "records/CKLModelOrg.h"
+#include "records/CWQModelCard.h"
+#include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/CWQLocalSession.h"
+
+#include <memory>
+
+namespace {
+
+// The parts of each user's card that the user changed, by uni id.
+using CardEdits = QHash<QString, QVariantMap>;
+
+QVariantMap cardDetail(CWQLocalServer& server, const CardEdits& edits, const QString& userUniId)
+{
+    CWQModelTarnCardDetail detail;
+    detail.userUniId = userUniId;
+    detail.recordDomain = server.domain();
+    CWQModelCard& card = detail.userCard;
+    card.userUniId = userUniId;
+    if (const CWQLocalDirectory::Member* member = server.directory().memberByUserUniId(userUniId)) {
+        detail.id = member->userId;
+        card.userId = qint64(member->userId);
+        card.orgId = server.directory().orgId();
+        card.name = member->name;
+        card.mobile = member->mobile;
+        card.registered = member->registered;
+        CKLModelOrgMember place;
+        place.fromMap(server.directory().memberMap(*member));
+        detail.orgMemberList.append(place);
+    }
+    QVariantMap map = detail.toMap();
+    QVariantMap userCard = map.value(QStringLiteral("userCard")).toMap();
+    userCard.insert(QStringLiteral("userUniId"), card.userUniId);
+    userCard.insert(QStringLiteral("mobile"), card.mobile);
+    userCard.insert(QStringLiteral("userId"), card.userId);
+    const QVariantMap edited = edits.value(userUniId);
+    for (auto it = edited.constBegin(); it != edited.constEnd(); ++it)
+        userCard.insert(it.key(), it.value());
+    map.insert(QStringLiteral("userCard"), userCard);
+    return map;
+}
+
+// Stores what the user sent under the request's key and answers with it.
+CWQLocalHandlers::UserHandler editCard(std::shared_ptr<CardEdits> edits, QStringList keys)
+{
+    return [edits, keys](CWQLocalSession&, const QString& user,
+               const QVariantMap& request) -> std::optional<QVariantMap> {
+        QVariantMap reply = localReply();
+        for (const QString& key : keys) {
+            const QVariant value = request.value(key);
+            if (!value.isValid())
+                continue;
+            if (value.type() == QVariant::Map) {
+                const QVariantMap fields = value.toMap();
+                for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+                    // Who the card belongs to is not the client's to change.
+                    if (it.key() != QLatin1String("userUniId") && it.key() != QLatin1String("mobile"))
+                        (*edits)[user].insert(it.key(), it.value());
+                }
+            } else {
+                (*edits)[user].insert(key, value);
+            }
+            reply.insert(key, value);
+        }
+        return reply;
+    };
+}
+
+} // namespace
+
+void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
+{
+    auto edits = std::make_shared<CardEdits>();
+    handlers.addSignedIn(PTCL_GET_TARN_CARD_DETAIL,
+        [edits](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
+            const QString who = request.value(QStringLiteral("userUniId"), user).toString();
+            return localReply(QStringLiteral("tarnCardDetail"), cardDetail(session.server(), *edits, who));
+        });
+    handlers.addSignedIn(PTCL_MODIFY_CARD, editCard(edits, { QStringLiteral("card") }));
+    handlers.addSignedIn(PTCL_MODIFY_CAREER_EDUCATION,
+        editCard(edits, { QStringLiteral("careerList"), QStringLiteral("educationList") }));
+    handlers.addSignedIn(PTCL_MODIFY_CARD_SUMMARY, editCard(edits, { QStringLiteral("cardSummary") }));
+}
