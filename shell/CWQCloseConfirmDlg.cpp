@@ -3,6 +3,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQMainTabForms.h"
+#include "shell/widgets/CWQWidget.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
