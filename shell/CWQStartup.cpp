@@ -223,8 +223,12 @@ int CWQStartup::run(int argc, char** argv)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     logScreenFacts(programFolder);
 
-    // The CJK face that Debian ships for the client's Chinese texts; unscaled.
-    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    // The faces the design names are the CJK face Debian ships (fonts-wqy-microhei), so
+    // any font family named in a style sheet or a widget draws Chinese too; unscaled.
+    const QString cjkFace = QStringLiteral("WenQuanYi Micro Hei");
+    for (const char* family : { "Microsoft YaHei", "微软雅黑", "Simsun", "SimSun", "宋体" })
+        QFont::insertSubstitution(QString::fromUtf8(family), cjkFace);
+    QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
     app.setStyleSheet(styleSheet(g_uiScale));
     installTranslators(&app);
     loadSupplementMap();
