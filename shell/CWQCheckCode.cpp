@@ -33,7 +33,8 @@ CWQCheckCode::CWQCheckCode(CWQLogin* loginWindow, const QString& mobile)
         if (CWQModuleReqAccount* module = account())
             module->getCheckCode(mobile);
     }
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQCheckCode::onNotifyRefresh);
+    connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQCheckCode::onNotifyRefresh);
     resendTimer = new QTimer(this);
     connect(resendTimer, &QTimer::timeout, this, &CWQCheckCode::timeOutTriggered);
     QMetaObject::connectSlotsByName(this);
@@ -59,8 +60,8 @@ void CWQCheckCode::timeOutTriggered()
     ui->btnResend->setText(tr("Resend") + QLatin1Char('(') + QString::number(secondsLeft) + QLatin1Char(')'));
 }
 
-void CWQCheckCode::onNotifyRefresh(qulonglong, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,
-    const QVariantMap&)
+void CWQCheckCode::onNotifyRefresh(
+    qulonglong, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc, const QVariantMap&)
 {
     if (type == WQNR::NOTIFY_REFRESH_SEND_CHECKCODE) {
         if (statCode == 0)

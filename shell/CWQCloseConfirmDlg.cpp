@@ -48,7 +48,8 @@ void CWQCloseConfirmDlg::onBtnOKClicked()
         close();
         // The exit deletes the main window, which is still running this dialog: it starts
         // once the dialog and the window's close handling have returned.
-        QMetaObject::invokeMethod(CWQDeamonWidget::instance(), &CWQDeamonWidget::onMenuExit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            CWQDeamonWidget::instance(), &CWQDeamonWidget::onMenuExit, Qt::QueuedConnection);
         return;
     }
     emit msgMainWindowHide();

@@ -39,7 +39,8 @@ CWQLogin::CWQLogin(QWidget* parent, quint64 uPlatId)
         button->setToolTip(tip);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
-        button->setGeometry(width() - scaledPixels(fromRight), scaledPixels(21), scaledPixels(w), scaledPixels(h));
+        button->setGeometry(
+            width() - scaledPixels(fromRight), scaledPixels(21), scaledPixels(w), scaledPixels(h));
         button->raise();
         return button;
     };

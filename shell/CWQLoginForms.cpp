@@ -41,7 +41,8 @@ template <class W> W* named(W* widget, const char* name)
 
 QSpacerItem* fixedGap(int height, int width = 20)
 {
-    return new QSpacerItem(scaledPixels(width), scaledPixels(height), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    return new QSpacerItem(
+        scaledPixels(width), scaledPixels(height), QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
 QSpacerItem* wideSpring()
@@ -324,7 +325,8 @@ void Ui_CWQCheckCode::setupUi(QWidget* page)
     resendRow->addItem(wideSpring());
     resendRow->addWidget(btnResend);
     verticalLayout->addLayout(resendRow);
-    verticalLayout->addItem(new QSpacerItem(20, scaledPixels(13), QSizePolicy::Minimum, QSizePolicy::Expanding));
+    verticalLayout->addItem(
+        new QSpacerItem(20, scaledPixels(13), QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     auto* buttons = named(new QHBoxLayout, "horizontalLayout");
     buttons->setSpacing(0);

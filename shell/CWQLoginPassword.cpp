@@ -58,8 +58,8 @@ CWQLoginPassword::CWQLoginPassword(quint64 uPlatId, CWQLogin* loginWindow)
     ui->setupUi(this);
     setFixedSize(scaledPixels(300), scaledPixels(320));
     ui->edtPwdName->setReadOnly(!freshSignIn);
-    ui->edtPwdName->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{11}")), ui->edtPwdName));
+    ui->edtPwdName->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{11}")), ui->edtPwdName));
 
     m_replyTimer = new QTimer(this);
     m_replyTimer->setSingleShot(true);
@@ -141,7 +141,8 @@ void CWQLoginPassword::on_edtPwdName_textChanged(const QString& arg1)
     showLoading(true);
 }
 
-void CWQLoginPassword::onNotifyNetStatus(qulonglong platId, WQ::WQNetStatus netStatus, const QString& statDesc)
+void CWQLoginPassword::onNotifyNetStatus(
+    qulonglong platId, WQ::WQNetStatus netStatus, const QString& statDesc)
 {
     if (netStatus == WQ::WQNetConnecting)
         return;
@@ -185,7 +186,8 @@ void CWQLoginPassword::askRegistered()
         module->isMobileRegistered(uPlatId);
 }
 
-void CWQLoginPassword::onNotifyUserStatus(qulonglong platId, WQ::WQUserStatus userStatus, const QString& statDesc)
+void CWQLoginPassword::onNotifyUserStatus(
+    qulonglong platId, WQ::WQUserStatus userStatus, const QString& statDesc)
 {
     if (platId != uPlatId || uPlatId == 0 || userStatus != WQ::WQUserOffline)
         return;
@@ -198,8 +200,8 @@ void CWQLoginPassword::onNotifyUserStatus(qulonglong platId, WQ::WQUserStatus us
     showLoading(false);
 }
 
-void CWQLoginPassword::onNotifyRefresh(
-    qulonglong platId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc, const QVariantMap& retData)
+void CWQLoginPassword::onNotifyRefresh(qulonglong platId, WQNR::NOTIFY_TYPE type, int statCode,
+    const QString& statDesc, const QVariantMap& retData)
 {
     switch (type) {
     case WQNR::NOTIFY_REFRESH_QUERY_REALSERVER:
@@ -242,8 +244,8 @@ void CWQLoginPassword::onNotifyRefresh(
         }
         m_replyTimer->stop();
         m_registeredAsked = false;
-        showUserNameStatus(statCode != 0 && !statDesc.isEmpty() ? statDesc : tr("Please register by Vokara App."),
-            false);
+        showUserNameStatus(
+            statCode != 0 && !statDesc.isEmpty() ? statDesc : tr("Please register by Vokara App."), false);
         ui->chkPwdRemember->setChecked(false);
         ui->edtPwdPwd->clear();
         setBusy(false);
@@ -371,7 +373,8 @@ void CWQLoginPassword::on_btnPwdForget_clicked()
     if (info.serverAttr.vokaraWebServer.isEmpty())
         return;
     CWQUtil::openWebPage(platId, 0,
-        info.serverAttr.vokaraWebServer + QStringLiteral("/pc/forgetPasswd.do?orgid=") + QString::number(info.orgId));
+        info.serverAttr.vokaraWebServer + QStringLiteral("/pc/forgetPasswd.do?orgid=")
+            + QString::number(info.orgId));
 }
 
 void CWQLoginPassword::onReplyTimeout()
@@ -445,8 +448,8 @@ void CWQLoginPassword::showInputStatus(const QString& text)
         btnPasswordStatus->setObjectName(QStringLiteral("btnPasswordStatus"));
         btnPasswordStatus->setFocusPolicy(Qt::NoFocus);
         const QPoint icon = ui->lblPwdPwdImg->mapTo(this, QPoint(0, 0));
-        btnPasswordStatus->setGeometry(icon.x(), icon.y() + ui->lblPwdPwdImg->height() - 1 + 3,
-            scaledPixels(240), scaledPixels(50));
+        btnPasswordStatus->setGeometry(
+            icon.x(), icon.y() + ui->lblPwdPwdImg->height() - 1 + 3, scaledPixels(240), scaledPixels(50));
         connect(btnPasswordStatus, &QPushButton::clicked, btnPasswordStatus, &QPushButton::hide);
     }
     btnPasswordStatus->setText(text);

@@ -111,7 +111,8 @@ void CWQLoginQrCode::onNotifyNetStatus(qulonglong uPlatId, WQ::WQNetStatus netSt
         requestCode();
 }
 
-void CWQLoginQrCode::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString& statDesc)
+void CWQLoginQrCode::onNotifyUserStatus(
+    qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString& statDesc)
 {
     if (uPlatId != CWQBuilder::instance()->getCurrentUPlatId() || !isShownPage())
         return;
@@ -156,7 +157,8 @@ void CWQLoginQrCode::onNotifyRefresh(
     case WQNR::NOTIFY_REFRESH_NOTIFY_LOGINWITHQRCODE:
         // A confirmation counts only for a code this page shows, while the user sees it,
         // and only once: anything else could sign in an account nobody chose here.
-        if (!isShownPage() || qrCode.isEmpty() || m_confirmedPlatId != 0 || CWQBuilder::isPreLoginPlat(uPlatId)) {
+        if (!isShownPage() || qrCode.isEmpty() || m_confirmedPlatId != 0
+            || CWQBuilder::isPreLoginPlat(uPlatId)) {
             qCWarning(lcShell) << "QR confirmation ignored for platform" << uPlatId;
             return;
         }

@@ -23,7 +23,8 @@ CWQLoginSetting::CWQLoginSetting(CWQLogin* loginWindow)
     ui->cmbProxyType->setFocus();
     connect(ui->leAddress, &QLineEdit::textChanged, this, &CWQLoginSetting::onTextChange);
     connect(ui->lePort, &QLineEdit::textChanged, this, &CWQLoginSetting::onTextChange);
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQLoginSetting::onNotifyRefresh);
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        &CWQLoginSetting::onNotifyRefresh);
     QMetaObject::connectSlotsByName(this);
     loadProxySetting();
 }
@@ -124,7 +125,8 @@ void CWQLoginSetting::onNotifyRefresh(
     setInputEnabled(ui->cmbProxyType->currentIndex() != 0);
     ui->cmbProxyType->setEnabled(true);
     checkBtnTestAbility();
-    QString text = statCode == 0 ? tr("Connect to proxy server successfully") : tr("Connect to proxy server error");
+    QString text
+        = statCode == 0 ? tr("Connect to proxy server successfully") : tr("Connect to proxy server error");
     // The system's own reason, when the test brought one, under the general line.
     if (statCode != 0 && !statDesc.isEmpty())
         text += QLatin1Char('\n') + statDesc;

@@ -173,7 +173,8 @@ void CWQMainTabWindow::on_tabbtnOrg_clicked()
 {
     showPage(m_contactsTab, CWQShellHooks::instance().createContactsTab, ui->tabbtnOrg);
     int count = 0;
-    if (m_chatlistTab && QMetaObject::invokeMethod(m_chatlistTab, "unreadInvitationCount", Q_RETURN_ARG(int, count)))
+    if (m_chatlistTab
+        && QMetaObject::invokeMethod(m_chatlistTab, "unreadInvitationCount", Q_RETURN_ARG(int, count)))
         m_contactsTab->setProperty("unreadInvitationCount", count);
 }
 
@@ -207,10 +208,12 @@ void CWQMainTabWindow::on_tabbtnCreateGroup_clicked(QWidget* anchor)
     QString padding;
     for (int value : { 2, 30, 2, 30 })
         padding += QString::number(value * g_uiScale, 'g') + QStringLiteral("px ");
-    menu.setStyleSheet(QStringLiteral("QMenu          { border: 1px solid white; border-radius: 6px; "
-                                      "background-color: white;}QMenu::item    { border: 1px solid transparent; "
-                                      "padding:")
-        + padding + QStringLiteral(";}QMenu::item:selected { border: 1px solid #6FCAF0; border-radius: 6px;}"));
+    menu.setStyleSheet(
+        QStringLiteral("QMenu          { border: 1px solid white; border-radius: 6px; "
+                       "background-color: white;}QMenu::item    { border: 1px solid transparent; "
+                       "padding:")
+        + padding
+        + QStringLiteral(";}QMenu::item:selected { border: 1px solid #6FCAF0; border-radius: 6px;}"));
     const char* entries[] = { "New Group", "New Notice", "New Conference", "Add contact" };
     for (int i = 0; i < 4; ++i)
         menu.addAction(tr(entries[i]))->setData(i);
@@ -255,7 +258,8 @@ void CWQMainTabWindow::onNotifyRefresh(
             applyOwnCard(retData.value(QStringLiteral("orgCard")).value<CWQModelCard>());
         break;
     case WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL:
-        if (statCode == 0 && retData.value(QStringLiteral("userUniId")).toString() == builder->getCurrentUserUniId())
+        if (statCode == 0
+            && retData.value(QStringLiteral("userUniId")).toString() == builder->getCurrentUserUniId())
             applyOwnCard(retData.value(QStringLiteral("orgCard")).value<CWQModelCard>());
         break;
     case WQNR::NOTIFY_REFRESH_LIBBASE_FOLDER_COUNT:
@@ -285,8 +289,8 @@ void CWQMainTabWindow::forcedLogout(const QString& reason)
         box.exec();
     }
     // Back to the sign-in window, which repeats the reason; the controller replaces this window.
-    QMetaObject::invokeMethod(CWQDeamonWidget::instance(), "returnToSignIn", Qt::QueuedConnection,
-        Q_ARG(QString, reason));
+    QMetaObject::invokeMethod(
+        CWQDeamonWidget::instance(), "returnToSignIn", Qt::QueuedConnection, Q_ARG(QString, reason));
 }
 
 void CWQMainTabWindow::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString&)
@@ -320,7 +324,8 @@ void CWQMainTabWindow::onBtnCloseClicked()
         return;
     }
     if (settings->isExitWhenClose()) {
-        QMetaObject::invokeMethod(CWQDeamonWidget::instance(), &CWQDeamonWidget::onMenuExit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            CWQDeamonWidget::instance(), &CWQDeamonWidget::onMenuExit, Qt::QueuedConnection);
         return;
     }
     hide();

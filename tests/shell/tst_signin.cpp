@@ -204,7 +204,9 @@ private slots:
         m_fixture = std::make_unique<LocalServerFixture>();
         QVERIFY2(m_fixture->start(), qPrintable(m_fixture->error()));
         connect(m_fixture->server(), &CWQLocalServer::requestReceived, this,
-            [this](quint32 command, quint16, const QVariantMap& body) { m_requests.append({ command, body }); });
+            [this](quint32 command, quint16, const QVariantMap& body) {
+                m_requests.append({ command, body });
+            });
         CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
         CWQSettingsGlobal::instance()->setServerPort(m_fixture->port(), false);
         if (!g_xvfb)
@@ -220,7 +222,8 @@ private slots:
     // A first start shows the QR page with its code; the link leads to the password page.
     void qrPageAtFirstRun()
     {
-        QCOMPARE(int(CWQSettingsGlobal::instance()->getLoginType()), int(CWQSettingsGlobal::LOGIN_TYPE_QRCODE));
+        QCOMPARE(
+            int(CWQSettingsGlobal::instance()->getLoginType()), int(CWQSettingsGlobal::LOGIN_TYPE_QRCODE));
         startClient();
         QVERIFY(login()->qrCodeMode);
         QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->qrCodePage);
@@ -241,7 +244,8 @@ private slots:
         QVERIFY(!login()->qrCodeMode);
         QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->passwordPage);
         QCOMPARE(login()->ui->btnSwitchLogin->text(), QStringLiteral("扫描二维码登录>>"));
-        QCOMPARE(int(CWQSettingsGlobal::instance()->getLoginType()), int(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD));
+        QCOMPARE(
+            int(CWQSettingsGlobal::instance()->getLoginType()), int(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD));
         // Escape leaves the window open.
         QTest::keyClick(login(), Qt::Key_Escape);
         QVERIFY(login()->isVisible());
@@ -257,14 +261,16 @@ private slots:
 
         QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
         const quint64 before = CWQBuilder::instance()->getCurrentUPlatId();
-        CWQNotifyCenter::instance()->wqNotifyRefresh(12345, WQNR::NOTIFY_REFRESH_NOTIFY_LOGINWITHQRCODE, 0, QString());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            12345, WQNR::NOTIFY_REFRESH_NOTIFY_LOGINWITHQRCODE, 0, QString());
         QTest::qWait(50);
         QCOMPARE(CWQBuilder::instance()->getCurrentUPlatId(), before);
         QVERIFY(login()->ui->btnSwitchLogin->isEnabled());
 
         QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
         QVERIFY(m_fixture->server()->scanQRCode(page->qrCode, kMobileA));
-        QVERIFY(VkTest::waitUntil([this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
         QVERIFY(VkTest::waitUntil([this] { return !login(); }));
         QCOMPARE(deamon()->mainWindow()->organisationName(), kOrgName);
     }
@@ -342,7 +348,8 @@ private slots:
 
         const QImage shot = screenshot(window, QStringLiteral("main-window"));
         QCOMPARE(shot.size(), window->size() * window->devicePixelRatioF());
-        QVERIFY(near(shot.pixelColor(35, window->ui->tabbtnCreateGroup->y() - 40), QColor(0x47, 0x62, 0x94))); // the tab bar
+        QVERIFY(near(shot.pixelColor(35, window->ui->tabbtnCreateGroup->y() - 40),
+            QColor(0x47, 0x62, 0x94))); // the tab bar
         QVERIFY(near(shot.pixelColor(shot.width() - 40, shot.height() - 40), Qt::white));
         QVERIFY(hasDarkPixel(shot, QRect(12, 8, 200, 26))); // the organisation's name
 
@@ -355,7 +362,8 @@ private slots:
         QVERIFY(!page->ui->edtPwdPwd->text().isEmpty());
         QVERIFY(page->ui->edtPwdPwd->text() != kPasswordA); // the stored form, never the password
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
-        QVERIFY(VkTest::waitUntil([this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
     }
 
     // The server's reason is shown as plain text, then the user is back on the sign-in window.
@@ -366,7 +374,8 @@ private slots:
         CWQLoginPassword* page = login()->passwordPage;
         QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
-        QVERIFY(VkTest::waitUntil([this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
 
         const QString reason = QStringLiteral("<b>Signed in elsewhere</b>");
         QString shown;
@@ -454,7 +463,8 @@ private slots:
         CWQLoginPassword* page = login()->passwordPage;
         QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
-        QVERIFY(VkTest::waitUntil([this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
         CWQMainTabWindow* window = deamon()->mainWindow();
 
         // Cancel: nothing changes.
