@@ -452,6 +452,43 @@ private slots:
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
     }
 
+    // The check-code page: one code sent per number, the countdown, the empty code, the way back.
+    void checkCodePage()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        const int sent = count(1001101);
+        login()->showCheckCodePage(kMobileA);
+        CWQCheckCode* page = login()->checkCodePage;
+        QVERIFY(page);
+        QCOMPARE(page->ui->lblTips->text(), QStringLiteral("验证码已发送到：") + kMobileA);
+        QVERIFY(VkTest::waitUntil([page] { return page->resendTimer->isActive(); }, 10000));
+        QCOMPARE(count(1001101), sent + 1);
+        login()->showCheckCodePage(kMobileA);
+        QCOMPARE(login()->checkCodePage, page);
+        QTest::qWait(50);
+        QCOMPARE(count(1001101), sent + 1);
+
+        page->timeOutTriggered();
+        QCOMPARE(page->ui->btnResend->text(), QStringLiteral("重新发送(119)"));
+        QVERIFY(!page->ui->btnResend->isEnabled());
+        page->on_btnCheckCodeOk_clicked();
+        QCOMPARE(page->inputStatus(), QStringLiteral("验证码无效!"));
+
+        // The QR side and back: the check-code page again, not the password page.
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), page);
+        QTest::mouseClick(page->ui->btnCheckCodePreview, Qt::LeftButton);
+        QVERIFY(!login()->checkCodeMode);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->passwordPage);
+
+        QPointer<CWQCheckCode> old = page;
+        login()->showCheckCodePage(QStringLiteral("13900139000"));
+        QVERIFY(old.isNull());
+        QVERIFY(VkTest::waitUntil([this, sent] { return count(1001101) == sent + 2; }, 10000));
+    }
+
     // Tray without asking again, then exit: both choices saved as chosen.
     void closeConfirmation()
     {
