@@ -63,6 +63,7 @@ void CWQLoginQrCode::askForCode()
 {
     // Codes are asked on the QR platform only, even while the password page's platform is
     // the current one: the phone's confirmation comes back on the connection that asked.
+    m_codeAsked = true;
     if (CWQModuleReqAccount* module = account())
         module->getQRCode(CWQBuilder::qrCodePlatId());
 }
@@ -74,12 +75,16 @@ void CWQLoginQrCode::onShownAsCurrent()
         builder->createQRCodePlat();
         return;
     }
-    if (qrCode.isEmpty() && builder->getNetStatus(CWQBuilder::qrCodePlatId()) == WQ::WQNetConnected)
+    if (qrCode.isEmpty() && !m_codeAsked
+        && builder->getNetStatus(CWQBuilder::qrCodePlatId()) == WQ::WQNetConnected)
         requestCode();
 }
 
 void CWQLoginQrCode::onNotifyNetStatus(qulonglong uPlatId, WQ::WQNetStatus netStatus, const QString& statDesc)
 {
+    // A request dies with its connection.
+    if (uPlatId == CWQBuilder::qrCodePlatId() && netStatus == WQ::WQNetUnconnect)
+        m_codeAsked = false;
     if (!isShownPage())
         return;
     if (netStatus == WQ::WQNetUnconnect) {
@@ -107,7 +112,7 @@ void CWQLoginQrCode::onNotifyNetStatus(qulonglong uPlatId, WQ::WQNetStatus netSt
             module->loginWithQRCode(uPlatId, qrCode);
         return;
     }
-    if (uPlatId == CWQBuilder::qrCodePlatId())
+    if (uPlatId == CWQBuilder::qrCodePlatId() && !m_codeAsked)
         requestCode();
 }
 
@@ -129,6 +134,7 @@ void CWQLoginQrCode::onNotifyRefresh(
 {
     switch (type) {
     case WQNR::NOTIFY_REFRESH_GETQRCODE:
+        m_codeAsked = false;
         qrCode = retData.value(QStringLiteral("QRCode")).toString();
         m_confirmedPlatId = 0;
         m_qrLoginSent = false;

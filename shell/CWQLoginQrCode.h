@@ -44,4 +44,6 @@ private:
     // The real platform a confirmation named; its sign-in goes once, on its first connection.
     quint64 m_confirmedPlatId = 0;
     bool m_qrLoginSent = false;
+    // A code was asked on the QR platform's connection and its answer is still to come.
+    bool m_codeAsked = false;
 };
