@@ -45,6 +45,16 @@ QSpacerItem* fixedGap(int height, int width = 20)
         scaledPixels(width), scaledPixels(height), QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
+// Typed text #33333d; the hint of an empty field lighter. Set in the palette: a style-sheet
+// colour would paint the hint in the text's colour too.
+void lightPlaceholder(QLineEdit* edit)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, QColor(0x33, 0x33, 0x3d));
+    palette.setColor(QPalette::PlaceholderText, QColor(0xb7, 0xbd, 0xc7));
+    edit->setPalette(palette);
+}
+
 QSpacerItem* wideSpring()
 {
     return new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -126,6 +136,7 @@ void Ui_CWQLoginPassword::setupUi(QWidget* page)
         edit = fixedWidget(named(new QLineEdit(page), editName), 190, 50);
         edit->setFont(pointFont(13.5));
         edit->setFrame(false);
+        lightPlaceholder(edit);
         row->addWidget(icon);
         row->addWidget(edit);
         verticalLayout->addLayout(row);
@@ -315,6 +326,7 @@ void Ui_CWQCheckCode::setupUi(QWidget* page)
     edtCheckCode = fixedWidget(named(new QLineEdit(page), "edtCheckCode"), 240, 50);
     edtCheckCode->setFont(pointFont(13.5));
     edtCheckCode->setFrame(false);
+    lightPlaceholder(edtCheckCode);
     verticalLayout->addWidget(edtCheckCode);
 
     auto* resendRow = named(new QHBoxLayout, "horizontalLayout_3");

@@ -474,6 +474,7 @@ private slots:
         QVERIFY(!page->ui->btnResend->isEnabled());
         page->on_btnCheckCodeOk_clicked();
         QCOMPARE(page->inputStatus(), QStringLiteral("验证码无效!"));
+        screenshot(login(), QStringLiteral("signin-check-code"));
 
         // The QR side and back: the check-code page again, not the password page.
         QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
