@@ -1,0 +1,236 @@
+#include "chat/CWQChatListServices.h"
+
+#include "chat/ChatLog.h"
+
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "core/WQ.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqBase.h"
+#include "modules/CWQUniPlatManager.h"
+#include "records/CKLModelConvGroup.h"
+#include "records/ConversationRecords.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CKLConvGroupDB.h"
+#include "store/CKLUserMessageDB.h"
+#include "store/CWQChatListDB.h"
+
+#include <QMetaMethod>
+
+namespace {
+
+CWQChatListServices* g_installed = nullptr;
+
+// The module's requests are reached by name: each is an invokable of the module, so the list
+// depends on the module's contract and not on its header.
+template <typename... Args> void callModule(int moduleId, const char* method, Args... args)
+{
+    if (!CWQBuilder::exists())
+        return;
+    QObject* module = CWQBuilder::instance()->getModule(moduleId);
+    if (!module || !QMetaObject::invokeMethod(module, method, Qt::DirectConnection, args...))
+        qCWarning(lcChat) << "conversation list: no module call" << method;
+}
+
+} // namespace
+
+CWQChatListServices* CWQChatListServices::instance()
+{
+    static CWQChatListServices defaults;
+    return g_installed ? g_installed : &defaults;
+}
+
+void CWQChatListServices::install(CWQChatListServices* services)
+{
+    g_installed = services;
+}
+
+QHash<QString, int>& CWQChatListServices::workAppDialogs()
+{
+    static QHash<QString, int> dialogs;
+    return dialogs;
+}
+
+quint64 CWQChatListServices::currentUPlatId()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentUPlatId() : 0;
+}
+
+QString CWQChatListServices::currentUserUniId()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentUserUniId() : QString();
+}
+
+QString CWQChatListServices::currentOrgName()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentOrgName() : QString();
+}
+
+void CWQChatListServices::getSortedChatItems(
+    quint64 uPlatId, const QString& key, bool forwardUsage, const QVariantMap& ret)
+{
+    callModule(WQ::WQMODULE_ID_CHATLIST, "getSortedChatItems", Q_ARG(quint64, uPlatId), Q_ARG(QString, key),
+        Q_ARG(bool, forwardUsage), Q_ARG(QVariant, QVariant(ret)));
+}
+
+void CWQChatListServices::getChatItemByDialogId(quint64 uPlatId, const QString& dialogId, int ret)
+{
+    callModule(WQ::WQMODULE_ID_CHATLIST, "getChatItemByDialogId", Q_ARG(quint64, uPlatId),
+        Q_ARG(QString, dialogId), Q_ARG(int, ret));
+}
+
+void CWQChatListServices::markDialogBeenRead(quint64 uPlatId, const QString& dialogId)
+{
+    // The module hands the work to the global thread pool itself (its last argument false).
+    callModule(WQ::WQMODULE_ID_CHATLIST, "markDialogBeenRead", Q_ARG(quint64, uPlatId),
+        Q_ARG(QString, dialogId), Q_ARG(qint64, 0), Q_ARG(bool, false));
+}
+
+void CWQChatListServices::addTopDialog(quint64 uPlatId, const QString& dialogId)
+{
+    callModule(WQ::WQMODULE_ID_CHATLIST, "addTopDialog", Q_ARG(quint64, uPlatId), Q_ARG(QString, dialogId));
+}
+
+void CWQChatListServices::deleteTopDialog(quint64 uPlatId, const QString& dialogId)
+{
+    callModule(
+        WQ::WQMODULE_ID_CHATLIST, "deleteTopDialog", Q_ARG(quint64, uPlatId), Q_ARG(QString, dialogId));
+}
+
+void CWQChatListServices::queryUserDialog(quint64 uPlatId, const QStringList& dialogIds)
+{
+    callModule(
+        WQ::WQMODULE_ID_CHATLIST, "queryUserDialog", Q_ARG(quint64, uPlatId), Q_ARG(QStringList, dialogIds));
+}
+
+void CWQChatListServices::queryGongHaoAccountUI(quint64 uPlatId, const QString& accountId)
+{
+    callModule(WQ::WQMODULE_ID_CHATLIST, "queryGongHaoAccountUI", Q_ARG(quint64, uPlatId),
+        Q_ARG(QString, accountId));
+}
+
+void CWQChatListServices::sendGongHaoAccountClickEvent(
+    quint64 uPlatId, const QString& accountId, const QString& mobile, const QString& key)
+{
+    callModule(WQ::WQMODULE_ID_CHATLIST, "sendGongHaoAccountClickEvent", Q_ARG(quint64, uPlatId),
+        Q_ARG(QString, accountId), Q_ARG(QString, mobile), Q_ARG(QString, key));
+}
+
+void CWQChatListServices::querySpokespersonByUserUniIds(
+    quint64 uPlatId, const QStringList& dialogIds, bool isDisabled)
+{
+    callModule(WQ::WQMODULE_ID_CHATLIST, "querySpokespersonByUserUniIds", Q_ARG(quint64, uPlatId),
+        Q_ARG(QStringList, dialogIds), Q_ARG(bool, isDisabled));
+}
+
+void CWQChatListServices::syncAllModules(quint64 uPlatId)
+{
+    if (CWQBuilder::exists())
+        CWQBuilder::instance()->syncAllModules(uPlatId);
+}
+
+void CWQChatListServices::recountPlatUnread(quint64 uPlatId)
+{
+    if (!CWQBuilder::exists())
+        return;
+    if (CWQModuleReqBase* module = CWQBuilder::instance()->getModule(WQ::WQMODULE_ID_CHATLIST))
+        CWQChatListDB::getPlatUnreadAsync(static_cast<CWQChatListDB*>(module->getDB()), uPlatId);
+}
+
+void CWQChatListServices::removeConversation(quint64 uPlatId, const QString& dialogId)
+{
+    CKLUserMessageDB::RemoveMessageByGroupID(uPlatId, dialogId);
+    CWQChatListDB::deleteChatItem(uPlatId, dialogId);
+}
+
+void CWQChatListServices::updateDialogTopFlag(quint64 uPlatId, const QString& dialogId, int topFlag)
+{
+    CWQChatListDB::updateDialogTopFlag(uPlatId, dialogId, topFlag);
+}
+
+bool CWQChatListServices::groupExists(quint64 uPlatId, const QString& dialogId)
+{
+    return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfoOnly(uPlatId, dialogId)) != nullptr;
+}
+
+QString CWQChatListServices::spokespersonLoginName(quint64 uPlatId, const QString& dialogId, bool* found)
+{
+    std::unique_ptr<CWQModelSpokesperson> person(CWQChatListDB::getSpokespersonByDialogId(uPlatId, dialogId));
+    *found = person != nullptr;
+    return person ? person->loginName : QString();
+}
+
+QWidget* CWQChatListServices::mainWindow()
+{
+    CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
+    return controller ? controller->currentWindow() : nullptr;
+}
+
+void CWQChatListServices::startUnreadBlink(
+    const QString& name, const QString& photoResId, const QString& icon, bool shown)
+{
+    if (CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance())
+        controller->startUnreadBlink(name, photoResId, icon, shown);
+}
+
+void CWQChatListServices::stopUnreadBlink()
+{
+    if (CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance())
+        controller->stopUnreadBlink();
+}
+
+void CWQChatListServices::soundNotify()
+{
+    CWQSettingsGlobal::instance()->soundNotify();
+}
+
+void CWQChatListServices::flashMainWindow()
+{
+    if (CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance())
+        controller->flashMainWindow(QString());
+}
+
+void CWQChatListServices::setPlatUnreadCount(quint64 uPlatId, int count)
+{
+    if (!CWQBuilder::exists())
+        return;
+    CWQBuilder::instance()->withPlatform(
+        uPlatId, [count](CWQUniPlatManager* platform) { platform->_platUnreadCount.store(count); });
+}
+
+int CWQChatListServices::otherPlatUnread()
+{
+    if (!CWQBuilder::exists())
+        return 0;
+    const quint64 current = currentUPlatId();
+    int total = 0;
+    for (CWQUniPlatManager* platform : CWQBuilder::instance()->getRealPlatManagers())
+        if (platform->uPlatId() != current)
+            total += platform->_platUnreadCount.load();
+    return total;
+}
+
+int CWQChatListServices::realPlatformCount()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->getRealPlatManagers().size() : 0;
+}
+
+void CWQChatListServices::openWebPage(quint64 uPlatId, int flag, const QString& url)
+{
+    CWQUtil::openWebPage(uPlatId, flag, url);
+}
+
+void CWQChatListServices::openFeedback()
+{
+    // The feedback dialog belongs to the main window, which does not offer it yet.
+    qCWarning(lcChat) << "conversation list: no feedback dialog";
+}
+
+bool CWQChatListServices::showMessageBox(const QString& text, bool confirm)
+{
+    CWQMessageBoxDialog box;
+    box.setMessage(text);
+    box.setCancelVisible(confirm);
+    return box.exec() == 1;
+}

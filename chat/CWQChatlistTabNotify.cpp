@@ -1,0 +1,232 @@
+#include "chat/CWQChatlistTab.h"
+
+#include "chat/CWQBaseChat.h"
+#include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatListServices.h"
+
+#include "core/CWQGlobal.h"
+#include "records/ConversationRecords.h"
+#include "shell/widgets/CWQUnReadLabel.h"
+
+#include <QStackedWidget>
+
+namespace {
+
+QString text(const QVariantMap& map, const char* key)
+{
+    return map.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+void CWQChatlistTab::handleOtherPlatform(quint64 uPlatId, WQNR::NOTIFY_TYPE type, const QVariantMap& retData)
+{
+    CWQChatListServices* services = CWQChatListServices::instance();
+    switch (type) {
+    case WQNR::NOTIFY_REFRESH_DBANSYNC_PLATUNREAD:
+        if (m_otherPlatBadge)
+            m_otherPlatBadge->setUnreadCount(updateOtherPlatUnread());
+        return;
+    case WQNR::NOTIFY_USERMESSAGE_RECV:
+        if (retData.value(QStringLiteral("mute")).toInt() == 0
+            && retData.value(QStringLiteral("beenRead")).toInt() == 0) {
+            services->soundNotify();
+            services->flashMainWindow();
+        }
+        services->recountPlatUnread(uPlatId);
+        return;
+    case WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL:
+    case WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE:
+    case WQNR::NOTIFY_REFRESH_NOTIFY_DIALOG_BEEN_READ:
+    case WQNR::NOTIFY_REFRESH_SYNCH_NOTICE:
+        services->recountPlatUnread(uPlatId);
+        return;
+    default:
+        return;
+    }
+}
+
+void CWQChatlistTab::handleTopDialogs(const QVariantMap& retData)
+{
+    const QVariantHash pins = retData.value(QStringLiteral("updateChatList")).toHash();
+    QVariantMap map = retData.value(QStringLiteral("updateChatList")).toMap();
+    for (auto it = pins.constBegin(); it != pins.constEnd(); ++it)
+        map.insert(it.key(), it.value());
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        CWQChatListItem* record = nullptr;
+        const int row = findChatRow(it.key(), &record);
+        // The server's value is the pin state; a repeated value changes nothing.
+        const qint8 flag = it.value().toInt() > 0 ? 1 : 0;
+        if (!record || (record->topFlag > 0) == (flag > 0))
+            continue;
+        const int direction = flag > record->topFlag ? 1 : 0;
+        record->topFlag = flag;
+        record->changeMask |= CWQChatListItem::TopChanged;
+        refreshRow(record, placeChatItem(record, row, direction));
+    }
+}
+
+void CWQChatlistTab::handleUserDialogs(const QVariantMap& retData)
+{
+    const QVariantList dialogs = retData.value(QStringLiteral("dialogIdList")).toList();
+    for (const QVariant& entry : dialogs) {
+        const CWQUserDialog dialog = entry.value<CWQUserDialog>();
+        CWQChatListItem* record = nullptr;
+        const int row = findChatRow(dialog.dialogId, &record);
+        if (!record)
+            continue;
+        record->name = CWQGlobal::htmlToPlainText(dialog.name);
+        record->headerResId = dialog.photoResId;
+        const bool typeChanged = record->dialogType != qint8(dialog.dialogType);
+        record->dialogType = qint8(dialog.dialogType);
+        record->changeMask |= CWQChatListItem::HeadChanged | CWQChatListItem::NameChanged;
+        if (typeChanged) {
+            // A page of the old kind goes; the row opens again with a page of the new kind.
+            if (CWQBaseChat* page = findChatWindow(record)) {
+                lentPages.removeAll(page);
+                stackedWidget->removeWidget(page);
+                if (page == currentPage)
+                    currentPage = nullptr;
+                delete page;
+            }
+            if (record == currentItem) {
+                currentItem = nullptr;
+                openChatRow(row, false);
+            }
+        }
+        refreshRow(record, row);
+        reenterCurrentChat(record);
+    }
+}
+
+void CWQChatlistTab::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
+    const QString& statDesc, const QVariantMap& retData)
+{
+    CWQChatListServices* services = CWQChatListServices::instance();
+    if (statCode == 0 && uPlatId != services->currentUPlatId()) {
+        handleOtherPlatform(uPlatId, type, retData);
+        return;
+    }
+    if (type == WQNR::NOTIFY_USERMESSAGE_SENT) {
+        requestChatItem(text(retData, "dialogId"), false);
+        return;
+    }
+    if (statCode != 0)
+        return;
+
+    switch (type) {
+    case WQNR::NOTIFY_UPLATCHANGE_BEFORE:
+        leaveCurrentChat(uPlatId, false);
+        break;
+    case WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT:
+        onMainWindowQuit();
+        break;
+    case WQNR::NOTIFY_SCREEN_CAPTURED:
+        if (isVisible() && currentItem && currentPage)
+            currentPage->addCapturedPicture(text(retData, "capturedFilePath"));
+        break;
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_SYNC_ALL:
+        for (const QString& id : retData.value(QStringLiteral("deleteIdList")).toStringList())
+            removeChatItemById(id);
+        for (const QString& id : retData.value(QStringLiteral("addIdList")).toStringList())
+            requestChatItem(id, false);
+        break;
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_NOTIFY_CREATE:
+    case WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE:
+    case WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE:
+    case WQNR::NOTIFY_REFRESH_RESP_DELETEQUNMESSAGE:
+        requestChatItem(text(retData, "dialogId"), false);
+        break;
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_EXIT:
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_NOTIFY_EXIT:
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS:
+        removeChatItemById(text(retData, "dialogId"));
+        break;
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_NOTIFY_MEMBERMODIFY: {
+        const int i = retData.value(QStringLiteral("userUniIds"))
+                          .toStringList()
+                          .indexOf(services->currentUserUniId());
+        const QVariantList forbids = retData.value(QStringLiteral("forbidSmsDowns")).toList();
+        if (i >= 0 && i < forbids.size())
+            setChatForbidSmsDown(text(retData, "dialogId"), forbids.at(i).toInt() != 0);
+        break;
+    }
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_MODIFYDATA:
+        if (retData.value(QStringLiteral("dataType")).toInt() == 1)
+            setChatForbidSmsDown(
+                text(retData, "dialogId"), retData.value(QStringLiteral("forbidSmsDown")).toInt() != 0);
+        break;
+    case WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY:
+        if (retData.value(QStringLiteral("count")).toInt() > 0)
+            requestChatItem(text(retData, "dialogId"), false);
+        break;
+    case WQNR::NOTIFY_USERMESSAGE_RECV:
+        if (retData.value(QStringLiteral("mute")).toInt() == 0
+            && retData.value(QStringLiteral("beenRead")).toInt() == 0)
+            services->soundNotify();
+        requestChatItem(text(retData, "dialogId"), false);
+        break;
+    case WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS:
+        if (!retData.value(QStringLiteral("forwardUsage")).toBool())
+            fillChatItems(retData);
+        break;
+    case WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM:
+        if (CWQChatListItem* record = copyOfHandle(retData.value(QStringLiteral("item")))) {
+            updateChatItem(statDesc, record);
+            if (retData.value(QStringLiteral("type")).toInt() == 1)
+                selectChatItem(statDesc);
+        }
+        break;
+    case WQNR::NOTIFY_REFRESH_NOTIFY_TOP_DIALOG:
+        handleTopDialogs(retData);
+        break;
+    case WQNR::NOTIFY_REFRESH_NOTIFY_DIALOG_BEEN_READ: {
+        CWQChatListItem* record = nullptr;
+        const int row = findChatRow(text(retData, "dialogId"), &record);
+        if (record)
+            clearChatUnread(record, row, true);
+        break;
+    }
+    case WQNR::NOTIFY_REFRESH_QUERY_USERDIALOG:
+        handleUserDialogs(retData);
+        break;
+    case WQNR::NOTIFY_REFRESH_DELETE_CONTACT:
+        if (retData.value(QStringLiteral("updateChatList")).toBool())
+            removeChatItemById(text(retData, "contactUniId"));
+        break;
+    case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST:
+        invitationUnread = retData.value(QStringLiteral("uReadCount")).toInt();
+        m_invitationBadge->setUnreadCount(invitationUnread);
+        break;
+    case WQNR::NOTIFY_REFRESH_SYNCH_NOTICE:
+    case WQNR::NOTIFY_REFRESH_SEND_NOTICE:
+    case WQNR::NOTIFY_REFRESH_MANAGE_NOTICE:
+    case WQNR::NOTIFY_REFRESH_JOIN_NOTICE:
+    case WQNR::NOTIFY_REFRESH_REPLY_NOTICE:
+        requestChatItem(QStringLiteral("DIALOGID_NOTICE"), false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CWQChatlistTab::setChatForbidSmsDown(const QString& dialogId, bool forbid)
+{
+    CWQChatListItem* record = nullptr;
+    const int row = findChatRow(dialogId, &record);
+    if (!record || record->muted() == forbid)
+        return;
+    record->forbidSmsDown = forbid ? 1 : 0;
+    record->changeMask |= CWQChatListItem::UnreadChanged;
+    refreshRow(record, row);
+    if (record->unReadCount == 0)
+        return;
+    updateUnreadTotal();
+    if (forbid) {
+        removeUnreadItem(record);
+    } else {
+        addUnreadItem(record);
+        if (unreadItems.first() == record)
+            startUnreadAlert(record);
+    }
+}
