@@ -74,7 +74,7 @@ QHBoxLayout* CWQBaseChat::buildPaneForm(
     QFont font = personalName->font();
     font.setPointSizeF(9.75);
     personalName->setFont(font);
-    bar->addWidget(personalName);
+    bar->addWidget(personalName, 1);
 
     verticalLayout->addWidget(chatTopBg);
 

@@ -56,10 +56,11 @@ CWQChatlistTab::CWQChatlistTab(QWidget* parent)
     connect(
         CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQChatlistTab::onNotifyRefresh);
 
+    // Shown before asking: the answer may come before the call returns.
+    showLoading(true);
     QVariantMap ret;
     ret.insert(QStringLiteral("bFirstInit"), true);
     services->getSortedChatItems(services->currentUPlatId(), QString(), false, ret);
-    showLoading(true);
 
     if (services->realPlatformCount() > 1) {
         m_otherPlatBadge = new CWQUnReadLabel;

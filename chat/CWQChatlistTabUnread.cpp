@@ -61,8 +61,8 @@ void CWQChatlistTab::on_widgetSearch_search(const QString& searchText)
     QVariantMap ret;
     ret.insert(QStringLiteral("bFirstInit"), false);
     ret.insert(QStringLiteral("isSearch"), true);
-    services->getSortedChatItems(services->currentUPlatId(), key, false, ret);
     showLoading(true);
+    services->getSortedChatItems(services->currentUPlatId(), key, false, ret);
 }
 
 void CWQChatlistTab::showSearchNoResult()

@@ -14,7 +14,6 @@ CWQPersonalChat::CWQPersonalChat(CWQModelChatItem* record)
     QHBoxLayout* bar = buildPaneForm(
         QStringLiteral("CWQPersonalChat"), record, QStringLiteral(":/images/chat_persional.png"));
     personalName->m_elideMode = Qt::ElideRight;
-    bar->addStretch(1);
     btnAddPerson = new QPushButton(personalPhoto->parentWidget());
     btnAddPerson->setObjectName(QStringLiteral("btnAddPerson"));
     btnAddPerson->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -17,7 +17,6 @@ CWQSpokenChat::CWQSpokenChat(CWQModelChatItem* record)
 {
     QHBoxLayout* bar
         = buildPaneForm(QStringLiteral("CWQSpokenChat"), record, QStringLiteral(":/images/chat_gonghao.png"));
-    bar->addStretch(1);
     spokenChatToolWidget = new QWidget(personalPhoto->parentWidget());
     spokenChatToolWidget->setObjectName(QStringLiteral("spokenChatToolWidget"));
     auto* buttons = new QHBoxLayout(spokenChatToolWidget);
