@@ -9,13 +9,17 @@
 #include "modules/CWQModuleReqBase.h"
 #include "modules/CWQUniPlatManager.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/CKLModelOrg.h"
 #include "records/ConversationRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLConvGroupDB.h"
+#include "store/CKLOrganizaionDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
+#include "store/CWQContactDB.h"
 
+#include <QCoreApplication>
 #include <QMetaMethod>
 
 namespace {
@@ -136,6 +140,37 @@ void CWQChatListServices::recountPlatUnread(quint64 uPlatId)
         return;
     if (CWQModuleReqBase* module = CWQBuilder::instance()->getModule(WQ::WQMODULE_ID_CHATLIST))
         CWQChatListDB::getPlatUnreadAsync(static_cast<CWQChatListDB*>(module->getDB()), uPlatId);
+}
+
+bool CWQChatListServices::mayOpenPersonalChat(quint64 uPlatId, const QString& userId, QString* refusal)
+{
+    refusal->clear();
+    if (!CWQContactDB::isNotContact(uPlatId, userId) || userId == currentUserUniId())
+        return true;
+    if (CWQUtil::isCloudOrg()) {
+        *refusal = QCoreApplication::translate("CWQChatlistTab", "Please add to contact");
+        return false;
+    }
+    const QString domain
+        = CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentRecordDomain() : QString();
+    if (userId.section(QLatin1Char('@'), 1) != domain) {
+        *refusal = QCoreApplication::translate("CWQChatlistTab", "Please add to contact,No Authorization");
+        return false;
+    }
+    std::unique_ptr<CKLModelOrgMember> member(CKLOrganizaionDB::getOrgMemberByUserUniId(uPlatId, userId));
+    callModule(WQ::WQMODULE_ID_ORG, "getTarnCardDetail", Q_ARG(quint64, uPlatId), Q_ARG(QString, userId));
+    if (!member)
+        return false;
+    if (!member->canSendMessage()) {
+        *refusal = QCoreApplication::translate("CWQChatlistTab", "No Authorization");
+        return false;
+    }
+    return true;
+}
+
+bool CWQChatListServices::isKnownDialog(quint64 uPlatId, const QString& dialogId)
+{
+    return CWQUtil::isKnownDialog(uPlatId, dialogId);
 }
 
 void CWQChatListServices::removeConversation(quint64 uPlatId, const QString& dialogId)

@@ -42,6 +42,11 @@ public:
     // The platform's unread total, counted on its local-query thread (announced as 4018).
     virtual void recountPlatUnread(quint64 uPlatId);
 
+    // Whether the user may chat with that person; false with an empty refusal means stop silently.
+    virtual bool mayOpenPersonalChat(quint64 uPlatId, const QString& userId, QString* refusal);
+    // A group stored locally, or a stored contact of the current record domain.
+    virtual bool isKnownDialog(quint64 uPlatId, const QString& dialogId);
+
     // Store: the removal of a conversation and the notice row's local pin.
     virtual void removeConversation(quint64 uPlatId, const QString& dialogId);
     virtual void updateDialogTopFlag(quint64 uPlatId, const QString& dialogId, int topFlag);

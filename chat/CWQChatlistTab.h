@@ -126,6 +126,12 @@ private:
     void handleTopDialogs(const QVariantMap& retData);
     void handleUserDialogs(const QVariantMap& retData);
     void showMainWindow();
+    void onTrayActivated(const QVariantMap& retData);
+    void openConversation(const QString& dialogId, const QVariantMap& retData);
+    void openConversationById(const QString& dialogId);
+    void handleGroupModified(const QVariantMap& retData);
+    void handleContacts(const QVariantMap& retData);
+    void showChatTab();
     void endSearch();
     void centreLoading();
     void returnPage(CWQBaseChat* page);

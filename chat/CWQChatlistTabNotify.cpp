@@ -5,6 +5,10 @@
 #include "chat/CWQChatListServices.h"
 
 #include "core/CWQGlobal.h"
+#include "core/CWQNotifyCenter.h"
+#include "records/CKLModelConvGroup.h"
+#include "records/CWQVariantRef.h"
+#include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
@@ -115,6 +119,37 @@ void CWQChatlistTab::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type,
         return;
 
     switch (type) {
+    case WQNR::NOTIFY_TRAYICON_ACTIVED:
+        onTrayActivated(retData);
+        break;
+    case WQNR::NOTIFY_SHOW_DIALOG_DETAIL:
+        openConversation(statDesc, retData);
+        break;
+    case WQNR::NOTIFY_OPEN_CHAT_FROM_WEB:
+        openConversationById(statDesc);
+        break;
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_RESP_MODIFY:
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_NOTIFY_MODIFY:
+        handleGroupModified(retData);
+        break;
+    case WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED: {
+        CWQChatListItem* record = nullptr;
+        const int row = findChatRow(text(retData, "dialogId"), &record);
+        if (!record)
+            break;
+        if (retData.value(QStringLiteral("reply")).toInt() != 0) {
+            removeChatItem(record, row);
+            break;
+        }
+        record->isGroupInvite = 0;
+        record->changeMask |= CWQChatListItem::InviteChanged;
+        refreshRow(record, row);
+        openChatRow(row, false);
+        break;
+    }
+    case WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST:
+        handleContacts(retData);
+        break;
     case WQNR::NOTIFY_UPLATCHANGE_BEFORE:
         leaveCurrentChat(uPlatId, false);
         break;
@@ -207,6 +242,115 @@ void CWQChatlistTab::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type,
         break;
     default:
         break;
+    }
+}
+
+void CWQChatlistTab::showMainWindow()
+{
+    QWidget* window = CWQChatListServices::instance()->mainWindow();
+    if (!window)
+        return;
+    if (window->isMaximized())
+        window->showMaximized();
+    else
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+void CWQChatlistTab::showChatTab()
+{
+    // The main window owns its tab buttons; it shows this tab when asked by its hook.
+    if (!isVisible())
+        show();
+}
+
+void CWQChatlistTab::onTrayActivated(const QVariantMap& retData)
+{
+    QWidget* window = CWQChatListServices::instance()->mainWindow();
+    const bool shortCut = !retData.isEmpty() && retData.value(QStringLiteral("shortCut")).toBool();
+    if (shortCut && unreadItems.isEmpty() && window && window->isVisible() && window->isActiveWindow()) {
+        window->hide();
+        return;
+    }
+    showMainWindow();
+    if (!unreadItems.isEmpty()) {
+        CWQChatListItem* first = unreadItems.first();
+        if (!selectChatItem(first->dialogId))
+            unreadItems.removeOne(first);
+        showChatTab();
+    } else {
+        CWQChatListServices::instance()->stopUnreadBlink();
+        reenterCurrentChat(currentItem);
+    }
+}
+
+void CWQChatlistTab::openConversation(const QString& dialogId, const QVariantMap& retData)
+{
+    CWQChatListServices* services = CWQChatListServices::instance();
+    const int dialogType = retData.value(QStringLiteral("dialogType")).toInt();
+    if (!retData.value(QStringLiteral("isVerified")).toBool() && dialogType == 2) {
+        QString refusal;
+        if (!services->mayOpenPersonalChat(services->currentUPlatId(), dialogId, &refusal)) {
+            if (!refusal.isEmpty())
+                services->showMessageBox(refusal, false);
+            return;
+        }
+    }
+    showChatTab();
+    if (!selectChatItem(dialogId) && dialogType == 2) {
+        int row = -1;
+        addNewChatItem(dialogId, 2, text(retData, "name"), text(retData, "resId"), &row);
+        openChatRow(row, false);
+    }
+}
+
+void CWQChatlistTab::openConversationById(const QString& dialogId)
+{
+    CWQChatListServices* services = CWQChatListServices::instance();
+    showMainWindow();
+    const bool group = dialogId.startsWith(QLatin1String("Qun-"));
+    if (!services->isKnownDialog(services->currentUPlatId(), dialogId)) {
+        services->showMessageBox(group ? tr("You are not in the group, please join.")
+                                       : tr("The contact does not exists, can not open the chat."),
+            false);
+        return;
+    }
+    emit CWQNotifyCenter::instance()->notifyRefresh(services->currentUPlatId(),
+        WQNR::NOTIFY_SHOW_DIALOG_DETAIL, 0, dialogId,
+        { { QStringLiteral("dialogId"), dialogId }, { QStringLiteral("dialogType"), group ? 0 : 2 },
+            { QStringLiteral("name"), QString() }, { QStringLiteral("resId"), QString() },
+            { QStringLiteral("isVerified"), false } });
+}
+
+void CWQChatlistTab::handleGroupModified(const QVariantMap& retData)
+{
+    CWQChatListItem* record = nullptr;
+    const int row = findChatRow(text(retData, "dialogId"), &record);
+    const CKLModelConvGroup* group
+        = retData.value(QStringLiteral("group")).value<CWQVariantRef>().as<CKLModelConvGroup>();
+    if (!record || !group)
+        return;
+    record->name = group->name;
+    record->headerResId = group->photoResId;
+    record->changeMask |= CWQChatListItem::HeadChanged | CWQChatListItem::NameChanged;
+    refreshRow(record, row);
+    reenterCurrentChat(record);
+}
+
+void CWQChatlistTab::handleContacts(const QVariantMap& retData)
+{
+    for (const QVariant& entry : retData.value(QStringLiteral("updateChatList")).toList()) {
+        const CWQModelContact* contact = entry.value<CWQVariantRef>().as<CWQModelContact>();
+        CWQChatListItem* record = nullptr;
+        const int row = contact ? findChatRow(contact->userUniId, &record) : -1;
+        if (!record)
+            continue;
+        record->name = contact->name;
+        record->headerResId = contact->photoResId;
+        record->changeMask |= CWQChatListItem::HeadChanged | CWQChatListItem::NameChanged;
+        refreshRow(record, row);
+        reenterCurrentChat(record);
     }
 }
 

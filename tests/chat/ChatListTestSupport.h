@@ -135,6 +135,14 @@ public:
     {
         calls << QStringLiteral("localtop:%1:%2").arg(dialogId).arg(flag);
     }
+    QString refusal;
+    bool mayOpen = true;
+    bool mayOpenPersonalChat(quint64, const QString&, QString* why) override
+    {
+        *why = refusal;
+        return mayOpen;
+    }
+    bool isKnownDialog(quint64, const QString& dialogId) override { return rows.contains(dialogId); }
     bool groupExists(quint64, const QString& dialogId) override { return rows.contains(dialogId); }
     QString spokespersonLoginName(quint64, const QString&, bool* found) override
     {

@@ -179,6 +179,57 @@ private slots:
         QCOMPARE(tab->pages()->currentWidget()->metaObject()->className(), "CWQNoChat");
     }
 
+    void openingAConversationByItsId()
+    {
+        auto tab = makeTab();
+        auto open = [](const QString& id, const QString& name) {
+            emit CWQNotifyCenter::instance()->notifyRefresh(kPlat, WQNR::NOTIFY_SHOW_DIALOG_DETAIL, 0, id,
+                { { "dialogId", id }, { "dialogType", 2 }, { "name", name }, { "resId", "" },
+                    { "isVerified", false } });
+        };
+        // A person the user may not write to: the refusal, and no row.
+        services->mayOpen = false;
+        services->refusal = QStringLiteral("No Authorization");
+        open(QStringLiteral("eve@a.vk"), QStringLiteral("Eve"));
+        QCOMPARE(services->boxes, QStringList({ "No Authorization" }));
+        QCOMPARE(rowOf(*tab, "eve@a.vk"), -1);
+        // Allowed: a row of the list's own, opened, its name asked from the server.
+        services->mayOpen = true;
+        open(QStringLiteral("eve@a.vk"), QString());
+        QCOMPARE(tab->currentChatItem()->dialogId, QStringLiteral("eve@a.vk"));
+        QVERIFY(!tab->currentChatItem()->isStored);
+        QVERIFY(services->calls.contains("who:eve@a.vk"));
+        // By id, as a link or the command line names it.
+        emit CWQNotifyCenter::instance()->notifyRefresh(
+            kPlat, WQNR::NOTIFY_OPEN_CHAT_FROM_WEB, 0, "Qun-77", {});
+        QCOMPARE(services->boxes.last(), QStringLiteral("You are not in the group, please join."));
+        emit CWQNotifyCenter::instance()->notifyRefresh(
+            kPlat, WQNR::NOTIFY_OPEN_CHAT_FROM_WEB, 0, "bob@a.vk", {});
+        QCOMPARE(tab->currentChatItem()->dialogId, QStringLiteral("bob@a.vk"));
+    }
+
+    void groupInvitationRows()
+    {
+        CWQModelChatItem invite = row(QStringLiteral("Qun-5"), QStringLiteral("Invited group"), 5000, 0);
+        invite.isGroupInvite = 1;
+        services->rows.insert(invite.dialogId, invite);
+        auto tab = makeTab();
+        QVERIFY(tab->openChatRow(rowOf(*tab, "Qun-5"), false));
+        QVERIFY(!tab->currentChatItem()); // never opened as a chat
+        auto reply = [](int answer) {
+            emit CWQNotifyCenter::instance()->notifyRefresh(kPlat,
+                WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED, 0, QString(),
+                { { "dialogId", "Qun-5" }, { "reply", answer } });
+        };
+        reply(0); // taken: the group opens
+        QCOMPARE(tab->currentChatItem()->dialogId, QStringLiteral("Qun-5"));
+        QVERIFY(!tab->currentChatItem()->isGroupInvite);
+        services->rows[QStringLiteral("Qun-5")].isGroupInvite = 1;
+        tab->requestChatItem(QStringLiteral("Qun-5"), false);
+        reply(1); // declined: the row goes
+        QCOMPARE(rowOf(*tab, "Qun-5"), -1);
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("text");
