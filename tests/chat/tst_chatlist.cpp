@@ -3,6 +3,7 @@
 #include "ChatListTestSupport.h"
 
 #include "chat/CWQBaseChat.h"
+#include "chat/CWQChatItemDelegate.h"
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQGongHaoButton.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -228,6 +230,77 @@ private slots:
         tab->requestChatItem(QStringLiteral("Qun-5"), false);
         reply(1); // declined: the row goes
         QCOMPARE(rowOf(*tab, "Qun-5"), -1);
+    }
+
+    void rowTexts_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<int>("noticeType");
+        QTest::addColumn<bool>("draft");
+        QTest::addColumn<int>("sendingState");
+        QTest::addColumn<QString>("mutedCount");
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("muted with unread") << 3 << true << 0 << false << 0 << "[3slip]"
+                                           << "";
+        QTest::newRow("muted, read") << 0 << true << 0 << false << 0 << ""
+                                     << "";
+        QTest::newRow("mention and draft") << 2 << false << 1 << true << 0 << ""
+                                           << "[@Me][draft]";
+        QTest::newRow("reply") << 1 << false << 2 << false << 0 << ""
+                               << "[Reply]";
+        QTest::newRow("mention gone once read") << 0 << false << 1 << false << 0 << ""
+                                                << "";
+        QTest::newRow("failed send") << 0 << false << 0 << false << -2 << ""
+                                     << " ! ";
+    }
+    void rowTexts()
+    {
+        QFETCH(int, unread);
+        QFETCH(bool, muted);
+        QFETCH(int, noticeType);
+        QFETCH(bool, draft);
+        QFETCH(int, sendingState);
+        CWQChatListItem item(row(QStringLiteral("x@a.vk"), QStringLiteral("X"), 1));
+        item.unReadCount = quint32(unread);
+        item.forbidSmsDown = muted ? 1 : 0;
+        item.noticeType = qint8(noticeType);
+        item.shouldShowDraft = draft ? 1 : 0;
+        item.sendingState = sendingState;
+        QTEST(CWQChatItemDelegate::mutedCountText(&item), "mutedCount");
+        QTEST(CWQChatItemDelegate::markerText(&item), "marker");
+        if (unread == 0)
+            QCOMPARE(item.noticeType, qint8(0));
+        // Texts are made only for what changed; a painted row keeps them.
+        CWQChatItemDelegate::refreshTexts(&item);
+        QCOMPARE(item.shownName, QStringLiteral("X"));
+        QCOMPARE(item.changeMask, 0u);
+        item.name = QStringLiteral("Y");
+        CWQChatItemDelegate::refreshTexts(&item);
+        QCOMPARE(item.shownName, QStringLiteral("X"));
+    }
+
+    void thousandsOfRowsAreOnlyPainted()
+    {
+        for (int i = 0; i < 3000; ++i)
+            services->rows.insert(QStringLiteral("p%1@a.vk").arg(i),
+                row(QStringLiteral("p%1@a.vk").arg(i), QStringLiteral("Person %1").arg(i),
+                    quint64(10000 + i)));
+        auto tab = makeTab();
+        QCOMPARE(tab->model()->rowCount(), 3004);
+        const int childrenBefore = tab->listView()->viewport()->findChildren<QWidget*>().size();
+        QScrollBar* bar = tab->listView()->verticalScrollBar();
+        for (int value = 0; value <= bar->maximum(); value += bar->pageStep() * 40) {
+            bar->setValue(value);
+            tab->listView()->viewport()->repaint();
+        }
+        // No widget per row: the viewport holds no more children than before scrolling.
+        QCOMPARE(tab->listView()->viewport()->findChildren<QWidget*>().size(), childrenBefore);
+        QVERIFY(!tab->listView()->indexWidget(tab->model()->index(0, 0)));
+        // A row painted once keeps its texts until its record changes.
+        bar->setValue(0);
+        tab->listView()->viewport()->repaint();
+        QCOMPARE(tab->model()->item(0)->changeMask, 0u);
     }
 
     void search_data()
