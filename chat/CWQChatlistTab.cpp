@@ -147,6 +147,8 @@ void CWQChatlistTab::buildForm()
 
 void CWQChatlistTab::styleListView(CWQChatItemTableView* view)
 {
+    // Before the sizes: a new style sheet would size the rows again.
+    view->setStyleSheet(QStringLiteral("QTableView{background:#ffffff;selection-background-color:#4a90e2;}"));
     view->setFrameShape(QFrame::NoFrame);
     view->setFrameShadow(QFrame::Plain);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -163,7 +165,6 @@ void CWQChatlistTab::styleListView(CWQChatItemTableView* view)
     // Every row has the same height: the view need not ask each row.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->setFocusPolicy(Qt::NoFocus);
-    view->setStyleSheet(QStringLiteral("QTableView{background:#ffffff;selection-background-color:#4a90e2;}"));
 }
 
 CWQChatListItem* CWQChatlistTab::copyOfHandle(const QVariant& handle)

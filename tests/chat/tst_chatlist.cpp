@@ -299,7 +299,9 @@ private slots:
         QVERIFY(!tab->listView()->indexWidget(tab->model()->index(0, 0)));
         // A row painted once keeps its texts until its record changes.
         bar->setValue(0);
+        QVERIFY(QTest::qWaitForWindowExposed(tab.get()));
         tab->listView()->viewport()->repaint();
+        QCOMPARE(tab->listView()->visualRect(tab->model()->index(0, 0)).height(), scaledPixels(60));
         QCOMPARE(tab->model()->item(0)->changeMask, 0u);
     }
 
