@@ -142,6 +142,14 @@ void CWQChatListServices::recountPlatUnread(quint64 uPlatId)
         CWQChatListDB::getPlatUnreadAsync(static_cast<CWQChatListDB*>(module->getDB()), uPlatId);
 }
 
+void CWQChatListServices::markInvitationsRead(quint64 uPlatId)
+{
+    const quint64 newest = CWQContactDB::getInvitationMaxModifyTime(uPlatId);
+    if (CWQBuilder::exists() && CWQBuilder::instance()->getInvitationLastReadedTime(uPlatId) < newest)
+        callModule(WQ::WQMODULE_ID_CONTACT, "markInvitationsBeenRead", Q_ARG(quint64, uPlatId),
+            Q_ARG(qint64, qint64(newest)));
+}
+
 bool CWQChatListServices::mayOpenPersonalChat(quint64 uPlatId, const QString& userId, QString* refusal)
 {
     refusal->clear();

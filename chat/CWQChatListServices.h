@@ -42,6 +42,8 @@ public:
     // The platform's unread total, counted on its local-query thread (announced as 4018).
     virtual void recountPlatUnread(quint64 uPlatId);
 
+    // Tells the server that the stored contact invitations are read, when some are newer than its mark.
+    virtual void markInvitationsRead(quint64 uPlatId);
     // Whether the user may chat with that person; false with an empty refusal means stop silently.
     virtual bool mayOpenPersonalChat(quint64 uPlatId, const QString& userId, QString* refusal);
     // A group stored locally, or a stored contact of the current record domain.

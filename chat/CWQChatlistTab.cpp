@@ -70,6 +70,7 @@ CWQChatlistTab::CWQChatlistTab(QWidget* parent)
     m_orgLabel = new QLabel(services->currentOrgName());
     m_invitationBadge = new CWQUnReadLabel;
     m_invitationBadge->setUnreadCount(0);
+    services->markInvitationsRead(services->currentUPlatId());
     openChatRow(-1, false);
 }
 

@@ -135,6 +135,7 @@ public:
     {
         calls << QStringLiteral("localtop:%1:%2").arg(dialogId).arg(flag);
     }
+    void markInvitationsRead(quint64) override { calls << QStringLiteral("invitations"); }
     QString refusal;
     bool mayOpen = true;
     bool mayOpenPersonalChat(quint64, const QString&, QString* why) override
