@@ -24,6 +24,13 @@ namespace {
 
 const char kChildVariable[] = "VK_CHATLIST_SCREENSHOT";
 
+// Written whole or not at all, so a reader never sees half a picture.
+bool save(QWidget& window, const QString& path)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && window.grab().save(&file, "PNG") && file.commit();
+}
+
 // Shows the window and writes its picture to the path; the exit code tells the parent.
 int runChild(int argc, char** argv, const QString& path)
 {
@@ -55,6 +62,10 @@ int runChild(int argc, char** argv, const QString& path)
         item.shouldShowDraft = (entry.flags & 4) ? 1 : 0;
         services.rows.insert(item.dialogId, item);
     }
+    services.rows[QStringLiteral("pa@a.vk")].menuJson = QStringLiteral(
+        "{\"menu\":{\"button\":[{\"name\":\"Ask\",\"type\":\"click\",\"key\":\"K\"},"
+        "{\"name\":\"More\",\"sub_button\":[{\"name\":\"Site\",\"type\":\"view\",\"url\":\"http://x\"}]},"
+        "{\"name\":\"Feedback\",\"type\":\"input\"}]}}");
     CWQChatListServices::install(&services);
     CWQChatSubsystem::install();
 
@@ -70,9 +81,12 @@ int runChild(int argc, char** argv, const QString& path)
     QTest::qWaitForWindowExposed(&window);
     tab->openChatRow(1, false);
     QTest::qWait(200);
-    // Written whole or not at all, so a reader never sees half a picture.
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && window.grab().save(&file, "PNG") && file.commit();
+    bool saved = save(window, path);
+    // The public account's page with its menu bar.
+    tab->openChatRow(5, false);
+    QTest::qWait(100);
+    saved = saved
+        && save(window, QString(path).replace(QStringLiteral(".png"), QStringLiteral("_account.png")));
     CWQChatListServices::install(nullptr);
     return saved ? 0 : 2;
 }
@@ -104,6 +118,8 @@ private slots:
         QImage shot(path);
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), QSize(900, 600));
+        QVERIFY(
+            !QImage(QString(path).replace(QStringLiteral(".png"), QStringLiteral("_account.png"))).isNull());
     }
 };
 
