@@ -7,6 +7,10 @@
 #include "core/WQ.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqBase.h"
+#include "modules/CWQModuleReqChatList.h"
+#include "modules/CWQModuleReqContact.h"
+#include "modules/CWQModuleReqOrg.h"
+#include "modules/CWQPublicAccounts.h"
 #include "modules/CWQUniPlatManager.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
@@ -20,21 +24,15 @@
 #include "store/CWQContactDB.h"
 
 #include <QCoreApplication>
-#include <QMetaMethod>
 
 namespace {
 
 CWQChatListServices* g_installed = nullptr;
 
-// The module's requests are reached by name: each is an invokable of the module, so the list
-// depends on the module's contract and not on its header.
-template <typename... Args> void callModule(int moduleId, const char* method, Args... args)
+// The registered module of that class, or null before the registry exists.
+template <typename Module> Module* module()
 {
-    if (!CWQBuilder::exists())
-        return;
-    QObject* module = CWQBuilder::instance()->getModule(moduleId);
-    if (!module || !QMetaObject::invokeMethod(module, method, Qt::DirectConnection, args...))
-        qCWarning(lcChat) << "conversation list: no module call" << method;
+    return CWQBuilder::exists() ? CWQBuilder::instance()->module<Module>() : nullptr;
 }
 
 } // namespace
@@ -74,58 +72,56 @@ QString CWQChatListServices::currentOrgName()
 void CWQChatListServices::getSortedChatItems(
     quint64 uPlatId, const QString& key, bool forwardUsage, const QVariantMap& ret)
 {
-    callModule(WQ::WQMODULE_ID_CHATLIST, "getSortedChatItems", Q_ARG(quint64, uPlatId), Q_ARG(QString, key),
-        Q_ARG(bool, forwardUsage), Q_ARG(QVariant, QVariant(ret)));
+    if (auto* chatList = module<CWQModuleReqChatList>())
+        chatList->getSortedChatItems(uPlatId, key, forwardUsage, ret);
 }
 
 void CWQChatListServices::getChatItemByDialogId(quint64 uPlatId, const QString& dialogId, int ret)
 {
-    callModule(WQ::WQMODULE_ID_CHATLIST, "getChatItemByDialogId", Q_ARG(quint64, uPlatId),
-        Q_ARG(QString, dialogId), Q_ARG(int, ret));
+    if (auto* chatList = module<CWQModuleReqChatList>())
+        chatList->getChatItemByDialogId(uPlatId, dialogId, ret);
 }
 
 void CWQChatListServices::markDialogBeenRead(quint64 uPlatId, const QString& dialogId)
 {
     // The module hands the work to the global thread pool itself (its last argument false).
-    callModule(WQ::WQMODULE_ID_CHATLIST, "markDialogBeenRead", Q_ARG(quint64, uPlatId),
-        Q_ARG(QString, dialogId), Q_ARG(qint64, 0), Q_ARG(bool, false));
+    if (auto* chatList = module<CWQModuleReqChatList>())
+        chatList->markDialogBeenRead(uPlatId, dialogId, 0, false);
 }
 
 void CWQChatListServices::addTopDialog(quint64 uPlatId, const QString& dialogId)
 {
-    callModule(WQ::WQMODULE_ID_CHATLIST, "addTopDialog", Q_ARG(quint64, uPlatId), Q_ARG(QString, dialogId));
+    if (auto* chatList = module<CWQModuleReqChatList>())
+        chatList->addTopDialog(uPlatId, dialogId);
 }
 
 void CWQChatListServices::deleteTopDialog(quint64 uPlatId, const QString& dialogId)
 {
-    callModule(
-        WQ::WQMODULE_ID_CHATLIST, "deleteTopDialog", Q_ARG(quint64, uPlatId), Q_ARG(QString, dialogId));
+    if (auto* chatList = module<CWQModuleReqChatList>())
+        chatList->deleteTopDialog(uPlatId, dialogId);
 }
 
 void CWQChatListServices::queryUserDialog(quint64 uPlatId, const QStringList& dialogIds)
 {
-    callModule(
-        WQ::WQMODULE_ID_CHATLIST, "queryUserDialog", Q_ARG(quint64, uPlatId), Q_ARG(QStringList, dialogIds));
+    if (auto* chatList = module<CWQModuleReqChatList>())
+        chatList->queryUserDialog(uPlatId, dialogIds);
 }
 
 void CWQChatListServices::queryGongHaoAccountUI(quint64 uPlatId, const QString& accountId)
 {
-    callModule(WQ::WQMODULE_ID_CHATLIST, "queryGongHaoAccountUI", Q_ARG(quint64, uPlatId),
-        Q_ARG(QString, accountId));
+    CWQPublicAccounts::queryGongHaoAccountUI(uPlatId, accountId);
 }
 
 void CWQChatListServices::sendGongHaoAccountClickEvent(
     quint64 uPlatId, const QString& accountId, const QString& mobile, const QString& key)
 {
-    callModule(WQ::WQMODULE_ID_CHATLIST, "sendGongHaoAccountClickEvent", Q_ARG(quint64, uPlatId),
-        Q_ARG(QString, accountId), Q_ARG(QString, mobile), Q_ARG(QString, key));
+    CWQPublicAccounts::sendGongHaoAccountClickEvent(uPlatId, accountId, mobile, key);
 }
 
 void CWQChatListServices::querySpokespersonByUserUniIds(
     quint64 uPlatId, const QStringList& dialogIds, bool isDisabled)
 {
-    callModule(WQ::WQMODULE_ID_CHATLIST, "querySpokespersonByUserUniIds", Q_ARG(quint64, uPlatId),
-        Q_ARG(QStringList, dialogIds), Q_ARG(bool, isDisabled));
+    CWQPublicAccounts::querySpokespersonByUserUniIds(uPlatId, dialogIds, isDisabled);
 }
 
 void CWQChatListServices::syncAllModules(quint64 uPlatId)
@@ -146,8 +142,8 @@ void CWQChatListServices::markInvitationsRead(quint64 uPlatId)
 {
     const quint64 newest = CWQContactDB::getInvitationMaxModifyTime(uPlatId);
     if (CWQBuilder::exists() && CWQBuilder::instance()->getInvitationLastReadedTime(uPlatId) < newest)
-        callModule(WQ::WQMODULE_ID_CONTACT, "markInvitationsBeenRead", Q_ARG(quint64, uPlatId),
-            Q_ARG(qint64, qint64(newest)));
+        if (auto* contacts = module<CWQModuleReqContact>())
+            contacts->markInvitationsBeenRead(uPlatId, newest);
 }
 
 bool CWQChatListServices::mayOpenPersonalChat(quint64 uPlatId, const QString& userId, QString* refusal)
@@ -166,7 +162,8 @@ bool CWQChatListServices::mayOpenPersonalChat(quint64 uPlatId, const QString& us
         return false;
     }
     std::unique_ptr<CKLModelOrgMember> member(CKLOrganizaionDB::getOrgMemberByUserUniId(uPlatId, userId));
-    callModule(WQ::WQMODULE_ID_ORG, "getTarnCardDetail", Q_ARG(quint64, uPlatId), Q_ARG(QString, userId));
+    if (auto* org = module<CWQModuleReqOrg>())
+        org->getTarnCardDetail(uPlatId, userId);
     if (!member)
         return false;
     if (!member->canSendMessage()) {
