@@ -8,6 +8,7 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqChatList.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "records/CWQModelRealServerInfo.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv)
     info.orgId = 1;
     info.uPlatId = kPlat;
     info.vokaraDomain = info.recordDomain = QStringLiteral("a.vk");
+    // No server: the connection is refused and tried again; the local-query thread runs.
+    info.serverIp = QStringLiteral("127.0.0.1");
+    info.serverPort = 1;
     CWQBuilder::instance()->createPlat(info);
     CWQBuilder::instance()->initDB(kPlat);
     fillStore();
@@ -186,6 +190,52 @@ int main(int argc, char** argv)
     out << "scrolling: " << pages << " pages, " << QString::number(perPage, 'f', 3) << " ms a page\n";
     out.flush();
     CWQChatListServices::install(nullptr);
+
+    // The same through the conversation-list module: rows completed on the local-query thread
+    // (last message and unread count of each), incoming messages answered from there.
+    {
+        CWQBuilder::instance()->switchLoginedServer(kPlat);
+        CWQBuilder::instance()->getUniPlatManager(kPlat)->startUp();
+        QWidget moduleWindow;
+        moduleWindow.resize(900, 700);
+        QElapsedTimer moduleTimer;
+        moduleTimer.start();
+        CWQChatlistTab moduleTab(&moduleWindow);
+        moduleTab.resize(900, 700);
+        PaintWatch moduleWatch;
+        moduleTab.listView()->viewport()->installEventFilter(&moduleWatch);
+        moduleWindow.show();
+        while (moduleTab.model()->rowCount() < kRows || moduleWatch.paints == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double moduleFirst = moduleTimer.nsecsElapsed() / 1e6;
+        int answered = 0;
+        QObject::connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &moduleTab,
+            [&answered](qulonglong, WQNR::NOTIFY_TYPE type) {
+                answered += type == WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM;
+            });
+        QElapsedTimer moduleMessages;
+        moduleMessages.start();
+        for (int i = 0; i < kMessages; ++i)
+            emit CWQNotifyCenter::instance()->notifyRefresh(kPlat, WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+                QString(),
+                { { QStringLiteral("dialogId"), QStringLiteral("u%1@a.vk").arg((i * 37) % kRows + 1) },
+                    { QStringLiteral("mute"), 1 }, { QStringLiteral("beenRead"), 1 } });
+        while (answered < kMessages && moduleMessages.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // The module's own single-row task, run here on the GUI thread.
+        auto* chatList = CWQBuilder::instance()->module<CWQModuleReqChatList>();
+        QElapsedTimer task;
+        task.start();
+        for (int i = 0; i < 20; ++i)
+            CWQModuleReqChatList::chatItemTask(
+                chatList, kPlat, QStringLiteral("u%1@a.vk").arg(i * 250 + 1), 0);
+        const double perTask = task.nsecsElapsed() / 1e6 / 20;
+        out << "module's single-row task: " << QString::number(perTask, 'f', 3) << " ms\n";
+        out << "through the module: first painted list " << QString::number(moduleFirst, 'f', 1) << " ms, "
+            << answered << " messages answered, "
+            << QString::number(moduleMessages.nsecsElapsed() / 1e6 / kMessages, 'f', 3) << " ms each\n";
+        out.flush();
+    }
     CWQBuilder::destroy();
     return rows >= kRows ? 0 : 1; // the store keeps its notice row besides
 }
