@@ -10,6 +10,7 @@
 #include "modules/CWQModuleReqChatList.h"
 #include "modules/CWQModuleReqContact.h"
 #include "modules/CWQModuleReqOrg.h"
+#include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQPublicAccounts.h"
 #include "modules/CWQUniPlatManager.h"
 #include "records/CKLModelConvGroup.h"
@@ -22,6 +23,8 @@
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
 #include "store/CWQContactDB.h"
+#include "store/CWQFavoriteDB.h"
+#include "store/CWQNoticeDB.h"
 
 #include <QCoreApplication>
 
@@ -176,6 +179,32 @@ bool CWQChatListServices::mayOpenPersonalChat(quint64 uPlatId, const QString& us
 bool CWQChatListServices::isKnownDialog(quint64 uPlatId, const QString& dialogId)
 {
     return CWQUtil::isKnownDialog(uPlatId, dialogId);
+}
+
+quint64 CWQChatListServices::sendMessage(quint64 uPlatId, CWQModelUserMessage* message, int type)
+{
+    auto* messages = module<CWQModuleReqUserMessage>();
+    if (!messages) {
+        delete message;
+        return 0;
+    }
+    return messages->sendMessage(uPlatId, message, type, -1);
+}
+
+void CWQChatListServices::addChatItem(
+    quint64 uPlatId, const QString& dialogId, int dialogType, const QString& name, const QString& headerResId)
+{
+    CWQChatListDB::addChatItem(uPlatId, dialogId, dialogType, name, headerResId);
+}
+
+QVariantMap CWQChatListServices::favoriteInfo(quint64 favId)
+{
+    return CWQFavoriteDB::getInfo(favId);
+}
+
+CWQModelNoticDetail* CWQChatListServices::notice(quint64 uPlatId, const QString& noticeUniId)
+{
+    return CWQNoticeDB::getNoticeByUniId(uPlatId, noticeUniId);
 }
 
 void CWQChatListServices::removeConversation(quint64 uPlatId, const QString& dialogId)

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class CWQModelNoticDetail;
+class CWQModelUserMessage;
 class QWidget;
 
 // What the conversation list and its chat pages ask of the modules, the store and the
@@ -48,6 +50,15 @@ public:
     virtual bool mayOpenPersonalChat(quint64 uPlatId, const QString& userId, QString* refusal);
     // A group stored locally, or a stored contact of the current record domain.
     virtual bool isKnownDialog(quint64 uPlatId, const QString& dialogId);
+
+    // Stores and sends a built message (taken over); its local id.
+    virtual quint64 sendMessage(quint64 uPlatId, CWQModelUserMessage* message, int type);
+    // Writes a row the list made itself into the conversation table.
+    virtual void addChatItem(quint64 uPlatId, const QString& dialogId, int dialogType, const QString& name,
+        const QString& headerResId);
+    // The favourite's stored columns; the notice as stored (caller owns), or null.
+    virtual QVariantMap favoriteInfo(quint64 favId);
+    virtual CWQModelNoticDetail* notice(quint64 uPlatId, const QString& noticeUniId);
 
     // Store: the removal of a conversation and the notice row's local pin.
     virtual void removeConversation(quint64 uPlatId, const QString& dialogId);

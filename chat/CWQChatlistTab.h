@@ -132,6 +132,9 @@ private:
     void handleGroupModified(const QVariantMap& retData);
     void handleContacts(const QVariantMap& retData);
     void showChatTab();
+    void forwardMessage(quint64 uPlatId, const QVariantMap& retData);
+    void ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& retData);
+    static QString noticeSummary(const QString& title, const QString& content);
     void endSearch();
     void centreLoading();
     void returnPage(CWQBaseChat* page);

@@ -7,12 +7,17 @@
 #include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/CWQModelUserMessage.h"
 #include "records/CWQVariantRef.h"
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
+#include "records/NoticeRecords.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
+#include <QJsonDocument>
 #include <QStackedWidget>
+
+#include <memory>
 
 namespace {
 
@@ -149,6 +154,9 @@ void CWQChatlistTab::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type,
     }
     case WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST:
         handleContacts(retData);
+        break;
+    case WQNR::NOTIFY_FORWARD_MSG:
+        forwardMessage(uPlatId, retData);
         break;
     case WQNR::NOTIFY_UPLATCHANGE_BEFORE:
         leaveCurrentChat(uPlatId, false);
@@ -352,6 +360,83 @@ void CWQChatlistTab::handleContacts(const QVariantMap& retData)
         refreshRow(record, row);
         reenterCurrentChat(record);
     }
+}
+
+QString CWQChatlistTab::noticeSummary(const QString& title, const QString& content)
+{
+    return !title.isEmpty() ? title : content;
+}
+
+void CWQChatlistTab::forwardMessage(quint64 uPlatId, const QVariantMap& retData)
+{
+    CWQChatListServices* services = CWQChatListServices::instance();
+    const int sourceType = retData.value(QStringLiteral("sourceType")).toInt();
+    auto message = std::make_unique<CWQModelUserMessage>();
+    if (sourceType == 1) {
+        const QVariantMap favourite
+            = services->favoriteInfo(retData.value(QStringLiteral("msgId")).toULongLong());
+        message->message = favourite.value(QStringLiteral("content")).toString();
+        message->cache = favourite.value(QStringLiteral("cache")).toString();
+        message->category = favourite.value(QStringLiteral("sourceCategory")).toInt();
+        message->contentType = favourite.value(QStringLiteral("contentType")).toInt();
+        message->attachmentResId = favourite.value(QStringLiteral("resId")).toString();
+        message->attachmentName = favourite.value(QStringLiteral("attachmentName")).toString();
+        message->mimeType = favourite.value(QStringLiteral("mimeType")).toString();
+        message->extraContent = favourite.value(QStringLiteral("extraContent")).toString();
+    } else if (sourceType == 2) {
+        const std::unique_ptr<CWQModelNoticDetail> detail(
+            services->notice(services->currentUPlatId(), text(retData, "noticeUniId")));
+        const CWQModelNoticeEntity* entity = detail ? detail->noticeEntity : nullptr;
+        if (!entity)
+            return; // a notice missing here is not sent
+        const QString summary = noticeSummary(entity->title, entity->content);
+        message->message = summary;
+        message->category = 0;
+        message->contentType = 25;
+        message->attachmentResId = entity->resId;
+        message->attachmentName = entity->resourceName;
+        message->mimeType = entity->resourceMimeType;
+        const QVariantMap prop {
+            { QStringLiteral("id"), retData.value(QStringLiteral("msgId")).toLongLong() },
+            { QStringLiteral("recordDomain"), entity->recordDomain }, { QStringLiteral("summary"), summary },
+            { QStringLiteral("title"), tr("Transfer Notice") }, { QStringLiteral("delete"), QVariantList() }
+        };
+        message->extraProp
+            = QString::fromUtf8(QJsonDocument::fromVariant(prop).toJson(QJsonDocument::Compact));
+    } else {
+        return; // chat messages are forwarded by their pane
+    }
+    const QString dialogId = text(retData, "dialogId");
+    const int dialogType = retData.value(QStringLiteral("dialogType")).toInt();
+    message->direction = 1;
+    message->sendingState = 1;
+    message->beenRead = 1;
+    CWQModelUserMessage::setOutgoingHeader(message.get(), dialogType, dialogId);
+    CWQModelUserMessage* sent = message.release();
+    QVariantMap map = sent->toMap();
+    // Store, send, and leave the conversation row to the refresh below.
+    const quint64 msgId = services->sendMessage(uPlatId, sent, 7);
+    map.insert(QStringLiteral("msgId"), msgId);
+    ensureForwardTarget(dialogId, dialogType, retData);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        services->currentUPlatId(), WQNR::NOTIFY_REFRESH_USERMESSAGE_FORWARD_ADD, 0, dialogId, map);
+}
+
+void CWQChatlistTab::ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& retData)
+{
+    CWQChatListItem* record = nullptr;
+    int row = findChatRow(dialogId, &record);
+    if (dialogType == 2) {
+        if (!record)
+            record = addNewChatItem(dialogId, 2, text(retData, "name"), text(retData, "resId"), &row);
+        if (!record->isStored) {
+            record->isStored = 1;
+            CWQChatListServices* services = CWQChatListServices::instance();
+            services->addChatItem(
+                services->currentUPlatId(), dialogId, dialogType, record->name, record->headerResId);
+        }
+    }
+    requestChatItem(dialogId, false);
 }
 
 void CWQChatlistTab::setChatForbidSmsDown(const QString& dialogId, bool forbid)

@@ -4,6 +4,7 @@
 
 #include "core/CWQCommon.h"
 #include "core/CWQNotifyCenter.h"
+#include "records/CWQModelUserMessage.h"
 #include "records/CWQVariantRef.h"
 #include "records/ConversationRecords.h"
 
@@ -136,6 +137,28 @@ public:
         calls << QStringLiteral("localtop:%1:%2").arg(dialogId).arg(flag);
     }
     void markInvitationsRead(quint64) override { calls << QStringLiteral("invitations"); }
+    quint64 sendMessage(quint64, CWQModelUserMessage* message, int type) override
+    {
+        calls << QStringLiteral("send:%1:%2:%3:%4")
+                     .arg(message->dialogId)
+                     .arg(type)
+                     .arg(message->message)
+                     .arg(message->direction);
+        delete message;
+        return 42;
+    }
+    void addChatItem(
+        quint64, const QString& dialogId, int dialogType, const QString& name, const QString&) override
+    {
+        calls << QStringLiteral("store:%1").arg(dialogId);
+        rows.insert(dialogId, row(dialogId, name, 1, dialogType));
+    }
+    QVariantMap favoriteInfo(quint64 favId) override
+    {
+        return { { QStringLiteral("content"), QStringLiteral("favourite %1").arg(favId) },
+            { QStringLiteral("contentType"), 0 } };
+    }
+    CWQModelNoticDetail* notice(quint64, const QString&) override { return nullptr; }
     QString refusal;
     bool mayOpen = true;
     bool mayOpenPersonalChat(quint64, const QString&, QString* why) override

@@ -210,6 +210,34 @@ private slots:
         QCOMPARE(tab->currentChatItem()->dialogId, QStringLiteral("bob@a.vk"));
     }
 
+    void forwardingAFavouriteOrANotice()
+    {
+        auto tab = makeTab();
+        QVariantMap shown;
+        QObject guard;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &guard,
+            [&shown](qulonglong, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& map) {
+                if (type == WQNR::NOTIFY_REFRESH_USERMESSAGE_FORWARD_ADD)
+                    shown = map;
+            });
+        auto forward = [](int sourceType, const QString& to) {
+            emit CWQNotifyCenter::instance()->notifyRefresh(kPlat, WQNR::NOTIFY_FORWARD_MSG, 0, QString(),
+                { { "dialogId", to }, { "dialogType", 2 }, { "msgId", 7 }, { "sourceType", sourceType },
+                    { "name", "Frank" }, { "noticeUniId", "n-1" } });
+        };
+        // A notice missing from the store sends nothing.
+        forward(2, QStringLiteral("bob@a.vk"));
+        QVERIFY(services->calls.filter("send:").isEmpty());
+        QVERIFY(shown.isEmpty());
+        // A favourite to a person without a row: sent, the row made and stored, the pane told.
+        forward(1, QStringLiteral("frank@a.vk"));
+        QCOMPARE(services->calls.filter("send:"), QStringList({ "send:frank@a.vk:7:favourite 7:1" }));
+        QVERIFY(services->calls.contains("store:frank@a.vk"));
+        QCOMPARE(shown.value("msgId").toULongLong(), 42u);
+        QVERIFY(rowOf(*tab, "frank@a.vk") >= 0);
+        QVERIFY(tab->model()->item(rowOf(*tab, "frank@a.vk"))->isStored);
+    }
+
     void groupInvitationRows()
     {
         CWQModelChatItem invite = row(QStringLiteral("Qun-5"), QStringLiteral("Invited group"), 5000, 0);
