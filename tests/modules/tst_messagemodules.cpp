@@ -6,6 +6,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqChatList.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
@@ -16,10 +17,14 @@
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
+#include "store/CWQResourceDB.h"
 #include "support/VkTest.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
 #include <QMutex>
 
 #include <memory>
@@ -342,6 +347,93 @@ private slots:
         chatList()->markDialogBeenRead(kPlat, kPeer, 0, true);
         row.reset(CWQChatListDB::getChatItemByDialogId(kPlat, kPeer));
         QCOMPARE(row->lastReadChatSeverId, qint64(70));
+    }
+
+    void thumbnailsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("large");
+        QTest::addColumn<QSize>("small");
+        QTest::newRow("wide") << QSize(1000, 500) << QSize(200, 100) << QSize(96, 48);
+        QTest::newRow("fits the large box") << QSize(150, 100) << QSize(150, 100) << QSize(96, 64);
+        QTest::newRow("tall") << QSize(500, 1000) << QSize(100, 200) << QSize(48, 96);
+    }
+    void thumbnailsFitTheirBoxes()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, large);
+        QFETCH(QSize, small);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = QDir(CWQSettingsGlobal::instance()->getResPath()).filePath(QStringLiteral("source.png"));
+        QVERIFY(image.save(path, "PNG"));
+        CWQModuleReqResource::makeThumbnails(kPlat, QStringLiteral("pic"), path);
+        for (const auto& expected : { qMakePair(QStringLiteral("pic_200"), large), qMakePair(QStringLiteral("pic_96"), small) }) {
+            const std::unique_ptr<CWQModelResourceInfo> stored(CWQResourceDB::getResource(kPlat, expected.first));
+            QVERIFY(stored);
+            QCOMPARE(QImage(stored->localPath).size(), expected.second);
+            QCOMPARE(stored->mimeType, QStringLiteral("image/png"));
+            QCOMPARE(stored->size, QFileInfo(stored->localPath).size());
+        }
+    }
+
+    void filesOfZeroOrHundredMegabytesAreRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << qint64(0) << false;
+        QTest::newRow("one byte") << qint64(1) << true;
+        QTest::newRow("just under") << CWQModuleReqResource::kMaxFileSize - 1 << true;
+        QTest::newRow("100 MB") << CWQModuleReqResource::kMaxFileSize << false;
+    }
+    void filesOfZeroOrHundredMegabytesAreRefused()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        const QString path = QDir(CWQSettingsGlobal::instance()->getDocPath()).filePath(QStringLiteral("sized.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size)); // sparse
+        file.close();
+        CWQModelResourceInfo info;
+        QCOMPARE(CWQModuleReqResource::generateResInfo(QUrl::fromLocalFile(path).toString(), info), accepted);
+        if (accepted) {
+            QCOMPARE(info.size, size);
+            QCOMPARE(info.fileName, QStringLiteral("sized.bin"));
+            QVERIFY(!info.resourceId.isEmpty());
+        }
+        QFile::remove(path);
+    }
+
+    void voiceDurationsAndDecipheredCopies()
+    {
+        QCOMPARE(CWQModuleReqResource::durationText(75), QStringLiteral("1'15''"));
+        QCOMPARE(CWQModuleReqResource::durationText(42), QStringLiteral("42''"));
+        QCOMPARE(CWQModuleReqResource::durationText(120), QStringLiteral("2'0''"));
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        CWQModelResourceInfo record;
+        record.resourceId = QStringLiteral("enc-1");
+        record.fileName = QStringLiteral("secret.txt");
+        record.isEncrypted = 1;
+        record.size = 5;
+        record.fileSize = 5;
+        CWQResourceDB::addResource(kPlat, &record);
+        QVariantMap status = resources->getEncryptionStatus(kPlat, record.resourceId).toMap();
+        QCOMPARE(status.value("status").toInt(), 1);
+        const QString copy = status.value("decFilePath").toString();
+        QVERIFY(copy.startsWith(CWQSettingsGlobal::instance()->getDecPath()));
+        QDir().mkpath(QFileInfo(copy).path());
+        QFile plain(copy);
+        QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("hello") == 5);
+        plain.close();
+        status = resources->getEncryptionStatus(kPlat, record.resourceId).toMap();
+        QCOMPARE(status.value("status").toInt(), -1);
+        QVERIFY(resources->resFileExists(kPlat, record.resourceId));
+        // Without a record: nothing known, nothing opened.
+        QCOMPARE(resources->getEncryptionStatus(kPlat, QStringLiteral("none")).toMap().value("status").toInt(), 0);
+        QCOMPARE(resources->openResFile(kPlat, QStringLiteral("none")), 0);
+        QVERIFY(resources->getRealResPath(kPlat, QStringLiteral("none")).isEmpty());
+        CWQModuleReqResource::clearDecDir();
+        QVERIFY(!QFile::exists(copy));
     }
 
 private:
