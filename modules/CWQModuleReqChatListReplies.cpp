@@ -4,6 +4,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModulesLog.h"
+#include "modules/CWQPublicAccounts.h"
 #include "modules/CWQSettings.h"
 #include "protocol/packets/ChatListPackets.h"
 #include "store/CWQChatListDB.h"
@@ -26,6 +27,9 @@ bool CWQModuleReqChatList::handleResponse(CWQPtclBase* packet, const QByteArray&
 {
     if (!packet)
         return false;
+    // Public accounts and their menus are answered by their own class.
+    if (CWQPublicAccounts::handleResponse(packet))
+        return true;
     switch (packet->header.ptclType) {
     case PTCL_SYNC_TOP_DIALOG:
         respSyncTopDialog(packet);
