@@ -232,6 +232,55 @@ private slots:
         QCOMPARE(of(WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).value(0).map.value("dialogIdList").toList().size(), 0);
     }
 
+    void pushesStoreAnnounceAndRecogniseOwnMessages()
+    {
+        // Three in one push: stored together, then announced in order, each not muted.
+        CKLPtclNotifyInstantMessages many;
+        many.uPlatId = kPlat;
+        QVariantList list;
+        for (int i = 1; i <= 3; ++i)
+            list << command(0, 30 + i, kPeer, QStringLiteral("many %1").arg(i)).value("userMessage");
+        many.parseResponse(QVariantMap { { "stateCode", 0 }, { "userMessages", list } });
+        QVERIFY(!messages()->handleResponse(&many, QByteArray()));
+        QCOMPARE(countRows(kPeer), 3);
+        QStringList announced;
+        for (const Notice& n : of(WQNR::NOTIFY_USERMESSAGE_RECV)) {
+            QCOMPARE(n.map.value("mute").toInt(), 0);
+            announced << CWQModuleReqUserMessage::messageFromValue(n.map.value("msg")).message;
+        }
+        QCOMPARE(announced, (QStringList { "many 1", "many 2", "many 3" }));
+        QVERIFY(std::unique_ptr<CWQModelChatItem>(CWQChatListDB::getChatItemByDialogId(kPlat, kPeer)));
+
+        // The user's own message whose reply never came, pushed back by the server: the row
+        // takes the server's values, no second row.
+        CWQModelUserMessage* own = outgoing(kPeer, QStringLiteral("mine"));
+        const QString transaction = own->clientRecordId;
+        const qint64 id = qint64(messages()->sendMessage(kPlat, own, CWQModuleReqUserMessage::StoreMessage));
+        CKLPtclNotifyInstantMessage echo;
+        echo.uPlatId = kPlat;
+        QVariantMap pushed = command(0, 99, kPeer, QStringLiteral("mine")).value("userMessage").toMap();
+        pushed.insert("clientRecordId", transaction);
+        echo.parseResponse(QVariantMap { { "stateCode", 0 }, { "userMessage", pushed } });
+        messages()->handleResponse(&echo, QByteArray());
+        QCOMPARE(countRows(kPeer), 4);
+        const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, id));
+        QCOMPARE(row->serverId, qint64(99));
+
+        // A revocation of a message never stored, and a push without a message: nothing.
+        clearNotices();
+        CWQPtclNotifyRevokeMessage revoke;
+        revoke.uPlatId = kPlat;
+        revoke.parseResponse(QVariantMap { { "stateCode", 0 }, { "messageId", 12345 } });
+        messages()->handleResponse(&revoke, QByteArray());
+        CKLPtclNotifyInstantMessage empty;
+        empty.uPlatId = kPlat;
+        empty.parseResponse(QVariantMap { { "stateCode", 0 } });
+        messages()->handleResponse(&empty, QByteArray());
+        QVERIFY(of(WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).isEmpty());
+        QVERIFY(of(WQNR::NOTIFY_USERMESSAGE_RECV).isEmpty());
+        QCOMPARE(countRows(kPeer), 4);
+    }
+
     void listOrderDraftsAndStaleSends()
     {
         m_platform->settings()->saveSyncMsgTime(1);
