@@ -263,13 +263,21 @@ private slots:
         QCOMPARE(m_notices->count(kWang, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION), before);
     }
 
+    // How many contacts match; the records the table hands out are the caller's to free.
+    static int contactCount(quint64 uPlatId, const QString& key)
+    {
+        const QVariantList found = CWQContactDB::getContacts(uPlatId, key);
+        for (const QVariant& address : found)
+            delete reinterpret_cast<CWQModelContact*>(address.toULongLong());
+        return found.size();
+    }
+
     void contactListAndSearch()
     {
         QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
         QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST));
-        QCOMPARE(CWQContactDB::getContacts(kWang, QString()).size(), 2);
-        const QVariantList anna = CWQContactDB::getContacts(kWang, QStringLiteral("Anna"));
-        QCOMPARE(anna.size(), 1);
+        QCOMPARE(contactCount(kWang, QString()), 2);
+        QCOMPARE(contactCount(kWang, QStringLiteral("Anna")), 1);
         QVERIFY(CWQBuilder::instance()->getPlatSettings(kWang)->syncContactTime() > 0);
 
         auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
@@ -279,12 +287,12 @@ private slots:
         QCOMPARE(added->statCode, 0);
         const quint64 id = added->map.value("contactId").toULongLong();
         QVERIFY(id != 0);
-        QCOMPARE(CWQContactDB::getContacts(kWang, QStringLiteral("David")).size(), 1);
+        QCOMPARE(contactCount(kWang, QStringLiteral("David")), 1);
         contacts->deleteContact(kWang, id);
         const auto deleted = m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_DELETE_CONTACT);
         QVERIFY(deleted);
         QCOMPARE(deleted->map.value("contactUniId").toString(), QStringLiteral("10006@local.vokara"));
-        QCOMPARE(CWQContactDB::getContacts(kWang, QStringLiteral("David")).size(), 0);
+        QCOMPARE(contactCount(kWang, QStringLiteral("David")), 0);
 
         // A refused change still answers, with the id asked.
         contacts->modifyContact(kWang, 987654, 1, QStringLiteral("x"));

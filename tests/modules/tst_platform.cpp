@@ -258,10 +258,10 @@ private slots:
         QCOMPARE(updateBody.value("recordDomain").toString(), QStringLiteral("plat.vokara"));
         QCOMPARE(updateBody.value("loginName").toString(), kMobile);
 
+        // A failed answer is notified with the tag only, once every module before it has seen it.
+        QVERIFY(VkTest::waitUntil([&] { return !updateNotices(notified).isEmpty(); }, 5000));
         // The reply went to the modules in ascending id and stopped at the one that took it.
         QCOMPARE(moduleIds(m_link.offersOf(7102)), range(1, 9));
-        // A failed answer is notified with the tag only.
-        QVERIFY(VkTest::waitUntil([&] { return !updateNotices(notified).isEmpty(); }, 5000));
         const QList<QVariant> answer = updateNotices(notified).first();
         QCOMPARE(answer.at(0).toULongLong(), kPlat);
         QCOMPARE(answer.at(2).toInt(), -1);
