@@ -118,14 +118,16 @@ QWidget* CWQMainTabWindow::showPage(QWidget*& page, const std::function<QWidget*
 void CWQMainTabWindow::on_tabbtnChat_clicked()
 {
     const bool first = !m_chatlistTab;
-    showPage(m_chatlistTab, CWQShellHooks::instance().createChatlistTab, ui->tabbtnChat);
+    showPage(m_chatlistTab, CWQShellHooks::instance().createChatTab, ui->tabbtnChat);
     if (first)
         adoptChatlistWidgets();
 }
 
 void CWQMainTabWindow::adoptChatlistWidgets()
 {
-    auto take = [this](const char* name) { return m_chatlistTab->findChild<QWidget*>(QLatin1String(name)); };
+    const CWQShellHooks& hooks = CWQShellHooks::instance();
+    if (hooks.chatTabParts)
+        m_chatParts = hooks.chatTabParts(m_chatlistTab);
     auto place = [](QWidget* widget, QWidget* parent, int x, int y) {
         if (!widget)
             return;
@@ -135,47 +137,47 @@ void CWQMainTabWindow::adoptChatlistWidgets()
         widget->move(x, y);
         widget->show();
     };
-    place(take("lblChatUnread"), ui->tabbtnChat, scaledPixels(40), scaledPixels(12));
-    place(take("lblInviteUnread"), ui->tabbtnOrg, scaledPixels(40), scaledPixels(12));
-    QWidget* switchOrg = take("btnSwitchOrg");
+    place(m_chatParts.unreadBadge, ui->tabbtnChat, scaledPixels(40), scaledPixels(12));
+    place(m_chatParts.invitationBadge, ui->tabbtnOrg, scaledPixels(40), scaledPixels(12));
+    QWidget* switchOrg = m_chatParts.switchOrg;
+    QWidget* badge = m_chatParts.switchOrgBadge;
     if (switchOrg) {
         place(switchOrg, m_lblTitle, scaledPixels(10), (m_titleHeight - switchOrg->height()) / 2);
-        if (QWidget* badge = take("lblSwitchOrgUnread")) {
+        if (badge) {
             const QPoint corner = switchOrg->geometry().topRight();
             place(badge, m_lblTitle, corner.x() + scaledPixels(4) - badge->width() / 2,
                 corner.y() - badge->height() / 2);
         }
+    } else if (badge) {
+        // The unread count of the other platforms, without a switch button of its own.
+        place(badge, m_lblTitle, scaledPixels(10), (m_titleHeight - badge->height()) / 2);
     }
-    m_orgName = qobject_cast<QLabel*>(take("lblOrgName"));
+    m_orgName = m_chatParts.orgName;
     if (!m_orgName) {
-        // No page of the conversations subsystem: the window names the organisation itself.
+        // No conversations subsystem: the window names the organisation itself.
         m_orgName = new QLabel(CWQBuilder::instance()->getCurrentOrgName());
-        m_orgName->setObjectName(QStringLiteral("lblOrgName"));
         m_orgName->setTextFormat(Qt::PlainText);
-        m_orgName->adjustSize();
     }
-    m_orgName->setFixedHeight(m_titleHeight);
-    const int x = switchOrg ? switchOrg->geometry().right() + 1 + scaledPixels(22) : scaledPixels(10);
-    const int width = m_orgName->sizeHint().width();
+    m_orgName->setObjectName(QStringLiteral("lblOrgName"));
     m_orgName->setParent(m_lblTitle);
-    m_orgName->setFixedWidth(width);
-    m_orgName->move(x, 0);
+    m_orgName->setFixedHeight(m_titleHeight);
+    m_orgName->setFixedWidth(m_orgName->sizeHint().width());
+    QWidget* left = switchOrg ? switchOrg : badge;
+    m_orgName->move(left ? left->geometry().right() + 1 + scaledPixels(22) : scaledPixels(10), 0);
     m_orgName->show();
 }
 
 void CWQMainTabWindow::on_tabbtnChat_leftDoubleClicked()
 {
-    if (m_chatlistTab)
-        QMetaObject::invokeMethod(m_chatlistTab, "scrollToNextUnread");
+    if (m_chatParts.scrollToNextUnread)
+        m_chatParts.scrollToNextUnread();
 }
 
 void CWQMainTabWindow::on_tabbtnOrg_clicked()
 {
     showPage(m_contactsTab, CWQShellHooks::instance().createContactsTab, ui->tabbtnOrg);
-    int count = 0;
-    if (m_chatlistTab
-        && QMetaObject::invokeMethod(m_chatlistTab, "unreadInvitationCount", Q_RETURN_ARG(int, count)))
-        m_contactsTab->setProperty("unreadInvitationCount", count);
+    if (m_chatParts.unreadInvitationCount)
+        m_contactsTab->setProperty("unreadInvitationCount", m_chatParts.unreadInvitationCount());
 }
 
 void CWQMainTabWindow::on_tabbtnDoc_clicked()

@@ -3,6 +3,7 @@
 #include "core/WQ.h"
 #include "core/WQNR.h"
 #include "records/CWQModelCard.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQMovedDialog.h"
 
 #include <QPointer>
@@ -63,6 +64,7 @@ private:
     QWidget* m_documentsTab = nullptr;
     QWidget* m_workBenchTab = nullptr;
     QLabel* m_orgName = nullptr;
+    CWQShellHooks::ChatTabParts m_chatParts;
     CWQModelCard m_ownCard;
     bool m_loggedOut = false;
 };

@@ -19,26 +19,26 @@
 #include <QStackedWidget>
 
 namespace {
-// A conversation list page as the conversations subsystem makes it, with the widgets the
-// main window takes into its frame.
+// A conversations tab as the conversations subsystem makes it, with the widgets the main
+// window takes into its frame.
 class FakeChatlist : public QWidget {
-    Q_OBJECT
 public:
     FakeChatlist()
     {
-        auto make = [this](QWidget* w, const char* name, int width, int height) {
-            w->setParent(this);
-            w->setObjectName(QLatin1String(name));
+        auto make = [](QWidget* w, int width, int height) {
             w->resize(width, height);
+            return w;
         };
-        make(new QLabel(QStringLiteral("3")), "lblChatUnread", 18, 14);
-        make(new QLabel(QStringLiteral("1")), "lblInviteUnread", 18, 14);
-        make(new QPushButton, "btnSwitchOrg", 16, 12);
-        make(new QLabel(QStringLiteral("2")), "lblSwitchOrgUnread", 14, 14);
-        make(new QLabel(QStringLiteral("Org of the page")), "lblOrgName", 120, 20);
+        parts.unreadBadge = make(new QLabel(QStringLiteral("3")), 18, 14);
+        parts.invitationBadge = make(new QLabel(QStringLiteral("1")), 18, 14);
+        parts.switchOrg = make(new QPushButton, 16, 12);
+        parts.switchOrgBadge = make(new QLabel(QStringLiteral("2")), 14, 14);
+        parts.orgName = new QLabel(QStringLiteral("Org of the page"));
+        parts.orgName->resize(120, 20);
+        parts.scrollToNextUnread = [this] { ++scrolled; };
+        parts.unreadInvitationCount = [] { return 4; };
     }
-    Q_INVOKABLE int unreadInvitationCount() const { return 4; }
-    Q_INVOKABLE void scrollToNextUnread() { ++scrolled; }
+    CWQShellHooks::ChatTabParts parts;
     int scrolled = 0;
 };
 } // namespace
@@ -58,7 +58,8 @@ private slots:
     }
     void cleanup()
     {
-        CWQShellHooks::instance().createChatlistTab = nullptr;
+        CWQShellHooks::instance().createChatTab = nullptr;
+        CWQShellHooks::instance().chatTabParts = nullptr;
         CWQShellHooks::instance().createContactsTab = nullptr;
     }
 
@@ -84,22 +85,23 @@ private slots:
         FakeChatlist* chatlist = nullptr;
         int contactsMade = 0;
         QWidget* contacts = nullptr;
-        CWQShellHooks::instance().createChatlistTab = [&chatlist] { return chatlist = new FakeChatlist; };
+        CWQShellHooks::instance().createChatTab = [&chatlist] { return chatlist = new FakeChatlist; };
+        CWQShellHooks::instance().chatTabParts
+            = [](QWidget* tab) { return static_cast<FakeChatlist*>(tab)->parts; };
         CWQShellHooks::instance().createContactsTab = [&] {
             ++contactsMade;
             return contacts = new QWidget;
         };
         CWQMainTabWindow window;
         QCOMPARE(window.chatlistTab(), chatlist);
-        QWidget* badge = window.findChild<QWidget*>(QStringLiteral("lblChatUnread"));
+        QWidget* badge = chatlist->parts.unreadBadge;
         QCOMPARE(badge->parentWidget(), window.ui->tabbtnChat);
         QCOMPARE(badge->pos(), QPoint(40, 12));
         QCOMPARE(badge->size(), QSize(18, 14));
-        QCOMPARE(window.findChild<QWidget*>(QStringLiteral("lblInviteUnread"))->parentWidget(),
-            window.ui->tabbtnOrg);
-        QWidget* switchOrg = window.findChild<QWidget*>(QStringLiteral("btnSwitchOrg"));
+        QCOMPARE(chatlist->parts.invitationBadge->parentWidget(), window.ui->tabbtnOrg);
+        QWidget* switchOrg = chatlist->parts.switchOrg;
         QCOMPARE(switchOrg->geometry(), QRect(10, 15, 16, 12));
-        QWidget* switchBadge = window.findChild<QWidget*>(QStringLiteral("lblSwitchOrgUnread"));
+        QWidget* switchBadge = chatlist->parts.switchOrgBadge;
         // Its centre on the switch button's top-right corner (25, 15), 4 pixels to the right.
         QCOMPARE(switchBadge->pos() + QPoint(7, 7), QPoint(25 + 4, 15));
         QCOMPARE(window.organisationName(), QStringLiteral("Org of the page"));
