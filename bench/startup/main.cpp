@@ -9,6 +9,7 @@
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 
+#include "chat/CWQChatSubsystem.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "protocol/CWQTcpShortConnect.h"
@@ -161,6 +162,8 @@ int signInChild()
     char* argv[] = { name, nullptr };
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The main window with its conversations tab, as the program makes it.
+    CWQChatSubsystem::install();
     CWQStartup::initResources();
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     settings->load();
