@@ -452,6 +452,38 @@ private slots:
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
     }
 
+    // The organisation-switch window: password only, for its one platform, and its close ends nothing.
+    void organisationSwitchMode()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        CWQLoginPassword* startPage = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil([startPage] { return startPage->ui->btnPwdLogin->isEnabled(); }, 15000));
+        const quint64 platId = startPage->ui->cmbPwdServer->currentData().toULongLong();
+        QVERIFY(platId != 0);
+
+        auto* window = new CWQLogin(nullptr, platId);
+        QPointer<CWQLogin> guard = window;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->quietClose = true;
+        window->switchLoginPage(false);
+        window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CWQLoginPassword* page = window->passwordPage;
+        QVERIFY(!window->btnLoginSetting->isVisible());
+        QVERIFY(!window->ui->btnSwitchLogin->isVisible());
+        QVERIFY(page->ui->edtPwdName->isReadOnly());
+        QVERIFY(!page->ui->cmbPwdServer->isEnabled());
+        QCOMPARE(page->ui->cmbPwdServer->currentData().toULongLong(), platId);
+        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+        for (const QList<QVariant>& call : refresh)
+            QVERIFY(call.at(1).value<WQNR::NOTIFY_TYPE>() != WQNR::NOTIFY_REFRESH_MENU_EXIT);
+        QVERIFY(login()->isVisible());
+    }
+
     // The check-code page: one code sent per number, the countdown, the empty code, the way back.
     void checkCodePage()
     {
