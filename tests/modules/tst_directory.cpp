@@ -65,7 +65,6 @@ private slots:
     void initTestCase()
     {
         CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800138000"));
         CWQPtclTimings timings;
         timings.checkIntervalMs = 100;
         timings.requestTimeoutMs = 1500;
@@ -449,7 +448,7 @@ private slots:
 private:
     std::unique_ptr<LocalServerFixture> m_server;
     std::unique_ptr<NoticeRecorder> m_notices;
-    SessionLink m_link;
+    RecordingLink m_link;
 };
 
 VK_TEST_MAIN(TestDirectory)
