@@ -114,8 +114,27 @@ bool connect(quint64 uPlatId, quint16 port, const QString& mobile, const QString
 bool login(quint64 uPlatId)
 {
     CWQBuilder* builder = CWQBuilder::instance();
-    builder->module<CWQModuleReqAccount>()->loginWithPassword(uPlatId);
-    return VkTest::waitUntil([&] { return builder->getUserStatus(uPlatId) == WQ::WQUserOnline; }, 10000);
+    // Online comes first; the database opens and the first sync starts right after, on the
+    // thread of the sign-in reply. The connection may be rebuilt while the sign-in is on its
+    // way (the network configuration reports itself once at start): then it is sent again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!VkTest::waitUntil([&] { return builder->getNetStatus(uPlatId) == WQ::WQNetConnected; }, 10000))
+            return false;
+        builder->module<CWQModuleReqAccount>()->loginWithPassword(uPlatId);
+        bool lost = false;
+        const bool online = VkTest::waitUntil(
+            [&] {
+                CWQUniPlatManager* platform = builder->getUniPlatManager(uPlatId);
+                lost = builder->getNetStatus(uPlatId) != WQ::WQNetConnected;
+                return lost
+                    || (builder->getUserStatus(uPlatId) == WQ::WQUserOnline && platform
+                        && platform->_syncStarted.load());
+            },
+            10000);
+        if (online && !lost)
+            return true;
+    }
+    return false;
 }
 
 bool signIn(quint64 uPlatId, quint16 port, const QString& mobile, const QString& password)

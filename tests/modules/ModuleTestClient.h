@@ -65,8 +65,8 @@ CWQModelRealServerInfo account(quint64 uPlatId, quint16 port);
 // Creates the platform with the password stored as the sign-in window stores it and connects.
 bool connect(quint64 uPlatId, quint16 port, const QString& mobile, const QString& password);
 // The account module's password sign-in of a connected platform (its login name is the login
-// mobile of the settings, set by connect), waited until online: database opened, tables
-// checked, first synchronisation started.
+// mobile of the settings, set by connect), waited until online with its database open, its
+// tables checked and its first synchronisation sent.
 bool login(quint64 uPlatId);
 bool signIn(quint64 uPlatId, quint16 port, const QString& mobile, const QString& password);
 
