@@ -48,6 +48,15 @@ template <typename T> QList<std::shared_ptr<T>> owned(const QList<T*>& list)
     return result;
 }
 
+// The contacts matching the key; the store hands each record over by address.
+int contactCount(quint64 uPlatId, const QString& key)
+{
+    const QVariantList handles = CWQContactDB::getContacts(uPlatId, key);
+    for (const QVariant& handle : handles)
+        delete reinterpret_cast<CWQModelContact*>(quintptr(handle.toULongLong()));
+    return handles.size();
+}
+
 QStringList activeMembers(quint64 uPlatId, const QString& dialogId)
 {
     QStringList users;
@@ -231,7 +240,7 @@ private slots:
         QCOMPARE(settings->syncConverGroupTime(), groupMark);
         QCOMPARE(settings->syncContactTime(), contactMark);
         QCOMPARE(settings->syncContactInvitationTime(), invitationMark);
-        QCOMPARE(CWQContactDB::getContacts(kWang, QString()).size(), 2);
+        QCOMPARE(contactCount(kWang, QString()), 2);
         QCOMPARE(owned(CKLOrganizaionDB::GetOrgMembersByStructId(kWang, 2)).size(), members);
         QVERIFY(std::unique_ptr<CKLModelConvGroup>(
             CKLConvGroupDB::getGroupInfoOnly(kWang, "Qun-101@local.vokara")));
@@ -316,9 +325,8 @@ private slots:
     {
         QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
         QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST));
-        QCOMPARE(CWQContactDB::getContacts(kWang, QString()).size(), 2);
-        const QVariantList anna = CWQContactDB::getContacts(kWang, QStringLiteral("Anna"));
-        QCOMPARE(anna.size(), 1);
+        QCOMPARE(contactCount(kWang, QString()), 2);
+        QCOMPARE(contactCount(kWang, QStringLiteral("Anna")), 1);
         QVERIFY(CWQBuilder::instance()->getPlatSettings(kWang)->syncContactTime() > 0);
 
         auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
@@ -328,12 +336,12 @@ private slots:
         QCOMPARE(added->statCode, 0);
         const quint64 id = added->map.value("contactId").toULongLong();
         QVERIFY(id != 0);
-        QCOMPARE(CWQContactDB::getContacts(kWang, QStringLiteral("David")).size(), 1);
+        QCOMPARE(contactCount(kWang, QStringLiteral("David")), 1);
         contacts->deleteContact(kWang, id);
         const auto deleted = m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_DELETE_CONTACT);
         QVERIFY(deleted);
         QCOMPARE(deleted->map.value("contactUniId").toString(), QStringLiteral("10006@local.vokara"));
-        QCOMPARE(CWQContactDB::getContacts(kWang, QStringLiteral("David")).size(), 0);
+        QCOMPARE(contactCount(kWang, QStringLiteral("David")), 0);
 
         // A refused change still answers, with the id asked.
         contacts->modifyContact(kWang, 987654, 1, QStringLiteral("x"));
