@@ -10,6 +10,7 @@
 #include "modules/CWQModuleReqBase.h"
 #include "modules/CWQModuleReqSysSettings.h"
 #include "modules/CWQServiceStartup.h"
+#include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "tools/localserver/CWQLocalCredential.h"
 #include "store/CWQDBUIThread.h"
@@ -399,7 +400,9 @@ private slots:
         m_server->server()->setSilent(4106, false);
         roundTrip();
         QCOMPARE(m_link.offersOf(4106).size(), offers.size()); // failed once, not again
-        QCOMPARE(moduleIds(offers), range(1, 2)); // the group module took the failure
+        // The group module takes its sync reply, the failure too; the watermark stays.
+        QCOMPARE(moduleIds(offers), range(1, WQ::WQMODULE_ID_CONVGROUP));
+        QCOMPARE(platform->settings() ? platform->settings()->syncConverGroupTime() : 0, qint64(0));
     }
 
     void userStatusAndShutdown()
