@@ -3,7 +3,6 @@
 #include "chat/CWQChatPaneServices.h"
 #include "chat/ChatLog.h"
 #include "core/CWQSettingsGlobal.h"
-#include "store/CKLConvGroupDB.h"
 
 #include <QKeyEvent>
 #include <QListView>
@@ -40,7 +39,7 @@ CWQAtGroupMemberWidget::CWQAtGroupMemberWidget()
         + QStringLiteral(
             "px; background-color: #ffffff;}QListView::item:alternate {background-color: #f7f8fc;}"
             "QListView::item:hover {background-color: #eef0f6;}QListView::item:selected "
-            "{background-color: #e6e9f1;}"));
+            "{background-color: #e6e9f1; color: #333333;}"));
     m_model = new QStandardItemModel(0, 1, m_list);
     m_list->setModel(m_model);
     connect(m_list, &QListView::clicked, this, &CWQAtGroupMemberWidget::onMemberClicked);
@@ -54,8 +53,8 @@ CWQAtGroupMemberWidget::~CWQAtGroupMemberWidget()
 int CWQAtGroupMemberWidget::loadMembers(const QString& dialogId, const QString& key)
 {
     m_model->removeRows(0, m_model->rowCount());
-    const QVariantList members = CKLConvGroupDB::searchMemberByGroupID(
-        CWQChatPaneServices::instance()->currentPlatId(), dialogId, key);
+    CWQChatPaneServices* services = CWQChatPaneServices::instance();
+    const QVariantList members = services->searchMembers(services->currentPlatId(), dialogId, key);
     if (members.isEmpty())
         return 0;
     for (int i = 0; i < members.size(); ++i)

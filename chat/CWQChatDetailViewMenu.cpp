@@ -1,6 +1,7 @@
 #include "chat/CWQChatDetailView.h"
 
 #include "chat/CWQChatPaneServices.h"
+#include "chat/CWQForwardMsgDialog.h"
 #include "chat/ChatLog.h"
 #include "chat/MsgHtml.h"
 #include "chat/MsgShowWidget.h"
@@ -116,10 +117,8 @@ void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, cons
         break;
     }
     case 4: {
-        // The forward dialog lives with the conversation list; it posts NOTIFY_FORWARD_MSG.
-        QVariantMap payload { { QStringLiteral("srcDialogId"), chatItem->dialogId },
-            { QStringLiteral("msgId"), quint64(msg->id) }, { QStringLiteral("sourceType"), 0 } };
-        services->openForwardToNewChat(payload);
+        CWQForwardMsgDialog dialog(chatItem->dialogId, quint64(msg->id), 0, QString(), this);
+        dialog.exec();
         break;
     }
     case 5:

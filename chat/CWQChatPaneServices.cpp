@@ -5,7 +5,9 @@
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
 #include "records/CWQModelUserMessage.h"
+#include "records/ConversationRecords.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 
 #include <QCryptographicHash>
@@ -119,7 +121,24 @@ void CWQChatPaneServices::setDataToClipboard(quint64, const QString&, const QStr
 void CWQChatPaneServices::markDialogBeenRead(quint64, const QString&, qint64, bool) { }
 void CWQChatPaneServices::getChatItemByDialogId(quint64, const QString&) { }
 void CWQChatPaneServices::getSortedChatItems(quint64, const QString&, bool) { }
+QList<CWQModelChatItem> CWQChatPaneServices::chatItemsOf(const QVariantMap& retData)
+{
+    // Rows travel as the addresses of records the receiver takes over.
+    QList<CWQModelChatItem> items;
+    for (const QVariant& entry : retData.value(QStringLiteral("items")).toList()) {
+        std::unique_ptr<CWQModelChatItem> item(reinterpret_cast<CWQModelChatItem*>(entry.toULongLong()));
+        if (item)
+            items.append(*item);
+    }
+    return items;
+}
+
 void CWQChatPaneServices::requestChatItem(const QString&) { }
+
+QVariantList CWQChatPaneServices::searchMembers(quint64 uPlatId, const QString& dialogId, const QString& key)
+{
+    return CKLConvGroupDB::searchMemberByGroupID(uPlatId, dialogId, key);
+}
 void CWQChatPaneServices::ensureForwardTarget(const QString&, int, const QVariantMap&) { }
 void CWQChatPaneServices::createFavorite(quint64, quint64, const QString&) { }
 void CWQChatPaneServices::inviteContact(quint64, const QString&, const QString&, const QString&) { }

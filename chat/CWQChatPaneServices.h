@@ -2,11 +2,14 @@
 
 #include "records/CWQModelResourceInfo.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 class QWidget;
+class CWQModelChatItem;
 class CWQModelUserMessage;
 
 // What the chat pane, its pickers and the forward dialog ask of the modules and the
@@ -57,7 +60,11 @@ public:
     virtual void getChatItemByDialogId(quint64 uPlatId, const QString& dialogId);
     // Answered by NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS with "forwardUsage".
     virtual void getSortedChatItems(quint64 uPlatId, const QString& key, bool forwardUsage);
+    // The rows of a sorted-list reply, as values.
+    virtual QList<CWQModelChatItem> chatItemsOf(const QVariantMap& retData);
     virtual void requestChatItem(const QString& dialogId);
+    // Normal members of the group whose pinyin name holds the key, as member maps.
+    virtual QVariantList searchMembers(quint64 uPlatId, const QString& dialogId, const QString& key);
     virtual void ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& payload);
 
     // Other modules and windows.

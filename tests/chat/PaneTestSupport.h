@@ -69,6 +69,25 @@ public:
         boxes << text;
         return boxAnswer;
     }
+    QVariantList members;
+    QStringList memberKeys;
+    QStringList sortedKeys;
+    QList<QVariantMap> newChats;
+    QVariantList searchMembers(quint64, const QString&, const QString& key) override
+    {
+        memberKeys << key;
+        QVariantList found;
+        for (const QVariant& member : members)
+            if (member.toMap().value(QStringLiteral("name")).toString().contains(key, Qt::CaseInsensitive))
+                found << member;
+        return found;
+    }
+    void getSortedChatItems(quint64, const QString& key, bool forwardUsage) override
+    {
+        if (forwardUsage)
+            sortedKeys << key;
+    }
+    void openForwardToNewChat(const QVariantMap& payload) override { newChats << payload; }
     void openLocalFile(const QString& path) override { opened << path; }
     void showInFolder(const QString& path) override { folders << path; }
 };
