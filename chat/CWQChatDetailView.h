@@ -127,7 +127,8 @@ public:
     void restoreDraft();
     void refreshDialogInfo();
 
-    // Messages of the menu and the links.
+    // Messages of the menu and the links. The menu's entries by their data values, in order.
+    QList<int> menuEntries(const CWQModelUserMessage& msg);
     void runMenuAction(CWQModelUserMessage* msg, int action, const QVariant& selected = QVariant());
     void sendFileSaveMsgForLocal(const QString& destination, qulonglong msgId);
 

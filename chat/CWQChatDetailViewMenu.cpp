@@ -24,6 +24,36 @@
 
 #include <memory>
 
+QList<int> CWQChatDetailView::menuEntries(const CWQModelUserMessage& msg)
+{
+    const bool sent = msg.sendingState == 0;
+    const bool group = chatItem && chatItem->dialogType == 0;
+    const QList<int> noFavourite { 1, 2, 3, 4, 7, 8 };
+    const QList<int> noRevoke { 1, 2, 3, 4, 8, 9 };
+    QList<int> entries;
+    if (!msg.message.isEmpty() || CWQCommon::isImageMime(msg.mimeType))
+        entries << 0;
+    if (sent && !noFavourite.contains(msg.category) && msg.contentType != 4 && msg.contentType != 25)
+        entries << 1;
+    if (msg.sendingState == -2 && msg.direction == 1)
+        entries << 2;
+    if (sent)
+        entries << 3;
+    if (sent && CWQGlobal::canForwardMessage(msg.category, msg.contentType, msg.mimeType))
+        entries << 4;
+    if (sent && !noRevoke.contains(msg.category) && msg.direction == 1)
+        entries << 5;
+    entries << 6;
+    if (sent && group) {
+        if (!groupSelf)
+            groupSelf = CKLConvGroupDB::getMemberByUserUniId(
+                platId(), CWQChatPaneServices::instance()->currentUserUniId(), chatItem->dialogId);
+        if (groupSelf && (groupSelf->sequence == -998 || groupSelf->sequence == -997))
+            entries << 7;
+    }
+    return entries;
+}
+
 void CWQChatDetailView::on_messageView_signalContextMenuForMsgId(
     const QString& msgId, const QVariant& selectedVar)
 {
@@ -35,31 +65,13 @@ void CWQChatDetailView::on_messageView_signalContextMenuForMsgId(
     if (msg->contentType == 5)
         return;
     QMenu menu(this);
-    const bool sent = msg->sendingState == 0;
-    const bool group = chatItem && chatItem->dialogType == 0;
-    const QList<int> noFavourite { 1, 2, 3, 4, 7, 8 };
-    const QList<int> noRevoke { 1, 2, 3, 4, 8, 9 };
-    if (!msg->message.isEmpty() || CWQCommon::isImageMime(msg->mimeType)) {
-        menu.setProperty("selectedVal", selectedVar);
-        menu.addAction(tr("Copy"))->setData(0);
-    }
-    if (sent && !noFavourite.contains(msg->category) && msg->contentType != 4 && msg->contentType != 25)
-        menu.addAction(tr("Add to Favorites"))->setData(1);
-    if (msg->sendingState == -2 && msg->direction == 1)
-        menu.addAction(tr("Resend"))->setData(2);
-    if (sent)
-        menu.addAction(tr("Reply"))->setData(3);
-    if (sent && CWQGlobal::canForwardMessage(msg->category, msg->contentType, msg->mimeType))
-        menu.addAction(tr("Forward"))->setData(4);
-    if (sent && !noRevoke.contains(msg->category) && msg->direction == 1)
-        menu.addAction(tr("Revoke"))->setData(5);
-    menu.addAction(tr("Delete"))->setData(6);
-    if (sent && group) {
-        if (!groupSelf)
-            groupSelf = CKLConvGroupDB::getMemberByUserUniId(
-                platId(), CWQChatPaneServices::instance()->currentUserUniId(), chatItem->dialogId);
-        if (groupSelf && (groupSelf->sequence == -998 || groupSelf->sequence == -997))
-            menu.addAction(tr("Cloud Delete"))->setData(7);
+    const char* const texts[]
+        = { QT_TR_NOOP("Copy"), QT_TR_NOOP("Add to Favorites"), QT_TR_NOOP("Resend"), QT_TR_NOOP("Reply"),
+              QT_TR_NOOP("Forward"), QT_TR_NOOP("Revoke"), QT_TR_NOOP("Delete"), QT_TR_NOOP("Cloud Delete") };
+    for (int entry : menuEntries(*msg)) {
+        if (entry == 0)
+            menu.setProperty("selectedVal", selectedVar);
+        menu.addAction(tr(texts[entry]))->setData(entry);
     }
     connect(&menu, &QMenu::triggered, this, &CWQChatDetailView::onMsg_MenuTriggered);
     menuMsg = msg;

@@ -11,6 +11,7 @@
 
 #include "support/VkTest.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -326,6 +327,61 @@ private slots:
         QCOMPARE(fx.services.opened, QStringList { file });
         pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=system_2_15&op=openDir")));
         QCOMPARE(fx.services.folders, QStringList { file });
+    }
+
+    void menuEntriesFollowTheMessage_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("contentType");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QList<int>>("entries");
+        QTest::newRow("sent text") << 1 << 0 << 0 << 0 << QString() << QList<int> { 0, 1, 3, 4, 5, 6 };
+        QTest::newRow("received text") << 2 << 0 << 0 << 0 << QString() << QList<int> { 0, 1, 3, 4, 6 };
+        QTest::newRow("own failed text") << 1 << -2 << 0 << 0 << QString() << QList<int> { 0, 2, 6 };
+        QTest::newRow("vote") << 1 << 0 << 3 << 0 << QString() << QList<int> { 0, 3, 6 };
+        QTest::newRow("voice") << 2 << 0 << 0 << 1 << QStringLiteral("voice") << QList<int> { 1, 3, 6 };
+    }
+    void menuEntriesFollowTheMessage()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, state);
+        QFETCH(int, category);
+        QFETCH(int, contentType);
+        QFETCH(QString, mime);
+        QFETCH(QList<int>, entries);
+        PaneFixture fx;
+        CWQModelUserMessage msg = *message(
+            1, direction, contentType, mime == QLatin1String("voice") ? QString() : QStringLiteral("x"));
+        msg.sendingState = qint8(state);
+        msg.category = category;
+        msg.mimeType = mime;
+        QCOMPARE(fx.pane->menuEntries(msg), entries);
+    }
+
+    void replyQuotesAboveTheCursor()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        CWQModelUserMessage msg = *message(5, 2, 0, QStringLiteral("original"));
+        msg.dialogId = fx.chat.dialogId;
+        msg.sendTime = QDateTime(QDate(2026, 3, 4), QTime(9, 7)).toMSecsSinceEpoch();
+        notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        pane->runMenuAction(pane->messages().first(), 3);
+        QVERIFY(
+            pane->inputBox()->toPlainText().startsWith(QStringLiteral("\n\n[Reply]\nBob  03-04 09:07\n")));
+        QCOMPARE(pane->inputBox()->textCursor().position(), 0);
+        // Delete asks first and takes the bubble away.
+        fx.services.boxAnswer = 0;
+        pane->runMenuAction(pane->messages().first(), 6);
+        QCOMPARE(pane->messages().size(), 1);
+        fx.services.boxAnswer = 1;
+        pane->runMenuAction(pane->messages().first(), 6);
+        QVERIFY(pane->messages().isEmpty());
+        QCOMPARE(count(*pane->view(), QStringLiteral("#Root_5")), 0);
     }
 
     void clearingCancelsEveryTransferOnce()
