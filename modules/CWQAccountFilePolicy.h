@@ -5,9 +5,10 @@
 #include <QString>
 
 // Which file a platform's database opens and what happens to a file it cannot use. The store
-// opens, keys and upgrades; this decides before it does, so that no file is ever deleted: a
-// file the key does not open, one too old to upgrade and one whose upgrade fails are moved
-// aside under a time-stamped name, and only then is a fresh file started.
+// opens, keys, checks and upgrades, and never deletes a file; an account still needs a database
+// to work with, so a file the key does not open, one too old to upgrade, a damaged one and one
+// whose upgrade fails are kept aside under a time-stamped name, and only then is a fresh file
+// started.
 class CWQAccountFilePolicy {
 public:
     struct Request {
@@ -22,19 +23,6 @@ public:
     // Opens the platform's database (through the store's holder); *usedPath gets the file.
     static CWQDatabaseStatus open(const Request& request, QString* usedPath);
 
-    // What a file is, read through a connection of its own.
-    struct Probe {
-        enum Kind { Missing, Unopenable, WrongKey, Readable };
-        Kind kind = Missing;
-        int version = -1; // PRAGMA user_version; -1 when it cannot be read
-        QString text;
-    };
-    // With upgrade, a readable file of an upgradable version is upgraded on the spot;
-    // version then is what it reached.
-    static Probe probe(
-        const QString& path, const QString& key, bool upgrade, QString* upgradeError = nullptr);
-
-    // Renames the file (with its -wal and -shm companions) to
-    // "<name>.aside-<yyyyMMdd-HHmmss-zzz>.vk" beside it; empty when it cannot be moved.
-    static QString moveAside(const QString& path);
+    // True when the key opens the file (read-only: nothing is written or moved).
+    static bool keyOpens(const QString& path, const QString& key);
 };

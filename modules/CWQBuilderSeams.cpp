@@ -260,3 +260,8 @@ QString CWQHttpWebFetch::getText(const QString& url)
 {
     return CWQHttpSync::getText(url);
 }
+
+QByteArray CWQHttpWebFetch::getBytes(const QString& url, qint64 maxBytes)
+{
+    return CWQHttpSync::getBytes(url, maxBytes);
+}

@@ -65,4 +65,5 @@ public:
 class CWQHttpWebFetch : public CWQWebFetch {
 public:
     QString getText(const QString& url) override;
+    QByteArray getBytes(const QString& url, qint64 maxBytes) override;
 };

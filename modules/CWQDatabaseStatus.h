@@ -4,7 +4,7 @@
 #include <QVariantMap>
 
 // How a platform's database was opened, for the sign-in to show. A file the client could not
-// use (its key no longer opens it, it is too old, or its upgrade failed) is never deleted: it is
+// use (its key no longer opens it, it is too old, damaged, or its upgrade failed) is never deleted: it is
 // moved aside under a time-stamped name and a fresh file is started.
 struct CWQDatabaseStatus {
     enum Code {
@@ -20,6 +20,8 @@ struct CWQDatabaseStatus {
         TooOld = 2, // below the oldest version that can be upgraded
         UpgradeFailed = 3,
         Asked = 4, // a fresh file was asked for
+        NotADatabase = 5, // the file is no database (cut short, damaged first page)
+        Damaged = 6, // the file failed its integrity check
     };
 
     Code code = NotOpened;

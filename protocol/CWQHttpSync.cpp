@@ -49,13 +49,20 @@ void waitFor(QNetworkReply* reply)
 
 namespace CWQHttpSync {
 
-QString get(const QString& url, QByteArray* body)
+QString get(const QString& url, QByteArray* body, qint64 maxBytes)
 {
     body->clear();
     if (CWQPlatformDirectory::instance()->isQuitStatus())
         return QString();
     auto manager = makeManager();
     QNetworkReply* reply = manager->get(makeRequest(url));
+    if (maxBytes >= 0) {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, maxBytes](qint64 received, qint64 total) {
+                if (received > maxBytes || total > maxBytes)
+                    reply->abort();
+            });
+    }
     waitFor(reply);
     QString redirect;
     if (reply->error() != QNetworkReply::NoError) {
@@ -88,6 +95,23 @@ QString getText(QString url)
     if (!target.isEmpty())
         get(target, &body);
     return QTextCodec::codecForName("utf8")->toUnicode(body);
+}
+
+QByteArray getBytes(const QString& url, qint64 maxBytes)
+{
+    const auto isWeb = [](const QString& address) {
+        const QString scheme = QUrl(address).scheme().toLower();
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    };
+    QByteArray body;
+    if (!isWeb(url))
+        return body;
+    const QString target = get(url, &body, maxBytes);
+    if (!target.isEmpty() && isWeb(target))
+        get(target, &body, maxBytes);
+    if (body.size() > maxBytes)
+        body.clear();
+    return body;
 }
 
 bool postMultipart(const QString& url, const QString& boundary, const QByteArray& data)

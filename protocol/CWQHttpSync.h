@@ -12,12 +12,16 @@ namespace CWQHttpSync {
 constexpr int kTransferTimeoutMs = 30000;
 
 // The Location of a 302 answer (body left empty), else an empty text with the body
-// in *body; *body stays empty on every failure.
-QString get(const QString& url, QByteArray* body);
+// in *body; *body stays empty on every failure. With maxBytes >= 0 a longer body is
+// abandoned as soon as it announces or passes that size.
+QString get(const QString& url, QByteArray* body, qint64 maxBytes = -1);
 // get, following one 302; a second redirect leaves *body empty.
 void getFollowRedirect(QString url, QByteArray* body);
 // The final body of getFollowRedirect as UTF-8 text; empty on failure.
 QString getText(QString url);
+// The body of an http or https address (one redirect, to http or https, followed), at most
+// maxBytes; empty when longer, on another scheme or on failure.
+QByteArray getBytes(const QString& url, qint64 maxBytes);
 // Posts a complete multipart body made with boundary; true when it finished without error.
 bool postMultipart(const QString& url, const QString& boundary, const QByteArray& data);
 

@@ -19,6 +19,7 @@
 #include "support/VkTest.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,7 +145,9 @@ bool makeOldFile(const QString& path, const QString& key, int version, bool with
 
 QStringList asideFiles(const QString& folder)
 {
-    return QDir(folder).entryList({ QStringLiteral("*.aside-*.vk") }, QDir::Files);
+    // "<file>.<yyyyMMdd-HHmmss>[-n]", as the store names a file it keeps aside.
+    const QRegularExpression kept(QStringLiteral("\\.vk\\.\\d{8}-\\d{6}(-\\d+)?$"));
+    return QDir(folder).entryList(QDir::Files).filter(kept);
 }
 
 } // namespace

@@ -224,6 +224,9 @@ private slots:
 
     void requestsAreStampedAndRepliesRouted()
     {
+        m_server->server()->handlers().add(7102, [](CWQLocalSession&, const QVariantMap&) {
+            return std::optional<QVariantMap>(localReply(-1, QStringLiteral("refused")));
+        });
         CWQUniPlatManager* platform = startSignedIn();
         QVERIFY(platform);
         QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
@@ -257,7 +260,7 @@ private slots:
 
         // The reply went to the modules in ascending id and stopped at the one that took it.
         QCOMPARE(moduleIds(m_link.offersOf(7102)), range(1, 9));
-        // Unknown to the local server: a failed answer, notified with the tag only.
+        // A failed answer is notified with the tag only.
         QVERIFY(VkTest::waitUntil([&] { return !updateNotices(notified).isEmpty(); }, 5000));
         const QList<QVariant> answer = updateNotices(notified).first();
         QCOMPARE(answer.at(0).toULongLong(), kPlat);

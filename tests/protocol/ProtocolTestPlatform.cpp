@@ -170,7 +170,8 @@ bool ProtocolTestPlatform::login(const QString& mobile, const QString& password,
         svalue = handledOf(PTCL_GET_RANDOM).last().values.value(QStringLiteral("svalue")).toString();
     }
     // What the account module sends: the stored form of the typed password, salted with svalue.
-    const QString secret = CWQLocalCredential::loginSecret(CWQLocalCredential::storedPassword(password), svalue, enciphered);
+    const QString secret
+        = CWQLocalCredential::loginSecret(CWQLocalCredential::storedPassword(password), svalue, enciphered);
     const QString uuid = CWQCommon::createUuid();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto* packet = new CWQPtclLoginWithToken;

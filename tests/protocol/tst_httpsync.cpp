@@ -50,6 +50,19 @@ private slots:
         QCOMPARE(body, QStringLiteral("grüße").toUtf8());
     }
 
+    // The bounded byte fetch of remote pictures: a size limit, web schemes only.
+    void boundedBytes()
+    {
+        m_server->addPage(QStringLiteral("/big"), QByteArray(64 * 1024, 'x'));
+        QCOMPARE(CWQHttpSync::getBytes(url(QStringLiteral("/page")), 5), QByteArray("hello"));
+        QCOMPARE(CWQHttpSync::getBytes(url(QStringLiteral("/once")), 100), QStringLiteral("grüße").toUtf8());
+        QVERIFY(CWQHttpSync::getBytes(url(QStringLiteral("/big")), 1024).isEmpty());
+        QVERIFY(CWQHttpSync::getBytes(url(QStringLiteral("/page")), 4).isEmpty());
+        const QString local = QUrl::fromLocalFile(m_root.path()).toString();
+        QVERIFY(CWQHttpSync::getBytes(local, 1024).isEmpty());
+        QVERIFY(CWQHttpSync::getBytes(QStringLiteral("ftp://127.0.0.1/x"), 1024).isEmpty());
+    }
+
     void failures()
     {
         QByteArray body("x");

@@ -4,26 +4,28 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQHttpSync.h"
 #include "protocol/packets/AccountPackets.h"
+#include "protocol/packets/MessagePackets.h"
+#include "protocol/packets/OrgPackets.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/packets/SysMessagePackets.h"
+#include "protocol/packets/SysSettingsPackets.h"
 #include "support/LocalServerFixture.h"
+#include "support/LocalTestClient.h"
 #include "support/VkTest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <csignal>
 
 class TestLocalServer : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
-    }
+    void initTestCase() { LocalServerFixture::prepareClientSettings(); }
 
     void demoAccountSignsInAndTheProgramStopsOnSigterm()
     {
@@ -85,6 +87,58 @@ private slots:
                 false, QByteArray(), &json),
             int(PTCL_CODEC_OK));
         QCOMPARE(QJsonDocument::fromJson(json).object().value(QStringLiteral("stateCode")).toInt(), 2);
+        process.terminate();
+        QVERIFY(process.waitForFinished(5000));
+    }
+
+    // The program keeps messages in its state folder across a restart, serves HTTP and generates
+    // an organisation from its command line.
+    void programKeepsItsStateAndServesTheWeb()
+    {
+        QTemporaryDir state;
+        const quint16 port = VkTest::freePort();
+        const quint16 httpPort = VkTest::freePort();
+        const QStringList extra { QStringLiteral("--state"), state.path(), QStringLiteral("--http-port"),
+            QString::number(httpPort), QStringLiteral("--org-members"), QStringLiteral("300") };
+        quint64 sent = 0;
+        {
+            QProcess process;
+            QVERIFY2(
+                LocalServerFixture::startProcess(process, port, LocalServerFixture::demoDataPath(), extra),
+                process.readAll().constData());
+            auto a = LocalTestClient::demoUser(port, 0);
+            QVERIFY(a);
+            CKLPtclSendInstantMessage message;
+            message.userMessage
+                = CWQModelUserMessage::newOutgoingMessage(QStringLiteral("10002@local.vokara"), 1);
+            message.userMessage->message = QStringLiteral("kept across a restart");
+            QVERIFY(a->request(message));
+            sent = quint64(message.userMessageId);
+            QVERIFY(sent > 0);
+            CKLPtclQueryOrgDefaultData org;
+            QVERIFY(a->request(org));
+            QCOMPARE(org.orgMembers.size(), 320);
+            CKLPtclQueryUpdatePackage update;
+            QVERIFY(a->request(update));
+            QVERIFY(update.updatePackageInfo);
+            QByteArray installer;
+            CWQHttpSync::getFollowRedirect(update.updatePackageInfo->packageUrl, &installer);
+            QVERIFY(installer.startsWith("#!/bin/sh"));
+            ::kill(pid_t(process.processId()), SIGTERM);
+            QVERIFY(process.waitForFinished(5000));
+            QCOMPARE(process.exitCode(), 0);
+        }
+        QProcess process;
+        QVERIFY(LocalServerFixture::startProcess(process, port, LocalServerFixture::demoDataPath(), extra));
+        auto b = LocalTestClient::demoUser(port, 1);
+        QVERIFY(b);
+        CKLPtclQueryHistoryMessages history;
+        history.dialogId = QStringLiteral("10001@local.vokara");
+        history.count = 1;
+        QVERIFY(b->request(history));
+        QCOMPARE(history.userMessages.size(), 1);
+        QCOMPARE(quint64(history.userMessages.first()->serverId), sent);
+        QCOMPARE(history.userMessages.first()->message, QStringLiteral("kept across a restart"));
         process.terminate();
         QVERIFY(process.waitForFinished(5000));
     }

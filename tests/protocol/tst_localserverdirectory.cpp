@@ -3,6 +3,7 @@
 // invitations, and cards.
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/packets/AccountPackets.h"
+#include "protocol/packets/ActivityPackets.h"
 #include "protocol/packets/CardPackets.h"
 #include "protocol/packets/ContactPackets.h"
 #include "protocol/packets/GroupPackets.h"
@@ -21,7 +22,6 @@ const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 const QString kUserC = QStringLiteral("10003@local.vokara");
 
-
 } // namespace
 
 class TestLocalServerDirectory : public QObject {
@@ -29,8 +29,8 @@ class TestLocalServerDirectory : public QObject {
 private slots:
     void initTestCase()
     {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+        LocalServerFixture::prepareClientSettings();
+        CKLPtclJoinActivity::registerOptionIdsType();
     }
 
     // 50 000 members in 2 000 departments five levels deep reach the client in one reply it can take.
@@ -88,7 +88,8 @@ private slots:
         unchanged.lastQueryTime = first.serverTime;
         QVERIFY(a->request(unchanged));
         QVERIFY(unchanged.orgStructIdList.isEmpty());
-        QVERIFY(fixture.server()->directory().renameDepartment(7, QStringLiteral("设计中心"), fixture.server()->messages().tick()));
+        QVERIFY(fixture.server()->directory().renameDepartment(
+            7, QStringLiteral("设计中心"), fixture.server()->messages().tick()));
         CKLPtclQueryModifiedStruct changed;
         changed.lastQueryTime = unchanged.serverTime;
         QVERIFY(a->request(changed));
@@ -108,12 +109,18 @@ private slots:
     {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("pinyin initials") << "WW" << "王伟";
-        QTest::newRow("whole pinyin") << "zhanglei" << "张磊";
-        QTest::newRow("Chinese") << "秀英" << "孙秀英";
-        QTest::newRow("Latin initials") << "AB" << "Anna Becker";
-        QTest::newRow("Latin part") << "becker" << "Anna Becker";
-        QTest::newRow("mobile") << "13700000019" << "Olivia Martin";
+        QTest::newRow("pinyin initials") << "WW"
+                                         << "王伟";
+        QTest::newRow("whole pinyin") << "zhanglei"
+                                      << "张磊";
+        QTest::newRow("Chinese") << "秀英"
+                                 << "孙秀英";
+        QTest::newRow("Latin initials") << "AB"
+                                        << "Anna Becker";
+        QTest::newRow("Latin part") << "becker"
+                                    << "Anna Becker";
+        QTest::newRow("mobile") << "13700000019"
+                                << "Olivia Martin";
     }
     void memberLookupAndSearch()
     {
@@ -301,6 +308,50 @@ private slots:
         CWQPtclQueryContactList aContacts;
         QVERIFY(a->request(aContacts));
         QCOMPARE(aContacts.contactList.size(), 1); // 李娜 stays
+    }
+
+    // A group's vote: listed for members, joined with known options only, ended by its creator.
+    void activityJoinedAndEnded()
+    {
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
+        QVERIFY(a && b);
+        CKLPtclActivityQueryNew list;
+        list.qunId = 101;
+        QVERIFY(b->request(list));
+        QCOMPARE(list.stateCode, 0);
+        QCOMPARE(list.activitys.toList().size(), 1);
+        const quint64 id = list.activitys.toList().first().toMap().value(QStringLiteral("id")).toULongLong();
+
+        CKLPtclJoinActivity wrong;
+        wrong.activityId = id;
+        wrong.optionIds = { 9 };
+        QVERIFY(b->request(wrong));
+        QVERIFY(wrong.stateCode != 0);
+        CKLPtclJoinActivity join;
+        join.activityId = id;
+        join.optionIds = { 2 };
+        QVERIFY(b->request(join));
+        QCOMPARE(join.stateCode, 0);
+        QVERIFY(join.activity);
+        QCOMPARE(join.activity->id, qint64(id));
+
+        CKLPtclEndActivity byMember;
+        byMember.activityId = id;
+        QVERIFY(b->request(byMember));
+        QVERIFY(byMember.stateCode != 0);
+        CKLPtclEndActivity byCreator;
+        byCreator.activityId = id;
+        QVERIFY(a->request(byCreator));
+        QCOMPARE(byCreator.stateCode, 0);
+        QCOMPARE(byCreator.activity->status, qint64(1));
+        CKLPtclJoinActivity late;
+        late.activityId = id;
+        late.optionIds = { 1 };
+        QVERIFY(a->request(late));
+        QVERIFY(late.stateCode != 0);
     }
 
     void cardFetchedAndChanged()

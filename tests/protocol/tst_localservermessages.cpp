@@ -4,12 +4,16 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
+#include "protocol/packets/AccountPackets.h"
+#include "protocol/packets/ChatListPackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalCredential.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -18,7 +22,6 @@ namespace {
 
 const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
-
 
 // Sends a text as the client's message module does; returns the server id (0: refused).
 quint64 sendText(LocalTestClient& client, const QString& dialogId, const QString& text, int dialogType = 1,
@@ -30,8 +33,8 @@ quint64 sendText(LocalTestClient& client, const QString& dialogId, const QString
     packet.userMessage->messageType = dialogType == 2 ? WQ::MESSAGE_TYPE_GROUP : WQ::MESSAGE_TYPE_KELVOR;
     packet.userMessage->message = text;
     packet.userMessage->sender = client.userUniId;
-    packet.userMessage->clientRecordId = clientRecordId && !clientRecordId->isEmpty() ? *clientRecordId
-                                                                                       : CWQCommon::createUuid();
+    packet.userMessage->clientRecordId
+        = clientRecordId && !clientRecordId->isEmpty() ? *clientRecordId : CWQCommon::createUuid();
     packet.userMessage->recordDomain = QStringLiteral("local.vokara");
     if (clientRecordId)
         *clientRecordId = packet.userMessage->clientRecordId;
@@ -75,11 +78,7 @@ QList<QVariantMap> syncAll(LocalTestClient& client, qint64* watermark, int* page
 class TestLocalServerMessages : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
-    }
+    void initTestCase() { LocalServerFixture::prepareClientSettings(); }
 
     // A's text reaches B as a push in B's terms; the sender is who signed in; pushes get acknowledged.
     void textIsRelayedAsAPush()
@@ -112,7 +111,9 @@ private slots:
         QCOMPARE(received.userMessage->message, QStringLiteral("你好 B"));
         QCOMPARE(received.userMessage->clientRecordId, packet.userMessage->clientRecordId);
         QVERIFY(a2->waitPush(PTCL_NOTIFY_INSTANT_MESSAGE, &push));
-        QCOMPARE(push.body.value(QStringLiteral("userMessage")).toMap().value(QStringLiteral("direction")).toInt(), 1);
+        QCOMPARE(
+            push.body.value(QStringLiteral("userMessage")).toMap().value(QStringLiteral("direction")).toInt(),
+            1);
         QCOMPARE(a->pushCount(PTCL_NOTIFY_INSTANT_MESSAGE), 0);
         QVERIFY(VkTest::waitUntil([&] { return fixture.server()->unacknowledgedPushes() == 0; }));
 
@@ -175,7 +176,7 @@ private slots:
         qint64 watermark = 0;
         int pages = 0;
         QList<QVariantMap> commands = syncAll(*b, &watermark, &pages);
-        QCOMPARE(commands.size(), 1196 + 7);
+        QCOMPARE(commands.size(), 1196 + 8);
         QCOMPARE(pages, 3);
         QSet<quint64> ids;
         for (const QVariantMap& command : commands)
@@ -201,6 +202,41 @@ private slots:
         QCOMPARE(commands.at(1).value(QStringLiteral("action")).toInt(), int(WQ::SYNC_CMD_ACTION_ADD));
     }
 
+    // A read mark reaches the user's other client at once and the next sync of any client.
+    void readMarksTravel()
+    {
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
+        auto b2 = LocalTestClient::demoUser(fixture.port(), 1);
+        QVERIFY(a && b && b2);
+        qint64 watermark = 0;
+        int pages = 0;
+        syncAll(*b2, &watermark, &pages);
+        const quint64 id = sendText(*a, kUserB, QStringLiteral("read me"));
+        CWQPtclMarkDialogBeenRead mark;
+        mark.dialogId = kUserA;
+        mark.lastReadMessageId = qint64(id);
+        QVERIFY(b->request(mark));
+        QCOMPARE(mark.stateCode, 0);
+        LocalTestClient::Frame push;
+        QVERIFY(b2->waitPush(PTCL_NOTIFY_DIALOG_BEEN_READ, &push));
+        CWQPtclNotifyDialogBeenRead read;
+        read.parseResponse(push.body);
+        QCOMPARE(read.dialogId, kUserA);
+        QCOMPARE(quint64(read.lastReadMessageId), id);
+        QCOMPARE(b->pushCount(PTCL_NOTIFY_DIALOG_BEEN_READ), 0);
+
+        CKLPtclSyncMessages next;
+        next.lastSynchTime = watermark;
+        QVERIFY(b2->request(next));
+        QCOMPARE(next.synchUserMessageCmds.size(), 1);
+        QCOMPARE(next.dialogBeenReadList.size(), 1);
+        QCOMPARE(next.dialogBeenReadList.first()->dialogId, kUserA);
+        QCOMPARE(quint64(next.dialogBeenReadList.first()->lastReadMessageId), id);
+    }
+
     void historyPages()
     {
         LocalServerFixture fixture;
@@ -221,8 +257,8 @@ private slots:
         older.count = 20;
         older.userMessageId = quint64(newest.userMessages.last()->serverId);
         QVERIFY(a->request(older));
-        // 10 older texts and the 3 of the demo history.
-        QCOMPARE(older.userMessages.size(), 13);
+        // 10 older texts and the 4 of the demo history.
+        QCOMPARE(older.userMessages.size(), 14);
         QCOMPARE(older.userMessages.last()->message, QStringLiteral("Hi 王伟, welcome to the local server!"));
         CKLPtclQueryNewUserMessage newer;
         newer.dialogId = kUserB;
@@ -296,16 +332,34 @@ private slots:
         QString record;
         const quint64 id = sendText(*a, kUserB, QStringLiteral("before"), 1, &record);
         QVERIFY(id > 0);
-        const QVariantMap upload = fixture.server()->resources().files().handle(PTCL_RESOURCE_POST,
-            { { QStringLiteral("resourceId"), QStringLiteral("pic-1") },
-                { QStringLiteral("fileName"), QStringLiteral("p.png") } },
-            QByteArray("PNGDATA")).body;
+        const QVariantMap upload = fixture.server()
+                                       ->resources()
+                                       .files()
+                                       .handle(PTCL_RESOURCE_POST,
+                                           { { QStringLiteral("resourceId"), QStringLiteral("pic-1") },
+                                               { QStringLiteral("fileName"), QStringLiteral("p.png") } },
+                                           QByteArray("PNGDATA"))
+                                       .body;
         QCOMPARE(upload.value(QStringLiteral("stateCode")).toInt(), 0);
+        const QString sessionId = a->sessionId;
+        const QByteArray sessionKey = a->sessionKey;
         a.reset();
 
         QVERIFY(fixture.recreate());
+        // The session resumes on the new server.
+        LocalTestClient resumed(fixture.port(), true);
+        QVERIFY(resumed.connectToServer());
+        const QString uuid = CWQCommon::createUuid();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QVariantMap reconnect = resumed.request(PTCL_RECONNECT,
+            { { QStringLiteral("sessionId"), sessionId }, { QStringLiteral("random"), uuid },
+                { QStringLiteral("timestamp"), now },
+                { QStringLiteral("authToken"),
+                    CWQLocalCredential::authToken(uuid, now, QString::fromLatin1(sessionKey.toBase64())) } });
+        QCOMPARE(reconnect.value(QStringLiteral("stateCode")).toInt(), 0);
         QVERIFY(fixture.server()->resources().files().hasResource(QStringLiteral("pic-1")));
-        QCOMPARE(fixture.server()->resources().files().content(QStringLiteral("pic-1")), QByteArray("PNGDATA"));
+        QCOMPARE(
+            fixture.server()->resources().files().content(QStringLiteral("pic-1")), QByteArray("PNGDATA"));
         auto b = LocalTestClient::demoUser(fixture.port(), 1);
         a = LocalTestClient::demoUser(fixture.port(), 0);
         QVERIFY(a && b);
@@ -315,7 +369,7 @@ private slots:
         qint64 watermark = 0;
         int pages = 0;
         const QList<QVariantMap> commands = syncAll(*b, &watermark, &pages);
-        QCOMPARE(commands.size(), 3 + 4 + 2); // personal and group history of the demo, two new
+        QCOMPARE(commands.size(), 4 + 4 + 2); // personal and group history of the demo, two new
         QCOMPARE(commands.last().value(QStringLiteral("serverRecId")).toULongLong(), after);
     }
 

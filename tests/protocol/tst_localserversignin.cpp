@@ -17,6 +17,8 @@
 #include "tools/localserver/CWQLocalCredential.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -30,11 +32,7 @@ const QString kPasswordB = QStringLiteral("demo5678");
 class TestLocalServerSignIn : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
-    }
+    void initTestCase() { LocalServerFixture::prepareClientSettings(); }
 
     // The stored form is Base64 of the triple MD5; the token of an enciphered sign-in salts it with svalue.
     void credentialFollowsTheAccountModule()
@@ -108,7 +106,8 @@ private slots:
         const QString secret = QString::fromLatin1(client.sessionKey.toBase64());
         QVariantMap reply = client.request(3102,
             { { QStringLiteral("random"), uuid }, { QStringLiteral("timestamp"), now },
-                { QStringLiteral("authToken"), CWQLocalCredential::authToken(uuid, now, QStringLiteral("x")) } });
+                { QStringLiteral("authToken"),
+                    CWQLocalCredential::authToken(uuid, now, QStringLiteral("x")) } });
         QCOMPARE(reply.value(QStringLiteral("stateCode")).toInt(), 5);
         reply = client.request(3102,
             { { QStringLiteral("random"), uuid }, { QStringLiteral("timestamp"), now },
@@ -117,6 +116,29 @@ private slots:
         QCOMPARE(client.request(5117, {}).value(QStringLiteral("stateCode")).toInt(), 0);
         QCOMPARE(client.request(3103, {}).value(QStringLiteral("stateCode")).toInt(), 0);
         QCOMPARE(client.request(5117, {}).value(QStringLiteral("stateCode")).toInt(), 2);
+    }
+
+    // A second client of the account tells the first; a forced sign-out ends both sessions.
+    void signedInElsewhereAndForcedOut()
+    {
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        auto first = LocalTestClient::demoUser(fixture.port(), 0);
+        auto other = LocalTestClient::demoUser(fixture.port(), 1);
+        auto second = LocalTestClient::demoUser(fixture.port(), 0);
+        QVERIFY(first && second && other);
+        LocalTestClient::Frame push;
+        QVERIFY(first->waitPush(PTCL_NOTIFY_SELF_ONLINE_STATUS, &push));
+        QCOMPARE(second->pushCount(PTCL_NOTIFY_SELF_ONLINE_STATUS), 0);
+        QCOMPARE(other->pushCount(PTCL_NOTIFY_SELF_ONLINE_STATUS), 0);
+        QCOMPARE(
+            fixture.server()->forceLogout(kMobileA, QStringLiteral("Signed out by the administrator")), 2);
+        QVERIFY(second->waitPush(PTCL_NOTIFY_FORCE_LOGOUT, &push));
+        CWQPtclNotifyForceLogout forced;
+        forced.parseResponse(push.body);
+        QCOMPARE(forced.reason, QStringLiteral("Signed out by the administrator"));
+        QCOMPARE(first->request(5117, {}).value(QStringLiteral("stateCode")).toInt(), 2);
+        QCOMPARE(other->request(5117, {}).value(QStringLiteral("stateCode")).toInt(), 0);
     }
 
     // The QR road: a code, the scan (status and confirmation pushes), the sign-in with the code, once.
@@ -143,7 +165,7 @@ private slots:
         confirmed.parseResponse(push.body);
         QCOMPARE(confirmed.loginName, kMobileB);
         QCOMPARE(confirmed.realServerInfo.serverPort, fixture.port());
-        QCOMPARE(fixture.server()->unacknowledgedPushes(), 0);
+        QVERIFY(VkTest::waitUntil([&] { return fixture.server()->unacknowledgedPushes() == 0; }));
 
         LocalTestClient user(fixture.port(), true);
         QVERIFY(user.connectToServer());
@@ -153,6 +175,13 @@ private slots:
         QCOMPARE(login.stateCode, 0);
         QCOMPARE(login.userUniId, QStringLiteral("10002@local.vokara"));
         QCOMPARE(QByteArray::fromBase64(login.sessionKey.toLatin1()).size(), 16);
+        // An expired code tells its window and no longer signs in.
+        CWQPtclGetQRCode second;
+        QVERIFY(waiting.request(second));
+        QVERIFY(fixture.server()->expireQRCode(second.QRCode));
+        QVERIFY(waiting.waitPush(PTCL_NOTIFY_QRCODE_STATUS, &push));
+        QCOMPARE(push.body.value(QStringLiteral("status")).toInt(), 2);
+        QVERIFY(!fixture.server()->scanQRCode(second.QRCode, kMobileB));
         CWQPtclLoginWithQRCode again;
         again.loginQRCode = getCode.QRCode;
         QVERIFY(user.request(again));
@@ -201,7 +230,7 @@ private slots:
         CKLPtclSyncMessages messages;
         QVERIFY(client.request(messages));
         QCOMPARE(messages.stateCode, 0);
-        QCOMPARE(messages.synchUserMessageCmds.size(), 7);
+        QCOMPARE(messages.synchUserMessageCmds.size(), 8);
         QCOMPARE(messages.synchMode, 1);
 
         CWQPtclSyncTopDialog top;
@@ -216,6 +245,49 @@ private slots:
         CWQPtclSynchNotice notices;
         QVERIFY(client.request(notices));
         QCOMPARE(notices.stateCode, 0);
+        QCOMPARE(notices.synchNoticeCmds.size(), 2);
+        // The demo history holds a picture whose resource the server keeps.
+        bool picture = false;
+        for (const CKLModelSyncUserMessageCmd* command : messages.synchUserMessageCmds)
+            picture |= command->userMessage->attachmentResId == QLatin1String("demo-pic-1");
+        QVERIFY(picture);
+        QVERIFY(fixture.server()
+                    ->resources()
+                    .files()
+                    .content(QStringLiteral("demo-pic-1"))
+                    .startsWith("\x89PNG"));
+    }
+
+    // A changed password signs in, the old one no longer, also after a restart over the state folder.
+    void changedPasswordSurvivesARestart()
+    {
+        QTemporaryDir state;
+        LocalServerFixture fixture;
+        fixture.config().stateFolder = state.path();
+        QVERIFY(fixture.start());
+        LocalTestClient client(fixture.port(), true);
+        QVERIFY(client.connectToServer());
+        QCOMPARE(client.login(kMobileA, kPasswordA), 0);
+        CWQPtclResetPassword wrong;
+        wrong.oldPassword = QStringLiteral("guess");
+        wrong.newPassword = QStringLiteral("new-secret");
+        QVERIFY(client.request(wrong));
+        QCOMPARE(wrong.stateCode, 3);
+        CWQPtclResetPassword change;
+        change.oldPassword = kPasswordA;
+        change.newPassword = QStringLiteral("new-secret");
+        QVERIFY(client.request(change));
+        QCOMPARE(change.stateCode, 0);
+        client.disconnectFromServer();
+
+        QVERIFY(fixture.recreate());
+        LocalTestClient again(fixture.port(), true);
+        QVERIFY(again.connectToServer());
+        QCOMPARE(again.login(kMobileA, kPasswordA), 3);
+        QCOMPARE(again.login(kMobileA, QStringLiteral("new-secret")), 0);
+        QFile saved(state.filePath(QStringLiteral("accounts.json")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains("new-secret"));
     }
 
     // The program takes the QR scan on its control input.

@@ -1,5 +1,6 @@
 #include "support/LocalServerFixture.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "support/VkTest.h"
 
 #include <QFile>
@@ -15,6 +16,8 @@ LocalServerFixture::LocalServerFixture(const QString& dataFile, int encryptType)
 
 LocalServerFixture::~LocalServerFixture()
 {
+    // The web services call into the server: the HTTP side goes first.
+    m_http.reset();
     stop();
 }
 
@@ -38,9 +41,21 @@ bool LocalServerFixture::restart()
 
 bool LocalServerFixture::recreate()
 {
+    m_http.reset();
     m_server.reset();
     m_server = std::make_unique<CWQLocalServer>(m_data);
     return m_server->listen(m_port, &m_error);
+}
+
+bool LocalServerFixture::startWeb()
+{
+    if (!m_server)
+        return false;
+    m_http = std::make_unique<CWQLocalHttpServer>(m_httpRoot.path());
+    if (!m_http->listen(0, &m_error))
+        return false;
+    m_server->attachWeb(*m_http);
+    return true;
 }
 
 QString LocalServerFixture::demoDataPath()
@@ -54,16 +69,24 @@ QString LocalServerFixture::publicKeyPem()
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
 }
 
+void LocalServerFixture::prepareClientSettings()
+{
+    CWQSettingsGlobal::instance()->load();
+    CWQSettingsGlobal::instance()->setRsaPublicKey(publicKeyPem());
+}
+
 QString LocalServerFixture::programPath()
 {
     return qEnvironmentVariable("VK_BINARY_DIR") + QStringLiteral("/tools/localserver/vokara-localserver");
 }
 
-bool LocalServerFixture::startProcess(QProcess& process, quint16 port, const QString& dataFile)
+bool LocalServerFixture::startProcess(
+    QProcess& process, quint16 port, const QString& dataFile, const QStringList& extraArguments)
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(programPath(),
-        { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataFile });
+        QStringList { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataFile }
+            + extraArguments);
     if (!process.waitForStarted(5000))
         return false;
     return VkTest::waitUntil(

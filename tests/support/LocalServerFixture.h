@@ -1,9 +1,11 @@
 #pragma once
 
+#include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -23,6 +25,9 @@ public:
     bool restart();
     // A new server on the same port and state folder, as after the program was restarted.
     bool recreate();
+    // Also serves the web services, update installers and pages on a free HTTP port.
+    bool startWeb();
+    CWQLocalHttpServer* http() const { return m_http.get(); }
 
     CWQLocalServer* server() const { return m_server.get(); }
     quint16 port() const { return m_port; }
@@ -34,14 +39,19 @@ public:
     static QString demoDataPath();
     // The server's public key, to install with CWQSettingsGlobal::setRsaPublicKey.
     static QString publicKeyPem();
+    // Loads the client's settings and makes the server's key the one the client seals with.
+    static void prepareClientSettings();
     // The program built beside the tests.
     static QString programPath();
     // Starts the program on the port with the data file and waits until it listens.
-    static bool startProcess(QProcess& process, quint16 port, const QString& dataFile = demoDataPath());
+    static bool startProcess(QProcess& process, quint16 port, const QString& dataFile = demoDataPath(),
+        const QStringList& extraArguments = QStringList());
 
 private:
     CWQLocalServerData m_data;
     std::unique_ptr<CWQLocalServer> m_server;
+    std::unique_ptr<CWQLocalHttpServer> m_http;
+    QTemporaryDir m_httpRoot;
     quint16 m_port = 0;
     QString m_error;
 };

@@ -39,7 +39,8 @@ bool LocalTestClient::connectToServer(int timeoutMs)
         return true;
     const QString seed = CWQCommon::createUuid();
     const QVariantMap reply = request(7108,
-        QVariantMap { { QStringLiteral("initSeq"), CWQCommon::rsaEncrypt(seed, LocalServerFixture::publicKeyPem()) } },
+        QVariantMap {
+            { QStringLiteral("initSeq"), CWQCommon::rsaEncrypt(seed, LocalServerFixture::publicKeyPem()) } },
         timeoutMs);
     if (reply.value(QStringLiteral("stateCode"), -1).toInt() != 0)
         return false;
@@ -81,7 +82,8 @@ int LocalTestClient::login(const QString& mobile, const QString& typedPassword)
     return state;
 }
 
-void LocalTestClient::send(quint32 command, quint16 seq, quint8 action, const QVariantMap& body, bool encipher)
+void LocalTestClient::send(
+    quint32 command, quint16 seq, quint8 action, const QVariantMap& body, bool encipher)
 {
     PackageHeader header;
     header.ptclType = command;
@@ -150,7 +152,8 @@ void LocalTestClient::read()
         }
         m_pushes.append(received);
         if (m_acknowledge) {
-            QVariantMap ack { { QStringLiteral("stateCode"), 0 }, { QStringLiteral("stateDesc"), QString() } };
+            QVariantMap ack { { QStringLiteral("stateCode"), 0 },
+                { QStringLiteral("stateDesc"), QString() } };
             const QVariantMap message = received.body.value(QStringLiteral("userMessage")).toMap();
             if (!message.isEmpty())
                 ack.insert(QStringLiteral("userMessageId"), message.value(QStringLiteral("id")));

@@ -7,31 +7,33 @@
 
 namespace {
 
-const QStringList kSurnames = { QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"),
-    QStringLiteral("刘"), QStringLiteral("陈"), QStringLiteral("杨"), QStringLiteral("赵"), QStringLiteral("黄"),
-    QStringLiteral("周"), QStringLiteral("吴"), QStringLiteral("徐"), QStringLiteral("孙"), QStringLiteral("胡"),
-    QStringLiteral("朱"), QStringLiteral("高"), QStringLiteral("林"), QStringLiteral("何"), QStringLiteral("郭"),
-    QStringLiteral("马"), QStringLiteral("罗") };
-const QStringList kGiven = { QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"),
-    QStringLiteral("敏"), QStringLiteral("静"), QStringLiteral("丽"), QStringLiteral("强"), QStringLiteral("磊"),
-    QStringLiteral("军"), QStringLiteral("洋"), QStringLiteral("勇"), QStringLiteral("艳"), QStringLiteral("杰"),
-    QStringLiteral("娟"), QStringLiteral("涛"), QStringLiteral("明"), QStringLiteral("超"), QStringLiteral("秀"),
-    QStringLiteral("霞"), QStringLiteral("平"), QStringLiteral("刚"), QStringLiteral("桂"), QStringLiteral("英"),
-    QStringLiteral("华") };
-const QStringList kFirstNames = { QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Clara"),
-    QStringLiteral("David"), QStringLiteral("Emma"), QStringLiteral("Felix"), QStringLiteral("Grace"),
-    QStringLiteral("Henry"), QStringLiteral("Iris"), QStringLiteral("Jonas"), QStringLiteral("Katrin"),
-    QStringLiteral("Leo"), QStringLiteral("Maria"), QStringLiteral("Noah"), QStringLiteral("Olivia"),
-    QStringLiteral("Paul") };
+const QStringList kSurnames
+    = { QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("刘"),
+          QStringLiteral("陈"), QStringLiteral("杨"), QStringLiteral("赵"), QStringLiteral("黄"),
+          QStringLiteral("周"), QStringLiteral("吴"), QStringLiteral("徐"), QStringLiteral("孙"),
+          QStringLiteral("胡"), QStringLiteral("朱"), QStringLiteral("高"), QStringLiteral("林"),
+          QStringLiteral("何"), QStringLiteral("郭"), QStringLiteral("马"), QStringLiteral("罗") };
+const QStringList kGiven
+    = { QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"), QStringLiteral("敏"),
+          QStringLiteral("静"), QStringLiteral("丽"), QStringLiteral("强"), QStringLiteral("磊"),
+          QStringLiteral("军"), QStringLiteral("洋"), QStringLiteral("勇"), QStringLiteral("艳"),
+          QStringLiteral("杰"), QStringLiteral("娟"), QStringLiteral("涛"), QStringLiteral("明"),
+          QStringLiteral("超"), QStringLiteral("秀"), QStringLiteral("霞"), QStringLiteral("平"),
+          QStringLiteral("刚"), QStringLiteral("桂"), QStringLiteral("英"), QStringLiteral("华") };
+const QStringList kFirstNames
+    = { QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Clara"), QStringLiteral("David"),
+          QStringLiteral("Emma"), QStringLiteral("Felix"), QStringLiteral("Grace"), QStringLiteral("Henry"),
+          QStringLiteral("Iris"), QStringLiteral("Jonas"), QStringLiteral("Katrin"), QStringLiteral("Leo"),
+          QStringLiteral("Maria"), QStringLiteral("Noah"), QStringLiteral("Olivia"), QStringLiteral("Paul") };
 const QStringList kLastNames = { QStringLiteral("Becker"), QStringLiteral("Carter"), QStringLiteral("Dubois"),
     QStringLiteral("Evans"), QStringLiteral("Fischer"), QStringLiteral("Garcia"), QStringLiteral("Hansen"),
     QStringLiteral("Ito"), QStringLiteral("Jensen"), QStringLiteral("Keller"), QStringLiteral("Lopez"),
     QStringLiteral("Martin"), QStringLiteral("Novak"), QStringLiteral("Olsen") };
 const QStringList kUnits = { QStringLiteral("研发部"), QStringLiteral("Sales"), QStringLiteral("市场部"),
-    QStringLiteral("Operations"), QStringLiteral("财务部"), QStringLiteral("Support"), QStringLiteral("人事部"),
-    QStringLiteral("Logistics") };
-const QStringList kPositions
-    = { QStringLiteral("工程师"), QStringLiteral("Manager"), QStringLiteral("经理"), QStringLiteral("Analyst") };
+    QStringLiteral("Operations"), QStringLiteral("财务部"), QStringLiteral("Support"),
+    QStringLiteral("人事部"), QStringLiteral("Logistics") };
+const QStringList kPositions = { QStringLiteral("工程师"), QStringLiteral("Manager"), QStringLiteral("经理"),
+    QStringLiteral("Analyst") };
 
 // A small linear congruential generator: the same seed gives the same organisation everywhere.
 struct Lcg {
@@ -171,28 +173,6 @@ const CWQLocalDirectory::Department* CWQLocalDirectory::department(qint64 id) co
 {
     auto it = m_departmentAt.constFind(id);
     return it == m_departmentAt.constEnd() ? nullptr : &m_departments.at(it.value());
-}
-
-void CWQLocalDirectory::putMember(const Member& member, qint64 when)
-{
-    auto it = m_memberAt.constFind(member.memberId);
-    if (it != m_memberAt.constEnd()) {
-        const int at = it.value();
-        const Member old = m_members.at(at);
-        m_membersOf[old.departmentId].removeAll(at);
-        m_byUserUniId.remove(old.userUniId);
-        m_byMobile.remove(old.mobile);
-        m_byUserId.remove(old.userId);
-        m_members[at] = member;
-        index(at);
-        if (auto d = m_departmentAt.constFind(old.departmentId); d != m_departmentAt.constEnd())
-            m_departments[d.value()].modifyTime = when;
-    } else {
-        m_members.append(member);
-        index(m_members.size() - 1);
-    }
-    if (auto d = m_departmentAt.constFind(member.departmentId); d != m_departmentAt.constEnd())
-        m_departments[d.value()].modifyTime = when;
 }
 
 bool CWQLocalDirectory::renameDepartment(qint64 id, const QString& name, qint64 when)

@@ -49,8 +49,6 @@ public:
     const Member* memberByMobile(const QString& mobile) const;
     const Member* memberByUserId(quint64 userId) const;
     const Department* department(qint64 id) const;
-    // Adds or replaces a member (keyed by member id); the department counts as changed.
-    void putMember(const Member& member, qint64 when);
     // Renames a department and marks it changed at that time.
     bool renameDepartment(qint64 id, const QString& name, qint64 when);
 

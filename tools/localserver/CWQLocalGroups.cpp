@@ -4,6 +4,7 @@
 #include "core/CWQJsonWriter.h"
 #include "records/CKLModelConvGroup.h"
 #include "tools/localserver/CWQLocalDirectory.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -49,7 +50,7 @@ void CWQLocalGroups::open(const QString& file)
         return;
     QVariantMap root;
     if (!CWQJsonReader::parseObject(in.readAll(), &root, nullptr)) {
-        qWarning() << "localserver: cannot read the groups of" << file;
+        qCWarning(lcLocalServer) << "localserver: cannot read the groups of" << file;
         return;
     }
     for (const QVariant& item : root.value(QStringLiteral("groups")).toList()) {
@@ -64,9 +65,10 @@ void CWQLocalGroups::open(const QString& file)
         group.dismissed = g.value(QStringLiteral("dismissed")).toBool();
         for (const QVariant& mi : g.value(QStringLiteral("members")).toList()) {
             const QVariantMap m = mi.toMap();
-            Member member { m.value(QStringLiteral("userUniId")).toString(), m.value(QStringLiteral("role")).toString(),
-                m.value(QStringLiteral("status")).toInt(), m.value(QStringLiteral("inviter")).toString(),
-                m.value(QStringLiteral("time")).toLongLong(), m.value(QStringLiteral("id")).toULongLong() };
+            Member member { m.value(QStringLiteral("userUniId")).toString(),
+                m.value(QStringLiteral("role")).toString(), m.value(QStringLiteral("status")).toInt(),
+                m.value(QStringLiteral("inviter")).toString(), m.value(QStringLiteral("time")).toLongLong(),
+                m.value(QStringLiteral("id")).toULongLong() };
             m_nextMemberId = qMax(m_nextMemberId, member.id + 1);
             group.members.append(member);
         }
@@ -86,16 +88,17 @@ void CWQLocalGroups::save() const
                 { QStringLiteral("role"), m.role }, { QStringLiteral("status"), m.status },
                 { QStringLiteral("inviter"), m.inviter }, { QStringLiteral("time"), m.time },
                 { QStringLiteral("id"), m.id } });
-        groups.append(QVariantMap { { QStringLiteral("qunId"), group.qunId }, { QStringLiteral("name"), group.name },
-            { QStringLiteral("sign"), group.sign }, { QStringLiteral("creator"), group.creator },
-            { QStringLiteral("createTime"), group.createTime }, { QStringLiteral("updateTime"), group.updateTime },
+        groups.append(QVariantMap { { QStringLiteral("qunId"), group.qunId },
+            { QStringLiteral("name"), group.name }, { QStringLiteral("sign"), group.sign },
+            { QStringLiteral("creator"), group.creator }, { QStringLiteral("createTime"), group.createTime },
+            { QStringLiteral("updateTime"), group.updateTime },
             { QStringLiteral("dismissed"), group.dismissed }, { QStringLiteral("members"), members } });
     }
     QSaveFile out(m_file);
     if (!out.open(QIODevice::WriteOnly)
         || out.write(CWQJsonWriter::toJson(QVariantMap { { QStringLiteral("groups"), groups } })) < 0
         || !out.commit())
-        qWarning() << "localserver: cannot save the groups to" << m_file;
+        qCWarning(lcLocalServer) << "localserver: cannot save the groups to" << m_file;
 }
 
 void CWQLocalGroups::load(const QVariantMap& g, qint64 when)
@@ -107,8 +110,8 @@ void CWQLocalGroups::load(const QVariantMap& g, qint64 when)
     group.createTime = when;
     group.updateTime = when;
     for (const QString& user : g.value(QStringLiteral("members")).toStringList())
-        group.members.append(Member { user, user == group.creator ? QStringLiteral("QUN-CREATOR") : QString(), 0,
-            group.creator, when, m_nextMemberId++ });
+        group.members.append(Member { user, user == group.creator ? QStringLiteral("QUN-CREATOR") : QString(),
+            0, group.creator, when, m_nextMemberId++ });
     m_groups.insert(group.qunId, group);
 }
 
@@ -133,14 +136,16 @@ const CWQLocalGroups::Group& CWQLocalGroups::create(
     group.creator = creator;
     group.createTime = when;
     group.updateTime = when;
-    group.members.append(Member { creator, QStringLiteral("QUN-CREATOR"), 0, creator, when, m_nextMemberId++ });
+    group.members.append(
+        Member { creator, QStringLiteral("QUN-CREATOR"), 0, creator, when, m_nextMemberId++ });
     m_groups.insert(group.qunId, group);
     addMembers(group.qunId, members, creator, when);
     save();
     return m_groups[group.qunId];
 }
 
-QStringList CWQLocalGroups::addMembers(quint64 qunId, const QStringList& users, const QString& inviter, qint64 when)
+QStringList CWQLocalGroups::addMembers(
+    quint64 qunId, const QStringList& users, const QString& inviter, qint64 when)
 {
     QStringList added;
     Group* g = group(qunId);
@@ -234,8 +239,8 @@ QVariantMap CWQLocalGroups::memberMap(
     return record.toMap();
 }
 
-QVariantList CWQLocalGroups::memberMaps(
-    const Group& group, const QStringList& users, const CWQLocalDirectory& directory, const QString& domain) const
+QVariantList CWQLocalGroups::memberMaps(const Group& group, const QStringList& users,
+    const CWQLocalDirectory& directory, const QString& domain) const
 {
     QVariantList out;
     for (const Member& m : group.members) {
@@ -245,7 +250,8 @@ QVariantList CWQLocalGroups::memberMaps(
     return out;
 }
 
-QVariantMap CWQLocalGroups::groupMap(const Group& group, const CWQLocalDirectory& directory, const QString& domain) const
+QVariantMap CWQLocalGroups::groupMap(
+    const Group& group, const CWQLocalDirectory& directory, const QString& domain) const
 {
     CKLModelConvGroup record;
     record.id = qint64(group.qunId);
@@ -279,8 +285,8 @@ QVariantList CWQLocalGroups::syncCommands(
         const Member* m = group.member(user);
         if (!m || group.updateTime <= since)
             continue;
-        QVariantMap command { { QStringLiteral("serverRecId"), group.qunId }, { QStringLiteral("clientRecID"), 0 },
-            { QStringLiteral("recordDomain"), domain } };
+        QVariantMap command { { QStringLiteral("serverRecId"), group.qunId },
+            { QStringLiteral("clientRecID"), 0 }, { QStringLiteral("recordDomain"), domain } };
         if (group.hasMember(user)) {
             command.insert(QStringLiteral("action"), 0);
             command.insert(QStringLiteral("qun"), groupMap(group, directory, domain));
@@ -290,14 +296,4 @@ QVariantList CWQLocalGroups::syncCommands(
         commands.append(command);
     }
     return commands;
-}
-
-QList<const CWQLocalGroups::Group*> CWQLocalGroups::groupsOf(const QString& user) const
-{
-    QList<const Group*> out;
-    for (const Group& group : m_groups) {
-        if (group.hasMember(user))
-            out.append(&group);
-    }
-    return out;
 }

@@ -55,15 +55,14 @@ public:
 
     // The group as the client reads it, with its members.
     QVariantMap groupMap(const Group& group, const CWQLocalDirectory& directory, const QString& domain) const;
-    QVariantMap memberMap(
-        const Group& group, const Member& member, const CWQLocalDirectory& directory, const QString& domain) const;
+    QVariantMap memberMap(const Group& group, const Member& member, const CWQLocalDirectory& directory,
+        const QString& domain) const;
     QVariantList memberMaps(const Group& group, const QStringList& users, const CWQLocalDirectory& directory,
         const QString& domain) const;
     // Synchronisation commands of a user since a time: groups joined or changed (add) and
     // groups left, dismissed or lost (delete).
     QVariantList syncCommands(
         const QString& user, qint64 since, const CWQLocalDirectory& directory, const QString& domain) const;
-    QList<const Group*> groupsOf(const QString& user) const;
 
 private:
     QMap<quint64, Group> m_groups;

@@ -66,3 +66,7 @@ void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerContactHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
 void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerActivityHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerSysSettingsHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);
+void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server);

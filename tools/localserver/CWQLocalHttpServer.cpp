@@ -1,4 +1,5 @@
 #include "tools/localserver/CWQLocalHttpServer.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -35,6 +36,10 @@ QByteArray reasonPhrase(int status)
         return "Moved Permanently";
     case 302:
         return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 416:
@@ -109,7 +114,7 @@ bool CWQLocalHttpServer::listen(quint16 port, QString* error)
         return false;
     }
     m_port = server->serverPort();
-    qInfo() << "localserver: http on 127.0.0.1:" << m_port << "root:" << m_root;
+    qCInfo(lcLocalServer) << "localserver: http on 127.0.0.1:" << m_port << "root:" << m_root;
     return true;
 }
 
@@ -134,6 +139,12 @@ void CWQLocalHttpServer::setFault(const QString& path, Fault fault)
 {
     QMutexLocker lock(&m_mutex);
     m_faults.insert(path, fault);
+}
+
+void CWQLocalHttpServer::addRoute(const QString& path, Route route)
+{
+    QMutexLocker lock(&m_mutex);
+    m_routes.insert(path, std::move(route));
 }
 
 QList<CWQLocalHttpServer::Request> CWQLocalHttpServer::requests() const
@@ -206,13 +217,23 @@ void CWQLocalHttpServer::answer(QTcpSocket* socket, const Request& request)
     Page page;
     bool hasPage = false;
     Fault fault = NoFault;
+    Route route;
     {
         QMutexLocker lock(&m_mutex);
         hasPage = m_pages.contains(path);
         page = m_pages.value(path);
         fault = m_faults.value(path, NoFault);
+        route = m_routes.value(path);
     }
     QList<QPair<QByteArray, QByteArray>> fields;
+    if (route) {
+        const Response response = route(request);
+        fields.append(field("Content-Type", response.contentType));
+        fields.append(field("Content-Length", QByteArray::number(response.body.size())));
+        socket->write(makeHeader(response.status, fields, fault));
+        socket->write(response.body);
+        return;
+    }
     if (hasPage) {
         if (!page.location.isEmpty())
             fields.append(field("Location", page.location.toUtf8()));

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QThread;
 class QTcpServer;
 class QTcpSocket;
@@ -37,6 +39,15 @@ public:
         QByteArray body;
     };
 
+    // The answer of a route.
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json; charset=utf-8";
+    };
+    // Runs on the server's own thread for every request to its path.
+    using Route = std::function<Response(const Request& request)>;
+
     explicit CWQLocalHttpServer(const QString& rootPath, QObject* parent = nullptr);
     ~CWQLocalHttpServer() override;
 
@@ -48,6 +59,7 @@ public:
     void addRedirect(const QString& path, const QString& location, int status = 302);
     void addPage(const QString& path, const QByteArray& body, int status = 200);
     void setFault(const QString& path, Fault fault);
+    void addRoute(const QString& path, Route route);
 
     QList<Request> requests() const;
     int requestCount(const QString& path) const;
@@ -74,5 +86,6 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, Page> m_pages;
     QHash<QString, Fault> m_faults;
+    QHash<QString, Route> m_routes;
     QList<Request> m_requests;
 };

@@ -1,7 +1,9 @@
 #include "tools/localserver/CWQLocalMessageStore.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "tools/localserver/CWQLocalJournal.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -52,10 +54,11 @@ bool CWQLocalMessageStore::open(const QString& folder, QString* error)
         m_replaying = false;
         m_journal.close();
         if (skipped)
-            qWarning() << "localserver: skipped" << skipped << "damaged journal lines";
-        qInfo() << "localserver: replayed" << m_messages.size() << "messages from" << m_journal.fileName();
+            qCWarning(lcLocalServer) << "localserver: skipped" << skipped << "damaged journal lines";
+        qCInfo(lcLocalServer) << "localserver: replayed" << m_messages.size() << "messages from"
+                              << m_journal.fileName();
     }
-    if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!CWQLocalJournal::openForAppend(m_journal)) {
         *error = QStringLiteral("cannot write %1: %2").arg(m_journal.fileName(), m_journal.errorString());
         return false;
     }
@@ -75,7 +78,7 @@ void CWQLocalMessageStore::write(const QVariantMap& event)
     QByteArray line = CWQJsonWriter::toJson(event);
     line.append('\n');
     if (m_journal.write(line) != line.size() || !m_journal.flush())
-        qWarning() << "localserver: cannot write the journal:" << m_journal.errorString();
+        qCWarning(lcLocalServer) << "localserver: cannot write the journal:" << m_journal.errorString();
 }
 
 void CWQLocalMessageStore::log(const QString& user, int action, quint64 messageId, qint64 time)
@@ -122,7 +125,8 @@ void CWQLocalMessageStore::apply(const QVariantMap& event)
         it->deletedFor.insert(user);
         log(user, ActionDelete, id, time);
     } else if (kind == QLatin1String("read")) {
-        ReadMark& mark = m_readMarks[event.value(kUser).toString()][event.value(QStringLiteral("dialog")).toString()];
+        ReadMark& mark
+            = m_readMarks[event.value(kUser).toString()][event.value(QStringLiteral("dialog")).toString()];
         mark.lastRead = qMax(mark.lastRead, event.value(QStringLiteral("last")).toULongLong());
         mark.time = time;
     }
@@ -269,6 +273,9 @@ CWQLocalMessageStore::Page CWQLocalMessageStore::syncPage(
     Page page;
     const bool followUp = pageBegin > 0;
     page.serverSynchTime = followUp ? pageBegin : tick();
+    // The client keeps this time as its watermark: a restart must never hand out an earlier one.
+    if (!followUp)
+        write(QVariantMap { { kEvent, QStringLiteral("clock") }, { kTime, page.serverSynchTime } });
     const QVector<Command> commands = m_logs.value(user);
     auto first = std::upper_bound(commands.begin(), commands.end(), lastSynchTime,
         [](qint64 time, const Command& c) { return time < c.time; });

@@ -64,9 +64,8 @@ public:
         const QString& attachmentType) const;
     // One page of the user's commands after lastSynchTime. First page: up to a new server time;
     // follow-up pages (pageBegin set): up to pageBegin, messages above maxServerRecId only.
-    Page syncPage(const QString& user, qint64 lastSynchTime, qint64 pageBegin, quint64 maxServerRecId,
-        int batchSize);
-    int logSize(const QString& user) const { return m_logs.value(user).size(); }
+    Page syncPage(
+        const QString& user, qint64 lastSynchTime, qint64 pageBegin, quint64 maxServerRecId, int batchSize);
 
 private:
     struct Command {

@@ -1,4 +1,5 @@
 #include "tools/localserver/CWQLocalResourceServer.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonCrypto.h"
 #include "protocol/packets/ResourcePackets.h"
@@ -38,7 +39,7 @@ std::optional<CWQLocalReply> CWQLocalResourceServer::handle(
     auto drop = m_drops.find(request.command);
     if (drop != m_drops.end() && drop.value() > 0) {
         --drop.value();
-        qInfo() << "localserver: resource connection dropped on" << request.command;
+        qCInfo(lcLocalServer) << "localserver: resource connection dropped on" << request.command;
         session.closeConnection();
         return std::nullopt;
     }
@@ -63,7 +64,7 @@ QVariantMap CWQLocalResourceServer::bind(CWQLocalSession& session, const QVarian
             request.value(QStringLiteral("timestamp")).toLongLong(), known->sessionKey)
         : QString();
     if (expected.isEmpty() || expected != request.value(QStringLiteral("authToken")).toString()) {
-        qInfo() << "localserver: resource bind refused";
+        qCInfo(lcLocalServer) << "localserver: resource bind refused";
         return localReply(StateSessionExpired, QStringLiteral("The session has expired"));
     }
     session.boundSessionId = sessionId;

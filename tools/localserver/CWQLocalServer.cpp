@@ -1,13 +1,20 @@
 #include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonText.h"
+#include "core/CWQJsonReader.h"
+#include "core/CWQJsonWriter.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "tools/localserver/CWQLocalHttpServer.h"
+#include "tools/localserver/CWQLocalJournal.h"
 #include "tools/localserver/CWQLocalSession.h"
+#include "tools/localserver/CWQLocalWebServices.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -18,7 +25,9 @@
 #include <memory>
 
 CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
-    : QObject(parent), m_data(data), m_server(new QTcpServer(this))
+    : QObject(parent)
+    , m_data(data)
+    , m_server(new QTcpServer(this))
 {
     registerAccountHandlers(m_handlers, *this);
     registerSysMessageHandlers(m_handlers, *this);
@@ -30,23 +39,90 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     registerGroupHandlers(m_handlers, *this);
     registerContactHandlers(m_handlers, *this);
     registerNoticeHandlers(m_handlers, *this);
+    registerActivityHandlers(m_handlers, *this);
+    registerSysSettingsHandlers(m_handlers, *this);
+    registerAudioHandlers(m_handlers, *this);
+    registerFavoriteHandlers(m_handlers, *this);
     m_resources.registerHandlers(m_handlers);
-    m_directory.setEntity(qint64(m_data.orgId), m_data.organisation.value(QStringLiteral("name"),
-        QStringLiteral("Local organisation")).toString(), m_data.recordDomain);
+    m_directory.setEntity(qint64(m_data.orgId),
+        m_data.organisation.value(QStringLiteral("name"), QStringLiteral("Local organisation")).toString(),
+        m_data.recordDomain);
     m_directory.load(m_data.organisation);
     if (m_data.generatedMembers > 0 || m_data.generatedDepartments > 0)
         m_directory.generate(m_data.generatedMembers, m_data.generatedDepartments);
     connect(m_server, &QTcpServer::newConnection, this, &CWQLocalServer::onNewConnection);
+    QString reason;
+    if (!m_data.updateSigningKeyPath.isEmpty() && !m_update.prepare(m_data.updateSigningKeyPath, &reason))
+        qCWarning(lcLocalServer).noquote() << "localserver:" << reason;
+    const QVariantMap update = m_data.extras.value(QStringLiteral("update")).toMap();
+    if (!update.isEmpty())
+        m_update.setVersion(update.value(QStringLiteral("versionMajor")).toString(),
+            update.value(QStringLiteral("versionMin")).toString(),
+            update.value(QStringLiteral("desc")).toString());
     if (!m_data.rsaPrivateKeyPath.isEmpty()) {
         QFile key(m_data.rsaPrivateKeyPath);
         if (key.open(QIODevice::ReadOnly))
             m_privateKeyPem = key.readAll();
         else
-            qWarning() << "localserver: cannot read the private key" << m_data.rsaPrivateKeyPath;
+            qCWarning(lcLocalServer) << "localserver: cannot read the private key"
+                                     << m_data.rsaPrivateKeyPath;
     }
 }
 
-CWQLocalServer::~CWQLocalServer() { close(); }
+CWQLocalServer::~CWQLocalServer()
+{
+    close();
+}
+
+bool CWQLocalServer::anySession(const std::function<bool(const QString& sessionId)>& test) const
+{
+    for (auto it = m_sessions.constBegin(); it != m_sessions.constEnd(); ++it) {
+        if (test(it.key()))
+            return true;
+    }
+    return false;
+}
+
+bool CWQLocalServer::changePassword(const QString& mobile, const QString& storedPassword)
+{
+    QVariantMap changed;
+    bool found = false;
+    for (CWQLocalAccount& account : m_data.accounts) {
+        if (account.mobile == mobile) {
+            account.storedPassword = storedPassword;
+            found = true;
+        }
+        if (account.storedPassword != account.initialPassword)
+            changed.insert(account.mobile, account.storedPassword);
+    }
+    const QString path = statePath(QStringLiteral("accounts.json"));
+    QSaveFile file(path);
+    if (found && !path.isEmpty()
+        && (!file.open(QIODevice::WriteOnly) || file.write(CWQJsonWriter::toJson(changed)) < 0
+            || !file.commit()))
+        qCWarning(lcLocalServer) << "localserver: cannot keep the changed passwords in" << path;
+    return found;
+}
+
+void CWQLocalServer::addFeedback(const QVariantMap& feedback)
+{
+    m_feedback.append(feedback);
+    const QString path = statePath(QStringLiteral("feedback.jsonl"));
+    QFile file(path);
+    if (!path.isEmpty()
+        && (!CWQLocalJournal::openForAppend(file) || file.write(CWQJsonWriter::toJson(feedback) + '\n') < 0))
+        qCWarning(lcLocalServer) << "localserver: cannot keep the feedback in" << path;
+}
+
+void CWQLocalServer::attachWeb(CWQLocalHttpServer& http)
+{
+    m_webBaseUrl = http.baseUrl();
+    m_web = std::make_unique<CWQLocalWebServices>(*this);
+    m_web->install(http);
+    m_update.publish(http);
+    http.addPage(QStringLiteral("/pa/news.html"),
+        QByteArray("<html><body><h1>Vokara local news</h1><p>Nothing new today.</p></body></html>"));
+}
 
 bool CWQLocalServer::listen(quint16 port, QString* error)
 {
@@ -57,8 +133,8 @@ bool CWQLocalServer::listen(quint16 port, QString* error)
             *error = m_server->errorString();
         return false;
     }
-    qInfo() << "localserver: listening on 127.0.0.1:" << m_server->serverPort()
-            << "encryptType:" << m_data.encryptType;
+    qCInfo(lcLocalServer) << "localserver: listening on 127.0.0.1:" << m_server->serverPort()
+                          << "encryptType:" << m_data.encryptType;
     return true;
 }
 
@@ -73,11 +149,30 @@ bool CWQLocalServer::openState(QString* error)
     if (!m_messages.open(m_data.stateFolder, &reason)) {
         if (error)
             *error = reason;
-        qWarning().noquote() << "localserver:" << reason;
+        qCWarning(lcLocalServer).noquote() << "localserver:" << reason;
         return false;
     }
     m_stateOpen = true;
+    // Signed-in sessions too, so clients resume them after a restart.
+    loadSessions();
+    // Passwords changed since the data file was written.
+    QFile accounts(statePath(QStringLiteral("accounts.json")));
+    QVariantMap changed;
+    if (accounts.open(QIODevice::ReadOnly)
+        && CWQJsonReader::parseObject(accounts.readAll(), &changed, nullptr)) {
+        for (CWQLocalAccount& account : m_data.accounts)
+            account.storedPassword = changed.value(account.mobile, account.storedPassword).toString();
+    }
     m_resources.files().setFolder(statePath(QStringLiteral("resources")));
+    for (const QVariant& item : m_data.extras.value(QStringLiteral("resources")).toList()) {
+        const QVariantMap resource = item.toMap();
+        const QString id = resource.value(QStringLiteral("resourceId")).toString();
+        if (!m_resources.files().hasResource(id))
+            m_resources.files().putResource(id,
+                QByteArray::fromBase64(resource.value(QStringLiteral("contentBase64")).toString().toLatin1()),
+                resource.value(QStringLiteral("fileName")).toString(),
+                resource.value(QStringLiteral("mimeType")).toString());
+    }
     m_groups.open(statePath(QStringLiteral("groups.json")));
     if (m_groups.isEmpty()) {
         for (const QVariant& group : m_data.groups)
@@ -105,6 +200,11 @@ void CWQLocalServer::seedHistory()
             { QStringLiteral("clientRecordId"), CWQCommon::createUuid() },
             { QStringLiteral("message"),
                 QString::fromLatin1(m.value(QStringLiteral("text")).toString().toUtf8().toBase64()) } };
+        // Pictures and files name a resource of the data file.
+        for (const char* key : { "mimeType", "attachmentResId", "attachmentName", "contentType" }) {
+            if (m.contains(QLatin1String(key)))
+                body.insert(QLatin1String(key), m.value(QLatin1String(key)));
+        }
         m_messages.add(from, to, group != nullptr, participants, body);
     }
 }
@@ -112,7 +212,7 @@ void CWQLocalServer::seedHistory()
 void CWQLocalServer::close()
 {
     if (m_server->isListening())
-        qInfo() << "localserver: stops listening on" << m_server->serverPort();
+        qCInfo(lcLocalServer) << "localserver: stops listening on" << m_server->serverPort();
     m_server->close();
     dropConnections();
 }
@@ -124,9 +224,15 @@ void CWQLocalServer::dropConnections()
         connection->closeConnection();
 }
 
-bool CWQLocalServer::isListening() const { return m_server->isListening(); }
+bool CWQLocalServer::isListening() const
+{
+    return m_server->isListening();
+}
 
-quint16 CWQLocalServer::port() const { return m_server->serverPort(); }
+quint16 CWQLocalServer::port() const
+{
+    return m_server->serverPort();
+}
 
 void CWQLocalServer::onNewConnection()
 {
@@ -140,7 +246,8 @@ void CWQLocalServer::onNewConnection()
             closed->deleteLater();
             emit connectionCountChanged(m_connections.size());
         });
-        qInfo() << "localserver: connection from" << socket->peerAddress().toString() << socket->peerPort();
+        qCInfo(lcLocalServer) << "localserver: connection from" << socket->peerAddress().toString()
+                              << socket->peerPort();
         emit connectionCountChanged(m_connections.size());
     }
 }
@@ -168,6 +275,15 @@ QVariantMap CWQLocalServer::ownServerInfo() const
     info.serverIp = QStringLiteral("127.0.0.1");
     info.serverPort = port();
     info.serverAttr.encryptType = m_data.encryptType;
+    if (!m_webBaseUrl.isEmpty()) {
+        info.serverAttr.knowledgeBaseServer = m_webBaseUrl;
+        info.serverAttr.openApiServer = m_webBaseUrl;
+        info.serverAttr.statUrl = m_webBaseUrl;
+        info.serverAttr.vokaraWebServer = m_webBaseUrl;
+        info.serverAttr.downloadServer = m_webBaseUrl;
+        info.serverAttr.EnableKnowledgeBase = 1;
+        info.serverAttr.clientWorkbenchVersion = 1;
+    }
     info.userRegistered = 1;
     // Resource connections go to this same address and port.
     return info.toMap();
@@ -220,17 +336,60 @@ bool CWQLocalServer::scanQRCode(const QString& code, const QString& mobile)
     auto it = m_qrCodes.find(key);
     const CWQLocalAccount* account = m_data.account(mobile);
     if (it == m_qrCodes.end() || !account) {
-        qInfo() << "localserver: QR scan refused";
+        qCInfo(lcLocalServer) << "localserver: QR scan refused";
         return false;
     }
     it->confirmedMobile = mobile;
-    qInfo() << "localserver: QR code scanned for" << mobile;
+    qCInfo(lcLocalServer) << "localserver: QR code scanned for" << mobile;
     if (it->waiting) {
-        it->waiting->sendPush(1002201, QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("status"), 1 } });
+        it->waiting->sendPush(
+            1002201, QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("status"), 1 } });
         it->waiting->sendPush(1002202,
             QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("loginName"), mobile },
                 { QStringLiteral("realServerInfo"), ownServerInfo() } });
     }
+    return true;
+}
+
+QVariantMap CWQLocalServer::addSystemMessage(const QString& text)
+{
+    qint64 last = 0;
+    for (const QVariant& item : qAsConst(m_data.systemMessages))
+        last = qMax(last, item.toMap().value(QStringLiteral("id")).toLongLong());
+    const QVariantMap message { { QStringLiteral("id"), last + 1 }, { QStringLiteral("type"), 1 },
+        { QStringLiteral("message"), text }, { QStringLiteral("createTime"), m_messages.tick() },
+        { QStringLiteral("recordDomain"), m_data.recordDomain } };
+    m_data.systemMessages.append(message);
+    push(6201, QVariantMap { { QStringLiteral("sysMessages"), QVariantList { message } } });
+    return message;
+}
+
+int CWQLocalServer::forceLogout(const QString& mobile, const QString& reason)
+{
+    int count = 0;
+    for (CWQLocalSession* connection : qAsConst(m_connections)) {
+        const Session* own = session(connection->sessionId);
+        if (!own || own->mobile != mobile)
+            continue;
+        connection->sendPush(3203, QVariantMap { { QStringLiteral("reason"), reason } });
+        endSession(connection->sessionId);
+        connection->sessionId.clear();
+        ++count;
+    }
+    qCInfo(lcLocalServer) << "localserver: forced out" << count << "sessions of" << mobile;
+    return count;
+}
+
+bool CWQLocalServer::expireQRCode(const QString& code)
+{
+    const QString key = code.isEmpty() ? m_lastQRCode : code;
+    auto it = m_qrCodes.find(key);
+    if (it == m_qrCodes.end())
+        return false;
+    if (it->waiting)
+        it->waiting->sendPush(
+            1002201, QVariantMap { { QStringLiteral("QRCode"), key }, { QStringLiteral("status"), 2 } });
+    m_qrCodes.erase(it);
     return true;
 }
 
@@ -263,7 +422,43 @@ QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& s
     const QString id = CWQCommon::createUuid();
     const CWQLocalAccount* account = m_data.account(mobile);
     m_sessions.insert(id, Session { mobile, sessionKey, account ? account->userUniId : QString() });
+    saveSessions();
     return id;
+}
+
+void CWQLocalServer::saveSessions() const
+{
+    const QString path = statePath(QStringLiteral("sessions.json"));
+    if (path.isEmpty())
+        return;
+    QVariantMap sessions;
+    for (auto it = m_sessions.constBegin(); it != m_sessions.constEnd(); ++it)
+        sessions.insert(it.key(),
+            QVariantMap { { QStringLiteral("mobile"), it->mobile },
+                { QStringLiteral("key"), QString::fromLatin1(it->sessionKey.toBase64()) } });
+    // Session keys are secrets: the file is for this user alone.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(CWQJsonWriter::toJson(sessions)) < 0 || !file.commit())
+        qCWarning(lcLocalServer) << "localserver: cannot keep the sessions in" << path;
+}
+
+void CWQLocalServer::loadSessions()
+{
+    QFile file(statePath(QStringLiteral("sessions.json")));
+    QVariantMap sessions;
+    if (!file.open(QIODevice::ReadOnly) || !CWQJsonReader::parseObject(file.readAll(), &sessions, nullptr))
+        return;
+    for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
+        const QVariantMap s = it.value().toMap();
+        const CWQLocalAccount* account = m_data.account(s.value(QStringLiteral("mobile")).toString());
+        if (account)
+            m_sessions.insert(it.key(),
+                Session { account->mobile,
+                    QByteArray::fromBase64(s.value(QStringLiteral("key")).toString().toLatin1()),
+                    account->userUniId });
+    }
 }
 
 const CWQLocalServer::Session* CWQLocalServer::sessionOf(const CWQLocalSession& connection) const
@@ -277,23 +472,27 @@ const CWQLocalServer::Session* CWQLocalServer::session(const QString& sessionId)
     return it == m_sessions.constEnd() ? nullptr : &it.value();
 }
 
-void CWQLocalServer::endSession(const QString& sessionId) { m_sessions.remove(sessionId); }
+void CWQLocalServer::endSession(const QString& sessionId)
+{
+    m_sessions.remove(sessionId);
+    saveSessions();
+}
 
 bool CWQLocalServer::openSeed(const QString& sealedBase64, QString* seed) const
 {
     if (m_privateKeyPem.isEmpty())
         return false;
     const QByteArray sealed = QByteArray::fromBase64(sealedBase64.toLatin1());
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(m_privateKeyPem.constData(), m_privateKeyPem.size()),
-                                                  &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+        BIO_new_mem_buf(m_privateKeyPem.constData(), m_privateKeyPem.size()), &BIO_free);
     if (!bio)
         return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
-                                                            &EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
     if (!key)
         return false;
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
-                                                                    &EVP_PKEY_CTX_free);
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+        EVP_PKEY_CTX_new(key.get(), nullptr), &EVP_PKEY_CTX_free);
     if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0
         || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
         return false;
@@ -302,8 +501,8 @@ bool CWQLocalServer::openSeed(const QString& sealedBase64, QString* seed) const
     if (EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, size_t(sealed.size())) <= 0)
         return false;
     QByteArray plain(int(length), '\0');
-    if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in,
-                         size_t(sealed.size()))
+    if (EVP_PKEY_decrypt(
+            ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in, size_t(sealed.size()))
         <= 0)
         return false;
     plain.resize(int(length));

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "tools/localserver/CWQLocalConferences.h"
 #include "tools/localserver/CWQLocalDirectory.h"
 #include "tools/localserver/CWQLocalGroups.h"
 #include "tools/localserver/CWQLocalHandlers.h"
 #include "tools/localserver/CWQLocalMessageStore.h"
 #include "tools/localserver/CWQLocalResourceServer.h"
 #include "tools/localserver/CWQLocalServerData.h"
+#include "tools/localserver/CWQLocalUpdateOffer.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
+#include <memory>
+
+class CWQLocalHttpServer;
 class CWQLocalSession;
+class CWQLocalWebServices;
 class QTcpServer;
 
 // A stand-in platform server on loopback: speaks the frame protocol, signs the
@@ -46,6 +53,7 @@ public:
     CWQLocalDirectory& directory() { return m_directory; }
     CWQLocalGroups& groups() { return m_groups; }
     CWQLocalMessageStore& messages() { return m_messages; }
+    CWQLocalConferences& conferences() { return m_conferences; }
     // The folder of one command family's state files (empty without a state folder).
     QString statePath(const QString& name) const;
     CWQLocalHandlers& handlers() { return m_handlers; }
@@ -70,6 +78,12 @@ public:
     QString createQRCode(CWQLocalSession* waiting);
     // Scans the code (the newest when empty) for the account; false when unknown.
     bool scanQRCode(const QString& code, const QString& mobile);
+    // A new system message: kept for the query and pushed to every signed-in client.
+    QVariantMap addSystemMessage(const QString& text);
+    // Ends every session of the account with a forced-logout push carrying the reason.
+    int forceLogout(const QString& mobile, const QString& reason);
+    // Tells the waiting connection that the code expired (status 2) and forgets it.
+    bool expireQRCode(const QString& code);
     // The account a confirmed code signs in, taken once.
     QString redeemQRCode(const QString& code);
     // Writes raw bytes to every connection (to test how clients take broken streams).
@@ -78,8 +92,24 @@ public:
     void setSilent(quint32 command, bool silent);
     bool isSilent(quint32 command) const { return m_silent.contains(command); }
 
+    // Signed-in sessions live in the state folder ("sessions.json") when there is one, so a
+    // client whose connection came back after a restart resumes its session, as with the service.
     QString createSession(const QString& mobile, const QByteArray& sessionKey);
     const Session* sessionOf(const CWQLocalSession& connection) const;
+    // Whether a live session's id passes the test.
+    bool anySession(const std::function<bool(const QString& sessionId)>& test) const;
+
+    // Serves the web services, the update installers and a few pages on the HTTP server,
+    // and names it in the server information the directory hands out.
+    void attachWeb(CWQLocalHttpServer& http);
+    QString webBaseUrl() const { return m_webBaseUrl; }
+    CWQLocalWebServices* webServices() const { return m_web.get(); }
+    CWQLocalUpdateOffer& updateOffer() { return m_update; }
+    // Replaces an account's stored password form, kept in the state folder.
+    bool changePassword(const QString& mobile, const QString& storedPassword);
+    // Feedback the users sent, kept in the state folder too.
+    void addFeedback(const QVariantMap& feedback);
+    QVariantList feedback() const { return m_feedback; }
     const Session* session(const QString& sessionId) const;
     void endSession(const QString& sessionId);
     quint16 nextPushSeq() { return ++m_pushSeq; }
@@ -96,6 +126,8 @@ private:
     void onNewConnection();
     bool openState(QString* error);
     void seedHistory();
+    void loadSessions();
+    void saveSessions() const;
 
     CWQLocalServerData m_data;
     CWQLocalHandlers m_handlers;
@@ -111,7 +143,12 @@ private:
     CWQLocalDirectory m_directory;
     CWQLocalGroups m_groups;
     CWQLocalMessageStore m_messages;
+    CWQLocalConferences m_conferences { *this };
     bool m_stateOpen = false;
+    QString m_webBaseUrl;
+    std::unique_ptr<CWQLocalWebServices> m_web;
+    CWQLocalUpdateOffer m_update;
+    QVariantList m_feedback;
     struct QRCode {
         QPointer<CWQLocalSession> waiting;
         QString confirmedMobile;

@@ -47,12 +47,18 @@ bool CWQLocalServerData::load(const QString& path, QString* error)
     const QString key = map.value(QStringLiteral("rsaPrivateKey")).toString();
     if (!key.isEmpty())
         rsaPrivateKeyPath = QFileInfo(key).isAbsolute() ? key : QFileInfo(path).dir().filePath(key);
+    const QString updateKey = map.value(QStringLiteral("updateSigningKey")).toString();
+    if (!updateKey.isEmpty())
+        updateSigningKeyPath
+            = QFileInfo(updateKey).isAbsolute() ? updateKey : QFileInfo(path).dir().filePath(updateKey);
     accounts.clear();
     for (const QVariant& item : map.value(QStringLiteral("accounts")).toList()) {
         const QVariantMap a = item.toMap();
-        accounts.append({ a.value(QStringLiteral("mobile")).toString(),
-            CWQLocalCredential::storedPassword(a.value(QStringLiteral("password")).toString()), a.value(QStringLiteral("userId")).toULongLong(),
-            a.value(QStringLiteral("userUniId")).toString(), a.value(QStringLiteral("name")).toString() });
+        const QString stored
+            = CWQLocalCredential::storedPassword(a.value(QStringLiteral("password")).toString());
+        accounts.append({ a.value(QStringLiteral("mobile")).toString(), stored, stored,
+            a.value(QStringLiteral("userId")).toULongLong(), a.value(QStringLiteral("userUniId")).toString(),
+            a.value(QStringLiteral("name")).toString() });
     }
     systemMessages = map.value(QStringLiteral("systemMessages")).toList();
     pushesOnLogin = map.value(QStringLiteral("pushesOnLogin")).toList();

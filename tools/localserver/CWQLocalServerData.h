@@ -9,6 +9,7 @@
 struct CWQLocalAccount {
     QString mobile;
     QString storedPassword;
+    QString initialPassword; // the stored form the data file gave
     quint64 userId = 0;
     QString userUniId;
     QString name;
@@ -23,6 +24,8 @@ struct CWQLocalServerData {
     int encryptType = 0;
     // PEM private key that opens the client's connection seed (path relative to the data file).
     QString rsaPrivateKeyPath;
+    // PEM private key that signs the offered client update.
+    QString updateSigningKeyPath;
     QList<CWQLocalAccount> accounts;
     QVariantList systemMessages;
     // Pushes sent to a session right after it signs in: maps with "ptclType" and "body".

@@ -1,4 +1,5 @@
 #include "tools/localserver/CWQLocalSession.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
@@ -47,7 +48,7 @@ void CWQLocalSession::onReadyRead()
         if (result == CWQFrameCodec::Splitter::NeedMore)
             return;
         if (result == CWQFrameCodec::Splitter::Oversized) {
-            qWarning() << "localserver: frame too long, closing:" << declared;
+            qCWarning(lcLocalServer) << "localserver: frame too long, closing:" << declared;
             closeConnection();
             return;
         }
@@ -86,14 +87,16 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     const QString logged = QString::fromUtf8(CWQPtclLog::redactedJson(body));
     if (header.msgAction == 2) {
         m_unacknowledged.remove(header.seq);
-        qInfo().noquote() << "localserver: ack" << header.ptclType << "seq" << header.seq << logged;
+        qCInfo(lcLocalServer).noquote()
+            << "localserver: ack" << header.ptclType << "seq" << header.seq << logged;
         emit m_server->ackReceived(header.ptclType, header.seq, body);
         return;
     }
-    qInfo().noquote() << "localserver: request" << header.ptclType << "seq" << header.seq << logged;
+    qCInfo(lcLocalServer).noquote() << "localserver: request" << header.ptclType << "seq" << header.seq
+                                    << logged;
     emit m_server->requestReceived(header.ptclType, header.seq, body);
     if (m_server->isSilent(header.ptclType)) {
-        qInfo() << "localserver: left unanswered:" << header.ptclType << "seq" << header.seq;
+        qCInfo(lcLocalServer) << "localserver: left unanswered:" << header.ptclType << "seq" << header.seq;
         return;
     }
     CWQLocalReply reply;
@@ -122,8 +125,8 @@ void CWQLocalSession::sendPush(quint32 command, const QVariantMap& body)
     header.msgAction = 1;
     header.seq = m_server->nextPushSeq();
     header.ptclType = command;
-    qInfo().noquote() << "localserver: push" << command << "seq" << header.seq
-                      << QString::fromUtf8(CWQPtclLog::redactedJson(body));
+    qCInfo(lcLocalServer).noquote() << "localserver: push" << command << "seq" << header.seq
+                                    << QString::fromUtf8(CWQPtclLog::redactedJson(body));
     m_unacknowledged.insert(header.seq);
     writeFrame(header, body, !cryptKey.isEmpty(), QByteArray());
 }
@@ -148,7 +151,7 @@ void CWQLocalSession::writeFrame(
     if (CWQFrameCodec::sealBlock(json, compress, key, &sealed) != PTCL_CODEC_OK
         || (!binary.isEmpty()
             && CWQFrameCodec::sealBlock(binary, compress, key, &sealedBinary) != PTCL_CODEC_OK)) {
-        qWarning() << "localserver: cannot seal the reply of" << header.ptclType;
+        qCWarning(lcLocalServer) << "localserver: cannot seal the reply of" << header.ptclType;
         return;
     }
     m_socket->write(CWQFrameCodec::buildFrame(header, sealed, sealedBinary));

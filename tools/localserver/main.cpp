@@ -1,5 +1,6 @@
 // vokara-localserver: a platform server on loopback for trying the client and for tests.
 #include "tools/localserver/CWQLocalHttpServer.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QCommandLineParser>
@@ -27,13 +28,37 @@ void runControl(CWQLocalServer& server, const QStringList& words)
     const QString command = words.value(0);
     if (command == QLatin1String("scan")) {
         const bool ok = server.scanQRCode(words.value(2), words.value(1));
-        qInfo() << "localserver: control scan" << (ok ? "done" : "refused");
+        qCInfo(lcLocalServer) << "localserver: control scan" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("system-message")) {
+        server.addSystemMessage(words.mid(1).join(QLatin1Char(' ')));
+    } else if (command == QLatin1String("force-logout")) {
+        server.forceLogout(words.value(1), words.mid(2).join(QLatin1Char(' ')));
+    } else if (command == QLatin1String("expire")) {
+        const bool ok = server.expireQRCode(words.value(1));
+        qCInfo(lcLocalServer) << "localserver: control expire" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("kick")) {
+        const QString reason = words.mid(2).join(QLatin1Char(' '));
+        server.forceLogout(
+            words.value(1), reason.isEmpty() ? QStringLiteral("Signed out by the server") : reason);
     } else if (command == QLatin1String("rename-department")) {
         const bool ok = server.directory().renameDepartment(
             words.value(1).toLongLong(), words.mid(2).join(QLatin1Char(' ')), server.messages().tick());
-        qInfo() << "localserver: control rename-department" << (ok ? "done" : "refused");
+        qCInfo(lcLocalServer) << "localserver: control rename-department" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("conference")) {
+        // "conference ID end", "conference ID MEMBER join|leave|mute|unmute"
+        const qint64 id = words.value(1).toLongLong();
+        const bool ok = words.value(2) == QLatin1String("end")
+            ? server.conferences().end(id)
+            : server.conferences().memberEvent(id, words.value(2).toLongLong(), words.value(3));
+        qCInfo(lcLocalServer) << "localserver: control conference" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("update")) {
+        const QString variant = words.value(1);
+        server.updateOffer().setVariant(variant == QLatin1String("bad") ? CWQLocalUpdateOffer::Bad
+                : variant == QLatin1String("none")                      ? CWQLocalUpdateOffer::None
+                                                                        : CWQLocalUpdateOffer::Good);
+        qCInfo(lcLocalServer) << "localserver: control update" << variant;
     } else if (!command.isEmpty()) {
-        qInfo() << "localserver: unknown control" << command;
+        qCInfo(lcLocalServer) << "localserver: unknown control" << command;
     }
 }
 
@@ -58,7 +83,8 @@ int main(int argc, char** argv)
     parser.addOption({ QStringLiteral("http-root"), QStringLiteral("Folder the HTTP server serves."),
         QStringLiteral("DIR"), QStringLiteral(".") });
     parser.addOption({ QStringLiteral("state"),
-        QStringLiteral("Folder that keeps messages, groups and resources across restarts."), QStringLiteral("DIR") });
+        QStringLiteral("Folder that keeps messages, groups and resources across restarts."),
+        QStringLiteral("DIR") });
     parser.addOption({ QStringLiteral("org-members"),
         QStringLiteral("Generate this many organisation members besides the file's."), QStringLiteral("N") });
     parser.addOption({ QStringLiteral("org-departments"),
@@ -98,7 +124,7 @@ int main(int argc, char** argv)
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
             char byte;
             (void)!::read(g_signalPipe[0], &byte, 1);
-            qInfo() << "localserver: stopping";
+            qCInfo(lcLocalServer) << "localserver: stopping";
             server.close();
             app.quit();
         });
@@ -117,9 +143,12 @@ int main(int argc, char** argv)
                                   << (portOk ? error : QStringLiteral("bad port"));
             return 1;
         }
+        server.attachWeb(*http);
     }
     // Control lines on standard input, for trying the QR road and directory changes by hand
-    // or from a test: "scan MOBILE [CODE]", "rename-department ID NAME".
+    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "kick MOBILE [REASON]", "system-message
+    // TEXT", "rename-department ID NAME", "update good|bad|none", "conference ID end", "conference ID MEMBER
+    // join|leave|mute|unmute".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {
@@ -136,6 +165,6 @@ int main(int argc, char** argv)
             runControl(server, words);
         }
     });
-    qInfo() << "localserver: ready";
+    qCInfo(lcLocalServer) << "localserver: ready";
     return app.exec();
 }

@@ -1,8 +1,10 @@
 // Random value, connection set-up, password and QR-code sign-in, reconnect and logout.
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonText.h"
+#include "protocol/packets/AccountPackets.h"
 #include "tools/localserver/CWQLocalCredential.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
@@ -19,10 +21,16 @@ enum AccountState {
     StateBadQRCode = 8,
 };
 
-// Pushes the data file asks for right after a sign-in, once the reply is out.
-void queueLoginPushes(CWQLocalSession& session)
+// After a sign-in, once the reply is out: the user's other clients hear that the account
+// signed in elsewhere, and this one gets the pushes the data file asks for.
+void queueLoginPushes(CWQLocalSession& session, const QVariantMap& request)
 {
-    for (const QVariant& item : session.server().data().pushesOnLogin) {
+    CWQLocalServer& server = session.server();
+    server.pushTo(session.userUniId(), PTCL_NOTIFY_SELF_ONLINE_STATUS,
+        QVariantMap { { QStringLiteral("type"), 1 },
+            { QStringLiteral("sourceClientInfo"), request.value(QStringLiteral("clientInfo")) } },
+        &session);
+    for (const QVariant& item : server.data().pushesOnLogin) {
         const QVariantMap push = item.toMap();
         const quint32 command = push.value(QStringLiteral("ptclType")).toUInt();
         const QVariantMap body = push.value(QStringLiteral("body")).toMap();
@@ -55,12 +63,13 @@ std::optional<QVariantMap> login(CWQLocalSession& session, const QVariantMap& re
         || request.value(QStringLiteral("authToken")).toString()
             != CWQLocalCredential::authToken(
                 random, request.value(QStringLiteral("timestamp")).toLongLong(), secret)) {
-        qInfo() << "localserver: login refused for" << request.value(QStringLiteral("loginName")).toString();
+        qCInfo(lcLocalServer) << "localserver: login refused for"
+                              << request.value(QStringLiteral("loginName")).toString();
         return localReply(StateWrongPassword, QStringLiteral("Wrong mobile number or password"));
     }
     session.sessionId = server.createSession(account->mobile, CWQLocalCredential::sessionKey(random, secret));
-    qInfo() << "localserver: signed in" << account->mobile;
-    queueLoginPushes(session);
+    qCInfo(lcLocalServer) << "localserver: signed in" << account->mobile;
+    queueLoginPushes(session, request);
     return signedInReply(session, *account);
 }
 
@@ -71,14 +80,14 @@ std::optional<QVariantMap> loginWithQRCode(CWQLocalSession& session, const QVari
     const QString mobile = server.redeemQRCode(request.value(QStringLiteral("loginQRCode")).toString());
     const CWQLocalAccount* account = server.data().account(mobile);
     if (!account) {
-        qInfo() << "localserver: QR sign-in refused";
+        qCInfo(lcLocalServer) << "localserver: QR sign-in refused";
         return localReply(StateBadQRCode, QStringLiteral("The QR code is not confirmed"));
     }
     // No password here: the server makes the session key and hands it over.
     const QByteArray sessionKey = CWQCommon::md5(CWQCommon::createUuid());
     session.sessionId = server.createSession(account->mobile, sessionKey);
-    qInfo() << "localserver: signed in by QR code" << account->mobile;
-    queueLoginPushes(session);
+    qCInfo(lcLocalServer) << "localserver: signed in by QR code" << account->mobile;
+    queueLoginPushes(session, request);
     QVariantMap reply = signedInReply(session, *account);
     reply.insert(QStringLiteral("sessionKey"), QString::fromLatin1(sessionKey.toBase64()));
     return reply;
@@ -93,11 +102,11 @@ std::optional<QVariantMap> reconnect(CWQLocalSession& session, const QVariantMap
         || request.value(QStringLiteral("authToken")).toString()
             != CWQLocalCredential::authToken(request.value(QStringLiteral("random")).toString(),
                 request.value(QStringLiteral("timestamp")).toLongLong(), secret)) {
-        qInfo() << "localserver: reconnect refused";
+        qCInfo(lcLocalServer) << "localserver: reconnect refused";
         return localReply(StateSessionExpired, QStringLiteral("The session has expired"));
     }
     session.sessionId = sessionId;
-    qInfo() << "localserver: session resumed for" << known->mobile;
+    qCInfo(lcLocalServer) << "localserver: session resumed for" << known->mobile;
     return localReply();
 }
 
@@ -119,7 +128,7 @@ void registerAccountHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return std::optional<QVariantMap>(
                 localReply(StateBadSeed, QStringLiteral("The connection seed is invalid")));
         session.cryptKey = CWQCommon::md5(seed);
-        qInfo() << "localserver: connection keyed";
+        qCInfo(lcLocalServer) << "localserver: connection keyed";
         return std::optional<QVariantMap>(localReply());
     });
     handlers.add(3106, login);
@@ -137,6 +146,26 @@ void registerAccountHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
         reply.insert(QStringLiteral("validityPeriod"), 3600);
         return std::optional<QVariantMap>(reply);
     });
+    handlers.add(1110, [](CWQLocalSession& session, const QVariantMap& request) {
+        CWQLocalServer& server = session.server();
+        const CWQLocalServer::Session* own = server.sessionOf(session);
+        const CWQLocalAccount* account = own ? server.data().account(own->mobile) : nullptr;
+        if (!account)
+            return std::optional<QVariantMap>(localReply(StateNotSignedIn, QStringLiteral("Not signed in")));
+        // Both texts come as the caller has them: typed, or (the old one) already in the stored form.
+        const QString old = request.value(QStringLiteral("oldPassword")).toString();
+        const QString fresh = request.value(QStringLiteral("newPassword")).toString();
+        if (CWQLocalCredential::storedPassword(old) != account->storedPassword
+            && old != account->storedPassword)
+            return std::optional<QVariantMap>(
+                localReply(StateWrongPassword, QStringLiteral("Wrong password")));
+        if (fresh.isEmpty())
+            return std::optional<QVariantMap>(
+                localReply(StateWrongPassword, QStringLiteral("The new password is empty")));
+        server.changePassword(account->mobile, CWQLocalCredential::storedPassword(fresh));
+        qCInfo(lcLocalServer) << "localserver: password changed for" << account->mobile;
+        return std::optional<QVariantMap>(localReply());
+    });
     handlers.add(14141, [](CWQLocalSession&, const QVariantMap&) {
         QVariantMap reply = localReply();
         reply.insert(QStringLiteral("orgManagerMappingList"), QVariantList());
@@ -148,7 +177,7 @@ void registerAccountHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return std::optional<QVariantMap>(localReply(StateNotSignedIn, QStringLiteral("Not signed in")));
         session.server().endSession(session.sessionId);
         session.sessionId.clear();
-        qInfo() << "localserver: signed out";
+        qCInfo(lcLocalServer) << "localserver: signed out";
         return std::optional<QVariantMap>(localReply());
     });
 }

@@ -23,6 +23,7 @@ QVariantMap cardDetail(CWQLocalServer& server, const CardEdits& edits, const QSt
     card.userUniId = userUniId;
     if (const CWQLocalDirectory::Member* member = server.directory().memberByUserUniId(userUniId)) {
         detail.id = member->userId;
+        card.id = qint64(member->userId); // a card without an id is not stored by the client
         card.userId = qint64(member->userId);
         card.orgId = server.directory().orgId();
         card.name = member->name;
@@ -47,7 +48,8 @@ QVariantMap cardDetail(CWQLocalServer& server, const CardEdits& edits, const QSt
 // Stores what the user sent under the request's key and answers with it.
 CWQLocalHandlers::UserHandler editCard(std::shared_ptr<CardEdits> edits, QStringList keys)
 {
-    return [edits, keys](CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+    return [edits, keys](CWQLocalSession&, const QString& user,
+               const QVariantMap& request) -> std::optional<QVariantMap> {
         QVariantMap reply = localReply();
         for (const QString& key : keys) {
             const QVariant value = request.value(key);
@@ -75,12 +77,13 @@ void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
 {
     auto edits = std::make_shared<CardEdits>();
     handlers.addSignedIn(PTCL_GET_TARN_CARD_DETAIL,
-        [edits](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [edits](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const QString who = request.value(QStringLiteral("userUniId"), user).toString();
             return localReply(QStringLiteral("tarnCardDetail"), cardDetail(session.server(), *edits, who));
         });
     handlers.addSignedIn(PTCL_MODIFY_CARD, editCard(edits, { QStringLiteral("card") }));
-    handlers.addSignedIn(
-        PTCL_MODIFY_CAREER_EDUCATION, editCard(edits, { QStringLiteral("careerList"), QStringLiteral("educationList") }));
+    handlers.addSignedIn(PTCL_MODIFY_CAREER_EDUCATION,
+        editCard(edits, { QStringLiteral("careerList"), QStringLiteral("educationList") }));
     handlers.addSignedIn(PTCL_MODIFY_CARD_SUMMARY, editCard(edits, { QStringLiteral("cardSummary") }));
 }

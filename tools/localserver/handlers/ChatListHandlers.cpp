@@ -41,23 +41,28 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
 {
     auto state = std::make_shared<ChatListState>();
     handlers.addSignedIn(PTCL_SYNC_TOP_DIALOG,
-        [state](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [state](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const qint64 since = request.value(QStringLiteral("lastSynchTime")).toLongLong();
             QVariantList commands;
             const auto pins = state->pins.value(user);
             for (auto it = pins.constBegin(); it != pins.constEnd(); ++it) {
                 if (it->time > since)
                     commands.append(QVariantMap { { QStringLiteral("action"), it->pinned ? 0 : 1 },
-                        { QStringLiteral("serverRecId"), it->time }, { QStringLiteral("userDialog"), it->dialog } });
+                        { QStringLiteral("serverRecId"), it->time },
+                        { QStringLiteral("userDialog"), it->dialog } });
             }
             QVariantMap reply = localReply(QStringLiteral("synchTopDialogCmds"), commands);
             reply.insert(QStringLiteral("serverSynchTime"), session.server().messages().tick());
             return reply;
         });
     handlers.addSignedIn(PTCL_ADD_TOP_DIALOG,
-        [state](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [state](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             QVariantMap dialog = request.value(QStringLiteral("userDialog")).toMap();
-            const QString dialogId = request.value(QStringLiteral("dialogId"), dialog.value(QStringLiteral("dialogId"))).toString();
+            const QString dialogId
+                = request.value(QStringLiteral("dialogId"), dialog.value(QStringLiteral("dialogId")))
+                      .toString();
             if (dialogId.isEmpty())
                 return localReply(20, QStringLiteral("No conversation named"));
             const qint64 now = session.server().messages().tick();
@@ -68,7 +73,8 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply(QStringLiteral("userDialog"), dialog);
         });
     handlers.addSignedIn(PTCL_DELETE_TOP_DIALOG,
-        [state](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [state](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const QString dialogId = request.value(QStringLiteral("dialogId")).toString();
             auto& pins = state->pins[user];
             if (pins.contains(dialogId)) {
@@ -78,18 +84,21 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply();
         });
     handlers.addSignedIn(PTCL_MARK_DIALOG_BEEN_READ,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const QString dialogId = request.value(QStringLiteral("dialogId")).toString();
             const quint64 last = request.value(QStringLiteral("lastReadMessageId")).toULongLong();
             session.server().messages().markRead(user, dialogId, last);
             // The user's other clients learn of it at once.
             session.server().pushTo(user, PTCL_NOTIFY_DIALOG_BEEN_READ,
-                QVariantMap { { QStringLiteral("dialogId"), dialogId }, { QStringLiteral("lastReadMessageId"), last } },
+                QVariantMap {
+                    { QStringLiteral("dialogId"), dialogId }, { QStringLiteral("lastReadMessageId"), last } },
                 &session);
             return localReply();
         });
     handlers.addSignedIn(PTCL_QUERY_USER_DIALOG,
-        [](CWQLocalSession& session, const QString&, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString&,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             QVariantList dialogs;
             for (const QVariant& id : request.value(QStringLiteral("userDiaglogIdList")).toList()) {
@@ -116,15 +125,18 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply(QStringLiteral("microCard"), QString::fromUtf8(CWQJsonWriter::toJson(card)));
         });
     handlers.addSignedIn(PTCL_QUERY_MY_SUBSCRIBE_SPOKESPERSONS,
-        [state](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [state](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const QString keyword = request.value(QStringLiteral("_keyWord")).toString();
             QVariantList list;
             for (const QVariant& item : publicAccounts(session.server())) {
                 const QVariantMap account = item.toMap();
-                const bool subscribed
-                    = !state->unsubscribed.value(user).contains(account.value(QStringLiteral("userUniId")).toString());
+                const bool subscribed = !state->unsubscribed.value(user).contains(
+                    account.value(QStringLiteral("userUniId")).toString());
                 if (keyword.isEmpty() ? subscribed
-                                      : account.value(QStringLiteral("name")).toString().contains(keyword, Qt::CaseInsensitive))
+                                      : account.value(QStringLiteral("name"))
+                                            .toString()
+                                            .contains(keyword, Qt::CaseInsensitive))
                     list.append(accountWithFlag(account, subscribed));
             }
             QVariantMap reply = localReply(QStringLiteral("spokespersons"), list);
@@ -132,7 +144,8 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return reply;
         });
     handlers.addSignedIn(PTCL_QUERY_SPOKESPERSON_BY_USERUNIIDS,
-        [state](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [state](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const QStringList ids = request.value(QStringLiteral("spokespersonUserUniIds")).toStringList();
             QVariantList list;
             for (const QVariant& item : publicAccounts(session.server())) {
@@ -143,7 +156,8 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply(QStringLiteral("spokespersons"), list);
         });
     handlers.addSignedIn(PTCL_MODIFY_SUBSCRIPTION_RELATION,
-        [state](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [state](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const QString loginName = request.value(QStringLiteral("spokespersonLoginName")).toString();
             for (const QVariant& item : publicAccounts(session.server())) {
                 const QVariantMap account = item.toMap();

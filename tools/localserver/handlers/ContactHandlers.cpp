@@ -119,7 +119,8 @@ struct ContactContext {
         record.modifyTime = quint64(invitation.modifyTime);
         record.modTimeByOpp = quint64(invitation.modifyTime);
         record.recordDomain = server.domain();
-        if (const CWQLocalDirectory::Member* inviter = server.directory().memberByUserUniId(invitation.inviter)) {
+        if (const CWQLocalDirectory::Member* inviter
+            = server.directory().memberByUserUniId(invitation.inviter)) {
             record.inviterName = inviter->name;
             record.inviterMobile = inviter->mobile;
             record.userId = inviter->userId;
@@ -129,7 +130,8 @@ struct ContactContext {
     }
     void tell(const QString& user, int synchType) const
     {
-        server.pushTo(user, PTCL_NOTIFY_BATCH_SYNCH, QVariantMap { { QStringLiteral("synchType"), synchType } }, &session);
+        server.pushTo(user, PTCL_NOTIFY_BATCH_SYNCH,
+            QVariantMap { { QStringLiteral("synchType"), synchType } }, &session);
     }
     qint64 now() const { return server.messages().tick(); }
 };
@@ -139,8 +141,10 @@ using ContactHandler = std::function<std::optional<QVariantMap>(
 
 CWQLocalHandlers::UserHandler withBook(std::shared_ptr<ContactBook> book, ContactHandler handler)
 {
-    return [book, handler = std::move(handler)](CWQLocalSession& session, const QString& user,
-               const QVariantMap& request) { return handler(ContactContext { session.server(), session, *book }, user, request); };
+    return [book, handler = std::move(handler)](
+               CWQLocalSession& session, const QString& user, const QVariantMap& request) {
+        return handler(ContactContext { session.server(), session, *book }, user, request);
+    };
 }
 
 std::optional<QVariantMap> invite(const ContactContext& context, const QString& user, const QString& invitee,
@@ -169,9 +173,10 @@ std::optional<QVariantMap> invite(const ContactContext& context, const QString& 
 // A short message on a pending invitation, by the side the command belongs to.
 ContactHandler invitationMessage(bool byInviter)
 {
-    return [byInviter](const ContactContext& context, const QString& user, const QVariantMap& request)
-               -> std::optional<QVariantMap> {
-        Invitation* invitation = context.book.invitation(request.value(QStringLiteral("invitationId")).toULongLong());
+    return [byInviter](const ContactContext& context, const QString& user,
+               const QVariantMap& request) -> std::optional<QVariantMap> {
+        Invitation* invitation
+            = context.book.invitation(request.value(QStringLiteral("invitationId")).toULongLong());
         if (!invitation || invitation->status != 0)
             return localReply(StateNoInvitation, QStringLiteral("No such invitation"));
         if ((byInviter ? invitation->inviter : invitation->invitee) != user)
@@ -192,126 +197,158 @@ void registerContactHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
     auto book = std::make_shared<ContactBook>();
     for (const QVariant& item : server.data().extras.value(QStringLiteral("contacts")).toList()) {
         const QVariantMap pair = item.toMap();
-        book->add(pair.value(QStringLiteral("owner")).toString(), pair.value(QStringLiteral("contact")).toString(), 1);
+        book->add(pair.value(QStringLiteral("owner")).toString(),
+            pair.value(QStringLiteral("contact")).toString(), 1);
     }
     handlers.addSignedIn(PTCL_QUERY_CONTACT_LIST,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap&) -> std::optional<QVariantMap> {
-            QVariantList list;
-            for (const Contact& contact : context.book.contacts.value(user))
-                list.append(context.contactMap(user, contact));
-            QVariantMap reply = localReply(QStringLiteral("contactList"), list);
-            reply.insert(QStringLiteral("serverSynchTime"), context.now());
-            return reply;
-        }));
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap&) -> std::optional<QVariantMap> {
+                QVariantList list;
+                for (const Contact& contact : context.book.contacts.value(user))
+                    list.append(context.contactMap(user, contact));
+                QVariantMap reply = localReply(QStringLiteral("contactList"), list);
+                reply.insert(QStringLiteral("serverSynchTime"), context.now());
+                return reply;
+            }));
     handlers.addSignedIn(PTCL_SEARCH_CONTACTS,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            const QString keyword = request.value(QStringLiteral("_keyword")).toString();
-            QVariantList list;
-            for (const Contact& contact : context.book.contacts.value(user)) {
-                const QVariantMap map = context.contactMap(user, contact);
-                if (map.value(QStringLiteral("name")).toString().contains(keyword, Qt::CaseInsensitive)
-                    || map.value(QStringLiteral("mobile")).toString().contains(keyword))
-                    list.append(map);
-            }
-            return localReply(QStringLiteral("contactList"), list);
-        }));
-    handlers.addSignedIn(PTCL_ADD_TOP_CONTACT,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            const QString person = request.value(QStringLiteral("userUniId")).toString();
-            if (person == user || !context.server.directory().memberByUserUniId(person))
-                return localReply(StateUnknownPerson, QStringLiteral("No such person"));
-            return localReply(QStringLiteral("contact"), context.contactMap(user, context.book.add(user, person, context.now())));
-        }));
-    handlers.addSignedIn(PTCL_MODIFY_CONTACT,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            Contact* contact = context.book.find(user, request.value(QStringLiteral("contactId")).toULongLong());
-            if (!contact)
-                return localReply(StateNoContact, QStringLiteral("No such contact"));
-            if (request.contains(QStringLiteral("remarks")))
-                contact->remarks = request.value(QStringLiteral("remarks")).toString();
-            if (request.contains(QStringLiteral("marked")))
-                contact->marked = request.value(QStringLiteral("marked")).toInt();
-            return localReply();
-        }));
-    handlers.addSignedIn(PTCL_DELETE_CONTACT,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            const quint64 id = request.value(QStringLiteral("contactId")).toULongLong();
-            QList<Contact>& list = context.book.contacts[user];
-            for (int i = 0; i < list.size(); ++i) {
-                if (list.at(i).id == id) {
-                    list.removeAt(i);
-                    return localReply();
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                const QString keyword = request.value(QStringLiteral("_keyword")).toString();
+                QVariantList list;
+                for (const Contact& contact : context.book.contacts.value(user)) {
+                    const QVariantMap map = context.contactMap(user, contact);
+                    if (map.value(QStringLiteral("name")).toString().contains(keyword, Qt::CaseInsensitive)
+                        || map.value(QStringLiteral("mobile")).toString().contains(keyword))
+                        list.append(map);
                 }
-            }
-            return localReply(StateNoContact, QStringLiteral("No such contact"));
-        }));
+                return localReply(QStringLiteral("contactList"), list);
+            }));
+    handlers.addSignedIn(PTCL_ADD_TOP_CONTACT,
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                const QString person = request.value(QStringLiteral("userUniId")).toString();
+                if (person == user || !context.server.directory().memberByUserUniId(person))
+                    return localReply(StateUnknownPerson, QStringLiteral("No such person"));
+                return localReply(QStringLiteral("contact"),
+                    context.contactMap(user, context.book.add(user, person, context.now())));
+            }));
+    handlers.addSignedIn(PTCL_MODIFY_CONTACT,
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                Contact* contact
+                    = context.book.find(user, request.value(QStringLiteral("contactId")).toULongLong());
+                if (!contact)
+                    return localReply(StateNoContact, QStringLiteral("No such contact"));
+                if (request.contains(QStringLiteral("remarks")))
+                    contact->remarks = request.value(QStringLiteral("remarks")).toString();
+                if (request.contains(QStringLiteral("marked")))
+                    contact->marked = request.value(QStringLiteral("marked")).toInt();
+                return localReply();
+            }));
+    handlers.addSignedIn(PTCL_DELETE_CONTACT,
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                const quint64 id = request.value(QStringLiteral("contactId")).toULongLong();
+                QList<Contact>& list = context.book.contacts[user];
+                for (int i = 0; i < list.size(); ++i) {
+                    if (list.at(i).id == id) {
+                        list.removeAt(i);
+                        return localReply();
+                    }
+                }
+                return localReply(StateNoContact, QStringLiteral("No such contact"));
+            }));
     handlers.addSignedIn(PTCL_QUERY_SELF_OUTER_PERMISSION,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap&) -> std::optional<QVariantMap> {
-            QVariantMap reply = localReply(QStringLiteral("permitted"), 1);
-            reply.insert(QStringLiteral("limit"), 500);
-            reply.insert(QStringLiteral("currentCount"), context.book.contacts.value(user).size());
-            return reply;
-        }));
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap&) -> std::optional<QVariantMap> {
+                QVariantMap reply = localReply(QStringLiteral("permitted"), 1);
+                reply.insert(QStringLiteral("limit"), 500);
+                reply.insert(QStringLiteral("currentCount"), context.book.contacts.value(user).size());
+                return reply;
+            }));
     handlers.addSignedIn(PTCL_INVITE_CONTACT_BY_MOBILE,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            const QString mobile = request.value(QStringLiteral("mobile")).toString();
-            const CWQLocalDirectory::Member* member = context.server.directory().memberByMobile(mobile);
-            return invite(context, user, member ? member->userUniId : QString(), mobile,
-                request.value(QStringLiteral("name")).toString(), request.value(QStringLiteral("message")).toString());
-        }));
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                const QString mobile = request.value(QStringLiteral("mobile")).toString();
+                const CWQLocalDirectory::Member* member = context.server.directory().memberByMobile(mobile);
+                return invite(context, user, member ? member->userUniId : QString(), mobile,
+                    request.value(QStringLiteral("name")).toString(),
+                    request.value(QStringLiteral("message")).toString());
+            }));
     handlers.addSignedIn(PTCL_INVITE_CONTACT_BY_USERUNIID,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            const QString invitee = request.value(QStringLiteral("userUniId")).toString();
-            const CWQLocalDirectory::Member* member = context.server.directory().memberByUserUniId(invitee);
-            if (!member)
-                return localReply(StateUnknownPerson, QStringLiteral("No such person"));
-            return invite(context, user, invitee, member->mobile, request.value(QStringLiteral("name"), member->name).toString(),
-                request.value(QStringLiteral("message")).toString());
-        }));
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                const QString invitee = request.value(QStringLiteral("userUniId")).toString();
+                const CWQLocalDirectory::Member* member
+                    = context.server.directory().memberByUserUniId(invitee);
+                if (!member)
+                    return localReply(StateUnknownPerson, QStringLiteral("No such person"));
+                return invite(context, user, invitee, member->mobile,
+                    request.value(QStringLiteral("name"), member->name).toString(),
+                    request.value(QStringLiteral("message")).toString());
+            }));
     handlers.addSignedIn(PTCL_ACCEPT_CONTACT_INVITATION,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            Invitation* invitation = context.book.invitation(request.value(QStringLiteral("invitationId")).toULongLong());
-            if (!invitation || invitation->status != 0)
-                return localReply(StateNoInvitation, QStringLiteral("No such invitation"));
-            if (invitation->invitee != user)
-                return localReply(StateNotYours, QStringLiteral("Only the invitee may accept"));
-            invitation->status = 2;
-            invitation->modifyTime = context.now();
-            context.book.add(invitation->inviter, user, invitation->modifyTime);
-            context.book.add(user, invitation->inviter, invitation->modifyTime);
-            for (const QString& side : { invitation->inviter, user }) {
-                context.tell(side, kSyncContacts);
-                context.tell(side, kSyncInvitations);
-            }
-            return localReply(QStringLiteral("invitation"), context.invitationMap(user, *invitation));
-        }));
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                Invitation* invitation
+                    = context.book.invitation(request.value(QStringLiteral("invitationId")).toULongLong());
+                if (!invitation || invitation->status != 0)
+                    return localReply(StateNoInvitation, QStringLiteral("No such invitation"));
+                if (invitation->invitee != user)
+                    return localReply(StateNotYours, QStringLiteral("Only the invitee may accept"));
+                invitation->status = 2;
+                invitation->modifyTime = context.now();
+                context.book.add(invitation->inviter, user, invitation->modifyTime);
+                context.book.add(user, invitation->inviter, invitation->modifyTime);
+                for (const QString& side : { invitation->inviter, user }) {
+                    context.tell(side, kSyncContacts);
+                    context.tell(side, kSyncInvitations);
+                }
+                return localReply(QStringLiteral("invitation"), context.invitationMap(user, *invitation));
+            }));
     handlers.addSignedIn(PTCL_SEND_INVITE_MESSAGE, withBook(book, invitationMessage(true)));
     handlers.addSignedIn(PTCL_REPLY_INVITE_MESSAGE, withBook(book, invitationMessage(false)));
     handlers.addSignedIn(PTCL_QUERY_CONTACT_INVITATION_LIST,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap&) -> std::optional<QVariantMap> {
-            QVariantList list;
-            for (const Invitation& invitation : context.book.invitations) {
-                if (invitation.status != 1 && (invitation.inviter == user || invitation.invitee == user))
-                    list.append(context.invitationMap(user, invitation));
-            }
-            QVariantMap reply = localReply(QStringLiteral("invitationList"), list);
-            reply.insert(QStringLiteral("lastReadTime"), context.book.lastRead.value(user));
-            reply.insert(QStringLiteral("serverSynchTime"), context.now());
-            return reply;
-        }));
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap&) -> std::optional<QVariantMap> {
+                QVariantList list;
+                for (const Invitation& invitation : context.book.invitations) {
+                    if (invitation.status != 1 && (invitation.inviter == user || invitation.invitee == user))
+                        list.append(context.invitationMap(user, invitation));
+                }
+                QVariantMap reply = localReply(QStringLiteral("invitationList"), list);
+                reply.insert(QStringLiteral("lastReadTime"), context.book.lastRead.value(user));
+                reply.insert(QStringLiteral("serverSynchTime"), context.now());
+                return reply;
+            }));
     handlers.addSignedIn(PTCL_DELETE_CONTACT_INVITATION,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            Invitation* invitation = context.book.invitation(request.value(QStringLiteral("invitationId")).toULongLong());
-            if (!invitation || (invitation->inviter != user && invitation->invitee != user))
-                return localReply(StateNoInvitation, QStringLiteral("No such invitation"));
-            invitation->status = 1;
-            invitation->modifyTime = context.now();
-            return localReply();
-        }));
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                Invitation* invitation
+                    = context.book.invitation(request.value(QStringLiteral("invitationId")).toULongLong());
+                if (!invitation || (invitation->inviter != user && invitation->invitee != user))
+                    return localReply(StateNoInvitation, QStringLiteral("No such invitation"));
+                invitation->status = 1;
+                invitation->modifyTime = context.now();
+                return localReply();
+            }));
     handlers.addSignedIn(PTCL_MARK_INVITATIONS_BEEN_READ,
-        withBook(book, [](const ContactContext& context, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
-            qint64& last = context.book.lastRead[user];
-            last = qMax(last, request.value(QStringLiteral("maxModifyTime")).toLongLong());
-            return localReply(QStringLiteral("serverTime"), context.now());
-        }));
+        withBook(book,
+            [](const ContactContext& context, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                qint64& last = context.book.lastRead[user];
+                last = qMax(last, request.value(QStringLiteral("maxModifyTime")).toLongLong());
+                return localReply(QStringLiteral("serverTime"), context.now());
+            }));
 }

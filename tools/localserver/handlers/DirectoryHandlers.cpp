@@ -1,5 +1,6 @@
 // Pre-login requests that reach the directory server over one-shot connections.
 #include "tools/localserver/handlers/DirectoryHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonCrypto.h"
 #include "tools/localserver/CWQLocalCredential.h"
@@ -55,7 +56,8 @@ void registerDirectoryHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
         });
     handlers.add(1001101, [](CWQLocalSession&, const QVariantMap& request) -> std::optional<QVariantMap> {
         const QString mobile = request.value(QStringLiteral("mobile")).toString();
-        qInfo().noquote() << "localserver: check code for" << mobile << "is" << localCheckCode(mobile);
+        qCInfo(lcLocalServer).noquote()
+            << "localserver: check code for" << mobile << "is" << localCheckCode(mobile);
         QVariantMap reply = localReply();
         reply.insert(QStringLiteral("result"), QStringLiteral("sent"));
         reply.insert(QStringLiteral("type"), 0);

@@ -53,7 +53,8 @@ const Group* memberGroup(CWQLocalServer& server, const QString& user, const QVar
     std::optional<QVariantMap>* refusal)
 {
     // A change of the group names it inside the group record.
-    const QVariant qunId = request.value(QStringLiteral("qunId"), request.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")));
+    const QVariant qunId = request.value(
+        QStringLiteral("qunId"), request.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")));
     const Group* group = server.groups().group(qunId.toULongLong());
     if (!group || group->dismissed)
         *refusal = localReply(StateNoGroup, QStringLiteral("No such group"));
@@ -92,7 +93,8 @@ std::optional<QVariantMap> addMembers(
     context.push(before, PTCL_CONVGROUP_NOTIFY_ADD_MEMBER,
         QVariantMap { { QStringLiteral("qunId"), group.qunId }, { QStringLiteral("qunMembers"), members },
             { QStringLiteral("inviterLoginName"), user } });
-    context.push(added, PTCL_CONVGROUP_NOTIFY_CREATE, QVariantMap { { QStringLiteral("qun"), context.groupMap(changed) } });
+    context.push(added, PTCL_CONVGROUP_NOTIFY_CREATE,
+        QVariantMap { { QStringLiteral("qun"), context.groupMap(changed) } });
     QVariantMap reply = localReply(QStringLiteral("qunId"), group.qunId);
     reply.insert(QStringLiteral("qunMembers"), members);
     return reply;
@@ -127,7 +129,8 @@ std::optional<QVariantMap> update(
         changed->sign = qun.value(QStringLiteral("sign")).toString();
     context.server.groups().touch(group.qunId, context.now());
     const QVariantMap map = context.groupMap(*changed);
-    context.push(changed->activeMembers(), PTCL_CONVGROUP_NOTIFY_UPDATE, QVariantMap { { QStringLiteral("qun"), map } });
+    context.push(changed->activeMembers(), PTCL_CONVGROUP_NOTIFY_UPDATE,
+        QVariantMap { { QStringLiteral("qun"), map } });
     return localReply(QStringLiteral("qun"), map);
 }
 
@@ -138,24 +141,29 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
     // Settings of a group by user and name, such as "mute"; kept while the server runs.
     auto dataItems = std::make_shared<QHash<QString, QString>>();
     handlers.addSignedIn(PTCL_SYNC_CONVGROUP,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             const qint64 now = server.messages().tick();
             QVariantMap reply = localReply(QStringLiteral("synchQunCmds"),
-                server.groups().syncCommands(user, request.value(QStringLiteral("lastSynchTime")).toLongLong(),
-                    server.directory(), server.domain()));
+                server.groups().syncCommands(user,
+                    request.value(QStringLiteral("lastSynchTime")).toLongLong(), server.directory(),
+                    server.domain()));
             reply.insert(QStringLiteral("serverSynchTime"), now);
             return reply;
         });
     handlers.addSignedIn(PTCL_CONVGROUP_CREATE,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const GroupContext context { session.server(), session };
             QStringList members = request.value(QStringLiteral("userUniIdList")).toStringList();
             members.removeAll(user);
             const Group& group = context.server.groups().create(user,
-                request.value(QStringLiteral("name"), QStringLiteral("New group")).toString(), members, context.now());
+                request.value(QStringLiteral("name"), QStringLiteral("New group")).toString(), members,
+                context.now());
             const QVariantMap map = context.groupMap(group);
-            context.push(group.activeMembers(), PTCL_CONVGROUP_NOTIFY_CREATE, QVariantMap { { QStringLiteral("qun"), map } });
+            context.push(group.activeMembers(), PTCL_CONVGROUP_NOTIFY_CREATE,
+                QVariantMap { { QStringLiteral("qun"), map } });
             return localReply(QStringLiteral("qun"), map);
         });
     handlers.addSignedIn(PTCL_CONVGROUP_ADD_MEMBER, inGroup(addMembers));
@@ -168,7 +176,8 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             QStringList told = context.server.groups().group(group.qunId)->activeMembers();
             told.append(user); // the user's other clients drop the group too
             context.push(told, PTCL_CONVGROUP_NOTIFY_MEMBER_EXIT,
-                QVariantMap { { QStringLiteral("qunId"), group.qunId }, { QStringLiteral("userUniIds"), QStringList { user } } });
+                QVariantMap { { QStringLiteral("qunId"), group.qunId },
+                    { QStringLiteral("userUniIds"), QStringList { user } } });
             return localReply();
         }));
     handlers.addSignedIn(PTCL_CONVGROUP_DISMISS,
@@ -179,7 +188,8 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             const QStringList members = group.activeMembers();
             context.server.groups().group(group.qunId)->dismissed = true;
             context.server.groups().touch(group.qunId, context.now());
-            context.push(members, PTCL_CONVGROUP_NOTIFY_DISMISS, QVariantMap { { QStringLiteral("qunId"), group.qunId } });
+            context.push(members, PTCL_CONVGROUP_NOTIFY_DISMISS,
+                QVariantMap { { QStringLiteral("qunId"), group.qunId } });
             return localReply();
         }));
     handlers.addSignedIn(PTCL_CONVGROUP_SET_MANAGER,
@@ -190,7 +200,8 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             const QStringList users = request.value(QStringLiteral("userUniIdList")).toStringList();
             for (const QString& manager : users) {
                 if (manager != group.creator && group.hasMember(manager))
-                    context.server.groups().setRole(group.qunId, manager, QStringLiteral("QUN-MANAGER"), context.now());
+                    context.server.groups().setRole(
+                        group.qunId, manager, QStringLiteral("QUN-MANAGER"), context.now());
             }
             const Group& changed = *context.server.groups().group(group.qunId);
             context.push(changed.activeMembers(), PTCL_CONVGROUP_NOTIFY_MODIFY_MEMBERS,
@@ -211,7 +222,9 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply(QStringLiteral("qun"), context.groupMap(group));
         }));
     handlers.addSignedIn(PTCL_REPLY_INVITATION_REQUEST,
-        [](CWQLocalSession&, const QString&, const QVariantMap&) -> std::optional<QVariantMap> { return localReply(); });
+        [](CWQLocalSession&, const QString&, const QVariantMap&) -> std::optional<QVariantMap> {
+            return localReply();
+        });
     handlers.addSignedIn(PTCL_QUERY_DATA_ITEM,
         inGroup([dataItems](const GroupContext&, const Group& group, const QString& user,
                     const QVariantMap& request) -> std::optional<QVariantMap> {
@@ -228,8 +241,10 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                     const QVariantMap& request) -> std::optional<QVariantMap> {
             for (const QVariant& item : request.value(QStringLiteral("dataItemList")).toList()) {
                 const QVariantMap map = item.toMap();
-                dataItems->insert(QStringLiteral("%1/%2/%3").arg(user).arg(group.qunId).arg(
-                                      map.value(QStringLiteral("itemName")).toString()),
+                dataItems->insert(QStringLiteral("%1/%2/%3")
+                                      .arg(user)
+                                      .arg(group.qunId)
+                                      .arg(map.value(QStringLiteral("itemName")).toString()),
                     map.value(QStringLiteral("itemValue")).toString());
             }
             return localReply();

@@ -3,6 +3,7 @@
 #include "core/CWQCommonText.h"
 #include "protocol/packets/MessagePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
@@ -25,9 +26,9 @@ std::optional<QVariantMap> send(CWQLocalSession& session, const QString& user, c
     const QString dialogId = body.value(QStringLiteral("dialogId")).toString();
     if (dialogId.isEmpty() || dialogId == user)
         return localReply(StateBadMessage, QStringLiteral("The message has no recipient"));
-    const QString clientRecordId = request.value(QStringLiteral("transactionId"),
-                                              body.value(QStringLiteral("clientRecordId")))
-                                       .toString();
+    const QString clientRecordId
+        = request.value(QStringLiteral("transactionId"), body.value(QStringLiteral("clientRecordId")))
+              .toString();
     // A request sent again after a lost reply gets the first answer, and nobody gets the message twice.
     if (const CWQLocalMessageStore::Message* before = store.sentBefore(user, clientRecordId)) {
         QVariantMap reply = localReply(QStringLiteral("userMessageId"), before->id);
@@ -73,14 +74,15 @@ std::optional<QVariantMap> sync(CWQLocalSession& session, const QString& user, c
 
 CWQLocalHandlers::UserHandler historyPage(bool newer)
 {
-    return [newer](CWQLocalSession& session, const QString& user, const QVariantMap& request)
-               -> std::optional<QVariantMap> {
+    return [newer](CWQLocalSession& session, const QString& user,
+               const QVariantMap& request) -> std::optional<QVariantMap> {
         const bool media = request.value(QStringLiteral("type")).toInt() == 1;
-        const QVariantList page = session.server().messages().history(user,
-            request.value(QStringLiteral("dialogId")).toString(),
-            request.value(QStringLiteral("userMessageId")).toULongLong(), newer,
-            request.value(QStringLiteral("count"), 20).toInt(),
-            media ? request.value(QStringLiteral("attachmentType"), QStringLiteral("any")).toString() : QString());
+        const QVariantList page
+            = session.server().messages().history(user, request.value(QStringLiteral("dialogId")).toString(),
+                request.value(QStringLiteral("userMessageId")).toULongLong(), newer,
+                request.value(QStringLiteral("count"), 20).toInt(),
+                media ? request.value(QStringLiteral("attachmentType"), QStringLiteral("any")).toString()
+                      : QString());
         return localReply(QStringLiteral("userMessages"), page);
     };
 }
@@ -114,7 +116,8 @@ void registerMessageHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
     handlers.addSignedIn(PTCL_QUERY_NEW_USER_MESSAGE, historyPage(true));
     handlers.addSignedIn(PTCL_REVOKE_MESSAGE, revoke);
     handlers.addSignedIn(PTCL_DELETE_QUN_MESSAGE,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             int deleted = 0;
             for (const QVariant& id : request.value(QStringLiteral("userMessageIdList")).toList())
                 deleted += session.server().messages().deleteFor(id.toULongLong(), user) ? 1 : 0;
@@ -123,10 +126,11 @@ void registerMessageHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply();
         });
     handlers.addSignedIn(PTCL_DELETE_MESSAGE_SESSION,
-        [](CWQLocalSession& session, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const int deleted = session.server().messages().deleteDialog(
                 user, request.value(QStringLiteral("dialogId")).toString());
-            qInfo() << "localserver: conversation deleted," << deleted << "messages";
+            qCInfo(lcLocalServer) << "localserver: conversation deleted," << deleted << "messages";
             return localReply();
         });
 }

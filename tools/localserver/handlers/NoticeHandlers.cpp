@@ -1,15 +1,408 @@
-// Notices.
+// Notices: sending to members and groups, synchronisation, details, confirmation with
+// answers to choice and essay questions, replies, member and answer lists, management.
+// Those concerned hear of a change by the batch-synchronisation push for notices.
+#include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/NoticePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
-void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
+#include <QMap>
+
+#include <memory>
+
+namespace {
+
+enum NoticeState {
+    StateNoNotice = 70,
+    StateNotMember = 71,
+    StateNotCreator = 72,
+    StateBadAnswer = 73,
+    StateNoReceivers = 74,
+};
+
+constexpr int kSyncNotices = 9;
+// Member states: waiting for confirmation, confirmed. Notice states: open, deleted, ended.
+constexpr int kMemberWaiting = 0;
+constexpr int kMemberConfirmed = 2;
+constexpr int kNoticeDeleted = 1;
+constexpr int kNoticeEnded = 2;
+const QString kCreatorRole = QStringLiteral("NOTICE-CREATOR");
+const QString kReceiverRole = QStringLiteral("NOTICE-RECEIVER");
+
+struct Answer {
+    qint64 id = 0;
+    qint64 topicId = 0;
+    QString user;
+    QString content;
+    QVariantList options;
+    qint64 time = 0;
+};
+
+struct Notice {
+    qint64 id = 0;
+    QVariantMap entity; // as sent, with the server's ids filled in
+    QString creator;
+    QMap<QString, int> members; // receivers (and the creator, as confirmed) by status
+    QMap<QString, qint64> memberIds;
+    QList<Answer> answers;
+    QVariantList replies;
+    int status = 0;
+    qint64 createTime = 0;
+    qint64 modifyTime = 0;
+    qint64 lastReplyTime = 0;
+};
+
+struct NoticeBoard {
+    QMap<qint64, Notice> notices;
+    qint64 nextId = 1;
+};
+
+struct NoticeContext {
+    CWQLocalServer& server;
+    CWQLocalSession* session; // null for the data file's notices
+    NoticeBoard& board;
+
+    qint64 now() const { return server.messages().tick(); }
+    QVariantMap member(const Notice& notice, const QString& user) const
+    {
+        QVariantMap map { { QStringLiteral("id"), notice.memberIds.value(user) },
+            { QStringLiteral("noticeId"), notice.id }, { QStringLiteral("userUniId"), user },
+            { QStringLiteral("status"), notice.members.value(user, -2) },
+            { QStringLiteral("roleCode"),
+                user == notice.creator              ? kCreatorRole
+                    : notice.members.contains(user) ? kReceiverRole
+                                                    : QString() },
+            { QStringLiteral("creator"), user == notice.creator ? 1 : 0 },
+            { QStringLiteral("createTime"), notice.createTime },
+            { QStringLiteral("modifyTime"), notice.modifyTime }, { QStringLiteral("isLocalServer"), 1 },
+            { QStringLiteral("recordDomain"), server.domain() } };
+        if (const CWQLocalDirectory::Member* person = server.directory().memberByUserUniId(user)) {
+            map.insert(QStringLiteral("name"), person->name);
+            map.insert(QStringLiteral("position"), person->position);
+            map.insert(QStringLiteral("orgName"), server.directory().name());
+        }
+        return map;
+    }
+    QVariantMap entity(const Notice& notice) const
+    {
+        QVariantMap map = notice.entity;
+        int confirmed = 0;
+        for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it)
+            confirmed += it.key() != notice.creator && it.value() == kMemberConfirmed ? 1 : 0;
+        // Each option counts the members who chose it, each question those who answered it.
+        QVariantList topics;
+        for (const QVariant& item : notice.entity.value(QStringLiteral("topicList")).toList()) {
+            QVariantMap topic = item.toMap();
+            const qint64 topicId = topic.value(QStringLiteral("id")).toLongLong();
+            int answered = 0;
+            QVariantList options;
+            for (const QVariant& o : topic.value(QStringLiteral("optionList")).toList()) {
+                QVariantMap option = o.toMap();
+                int chosen = 0;
+                for (const Answer& answer : notice.answers)
+                    chosen += answer.topicId == topicId
+                            && answer.options.contains(option.value(QStringLiteral("id")))
+                        ? 1
+                        : 0;
+                option.insert(QStringLiteral("joinCount"), chosen);
+                options.append(option);
+            }
+            for (const Answer& answer : notice.answers)
+                answered += answer.topicId == topicId ? 1 : 0;
+            topic.insert(QStringLiteral("optionList"), options);
+            topic.insert(QStringLiteral("joinCount"), answered);
+            topics.append(topic);
+        }
+        map.insert(QStringLiteral("topicList"), topics);
+        map.insert(QStringLiteral("id"), notice.id);
+        map.insert(QStringLiteral("creatorUniId"), notice.creator);
+        map.insert(QStringLiteral("status"), notice.status);
+        map.insert(QStringLiteral("topicCount"), topics.size());
+        map.insert(QStringLiteral("receiverMemberCount"), notice.members.size() - 1);
+        map.insert(QStringLiteral("confirmCount"), confirmed);
+        map.insert(QStringLiteral("replyCount"), notice.replies.size());
+        map.insert(QStringLiteral("createTime"), notice.createTime);
+        map.insert(QStringLiteral("modifyTime"), notice.modifyTime);
+        map.insert(QStringLiteral("lastReplyTime"), notice.lastReplyTime);
+        map.insert(QStringLiteral("sortedTime"), qMax(notice.modifyTime, notice.lastReplyTime));
+        map.insert(QStringLiteral("recordDomain"), server.domain());
+        return map;
+    }
+    QVariantMap detail(const Notice& notice, const QString& user) const
+    {
+        return QVariantMap { { QStringLiteral("noticeEntity"), entity(notice) },
+            { QStringLiteral("creatorMember"), member(notice, notice.creator) },
+            { QStringLiteral("selfMember"), member(notice, user) },
+            { QStringLiteral("recordDomain"), server.domain() } };
+    }
+    void tell(const Notice& notice, const QStringList& except = {}) const
+    {
+        for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
+            if (!except.contains(it.key()))
+                server.pushTo(it.key(), PTCL_NOTIFY_BATCH_SYNCH,
+                    { { QStringLiteral("synchType"), kSyncNotices } }, session);
+        }
+    }
+    void changed(Notice& notice) const { notice.modifyTime = now(); }
+};
+
+using NoticeHandler = std::function<std::optional<QVariantMap>(
+    const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)>;
+
+// The notice of the request, for one of its members.
+CWQLocalHandlers::UserHandler forMember(std::shared_ptr<NoticeBoard> board, NoticeHandler handler)
 {
+    return [board, handler = std::move(handler)](CWQLocalSession& session, const QString& user,
+               const QVariantMap& request) -> std::optional<QVariantMap> {
+        auto it = board->notices.find(request.value(QStringLiteral("noticeId")).toLongLong());
+        if (it == board->notices.end() || it->status == kNoticeDeleted)
+            return localReply(StateNoNotice, QStringLiteral("No such notice"));
+        if (!it->members.contains(user))
+            return localReply(StateNotMember, QStringLiteral("You are not a member of this notice"));
+        return handler(NoticeContext { session.server(), &session, *board }, *it, user, request);
+    };
+}
+
+std::optional<QVariantMap> send(const NoticeContext& context, const QString& user, const QVariantMap& request)
+{
+    QStringList receivers = request.value(QStringLiteral("userUniIdList")).toStringList();
+    for (const QVariant& group : request.value(QStringLiteral("invitedGroups")).toList()) {
+        const quint64 qunId = group.toMap().value(QStringLiteral("qunId"), group).toULongLong();
+        if (const CWQLocalGroups::Group* g = context.server.groups().group(qunId); g && g->hasMember(user))
+            receivers += g->activeMembers();
+    }
+    receivers.removeDuplicates();
+    receivers.removeAll(user);
+    if (receivers.isEmpty())
+        return localReply(StateNoReceivers, QStringLiteral("The notice has no receivers"));
+    Notice notice;
+    notice.id = context.board.nextId++;
+    notice.entity = request.value(QStringLiteral("noticeEntity")).toMap();
+    notice.creator = user;
+    notice.createTime = context.now();
+    notice.modifyTime = notice.createTime;
+    // Questions and options get the server's ids.
+    qint64 nextTopic = notice.id * 100;
+    QVariantList topics;
+    for (const QVariant& item : notice.entity.value(QStringLiteral("topicList")).toList()) {
+        QVariantMap topic = item.toMap();
+        const qint64 topicId = ++nextTopic;
+        topic.insert(QStringLiteral("id"), topicId);
+        QVariantList options;
+        qint64 nextOption = topicId * 10;
+        for (const QVariant& o : topic.value(QStringLiteral("optionList")).toList()) {
+            QVariantMap option = o.toMap();
+            option.insert(QStringLiteral("id"), ++nextOption);
+            options.append(option);
+        }
+        topic.insert(QStringLiteral("optionList"), options);
+        topics.append(topic);
+    }
+    notice.entity.insert(QStringLiteral("topicList"), topics);
+    notice.members.insert(user, kMemberConfirmed);
+    qint64 memberId = notice.id * 1000;
+    notice.memberIds.insert(user, ++memberId);
+    for (const QString& receiver : qAsConst(receivers)) {
+        notice.members.insert(receiver, kMemberWaiting);
+        notice.memberIds.insert(receiver, ++memberId);
+    }
+    const Notice& stored = *context.board.notices.insert(notice.id, notice);
+    context.tell(stored, { user });
+    return localReply(QStringLiteral("noticeDetail"), context.detail(stored, user));
+}
+
+// Confirms, with the answers when the notice asks questions.
+std::optional<QVariantMap> join(
+    const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
+{
+    if (notice.status == kNoticeEnded)
+        return localReply(StateBadAnswer, QStringLiteral("The notice has ended"));
+    QMap<qint64, QVariantMap> topics;
+    for (const QVariant& item : notice.entity.value(QStringLiteral("topicList")).toList())
+        topics.insert(item.toMap().value(QStringLiteral("id")).toLongLong(), item.toMap());
+    QList<Answer> answers;
+    for (const QVariant& item : request.value(QStringLiteral("noticeTopicRecordList")).toList()) {
+        const QVariantMap record = item.toMap();
+        Answer answer { 0, record.value(QStringLiteral("topicId")).toLongLong(), user,
+            record.value(QStringLiteral("content")).toString(),
+            record.value(QStringLiteral("checkOptionIdList")).toList(), context.now() };
+        if (!topics.contains(answer.topicId))
+            return localReply(StateBadAnswer, QStringLiteral("No such question"));
+        QVariantList known;
+        for (const QVariant& option :
+            topics.value(answer.topicId).value(QStringLiteral("optionList")).toList())
+            known.append(option.toMap().value(QStringLiteral("id")));
+        for (const QVariant& chosen : answer.options) {
+            if (!known.contains(chosen))
+                return localReply(StateBadAnswer, QStringLiteral("No such option"));
+        }
+        answers.append(answer);
+    }
+    for (Answer& answer : answers) {
+        answer.id = notice.id * 100000 + notice.answers.size() + 1;
+        notice.answers.append(answer);
+    }
+    notice.members[user] = kMemberConfirmed;
+    context.changed(notice);
+    context.tell(notice, { user });
+    return localReply(QStringLiteral("noticeDetail"), context.detail(notice, user));
+}
+
+std::optional<QVariantMap> manage(
+    const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
+{
+    const int operation = request.value(QStringLiteral("operationType")).toInt();
+    if (operation != 0 && user != notice.creator)
+        return localReply(StateNotCreator, QStringLiteral("Only the creator may end or delete the notice"));
+    if (operation == 0)
+        notice.members[user] = kMemberConfirmed;
+    else
+        notice.status = operation == 1 ? kNoticeEnded : kNoticeDeleted;
+    context.changed(notice);
+    context.tell(notice, { user });
+    return localReply(QStringLiteral("noticeDetail"), context.detail(notice, user));
+}
+
+std::optional<QVariantMap> reply(
+    const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)
+{
+    const QString content = request.value(QStringLiteral("content")).toString();
+    if (content.trimmed().isEmpty())
+        return localReply(StateBadAnswer, QStringLiteral("The reply is empty"));
+    notice.lastReplyTime = context.now();
+    const QVariantMap stored { { QStringLiteral("id"), notice.id * 100000 + notice.replies.size() + 1 },
+        { QStringLiteral("createTime"), notice.lastReplyTime }, { QStringLiteral("content"), content },
+        { QStringLiteral("noticeMember"), context.member(notice, user) } };
+    notice.replies.append(stored);
+    context.tell(notice, { user });
+    return localReply(QStringLiteral("noticeReply"), stored);
+}
+
+// A page of items after (or, asked "old", before) a cursor id, by their "id".
+QVariantList page(const QVariantList& items, qint64 cursor, int batchSize, bool older)
+{
+    QVariantList out;
+    for (const QVariant& item : items) {
+        const qint64 id = item.toMap().value(QStringLiteral("id")).toLongLong();
+        if (cursor == 0 || (older ? id < cursor : id > cursor))
+            out.append(item);
+    }
+    if (older)
+        std::reverse(out.begin(), out.end());
+    return batchSize > 0 ? out.mid(0, batchSize) : out;
+}
+
+} // namespace
+
+void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
+{
+    auto board = std::make_shared<NoticeBoard>();
+    // The data file's notices, sent as their creators would have sent them.
+    for (const QVariant& item : server.data().extras.value(QStringLiteral("notices")).toList()) {
+        const QVariantMap notice = item.toMap();
+        send(NoticeContext { server, nullptr, *board }, notice.value(QStringLiteral("creator")).toString(),
+            notice);
+    }
+    handlers.addSignedIn(
+        PTCL_SEND_NOTICE, [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) {
+            return send(NoticeContext { session.server(), &session, *board }, user, request);
+        });
     handlers.addSignedIn(PTCL_SYNCH_NOTICE,
-        [](CWQLocalSession& session, const QString&, const QVariantMap&) -> std::optional<QVariantMap> {
-            QVariantMap reply = localReply(QStringLiteral("synchNoticeCmds"), QVariantList());
-            reply.insert(QStringLiteral("serverTime"), session.server().messages().tick());
+        [board](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
+            const NoticeContext context { session.server(), &session, *board };
+            const qint64 since = request.value(QStringLiteral("lastQueryTime")).toLongLong();
+            QVariantList commands;
+            for (const Notice& notice : qAsConst(board->notices)) {
+                if (!notice.members.contains(user) || qMax(notice.modifyTime, notice.lastReplyTime) <= since)
+                    continue;
+                commands.append(
+                    QVariantMap { { QStringLiteral("action"), notice.status == kNoticeDeleted ? 1 : 0 },
+                        { QStringLiteral("noticeDetail"), context.detail(notice, user) } });
+            }
+            QVariantMap reply = localReply(QStringLiteral("synchNoticeCmds"), commands);
+            reply.insert(QStringLiteral("serverTime"), context.now());
             return reply;
         });
+    handlers.addSignedIn(PTCL_QUERY_NOTICE_DETAIL,
+        forMember(
+            board, [](const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap&) {
+                return std::optional<QVariantMap>(
+                    localReply(QStringLiteral("noticeDetail"), context.detail(notice, user)));
+            }));
+    handlers.addSignedIn(PTCL_JOIN_NOTICE, forMember(board, join));
+    handlers.addSignedIn(PTCL_MANAGE_NOTICE, forMember(board, manage));
+    handlers.addSignedIn(PTCL_REPLY_NOTICE, forMember(board, reply));
+    handlers.addSignedIn(PTCL_QUERY_NOTICE_REPLY,
+        forMember(
+            board, [](const NoticeContext&, Notice& notice, const QString&, const QVariantMap& request) {
+                const bool older
+                    = request.value(QStringLiteral("queryDirection")).toString() == QLatin1String("old");
+                return std::optional<QVariantMap>(localReply(QStringLiteral("noticeReplyList"),
+                    page(notice.replies, request.value(QStringLiteral("lastMessageId")).toLongLong(),
+                        request.value(QStringLiteral("batchSize")).toInt(), older)));
+            }));
+    handlers.addSignedIn(PTCL_QUERY_NOTICE_MEMBER,
+        forMember(board,
+            [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap& request) {
+                // operationType 1: the confirmed members, 2: those still to confirm, else all;
+                // optionId: only those who chose that option.
+                const int operation = request.value(QStringLiteral("operationType")).toInt();
+                const QVariant optionId = request.value(QStringLiteral("optionId"));
+                QVariantList members;
+                for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
+                    if (it.key() == notice.creator || (operation == 1 && it.value() != kMemberConfirmed)
+                        || (operation == 2 && it.value() == kMemberConfirmed))
+                        continue;
+                    bool chose = optionId.toLongLong() == 0;
+                    for (const Answer& answer : notice.answers)
+                        chose |= answer.user == it.key() && answer.options.contains(optionId);
+                    if (chose)
+                        members.append(context.member(notice, it.key()));
+                }
+                members = page(members, request.value(QStringLiteral("lastServerRecId")).toLongLong(),
+                    request.value(QStringLiteral("batchSize")).toInt(), false);
+                QVariantMap reply = localReply(QStringLiteral("noticeMemberList"), members);
+                reply.insert(QStringLiteral("lastServerRecId"),
+                    members.isEmpty() ? 0 : members.last().toMap().value(QStringLiteral("id")));
+                return std::optional<QVariantMap>(reply);
+            }));
+    handlers.addSignedIn(PTCL_QUERY_NOTICE_TOPIC_RECORD,
+        forMember(board,
+            [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap& request) {
+                const qint64 topicId = request.value(QStringLiteral("topicId")).toLongLong();
+                QVariantList records;
+                for (const Answer& answer : notice.answers) {
+                    if (answer.topicId == topicId)
+                        records.append(QVariantMap { { QStringLiteral("id"), answer.id },
+                            { QStringLiteral("topicId"), topicId },
+                            { QStringLiteral("content"), answer.content },
+                            { QStringLiteral("createTime"), answer.time },
+                            { QStringLiteral("checkOptionIdList"), answer.options },
+                            { QStringLiteral("noticeMember"), context.member(notice, answer.user) } });
+                }
+                return std::optional<QVariantMap>(localReply(QStringLiteral("noticeTopicRecordList"),
+                    page(records, request.value(QStringLiteral("lastTopicRecordId")).toLongLong(),
+                        request.value(QStringLiteral("batchSize")).toInt(), false)));
+            }));
+    handlers.addSignedIn(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE,
+        forMember(
+            board, [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap&) {
+                QStringList mobiles;
+                for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
+                    const CWQLocalDirectory::Member* person
+                        = context.server.directory().memberByUserUniId(it.key());
+                    if (it.value() != kMemberConfirmed && person)
+                        mobiles.append(person->mobile);
+                }
+                QVariantMap reply = localReply(QStringLiteral("mobileList"), mobiles);
+                reply.insert(QStringLiteral("lastServerRecId"), 0);
+                reply.insert(QStringLiteral("failCount"), 0);
+                return std::optional<QVariantMap>(reply);
+            }));
+    handlers.addSignedIn(PTCL_REMIND_CALL_REQUEST,
+        forMember(board, [](const NoticeContext& context, Notice&, const QString&, const QVariantMap&) {
+            return std::optional<QVariantMap>(localReply(QStringLiteral("remindId"), context.now()));
+        }));
 }

@@ -3,6 +3,7 @@
 #include "protocol/packets/CardPackets.h"
 #include "protocol/packets/OrgPackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
@@ -26,8 +27,8 @@ std::optional<QVariantMap> defaultData(CWQLocalSession& session, const QString&,
     QVariantMap reply = localReply(QStringLiteral("orgEntityList"), QVariantList { directory.entityMap() });
     reply.insert(QStringLiteral("orgStructList"), structs);
     reply.insert(QStringLiteral("orgMemberList"), members);
-    qInfo() << "localserver: organisation default data" << structs.size() << "nodes" << members.size()
-            << "members in" << timer.elapsed() << "ms";
+    qCInfo(lcLocalServer) << "localserver: organisation default data" << structs.size() << "nodes"
+                          << members.size() << "members in" << timer.elapsed() << "ms";
     return reply;
 }
 
@@ -82,7 +83,8 @@ void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
     handlers.addSignedIn(PTCL_QUERY_ORG_DATA_BY_STRUCT_ID_LIST, byStructIds);
     handlers.addSignedIn(PTCL_SEARCH_ORG_MEMBER, search);
     handlers.addSignedIn(PTCL_QUERY_MODIFIED_STRUCT,
-        [](CWQLocalSession& session, const QString&, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString&,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             QVariantMap reply = localReply(QStringLiteral("orgStructIdList"),
                 server.directory().changedSince(request.value(QStringLiteral("lastQueryTime")).toLongLong()));
@@ -90,10 +92,13 @@ void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return reply;
         });
     handlers.addSignedIn(PTCL_QUERY_ORG_MODIFIED_STATUS,
-        [](CWQLocalSession& session, const QString&, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString&,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             const bool changed
-                = !server.directory().changedSince(request.value(QStringLiteral("lastQueryTime")).toLongLong()).isEmpty();
+                = !server.directory()
+                       .changedSince(request.value(QStringLiteral("lastQueryTime")).toLongLong())
+                       .isEmpty();
             QVariantMap status { { QStringLiteral("orgId"), server.directory().orgId() },
                 { QStringLiteral("isStructModified"), changed ? 1 : 0 },
                 { QStringLiteral("isMemberModified"), changed ? 1 : 0 } };
@@ -102,17 +107,19 @@ void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return reply;
         });
     handlers.addSignedIn(PTCL_QUERY_ORG_MEMBER_BY_MOBILE,
-        [](CWQLocalSession& session, const QString&, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString&,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const Directory& directory = session.server().directory();
-            return memberReply(
-                directory, directory.memberByMobile(request.value(QStringLiteral("mobile")).toString()), false);
+            return memberReply(directory,
+                directory.memberByMobile(request.value(QStringLiteral("mobile")).toString()), false);
         });
     handlers.addSignedIn(PTCL_QUERY_ORG_MEMBER_BY_USER_ID,
-        [](CWQLocalSession& session, const QString&, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString&,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const Directory& directory = session.server().directory();
             // The client sends the numeric user id under "userUniId" here.
-            return memberReply(
-                directory, directory.memberByUserId(request.value(QStringLiteral("userUniId")).toULongLong()), true);
+            return memberReply(directory,
+                directory.memberByUserId(request.value(QStringLiteral("userUniId")).toULongLong()), true);
         });
     handlers.addSignedIn(PTCL_QUERY_ORG_CONFIG,
         [](CWQLocalSession& session, const QString&, const QVariantMap&) -> std::optional<QVariantMap> {
@@ -121,12 +128,14 @@ void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 { QStringLiteral("orgName"), directory.name() },
                 { QStringLiteral("confAttr"),
                     QVariantMap { { QStringLiteral("EnableKnowledgeBase"), 1 },
-                        { QStringLiteral("IsHideOrgMemberCount"), 0 }, { QStringLiteral("EnableRemindCall"), 1 },
+                        { QStringLiteral("IsHideOrgMemberCount"), 0 },
+                        { QStringLiteral("EnableRemindCall"), 1 },
                         { QStringLiteral("EnableINTRemindCall"), 0 } } } };
             return localReply(QStringLiteral("orgConfigList"), QVariantList { config });
         });
     handlers.addSignedIn(PTCL_COUNT_VISIBLE_ORG_MEMBER_MOBILES,
-        [](CWQLocalSession& session, const QString&, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [](CWQLocalSession& session, const QString&,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             const Directory& directory = session.server().directory();
             int count = 0;
             for (const QVariant& id : request.value(QStringLiteral("structIdList")).toList()) {
@@ -139,7 +148,8 @@ void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
         });
     handlers.addSignedIn(PTCL_QUERY_MEMBER_ORG_AUTHORITY,
         [](CWQLocalSession&, const QString&, const QVariantMap&) -> std::optional<QVariantMap> {
-            const QVariantList items { QVariantMap { { QStringLiteral("itemName"), QStringLiteral("qunChatCapacity") },
+            const QVariantList items { QVariantMap {
+                                           { QStringLiteral("itemName"), QStringLiteral("qunChatCapacity") },
                                            { QStringLiteral("itemValue"), QStringLiteral("500") } },
                 QVariantMap { { QStringLiteral("itemName"), QStringLiteral("audioConCapacity") },
                     { QStringLiteral("itemValue"), QStringLiteral("16") } } };
@@ -156,8 +166,8 @@ void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
     handlers.addSignedIn(PTCL_QUERY_MY_PAY_ACCOUNT_LIST,
         [](CWQLocalSession&, const QString& user, const QVariantMap&) -> std::optional<QVariantMap> {
             const QVariantMap account { { QStringLiteral("payAccount"), QStringLiteral("PA-") + user },
-                { QStringLiteral("payAccountName"), QStringLiteral("Default") }, { QStringLiteral("type"), 0 },
-                { QStringLiteral("balance"), 100 } };
+                { QStringLiteral("payAccountName"), QStringLiteral("Default") },
+                { QStringLiteral("type"), 0 }, { QStringLiteral("balance"), 100 } };
             return localReply(QStringLiteral("payAccountList"), QVariantList { account });
         });
 }

@@ -1,14 +1,16 @@
 #include "tools/localserver/handlers/ResourceHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 
 #include "protocol/packets/ResourcePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalJournal.h"
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -33,7 +35,7 @@ void ResourceHandlers::setFolder(const QString& folder)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         if (!folder.isEmpty())
-            qWarning() << "localserver: cannot create the resource folder" << folder;
+            qCWarning(lcLocalServer) << "localserver: cannot create the resource folder" << folder;
         return;
     }
     m_folder = folder;
@@ -54,8 +56,8 @@ void ResourceHandlers::setFolder(const QString& folder)
         }
         m_index.close();
     }
-    if (!m_index.open(QIODevice::WriteOnly | QIODevice::Append))
-        qWarning() << "localserver: cannot write" << m_index.fileName();
+    if (!CWQLocalJournal::openForAppend(m_index))
+        qCWarning(lcLocalServer) << "localserver: cannot write" << m_index.fileName();
 }
 
 bool ResourceHandlers::handles(quint32 command) const
@@ -77,8 +79,9 @@ bool ResourceHandlers::handles(quint32 command) const
 QString ResourceHandlers::pathOf(const QString& resId) const
 {
     // Ids come from clients: the file name is their digest, never the id itself.
-    return QDir(m_folder.isEmpty() ? m_dir.path() : m_folder).filePath(
-        QString::fromLatin1(QCryptographicHash::hash(resId.toUtf8(), QCryptographicHash::Sha1).toHex()));
+    return QDir(m_folder.isEmpty() ? m_dir.path() : m_folder)
+        .filePath(
+            QString::fromLatin1(QCryptographicHash::hash(resId.toUtf8(), QCryptographicHash::Sha1).toHex()));
 }
 
 QByteArray ResourceHandlers::content(const QString& resId) const
@@ -101,18 +104,19 @@ bool ResourceHandlers::store(
     stored.size = data.size();
     m_stored.insert(resId, stored);
     if (m_index.isOpen()) {
-        const QVariantMap entry { { QStringLiteral("resourceId"), resId }, { QStringLiteral("fileName"), fileName },
-            { QStringLiteral("mimeType"), mimeType }, { QStringLiteral("md5"), stored.md5 },
-            { QStringLiteral("size"), stored.size } };
+        const QVariantMap entry { { QStringLiteral("resourceId"), resId },
+            { QStringLiteral("fileName"), fileName }, { QStringLiteral("mimeType"), mimeType },
+            { QStringLiteral("md5"), stored.md5 }, { QStringLiteral("size"), stored.size } };
         m_index.write(CWQJsonWriter::toJson(entry) + '\n');
         m_index.flush();
     }
     return true;
 }
 
-void ResourceHandlers::putResource(const QString& resId, const QByteArray& data, const QString& fileName)
+void ResourceHandlers::putResource(
+    const QString& resId, const QByteArray& data, const QString& fileName, const QString& mimeType)
 {
-    store(resId, data, fileName, QStringLiteral("application/octet-stream"));
+    store(resId, data, fileName, mimeType);
 }
 
 void ResourceHandlers::putEnciphered(const QString& resId, const QByteArray& data, const QByteArray& plain,

@@ -3,9 +3,9 @@
 #include "tools/localserver/CWQLocalHandlers.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QString>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -34,7 +34,8 @@ public:
     Reply handle(quint32 command, const QVariantMap& request, const QByteArray& binary);
 
     // Test controls.
-    void putResource(const QString& resId, const QByteArray& content, const QString& fileName);
+    void putResource(const QString& resId, const QByteArray& content, const QString& fileName,
+        const QString& mimeType = QStringLiteral("application/octet-stream"));
     // An enciphered resource: content is the stored form, fetched over HTTP at resUrl.
     void putEnciphered(const QString& resId, const QByteArray& content, const QByteArray& plain,
         const QString& resUrl, const QString& cipherKey);

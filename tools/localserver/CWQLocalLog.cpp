@@ -1,0 +1,3 @@
+#include "tools/localserver/CWQLocalLog.h"
+
+Q_LOGGING_CATEGORY(lcLocalServer, "vokara.localserver")

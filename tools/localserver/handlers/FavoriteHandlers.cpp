@@ -1,0 +1,131 @@
+// Favourites (messages the user keeps) and the user's cloud documents.
+#include "core/CWQCommonText.h"
+#include "protocol/packets/DocumentPackets.h"
+#include "protocol/packets/FavoritePackets.h"
+#include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/CWQLocalSession.h"
+
+#include <QMap>
+
+#include <memory>
+
+namespace {
+
+enum CollectionState {
+    StateNoSource = 90,
+    StateNoEntry = 91,
+};
+
+// What each user keeps, by user, by id.
+struct Collections {
+    QHash<QString, QMap<qint64, QVariantMap>> favorites;
+    QHash<QString, QMap<qint64, QVariantMap>> documents;
+    qint64 nextId = 1;
+};
+
+// A page of entries, newest first, older than the id (0: the newest).
+QVariantList newestBefore(const QMap<qint64, QVariantMap>& entries, qint64 before, int count)
+{
+    QVariantList page;
+    for (auto it = entries.constEnd(); it != entries.constBegin();) {
+        --it;
+        if (count > 0 && page.size() >= count)
+            break;
+        if (before == 0 || it.key() < before)
+            page.append(it.value());
+    }
+    return page;
+}
+
+std::optional<QVariantMap> remove(QMap<qint64, QVariantMap>& entries, qint64 id)
+{
+    if (entries.remove(id) == 0)
+        return localReply(StateNoEntry, QStringLiteral("No such entry"));
+    return localReply();
+}
+
+} // namespace
+
+void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
+{
+    auto kept = std::make_shared<Collections>();
+    handlers.addSignedIn(PTCL_FAVORITE_CREATE,
+        [kept](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
+            CWQLocalServer& server = session.server();
+            // Only a message the user took part in can be kept.
+            const CWQLocalMessageStore::Message* message
+                = server.messages().message(request.value(QStringLiteral("sourceId")).toULongLong());
+            if (!message || message->revoked || !message->participants.contains(user))
+                return localReply(StateNoSource, QStringLiteral("No such message"));
+            const QVariantMap body = message->body;
+            QString domain;
+            const CWQLocalDirectory::Member* author = server.directory().memberByUserUniId(message->sender);
+            const qint64 id = kept->nextId++;
+            kept->favorites[user].insert(id,
+                QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("sourceId"), message->id },
+                    { QStringLiteral("sourceCategory"), request.value(QStringLiteral("sourceCategory")) },
+                    { QStringLiteral("qunId"),
+                        qint64(CWQCommon::parseGroupDialogId(message->dialogId, domain)) },
+                    { QStringLiteral("contentType"), body.value(QStringLiteral("contentType")) },
+                    { QStringLiteral("createTime"), server.messages().tick() },
+                    { QStringLiteral("sourceCreateTime"), message->time },
+                    { QStringLiteral("title"), author ? author->name : message->sender },
+                    { QStringLiteral("authorName"), author ? author->name : message->sender },
+                    { QStringLiteral("content"), body.value(QStringLiteral("message")) },
+                    { QStringLiteral("resId"), body.value(QStringLiteral("attachmentResId")) },
+                    { QStringLiteral("mimeType"), body.value(QStringLiteral("mimeType")) },
+                    { QStringLiteral("attachmentName"), body.value(QStringLiteral("attachmentName")) },
+                    { QStringLiteral("extraContent"), body.value(QStringLiteral("extraContent")) },
+                    { QStringLiteral("recordDomain"), server.domain() } });
+            return localReply(QStringLiteral("favoriteId"), id);
+        });
+    handlers.addSignedIn(
+        PTCL_FAVORITE_REMOVE, [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) {
+            return remove(kept->favorites[user], request.value(QStringLiteral("favoriteId")).toLongLong());
+        });
+    handlers.addSignedIn(PTCL_FAVORITE_QUERY_PRE,
+        [kept](
+            CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+            return localReply(QStringLiteral("favorites"),
+                newestBefore(kept->favorites.value(user),
+                    request.value(QStringLiteral("favoriteId")).toLongLong(),
+                    request.value(QStringLiteral("count")).toInt()));
+        });
+    handlers.addSignedIn(PTCL_DOCUMENT_CREATE,
+        [kept](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
+            CWQLocalServer& server = session.server();
+            const QString resourceId = request.value(QStringLiteral("resourceId")).toString();
+            // The document names a resource already uploaded.
+            if (!server.resources().files().hasResource(resourceId))
+                return localReply(StateNoSource, QStringLiteral("No such resource"));
+            const qint64 id = kept->nextId++;
+            const qint64 now = server.messages().tick();
+            const CWQLocalDirectory::Member* self = server.directory().memberByUserUniId(user);
+            const QVariantMap document { { QStringLiteral("id"), id },
+                { QStringLiteral("documentName"), request.value(QStringLiteral("documentName")) },
+                { QStringLiteral("mimeType"), request.value(QStringLiteral("mimeType")) },
+                { QStringLiteral("resourceId"), resourceId },
+                { QStringLiteral("showSize"),
+                    QStringLiteral("%1 B").arg(server.resources().files().content(resourceId).size()) },
+                { QStringLiteral("creatorLoginName"), self ? self->mobile : QString() },
+                { QStringLiteral("createTime"), now }, { QStringLiteral("modifyTime"), now },
+                { QStringLiteral("recordDomain"), server.domain() } };
+            kept->documents[user].insert(id, document);
+            return localReply(QStringLiteral("document"), document);
+        });
+    handlers.addSignedIn(PTCL_DOCUMENT_QUERY_PRE,
+        [kept](
+            CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+            return localReply(QStringLiteral("documents"),
+                newestBefore(kept->documents.value(user),
+                    request.value(QStringLiteral("documentId")).toLongLong(),
+                    request.value(QStringLiteral("count")).toInt()));
+        });
+    handlers.addSignedIn(
+        PTCL_DOCUMENT_DELETE, [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) {
+            return remove(kept->documents[user], request.value(QStringLiteral("documentId")).toLongLong());
+        });
+}
