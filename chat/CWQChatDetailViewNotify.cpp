@@ -163,6 +163,7 @@ void CWQChatDetailView::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE ty
     case WQNR::NOTIFY_REFRESH_FAV_CREATE:
         showTip(tr("Add to Favorites successfully"));
         break;
+    case WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE: // the server took our own revoke: the bubble goes too
     case WQNR::NOTIFY_REFRESH_RESP_DELETEQUNMESSAGE: {
         const quint64 msgId = retData.value(QStringLiteral("msgId")).toULongLong();
         CWQModelUserMessage* msg = nullptr;
