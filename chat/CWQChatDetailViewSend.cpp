@@ -198,7 +198,13 @@ void CWQChatDetailView::sendMsg(
     if (chatItem->dialogType == 0 && groupSelf
         && MsgHtml::resolveHeadIcon(groupSelf->photoResId, item, groupSelf->name))
         watchResource(item.headIconResId);
+    // The view's own resolution of the message's pictures wins; the placeholders stand in
+    // only where it finds none, so a picture never shows twice.
+    const QList<MsgShowResource> placeholders = item.resources;
+    item.resources.clear();
     messageView->parseMsgResource(0, item, shown);
+    if (item.resources.isEmpty())
+        item.resources = placeholders;
     messageView->appendHtml(messageView->buildMsgHtml(item, chatItem), true);
     messageView->scrollToEnd(true);
     for (const CWQModelResourceInfo& info : uploads)

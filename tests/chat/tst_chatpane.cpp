@@ -99,6 +99,9 @@ private slots:
         QCOMPARE(fx.services.posted.size(), 1);
         const QString resId = fx.services.posted.first().resourceId;
         QVERIFY(pane->resources().value(resId));
+        // One picture, one thumbnail in its bubble.
+        const qint64 pictureId = pane->messages().first()->id;
+        QCOMPARE(count(*pane->view(), QStringLiteral("#Root_%1 img[class*=\"_200\"]").arg(pictureId)), 1);
         CWQNotifyCenter::instance()->wqNotifyResource(7, resId, 0,
             { { QStringLiteral("currSize"), 0 }, { QStringLiteral("totalSize"), 0 },
                 { QStringLiteral("x"), 1 } });
