@@ -1,7 +1,6 @@
 // The conversation list's replies and its been-read push (frame-processing thread).
 #include "modules/CWQModuleReqChatList.h"
 
-
 #include "core/CWQNotifyCenter.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModulesLog.h"
