@@ -2,6 +2,7 @@
 
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatPaneServices.h"
+#include "chat/CWQChatlistTab.h"
 #include "chat/ChatLog.h"
 #include "chat/MsgHtml.h"
 #include "chat/MsgShowWidget.h"
@@ -203,6 +204,14 @@ CWQChatDetailView::CWQChatDetailView(QWidget* parent)
 CWQChatDetailView::~CWQChatDetailView()
 {
     clearPane();
+}
+
+CWQChatlistTab* CWQChatDetailView::listTab() const
+{
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* tab = qobject_cast<CWQChatlistTab*>(widget))
+            return tab;
+    return nullptr;
 }
 
 quint64 CWQChatDetailView::platId() const

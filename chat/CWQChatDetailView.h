@@ -174,6 +174,8 @@ private:
     // A message as a notification carries it: a value, an address or a map.
     static CWQModelUserMessage messageFrom(const QVariant& value);
     quint64 platId() const;
+    // The conversation list that shows this pane, or null (a pane shown on its own).
+    class CWQChatlistTab* listTab() const;
     void showTip(const QString& text);
     void prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg);
     bool noteOldestMsg(const CWQModelUserMessage* msg);

@@ -4,6 +4,7 @@
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatInputRules.h"
 #include "chat/CWQChatPaneServices.h"
+#include "chat/CWQChatlistTab.h"
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/CWQFacePicker.h"
 #include "chat/ChatLog.h"
@@ -189,6 +190,9 @@ bool CWQChatDetailView::eventFilter(QObject* watched, QEvent* event)
         }
         if (routed && watched == edtMsg && (code == Qt::Key_Up || code == Qt::Key_Down)
             && edtMsg->toPlainText().isEmpty()) {
+            CWQChatlistTab* tab = listTab();
+            if (tab && tab->isVisible())
+                tab->selectAdjacentChat(code == Qt::Key_Down);
             key->accept();
             return true;
         }

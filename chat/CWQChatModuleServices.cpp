@@ -1,5 +1,6 @@
 #include "chat/CWQChatModuleServices.h"
 
+#include "chat/CWQChatlistTab.h"
 #include "core/CWQNotifyCenter.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqChatList.h"
@@ -123,6 +124,11 @@ QList<CWQModelChatItem> CWQChatModuleServices::chatItemsOf(const QVariantMap& re
         if (const CWQModelChatItem* item = CWQModuleReqChatList::itemFromHandle(handle))
             items.append(*item);
     return items;
+}
+
+void CWQChatModuleServices::requestChatItem(const QString& dialogId)
+{
+    CWQChatlistTab::requestChatItem(dialogId, false);
 }
 
 QVariantList CWQChatModuleServices::searchMembers(

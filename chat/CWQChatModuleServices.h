@@ -30,6 +30,7 @@ public:
     void getChatItemByDialogId(quint64 uPlatId, const QString& dialogId) override;
     void getSortedChatItems(quint64 uPlatId, const QString& key, bool forwardUsage) override;
     QList<CWQModelChatItem> chatItemsOf(const QVariantMap& retData) override;
+    void requestChatItem(const QString& dialogId) override;
     QVariantList searchMembers(quint64 uPlatId, const QString& dialogId, const QString& key) override;
     void createFavorite(quint64 uPlatId, quint64 serverId, const QString& dialogId) override;
     void inviteContact(
