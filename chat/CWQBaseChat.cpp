@@ -1,5 +1,7 @@
 #include "chat/CWQBaseChat.h"
 
+#include "chat/CWQChatDetailView.h"
+
 #include "core/CWQSettingsGlobal.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQButtonResImage.h"
@@ -25,19 +27,26 @@ CWQModelChatItem* CWQBaseChat::getChatItem()
     return pane ? paneRecord : nullptr;
 }
 
-void CWQBaseChat::enterChat(bool)
+void CWQBaseChat::enterChat(bool restoreDraft)
 {
-    // The draft belongs to the chat pane's input, which keeps it; the page only passes the focus on.
-    if (pane)
-        pane->setFocus();
+    auto* detail = qobject_cast<CWQChatDetailView*>(pane);
+    if (detail && restoreDraft)
+        detail->restoreDraft();
+    else if (detail)
+        detail->focusInputAt(-1);
 }
 
-bool CWQBaseChat::leaveChat(quint64, bool)
+bool CWQBaseChat::leaveChat(quint64 uPlatId, bool quit)
 {
-    return false;
+    auto* detail = qobject_cast<CWQChatDetailView*>(pane);
+    return detail && detail->leaveChat(uPlatId, quit);
 }
 
-void CWQBaseChat::addCapturedPicture(const QString&) { }
+void CWQBaseChat::addCapturedPicture(const QString& path)
+{
+    if (auto* detail = qobject_cast<CWQChatDetailView*>(pane))
+        detail->addPendingAttachments({ qMakePair(path, 0) });
+}
 
 QHBoxLayout* CWQBaseChat::buildPaneForm(
     const QString& objectName, CWQModelChatItem* record, const QString& defaultPicture)
@@ -79,12 +88,13 @@ QHBoxLayout* CWQBaseChat::buildPaneForm(
     verticalLayout->addWidget(chatTopBg);
 
     // The message pane with its input: the conversation's messages are shown and sent there.
-    auto* chatDetailView = new QWidget(this);
+    auto* chatDetailView = new CWQChatDetailView(this);
     chatDetailView->setObjectName(QStringLiteral("chatDetailView"));
-    chatDetailView->setFocusPolicy(Qt::StrongFocus);
     verticalLayout->addWidget(chatDetailView, 1);
     pane = chatDetailView;
     paneRecord = record;
+    if (record)
+        chatDetailView->setChatItem(record);
     return bar;
 }
 

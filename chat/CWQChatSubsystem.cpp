@@ -1,5 +1,7 @@
 #include "chat/CWQChatSubsystem.h"
 
+#include "chat/CWQChatModuleServices.h"
+#include "chat/CWQChatPaneServices.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/MsgHtml.h"
 #include "shell/CWQShellHooks.h"
@@ -8,6 +10,8 @@
 void CWQChatSubsystem::install()
 {
     CWQShellHooks::instance().initWebSettings = &MsgHtml::initWebSettings;
+    static CWQChatModuleServices paneServices;
+    CWQChatPaneServices::install(&paneServices);
     CWQShellHooks::instance().createChatTab = [] { return new CWQChatlistTab; };
     CWQShellHooks::instance().chatTabParts = [](QWidget* page) {
         CWQShellHooks::ChatTabParts parts;

@@ -1,0 +1,509 @@
+#include "chat/CWQChatDetailView.h"
+
+#include "chat/CWQChatEdit.h"
+#include "chat/CWQChatPaneServices.h"
+#include "chat/CWQChatlistTab.h"
+#include "chat/ChatLog.h"
+#include "chat/MsgHtml.h"
+#include "chat/MsgShowWidget.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "records/CKLModelConvGroup.h"
+#include "records/CWQModelUserMessage.h"
+#include "records/ConversationRecords.h"
+#include "shell/widgets/CWQButtonCapture.h"
+#include "store/CKLConvGroupDB.h"
+#include "store/CKLUserMessageDB.h"
+#include "store/CWQChatListDB.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QWebHistory>
+#include <QWebPage>
+#include <QWebView>
+
+namespace {
+QFont paneFont()
+{
+    QFont font;
+    font.setPointSizeF(10.5);
+    return font;
+}
+
+// The tool row's pictures, drawn here in the pane's grey-blue line style.
+QIcon toolIcon(char kind)
+{
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x6b, 0x77, 0x8c), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (kind) {
+    case 'f': // a face
+        painter.drawEllipse(QRectF(3, 3, 30, 30));
+        painter.drawPoint(QPointF(12.5, 14));
+        painter.drawPoint(QPointF(23.5, 14));
+        painter.drawArc(QRectF(10, 12, 16, 14), 200 * 16, 140 * 16);
+        break;
+    case 'p': // a picture with a hill and the sun
+        painter.drawRoundedRect(QRectF(3, 6, 30, 24), 3, 3);
+        painter.drawPolyline(QPolygonF(
+            { QPointF(4, 27), QPointF(13, 17), QPointF(20, 24), QPointF(25, 19), QPointF(32, 26) }));
+        painter.drawEllipse(QRectF(23, 10, 5, 5));
+        break;
+    case 'd': // a document with its corner folded
+        painter.drawPolygon(
+            QPolygonF({ QPointF(7, 3), QPointF(22, 3), QPointF(30, 11), QPointF(30, 33), QPointF(7, 33) }));
+        painter.drawPolyline(QPolygonF({ QPointF(22, 3), QPointF(22, 11), QPointF(30, 11) }));
+        break;
+    default: // the enter-mode arrow
+        painter.drawPolyline(QPolygonF({ QPointF(11, 15), QPointF(18, 22), QPointF(25, 15) }));
+        break;
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QPushButton* toolButton(QWidget* parent, const char* name, int width, const QString& tip, char icon)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setIcon(toolIcon(icon));
+    button->setIconSize(QSize(scaledPixels(width), scaledPixels(18)));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedSize(scaledPixels(width), scaledPixels(18));
+    button->setToolTip(tip);
+    return button;
+}
+
+} // namespace
+
+void Ui::CWQChatDetailView::setupUi(QWidget* pane)
+{
+    pane->setObjectName(QStringLiteral("CWQChatDetailView"));
+    pane->resize(scaledPixels(400), scaledPixels(312));
+    verticalLayout_2 = new QVBoxLayout(pane);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setSpacing(0);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    splitter = new QSplitter(Qt::Vertical, pane);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setHandleWidth(1);
+    splitter->setChildrenCollapsible(false);
+    messageView = new MsgShowWidget(splitter, 0);
+    messageView->setObjectName(QStringLiteral("messageView"));
+    messageView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    messageView->setMinimumHeight(scaledPixels(150));
+    splitter->addWidget(messageView);
+    layoutWidget = new QWidget(splitter);
+    layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
+    splitter->addWidget(layoutWidget);
+    verticalLayout = new QVBoxLayout(layoutWidget);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(0, scaledPixels(15), 0, scaledPixels(13));
+    horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(scaledPixels(18));
+    horizontalLayout->setContentsMargins(scaledPixels(15), 0, 0, 0);
+    btnFace = toolButton(layoutWidget, "btnFace", 18, QObject::tr("Emotion"), 'f');
+    btnCapture = new CWQButtonCapture(layoutWidget);
+    btnCapture->setObjectName(QStringLiteral("btnCapture"));
+    btnCapture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    btnCapture->setFixedSize(scaledPixels(33), scaledPixels(18));
+    btnPicture = toolButton(layoutWidget, "btnPicture", 18, QObject::tr("Picture"), 'p');
+    btnFile = toolButton(layoutWidget, "btnFile", 18, QObject::tr("File"), 'd');
+    horizontalLayout->addWidget(btnFace);
+    horizontalLayout->addWidget(btnCapture);
+    horizontalLayout->addWidget(btnPicture);
+    horizontalLayout->addWidget(btnFile);
+    horizontalLayout->addStretch();
+    verticalLayout->addLayout(horizontalLayout);
+    verticalLayout->addSpacing(3);
+    edtMsg = new CWQChatEdit(layoutWidget);
+    edtMsg->setObjectName(QStringLiteral("edtMsg"));
+    edtMsg->setMinimumHeight(scaledPixels(60));
+    edtMsg->setFont(paneFont());
+    edtMsg->setFrameShape(QFrame::NoFrame);
+    edtMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edtMsg->setAcceptRichText(false);
+    verticalLayout->addWidget(edtMsg);
+    horizontalLayout_2 = new QHBoxLayout;
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout_2->setSpacing(0);
+    horizontalLayout_2->setContentsMargins(0, 0, scaledPixels(13), 0);
+    horizontalLayout_2->addStretch();
+    lblSentHint = new QLabel(layoutWidget);
+    lblSentHint->setObjectName(QStringLiteral("lblSentHint"));
+    lblSentHint->setFont(paneFont());
+    horizontalLayout_2->addWidget(lblSentHint);
+    horizontalLayout_2->addSpacing(scaledPixels(13));
+    btnSend = new QPushButton(QObject::tr("Send"), layoutWidget);
+    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnSend->setEnabled(false);
+    btnSend->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    btnSend->setFixedSize(scaledPixels(60), scaledPixels(30));
+    btnSend->setFont(paneFont());
+    horizontalLayout_2->addWidget(btnSend);
+    btnEnter = new QPushButton(layoutWidget);
+    btnEnter->setObjectName(QStringLiteral("btnEnter"));
+    btnEnter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    btnEnter->setFixedSize(scaledPixels(30), scaledPixels(30));
+    btnEnter->setIcon(toolIcon('e'));
+    horizontalLayout_2->addWidget(btnEnter);
+    verticalLayout->addLayout(horizontalLayout_2);
+    verticalLayout_2->addWidget(splitter);
+    QMetaObject::connectSlotsByName(pane);
+}
+
+CWQModelUserMessage CWQChatDetailView::messageFrom(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<CWQModelUserMessage>())
+        return value.value<CWQModelUserMessage>();
+    if (value.userType() == qMetaTypeId<CWQModelUserMessage*>() && value.value<CWQModelUserMessage*>())
+        return *value.value<CWQModelUserMessage*>();
+    CWQModelUserMessage msg;
+    msg.fromMap(value.toMap());
+    msg.id = value.toMap().value(QStringLiteral("msgId")).toLongLong();
+    return msg;
+}
+
+CWQChatDetailView::CWQChatDetailView(QWidget* parent)
+    : QWidget(parent)
+{
+    setupUi(this);
+    setAcceptDrops(true);
+    edtMsg->setAcceptDrops(false);
+    messageView->view()->setAcceptDrops(false);
+    messageView->setOwnerPane(this);
+    connect(edtMsg, &CWQChatEdit::sendKeyPress, this, &CWQChatDetailView::on_btnSend_clicked);
+    connect(edtMsg, &CWQChatEdit::pasteKeyPress, this, &CWQChatDetailView::onpasteData);
+    connect(
+        messageView, &MsgShowWidget::signalMsgStatusTooltip, this, &CWQChatDetailView::signalShowTopToolTip);
+    connect(messageView, &MsgShowWidget::signalClickedLink, this, &CWQChatDetailView::slotClickedFromWebkit);
+    connect(
+        messageView, &MsgShowWidget::signalCheckDisplayResId, this, &CWQChatDetailView::slotCheckDisplayRes);
+    connect(messageView, &WebkitWidget::signalWebkitInitFinished, this,
+        &CWQChatDetailView::slotWebkitInitFinished);
+    for (QWidget* button : { static_cast<QWidget*>(btnFace), static_cast<QWidget*>(btnCapture),
+             static_cast<QWidget*>(btnPicture), static_cast<QWidget*>(btnFile),
+             static_cast<QWidget*>(btnSend), static_cast<QWidget*>(btnEnter) })
+        button->setFocusPolicy(Qt::NoFocus);
+    edtMsg->setFocusPolicy(Qt::WheelFocus);
+    edtMsg->setFocus();
+    updateSendHint();
+    edtMsg->installEventFilter(this);
+}
+
+CWQChatDetailView::~CWQChatDetailView()
+{
+    clearPane();
+}
+
+CWQChatlistTab* CWQChatDetailView::listTab() const
+{
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* tab = qobject_cast<CWQChatlistTab*>(widget))
+            return tab;
+    return nullptr;
+}
+
+quint64 CWQChatDetailView::platId() const
+{
+    return CWQChatPaneServices::instance()->currentPlatId();
+}
+
+void CWQChatDetailView::showTip(const QString& text)
+{
+    messageView->showTopToolTip(text, QString(), false);
+}
+
+void CWQChatDetailView::setChatItem(CWQModelChatItem* item)
+{
+    chatItem = item;
+    QApplication::processEvents();
+    messageView->view()->page()->history()->setMaximumItemCount(0);
+    messageView->view()->load(messageView->getIndexUrl());
+}
+
+void CWQChatDetailView::slotWebkitInitFinished(bool)
+{
+    static_cast<void>(connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
+        &CWQChatDetailView::onNotifyResource, Qt::UniqueConnection));
+    static_cast<void>(connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        &CWQChatDetailView::onNotifyRefresh, Qt::UniqueConnection));
+    onFetchHistoryMsg(0);
+    static_cast<void>(connect(messageView, &MsgShowWidget::signalNeedMoreHistoryMsg, this,
+        &CWQChatDetailView::onFetchHistoryMsg, Qt::UniqueConnection));
+}
+
+int CWQChatDetailView::findMsgInsertPos(const CWQModelUserMessage* msg, int& existIndex) const
+{
+    existIndex = -1;
+    int lo = 0;
+    int hi = msgs.size() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const CWQModelUserMessage* e = msgs.at(mid);
+        if (e->sendTime == msg->sendTime && e->id == msg->id) {
+            existIndex = mid;
+            return lo;
+        }
+        if (quint64(e->sendTime) <= quint64(msg->sendTime))
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+int CWQChatDetailView::findMsgIndex(qulonglong id, CWQModelUserMessage** found) const
+{
+    if (found)
+        *found = nullptr;
+    for (int i = msgs.size() - 1; i >= 0; --i) {
+        if (quint64(msgs.at(i)->id) == id) {
+            if (found)
+                *found = msgs.at(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+const CWQModelUserMessage* CWQChatDetailView::findShownMessage(quint64 msgId) const
+{
+    CWQModelUserMessage* found = nullptr;
+    findMsgIndex(msgId, &found);
+    return found;
+}
+
+quint64 CWQChatDetailView::applyTimeLabel(MsgShowItem& item, quint64 sendTime, quint64 refTime)
+{
+    if (refTime == 0)
+        refTime = lastLabelTime;
+    const qint64 a = qint64(sendTime / 60000);
+    const qint64 b = qint64(refTime / 60000);
+    if (qAbs(a - b) >= 2) {
+        item.showSendTime = true;
+        if (sendTime > lastLabelTime)
+            lastLabelTime = sendTime;
+        return sendTime;
+    }
+    item.showSendTime = false;
+    return refTime;
+}
+
+void CWQChatDetailView::prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg)
+{
+    item.message = msg;
+    if (chatItem && chatItem->dialogType == 0) {
+        QString name;
+        QString photo;
+        if (msg->sender == QLatin1String("system")) {
+            msg->direction = 10;
+        } else {
+            std::unique_ptr<CKLModelConvGroupMember> member(
+                CKLConvGroupDB::getMemberByUserUniId(platId(), msg->sender, chatItem->dialogId));
+            if (member) {
+                name = member->name;
+                photo = member->photoResId;
+            } else {
+                name = chatItem->dialogId;
+            }
+        }
+        if (MsgHtml::resolveHeadIcon(photo, item, name))
+            watchResource(item.headIconResId);
+    } else if (chatItem && chatItem->dialogType == 2 && msg->direction == 2
+        && msg->sender == QLatin1String("system")) {
+        msg->direction = msg->contentType == 20 ? 14 : 10;
+    }
+    messageView->parseMsgResource(0, item, msg);
+}
+
+void CWQChatDetailView::appendShown(CWQModelUserMessage* msg, MsgShowItem& item)
+{
+    msgs.append(msg);
+    messageView->appendHtml(messageView->buildMsgHtml(item, chatItem), true);
+}
+
+void CWQChatDetailView::showMsg(CWQModelUserMessage* msg, int existIndex, int insertPos)
+{
+    if (msg->extraValues.value(QStringLiteral("toRemove")).toBool()) {
+        if (existIndex < 0)
+            return;
+        CWQModelUserMessage* shown = msgs.at(existIndex);
+        if (menuMsg == shown) {
+            menuMsg = nullptr;
+            if (menuWidget) {
+                menuWidget->close();
+                menuWidget = nullptr;
+            }
+        }
+        messageView->removeMsg(quint64(shown->id));
+        msgs.removeAt(existIndex);
+        resourceIds.remove(shown->attachmentResId);
+        forgetUploadsOf(quint64(shown->id));
+        // The caller may have passed the shown record itself; it must not use it afterwards.
+        delete shown;
+        return;
+    }
+    if (existIndex >= 0) {
+        CWQModelUserMessage* shown = msgs.at(existIndex);
+        if (shown != msg)
+            *shown = *msg;
+        MsgShowItem item;
+        prepareMsgItem(item, shown);
+        messageView->replaceMsg(item, quint64(shown->id), chatItem);
+        return;
+    }
+    auto* copy = new CWQModelUserMessage(*msg);
+    MsgShowItem item;
+    applyTimeLabel(item, quint64(copy->sendTime), 0);
+    prepareMsgItem(item, copy);
+    if (insertPos >= msgs.size()) {
+        appendShown(copy, item);
+    } else {
+        messageView->insertMsgBefore(quint64(msgs.at(insertPos)->id), item, chatItem, false);
+        msgs.insert(insertPos, copy);
+    }
+}
+
+void CWQChatDetailView::showSyncMsgs(const QVariantMap& retData)
+{
+    const QVariantList list = retData.value(QStringLiteral("msgs")).toList();
+    for (int i = list.size() - 1; i >= 0; --i) {
+        CWQModelUserMessage msg = messageFrom(list.at(i));
+        int existIndex = -1;
+        const int pos = findMsgInsertPos(&msg, existIndex);
+        if (existIndex < 0)
+            existIndex = findMsgIndex(quint64(msg.id), nullptr);
+        showMsg(&msg, existIndex, pos);
+    }
+}
+
+void CWQChatDetailView::onFetchHistoryMsg(int)
+{
+    if (historyPending || !chatItem)
+        return;
+    historyPending = true;
+    messageView->showHistoryLoading(true, false);
+    messageView->moreHistory = true;
+    messageView->recoverResponseWheelEventForMoreHistoryMsg();
+    CKLUserMessageDB::getHistoryMsgsAsync(platId(), chatItem->dialogId,
+        qint64(qMin<quint64>(oldestSendTime, quint64(std::numeric_limits<qint64>::max()))));
+}
+
+void CWQChatDetailView::finishHistory(bool hasMore)
+{
+    messageView->showHistoryLoading(false, hasMore);
+    messageView->moreHistory = hasMore;
+    if (hasMore)
+        messageView->recoverResponseWheelEventForMoreHistoryMsg();
+    historyPending = false;
+}
+
+bool CWQChatDetailView::noteOldestMsg(const CWQModelUserMessage* msg)
+{
+    if (quint64(msg->sendTime) < oldestSendTime)
+        oldestSendTime = quint64(msg->sendTime);
+    if (msg->serverId != 0) {
+        if (oldestServerId == 0 || quint64(msg->serverId) < oldestServerId)
+            oldestServerId = quint64(msg->serverId);
+        return true;
+    }
+    return false;
+}
+
+void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore, bool askServer)
+{
+    const QVariantList batch = retData.value(QStringLiteral("msgs")).toList();
+    const int n = batch.size();
+    const int reqCount = retData.value(QStringLiteral("reqCount")).toInt();
+    if (!hasMore && n == reqCount)
+        hasMore = true;
+    if (n <= 0 && askServer) {
+        CWQChatPaneServices::instance()->queryMessagesHistory(
+            platId(), chatItem->dialogId, oldestServerId, reqCount);
+        return;
+    }
+    if (n <= 0) {
+        finishHistory(hasMore);
+        return;
+    }
+    if (!chatItem->isStored) {
+        chatItem->isStored = 1;
+        CWQChatListDB::addChatItem(
+            platId(), chatItem->dialogId, chatItem->dialogType, chatItem->name, chatItem->headerResId);
+        CWQChatPaneServices::instance()->requestChatItem(chatItem->dialogId);
+    }
+    int start = 0;
+    if (!msgs.isEmpty()) {
+        const quint64 oldest = quint64(msgs.first()->sendTime);
+        while (start < n && quint64(messageFrom(batch.at(start)).sendTime) >= oldest)
+            ++start;
+    }
+    if (start >= n) {
+        finishHistory(hasMore);
+        return;
+    }
+    QVector<MsgShowItem> items;
+    QList<CWQModelUserMessage*> added;
+    quint64 ref = 0;
+    for (int i = n - 1; i >= start; --i) {
+        auto* copy = new CWQModelUserMessage(messageFrom(batch.at(i)));
+        if (copy->sendingState == 1)
+            copy->sendingState = -2;
+        added.append(copy);
+        MsgShowItem item;
+        ref = applyTimeLabel(item, quint64(copy->sendTime), ref);
+        prepareMsgItem(item, copy);
+        items.append(item);
+    }
+    for (int i = 0; i < added.size(); ++i)
+        msgs.insert(i, added.at(i));
+    messageView->prependMsgs(items, chatItem);
+    for (const CWQModelUserMessage* msg : added)
+        if (noteOldestMsg(msg))
+            break;
+    finishHistory(hasMore);
+}
+
+void CWQChatDetailView::watchResource(const QString& id)
+{
+    if (!id.isEmpty() && !resourceIds.contains(id))
+        resourceIds.insert(id, ResourceWaiterRef::create());
+}
+
+void CWQChatDetailView::slotCheckDisplayRes(const QString& resId, qulonglong)
+{
+    watchResource(resId);
+}
+
+void CWQChatDetailView::forgetUploadsOf(quint64 msgId)
+{
+    for (auto it = resourceIds.begin(); it != resourceIds.end();) {
+        if (it.value() && it.value()->messageId == msgId)
+            it = resourceIds.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CWQChatDetailView::clearPane()
+{
+    const quint64 uPlatId = platId();
+    for (auto it = resourceIds.cbegin(); it != resourceIds.cend(); ++it)
+        CWQChatPaneServices::instance()->cancelTransfer(uPlatId, it.key());
+    resourceIds.clear();
+    delete groupSelf;
+    groupSelf = nullptr;
+    qDeleteAll(msgs);
+    msgs.clear();
+}

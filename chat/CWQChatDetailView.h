@@ -1,0 +1,215 @@
+#pragma once
+
+#include "chat/MsgShowItem.h"
+#include "chat/MsgViewServices.h"
+#include "core/WQNR.h"
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <limits>
+
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QVBoxLayout;
+class CKLModelConvGroupMember;
+class CKLModelDocument;
+class CWQButtonCapture;
+class CWQChatEdit;
+class CWQModelChatItem;
+class CWQModelResourceInfo;
+class CWQModelUserMessage;
+class MsgShowWidget;
+
+namespace Ui {
+// The pane's form: the message view above the tool row, the input and the send row.
+class CWQChatDetailView {
+public:
+    void setupUi(QWidget* pane);
+
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QSplitter* splitter = nullptr;
+    MsgShowWidget* messageView = nullptr;
+    QWidget* layoutWidget = nullptr;
+    QVBoxLayout* verticalLayout = nullptr;
+    QHBoxLayout* horizontalLayout = nullptr;
+    QPushButton* btnFace = nullptr;
+    CWQButtonCapture* btnCapture = nullptr;
+    QPushButton* btnPicture = nullptr;
+    QPushButton* btnFile = nullptr;
+    CWQChatEdit* edtMsg = nullptr;
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+    QLabel* lblSentHint = nullptr;
+    QPushButton* btnSend = nullptr;
+    QPushButton* btnEnter = nullptr;
+};
+} // namespace Ui
+
+// One entry of the pane's resource table. An upload waiter names its message by local id,
+// never by address: a message revoked, deleted or resent while its uploads run leaves no
+// pointer behind, and an upload that ends after its message left the pane sends nothing.
+// Entries are shared by the keys of one message and freed with the last key.
+struct ResourceWaiter {
+    quint64 messageId = 0; // 0: a mark, the resource is only to be refreshed when it arrives
+    QAtomicInt pending = 0;
+};
+using ResourceWaiterRef = QSharedPointer<ResourceWaiter>;
+
+// The pane that shows one conversation: its messages in the web view, the input below,
+// sending, drafts, mentions, the message menu and the in-page link actions.
+class CWQChatDetailView : public QWidget, public MsgShowOwner, protected Ui::CWQChatDetailView {
+    Q_OBJECT
+
+public:
+    using Attachment = QPair<QString, int>;
+
+    explicit CWQChatDetailView(QWidget* parent = nullptr);
+    ~CWQChatDetailView() override;
+
+    void setChatItem(CWQModelChatItem* item);
+    CWQModelChatItem* getChatItem() const { return chatItem; }
+    MsgShowWidget* view() const { return messageView; }
+    CWQChatEdit* inputBox() const { return edtMsg; }
+    QPushButton* sendButton() const { return btnSend; }
+    QPushButton* faceButton() const { return btnFace; }
+
+    // Message list.
+    int findMsgIndex(qulonglong id, CWQModelUserMessage** found) const;
+    int findMsgInsertPos(const CWQModelUserMessage* msg, int& existIndex) const;
+    const CWQModelUserMessage* findShownMessage(quint64 msgId) const override;
+    const QList<CWQModelUserMessage*>& messages() const { return msgs; }
+    void showMsg(CWQModelUserMessage* msg, int existIndex, int insertPos);
+    void showHistoryMsgs(const QVariantMap& retData, bool hasMore, bool askServer);
+    void showSyncMsgs(const QVariantMap& retData);
+    quint64 applyTimeLabel(MsgShowItem& item, quint64 sendTime, quint64 refTime);
+    void watchResource(const QString& id);
+    const QHash<QString, ResourceWaiterRef>& resources() const { return resourceIds; }
+    void clearPane();
+
+    // Input.
+    QString getInputText() const;
+    void setInputText(const QString& text);
+    QString getSavedInputText() const { return savedInputText; }
+    void focusInputAt(int position);
+    void updateSendHint();
+    void updateEnterMenu();
+    void insertFaceText(const QString& text);
+
+    // Attachments.
+    const QList<Attachment>& getPendingAttachments() const { return pendingAttachments; }
+    void addPendingAttachments(const QList<Attachment>& list);
+    void setPendingAttachments(const QList<Attachment>& list);
+    void selectPicture();
+
+    // Sending.
+    bool checkOnline(int mode);
+    bool checkGagged();
+    bool checkFileSize(CWQModelResourceInfo& info, const Attachment& entry);
+    void sendMsg(const QString& text, bool fromInput, const QList<Attachment>& attachments,
+        const CKLModelDocument* doc);
+    void sendFiles(const QStringList& paths);
+    void resendMessage(CWQModelUserMessage* msg);
+    static bool isFileAttachment(const CWQModelUserMessage& msg);
+    int queuedFiles() const { return fileQueue.size(); }
+
+    // Drafts.
+    bool leaveChat(quint64 uPlatId, bool quit);
+    void restoreDraft();
+    void refreshDialogInfo();
+
+    // Messages of the menu and the links. The menu's entries by their data values, in order.
+    QList<int> menuEntries(const CWQModelUserMessage& msg);
+    void runMenuAction(CWQModelUserMessage* msg, int action, const QVariant& selected = QVariant());
+    void sendFileSaveMsgForLocal(const QString& destination, qulonglong msgId);
+
+signals:
+    void signalShowTopToolTip(QString mark);
+
+public slots:
+    void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,
+        const QVariantMap& retData);
+    void onNotifyResource(qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
+    void slotClickedFromWebkit(const QUrl& url);
+    void slotCheckDisplayRes(const QString& resId, qulonglong msgId);
+    void onFetchHistoryMsg(int pos);
+    void slotWebkitInitFinished(bool bOK);
+    void on_btnFace_clicked();
+    void on_BtnFace_MenuHide();
+    void on_btnPicture_clicked();
+    void on_btnFile_clicked();
+    void on_btnSend_clicked();
+    void on_btnEnter_clicked();
+    void on_edtMsg_textChanged();
+    void on_btnCapture_clicked();
+    void on_messageView_signalContextMenuForMsgId(const QString& msgId, const QVariant& selectedVar);
+    void onMsg_MenuTriggered(QAction* action);
+    void onpasteData();
+    void onbtnEnter_MenuTriggered(QAction* action);
+    void onBtnEnter_MenuHide();
+    void onbtnFile_MenuTriggered(QAction* action);
+    void onBtnFile_MenuHide();
+    void onSelectAtMemberName(const QString& name);
+    void on_messageView_signalSingleClickedForHeadIcon(
+        const QString& strClassName, const QString& msgId, const QVariantMap& metaInfo);
+    void on_selectDocSend(CKLModelDocument* myDoc);
+    void onAtMemberWidgetHide();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // A message as a notification carries it: a value, an address or a map.
+    static CWQModelUserMessage messageFrom(const QVariant& value);
+    quint64 platId() const;
+    // The conversation list that shows this pane, or null (a pane shown on its own).
+    class CWQChatlistTab* listTab() const;
+    void showTip(const QString& text);
+    void prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg);
+    bool noteOldestMsg(const CWQModelUserMessage* msg);
+    void finishHistory(bool hasMore);
+    void appendShown(CWQModelUserMessage* msg, MsgShowItem& item);
+    // Drops every table key whose waiter uploads for that message.
+    void forgetUploadsOf(quint64 msgId);
+    void releaseWaiter(const QString& key);
+    void uploadEnded(
+        const QString& resID, int statCode, const ResourceWaiterRef& waiter, const QVariantMap& mapData);
+    void refreshShownResource(const QString& resID, int statCode, const QVariantMap& mapData);
+    void forwardFromHere(const QVariantMap& retData);
+    void runDocumentLink(
+        const QString& op, const QString& first, const QString& second, const QString& resId);
+    bool openableNotePath(const CWQModelUserMessage* msg, QString* path) const;
+    void detectMention();
+    void closeFacePicker();
+    void markRowFailed(quint64 msgId);
+
+    CWQModelChatItem* chatItem = nullptr;
+    CKLModelConvGroupMember* groupSelf = nullptr;
+    QString savedInputText;
+    QHash<QString, ResourceWaiterRef> resourceIds;
+    QList<Attachment> pendingAttachments;
+    QList<Attachment> savedAttachments;
+    QStringList fileQueue;
+    QList<CWQModelUserMessage*> msgs;
+    CWQModelUserMessage* menuMsg = nullptr;
+    QMenu* menuWidget = nullptr;
+    quint64 oldestServerId = 0;
+    quint64 oldestSendTime = std::numeric_limits<quint64>::max();
+    quint64 lastLabelTime = 0;
+    QMenu* mentionMenu = nullptr;
+    bool insertingMention = false;
+    bool historyPending = false;
+    int fileTimer = 0;
+};

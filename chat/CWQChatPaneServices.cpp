@@ -1,0 +1,189 @@
+#include "chat/CWQChatPaneServices.h"
+
+#include "chat/ChatLog.h"
+#include "core/CWQCommonFile.h"
+#include "core/CWQUtil.h"
+#include "modules/CWQBuilder.h"
+#include "records/CWQModelUserMessage.h"
+#include "records/ConversationRecords.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CKLConvGroupDB.h"
+#include "store/CKLUserMessageDB.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+CWQChatPaneServices* installed = nullptr;
+}
+
+CWQChatPaneServices* CWQChatPaneServices::instance()
+{
+    static CWQChatPaneServices defaults;
+    return installed ? installed : &defaults;
+}
+
+void CWQChatPaneServices::install(CWQChatPaneServices* services)
+{
+    installed = services;
+}
+
+quint64 CWQChatPaneServices::currentPlatId()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentUPlatId() : 0;
+}
+
+QString CWQChatPaneServices::currentUserUniId()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentUserUniId() : QString();
+}
+
+bool CWQChatPaneServices::isOnline(quint64 uPlatId)
+{
+    return CWQBuilder::exists() && CWQBuilder::instance()->getUserStatus(uPlatId) == WQ::WQUserOnline;
+}
+
+bool CWQChatPaneServices::isQuitting()
+{
+    return CWQBuilder::exists() && CWQBuilder::instance()->isQuitStatus();
+}
+
+QString CWQChatPaneServices::ownDisplayName()
+{
+    return QString();
+}
+
+quint64 CWQChatPaneServices::sendMessage(quint64 uPlatId, CWQModelUserMessage* message, int type)
+{
+    // Without the module only the store half is done; nothing goes out.
+    std::unique_ptr<CWQModelUserMessage> owned(message);
+    if (!(type & 1))
+        return 0;
+    const qint64 id = CKLUserMessageDB::updateDraftOrAddMessage(uPlatId, owned.get(), !(type & 4));
+    return id > 0 ? quint64(id) : 0;
+}
+
+void CWQChatPaneServices::sendInstantMessage(quint64, CWQModelUserMessage* message)
+{
+    delete message;
+}
+
+void CWQChatPaneServices::resendMessageById(quint64, quint64) { }
+void CWQChatPaneServices::revokeMessage(quint64, const QString&, quint64, quint64, const QString&) { }
+void CWQChatPaneServices::deleteQunMessage(quint64, const QString&, quint64, quint64) { }
+void CWQChatPaneServices::queryMessagesHistory(quint64, const QString&, quint64, int) { }
+void CWQChatPaneServices::reconnect(quint64) { }
+
+bool CWQChatPaneServices::generateResInfo(const QString& path, CWQModelResourceInfo& info)
+{
+    const QString local = path.startsWith(QLatin1String("file://")) ? QUrl(path).toLocalFile() : path;
+    const QFileInfo file(local);
+    if (!file.isFile())
+        return false;
+    info.fileName = file.fileName();
+    info.size = file.size();
+    info.fileSize = file.size();
+    info.localPath = file.absoluteFilePath();
+    info.mimeType = CWQUtil::getMimeType(file.fileName());
+    // The module names resources by content; until it is there the local path stands in.
+    info.resourceId = file.absoluteFilePath();
+    return true;
+}
+
+void CWQChatPaneServices::postResource(quint64, const CWQModelResourceInfo&) { }
+
+CWQModelResourceInfo* CWQChatPaneServices::retryPostResource(quint64, const QString&, bool)
+{
+    return nullptr;
+}
+
+void CWQChatPaneServices::cancelTransfer(quint64, const QString&) { }
+
+QString CWQChatPaneServices::getRealResPath(quint64, const QString&)
+{
+    return QString();
+}
+
+int CWQChatPaneServices::openResFile(quint64, const QString&)
+{
+    return 0;
+}
+
+void CWQChatPaneServices::getResource(
+    quint64, const QString&, const QString&, const QVariantMap&, const QVariantMap&)
+{
+}
+void CWQChatPaneServices::setDataToClipboard(quint64, const QString&, const QString&, const QString&) { }
+void CWQChatPaneServices::markDialogBeenRead(quint64, const QString&, qint64, bool) { }
+void CWQChatPaneServices::getChatItemByDialogId(quint64, const QString&) { }
+void CWQChatPaneServices::getSortedChatItems(quint64, const QString&, bool) { }
+QList<CWQModelChatItem> CWQChatPaneServices::chatItemsOf(const QVariantMap& retData)
+{
+    // Rows travel as the addresses of records the receiver takes over.
+    QList<CWQModelChatItem> items;
+    for (const QVariant& entry : retData.value(QStringLiteral("items")).toList()) {
+        std::unique_ptr<CWQModelChatItem> item(reinterpret_cast<CWQModelChatItem*>(entry.toULongLong()));
+        if (item)
+            items.append(*item);
+    }
+    return items;
+}
+
+void CWQChatPaneServices::requestChatItem(const QString&) { }
+
+QVariantList CWQChatPaneServices::searchMembers(quint64 uPlatId, const QString& dialogId, const QString& key)
+{
+    return CKLConvGroupDB::searchMemberByGroupID(uPlatId, dialogId, key);
+}
+void CWQChatPaneServices::ensureForwardTarget(const QString&, int, const QVariantMap&) { }
+void CWQChatPaneServices::createFavorite(quint64, quint64, const QString&) { }
+void CWQChatPaneServices::inviteContact(quint64, const QString&, const QString&, const QString&) { }
+void CWQChatPaneServices::openForwardToNewChat(const QVariantMap&) { }
+
+void CWQChatPaneServices::openLocalFile(const QString& path)
+{
+    CWQUtil::openLocalFile(path);
+}
+
+void CWQChatPaneServices::showInFolder(const QString& path)
+{
+    CWQUtil::showInFolder(path);
+}
+
+int CWQChatPaneServices::messageBox(const QString& text, bool withCancel, const QString& okText)
+{
+    CWQMessageBoxDialog box;
+    box.setTitle(QObject::tr("Hint"));
+    box.setMessage(text);
+    box.setCancelVisible(withCancel);
+    if (!okText.isEmpty())
+        box.setOkText(okText);
+    return box.exec();
+}
+
+QStringList CWQChatPaneServices::getOpenFilePaths(QWidget* parent, int kind)
+{
+    const QString filter
+        = kind == 1 ? QObject::tr("Images (*.png *.jpg *.jpeg *.bmp)") : QObject::tr("All Files (*)");
+    return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+}
+
+QString CWQChatPaneServices::getOpenFilePath(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent);
+}
+
+QString CWQChatPaneServices::saveFile(const QString& source)
+{
+    return QFileDialog::getSaveFileName(
+        nullptr, QObject::tr("Save As"), QFileInfo(source).fileName(), QObject::tr("All Files(*.*)"));
+}
+
+QWidget* CWQChatPaneServices::mainWindow()
+{
+    return nullptr;
+}

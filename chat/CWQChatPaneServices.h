@@ -1,0 +1,86 @@
+#pragma once
+
+#include "records/CWQModelResourceInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+class QWidget;
+class CWQModelChatItem;
+class CWQModelUserMessage;
+
+// What the chat pane, its pickers and the forward dialog ask of the modules and the
+// controller. The application installs the module-backed form at start-up; the defaults
+// keep to the local store and answer like a client that is not signed in.
+class CWQChatPaneServices {
+public:
+    virtual ~CWQChatPaneServices() = default;
+
+    static CWQChatPaneServices* instance();
+    // nullptr restores the defaults. Not owned.
+    static void install(CWQChatPaneServices* services);
+
+    // Registry.
+    virtual quint64 currentPlatId();
+    virtual QString currentUserUniId();
+    virtual bool isOnline(quint64 uPlatId);
+    virtual bool isQuitting();
+    virtual QString ownDisplayName();
+
+    // User-message module; the record passed in is taken over in every case.
+    // type bits: 1 store (over the draft row when there is one), 2 send now, 4 a new row.
+    virtual quint64 sendMessage(quint64 uPlatId, CWQModelUserMessage* message, int type);
+    virtual void sendInstantMessage(quint64 uPlatId, CWQModelUserMessage* message);
+    virtual void resendMessageById(quint64 uPlatId, quint64 msgId);
+    virtual void revokeMessage(quint64 uPlatId, const QString& dialogId, quint64 msgId, quint64 serverId,
+        const QString& recordDomain);
+    virtual void deleteQunMessage(quint64 uPlatId, const QString& dialogId, quint64 msgId, quint64 serverId);
+    virtual void queryMessagesHistory(quint64 uPlatId, const QString& dialogId, quint64 firstId, int count);
+    virtual void reconnect(quint64 uPlatId);
+
+    // Resource module.
+    virtual bool generateResInfo(const QString& path, CWQModelResourceInfo& info);
+    virtual void postResource(quint64 uPlatId, const CWQModelResourceInfo& info);
+    // The record queued again (the caller owns it), or null when nothing is left to upload.
+    virtual CWQModelResourceInfo* retryPostResource(
+        quint64 uPlatId, const QString& resId, bool notifyProgress);
+    virtual void cancelTransfer(quint64 uPlatId, const QString& resId);
+    virtual QString getRealResPath(quint64 uPlatId, const QString& resId);
+    virtual int openResFile(quint64 uPlatId, const QString& resId);
+    virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder,
+        const QVariantMap& options, const QVariantMap& retMap);
+    virtual void setDataToClipboard(
+        quint64 uPlatId, const QString& message, const QString& extraContent, const QString& attachmentResId);
+
+    // Conversation-list module and tab.
+    virtual void markDialogBeenRead(quint64 uPlatId, const QString& dialogId, qint64 lastReadId, bool sync);
+    virtual void getChatItemByDialogId(quint64 uPlatId, const QString& dialogId);
+    // Answered by NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS with "forwardUsage".
+    virtual void getSortedChatItems(quint64 uPlatId, const QString& key, bool forwardUsage);
+    // The rows of a sorted-list reply, as values.
+    virtual QList<CWQModelChatItem> chatItemsOf(const QVariantMap& retData);
+    virtual void requestChatItem(const QString& dialogId);
+    // Normal members of the group whose pinyin name holds the key, as member maps.
+    virtual QVariantList searchMembers(quint64 uPlatId, const QString& dialogId, const QString& key);
+    virtual void ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& payload);
+
+    // Other modules and windows.
+    virtual void createFavorite(quint64 uPlatId, quint64 serverId, const QString& dialogId);
+    virtual void inviteContact(
+        quint64 uPlatId, const QString& name, const QString& photoResId, const QString& userUniId);
+    virtual void openForwardToNewChat(const QVariantMap& payload);
+
+    // Controller.
+    virtual void openLocalFile(const QString& path);
+    virtual void showInFolder(const QString& path);
+    // 1 for OK, 0 for Cancel.
+    virtual int messageBox(const QString& text, bool withCancel, const QString& okText = QString());
+    virtual QStringList getOpenFilePaths(QWidget* parent, int kind);
+    virtual QString getOpenFilePath(QWidget* parent);
+    virtual QString saveFile(const QString& source);
+    // Where pop-ups are placed: the main window, or null.
+    virtual QWidget* mainWindow();
+};

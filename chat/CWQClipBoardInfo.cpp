@@ -1,0 +1,218 @@
+#include "chat/CWQClipBoardInfo.h"
+
+#include "chat/ChatLog.h"
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+const QMimeData* mime()
+{
+    return QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !canonical.isEmpty() && !root.isEmpty() && canonical.startsWith(root + QLatin1Char('/'));
+}
+} // namespace
+
+CWQClipBoardInfo* CWQClipBoardInfo::instance()
+{
+    static CWQClipBoardInfo* info = new CWQClipBoardInfo;
+    return info;
+}
+
+void CWQClipBoardInfo::getClipBoardInfo()
+{
+    const QMimeData* data = mime();
+    if (!data)
+        return;
+    qCDebug(lcChat) << "listFormats:" << data->formats();
+    if (data->hasImage())
+        qCDebug(lcChat) << "has hasImage";
+    if (data->hasHtml())
+        qCDebug(lcChat) << "has hasHtml:" << data->html();
+    if (data->hasText())
+        qCDebug(lcChat) << "has hasText:" << data->text();
+    for (const QUrl& url : data->urls())
+        qCDebug(lcChat) << "has hasUrls:" << url.toString();
+    if (data->hasColor())
+        qCDebug(lcChat) << "has hasColor:" << data->colorData();
+}
+
+QString CWQClipBoardInfo::getClipBoardHtmlInfo()
+{
+    const QMimeData* data = mime();
+    return data && data->hasHtml() ? data->html() : QString();
+}
+
+void CWQClipBoardInfo::setClipBoardHtmlInfo(const QString& html, const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setHtml(html);
+    data->setText(text);
+    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+bool CWQClipBoardInfo::canPaste()
+{
+    const QMimeData* data = mime();
+    return data && (data->hasImage() || data->hasHtml() || data->hasText());
+}
+
+bool CWQClipBoardInfo::mayUseLocalSource(const QString& source) const
+{
+    const QString path = QUrl(source).toLocalFile();
+    if (path.isEmpty())
+        return false;
+    const QMimeData* data = mime();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (data && !canonical.isEmpty()) {
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).canonicalFilePath() == canonical)
+                return true;
+    }
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    return isInside(path, settings->getCopypastePath())
+        || isInside(
+            path, QFileInfo(CWQUtil::getUrlImageCachePath(QStringLiteral("http://x/"))).absolutePath());
+}
+
+void CWQClipBoardInfo::getImagePath(QList<QPair<QString, int>>& paths)
+{
+    const QMimeData* data = mime();
+    if (!data)
+        return;
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        const QString folder = CWQSettingsGlobal::instance()->getCopypastePath();
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/cp_")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
+        image.save(file, "PNG");
+        if (QFileInfo::exists(file))
+            paths.append(qMakePair(QUrl::fromLocalFile(file).toDisplayString(), 0));
+        return;
+    }
+    if (!data->hasHtml())
+        return;
+    const QString html = data->html();
+    const QString resMark = QStringLiteral("WQRESID=\"");
+    const QString srcMark = QStringLiteral("src=\"");
+    int found = 0;
+    int p = html.indexOf(QLatin1String("<img"), 0, Qt::CaseInsensitive);
+    while (p >= 0 && found < 9) {
+        const int res = html.indexOf(resMark, p);
+        if (res >= 0) {
+            const int start = res + resMark.size();
+            const int close = html.indexOf(QLatin1Char('"'), start);
+            if (close < 0)
+                break;
+            paths.append(qMakePair(html.mid(start, close - start), 1));
+            ++found;
+            p = html.indexOf(QLatin1String("<img"), close, Qt::CaseInsensitive);
+            continue;
+        }
+        const int src = html.indexOf(srcMark, p + 4, Qt::CaseInsensitive);
+        if (src < 0)
+            break;
+        const int start = src + srcMark.size();
+        const int close = html.indexOf(QLatin1Char('"'), start);
+        if (close < 0)
+            break;
+        QString source = html.mid(start, close - start);
+        p = html.indexOf(QLatin1String("<img"), close, Qt::CaseInsensitive);
+        if (source.size() == 8)
+            continue;
+        if (source.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+            || source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+            const QString cached = CWQUtil::getUrlImageCachePath(source);
+            if (!cached.isEmpty() && !CWQUtil::getPixmap(cached, false, 0, 0, false).isNull())
+                source = QStringLiteral("file:///") + cached;
+        } else if (!mayUseLocalSource(source)) {
+            qCInfo(lcChat) << "pasted html names a local file that was not pasted:" << source;
+            continue;
+        }
+        paths.append(qMakePair(source, 0));
+        ++found;
+    }
+}
+
+bool CWQClipBoardInfo::isDisplayExcelText()
+{
+    const QMimeData* data = mime();
+    if (!data || !data->hasHtml() || !data->hasText() || !data->hasImage())
+        return false;
+    const QString html = data->html();
+    const int a = html.indexOf(QLatin1String("xmlns:x=\""), 0, Qt::CaseInsensitive);
+    if (a <= 0)
+        return false;
+    const int b = html.indexOf(QLatin1String("xmlns=\""), 0, Qt::CaseInsensitive);
+    const QString part = b > a ? html.mid(a, b - a) : html.mid(a);
+    return part.contains(QLatin1String("excel"), Qt::CaseInsensitive);
+}
+
+bool CWQClipBoardInfo::isDisplayImageSourcepathText()
+{
+    return !getSendFilePath().isEmpty();
+}
+
+QStringList CWQClipBoardInfo::getSendFilePath()
+{
+    QStringList result;
+    const QMimeData* data = mime();
+    if (!data || !data->hasText() || !data->hasUrls())
+        return result;
+    const QString text = data->text();
+    for (const QUrl& url : data->urls()) {
+        const QString form = url.toString();
+        if (text.contains(form))
+            result << form;
+    }
+    return result;
+}
+
+bool CWQClipBoardInfo::isDisplayHttpFileORImg()
+{
+    const QMimeData* data = mime();
+    if (!data || !data->hasText() || !data->hasUrls() || data->hasImage())
+        return false;
+    for (const QUrl& url : data->urls())
+        if (!url.isLocalFile())
+            return true;
+    return false;
+}
+
+bool CWQClipBoardInfo::hasLocalFile()
+{
+    const QMimeData* data = mime();
+    if (!data || !data->hasUrls())
+        return false;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+QString CWQClipBoardInfo::getPlainText()
+{
+    const QMimeData* data = mime();
+    if (!data || !data->hasText())
+        return QString();
+    QString text = data->text();
+    text.remove(QChar(0xFFFC));
+    return text;
+}

@@ -1,0 +1,198 @@
+// The input's text rules and the clipboard reader: the length cut keeps whole characters and
+// emoticon codes, mentions keep their place, pasted html cannot pick local files to upload.
+#include "PaneTestSupport.h"
+
+#include "chat/CWQChatEdit.h"
+#include "chat/CWQChatInputRules.h"
+#include "chat/CWQClipBoardInfo.h"
+#include "chat/CWQFacePicker.h"
+#include "core/CKLFaceData.h"
+
+#include "support/VkTest.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+using namespace ChatTest;
+namespace Rules = CWQChatInputRules;
+
+class TestChatInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadSettings(); }
+
+    void cutKeepsWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        const QString face = CKLFaceData::instance()->getFaceItemByIndex(0, 0)->textFace;
+        const QString pair = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("plain") << QString(2100, QLatin1Char('a')) << 2000;
+        QTest::newRow("short") << QString(10, QLatin1Char('a')) << 10;
+        QTest::newRow("surrogate across the cut")
+            << QString(1999, QLatin1Char('a')) + pair + QStringLiteral("bb") << 1999;
+        QTest::newRow("surrogate before the cut")
+            << QString(1998, QLatin1Char('a')) + pair + QStringLiteral("bb") << 2000;
+        QTest::newRow("emoticon across the cut")
+            << QString(1998, QLatin1Char('a')) + face + QStringLiteral("bb") << 1998;
+        QTest::newRow("unknown bracket text is cut")
+            << QString(1998, QLatin1Char('a')) + QStringLiteral("[nope]") << 2000;
+    }
+    void cutKeepsWholeCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        const QString cut = Rules::cutToLimit(text);
+        QCOMPARE(cut.size(), expected);
+        QVERIFY(cut.isEmpty() || !cut.at(cut.size() - 1).isHighSurrogate());
+        QCOMPARE(text.left(cut.size()), cut);
+    }
+
+    void mentionKeepsItsPlaceWithLeadingBlanks()
+    {
+        // "   hi @al|x": the key and the insertion use the box's own positions.
+        const QString text = QStringLiteral("   hi @alx");
+        const int cursor = 9;
+        const Rules::MentionKey key = Rules::mentionKeyAt(text, cursor);
+        QCOMPARE(key.at, 6);
+        QCOMPARE(key.key, QStringLiteral("al"));
+        const Rules::MentionInsert done = Rules::insertMention(text, cursor, QStringLiteral("Alice"));
+        QCOMPARE(done.text, QStringLiteral("   hi @Alice x"));
+        QCOMPARE(done.cursor, 13);
+        QCOMPARE(Rules::mentionKeyAt(QStringLiteral("abc"), 0).at, -1);
+        QCOMPARE(Rules::insertMention(QStringLiteral("no at"), 3, QStringLiteral("A")).text,
+            QStringLiteral("no at"));
+    }
+
+    void pastedHtmlNeverPicksALocalFile()
+    {
+        QTemporaryDir dir;
+        const QString secret = dir.filePath(QStringLiteral("secret.png"));
+        QImage(4, 4, QImage::Format_RGB32).save(secret);
+        const QString html = QStringLiteral("<html><body><img src=\"file://%1\"><img src=\"12345678\">"
+                                            "<img src=\"https://example.invalid/a.png\"></body></html>")
+                                 .arg(secret);
+        auto* data = new QMimeData;
+        data->setHtml(html);
+        QApplication::clipboard()->setMimeData(data);
+        QList<QPair<QString, int>> found;
+        CWQClipBoardInfo::instance()->getImagePath(found);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().first, QStringLiteral("https://example.invalid/a.png"));
+
+        // The same html with the file itself on the clipboard: the user pasted that file.
+        data = new QMimeData;
+        data->setHtml(html);
+        data->setUrls({ QUrl::fromLocalFile(secret) });
+        QApplication::clipboard()->setMimeData(data);
+        found.clear();
+        CWQClipBoardInfo::instance()->getImagePath(found);
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.first(), qMakePair(QStringLiteral("file://") + secret, 0));
+    }
+
+    void pastedHtmlGivesAtMostNineServerPictures()
+    {
+        QString html;
+        for (int i = 0; i < 12; ++i)
+            html += QStringLiteral("<img WQRESID=\"r%1\" src=\"x\">").arg(i);
+        auto* data = new QMimeData;
+        data->setHtml(html);
+        QApplication::clipboard()->setMimeData(data);
+        QList<QPair<QString, int>> found;
+        CWQClipBoardInfo::instance()->getImagePath(found);
+        QCOMPARE(found.size(), 9);
+        QCOMPARE(found.at(8), qMakePair(QStringLiteral("r8"), 1));
+        data = new QMimeData;
+        data->setText(QStringLiteral("a") + QChar(0xFFFC) + QStringLiteral("b"));
+        QApplication::clipboard()->setMimeData(data);
+        QCOMPARE(CWQClipBoardInfo::instance()->getPlainText(), QStringLiteral("ab"));
+        QVERIFY(CWQClipBoardInfo::instance()->canPaste());
+    }
+
+    void pasteOfTextHtmlAndAFile()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("pasted text"));
+        QApplication::clipboard()->setMimeData(data);
+        pane->onpasteData();
+        QCOMPARE(pane->getInputText(), QStringLiteral("pasted text"));
+
+        data = new QMimeData;
+        data->setHtml(QStringLiteral("<b>x</b><img WQRESID=\"pic_1\">"));
+        data->setText(QStringLiteral(" and more"));
+        QApplication::clipboard()->setMimeData(data);
+        pane->onpasteData();
+        QCOMPARE(pane->getPendingAttachments().size(), 1);
+        QCOMPARE(pane->getPendingAttachments().first(), qMakePair(QStringLiteral("pic_1"), 1));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("report.zip"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("zip");
+        out.close();
+        data = new QMimeData;
+        data->setUrls({ QUrl::fromLocalFile(file) });
+        data->setText(QUrl::fromLocalFile(file).toString());
+        QApplication::clipboard()->setMimeData(data);
+        pane->setPendingAttachments({});
+        pane->onpasteData();
+        QCOMPARE(fx.services.boxes.last(), QStringLiteral("Do you want to send 1 file?"));
+        QCOMPARE(pane->queuedFiles(), 1);
+    }
+
+    void ctrlVAndEnterFollowTheSetting()
+    {
+        CWQChatEdit edit;
+        QSignalSpy send(&edit, &CWQChatEdit::sendKeyPress);
+        QSignalSpy paste(&edit, &CWQChatEdit::pasteKeyPress);
+        CWQSettingsGlobal::instance()->setIsEnterSend(true);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QTest::keyClick(&edit, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(send.size(), 2);
+        QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("\n"));
+        CWQSettingsGlobal::instance()->setIsEnterSend(false);
+        QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(send.size(), 3);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(paste.size(), 1);
+        CWQSettingsGlobal::instance()->setIsEnterSend(true);
+    }
+
+    void facePickerPagesAndClicks()
+    {
+        PaneFixture fx;
+        CWQFacePicker* picker = CWQFacePicker::shared(true, fx.pane.get());
+        QVERIFY(picker);
+        QCOMPARE(picker->pages()->count(), CKLFaceData::instance()->getFaceGroupCount());
+        auto* area = qobject_cast<QScrollArea*>(picker->pages()->widget(0));
+        auto* grid = area->widget()->findChild<QGridLayout*>();
+        const int faces = CKLFaceData::instance()->getFaceCount(0);
+        QCOMPARE(grid->rowCount(), (faces + 7) / 8);
+        const QList<QFaceButton*> buttons = area->widget()->findChildren<QFaceButton*>();
+        QCOMPARE(buttons.size(), faces);
+        buttons.first()->click(); // nobody bound: nothing happens
+        QVERIFY(fx.pane->getInputText().isEmpty());
+        picker->bindPane(fx.pane.get());
+        buttons.first()->click();
+        QCOMPARE(fx.pane->getInputText(), CKLFaceData::instance()->getFaceItemByIndex(0, 0)->textFace);
+        QWidget* menu = picker->parentWidget();
+        menu->show();
+        QVERIFY(picker->isVisible());
+        picker->grab().save(outputFolder() + QStringLiteral("/face_picker.png"));
+        menu->hide();
+        QVERIFY(!picker->boundPane());
+    }
+};
+
+VK_TEST_MAIN(TestChatInput)
+#include "tst_chatinput.moc"

@@ -1,0 +1,408 @@
+// The chat pane over fake module services: what it stores and sends for texts, emoticons,
+// pictures and files, the limits, the upload table when messages go away, the sent state
+// only after the server's answer, drafts, forwarding, revoke, failed sends and the files a
+// message may open.
+#include "PaneTestSupport.h"
+
+#include "chat/CWQChatEdit.h"
+#include "chat/CWQChatInputRules.h"
+#include "core/CKLFaceData.h"
+#include "core/CWQNotifyCenter.h"
+
+#include "support/VkTest.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace ChatTest;
+
+namespace {
+QString makeFile(const QTemporaryDir& dir, const QString& name, qint64 size)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    if (name.endsWith(QLatin1String(".png")) && size > 0)
+        QImage(8, 8, QImage::Format_RGB32).save(&file, "PNG");
+    else if (size > 0)
+        file.resize(size);
+    return path;
+}
+
+QString tip(const CWQChatDetailView& pane)
+{
+    return pane.view()->tipLabel()->text();
+}
+
+void notify(WQNR::NOTIFY_TYPE type, int code, const QVariantMap& map, const QString& desc = QString())
+{
+    CWQNotifyCenter::instance()->wqNotifyRefresh(7, type, code, desc, map);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+class TestChatPane : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        loadSettings();
+        CWQNotifyCenter::registerMetaTypes();
+    }
+
+    void textAndEmoticonAreSentAndShownSentOnlyAfterTheAnswer()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        pane->on_btnSend_clicked();
+        QCOMPARE(tip(*pane), QStringLiteral("You can't send empty message."));
+        QVERIFY(fx.services.stored.isEmpty());
+        const QString face = CKLFaceData::instance()->getFaceItemByIndex(0, 1)->textFace;
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("  hello "));
+        pane->insertFaceText(face);
+        QVERIFY(pane->sendButton()->isEnabled());
+        pane->on_btnSend_clicked();
+        QCOMPARE(fx.services.stored.size(), 1);
+        QCOMPARE(fx.services.stored.first().type, 3);
+        QCOMPARE(fx.services.stored.first().msg.message, QStringLiteral("hello ") + face);
+        QVERIFY(pane->getInputText().isEmpty());
+        QCOMPARE(pane->messages().size(), 1);
+        const quint64 id = quint64(pane->messages().first()->id);
+        QCOMPARE(int(pane->messages().first()->sendingState), 1);
+        QCOMPARE(count(*pane->view(), QStringLiteral("#Root_%1").arg(id)), 1);
+        QVERIFY(js(*pane->view(), QStringLiteral("document.body.innerHTML"))
+                    .toString()
+                    .contains(QStringLiteral("<img")));
+        notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), id },
+                { QStringLiteral("serverId"), 9001 },
+                { QStringLiteral("sendTime"), pane->messages().first()->sendTime } });
+        QCOMPARE(int(pane->messages().first()->sendingState), 0);
+        QCOMPARE(pane->messages().first()->serverId, 9001);
+        pane->grab().save(outputFolder() + QStringLiteral("/chat_pane.png"));
+    }
+
+    void pictureAndFileWaitForTheirUploadsThenTheServer()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        const QString picture = makeFile(dir, QStringLiteral("a.png"), 1);
+        pane->addPendingAttachments({ qMakePair(picture, 0) });
+        pane->on_btnSend_clicked();
+        QCOMPARE(fx.services.stored.size(), 1);
+        QCOMPARE(fx.services.stored.first().type, 1); // stored now, sent after the upload
+        QCOMPARE(fx.services.stored.first().msg.contentType, 1);
+        QCOMPARE(fx.services.posted.size(), 1);
+        const QString resId = fx.services.posted.first().resourceId;
+        QVERIFY(pane->resources().value(resId));
+        // One picture, one thumbnail in its bubble.
+        const qint64 pictureId = pane->messages().first()->id;
+        QCOMPARE(count(*pane->view(), QStringLiteral("#Root_%1 img[class*=\"_200\"]").arg(pictureId)), 1);
+        CWQNotifyCenter::instance()->wqNotifyResource(7, resId, 0,
+            { { QStringLiteral("currSize"), 0 }, { QStringLiteral("totalSize"), 0 },
+                { QStringLiteral("x"), 1 } });
+        QCoreApplication::processEvents();
+        QCOMPARE(fx.services.instant.size(), 1);
+        QVERIFY(!pane->resources().contains(resId));
+        // Uploaded is not sent: the bubble shows "sent" only once the server has answered.
+        QCOMPARE(int(pane->messages().first()->sendingState), 1);
+
+        const QString file = makeFile(dir, QStringLiteral("b.zip"), 300);
+        pane->sendMsg(QString(), false, { qMakePair(file, 0) }, nullptr);
+        QCOMPARE(fx.services.stored.last().type, 5);
+        QVERIFY(fx.services.stored.last().msg.attachmentName.startsWith(QStringLiteral("b.zip, ")));
+    }
+
+    void limitsOfTheInput()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        pane->sendMsg(
+            QString(), false, { qMakePair(makeFile(dir, QStringLiteral("empty.bin"), 0), 0) }, nullptr);
+        QCOMPARE(tip(*pane), QStringLiteral("The file size should not be 0 byte."));
+        pane->sendMsg(
+            QString(), false, { qMakePair(makeFile(dir, QStringLiteral("big.bin"), 104857600), 0) }, nullptr);
+        QCOMPARE(tip(*pane), QStringLiteral("The file size should not beyond 100MB."));
+        QVERIFY(fx.services.stored.isEmpty());
+
+        QStringList files;
+        for (int i = 0; i < 21; ++i)
+            files << makeFile(dir, QStringLiteral("f%1.txt").arg(i), 5);
+        pane->sendFiles(files);
+        QCOMPARE(fx.services.boxes.last(), QStringLiteral("Please choose less than 20 files"));
+        files.removeLast();
+        pane->sendFiles(files + QStringList { dir.path() });
+        QCOMPARE(fx.services.boxes.last(),
+            QStringLiteral("Temporarily do not support folder to send, do you want to send other 20 files?"));
+        pane->sendFiles(files);
+        QCOMPARE(fx.services.boxes.last(), QStringLiteral("Sending previous files, please try later"));
+        QVERIFY(VkTest::waitUntil([&] { return fx.services.stored.size() == 20; }, 15000));
+        QCOMPARE(pane->queuedFiles(), 0);
+
+        // The 2 000-character cut, with a surrogate pair across it.
+        const QString pair = QString::fromUcs4(U"\U0001F600");
+        pane->inputBox()->setPlainText(QString(1999, QLatin1Char('a')) + pair + QStringLiteral("tail"));
+        QCOMPARE(pane->getInputText().size(), 1999);
+        QCOMPARE(tip(*pane),
+            QStringLiteral("The message is too long. Please separate it into several parts and send again."));
+        pane->inputBox()->setPlainText(
+            QStringLiteral("  ") + QString(2000, QLatin1Char('b')) + QStringLiteral("  "));
+        QCOMPARE(pane->getInputText().size(), 2000);
+    }
+
+    void revokeOrDeleteDuringAnUploadLeavesNothingBehind()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        pane->addPendingAttachments({ qMakePair(makeFile(dir, QStringLiteral("p1.png"), 1), 0),
+            qMakePair(makeFile(dir, QStringLiteral("p2.png"), 1), 0) });
+        pane->on_btnSend_clicked();
+        QCOMPARE(fx.services.posted.size(), 2);
+        CWQModelUserMessage shown = *pane->messages().first();
+        CWQModelUserMessage revoked = shown;
+        notify(WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                { QStringLiteral("msg"), QVariant::fromValue(revoked) } });
+        QVERIFY(pane->messages().isEmpty());
+        for (const CWQModelResourceInfo& info : fx.services.posted)
+            QVERIFY(!pane->resources().contains(info.resourceId));
+        // A late end of both uploads sends nothing and touches no freed record.
+        for (const CWQModelResourceInfo& info : fx.services.posted)
+            CWQNotifyCenter::instance()->wqNotifyResource(7, info.resourceId, 0,
+                { { QStringLiteral("currSize"), 0 }, { QStringLiteral("totalSize"), 0 },
+                    { QStringLiteral("x"), 1 } });
+        QCoreApplication::processEvents();
+        QVERIFY(fx.services.instant.isEmpty());
+
+        // A failed upload marks the message failed; resend restarts without stale entries.
+        pane->addPendingAttachments({ qMakePair(makeFile(dir, QStringLiteral("p3.png"), 1), 0) });
+        pane->on_btnSend_clicked();
+        const QString key = fx.services.posted.last().resourceId;
+        CWQNotifyCenter::instance()->wqNotifyResource(7, key, -1, { { QStringLiteral("x"), 1 } });
+        QCoreApplication::processEvents();
+        QCOMPARE(int(pane->messages().last()->sendingState), -2);
+        QVERIFY(!pane->resources().contains(key));
+        QCOMPARE(tip(*pane), QStringLiteral("Sending failed, please try again"));
+        pane->resendMessage(pane->messages().last());
+        QCOMPARE(fx.services.resentIds.size(), 1);
+        QCOMPARE(int(pane->messages().last()->sendingState), 1);
+    }
+
+    void failedWhileOfflineAndResentAfterwards()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        fx.services.online = false;
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("later"));
+        pane->on_btnSend_clicked();
+        QCOMPARE(tip(*pane), QStringLiteral("You can't send message while offline."));
+        QVERIFY(fx.services.stored.isEmpty());
+        fx.services.online = true;
+        pane->on_btnSend_clicked();
+        const quint64 id = quint64(pane->messages().first()->id);
+        notify(WQNR::NOTIFY_USERMESSAGE_SENT, -12,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), id } });
+        QCOMPARE(int(pane->messages().first()->sendingState), -2);
+        fx.services.boxAnswer = 1;
+        pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=send_%1_1&op=retry").arg(id)));
+        QCOMPARE(fx.services.boxes.last(), QStringLiteral("Resend this message?"));
+        QCOMPARE(fx.services.resentIds, QList<quint64> { id });
+        notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), id } });
+        QCOMPARE(int(pane->messages().first()->sendingState), 0);
+    }
+
+    void draftSurvivesSwitchingAndQuit()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("abc"));
+        pane->addPendingAttachments({ qMakePair(QStringLiteral("pic_1"), 1) });
+        QVERIFY(pane->leaveChat(7, false));
+        QCOMPARE(fx.services.stored.size(), 1);
+        QCOMPARE(int(fx.services.stored.first().msg.sendingState), -1);
+        QCOMPARE(fx.services.stored.first().msg.message, QStringLiteral("abc"));
+        QCOMPARE(
+            fx.services.stored.first().msg.extraContent, QStringLiteral("[{\"path\":\"pic_1\",\"type\":1}]"));
+        QVERIFY(!pane->leaveChat(7, false)); // unchanged: nothing written
+        QCOMPARE(fx.services.stored.size(), 1);
+
+        // Another pane for the same row (a restart) brings the draft back.
+        CWQChatDetailView again;
+        again.setChatItem(&fx.chat);
+        again.restoreDraft();
+        QCOMPARE(again.getInputText(), QStringLiteral("abc"));
+        QCOMPARE(again.getPendingAttachments().size(), 1);
+
+        // Quitting still writes the open conversation's draft, over the same row.
+        fx.services.quitting = true;
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("d"));
+        QVERIFY(pane->leaveChat(7, true));
+        QCOMPARE(fx.services.stored.size(), 2);
+        QCOMPARE(fx.services.stored.last().msg.message, QStringLiteral("abcd"));
+        QCOMPARE(fx.services.stored.last().msg.id, fx.services.stored.first().msg.id);
+
+        // Sending takes the draft's row over.
+        pane->on_btnSend_clicked();
+        QCOMPARE(fx.services.stored.last().msg.id, fx.services.stored.first().msg.id);
+        QVERIFY(!fx.chat.shouldShowDraft);
+    }
+
+    void forwardToTwoConversations()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("fwd me"));
+        pane->on_btnSend_clicked();
+        const quint64 id = quint64(pane->messages().first()->id);
+        pane->messages().first()->sendingState = 0;
+        QSignalSpy added(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        for (const QString& target :
+            { QStringLiteral("carol@vokara.test"), QStringLiteral("Qun-9@vokara.test") })
+            notify(WQNR::NOTIFY_FORWARD_MSG, 0,
+                { { QStringLiteral("srcDialogId"), fx.chat.dialogId }, { QStringLiteral("sourceType"), 0 },
+                    { QStringLiteral("dialogId"), target }, { QStringLiteral("msgId"), id },
+                    { QStringLiteral("dialogType"), target.startsWith(QLatin1String("Qun")) ? 0 : 2 } });
+        QCOMPARE(fx.services.stored.size(), 3);
+        QCOMPARE(fx.services.stored.at(1).type, 7);
+        QCOMPARE(fx.services.stored.at(1).msg.dialogId, QStringLiteral("carol@vokara.test"));
+        QCOMPARE(fx.services.stored.at(2).msg.dialogId, QStringLiteral("Qun-9@vokara.test"));
+        QCOMPARE(fx.services.stored.at(2).msg.message, QStringLiteral("fwd me"));
+        QCOMPARE(fx.services.stored.at(2).msg.serverId, 0);
+        int copies = 0;
+        for (const QList<QVariant>& call : added)
+            copies += call.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_USERMESSAGE_FORWARD_ADD;
+        QCOMPARE(copies, 2);
+        QCOMPARE(pane->messages().size(), 1); // the copies belong to the targets' panes
+    }
+
+    void receivedMessagesTakeTheirPlace()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        auto received = [&](qint64 id, qint64 time) {
+            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
+            msg.dialogId = fx.chat.dialogId;
+            msg.sendTime = time;
+            notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                    { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        };
+        received(1, 1000);
+        received(3, 3000);
+        received(2, 2000);
+        received(2, 2000);
+        QCOMPARE(pane->messages().size(), 3);
+        QCOMPARE(pane->messages().at(1)->id, 2);
+        QCOMPARE(count(*pane->view(), QStringLiteral("[id^=Root_]")), 3);
+        notify(WQNR::NOTIFY_USERMESSAGE_RECV, 500, { { QStringLiteral("dialogId"), fx.chat.dialogId } },
+            QStringLiteral("server says no"));
+        QCOMPARE(tip(*pane), QStringLiteral("server says no"));
+    }
+
+    void onlyOurOwnSavedFilesOpen()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        const QString file = makeFile(dir, QStringLiteral("saved.zip"), 3);
+        auto push = [&](qint64 id, qint64 serverId) {
+            CWQModelUserMessage msg = *message(id, 15, 1, QString());
+            msg.dialogId = fx.chat.dialogId;
+            msg.serverId = serverId;
+            msg.attachmentName = file;
+            msg.sendTime = 1000 + id;
+            notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                    { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        };
+        push(1, 555); // came from the server: its path was chosen by someone else
+        push(2, 0); // the note this client wrote after a save
+        pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=system_1_15&op=openFile")));
+        QVERIFY(fx.services.opened.isEmpty());
+        pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=system_2_15&op=openFile")));
+        QCOMPARE(fx.services.opened, QStringList { file });
+        pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=system_2_15&op=openDir")));
+        QCOMPARE(fx.services.folders, QStringList { file });
+    }
+
+    void menuEntriesFollowTheMessage_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("contentType");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QList<int>>("entries");
+        QTest::newRow("sent text") << 1 << 0 << 0 << 0 << QString() << QList<int> { 0, 1, 3, 4, 5, 6 };
+        QTest::newRow("received text") << 2 << 0 << 0 << 0 << QString() << QList<int> { 0, 1, 3, 4, 6 };
+        QTest::newRow("own failed text") << 1 << -2 << 0 << 0 << QString() << QList<int> { 0, 2, 6 };
+        QTest::newRow("vote") << 1 << 0 << 3 << 0 << QString() << QList<int> { 0, 3, 6 };
+        QTest::newRow("voice") << 2 << 0 << 0 << 1 << QStringLiteral("voice") << QList<int> { 1, 3, 6 };
+    }
+    void menuEntriesFollowTheMessage()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, state);
+        QFETCH(int, category);
+        QFETCH(int, contentType);
+        QFETCH(QString, mime);
+        QFETCH(QList<int>, entries);
+        PaneFixture fx;
+        CWQModelUserMessage msg = *message(
+            1, direction, contentType, mime == QLatin1String("voice") ? QString() : QStringLiteral("x"));
+        msg.sendingState = qint8(state);
+        msg.category = category;
+        msg.mimeType = mime;
+        QCOMPARE(fx.pane->menuEntries(msg), entries);
+    }
+
+    void replyQuotesAboveTheCursor()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        CWQModelUserMessage msg = *message(5, 2, 0, QStringLiteral("original"));
+        msg.dialogId = fx.chat.dialogId;
+        msg.sendTime = QDateTime(QDate(2026, 3, 4), QTime(9, 7)).toMSecsSinceEpoch();
+        notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        pane->runMenuAction(pane->messages().first(), 3);
+        QVERIFY(
+            pane->inputBox()->toPlainText().startsWith(QStringLiteral("\n\n[Reply]\nBob  03-04 09:07\n")));
+        QCOMPARE(pane->inputBox()->textCursor().position(), 0);
+        // Delete asks first and takes the bubble away.
+        fx.services.boxAnswer = 0;
+        pane->runMenuAction(pane->messages().first(), 6);
+        QCOMPARE(pane->messages().size(), 1);
+        fx.services.boxAnswer = 1;
+        pane->runMenuAction(pane->messages().first(), 6);
+        QVERIFY(pane->messages().isEmpty());
+        QCOMPARE(count(*pane->view(), QStringLiteral("#Root_5")), 0);
+    }
+
+    void clearingCancelsEveryTransferOnce()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        pane->addPendingAttachments({ qMakePair(makeFile(dir, QStringLiteral("c1.png"), 1), 0),
+            qMakePair(makeFile(dir, QStringLiteral("c2.png"), 1), 0),
+            qMakePair(makeFile(dir, QStringLiteral("c3.png"), 1), 0) });
+        pane->on_btnSend_clicked();
+        const int keys = pane->resources().size();
+        QVERIFY(keys >= 3);
+        pane->clearPane();
+        QCOMPARE(fx.services.cancelled.size(), keys);
+        QVERIFY(pane->messages().isEmpty());
+    }
+};
+
+VK_TEST_MAIN(TestChatPane)
+#include "tst_chatpane.moc"

@@ -1,0 +1,266 @@
+// The chat pane of one user against the local server with a second user signed in beside
+// it: what is typed and sent in the pane arrives at the other client, texts, emoticons,
+// pictures and files; the bubble shows "sent" only after the server's answer; a revoke
+// takes the message away; a message sent while the server is down is marked failed and
+// goes out when it is resent after the server is back.
+#include "ChatTestSupport.h"
+
+#include "../modules/MessageTestRig.h"
+
+#include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatEdit.h"
+#include "chat/CWQChatModuleServices.h"
+#include "core/CKLFaceData.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqUserMessage.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQSettings.h"
+#include "modules/CWQUniPlatManager.h"
+#include "records/CWQModelRealServerInfo.h"
+#include "records/ConversationRecords.h"
+#include "support/LocalServerFixture.h"
+#include "support/VkTest.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+using namespace ChatTest;
+
+namespace {
+const quint64 kPlatA = 7301;
+const quint64 kPlatB = 7302;
+const QString kUserB = QStringLiteral("10002@local.vokara");
+
+// The module services, with user A's platform as the pane's current one.
+class PlatformAServices : public CWQChatModuleServices {
+public:
+    quint64 currentPlatId() override { return kPlatA; }
+    // Confirmations are answered with OK; a modal box would wait for a user.
+    int messageBox(const QString&, bool, const QString&) override { return 1; }
+};
+} // namespace
+
+class TestChatPaneEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        loadSettings();
+        CWQNotifyCenter::registerMetaTypes();
+        CWQPtclTimings timings;
+        timings.checkIntervalMs = 100;
+        timings.requestTimeoutMs = 3000;
+        timings.reconnectPauseMs = 100;
+        CWQUniPlatManager::setConnectionTimings(timings);
+    }
+
+    void init()
+    {
+        m_state = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
+        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        CWQServiceStartup::install();
+        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
+        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
+        CWQProtocolLink::install(&m_link);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        m_log = std::make_unique<NotifyLog>();
+        CWQChatPaneServices::install(&m_services);
+    }
+
+    void cleanup()
+    {
+        m_pane.reset();
+        CWQChatPaneServices::install(nullptr);
+        CWQBuilder::destroy();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        m_log.reset();
+        m_server.reset();
+    }
+
+    void typedMessagesReachTheOtherUser()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        openPane();
+        const QString face = CKLFaceData::instance()->getFaceItemByIndex(0, 2)->textFace;
+        QTest::keyClicks(m_pane->inputBox(), QStringLiteral("hello Bob"));
+        m_pane->insertFaceText(face);
+        m_pane->on_btnSend_clicked();
+        QCOMPARE(m_pane->messages().size(), 1);
+        QVERIFY(VkTest::waitUntil([&] { return received().size() == 1; }, 10000));
+        QCOMPARE(received().first(), QStringLiteral("hello Bob") + face);
+        QVERIFY(VkTest::waitUntil([&] { return m_pane->messages().first()->sendingState == 0; }, 10000));
+        QVERIFY(m_pane->messages().first()->serverId > 0);
+
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString picture = m_state->filePath(QStringLiteral("photo.png"));
+        QVERIFY(image.save(picture, "PNG"));
+        const QString file = m_state->filePath(QStringLiteral("report.pdf"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(5000, 'r'));
+        out.close();
+        m_pane->addPendingAttachments({ qMakePair(picture, 0) });
+        m_pane->on_btnSend_clicked();
+        m_pane->sendFiles({ file });
+        QVERIFY(VkTest::waitUntil([&] { return received().size() == 3; }, 20000));
+        QVERIFY2(VkTest::waitUntil(
+                     [&] {
+                         for (const CWQModelUserMessage* msg : m_pane->messages())
+                             if (msg->sendingState != 0)
+                                 return false;
+                         return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3;
+                     },
+                     20000),
+            qPrintable(states()));
+        const QList<NotifyLog::Entry> pushes = m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV);
+        QStringList mimes;
+        for (const NotifyLog::Entry& push : pushes)
+            mimes
+                << CWQModuleReqUserMessage::messageFromValue(push.map.value(QStringLiteral("msg"))).mimeType;
+        QVERIFY(mimes.contains(QStringLiteral("image/png")));
+        QVERIFY(mimes.contains(QStringLiteral("application/pdf")));
+        m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_e2e.png"));
+
+        // Revoke: the other side is told, this pane takes the bubble away.
+        CWQModelUserMessage* first = nullptr;
+        for (CWQModelUserMessage* msg : m_pane->messages())
+            if (msg->message == QStringLiteral("hello Bob") + face)
+                first = msg;
+        QVERIFY(first);
+        const qint64 revokedId = first->id;
+        m_services.revokeMessage(
+            kPlatA, first->dialogId, quint64(first->id), quint64(first->serverId), first->recordDomain);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_pane->findShownMessage(quint64(revokedId)) == nullptr; }, 10000));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).isEmpty(); },
+            10000));
+    }
+
+    void sentWhileTheServerIsDownFailsThenGoesOut()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        openPane();
+        const int signIns = m_link.signIns(kPlatA);
+        m_server->stop();
+        QTest::keyClicks(m_pane->inputBox(), QStringLiteral("while down"));
+        m_pane->on_btnSend_clicked();
+        // Without the server's answer the message never shows as sent: it waits or fails.
+        CWQModelUserMessage* down = nullptr;
+        for (CWQModelUserMessage* msg : m_pane->messages())
+            if (msg->message == QLatin1String("while down"))
+                down = msg;
+        if (down) {
+            // The connection may hold the packet until it notices the loss: sending or failed.
+            QVERIFY(down->sendingState != 0);
+        } else {
+            QCOMPARE(
+                m_pane->view()->tipLabel()->text(), QStringLiteral("You can't send message while offline."));
+        }
+        QVERIFY(m_server->recreate());
+        QVERIFY(VkTest::waitUntil([&] { return m_link.signIns(kPlatA) > signIns; }, 20000));
+        if (!down)
+            m_pane->on_btnSend_clicked();
+        else if (down->sendingState != 0)
+            m_pane->resendMessage(down);
+        QVERIFY(VkTest::waitUntil([&] { return received().contains(QStringLiteral("while down")); }, 20000));
+        QVERIFY2(VkTest::waitUntil(
+                     [&] {
+                         for (const CWQModelUserMessage* msg : m_pane->messages())
+                             if (msg->message == QLatin1String("while down") && msg->sendingState == 0)
+                                 return true;
+                         return false;
+                     },
+                     10000),
+            qPrintable(states()));
+    }
+
+private:
+    QString states() const
+    {
+        QStringList list;
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            list << QStringLiteral("%1:%2:%3").arg(msg->id).arg(int(msg->sendingState)).arg(msg->mimeType);
+        QStringList sent;
+        for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT))
+            sent << QStringLiteral("%1:%2")
+                        .arg(entry.map.value(QStringLiteral("msgId")).toString())
+                        .arg(entry.code);
+        return list.join(QLatin1Char(' ')) + QStringLiteral(" | sent ") + sent.join(QLatin1Char(' '));
+    }
+
+    QStringList received()
+    {
+        QStringList texts;
+        for (const NotifyLog::Entry& push : m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV))
+            texts << CWQModuleReqUserMessage::messageFromValue(push.map.value(QStringLiteral("msg"))).message;
+        return texts;
+    }
+
+    void openPane()
+    {
+        m_chat = CWQModelChatItem();
+        m_chat.dialogId = kUserB;
+        m_chat.dialogType = 2;
+        m_chat.name = QStringLiteral("Bob");
+        m_pane = std::make_unique<CWQChatDetailView>();
+        m_pane->resize(560, 520);
+        m_pane->show();
+        QSignalSpy ready(m_pane->view(), &WebkitWidget::signalWebkitInitFinished);
+        m_pane->setChatItem(&m_chat);
+        if (ready.isEmpty())
+            QVERIFY(ready.wait(10000));
+    }
+
+    CWQModelRealServerInfo account(quint64 uPlatId) const
+    {
+        CWQModelRealServerInfo info;
+        info.serverIdentity = QStringLiteral("local-%1").arg(uPlatId);
+        info.orgId = 300;
+        info.uPlatId = uPlatId;
+        info.orgName = QStringLiteral("Local org");
+        info.recordDomain = QStringLiteral("local.vokara");
+        info.serverIp = QStringLiteral("127.0.0.1");
+        info.serverPort = m_server->port();
+        return info;
+    }
+
+    bool signIn(quint64 uPlatId)
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        CWQUniPlatManager* platform = builder->getUniPlatManager(uPlatId);
+        if (!platform)
+            platform = builder->createPlat(account(uPlatId));
+        const int before = m_link.signIns(uPlatId);
+        platform->_loginWhenConnected = true;
+        platform->startUp();
+        if (!VkTest::waitUntil([&] { return m_link.signIns(uPlatId) > before; }, 10000))
+            return false;
+        return VkTest::waitUntil(
+            [&] {
+                CWQSettings* settings = platform->settings();
+                return settings && settings->hasFlag(CWQSettings::MessagesSynced);
+            },
+            20000);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_state;
+    std::unique_ptr<LocalServerFixture> m_server;
+    std::unique_ptr<NotifyLog> m_log;
+    std::unique_ptr<CWQChatDetailView> m_pane;
+    CWQModelChatItem m_chat;
+    MessageSignInLink m_link;
+    PlatformAServices m_services;
+};
+
+VK_TEST_MAIN(TestChatPaneEndToEnd)
+#include "tst_chatpane_e2e.moc"

@@ -1,0 +1,161 @@
+// The mention picker and the forward dialog: what they list, how they follow keys and
+// clicks, and what a choice posts.
+#include "PaneTestSupport.h"
+
+#include "chat/CWQAtGroupMemberWidget.h"
+#include "chat/CWQChatEdit.h"
+#include "chat/CWQForwardMsgDialog.h"
+#include "core/CWQNotifyCenter.h"
+#include "records/ConversationRecords.h"
+#include "shell/widgets/CWQTableModel.h"
+
+#include "support/VkTest.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTimer>
+
+using namespace ChatTest;
+
+namespace {
+QVariantList names(int n)
+{
+    QVariantList list;
+    for (int i = 0; i < n; ++i)
+        list << QVariantMap { { QStringLiteral("name"), QStringLiteral("member%1").arg(i) } };
+    return list;
+}
+
+QVariantMap sortedReply(const QList<QPair<QString, int>>& rows, bool forward = true)
+{
+    QVariantList items;
+    for (const auto& row : rows) {
+        auto* item = new CWQModelChatItem;
+        item->dialogId = row.first;
+        item->dialogType = qint8(row.second);
+        item->name = row.first.section(QLatin1Char('@'), 0, 0);
+        items << QVariant::fromValue(quint64(reinterpret_cast<quintptr>(item)));
+    }
+    return { { QStringLiteral("items"), items }, { QStringLiteral("forwardUsage"), forward } };
+}
+} // namespace
+
+class TestChatPickers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        loadSettings();
+        CWQNotifyCenter::registerMetaTypes();
+    }
+
+    void mentionPickerSizesAndFollowsKeys()
+    {
+        FakePaneServices services;
+        CWQChatPaneServices::install(&services);
+        CWQAtGroupMemberWidget picker;
+        QCOMPARE(picker.loadMembers(QStringLiteral("Qun-1"), QStringLiteral("zz")), 0);
+        services.members = names(1);
+        QCOMPARE(picker.loadMembers(QStringLiteral("Qun-1"), QString()), 28);
+        services.members = names(7);
+        QCOMPARE(picker.loadMembers(QStringLiteral("Qun-1"), QStringLiteral("member")), 158);
+        QCOMPARE(picker.width(), scaledPixels(130));
+        QSignalSpy chosen(&picker, &CWQAtGroupMemberWidget::selectAtMemberName);
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        picker.handleKey(&up); // no wrap at the top
+        picker.handleKey(&down);
+        picker.handleKey(&down);
+        picker.handleKey(&enter);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toString(), QStringLiteral("member2"));
+        picker.onMemberClicked(QModelIndex());
+        QCOMPARE(chosen.size(), 1);
+        picker.show();
+        picker.grab().save(outputFolder() + QStringLiteral("/mention_picker.png"));
+        CWQChatPaneServices::install(nullptr);
+    }
+
+    void mentionOfAGroupMemberIsWrittenIntoTheInput()
+    {
+        PaneFixture fx(0);
+        fx.services.members = names(3);
+        // The pane asks the picker with the key typed after the "@", leading blanks kept.
+        QTimer::singleShot(0, [&] {
+            if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                if (auto* picker = menu->findChild<CWQAtGroupMemberWidget*>()) {
+                    picker->grab().save(outputFolder() + QStringLiteral("/mention_popup.png"));
+                    picker->onMemberClicked(picker->list()->model()->index(1, 0));
+                    return;
+                }
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        fx.pane->inputBox()->setPlainText(QStringLiteral("  hi @mem"));
+        QTextCursor cursor = fx.pane->inputBox()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        fx.pane->inputBox()->setTextCursor(cursor);
+        fx.pane->on_edtMsg_textChanged();
+        QVERIFY(fx.services.memberKeys.contains(QStringLiteral("mem")));
+        QCOMPARE(fx.pane->inputBox()->toPlainText(), QStringLiteral("  hi @member1 "));
+        QCOMPARE(fx.pane->inputBox()->textCursor().position(), 14);
+    }
+
+    void forwardDialogListsSearchesAndPosts()
+    {
+        FakePaneServices services;
+        CWQChatPaneServices::install(&services);
+        CWQForwardMsgDialog dialog(QStringLiteral("bob@vokara.test"), 42, 0, QString());
+        QCOMPARE(services.sortedKeys, QStringList { QString(QLatin1String("")) });
+        QCOMPARE(dialog.table()->model()->rowCount(), 1);
+        CWQNotifyCenter::instance()->wqNotifyRefresh(7, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS, 0,
+            QString(),
+            sortedReply({ { QStringLiteral("carol@vokara.test"), 2 },
+                { QStringLiteral("Qun-9@vokara.test"), 0 }, { QStringLiteral("news@vokara.test"), 3 } }));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.table()->model()->rowCount(), 3); // the public account is left out
+        QVERIFY(!dialog.noResultLabel()->isVisibleTo(&dialog));
+        // A reply of the conversation list itself changes nothing.
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            7, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS, 0, QString(), sortedReply({}, false));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.table()->model()->rowCount(), 3);
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.grab().save(outputFolder() + QStringLiteral("/forward_dialog.png"));
+
+        QSignalSpy posted(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        services.boxAnswer = 0;
+        dialog.on_tvForwardChat_clicked(dialog.table()->model()->index(1, 0));
+        QCOMPARE(services.boxes.last(), QStringLiteral("Sure to send to:carol"));
+        QVERIFY(posted.isEmpty());
+        services.boxAnswer = 1;
+        dialog.on_tvForwardChat_clicked(dialog.table()->model()->index(2, 0));
+        QCOMPARE(posted.size(), 1);
+        const QVariantMap payload = posted.first().at(4).toMap();
+        QCOMPARE(posted.first().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_FORWARD_MSG);
+        QCOMPARE(payload.value(QStringLiteral("dialogId")).toString(), QStringLiteral("Qun-9@vokara.test"));
+        QCOMPARE(payload.value(QStringLiteral("msgId")).toULongLong(), 42ull);
+        QCOMPARE(payload.value(QStringLiteral("srcDialogId")).toString(), QStringLiteral("bob@vokara.test"));
+
+        dialog.onChatItemSearch(QStringLiteral("zz"));
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            7, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS, 0, QString(), sortedReply({}));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.table()->model()->rowCount(), 1);
+        QVERIFY(dialog.noResultLabel()->isVisibleTo(&dialog));
+        dialog.on_tvForwardChat_clicked(dialog.table()->model()->index(0, 0));
+        QCOMPARE(services.newChats.size(), 1);
+        QCOMPARE(services.newChats.first().value(QStringLiteral("dialogType")).toInt(), 0);
+        CWQChatPaneServices::install(nullptr);
+    }
+};
+
+VK_TEST_MAIN(TestChatPickers)
+#include "tst_chatpickers.moc"
