@@ -61,7 +61,9 @@ CWQAboutDialog::CWQAboutDialog()
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->addWidget(label("copyright", tr("Copyright (C) 2014-2026 Vokara Ltd. All rights reserved.")));
+    QLabel* copyright = label("copyright", tr("Copyright (C) 2014-2026 Vokara Ltd. All rights reserved."));
+    copyright->setWordWrap(true);
+    verticalLayout->addWidget(copyright);
     verticalLayout->addSpacing(scaledPixels(10));
     verticalLayout->addWidget(label("tel", tr("Support: +86 400 000 0000")));
     verticalLayout->addSpacing(scaledPixels(10));
@@ -79,10 +81,11 @@ CWQAboutDialog::CWQAboutDialog()
     gridLayout->addWidget(label("verInfo", tr("Version Info")), 0, 0);
     auto* horizontalLayout_2 = new QHBoxLayout;
     horizontalLayout_2->setSpacing(0);
-    horizontalLayout_2->addSpacing(scaledPixels(50));
+    // Narrower gaps than the designed 50 px, so the version fits the page beside the button.
+    horizontalLayout_2->addSpacing(scaledPixels(20));
     ver = label("ver", QString());
     horizontalLayout_2->addWidget(ver);
-    horizontalLayout_2->addSpacing(scaledPixels(50));
+    horizontalLayout_2->addSpacing(scaledPixels(20));
     gridLayout->addLayout(horizontalLayout_2, 0, 1);
     btnUpdate = button("btnUpdate", tr("Check update"));
     gridLayout->addWidget(btnUpdate, 0, 2);

@@ -244,6 +244,7 @@ CWQHotkeyMessageDlg::CWQHotkeyMessageDlg()
     comboBoxIsEnter->setEditable(true);
     comboBoxIsEnter->lineEdit()->setReadOnly(true);
     comboBoxIsEnter->lineEdit()->setAlignment(Qt::AlignCenter);
+    comboBoxIsEnter->lineEdit()->setFont(font);
     comboBoxIsEnter->addItem(QStringLiteral("Enter"));
     comboBoxIsEnter->addItem(QStringLiteral("Ctrl+Enter"));
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
