@@ -150,7 +150,6 @@ void CWQAboutDialog::createUpdateInfoDlg()
     if (!updateInfoDlg) {
         updateInfoDlg = new CWQUpdateInfoDlg;
         updateInfoDlg->setAttribute(Qt::WA_DeleteOnClose);
-        CWQSettingsStyle::apply(updateInfoDlg);
         connect(updateInfoDlg, &QObject::destroyed, this, &CWQAboutDialog::closeUpdateInfoDlg);
     }
     updateInfoDlg->showNormal();

@@ -3,6 +3,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/MTDownloader.h"
 #include "shell/CWQDeamonWidget.h"
+#include "shell/CWQSettingsStyle.h"
 #include "shell/CWQShellLog.h"
 #include "shell/CWQUpdateInstall.h"
 #include "shell/widgets/CWQWidget.h"
@@ -49,6 +50,7 @@ CWQDownloadUpdateDlg::CWQDownloadUpdateDlg()
     : CWQMovedDialog(nullptr)
 {
     setObjectName(QStringLiteral("CWQDownloadUpdateDlg"));
+    CWQSettingsStyle::apply(this);
     setFixedSize(scaledPixels(360), scaledPixels(137));
     QVBoxLayout* vlMain = frameLayout(this, QStringLiteral("CWQDownloadUpdateDlgBg"));
     vlMain->addSpacing(scaledPixels(28));
@@ -172,6 +174,7 @@ CWQConfirmDownloadDlg::CWQConfirmDownloadDlg()
     : CWQMovedDialog(nullptr)
 {
     setObjectName(QStringLiteral("CWQConfirmDownloadDlg"));
+    CWQSettingsStyle::apply(this);
     setFixedSize(scaledPixels(380), scaledPixels(150));
     QVBoxLayout* vlMain = frameLayout(this, QStringLiteral("CWQConfirmDownloadDlgBg"));
     vlMain->addSpacing(scaledPixels(20));
@@ -194,9 +197,10 @@ CWQConfirmDownloadDlg::CWQConfirmDownloadDlg()
         = new QLabel(tr("The program will be terminated and removed during installing."), m_frameWidget);
     lblRestall->setObjectName(QStringLiteral("lblRestall"));
     lblRestall->setFont(pointFont(10.5));
+    lblRestall->setWordWrap(true);
     texts->addWidget(lblRestall);
-    row->addLayout(texts);
-    row->addStretch();
+    row->addLayout(texts, 1);
+    row->addSpacing(scaledPixels(20));
     vlMain->addLayout(row);
     vlMain->addStretch();
     initButtonBar();

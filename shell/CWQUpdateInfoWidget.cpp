@@ -2,6 +2,7 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "shell/CWQDownloadUpdateDlg.h"
+#include "shell/CWQSettingsStyle.h"
 #include "shell/widgets/CWQImageRectDlg.h"
 #include "shell/widgets/CWQWidget.h"
 
@@ -117,6 +118,7 @@ CWQUpdateInfoDlg::CWQUpdateInfoDlg()
     : CWQMovedDialog(nullptr)
 {
     setObjectName(QStringLiteral("CWQUpdateInfoDlg"));
+    CWQSettingsStyle::apply(this);
     setFixedSize(scaledPixels(300), scaledPixels(360));
     auto* verticalLayout = new QVBoxLayout(m_frameWidget);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
