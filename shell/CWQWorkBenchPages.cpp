@@ -117,6 +117,9 @@ void CWQWorkNeedDev::setAppCode(CWQModelWorkBench* record)
             _btnWorkStart->setText(tr("Start ConferenceCall"));
         else if (_dialogType == WQ::WQDILAOG_TYPE_PMTREPORT)
             _btnWorkStart->setText(tr("Manage report"));
+        // At least the designed width, wider when the text needs it.
+        _btnWorkStart->setFixedWidth(qMax(scaledPixels(120), _btnWorkStart->sizeHint().width() + scaledPixels(16)));
+        placeStartButton();
     }
     lblWorkDevImg->setPixmap(record->pixmap);
 }

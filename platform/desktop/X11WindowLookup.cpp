@@ -21,7 +21,7 @@ QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, x
     if (!reply)
         return QByteArray();
     const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
-        xcb_get_property_value_length(reply) * (reply->format / 8));
+        xcb_get_property_value_length(reply));
     std::free(reply);
     return value;
 }
