@@ -399,7 +399,7 @@ private slots:
         m_server->server()->setSilent(4106, false);
         roundTrip();
         QCOMPARE(m_link.offersOf(4106).size(), offers.size()); // failed once, not again
-        QCOMPARE(moduleIds(offers), range(1, 15)); // no module took it: every one saw the failure
+        QCOMPARE(moduleIds(offers), range(1, 2)); // the group module took the failure
     }
 
     void userStatusAndShutdown()
