@@ -5,6 +5,7 @@
 #include "core/CWQUtil.h"
 #include "core/WQ.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqLibBase.h"
 #include "shell/CWQModelWorkBench.h"
 #include "shell/CWQSettingsStyle.h"
 #include "shell/CWQShellHooks.h"
@@ -46,12 +47,6 @@ int appIndex(int dialogType)
 {
     const int index = dialogType - WQ::WQDILAOG_TYPE_MINUSMAX;
     return index >= 0 && index < kAppCount ? index : -1;
-}
-
-CWQWorkBenchTab::AppListReader& appListReader()
-{
-    static CWQWorkBenchTab::AppListReader reader;
-    return reader;
 }
 
 } // namespace
@@ -105,11 +100,6 @@ void CWQWorkBenchItemDelegate::paint(
     painter->setPen(QColor(selected ? QStringLiteral("#ffffff") : QStringLiteral("#333333")));
     painter->drawText(QRect(int(rect.x() + 60 * s), int(rect.y() + 10 * s), int(rect.width() - 70 * s), int(40 * s)),
         Qt::AlignLeft | Qt::AlignVCenter, appRow >= 0 ? texts.at(appRow) : QString());
-}
-
-void CWQWorkBenchTab::setAppListReader(const AppListReader& reader)
-{
-    appListReader() = reader;
 }
 
 QHash<QString, int>& CWQWorkBenchTab::dialogMap()
@@ -194,9 +184,11 @@ void CWQWorkBenchTab::parseAppList()
 {
     CWQBuilder* builder = CWQBuilder::instance();
     const quint64 uPlatId = builder->getCurrentUPlatId();
-    if (!builder->getUniPlatManager(uPlatId) || !appListReader())
+    auto* library = builder->module<CWQModuleReqLibBase>();
+    if (!builder->getUniPlatManager(uPlatId) || !library)
         return;
-    for (const QVariantMap& entry : appListReader()(uPlatId)) {
+    for (const QVariant& item : library->getWorkBenchAppList(uPlatId)) {
+        const QVariantMap entry = item.toMap();
         const QString code = entry.value(QStringLiteral("code")).toString();
         const QString group = entry.value(QStringLiteral("appGroupCode")).toString();
         const QString dialogId = entry.value(QStringLiteral("dialogId")).toString();

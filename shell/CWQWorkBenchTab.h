@@ -8,8 +8,6 @@
 #include <QStyledItemDelegate>
 #include <QVariantMap>
 
-#include <functional>
-
 class CWQModelWorkBench;
 class CWQTableModel;
 class CWQTableView;
@@ -32,15 +30,12 @@ public:
 };
 
 // The "Work" tab: ten built-in applications on the left, the chosen one's page on the right.
-// The server's application list only gives conversation ids to three rows.
+// The server's application list (fetched by the library module) only gives conversation ids
+// to three rows.
 class CWQWorkBenchTab : public CWQWidget {
     Q_OBJECT
 
 public:
-    // The platform's application list (entries with "code", "appGroupCode", "dialogId"), as
-    // its platform manager holds it once the library module fetched it; empty until installed.
-    using AppListReader = std::function<QList<QVariantMap>(quint64 uPlatId)>;
-    static void setAppListReader(const AppListReader& reader);
     // Conversation id -> application (WQ::DialogType) of the work bench, for the whole process;
     // the conversation list adds its public-account entries; the tab's destruction removes
     // the entries it added itself.

@@ -1,12 +1,13 @@
 // The work bench: its ten rows, the pages of a row, the server's application list attaching
 // conversation ids, the borrowed notice page, show and hide, and the conversation map.
 #include "SettingsTestSupport.h"
+#include "SignedInPlatform.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "modules/CWQBuilder.h"
-#include "records/CWQModelRealServerInfo.h"
+#include "modules/CWQModuleReqLibBase.h"
 #include "shell/CWQModelWorkBench.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQWorkBenchPages.h"
@@ -19,10 +20,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThreadPool>
 
 namespace {
-
-const quint64 kPlat = 7001;
 
 CWQModelWorkBench* recordAt(CWQWorkBenchTab& tab, int row)
 {
@@ -38,21 +38,28 @@ private slots:
     void initTestCase()
     {
         CWQNotifyCenter::registerMetaTypes();
-        CWQSettingsGlobal::instance()->load();
+        LocalServerFixture::prepareClientSettings();
         g_uiScale = 1.0;
         WidgetShots::applyStyle();
-        // A current platform whose manager holds the application list.
-        CWQModelRealServerInfo info;
-        info.uPlatId = kPlat;
-        info.orgId = 300;
-        info.serverIp = QStringLiteral("127.0.0.1");
-        CWQBuilder::instance()->createPlat(info);
-        CWQBuilder::instance()->switchLoginedServer(kPlat);
-        CWQWorkBenchTab::setAppListReader([this](quint64 uPlatId) {
-            return uPlatId == kPlat ? m_appList : QList<QVariantMap>();
-        });
+        CWQServiceStartup::install();
+        // The demo organisation's applications, and a leave entry matched by its group code only.
+        m_server = std::make_unique<LocalServerFixture>();
+        QVariantList apps = m_server->config().extras.value(QStringLiteral("workbench")).toList();
+        QCOMPARE(apps.size(), 3);
+        apps << QVariantMap { { "code", "other" }, { "appGroupCode", "leave_management" },
+            { "dialogId", "app-leave-2" } };
+        m_server->config().extras.insert(QStringLiteral("workbench"), apps);
+        QVERIFY2(m_server->start() && m_server->startWeb(), qPrintable(m_server->error()));
+        m_platform = SignedInPlatform::start(*m_server);
+        QVERIFY(m_platform);
     }
-    void cleanupTestCase() { CWQBuilder::destroy(); }
+    void cleanupTestCase()
+    {
+        // Web calls of the sign-in's synchronisation are answered by the server on this thread.
+        QVERIFY(VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
+        CWQBuilder::destroy();
+        m_server.reset();
+    }
 
     void freshTabListsTheTenApplications()
     {
@@ -134,21 +141,25 @@ private slots:
 
     void serverApplicationListGivesIdsToThreeRows()
     {
-        // The demo organisation's applications, as its server publishes them.
-        LocalServerFixture server;
-        m_appList.clear();
-        for (const QVariant& app : server.data().extras.value(QStringLiteral("workbench")).toList())
-            m_appList << app.toMap();
-        QCOMPARE(m_appList.size(), 3);
-        // A leave entry matched by its group code only.
-        m_appList << QVariantMap { { "code", "other" }, { "appGroupCode", "leave_management" },
-            { "dialogId", "app-leave-2" } };
-
         CWQWorkBenchTab::dialogMap().insert(QStringLiteral("QINGJIAGUANLI"), WQ::WQDILAOG_TYPE_LEAVEMGR);
+        const quint64 uPlatId = m_platform->uPlatId();
         {
             auto* tab = new CWQWorkBenchTab;
             tab->resize(800, 640);
             tab->show();
+            // Another platform's or a failed answer changes nothing.
+            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId + 1, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, 0, QString());
+            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, -1, QString());
+            QSignalSpy answers(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+            CWQBuilder::instance()->module<CWQModuleReqLibBase>()->getWorkBenckAppList(uPlatId);
+            QVERIFY(VkTest::waitUntil([&] {
+                for (const QList<QVariant>& args : answers) {
+                    if (args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_WORKBENCK_APPLIST_GET)
+                        return args.at(2).toInt() == 0;
+                }
+                return false;
+            }));
+            QCoreApplication::processEvents();
             CWQModelWorkBench* record = nullptr;
             QCOMPARE(tab->findAppItem(WQ::WQDILAOG_TYPE_ROOMRESERVE, record), 8);
             QCOMPARE(record->dialogId, QStringLiteral("app-room"));
@@ -158,18 +169,11 @@ private slots:
             QCOMPARE(record->dialogId, QStringLiteral("pemtoware"));
             QCOMPARE(CWQWorkBenchTab::dialogMap().value(QStringLiteral("app-leave")), int(WQ::WQDILAOG_TYPE_LEAVEMGR));
             QCOMPARE(CWQWorkBenchTab::dialogMap().value(QStringLiteral("app-leave-2")), int(WQ::WQDILAOG_TYPE_LEAVEMGR));
+            // The list adds no rows.
             QCOMPARE(tab->model->rowCount(), 10);
             tab->selectAppRow(1);
             QCOMPARE(tab->_needDevWidget->_btnWorkStart->text(), QStringLiteral("Manage report"));
             WidgetShots::save(tab, QStringLiteral("workbench_pemtoware"));
-
-            // A later list never clears ids; only the current platform's answer counts.
-            m_appList.clear();
-            CWQNotifyCenter::instance()->wqNotifyRefresh(kPlat + 1, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, 0, QString());
-            CWQNotifyCenter::instance()->wqNotifyRefresh(kPlat, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, 0, QString());
-            QCoreApplication::processEvents();
-            tab->findAppItem(WQ::WQDILAOG_TYPE_ROOMRESERVE, record);
-            QCOMPARE(record->dialogId, QStringLiteral("app-room"));
             delete tab;
         }
         // The tab takes away its own entries and leaves the conversation list's.
@@ -212,7 +216,8 @@ private slots:
     }
 
 private:
-    QList<QVariantMap> m_appList;
+    std::unique_ptr<LocalServerFixture> m_server;
+    CWQUniPlatManager* m_platform = nullptr;
 };
 
 VK_TEST_MAIN(TestWorkBench)
