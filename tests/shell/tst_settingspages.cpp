@@ -28,6 +28,13 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTranslator>
+
+// The shell library's compiled-in catalogues, declared where they are initialised.
+static void initTranslations()
+{
+    Q_INIT_RESOURCE(translations);
+}
 
 namespace {
 
@@ -255,6 +262,25 @@ private slots:
         QVERIFY(first);
         first->close();
         QVERIFY(SettingsTest::deleted(first));
+    }
+
+    void chineseInterfaceShowsTheTranslatedTexts()
+    {
+        initTranslations();
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/lang/vokara_cn.qm")));
+        QCoreApplication::installTranslator(&translator);
+        CWQAboutDialog about;
+        CWQSysSettingsDialog window;
+        QCoreApplication::removeTranslator(&translator);
+        // No blank between the product name and the version.
+        QCOMPARE(about.ver->text(), QStringLiteral("沃卡3.9.7 (503908)"));
+        QCOMPARE(about.btnUpdate->text(), QStringLiteral("检查更新"));
+        QCOMPARE(window.btnHotkeySetting->text(), QStringLiteral("快捷按键"));
+        QCOMPARE(window.m_lblTitle->text(), QStringLiteral("设置"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WidgetShots::save(&window, QStringLiteral("settings_account_cn"));
     }
 
     void feedbackSendsOnlyTrimmedTextAndSaysWhenItCannot()
