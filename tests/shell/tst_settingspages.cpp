@@ -272,6 +272,9 @@ private slots:
         QCoreApplication::installTranslator(&translator);
         CWQAboutDialog about;
         CWQSysSettingsDialog window;
+        window.on_btnNormalSetting_clicked();
+        window.on_btnAboutVokara_clicked();
+        window.on_btnAccountSetting_clicked();
         QCoreApplication::removeTranslator(&translator);
         // No blank between the product name and the version.
         QCOMPARE(about.ver->text(), QStringLiteral("沃卡3.9.7 (503908)"));
@@ -281,6 +284,10 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         WidgetShots::save(&window, QStringLiteral("settings_account_cn"));
+        window.on_btnNormalSetting_clicked();
+        WidgetShots::save(&window, QStringLiteral("settings_normal_cn"));
+        window.on_btnAboutVokara_clicked();
+        WidgetShots::save(&window, QStringLiteral("settings_about_cn"));
     }
 
     void feedbackSendsOnlyTrimmedTextAndSaysWhenItCannot()
