@@ -99,11 +99,13 @@ CWQAboutDialog::CWQAboutDialog()
     verticalLayout->addStretch();
     QMetaObject::connectSlotsByName(this);
 
-    web->setText(QStringLiteral("<a href=\"RELOGIN_ACTION\" style=\"color: #000000;\">%1</a>").arg(kWebSiteHost));
+    web->setText(
+        QStringLiteral("<a href=\"RELOGIN_ACTION\" style=\"color: #000000;\">%1</a>").arg(kWebSiteHost));
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     ver->setText(tr("Vokara") + settings->getMajorVersion() + QStringLiteral(" (")
         + QString::number(settings->getMinVerion()) + QStringLiteral(")"));
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQAboutDialog::onNotifyRefresh);
+    connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQAboutDialog::onNotifyRefresh);
     lblFeed->setText(tr("Feed back"));
     btnFeedBack->setText(tr("Feed"));
 }
@@ -113,7 +115,8 @@ CWQAboutDialog::~CWQAboutDialog() = default;
 void CWQAboutDialog::onNotifyRefresh(
     qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& retData)
 {
-    if (uPlatId != CWQBuilder::instance()->getCurrentUPlatId() || type != WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE
+    if (uPlatId != CWQBuilder::instance()->getCurrentUPlatId()
+        || type != WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE
         || retData.value(QStringLiteral("reqTag")).toString() != kUpdateTag)
         return;
     if (retData.value(QStringLiteral("needupdate")).toInt() != 1) {

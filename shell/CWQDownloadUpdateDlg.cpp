@@ -87,7 +87,8 @@ CWQDownloadUpdateDlg::CWQDownloadUpdateDlg()
     label->setText(tr("Downloading..."));
     connect(label, &QLabel::linkActivated, this, &CWQDownloadUpdateDlg::on_label_linkActivated);
     MTDownloader* downloader = sharedDownloader();
-    connect(downloader, &MTDownloader::progressChanged, this, &CWQDownloadUpdateDlg::onProgressBarValueChanged);
+    connect(
+        downloader, &MTDownloader::progressChanged, this, &CWQDownloadUpdateDlg::onProgressBarValueChanged);
     connect(downloader, &MTDownloader::done, this, &CWQDownloadUpdateDlg::onDownloadDone);
     m_install = new CWQUpdateInstall(this);
 }

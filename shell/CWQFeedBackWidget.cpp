@@ -138,7 +138,8 @@ void CWQFeedBackWidget::on_btnFeedBackSend_clicked()
         return;
     }
     watchReplies();
-    module->submitFeedback(CWQSettingsGlobal::instance()->getLoginMobile(), builder->getCurrentUserUniId(), content);
+    module->submitFeedback(
+        CWQSettingsGlobal::instance()->getLoginMobile(), builder->getCurrentUserUniId(), content);
     close();
 }
 

@@ -32,27 +32,58 @@ QFont pointFont(double points)
 QString keyName(int key)
 {
     switch (key) {
-    case Qt::Key_Home: return QStringLiteral("Home");
-    case Qt::Key_End: return QStringLiteral("End");
-    case Qt::Key_Insert: return QStringLiteral("Ins");
-    case Qt::Key_Delete: return QStringLiteral("Delete");
-    case Qt::Key_PageUp: return QStringLiteral("PageUp");
-    case Qt::Key_PageDown: return QStringLiteral("PageDown");
-    case Qt::Key_Left: return QStringLiteral("Left");
-    case Qt::Key_Right: return QStringLiteral("Right");
-    case Qt::Key_Up: return QStringLiteral("Up");
-    case Qt::Key_Down: return QStringLiteral("Down");
-    case Qt::Key_Minus: case Qt::Key_Underscore: return QStringLiteral("-");
-    case Qt::Key_Equal: case Qt::Key_Plus: return QStringLiteral("=");
-    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return QStringLiteral("[");
-    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return QStringLiteral("]");
-    case Qt::Key_Backslash: case Qt::Key_Bar: return QStringLiteral("\\");
-    case Qt::Key_Semicolon: case Qt::Key_Colon: return QStringLiteral(";");
-    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return QStringLiteral("'");
-    case Qt::Key_Period: case Qt::Key_Greater: return QStringLiteral(".");
-    case Qt::Key_Comma: case Qt::Key_Less: return QStringLiteral(",");
-    case Qt::Key_Slash: case Qt::Key_Question: return QStringLiteral("/");
-    default: break;
+    case Qt::Key_Home:
+        return QStringLiteral("Home");
+    case Qt::Key_End:
+        return QStringLiteral("End");
+    case Qt::Key_Insert:
+        return QStringLiteral("Ins");
+    case Qt::Key_Delete:
+        return QStringLiteral("Delete");
+    case Qt::Key_PageUp:
+        return QStringLiteral("PageUp");
+    case Qt::Key_PageDown:
+        return QStringLiteral("PageDown");
+    case Qt::Key_Left:
+        return QStringLiteral("Left");
+    case Qt::Key_Right:
+        return QStringLiteral("Right");
+    case Qt::Key_Up:
+        return QStringLiteral("Up");
+    case Qt::Key_Down:
+        return QStringLiteral("Down");
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return QStringLiteral("-");
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return QStringLiteral("=");
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return QStringLiteral("[");
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return QStringLiteral("]");
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return QStringLiteral("\\");
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return QStringLiteral(";");
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return QStringLiteral("'");
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return QStringLiteral(".");
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return QStringLiteral(",");
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        return QStringLiteral("/");
+    default:
+        break;
     }
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return QString(QChar(key));
@@ -66,9 +97,9 @@ QString keyName(int key)
 // The digit of a shifted digit sign, or -1.
 int shiftedDigit(int key)
 {
-    static const int signs[] = { Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign,
-        Qt::Key_Dollar, Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
-        Qt::Key_ParenLeft };
+    static const int signs[]
+        = { Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign, Qt::Key_Dollar,
+              Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk, Qt::Key_ParenLeft };
     for (int digit = 0; digit < 10; ++digit) {
         if (signs[digit] == key)
             return digit;
@@ -188,7 +219,8 @@ void CWQSetHotkeyDlg::on_btnOk_clicked()
 {
     const QString text = lnlEditHotkey->text();
     if (!text.isEmpty() && !isUsableHotkey(text)) {
-        lblInterputHotKey->setText(tr("A hot key needs Ctrl, Shift or Alt with another key; please try again"));
+        lblInterputHotKey->setText(
+            tr("A hot key needs Ctrl, Shift or Alt with another key; please try again"));
         return;
     }
     emit msgBoxButtonClicked(_index, QMessageBox::Ok, text);
@@ -230,7 +262,8 @@ CWQHotkeyMessageDlg::CWQHotkeyMessageDlg()
     label("label_3", tr("Open Vokara"), 2);
     comboBoxIsEnter = new QComboBox(layoutWidget);
     sized(comboBoxIsEnter, "comboBoxIsEnter", 0);
-    gridLayout->addItem(new QSpacerItem(0, scaledPixels(20), QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
+    gridLayout->addItem(
+        new QSpacerItem(0, scaledPixels(20), QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
     btnInterceptScreen = new QPushButton(layoutWidget);
     sized(btnInterceptScreen, "btnInterceptScreen", 1);
     btnOpenVokara = new QPushButton(layoutWidget);
@@ -272,7 +305,8 @@ void CWQHotkeyMessageDlg::openCaptureDialog(int index, const QString& text)
         _setHotkeyDlg = new CWQSetHotkeyDlg;
         _setHotkeyDlg->setAttribute(Qt::WA_DeleteOnClose);
         connect(_setHotkeyDlg, &QObject::destroyed, this, &CWQHotkeyMessageDlg::closeSetHotkeyDlg);
-        connect(_setHotkeyDlg, &CWQSetHotkeyDlg::msgBoxButtonClicked, this, &CWQHotkeyMessageDlg::onMsgBoxBtnClicked);
+        connect(_setHotkeyDlg, &CWQSetHotkeyDlg::msgBoxButtonClicked, this,
+            &CWQHotkeyMessageDlg::onMsgBoxBtnClicked);
     }
     _setHotkeyDlg->showNormal();
     _setHotkeyDlg->raise();

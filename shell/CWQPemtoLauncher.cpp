@@ -60,8 +60,8 @@ QStringList CWQPemtoLauncher::arguments(const QString& userName)
         server = platform->serverInfo().serverAttr.pemtowareServer;
         manager = platform->_isPemtowareManager.load();
     });
-    return { QStringLiteral("pemtoware.exe"), builder->getCurrentUserUniId(), builder->getCurrentRecordDomain(),
-        userName, server, QString::number(manager) };
+    return { QStringLiteral("pemtoware.exe"), builder->getCurrentUserUniId(),
+        builder->getCurrentRecordDomain(), userName, server, QString::number(manager) };
 }
 
 bool CWQPemtoLauncher::isHeld() const
@@ -123,7 +123,8 @@ void CWQPemtoLauncher::activate()
 
 void CWQPemtoLauncher::onPemtoFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    qCDebug(lcShell) << "CWQMainTabWindow::onPemtoFinished exitCode:" << exitCode << "exitStatus:" << exitStatus;
+    qCDebug(lcShell) << "CWQMainTabWindow::onPemtoFinished exitCode:" << exitCode
+                     << "exitStatus:" << exitStatus;
     if (m_launcher) {
         m_launcher->deleteLater();
         m_launcher = nullptr;

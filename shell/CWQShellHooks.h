@@ -12,8 +12,8 @@ struct CWQShellHooks {
     // What the work bench and the account page ask of the main window's neighbours: the
     // conversation list opens a conversation (id, dialog type, name, photo) and returns its
     // page; a new audio conference is started; the main window's own card as a map.
-    std::function<QWidget*(const QString& dialogId, int dialogType, const QString& name,
-        const QString& photoResId)>
+    std::function<QWidget*(
+        const QString& dialogId, int dialogType, const QString& name, const QString& photoResId)>
         openChatByDialogId;
     std::function<void()> startAudioConference;
     std::function<QVariantMap()> ownCard;

@@ -94,7 +94,8 @@ void CWQUpdateInstall::fetchSignature(const QUrl& installerUrl, const QString& i
     connect(reply, &QNetworkReply::finished, this, [this, reply, target] {
         reply->deleteLater();
         const QByteArray body = reply->readAll();
-        bool ok = reply->error() == QNetworkReply::NoError && !body.isEmpty() && body.size() <= kMaxSignatureSize;
+        bool ok
+            = reply->error() == QNetworkReply::NoError && !body.isEmpty() && body.size() <= kMaxSignatureSize;
         if (ok) {
             QFile file(target);
             ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(body) == body.size();

@@ -26,16 +26,26 @@ QFont pointFont(double points)
 const char* descriptionKey(int dialogType)
 {
     switch (dialogType) {
-    case WQ::WQDILAOG_TYPE_PMTREPORT: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "PMTREPORT");
-    case WQ::WQDILAOG_TYPE_CONFERENCECALL: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "CONFERENCECALL");
-    case WQ::WQDILAOG_TYPE_MEETINGLA: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "HUDDLET");
-    case WQ::WQDILAOG_TYPE_VKSTATISTIC: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "VKSTATISTIC");
-    case WQ::WQDILAOG_TYPE_MOBILEBUSINESS: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "MOBILEBUSINESS");
-    case WQ::WQDILAOG_TYPE_LEAVEMGR: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "LEAVEMGR");
-    case WQ::WQDILAOG_TYPE_CARSCHEDULE: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "CARSCHEDULE");
-    case WQ::WQDILAOG_TYPE_ROOMRESERVE: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "ROOMRESERVE");
-    case WQ::WQDILAOG_TYPE_CHECKIN: return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "CHECKIN");
-    default: return nullptr;
+    case WQ::WQDILAOG_TYPE_PMTREPORT:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "PMTREPORT");
+    case WQ::WQDILAOG_TYPE_CONFERENCECALL:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "CONFERENCECALL");
+    case WQ::WQDILAOG_TYPE_MEETINGLA:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "HUDDLET");
+    case WQ::WQDILAOG_TYPE_VKSTATISTIC:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "VKSTATISTIC");
+    case WQ::WQDILAOG_TYPE_MOBILEBUSINESS:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "MOBILEBUSINESS");
+    case WQ::WQDILAOG_TYPE_LEAVEMGR:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "LEAVEMGR");
+    case WQ::WQDILAOG_TYPE_CARSCHEDULE:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "CARSCHEDULE");
+    case WQ::WQDILAOG_TYPE_ROOMRESERVE:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "ROOMRESERVE");
+    case WQ::WQDILAOG_TYPE_CHECKIN:
+        return QT_TRANSLATE_NOOP("CWQWorkNeedDev", "CHECKIN");
+    default:
+        return nullptr;
     }
 }
 
@@ -74,7 +84,8 @@ CWQWorkNeedDev::CWQWorkNeedDev()
 
     _lblWaiting = new QLabel(this);
     _lblWaiting->setFixedSize(scaledPixels(128), scaledPixels(116));
-    _lblWaiting->setPixmap(CWQUtil::getPixmap(QStringLiteral(":/images/ic_work_wait.png"), false, 0, 0, false));
+    _lblWaiting->setPixmap(
+        CWQUtil::getPixmap(QStringLiteral(":/images/ic_work_wait.png"), false, 0, 0, false));
 }
 
 CWQWorkNeedDev::~CWQWorkNeedDev() = default;
@@ -118,7 +129,8 @@ void CWQWorkNeedDev::setAppCode(CWQModelWorkBench* record)
         else if (_dialogType == WQ::WQDILAOG_TYPE_PMTREPORT)
             _btnWorkStart->setText(tr("Manage report"));
         // At least the designed width, wider when the text needs it.
-        _btnWorkStart->setFixedWidth(qMax(scaledPixels(120), _btnWorkStart->sizeHint().width() + scaledPixels(16)));
+        _btnWorkStart->setFixedWidth(
+            qMax(scaledPixels(120), _btnWorkStart->sizeHint().width() + scaledPixels(16)));
         placeStartButton();
     }
     lblWorkDevImg->setPixmap(record->pixmap);
@@ -134,7 +146,8 @@ void CWQWorkNeedDev::onBtnStartClicked()
         if (!controller || !controller->mainWindow())
             return;
         const CWQShellHooks& hooks = CWQShellHooks::instance();
-        const QString name = hooks.ownCard ? hooks.ownCard().value(QStringLiteral("name")).toString() : QString();
+        const QString name
+            = hooks.ownCard ? hooks.ownCard().value(QStringLiteral("name")).toString() : QString();
         CWQPemtoLauncher::of(controller->mainWindow())->launchOrActivate(name);
     }
 }
@@ -151,8 +164,8 @@ void CWQWorkNeedDev::placeStartButton()
     if (!_btnWorkStart)
         return;
     const int bottom = lblWorkInfo->y() + lblWorkInfo->height() - 1;
-    _btnWorkStart->move((width() - _btnWorkStart->width()) / 2,
-        bottom + (height() - _btnWorkStart->height() - bottom) / 2);
+    _btnWorkStart->move(
+        (width() - _btnWorkStart->width()) / 2, bottom + (height() - _btnWorkStart->height() - bottom) / 2);
 }
 
 CWQWorkNoSelect::CWQWorkNoSelect()

@@ -93,12 +93,14 @@ void CWQWorkBenchItemDelegate::paint(
         record->pixmap = CWQUtil::getPixmap(QString::fromLatin1(kApps[appRow].icon), true, 0, 0, false);
     const double s = g_uiScale;
     const QRect rect = option.rect;
-    painter->drawPixmap(int(rect.x() + 10 * s), int(rect.y() + 10 * s), int(40 * s), int(40 * s), record->pixmap);
+    painter->drawPixmap(
+        int(rect.x() + 10 * s), int(rect.y() + 10 * s), int(40 * s), int(40 * s), record->pixmap);
     QFont font;
     font.setPointSizeF(11.25);
     painter->setFont(font);
     painter->setPen(QColor(selected ? QStringLiteral("#ffffff") : QStringLiteral("#333333")));
-    painter->drawText(QRect(int(rect.x() + 60 * s), int(rect.y() + 10 * s), int(rect.width() - 70 * s), int(40 * s)),
+    painter->drawText(
+        QRect(int(rect.x() + 60 * s), int(rect.y() + 10 * s), int(rect.width() - 70 * s), int(40 * s)),
         Qt::AlignLeft | Qt::AlignVCenter, appRow >= 0 ? texts.at(appRow) : QString());
 }
 
@@ -147,7 +149,8 @@ CWQWorkBenchTab::CWQWorkBenchTab()
     QMetaObject::connectSlotsByName(this);
 
     initAppList();
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQWorkBenchTab::onNotifyRefresh);
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        &CWQWorkBenchTab::onNotifyRefresh);
 }
 
 CWQWorkBenchTab::~CWQWorkBenchTab()
@@ -192,7 +195,8 @@ void CWQWorkBenchTab::parseAppList()
         const QString code = entry.value(QStringLiteral("code")).toString();
         const QString group = entry.value(QStringLiteral("appGroupCode")).toString();
         const QString dialogId = entry.value(QStringLiteral("dialogId")).toString();
-        auto is = [&](const char* name) { return code == QLatin1String(name) || group == QLatin1String(name); };
+        auto is
+            = [&](const char* name) { return code == QLatin1String(name) || group == QLatin1String(name); };
         CWQModelWorkBench* record = nullptr;
         if (is("hysyd")) {
             if (findAppItem(WQ::WQDILAOG_TYPE_ROOMRESERVE, record) >= 0)

@@ -24,7 +24,8 @@ public:
     explicit CWQWorkBenchItemDelegate(QObject* parent);
     ~CWQWorkBenchItemDelegate() override;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     static QString listText(int dialogType);
     static QString iconPath(int dialogType);
 };

@@ -12,7 +12,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcWindows, "vokara.platform.windows")
 
 // One property of a window as 32-bit values or bytes; empty when absent.
-QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 length)
+QByteArray property(
+    xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 length)
 {
     if (!name)
         return QByteArray();
@@ -20,8 +21,8 @@ QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, x
         = xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, length), nullptr);
     if (!reply)
         return QByteArray();
-    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
-        xcb_get_property_value_length(reply));
+    const QByteArray value(
+        static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
     std::free(reply);
     return value;
 }

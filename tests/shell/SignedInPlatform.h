@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqAccount.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
-#include "core/CWQSettingsGlobal.h"
-#include "modules/CWQModuleReqAccount.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
-
 
 // A platform of the local server's demo organisation, connected and signed in as the demo
 // account 13800138000 with the real service layer, made current, as after a sign-in.

@@ -53,8 +53,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("text");
-        QTest::newRow("ctrl shift a") << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                      << "Ctrl+Shift+A";
+        QTest::newRow("ctrl shift a")
+            << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier) << "Ctrl+Shift+A";
         QTest::newRow("ctrl alt f5") << int(Qt::Key_F5) << int(Qt::ControlModifier | Qt::AltModifier)
                                      << "Ctrl+Alt+F5";
         QTest::newRow("shift !") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier) << "Shift+1";
@@ -64,8 +64,8 @@ private slots:
         QTest::newRow("! alone") << int(Qt::Key_Exclam) << 0 << "";
         QTest::newRow("alt page down") << int(Qt::Key_PageDown) << int(Qt::AltModifier) << "Alt+PageDown";
         QTest::newRow("ctrl braces") << int(Qt::Key_BraceLeft) << int(Qt::ControlModifier) << "Ctrl+[";
-        QTest::newRow("meta ignored") << int(Qt::Key_B) << int(Qt::MetaModifier | Qt::ControlModifier)
-                                      << "Ctrl+B";
+        QTest::newRow("meta ignored")
+            << int(Qt::Key_B) << int(Qt::MetaModifier | Qt::ControlModifier) << "Ctrl+B";
     }
     void keyTexts()
     {

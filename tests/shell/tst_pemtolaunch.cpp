@@ -127,7 +127,8 @@ private slots:
         QCOMPARE(args.at(3), QStringLiteral("[]"));
         CWQBuilder::instance()->getUniPlatManager(kPlat)->_isPemtowareManager = 0;
         pemto->launchOrActivate(QStringLiteral("Anna"));
-        QVERIFY(VkTest::waitUntil([&] { return recorded(launcher).size() == 14 && !pemto->isHeld(); }, 10000));
+        QVERIFY(
+            VkTest::waitUntil([&] { return recorded(launcher).size() == 14 && !pemto->isHeld(); }, 10000));
         args = recorded(launcher);
         QCOMPARE(args.at(10), QStringLiteral("[Anna]"));
         QCOMPARE(args.at(12), QStringLiteral("[0]"));
@@ -136,7 +137,8 @@ private slots:
 
     void missingLauncherIsReported()
     {
-        CWQShellSettings::setValue(QStringLiteral("Pemto/launcherPath"), m_dir.filePath(QStringLiteral("absent")));
+        CWQShellSettings::setValue(
+            QStringLiteral("Pemto/launcherPath"), m_dir.filePath(QStringLiteral("absent")));
         QWidget mainWindow;
         CWQPemtoLauncher* pemto = CWQPemtoLauncher::of(&mainWindow);
         QString said;
@@ -193,14 +195,14 @@ private slots:
                 XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, windows[i], atom(c, "_NET_WM_NAME"),
                 atom(c, "UTF8_STRING"), 8, quint32(std::strlen(titles[i])), titles[i]);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, windows[i], atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
-                32, 1, &pids[i]);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, windows[i], atom(c, "_NET_WM_PID"),
+                XCB_ATOM_CARDINAL, 32, 1, &pids[i]);
         }
         const xcb_atom_t hidden = atom(c, "_NET_WM_STATE_HIDDEN");
         xcb_change_property(
             c, XCB_PROP_MODE_REPLACE, windows[1], atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &hidden);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW,
-            32, 2, windows);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_CLIENT_LIST"),
+            XCB_ATOM_WINDOW, 32, 2, windows);
         xcb_flush(c);
 
         const X11WindowLookup lookup;

@@ -146,9 +146,9 @@ private slots:
             QCOMPARE(page.lineEdit->text(), settings->getDocPath());
             QVERIFY(page.lineEdit->text().endsWith(QStringLiteral("/DIRedarode")));
             // The description and the three controls stand under the path field.
-            for (QWidget* widget : { static_cast<QWidget*>(page.lblDefaultDocPath),
-                     static_cast<QWidget*>(page.autoRunChkBox), static_cast<QWidget*>(page.minimizedRadioBtn),
-                     static_cast<QWidget*>(page.exitRadioBtn) })
+            for (QWidget* widget :
+                { static_cast<QWidget*>(page.lblDefaultDocPath), static_cast<QWidget*>(page.autoRunChkBox),
+                    static_cast<QWidget*>(page.minimizedRadioBtn), static_cast<QWidget*>(page.exitRadioBtn) })
                 QCOMPARE(widget->x(), page.lineEdit->x());
             WidgetShots::save(&page, QStringLiteral("normal_page"));
 
@@ -229,15 +229,16 @@ private slots:
             { QStringLiteral("needupdate"), 0 } };
         // Another tag or platform is not this page's.
         post(WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE, 0,
-            { { QStringLiteral("reqTag"), QStringLiteral("reqTagTimer") }, { QStringLiteral("needupdate"), 0 } },
+            { { QStringLiteral("reqTag"), QStringLiteral("reqTagTimer") },
+                { QStringLiteral("needupdate"), 0 } },
             current);
         post(WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE, 0, newest, current + 1);
         QVERIFY(!page.newestVersionDlg);
         post(WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE, 0, newest, current);
         QPointer<CWQNewestVersionDlg> first = page.newestVersionDlg;
         QVERIFY(first && first->isVisible());
-        post(WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE, 0, { { QStringLiteral("reqTag"), CWQAboutDialog::kUpdateTag } },
-            current);
+        post(WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE, 0,
+            { { QStringLiteral("reqTag"), CWQAboutDialog::kUpdateTag } }, current);
         QCOMPARE(page.newestVersionDlg, first.data());
         QVERIFY(QTest::qWaitForWindowExposed(first));
         WidgetShots::save(first, QStringLiteral("newest_version"));

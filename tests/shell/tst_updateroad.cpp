@@ -59,7 +59,8 @@ private slots:
         QString error;
         QVERIFY(!UpdateSignature::verifyFile(file, QByteArray(), CWQUpdateInstall::publicKeyPem(), &error));
         QCOMPARE(error, QStringLiteral("no signature"));
-        QVERIFY(!UpdateSignature::verifyFile(file, QByteArray(256, 'x'), CWQUpdateInstall::publicKeyPem(), &error));
+        QVERIFY(!UpdateSignature::verifyFile(
+            file, QByteArray(256, 'x'), CWQUpdateInstall::publicKeyPem(), &error));
         QVERIFY(!UpdateSignature::verifyFile(file, QByteArray(256, 'x'), "not a key", &error));
         QCOMPARE(error, QStringLiteral("the public key cannot be read"));
         // An installer outside the update folder is never started, however it is signed.
@@ -81,7 +82,8 @@ private slots:
         QVERIFY(QFile::exists(CWQUpdateInstall::signaturePath(confirm->filePath)));
         QTest::mouseClick(confirm->m_btnOK, Qt::LeftButton);
         QCOMPARE(m_exits, 1);
-        QVERIFY(VkTest::waitUntil([this] { return QFile::exists(m_mark.filePath(QStringLiteral("installed"))); }));
+        QVERIFY(VkTest::waitUntil(
+            [this] { return QFile::exists(m_mark.filePath(QStringLiteral("installed"))); }));
         QFile mark(m_mark.filePath(QStringLiteral("installed")));
         QVERIFY(mark.open(QIODevice::ReadOnly));
         QCOMPARE(mark.readAll().trimmed(), QByteArray("installed -UPDATE=yes"));
@@ -99,7 +101,8 @@ private slots:
         // The download starts again; the refused file is not kept.
         CWQDownloadUpdateDlg* download = CWQDownloadUpdateDlg::shared();
         QVERIFY(download->isVisible());
-        QVERIFY(VkTest::waitUntil([] { return SettingsTest::visibleWindow<CWQConfirmDownloadDlg>() != nullptr; }));
+        QVERIFY(VkTest::waitUntil(
+            [] { return SettingsTest::visibleWindow<CWQConfirmDownloadDlg>() != nullptr; }));
         QVERIFY(!QFile::exists(m_mark.filePath(QStringLiteral("installed"))));
         SettingsTest::visibleWindow<CWQConfirmDownloadDlg>()->close();
         QVERIFY(file.startsWith(CWQSettingsGlobal::instance()->getUpdatePackagePath()));
@@ -115,7 +118,8 @@ private slots:
         QVERIFY(SettingsTest::deleted(open));
         QVERIFY(VkTest::waitUntil([this] { return !m_server->server()->feedback().isEmpty(); }));
         const QVariantMap sent = m_server->server()->feedback().constLast().toMap();
-        QCOMPARE(sent.value(QStringLiteral("content")).toString(), QStringLiteral("The tray icon 闪烁 twice."));
+        QCOMPARE(
+            sent.value(QStringLiteral("content")).toString(), QStringLiteral("The tray icon 闪烁 twice."));
         QCOMPARE(sent.value(QStringLiteral("loginName")).toString(), SignedInPlatform::kMobile);
     }
 
@@ -136,7 +140,8 @@ private:
         if (!download->isVisible())
             return nullptr;
         WidgetShots::save(download, QStringLiteral("download_") + shot);
-        if (!VkTest::waitUntil([] { return SettingsTest::visibleWindow<CWQConfirmDownloadDlg>() != nullptr; }, 10000))
+        if (!VkTest::waitUntil(
+                [] { return SettingsTest::visibleWindow<CWQConfirmDownloadDlg>() != nullptr; }, 10000))
             return nullptr;
         if (progress.isEmpty() || download->progressBar->value() != 100 || download->isVisible())
             return nullptr;

@@ -56,7 +56,8 @@ private slots:
     void cleanupTestCase()
     {
         // Web calls of the sign-in's synchronisation are answered by the server on this thread.
-        QVERIFY(VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
+        QVERIFY(
+            VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
         CWQBuilder::destroy();
         m_server.reset();
     }
@@ -77,8 +78,8 @@ private slots:
         }
         QCOMPARE(types, (QList<int> { -3, -4, -5, -6, -7, -8, -9, -10, -11, -12 }));
         QCOMPARE(texts,
-            (QStringList { "Notice", "PMTReport", "ConferenceCall", "Huddlet", "VkStatistic", "MobileBusiness",
-                "LeaveMgr", "CarSchedule", "RoomReserve", "CheckIn" }));
+            (QStringList { "Notice", "PMTReport", "ConferenceCall", "Huddlet", "VkStatistic",
+                "MobileBusiness", "LeaveMgr", "CarSchedule", "RoomReserve", "CheckIn" }));
         QCOMPARE(recordAt(tab, 0)->dialogId, QStringLiteral("DIALOGID_NOTICE"));
         QVERIFY(tab._noSelectWidget);
         QCOMPARE(tab.stackedWidget->currentWidget(), tab._noSelectWidget);
@@ -124,7 +125,8 @@ private slots:
         QCoreApplication::processEvents();
         const int bottom = page->lblWorkInfo->y() + page->lblWorkInfo->height() - 1;
         QCOMPARE(page->_btnWorkStart->x(), (page->width() - page->_btnWorkStart->width()) / 2);
-        QCOMPARE(page->_btnWorkStart->y(), bottom + (page->height() - page->_btnWorkStart->height() - bottom) / 2);
+        QCOMPARE(
+            page->_btnWorkStart->y(), bottom + (page->height() - page->_btnWorkStart->height() - bottom) / 2);
 
         // Hidden while CarSchedule is chosen, shown again: CarSchedule again.
         QVERIFY(tab.selectAppRow(7));
@@ -148,8 +150,10 @@ private slots:
             tab->resize(800, 640);
             tab->show();
             // Another platform's or a failed answer changes nothing.
-            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId + 1, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, 0, QString());
-            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, -1, QString());
+            CWQNotifyCenter::instance()->wqNotifyRefresh(
+                uPlatId + 1, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, 0, QString());
+            CWQNotifyCenter::instance()->wqNotifyRefresh(
+                uPlatId, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, -1, QString());
             QSignalSpy answers(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
             CWQBuilder::instance()->module<CWQModuleReqLibBase>()->getWorkBenckAppList(uPlatId);
             QVERIFY(VkTest::waitUntil([&] {
@@ -167,8 +171,10 @@ private slots:
             QCOMPARE(record->dialogId, QStringLiteral("app-leave-2"));
             tab->findAppItem(WQ::WQDILAOG_TYPE_PMTREPORT, record);
             QCOMPARE(record->dialogId, QStringLiteral("pemtoware"));
-            QCOMPARE(CWQWorkBenchTab::dialogMap().value(QStringLiteral("app-leave")), int(WQ::WQDILAOG_TYPE_LEAVEMGR));
-            QCOMPARE(CWQWorkBenchTab::dialogMap().value(QStringLiteral("app-leave-2")), int(WQ::WQDILAOG_TYPE_LEAVEMGR));
+            QCOMPARE(CWQWorkBenchTab::dialogMap().value(QStringLiteral("app-leave")),
+                int(WQ::WQDILAOG_TYPE_LEAVEMGR));
+            QCOMPARE(CWQWorkBenchTab::dialogMap().value(QStringLiteral("app-leave-2")),
+                int(WQ::WQDILAOG_TYPE_LEAVEMGR));
             // The list adds no rows.
             QCOMPARE(tab->model->rowCount(), 10);
             tab->selectAppRow(1);
@@ -178,7 +184,8 @@ private slots:
         }
         // The tab takes away its own entries and leaves the conversation list's.
         QVERIFY(!CWQWorkBenchTab::dialogMap().contains(QStringLiteral("app-leave")));
-        QCOMPARE(CWQWorkBenchTab::dialogMap().value(QStringLiteral("QINGJIAGUANLI")), int(WQ::WQDILAOG_TYPE_LEAVEMGR));
+        QCOMPARE(CWQWorkBenchTab::dialogMap().value(QStringLiteral("QINGJIAGUANLI")),
+            int(WQ::WQDILAOG_TYPE_LEAVEMGR));
         CWQWorkBenchTab::dialogMap().clear();
     }
 
