@@ -14,6 +14,7 @@
 #include "shell/CWQFeedBackWidget.h"
 #include "shell/CWQUpdateInfoWidget.h"
 #include "shell/CWQUpdateInstall.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,17 @@ private slots:
         QCOMPARE(
             sent.value(QStringLiteral("content")).toString(), QStringLiteral("The tray icon 闪烁 twice."));
         QCOMPARE(sent.value(QStringLiteral("loginName")).toString(), SignedInPlatform::kMobile);
+
+        // A refusal that comes back later is shown, though the dialog has gone.
+        QString said;
+        SettingsTest::onNextModal([&said](QWidget* modal) {
+            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(modal))
+                said = box->messageLabel()->text();
+        });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQBuilder::instance()->getCurrentUPlatId(),
+            WQNR::NOTIFY_REFRESH_SUBMITFEEDBACK, 60, QStringLiteral("The feedback is empty"));
+        QVERIFY(VkTest::waitUntil([&said] { return !said.isEmpty(); }));
+        QCOMPARE(said, QStringLiteral("The feedback could not be sent: The feedback is empty"));
     }
 
 private:
