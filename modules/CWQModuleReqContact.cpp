@@ -1,10 +1,10 @@
 #include "modules/CWQModuleReqContact.h"
 
 #include "core/CWQNotifyCenter.h"
-#include "modules/CWQModuleNotify.h"
 #include "modules/CWQBuilder.h"
-#include "modules/CWQModuleCall.h"
+#include "modules/CWQModuleNotify.h"
 #include "modules/CWQModuleReqOrg.h"
+#include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQModuleTransaction.h"
 #include "modules/CWQModulesLog.h"
 #include "modules/CWQSettings.h"
@@ -95,12 +95,8 @@ void respDeleteContact(CWQPtclDeleteContact* packet)
     if (packet->stateCode == 0)
         CWQBuilder::instance()->module<CWQModuleReqOrg>()->getTarnCardDetail(uPlatId, userUniId);
     if (updated) {
-        // The message module owns the server's conversation sessions; asked by name.
-        CWQModuleCall::ifOffered(WQ::WQMODULE_ID_USERMSG, "deleteUserMessageSession(qulonglong,QString)",
-            [uPlatId, userUniId](QObject* module) {
-                QMetaObject::invokeMethod(module, "deleteUserMessageSession", Qt::DirectConnection,
-                    Q_ARG(qulonglong, uPlatId), Q_ARG(QString, userUniId));
-            });
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->deleteUserMessageSession(
+            uPlatId, userUniId);
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
-#include "modules/CWQModuleNotify.h"
 #include "modules/CWQBuilder.h"
-#include "modules/CWQModuleCall.h"
+#include "modules/CWQModuleNotify.h"
+#include "modules/CWQModuleReqLibBase.h"
 #include "modules/CWQModuleTransaction.h"
 #include "modules/CWQModulesLog.h"
 #include "modules/CWQUniPlatManager.h"
@@ -118,15 +118,8 @@ void respOrgConfig(CWQPtclQueryOrgConfig* packet)
     for (const CWQModelOrgConfig* config : packet->orgConfigs)
         library = library || config->EnableKnowledgeBase == 1;
     CWQBuilder* builder = CWQBuilder::instance();
-    if (library) {
-        // Module 10 answers for the document library; asked by name, so the organisation
-        // module needs nothing of its interface.
-        CWQModuleCall::ifOffered(
-            WQ::WQMODULE_ID_LIBBASE, "queryLibbaseFolderCount(qulonglong)", [uPlatId](QObject* module) {
-                QMetaObject::invokeMethod(
-                    module, "queryLibbaseFolderCount", Qt::DirectConnection, Q_ARG(qulonglong, uPlatId));
-            });
-    }
+    if (library)
+        builder->module<CWQModuleReqLibBase>()->queryLibbaseFolderCount(uPlatId);
     qCDebug(vkModules) << "Time respQueryOrgConfig:" << timer.elapsed();
     const CWQModelOrgConfig* last = packet->orgConfigs.isEmpty() ? nullptr : packet->orgConfigs.last();
     builder->setEnableRemindCall(uPlatId, last ? last->EnableRemindCall : 0);

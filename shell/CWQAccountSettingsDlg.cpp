@@ -4,6 +4,8 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "records/CWQModelCard.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQMainTabWindow.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQButtonText.h"
@@ -64,9 +66,9 @@ CWQAccountSettingsDlg::CWQAccountSettingsDlg()
     QMetaObject::connectSlotsByName(this);
 
     btnMyImage->setLocalImage(QStringLiteral(":/images/mycard_icon_head.png"));
-    if (CWQShellHooks::instance().ownCard) {
-        CWQModelCard card;
-        card.fromMap(CWQShellHooks::instance().ownCard());
+    CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
+    if (controller && controller->mainWindow()) {
+        CWQModelCard card = controller->mainWindow()->ownCard();
         initMyCard(&card);
     }
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,

@@ -145,10 +145,8 @@ void CWQWorkNeedDev::onBtnStartClicked()
         CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
         if (!controller || !controller->mainWindow())
             return;
-        const CWQShellHooks& hooks = CWQShellHooks::instance();
-        const QString name
-            = hooks.ownCard ? hooks.ownCard().value(QStringLiteral("name")).toString() : QString();
-        CWQPemtoLauncher::of(controller->mainWindow())->launchOrActivate(name);
+        CWQMainTabWindow* mainWindow = controller->mainWindow();
+        CWQPemtoLauncher::of(mainWindow)->launchOrActivate(mainWindow->ownCard().name);
     }
 }
 

@@ -28,7 +28,7 @@ namespace {
 const quint64 kPlat = 9301;
 
 // The directory reply as it arrived, and when the modules were offered it.
-class TimingLink : public ModuleTestClient::SessionLink {
+class TimingLink : public ModuleTestClient::RecordingLink {
 public:
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override
     {
@@ -37,7 +37,7 @@ public:
             QMutexLocker lock(&mutex);
             this->frame = frame;
         }
-        return SessionLink::handleResponse(packet, frame);
+        return RecordingLink::handleResponse(packet, frame);
     }
     const QElapsedTimer* clock = nullptr;
     std::atomic<qint64> offered { 0 };
@@ -101,15 +101,13 @@ int main(int argc, char** argv)
 
     qputenv("QT_LOGGING_RULES", "vokara.*.debug=false");
     CWQSettingsGlobal::instance()->load();
-    CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800138000"));
     CWQServiceStartup::install();
     QElapsedTimer clock;
     TimingLink link;
     link.clock = &clock;
     CWQProtocolLink::install(&link);
-    if (!ModuleTestClient::signIn(
-            kPlat, port, QStringLiteral("13800138000"), QStringLiteral("demo1234"), false)) {
-        std::fprintf(stderr, "org_sync: sign-in failed\n");
+    if (!ModuleTestClient::connect(kPlat, port, QStringLiteral("13800138000"), QStringLiteral("demo1234"))) {
+        std::fprintf(stderr, "org_sync: no connection\n");
         return 1;
     }
 
@@ -133,9 +131,12 @@ int main(int argc, char** argv)
                 received = clock.nsecsElapsed();
         });
 
-    // Online: the database opens, the tables are checked and the sign-in sync starts.
+    // Signed in, online: the database opens, the tables are checked and the sign-in sync starts.
     clock.start();
-    CWQBuilder::instance()->setUserStatus(kPlat, WQ::WQUserOnline);
+    if (!ModuleTestClient::login(kPlat)) {
+        std::fprintf(stderr, "org_sync: sign-in failed\n");
+        return 1;
+    }
     if (!VkTest::waitUntil([&] { return received != 0; }, 300000)) {
         std::fprintf(stderr, "org_sync: no directory within 300 s\n");
         return 1;

@@ -1,24 +1,23 @@
 #include "ModuleTestClient.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqAccount.h"
 #include "modules/CWQUniPlatManager.h"
-#include "protocol/packets/AccountPackets.h"
+#include "protocol/CWQPtclBase.h"
 #include "support/VkTest.h"
-#include "tools/localserver/CWQLocalCredential.h"
-
-#include <QDateTime>
 
 namespace ModuleTestClient {
 
-QList<CWQPacketHandler*> SessionLink::packetHandlers() const
+QList<CWQPacketHandler*> RecordingLink::packetHandlers() const
 {
-    QList<CWQPacketHandler*> handlers { const_cast<SessionLink*>(this) };
+    QList<CWQPacketHandler*> handlers { const_cast<RecordingLink*>(this) };
     handlers.append(CWQBuilderLink::packetHandlers());
     return handlers;
 }
 
-QList<int> SessionLink::states(quint32 ptclType) const
+QList<int> RecordingLink::states(quint32 ptclType) const
 {
     QMutexLocker lock(&m_mutex);
     QList<int> found;
@@ -29,18 +28,11 @@ QList<int> SessionLink::states(quint32 ptclType) const
     return found;
 }
 
-bool SessionLink::handleResponse(CWQPtclBase* packet, const QByteArray&)
+bool RecordingLink::handleResponse(CWQPtclBase* packet, const QByteArray&)
 {
     if (packet) {
         QMutexLocker lock(&m_mutex);
         m_states.append({ packet->header.ptclType, packet->stateCode });
-    }
-    auto* login = dynamic_cast<CWQPtclLoginWithToken*>(packet);
-    if (login && login->stateCode == 0) {
-        CWQBuilder::instance()->withPlatform(packet->uPlatId, [login](CWQUniPlatManager* p) {
-            p->setSessionId(login->sessionId);
-            p->setUserUniId(login->userUniId);
-        });
     }
     return false;
 }
@@ -110,26 +102,44 @@ CWQModelRealServerInfo account(quint64 uPlatId, quint16 port)
     return info;
 }
 
-bool signIn(quint64 uPlatId, quint16 port, const QString& mobile, const QString& password, bool online)
+bool connect(quint64 uPlatId, quint16 port, const QString& mobile, const QString& password)
+{
+    CWQSettingsGlobal::instance()->setLoginMobile(mobile);
+    CWQBuilder* builder = CWQBuilder::instance();
+    builder->createPlat(account(uPlatId, port))->startUp();
+    builder->setPassword(uPlatId, password);
+    return VkTest::waitUntil([&] { return builder->getNetStatus(uPlatId) == WQ::WQNetConnected; }, 10000);
+}
+
+bool login(quint64 uPlatId)
 {
     CWQBuilder* builder = CWQBuilder::instance();
-    CWQUniPlatManager* platform = builder->createPlat(account(uPlatId, port));
-    platform->startUp();
-    if (!VkTest::waitUntil([&] { return builder->getNetStatus(uPlatId) == WQ::WQNetConnected; }, 10000))
-        return false;
-    auto* login = new CWQPtclLoginWithToken;
-    const QString uuid = QStringLiteral("r-%1").arg(uPlatId);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    login->loginName = mobile;
-    login->random = uuid;
-    login->timestamp = now;
-    login->authToken = CWQLocalCredential::authToken(uuid, now, CWQLocalCredential::storedPassword(password));
-    platform->sendReq(login);
-    if (!VkTest::waitUntil([&] { return !platform->sessionId().isEmpty(); }, 10000))
-        return false;
-    if (online)
-        builder->setUserStatus(uPlatId, WQ::WQUserOnline);
-    return true;
+    // Online comes first; the database opens and the first sync starts right after, on the
+    // thread of the sign-in reply. The connection may be rebuilt while the sign-in is on its
+    // way (the network configuration reports itself once at start): then it is sent again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!VkTest::waitUntil([&] { return builder->getNetStatus(uPlatId) == WQ::WQNetConnected; }, 10000))
+            return false;
+        builder->module<CWQModuleReqAccount>()->loginWithPassword(uPlatId);
+        bool lost = false;
+        const bool online = VkTest::waitUntil(
+            [&] {
+                CWQUniPlatManager* platform = builder->getUniPlatManager(uPlatId);
+                lost = builder->getNetStatus(uPlatId) != WQ::WQNetConnected;
+                return lost
+                    || (builder->getUserStatus(uPlatId) == WQ::WQUserOnline && platform
+                        && platform->_syncStarted.load());
+            },
+            10000);
+        if (online && !lost)
+            return true;
+    }
+    return false;
+}
+
+bool signIn(quint64 uPlatId, quint16 port, const QString& mobile, const QString& password)
+{
+    return connect(uPlatId, port, mobile, password) && login(uPlatId);
 }
 
 } // namespace ModuleTestClient

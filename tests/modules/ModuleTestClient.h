@@ -13,14 +13,13 @@
 #include <optional>
 
 // Clients of the local server inside one process, for end-to-end module tests and benchmarks:
-// platforms signed in with the credential the account module derives, and a record of every
-// notification, waited on with a timeout.
+// platforms signed in through the account module, a record of the state of every reply, and a
+// record of every notification, waited on with a timeout.
 namespace ModuleTestClient {
 
-// The registry's link, with one handler in front of the modules that keeps the session of a
-// sign-in reply (the account module's part), notes the state of every reply and lets every
-// packet go on to the modules.
-class SessionLink : public CWQBuilderLink, public CWQPacketHandler {
+// The registry's link, with one handler in front of the modules that notes the state of every
+// reply (failures included) and lets every packet go on to the modules.
+class RecordingLink : public CWQBuilderLink, public CWQPacketHandler {
 public:
     QList<CWQPacketHandler*> packetHandlers() const override;
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
@@ -63,9 +62,12 @@ private:
 constexpr quint64 kOrgId = 1001;
 
 CWQModelRealServerInfo account(quint64 uPlatId, quint16 port);
-// Creates the platform, connects, signs in with the token and, when online is set, brings it
-// online as the account module does (database opened, tables checked, first sync started).
-bool signIn(
-    quint64 uPlatId, quint16 port, const QString& mobile, const QString& password, bool online = true);
+// Creates the platform with the password stored as the sign-in window stores it and connects.
+bool connect(quint64 uPlatId, quint16 port, const QString& mobile, const QString& password);
+// The account module's password sign-in of a connected platform (its login name is the login
+// mobile of the settings, set by connect), waited until online with its database open, its
+// tables checked and its first synchronisation sent.
+bool login(quint64 uPlatId);
+bool signIn(quint64 uPlatId, quint16 port, const QString& mobile, const QString& password);
 
 } // namespace ModuleTestClient

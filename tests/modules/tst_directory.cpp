@@ -48,6 +48,15 @@ template <typename T> QList<std::shared_ptr<T>> owned(const QList<T*>& list)
     return result;
 }
 
+// The contacts matching the key; the store hands each record over by address.
+int contactCount(quint64 uPlatId, const QString& key)
+{
+    const QVariantList handles = CWQContactDB::getContacts(uPlatId, key);
+    for (const QVariant& handle : handles)
+        delete reinterpret_cast<CWQModelContact*>(quintptr(handle.toULongLong()));
+    return handles.size();
+}
+
 QStringList activeMembers(quint64 uPlatId, const QString& dialogId)
 {
     QStringList users;
@@ -65,7 +74,6 @@ private slots:
     void initTestCase()
     {
         CWQSettingsGlobal::instance()->load();
-        CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800138000"));
         CWQPtclTimings timings;
         timings.checkIntervalMs = 100;
         timings.requestTimeoutMs = 1500;
@@ -188,6 +196,56 @@ private slots:
         QVERIFY(CKLOrganizaionDB::isDirty(kWang, 2));
     }
 
+    // The resendable sync requests (directory, groups, contacts, invitations) that outlive the
+    // resend bound fail with -209: every store and watermark stays as the last sync left it.
+    void syncsFailingWithTheResendBoundChangeNothing()
+    {
+        QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
+        QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT));
+        QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST));
+        QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_CONVGROUP_SYNC_ALL));
+        QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST));
+        CWQSettings* settings = CWQBuilder::instance()->getPlatSettings(kWang);
+        const qint64 groupMark = settings->syncConverGroupTime();
+        const qint64 contactMark = settings->syncContactTime();
+        const qint64 invitationMark = settings->syncContactInvitationTime();
+        const int members = owned(CKLOrganizaionDB::GetOrgMembersByStructId(kWang, 2)).size();
+        QVERIFY(groupMark > 0 && contactMark > 0 && invitationMark > 0);
+        m_notices->clear();
+
+        const QList<quint32> commands { PTCL_QUERY_ORG_DEFAULT_DATA, PTCL_SYNC_CONVGROUP, 2115, 2126 };
+        for (quint32 command : commands)
+            m_server->server()->setSilent(command, true);
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->module<CWQModuleReqOrg>()->queryOrgDefaultData(kWang);
+        builder->module<CWQModuleReqConvGroup>()->sync(kWang, CWQModuleReqBase::SyncGroups);
+        builder->module<CWQModuleReqContact>()->sync(kWang, CWQModuleReqBase::SyncAll);
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                for (quint32 command : commands) {
+                    if (!m_link.states(command).contains(-209))
+                        return false;
+                }
+                return true;
+            },
+            20000));
+        for (quint32 command : commands)
+            m_server->server()->setSilent(command, false);
+        builder->module<CWQModuleReqOrg>()->queryPayAccountList(kWang);
+        QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_PAYACCOUNT_LIST));
+        for (WQNR::NOTIFY_TYPE type :
+            { WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT, WQNR::NOTIFY_REFRESH_CONVGROUP_SYNC_ALL,
+                WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST })
+            QCOMPARE(m_notices->count(kWang, type), 0);
+        QCOMPARE(settings->syncConverGroupTime(), groupMark);
+        QCOMPARE(settings->syncContactTime(), contactMark);
+        QCOMPARE(settings->syncContactInvitationTime(), invitationMark);
+        QCOMPARE(contactCount(kWang, QString()), 2);
+        QCOMPARE(owned(CKLOrganizaionDB::GetOrgMembersByStructId(kWang, 2)).size(), members);
+        QVERIFY(std::unique_ptr<CKLModelConvGroup>(
+            CKLConvGroupDB::getGroupInfoOnly(kWang, "Qun-101@local.vokara")));
+    }
+
     void memberFoundByPinyinInitialsAndMobile()
     {
         QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
@@ -263,13 +321,21 @@ private slots:
         QCOMPARE(m_notices->count(kWang, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION), before);
     }
 
+    // How many contacts match; the records the table hands out are the caller's to free.
+    static int contactCount(quint64 uPlatId, const QString& key)
+    {
+        const QVariantList found = CWQContactDB::getContacts(uPlatId, key);
+        for (const QVariant& address : found)
+            delete reinterpret_cast<CWQModelContact*>(address.toULongLong());
+        return found.size();
+    }
+
     void contactListAndSearch()
     {
         QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
         QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST));
-        QCOMPARE(CWQContactDB::getContacts(kWang, QString()).size(), 2);
-        const QVariantList anna = CWQContactDB::getContacts(kWang, QStringLiteral("Anna"));
-        QCOMPARE(anna.size(), 1);
+        QCOMPARE(contactCount(kWang, QString()), 2);
+        QCOMPARE(contactCount(kWang, QStringLiteral("Anna")), 1);
         QVERIFY(CWQBuilder::instance()->getPlatSettings(kWang)->syncContactTime() > 0);
 
         auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
@@ -279,12 +345,12 @@ private slots:
         QCOMPARE(added->statCode, 0);
         const quint64 id = added->map.value("contactId").toULongLong();
         QVERIFY(id != 0);
-        QCOMPARE(CWQContactDB::getContacts(kWang, QStringLiteral("David")).size(), 1);
+        QCOMPARE(contactCount(kWang, QStringLiteral("David")), 1);
         contacts->deleteContact(kWang, id);
         const auto deleted = m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_DELETE_CONTACT);
         QVERIFY(deleted);
         QCOMPARE(deleted->map.value("contactUniId").toString(), QStringLiteral("10006@local.vokara"));
-        QCOMPARE(CWQContactDB::getContacts(kWang, QStringLiteral("David")).size(), 0);
+        QCOMPARE(contactCount(kWang, QStringLiteral("David")), 0);
 
         // A refused change still answers, with the id asked.
         contacts->modifyContact(kWang, 987654, 1, QStringLiteral("x"));
@@ -298,6 +364,7 @@ private slots:
     {
         QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
         QVERIFY(signIn(kAnna, m_server->port(), "13900139000", "demo5678"));
+        QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST));
         QVERIFY(m_notices->wait(kAnna, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST));
         auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
         contacts->inviteContactByMobile(kWang, QStringLiteral("13900139000"), QStringLiteral("Anna"), "hi");
@@ -449,7 +516,7 @@ private slots:
 private:
     std::unique_ptr<LocalServerFixture> m_server;
     std::unique_ptr<NoticeRecorder> m_notices;
-    SessionLink m_link;
+    RecordingLink m_link;
 };
 
 VK_TEST_MAIN(TestDirectory)

@@ -6,6 +6,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqChatList.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
@@ -16,10 +17,14 @@
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
+#include "store/CWQResourceDB.h"
 #include "support/VkTest.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
 #include <QMutex>
 
 #include <memory>
@@ -227,6 +232,55 @@ private slots:
         QCOMPARE(of(WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).value(0).map.value("dialogIdList").toList().size(), 0);
     }
 
+    void pushesStoreAnnounceAndRecogniseOwnMessages()
+    {
+        // Three in one push: stored together, then announced in order, each not muted.
+        CKLPtclNotifyInstantMessages many;
+        many.uPlatId = kPlat;
+        QVariantList list;
+        for (int i = 1; i <= 3; ++i)
+            list << command(0, 30 + i, kPeer, QStringLiteral("many %1").arg(i)).value("userMessage");
+        many.parseResponse(QVariantMap { { "stateCode", 0 }, { "userMessages", list } });
+        QVERIFY(!messages()->handleResponse(&many, QByteArray()));
+        QCOMPARE(countRows(kPeer), 3);
+        QStringList announced;
+        for (const Notice& n : of(WQNR::NOTIFY_USERMESSAGE_RECV)) {
+            QCOMPARE(n.map.value("mute").toInt(), 0);
+            announced << CWQModuleReqUserMessage::messageFromValue(n.map.value("msg")).message;
+        }
+        QCOMPARE(announced, (QStringList { "many 1", "many 2", "many 3" }));
+        QVERIFY(std::unique_ptr<CWQModelChatItem>(CWQChatListDB::getChatItemByDialogId(kPlat, kPeer)));
+
+        // The user's own message whose reply never came, pushed back by the server: the row
+        // takes the server's values, no second row.
+        CWQModelUserMessage* own = outgoing(kPeer, QStringLiteral("mine"));
+        const QString transaction = own->clientRecordId;
+        const qint64 id = qint64(messages()->sendMessage(kPlat, own, CWQModuleReqUserMessage::StoreMessage));
+        CKLPtclNotifyInstantMessage echo;
+        echo.uPlatId = kPlat;
+        QVariantMap pushed = command(0, 99, kPeer, QStringLiteral("mine")).value("userMessage").toMap();
+        pushed.insert("clientRecordId", transaction);
+        echo.parseResponse(QVariantMap { { "stateCode", 0 }, { "userMessage", pushed } });
+        messages()->handleResponse(&echo, QByteArray());
+        QCOMPARE(countRows(kPeer), 4);
+        const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, id));
+        QCOMPARE(row->serverId, qint64(99));
+
+        // A revocation of a message never stored, and a push without a message: nothing.
+        clearNotices();
+        CWQPtclNotifyRevokeMessage revoke;
+        revoke.uPlatId = kPlat;
+        revoke.parseResponse(QVariantMap { { "stateCode", 0 }, { "messageId", 12345 } });
+        messages()->handleResponse(&revoke, QByteArray());
+        CKLPtclNotifyInstantMessage empty;
+        empty.uPlatId = kPlat;
+        empty.parseResponse(QVariantMap { { "stateCode", 0 } });
+        messages()->handleResponse(&empty, QByteArray());
+        QVERIFY(of(WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).isEmpty());
+        QVERIFY(of(WQNR::NOTIFY_USERMESSAGE_RECV).isEmpty());
+        QCOMPARE(countRows(kPeer), 4);
+    }
+
     void listOrderDraftsAndStaleSends()
     {
         m_platform->settings()->saveSyncMsgTime(1);
@@ -342,6 +396,93 @@ private slots:
         chatList()->markDialogBeenRead(kPlat, kPeer, 0, true);
         row.reset(CWQChatListDB::getChatItemByDialogId(kPlat, kPeer));
         QCOMPARE(row->lastReadChatSeverId, qint64(70));
+    }
+
+    void thumbnailsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("large");
+        QTest::addColumn<QSize>("small");
+        QTest::newRow("wide") << QSize(1000, 500) << QSize(200, 100) << QSize(96, 48);
+        QTest::newRow("fits the large box") << QSize(150, 100) << QSize(150, 100) << QSize(96, 64);
+        QTest::newRow("tall") << QSize(500, 1000) << QSize(100, 200) << QSize(48, 96);
+    }
+    void thumbnailsFitTheirBoxes()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, large);
+        QFETCH(QSize, small);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = QDir(CWQSettingsGlobal::instance()->getResPath()).filePath(QStringLiteral("source.png"));
+        QVERIFY(image.save(path, "PNG"));
+        CWQModuleReqResource::makeThumbnails(kPlat, QStringLiteral("pic"), path);
+        for (const auto& expected : { qMakePair(QStringLiteral("pic_200"), large), qMakePair(QStringLiteral("pic_96"), small) }) {
+            const std::unique_ptr<CWQModelResourceInfo> stored(CWQResourceDB::getResource(kPlat, expected.first));
+            QVERIFY(stored);
+            QCOMPARE(QImage(stored->localPath).size(), expected.second);
+            QCOMPARE(stored->mimeType, QStringLiteral("image/png"));
+            QCOMPARE(stored->size, QFileInfo(stored->localPath).size());
+        }
+    }
+
+    void filesOfZeroOrHundredMegabytesAreRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << qint64(0) << false;
+        QTest::newRow("one byte") << qint64(1) << true;
+        QTest::newRow("just under") << CWQModuleReqResource::kMaxFileSize - 1 << true;
+        QTest::newRow("100 MB") << CWQModuleReqResource::kMaxFileSize << false;
+    }
+    void filesOfZeroOrHundredMegabytesAreRefused()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        const QString path = QDir(CWQSettingsGlobal::instance()->getDocPath()).filePath(QStringLiteral("sized.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size)); // sparse
+        file.close();
+        CWQModelResourceInfo info;
+        QCOMPARE(CWQModuleReqResource::generateResInfo(QUrl::fromLocalFile(path).toString(), info), accepted);
+        if (accepted) {
+            QCOMPARE(info.size, size);
+            QCOMPARE(info.fileName, QStringLiteral("sized.bin"));
+            QVERIFY(!info.resourceId.isEmpty());
+        }
+        QFile::remove(path);
+    }
+
+    void voiceDurationsAndDecipheredCopies()
+    {
+        QCOMPARE(CWQModuleReqResource::durationText(75), QStringLiteral("1'15''"));
+        QCOMPARE(CWQModuleReqResource::durationText(42), QStringLiteral("42''"));
+        QCOMPARE(CWQModuleReqResource::durationText(120), QStringLiteral("2'0''"));
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        CWQModelResourceInfo record;
+        record.resourceId = QStringLiteral("enc-1");
+        record.fileName = QStringLiteral("secret.txt");
+        record.isEncrypted = 1;
+        record.size = 5;
+        record.fileSize = 5;
+        CWQResourceDB::addResource(kPlat, &record);
+        QVariantMap status = resources->getEncryptionStatus(kPlat, record.resourceId).toMap();
+        QCOMPARE(status.value("status").toInt(), 1);
+        const QString copy = status.value("decFilePath").toString();
+        QVERIFY(copy.startsWith(CWQSettingsGlobal::instance()->getDecPath()));
+        QDir().mkpath(QFileInfo(copy).path());
+        QFile plain(copy);
+        QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("hello") == 5);
+        plain.close();
+        status = resources->getEncryptionStatus(kPlat, record.resourceId).toMap();
+        QCOMPARE(status.value("status").toInt(), -1);
+        QVERIFY(resources->resFileExists(kPlat, record.resourceId));
+        // Without a record: nothing known, nothing opened.
+        QCOMPARE(resources->getEncryptionStatus(kPlat, QStringLiteral("none")).toMap().value("status").toInt(), 0);
+        QCOMPARE(resources->openResFile(kPlat, QStringLiteral("none")), 0);
+        QVERIFY(resources->getRealResPath(kPlat, QStringLiteral("none")).isEmpty());
+        CWQModuleReqResource::clearDecDir();
+        QVERIFY(!QFile::exists(copy));
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/handlers/ResourceHandlers.h"
 
 #include <QDir>
 #include <QImage>
@@ -313,6 +314,28 @@ private slots:
         CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->resendMessageById(kPlatA, offline);
         QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 2; }, 10000));
         QCOMPARE(rows(kPlatB, kUserA, "offline").size(), 1); // the same transaction id: not doubled
+    }
+
+    // A server that names a file "../../…" or "/…" still has it written inside our folder.
+    void hostileFileNamesStayInOurFolder()
+    {
+        QVERIFY(signIn(kPlatB));
+        const QString outside = m_state->filePath(QStringLiteral("escaped.txt"));
+        const QString docs = CWQSettingsGlobal::instance()->getDocPath();
+        const QString up = QString(QStringLiteral("../")).repeated(12);
+        const QStringList names { up + outside.mid(1), outside, QStringLiteral("..") };
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString resId = QStringLiteral("hostile-%1").arg(i);
+            m_server->server()->resources().files().putResource(resId, "payload", names.at(i), "text/plain");
+            resources->getResource(kPlatB, resId, docs, false);
+            QVERIFY(VkTest::waitUntil([&] { return resourceDone(resId, kPlatB) != -99; }, 15000));
+            const QString stored = resources->getRealResPath(kPlatB, resId);
+            QCOMPARE(resourceDone(resId, kPlatB), 0);
+            QVERIFY2(QDir::cleanPath(stored).startsWith(QDir::cleanPath(docs) + '/'), qPrintable(stored));
+            QCOMPARE(readAll(stored), QByteArray("payload"));
+            QVERIFY(!QFile::exists(outside));
+        }
     }
 
     // Names and ids from the server never lead out of our folders.

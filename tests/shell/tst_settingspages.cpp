@@ -179,11 +179,11 @@ private slots:
     void accountPageFollowsTheOwnCardOfTheCurrentPlatform()
     {
         const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
-        CWQShellHooks::instance().ownCard = [] {
-            return QVariantMap { { QStringLiteral("name"), QStringLiteral("王伟") } };
-        };
         CWQAccountSettingsDlg page;
-        CWQShellHooks::instance().ownCard = nullptr;
+        CWQModelCard own;
+        own.name = QStringLiteral("王伟");
+        page.initMyCard(&own);
+        page.initMyCard(nullptr);
         QCOMPARE(page.lblName->text(), QStringLiteral("王伟"));
         QCOMPARE(page.btnMyImage->localPath(), QStringLiteral(":/images/mycard_icon_head.png"));
 
