@@ -9,6 +9,13 @@
 // they install these at start-up, since the shell may not include them. An empty hook
 // means the subsystem is not part of this program, and its step is skipped.
 struct CWQShellHooks {
+    // What the work bench asks of the main window's neighbours: the conversation list opens a
+    // conversation (id, dialog type, name, photo) and returns its page; a new audio conference
+    // is started.
+    std::function<QWidget*(
+        const QString& dialogId, int dialogType, const QString& name, const QString& photoResId)>
+        openChatByDialogId;
+    std::function<void()> startAudioConference;
     // Web-view settings for the process, with one message rendered to warm the engine.
     std::function<void()> initWebSettings;
     // Shared windows of other subsystems that the controller deletes at a switch or exit.
@@ -28,7 +35,7 @@ struct CWQShellHooks {
     std::function<QWidget*()> createChatTab;
     std::function<QWidget*()> createContactsTab;
     std::function<QWidget*()> createDocumentsTab;
-    std::function<QWidget*()> createWorkBenchTab;
+    std::function<QWidget*()> createWorkBenchTab; // the shell's own by default
     // What the main window takes from its conversations tab: the widgets it moves into its
     // own frame (each may be null; they keep their sizes) and two calls.
     struct ChatTabParts {
@@ -41,8 +48,9 @@ struct CWQShellHooks {
         std::function<int()> unreadInvitationCount;
     };
     std::function<ChatTabParts(QWidget* tab)> chatTabParts;
-    // The windows the main window opens in other subsystems: the settings window, the
-    // create menu's entry (0 group, 1 notice, 2 conference, 3 add contact), a user's card.
+    // The windows the main window opens in other subsystems: the settings window (the shell's
+    // own by default), the create menu's entry (0 group, 1 notice, 2 conference, 3 add contact), a user's
+    // card.
     std::function<void()> showSysSettingsDialog;
     std::function<void(int entry)> runCreateEntry;
     std::function<void(const QString& userUniId)> showPersonalCard;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shell/widgets/CWQMovedDialog.h"
+#include "shell/widgets/CWQWidget.h"
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+// The update notice: the offered version and its description, with "Update", which leads to
+// the controller's one download dialog, and "Cancel".
+class CWQUpdateInfoWidget : public CWQWidget {
+    Q_OBJECT
+
+public:
+    explicit CWQUpdateInfoWidget(QWidget* parent);
+    ~CWQUpdateInfoWidget() override;
+
+    // Shows the fields set before: the title with versionMajor and the description.
+    void updateInfoText();
+
+    QString desc;
+    QString versionMajor;
+    QString versionMin;
+    QString url;
+
+    QLabel* lblVerNew = nullptr;
+    QTextEdit* txtUpdateInfo = nullptr;
+    QPushButton* btnUpdateInfoOK = nullptr;
+    QPushButton* btnUpdateInfoCancel = nullptr;
+
+signals:
+    void widgetClose();
+
+public slots:
+    void on_btnUpdateInfoOK_clicked();
+    void on_btnUpdateInfoCancel_clicked();
+};
+
+// The update notice in a frame of its own, for the about page.
+class CWQUpdateInfoDlg : public CWQMovedDialog {
+    Q_OBJECT
+
+public:
+    CWQUpdateInfoDlg();
+    ~CWQUpdateInfoDlg() override;
+
+    void setDesc(const QString& desc);
+    void setVersionMajor(const QString& versionMajor);
+    void setVersionMin(const QString& versionMin);
+    void setUrl(const QString& url);
+
+    CWQUpdateInfoWidget* updateInfoWidget = nullptr;
+};
