@@ -7,6 +7,7 @@
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQMainTabForms.h"
+#include "shell/CWQPemtoLauncher.h"
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
@@ -241,6 +242,11 @@ void CWQMainTabWindow::on_btnMyHeader_clicked()
         CWQShellHooks::instance().showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
 }
 
+void CWQMainTabWindow::on_tabbtnPemto_clicked()
+{
+    CWQPemtoLauncher::of(this)->launchOrActivate(m_ownCard.name);
+}
+
 void CWQMainTabWindow::onNotifyRefresh(
     qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString&, const QVariantMap& retData)
 {
@@ -267,6 +273,11 @@ void CWQMainTabWindow::onNotifyRefresh(
     case WQNR::NOTIFY_REFRESH_LIBBASE_FOLDER_COUNT:
         if (m_documentsTab && builder->getLibbaseEnabled(uPlatId))
             QMetaObject::invokeMethod(m_documentsTab, "resetDocumentList");
+        break;
+    case WQNR::NOTIFY_REFRESH_ORG_QUERY_PEMTOWARE_MANAGER:
+        // Asked for a launch (not the sign-in's own query): the answer itself is not looked at.
+        if (!retData.value(QStringLiteral("sync")).toBool())
+            on_tabbtnPemto_clicked();
         break;
     default:
         break;

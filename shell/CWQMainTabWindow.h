@@ -43,6 +43,8 @@ public slots:
     void on_tabbtnDoc_clicked();
     void on_tabbtnWork_clicked();
     void on_tabbtnSettings_clicked();
+    // Starts the sibling product, or brings the running one forward.
+    void on_tabbtnPemto_clicked();
     void on_tabbtnCreateGroup_clicked(QWidget* anchor = nullptr);
     void onbtnNewAdd_MenuTriggered(QAction* action);
     void on_btnMyHeader_clicked();

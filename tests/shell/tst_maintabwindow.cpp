@@ -8,7 +8,9 @@
 #include "modules/CWQServiceStartup.h"
 #include "shell/CWQMainTabForms.h"
 #include "shell/CWQMainTabWindow.h"
+#include "shell/CWQPemtoLauncher.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/CWQShellSettings.h"
 #include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
 #include "shell/widgets/CWQButtonBase.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 namespace {
 // A conversations tab as the conversations subsystem makes it, with the widgets the main
@@ -135,6 +138,28 @@ private slots:
             QString(), { { QStringLiteral("orgCard"), QVariant::fromValue(card) } });
         QVERIFY(VkTest::waitUntil([&] { return window.ownCard().name == card.name; }));
         QCOMPARE(window.ui->btnMyHeader->resId(), card.photoResId + QStringLiteral("_96"));
+    }
+
+    // The answer to a launch request starts the sibling product; the sign-in's own query does not.
+    void pemtoManagerAnswerLaunches()
+    {
+        QTemporaryDir dir;
+        const QString launcher = dir.filePath(QStringLiteral("launcher"));
+        QFile script(launcher);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 30\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        CWQShellSettings::setValue(QStringLiteral("Pemto/launcherPath"), launcher);
+
+        CWQMainTabWindow window;
+        const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
+        CWQNotifyCenter::instance()->wqNotifyRefresh(current, WQNR::NOTIFY_REFRESH_ORG_QUERY_PEMTOWARE_MANAGER, 0,
+            QString(), { { QStringLiteral("sync"), true } });
+        QVERIFY(!CWQPemtoLauncher::of(&window)->isHeld());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(current, WQNR::NOTIFY_REFRESH_ORG_QUERY_PEMTOWARE_MANAGER, 0,
+            QString(), { { QStringLiteral("sync"), false } });
+        QVERIFY(CWQPemtoLauncher::of(&window)->isHeld());
     }
 };
 
