@@ -1,4 +1,5 @@
 #include "modules/CWQBuilder.h"
+#include "modules/CWQLogUpload.h"
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQNotifyCenter.h"
@@ -716,4 +717,9 @@ void CWQBuilder::releasePlatforms()
     // Platforms already removed may still be waiting for their threads: they are ended too.
     for (CWQUniPlatManager* platform : CWQUniPlatManager::livingPlatforms())
         CWQUniPlatManager::release(platform);
+}
+
+void CWQBuilder::uploadLogFiles(const QStringList& files)
+{
+    CWQLogUpload::upload(files);
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -133,6 +134,8 @@ public:
     Q_INVOKABLE void removeAllPlat(bool forceQuitByServer = false);
     // Every module's sync of that type, in ascending id (the batch-synchronisation push).
     void syncModules(quint64 uPlatId, int type);
+    // The crash handler's log copies and dump, to the current account's upload service (blocks).
+    void uploadLogFiles(const QStringList& files);
 
     QNetworkConfigurationManager* networkConfigurationManager() const { return netConfigManager; }
 

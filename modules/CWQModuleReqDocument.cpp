@@ -1,6 +1,15 @@
 #include "modules/CWQModuleReqDocument.h"
+#include "modules/CWQModulesLog.h"
 
+#include "core/CWQCommonFile.h"
+#include "core/CWQJsonWriter.h"
+#include "core/CWQNotifyCenter.h"
+#include "modules/CWQBuilder.h"
+#include "protocol/packets/DocumentPackets.h"
+#include "records/CKLModelDocument.h"
 #include "store/CWQCommonDB.h"
+
+#include <QDateTime>
 
 void CWQModuleReqDocument::createDB()
 {
@@ -9,12 +18,105 @@ void CWQModuleReqDocument::createDB()
 
 void CWQModuleReqDocument::sync(quint64, int) { }
 
-bool CWQModuleReqDocument::handleResponse(CWQPtclBase*, const QByteArray&)
-{
-    return false;
-}
-
 CWQPtclBase* CWQModuleReqDocument::createNotifyPacket(int)
 {
     return nullptr;
+}
+
+void CWQModuleReqDocument::queryPreDocument(quint64 uPlatId)
+{
+    auto* packet = new CKLPtclDocumentQueryPre;
+    packet->documentId = 0;
+    packet->count = 0;
+    sendToPlatform(uPlatId, packet);
+}
+
+void CWQModuleReqDocument::createDocument(quint64 uPlatId, const QString& resID, const QString& documentName,
+    const QString& mimeType, const QString& desc)
+{
+    auto* packet = new CKLPtclDocumentCreate;
+    packet->resourceId = resID;
+    packet->documentName = documentName;
+    packet->mimeType = mimeType;
+    packet->descr = desc;
+    sendToPlatform(uPlatId, packet);
+}
+
+void CWQModuleReqDocument::deleteMyDocument(quint64 uPlatId, quint64 docID)
+{
+    auto* packet = new CKLPtclDocumentDelete;
+    packet->documentId = docID;
+    sendToPlatform(uPlatId, packet);
+}
+
+QVariant CWQModuleReqDocument::saveResInfoToDB(quint64 uPlatId, const QVariant& resInfo)
+{
+    QVariantMap map = resInfo.toMap();
+    map.insert(QStringLiteral("showSize"),
+        CWQCommon::formatFileSize(map.value(QStringLiteral("size")).toULongLong()));
+    map.insert(QStringLiteral("fileName"), map.value(QStringLiteral("documentName")));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    map.insert(QStringLiteral("createTime"), now);
+    map.insert(QStringLiteral("modifyTime"), now);
+    if (auto* rows = static_cast<CWQCommonDB*>(table)) {
+        rows->addMsg(uPlatId, kDocumentRowType, 0, QString::fromUtf8(CWQJsonWriter::toJson(map)),
+            map.value(QStringLiteral("resourceId")).toString(),
+            CWQBuilder::instance()->getRecordDomain(uPlatId));
+    }
+    return map;
+}
+
+bool CWQModuleReqDocument::handleResponse(CWQPtclBase* packet, const QByteArray&)
+{
+    if (!packet)
+        return false;
+    const quint64 uPlatId = packet->uPlatId;
+    auto* rows = static_cast<CWQCommonDB*>(table);
+    auto addDocument = [&](const CKLModelDocument* document) {
+        rows->addMsg(uPlatId, kDocumentRowType, quint64(document->id), document->variantToJson(),
+            document->documentName, document->recordDomain);
+    };
+    CWQNotifyCenter* notify = CWQNotifyCenter::instance();
+    switch (packet->header.ptclType) {
+    case PTCL_DOCUMENT_CREATE: {
+        auto* reply = static_cast<CKLPtclDocumentCreate*>(packet);
+        QVariantMap map { { QStringLiteral("resId"), reply->resourceId } };
+        if (reply->stateCode == 0 && reply->document && rows) {
+            // The provisional row is found by its resource id, whatever name the server gave.
+            CWQBaseDB::beginTransaction(uPlatId);
+            rows->removeMsgByKeyword(uPlatId, kDocumentRowType, reply->resourceId);
+            addDocument(reply->document);
+            CWQBaseDB::commitTransaction(uPlatId);
+        }
+        if (reply->document)
+            map.insert(QStringLiteral("docId"), quint64(reply->document->id));
+        notify->wqNotifyRefresh(
+            uPlatId, WQNR::NOTIFY_REFRESH_DOC_CREATE, reply->stateCode, reply->stateDesc, map);
+        return true;
+    }
+    case PTCL_DOCUMENT_QUERY_PRE: {
+        auto* reply = static_cast<CKLPtclDocumentQueryPre*>(packet);
+        if (reply->stateCode == 0 && rows) {
+            qCDebug(vkModules) << "doc query size:" << reply->documents.count();
+            // Provisional rows (msgId 0) stay until their create reply.
+            rows->removeMsg(uPlatId, kDocumentRowType);
+            CWQBaseDB::beginTransaction(uPlatId);
+            for (const CKLModelDocument* document : reply->documents)
+                addDocument(document);
+            CWQBaseDB::commitTransaction(uPlatId);
+        }
+        notify->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_REFRESH_DOC_QUERY, reply->stateCode, reply->stateDesc);
+        return true;
+    }
+    case PTCL_DOCUMENT_DELETE: {
+        auto* reply = static_cast<CKLPtclDocumentDelete*>(packet);
+        if (reply->stateCode == 0 && rows)
+            rows->removeMsgByDocID(uPlatId, kDocumentRowType, reply->documentId);
+        notify->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_REFRESH_DOC_DELETE, reply->stateCode, reply->stateDesc,
+            QVariantMap { { QStringLiteral("documentId"), reply->documentId } });
+        return true;
+    }
+    default:
+        return false;
+    }
 }

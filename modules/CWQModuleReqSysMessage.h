@@ -3,8 +3,9 @@
 #include "core/WQ.h"
 #include "modules/CWQModuleReqBase.h"
 
-// Module 5: the server's system messages.
-// Its requests, replies and pushes are still to come: for now it owns its table object and handles nothing.
+// Module 5: the server's system messages, stored in the platform's systemMessage table and
+// shown in the conversation "DIALOGID_TARVIK". It returns false after handling a packet so
+// that the later modules see it too.
 class CWQModuleReqSysMessage : public CWQModuleReqBase {
     Q_OBJECT
 public:
@@ -14,4 +15,7 @@ public:
     void sync(quint64 uPlatId, int type) override;
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
     CWQPtclBase* createNotifyPacket(int ptclType) override;
+
+    // Up to 50 messages counted from id 0; answered by NOTIFY_SYSMESSAGE_QUERY_PRE.
+    Q_INVOKABLE void queryPreSystemMessage(qulonglong uPlatId);
 };

@@ -107,3 +107,4 @@ public:
 };
 
 Q_DECLARE_METATYPE(CKLModelConvGroup)
+Q_DECLARE_METATYPE(CKLModelConvGroupMember)
