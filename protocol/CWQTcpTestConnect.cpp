@@ -27,9 +27,11 @@ void CWQTcpTestConnect::run()
     socket.setProxy(proxy);
     socket.connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     const bool connected = socket.waitForConnected(kConnectWaitMs);
+    // The system's reason travels with a failure, for the user to read.
+    const QString reason = connected ? QString() : socket.errorString();
     if (!connected)
-        qCDebug(lcProtocol) << "proxy test failed:" << socket.errorString() << server << port;
+        qCDebug(lcProtocol) << "proxy test failed:" << reason << server << port;
     socket.abort();
     emit CWQNotifyCenter::instance()->notifyRefresh(CWQPlatformDirectory::instance()->getCurrentPlatId(),
-        WQNR::NOTIFY_PROXY_TEST, connected ? 0 : -1, QString(), QVariantMap());
+        WQNR::NOTIFY_PROXY_TEST, connected ? 0 : -1, reason, QVariantMap());
 }

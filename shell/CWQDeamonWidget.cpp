@@ -304,7 +304,29 @@ void CWQDeamonWidget::onLoadOk(qulonglong uPlatId, int statCode)
             }
         }
     }
+    // Until the main window is on screen the sign-in window is the user's only window.
+    if (m_mainWindow && m_mainWindow->isVisible())
+        closeLoginWindowQuietly();
+}
+
+void CWQDeamonWidget::returnToSignIn(const QString& reason)
+{
+    if (m_mainWindow) {
+        restoreHookedWindow();
+        m_mainWindow->hide();
+        m_mainWindow->deleteLater();
+        m_mainWindow = nullptr;
+    }
     closeLoginWindowQuietly();
+    CWQRegistryLink::setMainWinShowed(false);
+    CWQRegistryLink::setQuitStatus(false);
+    m_login = new CWQLogin(nullptr, 0);
+    m_login->switchLoginPage(
+        CWQSettingsGlobal::instance()->getLoginType() == CWQSettingsGlobal::LOGIN_TYPE_QRCODE);
+    m_login->showNormal();
+    m_login->showReason(reason);
+    m_onlineAction->setVisible(false);
+    m_settingsAction->setVisible(false);
 }
 
 void CWQDeamonWidget::closeLoginWindowQuietly()

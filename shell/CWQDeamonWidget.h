@@ -121,6 +121,9 @@ public slots:
     void onMenuOpenMainWindow();
     void onReLogin();
     void showMainWindow();
+    // After the server signed the user out: the main window goes and a fresh sign-in
+    // window shows the reason.
+    void returnToSignIn(const QString& reason);
     void onScreenCaptureFinished();
 
 protected:

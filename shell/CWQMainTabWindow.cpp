@@ -1,21 +1,334 @@
 #include "shell/CWQMainTabWindow.h"
 
+#include "core/CWQCommonFile.h"
+#include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
-
+#include "modules/CWQBuilder.h"
+#include "shell/CWQCloseConfirmDlg.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQMainTabForms.h"
+#include "shell/CWQRegistryLink.h"
+#include "shell/CWQShellHooks.h"
+#include "shell/CWQShellLog.h"
+#include "shell/widgets/CWQButtonBase.h"
+#include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidget.h"
+#include "store/CKLOrganizaionDB.h"
+
+#include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <memory>
+
+namespace {
+// The start-up update query goes once per process, however often the window is made.
+bool g_updateQueried = false;
+
+const QString kHeadPicture = QStringLiteral(":/images/mycard_icon_head.png");
+} // namespace
 
 CWQMainTabWindow::CWQMainTabWindow(QWidget* parent)
     : CWQMovedDialog(parent)
+    , ui(new Ui_CWQMainTabWindow)
 {
-    setObjectName(QStringLiteral("CWQMainTabWindow"));
-    setWindowTitle(tr("VokChat"));
+    QBoxLayout* vlMain = setupFrameForm(ui);
     m_titleHeight = quint16(scaledPixels(42));
-    auto* layout = new QVBoxLayout(m_frameWidget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_lblTitle);
-    layout->addStretch();
+    m_lblTitle->setObjectName(QStringLiteral("lblMainTabTitle"));
     m_lblTitle->setFixedHeight(m_titleHeight);
+    m_titleButtons->setFixedHeight(m_titleHeight);
     m_lblTitle->setText(windowTitle());
+    vlMain->setContentsMargins(0, 0, 0, 0);
+    vlMain->setSpacing(0);
+    m_frameWidget->setObjectName(QStringLiteral("CWQMainTabWindowBg"));
+    m_frameWidget->raise();
+    connect(ui->tabbtnChat, &CWQButtonBase::leftDoubleClicked, this,
+        &CWQMainTabWindow::on_tabbtnChat_leftDoubleClicked);
+    connect(ui->tabbtnChat, &QPushButton::clicked, this, &CWQMainTabWindow::on_tabbtnChat_clicked);
+    connect(ui->tabbtnOrg, &QPushButton::clicked, this, &CWQMainTabWindow::on_tabbtnOrg_clicked);
+    connect(ui->tabbtnDoc, &QPushButton::clicked, this, &CWQMainTabWindow::on_tabbtnDoc_clicked);
+    connect(ui->tabbtnWork, &QPushButton::clicked, this, &CWQMainTabWindow::on_tabbtnWork_clicked);
+    connect(ui->tabbtnSettings, &QPushButton::clicked, this, &CWQMainTabWindow::on_tabbtnSettings_clicked);
+    connect(ui->tabbtnCreateGroup, &QPushButton::clicked, this, [this] { on_tabbtnCreateGroup_clicked(); });
+    connect(ui->btnMyHeader, &QPushButton::clicked, this, &CWQMainTabWindow::on_btnMyHeader_clicked);
+
+    setDefaultHeadPicture();
+    CWQBuilder* builder = CWQBuilder::instance();
+    std::unique_ptr<CWQModelCard> card(
+        CKLOrganizaionDB::getCard(builder->getCurrentUPlatId(), builder->getCurrentUserUniId()));
+    if (card)
+        applyOwnCard(*card);
+    on_tabbtnChat_clicked();
+    if (!g_updateQueried) {
+        CWQRegistryLink::queryUpdatePackage(QStringLiteral("reqTagMainTab"));
+        g_updateQueried = true;
+    }
+
+    CWQNotifyCenter* center = CWQNotifyCenter::instance();
+    connect(center, &CWQNotifyCenter::notifyRefresh, this, &CWQMainTabWindow::onNotifyRefresh);
+    connect(center, &CWQNotifyCenter::notifyUserStatus, this, &CWQMainTabWindow::onNotifyUserStatus);
+}
+
+CWQMainTabWindow::~CWQMainTabWindow()
+{
+    // The conversation list page is made without a parent, the others belong to the stack.
+    if (m_chatlistTab) {
+        ui->stackedWidget->removeWidget(m_chatlistTab);
+        delete m_chatlistTab;
+    }
+    delete ui;
+}
+
+QString CWQMainTabWindow::organisationName() const
+{
+    return m_orgName ? m_orgName->text() : QString();
+}
+
+void CWQMainTabWindow::setDefaultHeadPicture()
+{
+    ui->btnMyHeader->m_defaultPicture = kHeadPicture;
+    ui->btnMyHeader->setOption(CWQButtonImage::OptDirectDefault, true);
+}
+
+void CWQMainTabWindow::applyOwnCard(const CWQModelCard& card)
+{
+    ui->btnMyHeader->setResId(card.photoResId, QStringLiteral("_96"));
+    ui->btnMyHeader->update();
+    m_ownCard = card;
+}
+
+QWidget* CWQMainTabWindow::showPage(QWidget*& page, const std::function<QWidget*()>& hook, QWidget* button)
+{
+    if (!page) {
+        page = hook ? hook() : nullptr;
+        if (!page)
+            page = new CWQWidget; // the subsystem is not part of this program
+        ui->stackedWidget->addWidget(page);
+    }
+    ui->stackedWidget->setCurrentWidget(page);
+    if (auto* tab = qobject_cast<QPushButton*>(button))
+        tab->setChecked(true);
+    return page;
+}
+
+void CWQMainTabWindow::on_tabbtnChat_clicked()
+{
+    const bool first = !m_chatlistTab;
+    showPage(m_chatlistTab, CWQShellHooks::instance().createChatTab, ui->tabbtnChat);
+    if (first)
+        adoptChatlistWidgets();
+}
+
+void CWQMainTabWindow::adoptChatlistWidgets()
+{
+    const CWQShellHooks& hooks = CWQShellHooks::instance();
+    if (hooks.chatTabParts)
+        m_chatParts = hooks.chatTabParts(m_chatlistTab);
+    auto place = [](QWidget* widget, QWidget* parent, int x, int y) {
+        if (!widget)
+            return;
+        const QSize size = widget->size();
+        widget->setParent(parent);
+        widget->setFixedSize(size);
+        widget->move(x, y);
+        widget->show();
+    };
+    place(m_chatParts.unreadBadge, ui->tabbtnChat, scaledPixels(40), scaledPixels(12));
+    place(m_chatParts.invitationBadge, ui->tabbtnOrg, scaledPixels(40), scaledPixels(12));
+    QWidget* switchOrg = m_chatParts.switchOrg;
+    QWidget* badge = m_chatParts.switchOrgBadge;
+    if (switchOrg) {
+        place(switchOrg, m_lblTitle, scaledPixels(10), (m_titleHeight - switchOrg->height()) / 2);
+        if (badge) {
+            const QPoint corner = switchOrg->geometry().topRight();
+            place(badge, m_lblTitle, corner.x() + scaledPixels(4) - badge->width() / 2,
+                corner.y() - badge->height() / 2);
+        }
+    } else if (badge) {
+        // The unread count of the other platforms, without a switch button of its own.
+        place(badge, m_lblTitle, scaledPixels(10), (m_titleHeight - badge->height()) / 2);
+    }
+    m_orgName = m_chatParts.orgName;
+    if (!m_orgName) {
+        // No conversations subsystem: the window names the organisation itself.
+        m_orgName = new QLabel(CWQBuilder::instance()->getCurrentOrgName());
+        m_orgName->setTextFormat(Qt::PlainText);
+    }
+    m_orgName->setObjectName(QStringLiteral("lblOrgName"));
+    m_orgName->setParent(m_lblTitle);
+    m_orgName->setFixedHeight(m_titleHeight);
+    m_orgName->setFixedWidth(m_orgName->sizeHint().width());
+    QWidget* left = switchOrg ? switchOrg : badge;
+    m_orgName->move(left ? left->geometry().right() + 1 + scaledPixels(22) : scaledPixels(10), 0);
+    m_orgName->show();
+}
+
+void CWQMainTabWindow::on_tabbtnChat_leftDoubleClicked()
+{
+    if (m_chatParts.scrollToNextUnread)
+        m_chatParts.scrollToNextUnread();
+}
+
+void CWQMainTabWindow::on_tabbtnOrg_clicked()
+{
+    showPage(m_contactsTab, CWQShellHooks::instance().createContactsTab, ui->tabbtnOrg);
+    if (m_chatParts.unreadInvitationCount)
+        m_contactsTab->setProperty("unreadInvitationCount", m_chatParts.unreadInvitationCount());
+}
+
+void CWQMainTabWindow::on_tabbtnDoc_clicked()
+{
+    showPage(m_documentsTab, CWQShellHooks::instance().createDocumentsTab, ui->tabbtnDoc);
+    QMetaObject::invokeMethod(m_documentsTab, "onQueryFiles");
+}
+
+void CWQMainTabWindow::on_tabbtnWork_clicked()
+{
+    showPage(m_workBenchTab, CWQShellHooks::instance().createWorkBenchTab, ui->tabbtnWork);
+}
+
+void CWQMainTabWindow::on_tabbtnSettings_clicked()
+{
+    if (CWQShellHooks::instance().showSysSettingsDialog)
+        CWQShellHooks::instance().showSysSettingsDialog();
+}
+
+void CWQMainTabWindow::on_tabbtnCreateGroup_clicked(QWidget* anchor)
+{
+    if (!anchor)
+        anchor = ui->tabbtnCreateGroup;
+    QMenu menu(this);
+    menu.setWindowFlags(menu.windowFlags() | Qt::FramelessWindowHint);
+    menu.setAttribute(Qt::WA_TranslucentBackground);
+    QFont font = menu.font();
+    font.setPointSizeF(9.75);
+    menu.setFont(font);
+    QString padding;
+    for (int value : { 2, 30, 2, 30 })
+        padding += QString::number(value * g_uiScale, 'g') + QStringLiteral("px ");
+    menu.setStyleSheet(
+        QStringLiteral("QMenu          { border: 1px solid white; border-radius: 6px; "
+                       "background-color: white;}QMenu::item    { border: 1px solid transparent; "
+                       "padding:")
+        + padding
+        + QStringLiteral(";}QMenu::item:selected { border: 1px solid #6FCAF0; border-radius: 6px;}"));
+    const char* entries[] = { "New Group", "New Notice", "New Conference", "Add contact" };
+    for (int i = 0; i < 4; ++i)
+        menu.addAction(tr(entries[i]))->setData(i);
+    connect(&menu, &QMenu::triggered, this, &CWQMainTabWindow::onbtnNewAdd_MenuTriggered);
+    const QPoint at = mapToGlobal(anchor->mapTo(this, QPoint(0, 0)));
+    menu.exec(QPoint(at.x() + anchor->width() - 15, at.y() - 10));
+}
+
+void CWQMainTabWindow::onbtnNewAdd_MenuTriggered(QAction* action)
+{
+    // The member picker, the conference manager and the add-contact dialog belong to the
+    // subsystems above the shell; each entry reaches them through its hook.
+    const CWQShellHooks& hooks = CWQShellHooks::instance();
+    if (hooks.runCreateEntry)
+        hooks.runCreateEntry(action->data().toInt());
+    else
+        qCDebug(lcShell) << "create entry not available:" << action->data().toInt();
+}
+
+void CWQMainTabWindow::on_btnMyHeader_clicked()
+{
+    if (CWQShellHooks::instance().showPersonalCard)
+        CWQShellHooks::instance().showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
+}
+
+void CWQMainTabWindow::onNotifyRefresh(
+    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString&, const QVariantMap& retData)
+{
+    if (type == WQNR::NOTIFY_REFRESH_NOTIFY_FORCE_LOGOUT) {
+        forcedLogout(retData.value(QStringLiteral("reason")).toString());
+        return;
+    }
+    CWQBuilder* builder = CWQBuilder::instance();
+    if (uPlatId != builder->getCurrentUPlatId())
+        return;
+    switch (type) {
+    case WQNR::NOTIFY_TRAYICON_SETTINGS:
+        on_tabbtnSettings_clicked();
+        break;
+    case WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD:
+        if (statCode == 0)
+            applyOwnCard(retData.value(QStringLiteral("orgCard")).value<CWQModelCard>());
+        break;
+    case WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL:
+        if (statCode == 0
+            && retData.value(QStringLiteral("userUniId")).toString() == builder->getCurrentUserUniId())
+            applyOwnCard(retData.value(QStringLiteral("orgCard")).value<CWQModelCard>());
+        break;
+    case WQNR::NOTIFY_REFRESH_LIBBASE_FOLDER_COUNT:
+        if (m_documentsTab && builder->getLibbaseEnabled(uPlatId))
+            QMetaObject::invokeMethod(m_documentsTab, "resetDocumentList");
+        break;
+    default:
+        break;
+    }
+}
+
+void CWQMainTabWindow::forcedLogout(const QString& reason)
+{
+    // One sign-out ends the session once, however many platforms repeat the push.
+    if (m_loggedOut)
+        return;
+    m_loggedOut = true;
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT, 0, QString());
+    CWQRegistryLink::setQuitStatus(true);
+    CWQRegistryLink::removeAllPlat(true);
+    hide();
+    {
+        // The server's words, shown as plain text: they are not ours to interpret as mark-up.
+        CWQMessageBoxDialog box;
+        box.setMessage(reason);
+        box.exec();
+    }
+    // Back to the sign-in window, which repeats the reason; the controller replaces this window.
+    QMetaObject::invokeMethod(
+        CWQDeamonWidget::instance(), "returnToSignIn", Qt::QueuedConnection, Q_ARG(QString, reason));
+}
+
+void CWQMainTabWindow::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString&)
+{
+    if (uPlatId != CWQRegistryLink::currentUPlatId() && !CWQRegistryLink::quitStatus())
+        return;
+    if (userStatus == WQ::WQUserOnline) {
+        ui->btnMyHeader->clearImage();
+        setDefaultHeadPicture();
+        ui->btnMyHeader->setResId(m_ownCard.photoResId, QStringLiteral("_96"));
+        ui->btnMyHeader->update();
+        return;
+    }
+    QPixmap grey = ui->btnMyHeader->m_pixmap;
+    CWQCommon::grayPixmap(grey);
+    if (!grey.isNull()) {
+        ui->btnMyHeader->setImage(grey);
+        ui->btnMyHeader->update();
+    }
+}
+
+void CWQMainTabWindow::onBtnCloseClicked()
+{
+    if (CWQRegistryLink::quitStatus())
+        return;
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    if (settings->isAlertWhenClose()) {
+        CWQCloseConfirmDlg confirm;
+        connect(&confirm, &CWQCloseConfirmDlg::msgMainWindowHide, this, &QWidget::hide);
+        confirm.exec();
+        return;
+    }
+    if (settings->isExitWhenClose()) {
+        QMetaObject::invokeMethod(
+            CWQDeamonWidget::instance(), &CWQDeamonWidget::onMenuExit, Qt::QueuedConnection);
+        return;
+    }
+    hide();
 }

@@ -1,15 +1,70 @@
 #pragma once
 
+#include "core/WQ.h"
+#include "core/WQNR.h"
+#include "records/CWQModelCard.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQMovedDialog.h"
 
-// The main window. For now an empty frame with the title strip height that the
-// native window services use; its tabs and pages come with the main-window subsystem.
+#include <QPointer>
+#include <QVariantMap>
+
+class QAction;
+class QLabel;
+class QWidget;
+class Ui_CWQMainTabWindow;
+
+// The window the user works in after signing in: a title bar with the organisation's name,
+// a vertical tab bar (own head picture, conversations, organisation, documents, work bench,
+// create menu, settings) and the stack of pages, each made on first use through the hook
+// its subsystem installs.
 class CWQMainTabWindow : public CWQMovedDialog {
     Q_OBJECT
 
 public:
     explicit CWQMainTabWindow(QWidget* parent = nullptr);
+    ~CWQMainTabWindow() override;
 
     // The caption strip's height, scaled.
     int titleHeight() const { return m_titleHeight; }
+    QWidget* chatlistTab() const { return m_chatlistTab; }
+    QWidget* contactsTab() const { return m_contactsTab; }
+    QWidget* documentsTab() const { return m_documentsTab; }
+    QWidget* workBenchTab() const { return m_workBenchTab; }
+    QString organisationName() const;
+    const CWQModelCard& ownCard() const { return m_ownCard; }
+
+    Ui_CWQMainTabWindow* ui;
+
+public slots:
+    void on_tabbtnChat_clicked();
+    void on_tabbtnChat_leftDoubleClicked();
+    void on_tabbtnOrg_clicked();
+    void on_tabbtnDoc_clicked();
+    void on_tabbtnWork_clicked();
+    void on_tabbtnSettings_clicked();
+    void on_tabbtnCreateGroup_clicked(QWidget* anchor = nullptr);
+    void onbtnNewAdd_MenuTriggered(QAction* action);
+    void on_btnMyHeader_clicked();
+    void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,
+        const QVariantMap& retData);
+    void onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString& statDesc);
+    void onBtnCloseClicked() override;
+
+private:
+    void applyOwnCard(const CWQModelCard& card);
+    void setDefaultHeadPicture();
+    // Shows a page made by a hook, creating it on first use; an absent hook gives an empty page.
+    QWidget* showPage(QWidget*& page, const std::function<QWidget*()>& hook, QWidget* button);
+    void adoptChatlistWidgets();
+    void forcedLogout(const QString& reason);
+
+    QWidget* m_chatlistTab = nullptr;
+    QWidget* m_contactsTab = nullptr;
+    QWidget* m_documentsTab = nullptr;
+    QWidget* m_workBenchTab = nullptr;
+    QLabel* m_orgName = nullptr;
+    CWQShellHooks::ChatTabParts m_chatParts;
+    CWQModelCard m_ownCard;
+    bool m_loggedOut = false;
 };

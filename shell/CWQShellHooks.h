@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 
 #include <functional>
@@ -22,8 +23,29 @@ struct CWQShellHooks {
     std::function<void(QWidget* capture, QWidget* restore, Qt::WindowStates state)> startCapture;
     // The modal invitation-sending dialog of the contacts subsystem.
     std::function<void()> runSendInviteDialog;
-    // The main window's conversations tab, made at the first showing of its Chat tab.
+    // The main window's pages, made without a parent on first use; without a hook the
+    // page stays empty.
     std::function<QWidget*()> createChatTab;
+    std::function<QWidget*()> createContactsTab;
+    std::function<QWidget*()> createDocumentsTab;
+    std::function<QWidget*()> createWorkBenchTab;
+    // What the main window takes from its conversations tab: the widgets it moves into its
+    // own frame (each may be null; they keep their sizes) and two calls.
+    struct ChatTabParts {
+        QWidget* unreadBadge = nullptr; // onto the Chat button
+        QWidget* invitationBadge = nullptr; // onto the Org button
+        QWidget* switchOrg = nullptr; // into the title bar, with more than one real platform
+        QWidget* switchOrgBadge = nullptr;
+        QLabel* orgName = nullptr;
+        std::function<void()> scrollToNextUnread;
+        std::function<int()> unreadInvitationCount;
+    };
+    std::function<ChatTabParts(QWidget* tab)> chatTabParts;
+    // The windows the main window opens in other subsystems: the settings window, the
+    // create menu's entry (0 group, 1 notice, 2 conference, 3 add contact), a user's card.
+    std::function<void()> showSysSettingsDialog;
+    std::function<void(int entry)> runCreateEntry;
+    std::function<void(const QString& userUniId)> showPersonalCard;
 
     static CWQShellHooks& instance();
 };

@@ -25,7 +25,10 @@
 #include <QTextCodec>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
+
+#include <functional>
 
 // Resources of a static library register only when asked to.
 static void initShellResources()
@@ -36,6 +39,30 @@ static void initShellResources()
 
 namespace {
 const QString kDialogIdPrefix = QStringLiteral("dialogId=");
+
+// Runs a step once the watched window has painted for the first time: the web engine's
+// warm-up is heavy and the sign-in window should not wait for it.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> step)
+        : QObject(window)
+        , m_step(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, m_step);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
 
 void logScreenFacts(const QString& programFolder)
 {
@@ -176,6 +203,10 @@ int CWQStartup::run(int argc, char** argv)
     addLibraryPaths(arguments);
     const QString dialogId = conversationArgument(arguments);
 
+    // The client draws with the raster engine only; the GL integration of the X platform
+    // would load the system's GL stack (about 50 MB and 100 ms) for nothing.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     WQMyApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
@@ -192,8 +223,12 @@ int CWQStartup::run(int argc, char** argv)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     logScreenFacts(programFolder);
 
-    // The CJK face that Debian ships for the client's Chinese texts; unscaled.
-    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    // The faces the design names are the CJK face Debian ships (fonts-wqy-microhei), so
+    // any font family named in a style sheet or a widget draws Chinese too; unscaled.
+    const QString cjkFace = QStringLiteral("WenQuanYi Micro Hei");
+    for (const char* family : { "Microsoft YaHei", "微软雅黑", "Simsun", "SimSun", "宋体" })
+        QFont::insertSubstitution(QString::fromUtf8(family), cjkFace);
+    QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
     app.setStyleSheet(styleSheet(g_uiScale));
     installTranslators(&app);
     loadSupplementMap();
@@ -219,8 +254,12 @@ int CWQStartup::run(int argc, char** argv)
         shutDown();
         return 0;
     }
-    if (CWQShellHooks::instance().initWebSettings)
-        CWQShellHooks::instance().initWebSettings();
+    if (CWQShellHooks::instance().initWebSettings) {
+        if (QWidget* login = deamon->currentWindow())
+            new AfterFirstPaint(login, CWQShellHooks::instance().initWebSettings);
+        else
+            CWQShellHooks::instance().initWebSettings();
+    }
     const int result = app.exec();
     shutDown();
     return result;

@@ -71,10 +71,8 @@ int runChild(int argc, char** argv, const QString& path)
 
     CWQMainTabWindow window;
     services.window = &window;
-    auto* tab = static_cast<CWQChatlistTab*>(CWQShellHooks::instance().createChatTab());
-    // The main window's own tabs come later; the list takes its content area.
-    QWidget* frame = window.findChild<QLabel*>()->parentWidget();
-    static_cast<QBoxLayout*>(frame->layout())->insertWidget(1, tab, 1);
+    // The main window makes its conversations tab through the hook, as its Chat page.
+    auto* tab = static_cast<CWQChatlistTab*>(window.chatlistTab());
     window.resize(900, 600);
     window.show();
     window.activateWindow();

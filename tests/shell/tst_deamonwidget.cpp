@@ -197,7 +197,7 @@ private slots:
         int runs = 0;
         CWQShellHooks::instance().runSendInviteDialog = [&runs] { ++runs; };
         CWQNotifyCenter::instance()->wqNotifyRefresh(
-            0, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 0, QString());
+            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 0, QString());
         // Another platform's notification is not ours.
         CWQNotifyCenter::instance()->wqNotifyRefresh(
             77, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 0, QString());
@@ -215,7 +215,7 @@ private slots:
             box->reject();
         });
         CWQNotifyCenter::instance()->wqNotifyRefresh(
-            0, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 3, QStringLiteral("<b>not</b> allowed"));
+            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 3, QStringLiteral("<b>not</b> allowed"));
         QCOMPARE(shown, QStringLiteral("<b>not</b> allowed"));
         QCOMPARE(format, Qt::PlainText);
     }
@@ -299,7 +299,7 @@ private slots:
     {
         QPointer<CWQLogin> login = m_deamon->loginWindow();
         QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
-        CWQNotifyCenter::instance()->wqNotifyRefresh(0, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
         QVERIFY(m_deamon->mainWindow());
         QVERIFY(CWQRegistryLink::mainWinShowed());
         QVERIFY(!m_deamon->loginWindow());
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(entries.at(0)->isVisible());
         QVERIFY(!entries.at(4)->isVisible());
         // A second load notification changes nothing.
-        CWQNotifyCenter::instance()->wqNotifyRefresh(0, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
         QCOMPARE(m_deamon->mainWindow(), main);
     }
 
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(!m_deamon->mainWindow());
         QVERIFY(!m_deamon->trayIcon());
         // Notifications after the exit no longer reach the controller.
-        CWQNotifyCenter::instance()->wqNotifyRefresh(0, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
         QVERIFY(!m_deamon->mainWindow());
         QVERIFY(VkTest::waitUntil([&] { return deleted(deamon); }));
         QVERIFY(!CWQDeamonWidget::existingInstance());

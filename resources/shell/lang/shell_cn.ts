@@ -58,12 +58,251 @@
         <source>VokChat</source>
         <translation>沃卡</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Swith to password login&gt;&gt;</source>
+        <translation>输入账号登录&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Swith to QRCode login&gt;&gt;</source>
+        <translation>扫描二维码登录&gt;&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>CWQLoginPassword</name>
+    <message>
+        <source>Network error, please retry later</source>
+        <translation>网络错误，请重试</translation>
+    </message>
+    <message>
+        <source>User name is not exist</source>
+        <translation>用户名不存在</translation>
+    </message>
+    <message>
+        <source>Please register by Vokara App.</source>
+        <translation>请使用沃卡手机APP注册后登录</translation>
+    </message>
+    <message>
+        <source>Please input password</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>You need join one orginazation</source>
+        <translation>您不属于任何组织，请联系沃卡客服</translation>
+    </message>
+    <message>
+        <source>Login name</source>
+        <translation>请输入您的手机号</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>请输入您的密码</translation>
+    </message>
+    <message>
+        <source>Remember password</source>
+        <translation>记住密码</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>忘记密码？</translation>
+    </message>
+    <message>
+        <source>log</source>
+        <translation>登</translation>
+    </message>
+    <message>
+        <source>in</source>
+        <translation>录</translation>
+    </message>
+</context>
+<context>
+    <name>CWQLoginQrCode</name>
+    <message>
+        <source>Get QRCode...</source>
+        <translation>获取二维码中...</translation>
+    </message>
+    <message>
+        <source>Network error, please try again later.</source>
+        <translation>网络错误，请重试</translation>
+    </message>
+    <message>
+        <source>Logining...</source>
+        <translation>登录中...</translation>
+    </message>
+    <message>
+        <source>Scan the QR Code with mobile</source>
+        <translation>请用手机扫描二维码</translation>
+    </message>
+    <message>
+        <source>Scan success</source>
+        <translation>扫描成功</translation>
+    </message>
+    <message>
+        <source>QR Code invalid, refresh it</source>
+        <translation>二维码失效，点击刷新</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>载入数据中...</translation>
+    </message>
+</context>
+<context>
+    <name>CWQLoginSetting</name>
+    <message>
+        <source>No Proxy</source>
+        <translation>不使用代理</translation>
+    </message>
+    <message>
+        <source>HTTP Proxy</source>
+        <translation>HTTP代理</translation>
+    </message>
+    <message>
+        <source>SOCKS Proxy</source>
+        <translation>SOCKS代理</translation>
+    </message>
+    <message>
+        <source>Network setting</source>
+        <translation>网络设置</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>类型：</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>地址：</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>端口：</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>用户名：</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密码：</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>测试</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Connect to proxy server successfully</source>
+        <translation>成功连接到代理服务器</translation>
+    </message>
+    <message>
+        <source>Connect to proxy server error</source>
+        <translation>无法连接到代理服务器</translation>
+    </message>
+</context>
+<context>
+    <name>CWQCheckCode</name>
+    <message>
+        <source>Sent to Mobile:</source>
+        <translation>验证码已发送到：</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>重新发送</translation>
+    </message>
+    <message>
+        <source>Check is invalid!</source>
+        <translation>验证码无效!</translation>
+    </message>
+    <message>
+        <source>Check Code</source>
+        <translation>验证码</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
 </context>
 <context>
     <name>CWQMainTabWindow</name>
     <message>
-        <source>VokChat</source>
+        <source>Vokara</source>
         <translation>沃卡</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>Org</source>
+        <translation>组织通讯录</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>文档</translation>
+    </message>
+    <message>
+        <source>Work</source>
+        <translation>工作台</translation>
+    </message>
+    <message>
+        <source>Create Group</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>New Group</source>
+        <translation>新建工作群</translation>
+    </message>
+    <message>
+        <source>New Notice</source>
+        <translation>新建通知</translation>
+    </message>
+    <message>
+        <source>New Conference</source>
+        <translation>电话会议</translation>
+    </message>
+    <message>
+        <source>Add contact</source>
+        <translation>添加联系人</translation>
+    </message>
+</context>
+<context>
+    <name>CWQCloseConfirmDlg</name>
+    <message>
+        <source>Vokara</source>
+        <translation>沃卡</translation>
+    </message>
+    <message>
+        <source>You click close button, you want to:</source>
+        <translation>您点击了关闭按钮，您是想：</translation>
+    </message>
+    <message>
+        <source>Minimized to system tray without exiting</source>
+        <translation>最小化到系统托盘，不退出程序</translation>
+    </message>
+    <message>
+        <source>Exit program</source>
+        <translation>退出程序</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,475 @@
+#include "shell/CWQLoginPassword.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqAccount.h"
+#include "modules/CWQUniPlatManager.h"
+#include "records/CWQModelRealServerInfo.h"
+#include "shell/CWQLogin.h"
+#include "shell/CWQLoginForms.h"
+#include "shell/CWQShellLog.h"
+#include "shell/widgets/CWQAnimate.h"
+#include "shell/widgets/CWQButtonText.h"
+#include "shell/widgets/CWQComboBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+int g_replyWaitMs = 45000;
+
+CWQModuleReqAccount* account()
+{
+    return CWQBuilder::instance()->module<CWQModuleReqAccount>();
+}
+
+CWQModelRealServerInfo serverOf(quint64 platId)
+{
+    CWQModelRealServerInfo info;
+    CWQBuilder::instance()->withPlatform(platId, [&info](CWQUniPlatManager* p) { info = p->serverInfo(); });
+    return info;
+}
+} // namespace
+
+int CWQLoginPassword::replyWaitMs()
+{
+    return g_replyWaitMs;
+}
+
+void CWQLoginPassword::setReplyWaitMs(int ms)
+{
+    g_replyWaitMs = ms;
+}
+
+CWQLoginPassword::CWQLoginPassword(quint64 uPlatId, CWQLogin* loginWindow)
+    : CWQWidget(loginWindow)
+    , ui(new Ui_CWQLoginPassword)
+    , loginWindow(loginWindow)
+    , uPlatId(uPlatId)
+    , freshSignIn(uPlatId == 0)
+{
+    ui->setupUi(this);
+    setFixedSize(scaledPixels(300), scaledPixels(320));
+    ui->edtPwdName->setReadOnly(!freshSignIn);
+    ui->edtPwdName->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{11}")), ui->edtPwdName));
+
+    m_replyTimer = new QTimer(this);
+    m_replyTimer->setSingleShot(true);
+    connect(m_replyTimer, &QTimer::timeout, this, &CWQLoginPassword::onReplyTimeout);
+
+    CWQNotifyCenter* center = CWQNotifyCenter::instance();
+    connect(center, &CWQNotifyCenter::notifyNetStatus, this, &CWQLoginPassword::onNotifyNetStatus);
+    connect(center, &CWQNotifyCenter::notifyUserStatus, this, &CWQLoginPassword::onNotifyUserStatus);
+    connect(center, &CWQNotifyCenter::notifyRefresh, this, &CWQLoginPassword::onNotifyRefresh);
+    QMetaObject::connectSlotsByName(this);
+    resetForm();
+
+    if (!freshSignIn) {
+        fillServerList(uPlatId);
+        ui->cmbPwdServer->setEnabled(false);
+        loginWindow->ui->btnSwitchLogin->hide();
+    } else {
+        CWQBuilder::instance()->createPasswordPlat();
+        loginWindow->ui->btnSwitchLogin->show();
+    }
+    ui->edtPwdName->setText(CWQSettingsGlobal::instance()->getLoginMobile());
+}
+
+CWQLoginPassword::~CWQLoginPassword()
+{
+    if (freshSignIn && CWQBuilder::exists())
+        CWQBuilder::instance()->removePasswordPlat();
+    delete ui;
+}
+
+QString CWQLoginPassword::userNameStatus() const
+{
+    return btnUserNameStatus && btnUserNameStatus->isVisible() ? btnUserNameStatus->text() : QString();
+}
+
+QString CWQLoginPassword::passwordStatus() const
+{
+    return btnPasswordStatus && btnPasswordStatus->isVisible() ? btnPasswordStatus->text() : QString();
+}
+
+bool CWQLoginPassword::isLoading() const
+{
+    return loadingAnimate && loadingAnimate->isVisible();
+}
+
+void CWQLoginPassword::showReason(const QString& reason)
+{
+    showInputStatus(reason);
+}
+
+quint64 CWQLoginPassword::chosenPlatId() const
+{
+    if (ui->cmbPwdServer->currentIndex() < 0)
+        return 0;
+    const quint64 platId = ui->cmbPwdServer->currentData().toULongLong();
+    return CWQBuilder::instance()->getUniPlatManager(platId) ? platId : 0;
+}
+
+void CWQLoginPassword::setBusy(bool busy)
+{
+    setEnabled(!busy);
+    loginWindow->ui->btnSwitchLogin->setEnabled(!busy);
+}
+
+void CWQLoginPassword::on_edtPwdName_textChanged(const QString& arg1)
+{
+    if (!freshSignIn)
+        return;
+    showUserNameStatus(QString(), false);
+    resetForm();
+    if (arg1.size() != 11)
+        return;
+    CWQBuilder::instance()->removeAllRealPlat();
+    CWQSettingsGlobal::instance()->setLoginMobile(ui->edtPwdName->text());
+    serverListAnswered = false;
+    if (CWQModuleReqAccount* module = account())
+        module->queryRealServerInfo(CWQBuilder::passwordPlatId(), ui->edtPwdName->text());
+    m_replyTimer->start(g_replyWaitMs);
+    showLoading(true);
+}
+
+void CWQLoginPassword::onNotifyNetStatus(
+    qulonglong platId, WQ::WQNetStatus netStatus, const QString& statDesc)
+{
+    if (netStatus == WQ::WQNetConnecting)
+        return;
+    // The connection's own reason when it gives one: what the system said is worth more to
+    // the user than a general line.
+    const QString lost = statDesc.isEmpty() ? tr("Network error, please retry later") : statDesc;
+    if (freshSignIn && platId == CWQBuilder::passwordPlatId()) {
+        if (serverListAnswered || !m_replyTimer->isActive())
+            return;
+        if (netStatus == WQ::WQNetConnected) {
+            showUserNameStatus(QString(), true);
+            return;
+        }
+        m_replyTimer->stop();
+        showLoading(false);
+        setBusy(false);
+        showUserNameStatus(lost, true);
+        return;
+    }
+    if (platId != uPlatId || uPlatId == 0)
+        return;
+    if (netStatus == WQ::WQNetConnected) {
+        askRegistered();
+        return;
+    }
+    m_registeredAsked = false;
+    m_loginSent = false;
+    m_replyTimer->stop();
+    setBusy(false);
+    ui->btnPwdLogin->setEnabled(true);
+    showUserNameStatus(lost, true);
+    showLoading(false);
+}
+
+void CWQLoginPassword::askRegistered()
+{
+    if (m_registeredAsked)
+        return;
+    m_registeredAsked = true;
+    if (CWQModuleReqAccount* module = account())
+        module->isMobileRegistered(uPlatId);
+}
+
+void CWQLoginPassword::onNotifyUserStatus(
+    qulonglong platId, WQ::WQUserStatus userStatus, const QString& statDesc)
+{
+    if (platId != uPlatId || uPlatId == 0 || userStatus != WQ::WQUserOffline)
+        return;
+    m_replyTimer->stop();
+    m_registeredAsked = false;
+    m_loginSent = false;
+    setBusy(false);
+    ui->btnPwdLogin->setEnabled(true);
+    showInputStatus(statDesc);
+    showLoading(false);
+}
+
+void CWQLoginPassword::onNotifyRefresh(qulonglong platId, WQNR::NOTIFY_TYPE type, int statCode,
+    const QString& statDesc, const QVariantMap& retData)
+{
+    switch (type) {
+    case WQNR::NOTIFY_REFRESH_QUERY_REALSERVER:
+        if (!freshSignIn)
+            return;
+        serverListAnswered = true;
+        m_replyTimer->stop();
+        showLoading(false);
+        if (statCode == 16) {
+            loginWindow->showCheckCodePage(ui->edtPwdName->text());
+            return;
+        }
+        if (statCode == 0) {
+            showUserNameStatus(QString(), false);
+            fillServerList(CWQSettingsGlobal::instance()->getLastUPlatId());
+            return;
+        }
+        showUserNameStatus(statDesc, false);
+        ui->edtPwdName->selectAll();
+        ui->edtPwdName->setFocus();
+        setBusy(false);
+        ui->btnPwdLogin->setEnabled(false);
+        return;
+    case WQNR::NOTIFY_REFRESH_RESP_IsMobileRegistered: {
+        if (platId != uPlatId || uPlatId == 0)
+            return;
+        if (retData.value(QStringLiteral("registered")).toBool()) {
+            if (m_loginSent)
+                return;
+            CWQUniPlatManager* platform = CWQBuilder::instance()->getUniPlatManager(uPlatId);
+            if (!platform) {
+                qCDebug(lcShell) << "mgr error:" << uPlatId;
+                return;
+            }
+            platform->_loginWhenConnected.store(false);
+            m_loginSent = true;
+            if (CWQModuleReqAccount* module = account())
+                module->loginWithPassword(uPlatId);
+            return;
+        }
+        m_replyTimer->stop();
+        m_registeredAsked = false;
+        showUserNameStatus(
+            statCode != 0 && !statDesc.isEmpty() ? statDesc : tr("Please register by Vokara App."), false);
+        ui->chkPwdRemember->setChecked(false);
+        ui->edtPwdPwd->clear();
+        setBusy(false);
+        ui->btnPwdLogin->setEnabled(true);
+        ui->btnPwdForget->hide();
+        showLoading(false);
+        return;
+    }
+    case WQNR::NOTIFY_REFRESH_RESP_LOGIN:
+        if (platId != uPlatId || uPlatId == 0)
+            return;
+        // Signed in: the wait for the main window is the controller's, not a network wait.
+        m_replyTimer->stop();
+        CWQBuilder::instance()->switchLoginedServer(uPlatId);
+        return;
+    default:
+        return;
+    }
+}
+
+void CWQLoginPassword::fillServerList(quint64 preferredPlatId)
+{
+    resetForm();
+    const QList<CWQUniPlatManager*> platforms = CWQBuilder::instance()->getRealPlatManagers();
+    if (platforms.isEmpty()) {
+        showUserNameStatus(tr("User name is not exist"), false);
+        return;
+    }
+    int match = -1;
+    for (CWQUniPlatManager* platform : platforms) {
+        const CWQModelRealServerInfo info = platform->serverInfo();
+        ui->cmbPwdServer->addItem(info.orgName, QVariant::fromValue<qulonglong>(platform->uPlatId()));
+        if (platform->uPlatId() == preferredPlatId)
+            match = ui->cmbPwdServer->count() - 1;
+    }
+    ui->cmbPwdServer->setVisible(ui->cmbPwdServer->count() >= 2);
+    setBusy(false);
+    ui->btnPwdLogin->setEnabled(true);
+    ui->btnPwdForget->show();
+    if (match < 0) {
+        ui->cmbPwdServer->setCurrentIndex(0);
+        ui->edtPwdPwd->setFocus();
+        return;
+    }
+    ui->cmbPwdServer->setCurrentIndex(match);
+    fillRemembered(preferredPlatId);
+}
+
+void CWQLoginPassword::fillRemembered(quint64 platId)
+{
+    CWQBuilder* builder = CWQBuilder::instance();
+    const bool remembered = builder->isRememberPassword(platId);
+    ui->chkPwdRemember->setChecked(remembered);
+    if (remembered) {
+        ui->edtPwdPwd->setText(builder->getPassword(platId));
+        ui->btnPwdLogin->setFocus();
+    } else {
+        ui->edtPwdPwd->clear();
+        ui->edtPwdPwd->setFocus();
+    }
+}
+
+void CWQLoginPassword::on_cmbPwdServer_activated(int index)
+{
+    if (index < 0)
+        return;
+    const quint64 platId = chosenPlatId();
+    if (platId == 0)
+        return;
+    fillRemembered(platId);
+    showUserNameStatus(QString(), false);
+    showInputStatus(QString());
+}
+
+void CWQLoginPassword::on_btnPwdLogin_clicked()
+{
+    // The page is disabled while a sign-in runs; a second press or Return queued behind the
+    // first finds it so and sends nothing.
+    if (!isEnabled() || !ui->btnPwdLogin->isEnabled())
+        return;
+    showUserNameStatus(QString(), false);
+    showInputStatus(QString());
+    if (ui->edtPwdPwd->text().isEmpty()) {
+        showInputStatus(tr("Please input password"));
+        return;
+    }
+    CWQSettingsGlobal::instance()->setLoginMobile(ui->edtPwdName->text());
+    const quint64 platId = chosenPlatId();
+    if (platId == 0) {
+        showInputStatus(tr("You need join one orginazation"));
+        return;
+    }
+    showLoading(true);
+    CWQBuilder* builder = CWQBuilder::instance();
+    builder->setIsRememberPassword(platId, ui->chkPwdRemember->isChecked());
+    if (builder->getPassword(platId) != ui->edtPwdPwd->text())
+        builder->setPassword(platId, ui->edtPwdPwd->text());
+    uPlatId = platId;
+    m_registeredAsked = false;
+    m_loginSent = false;
+    setBusy(true);
+    ui->btnPwdLogin->setEnabled(false);
+    m_replyTimer->start(g_replyWaitMs);
+    if (builder->getNetStatus(uPlatId) == WQ::WQNetConnected)
+        askRegistered();
+    builder->setSelectedServer(uPlatId, !freshSignIn);
+}
+
+void CWQLoginPassword::on_edtPwdPwd_returnPressed()
+{
+    on_btnPwdLogin_clicked();
+}
+
+void CWQLoginPassword::on_edtPwdPwd_textChanged(const QString&)
+{
+    showInputStatus(QString());
+}
+
+void CWQLoginPassword::on_btnPwdForget_clicked()
+{
+    const quint64 platId = chosenPlatId();
+    if (platId == 0)
+        return;
+    const CWQModelRealServerInfo info = serverOf(platId);
+    if (info.serverAttr.vokaraWebServer.isEmpty())
+        return;
+    CWQUtil::openWebPage(platId, 0,
+        info.serverAttr.vokaraWebServer + QStringLiteral("/pc/forgetPasswd.do?orgid=")
+            + QString::number(info.orgId));
+}
+
+void CWQLoginPassword::onReplyTimeout()
+{
+    // No answer within the bound: the page is usable again and says why.
+    qCWarning(lcShell) << "sign-in wait ended without an answer, platform" << uPlatId;
+    m_registeredAsked = false;
+    m_loginSent = false;
+    showLoading(false);
+    setBusy(false);
+    ui->btnPwdLogin->setEnabled(ui->cmbPwdServer->count() > 0);
+    showUserNameStatus(tr("Network error, please retry later"), true);
+}
+
+void CWQLoginPassword::resetForm()
+{
+    ui->cmbPwdServer->clear();
+    ui->cmbPwdServer->hide();
+    ui->chkPwdRemember->setChecked(false);
+    ui->edtPwdPwd->clear();
+    setBusy(false);
+    ui->btnPwdLogin->setEnabled(false);
+    ui->btnPwdForget->hide();
+    showLoading(false);
+}
+
+void CWQLoginPassword::setStatusIcon(QWidget* icon, int status)
+{
+    icon->setProperty("status", status);
+    icon->style()->unpolish(icon);
+    icon->style()->polish(icon);
+    icon->update();
+}
+
+void CWQLoginPassword::showUserNameStatus(const QString& text, bool keepIcon)
+{
+    if (text.isEmpty()) {
+        if (btnUserNameStatus && btnUserNameStatus->isVisible()) {
+            btnUserNameStatus->hide();
+            setStatusIcon(ui->lblPwdNameImg, 0);
+        }
+        return;
+    }
+    if (!btnUserNameStatus) {
+        btnUserNameStatus = new QPushButton(this);
+        btnUserNameStatus->setObjectName(QStringLiteral("btnUserNameStatus"));
+        btnUserNameStatus->setFocusPolicy(Qt::NoFocus);
+        const QPoint icon = ui->lblPwdNameImg->mapTo(this, QPoint(0, 0));
+        btnUserNameStatus->setGeometry(
+            icon.x(), icon.y() - scaledPixels(53), scaledPixels(240), scaledPixels(50));
+        connect(btnUserNameStatus, &QPushButton::clicked, btnUserNameStatus, &QPushButton::hide);
+    }
+    btnUserNameStatus->setText(text);
+    btnUserNameStatus->show();
+    btnUserNameStatus->raise();
+    if (!keepIcon)
+        setStatusIcon(ui->lblPwdNameImg, 1);
+}
+
+void CWQLoginPassword::showInputStatus(const QString& text)
+{
+    if (text.isEmpty()) {
+        if (btnPasswordStatus && btnPasswordStatus->isVisible()) {
+            btnPasswordStatus->hide();
+            setStatusIcon(ui->lblPwdPwdImg, 0);
+        }
+        return;
+    }
+    if (!btnPasswordStatus) {
+        btnPasswordStatus = new QPushButton(this);
+        btnPasswordStatus->setObjectName(QStringLiteral("btnPasswordStatus"));
+        btnPasswordStatus->setFocusPolicy(Qt::NoFocus);
+        const QPoint icon = ui->lblPwdPwdImg->mapTo(this, QPoint(0, 0));
+        btnPasswordStatus->setGeometry(
+            icon.x(), icon.y() + ui->lblPwdPwdImg->height() - 1 + 3, scaledPixels(240), scaledPixels(50));
+        connect(btnPasswordStatus, &QPushButton::clicked, btnPasswordStatus, &QPushButton::hide);
+    }
+    btnPasswordStatus->setText(text);
+    btnPasswordStatus->show();
+    btnPasswordStatus->raise();
+    ui->edtPwdPwd->selectAll();
+    ui->edtPwdPwd->setFocus();
+    setStatusIcon(ui->lblPwdPwdImg, 1);
+}
+
+void CWQLoginPassword::showLoading(bool show)
+{
+    if (!show) {
+        if (loadingAnimate)
+            loadingAnimate->hide();
+        return;
+    }
+    if (!loadingAnimate)
+        loadingAnimate = new CWQAnimate(ui->edtPwdPwd);
+    loadingAnimate->move((ui->edtPwdPwd->width() - loadingAnimate->width()) / 2,
+        (ui->edtPwdPwd->height() - loadingAnimate->height()) / 2);
+    loadingAnimate->show();
+}

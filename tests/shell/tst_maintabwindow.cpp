@@ -1,0 +1,142 @@
+// The main window's pages made through the hooks of the subsystems above the shell, the
+// widgets of the conversation list page moved into the window's frame, and the own card.
+#include "support/VkTest.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
+#include "shell/CWQMainTabForms.h"
+#include "shell/CWQMainTabWindow.h"
+#include "shell/CWQShellHooks.h"
+#include "shell/CWQShellWidgetServices.h"
+#include "shell/CWQStartup.h"
+#include "shell/widgets/CWQButtonBase.h"
+#include "shell/widgets/CWQButtonResImage.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+// A conversations tab as the conversations subsystem makes it, with the widgets the main
+// window takes into its frame.
+class FakeChatlist : public QWidget {
+public:
+    FakeChatlist()
+    {
+        auto make = [](QWidget* w, int width, int height) {
+            w->resize(width, height);
+            return w;
+        };
+        parts.unreadBadge = make(new QLabel(QStringLiteral("3")), 18, 14);
+        parts.invitationBadge = make(new QLabel(QStringLiteral("1")), 18, 14);
+        parts.switchOrg = make(new QPushButton, 16, 12);
+        parts.switchOrgBadge = make(new QLabel(QStringLiteral("2")), 14, 14);
+        parts.orgName = new QLabel(QStringLiteral("Org of the page"));
+        parts.orgName->resize(120, 20);
+        parts.scrollToNextUnread = [this] { ++scrolled; };
+        parts.unreadInvitationCount = [] { return 4; };
+    }
+    CWQShellHooks::ChatTabParts parts;
+    int scrolled = 0;
+};
+} // namespace
+
+class TestMainTabWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CWQStartup::initResources();
+        CWQSettingsGlobal::instance()->load();
+        g_uiScale = 1.0;
+        CWQServiceStartup::install();
+        CWQShellWidgetServices::install();
+        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
+    }
+    void cleanup()
+    {
+        CWQShellHooks::instance().createChatTab = nullptr;
+        CWQShellHooks::instance().chatTabParts = nullptr;
+        CWQShellHooks::instance().createContactsTab = nullptr;
+    }
+
+    void withoutHooksPagesAreEmpty()
+    {
+        CWQMainTabWindow window;
+        QVERIFY(window.chatlistTab());
+        QCOMPARE(window.ui->stackedWidget->currentWidget(), window.chatlistTab());
+        window.on_tabbtnDoc_clicked();
+        QVERIFY(window.documentsTab());
+        QVERIFY(window.ui->tabbtnDoc->isChecked());
+        QVERIFY(!window.ui->tabbtnChat->isChecked());
+        QCOMPARE(window.ui->stackedWidget->currentWidget(), window.documentsTab());
+        // The window names the organisation itself, at x = 10 of the title bar.
+        QLabel* name = window.findChild<QLabel*>(QStringLiteral("lblOrgName"));
+        QVERIFY(name);
+        QCOMPARE(name->x(), 10);
+        QCOMPARE(name->height(), 42);
+    }
+
+    void hookPagesAndTheirWidgets()
+    {
+        FakeChatlist* chatlist = nullptr;
+        int contactsMade = 0;
+        QWidget* contacts = nullptr;
+        CWQShellHooks::instance().createChatTab = [&chatlist] { return chatlist = new FakeChatlist; };
+        CWQShellHooks::instance().chatTabParts
+            = [](QWidget* tab) { return static_cast<FakeChatlist*>(tab)->parts; };
+        CWQShellHooks::instance().createContactsTab = [&] {
+            ++contactsMade;
+            return contacts = new QWidget;
+        };
+        CWQMainTabWindow window;
+        QCOMPARE(window.chatlistTab(), chatlist);
+        QWidget* badge = chatlist->parts.unreadBadge;
+        QCOMPARE(badge->parentWidget(), window.ui->tabbtnChat);
+        QCOMPARE(badge->pos(), QPoint(40, 12));
+        QCOMPARE(badge->size(), QSize(18, 14));
+        QCOMPARE(chatlist->parts.invitationBadge->parentWidget(), window.ui->tabbtnOrg);
+        QWidget* switchOrg = chatlist->parts.switchOrg;
+        QCOMPARE(switchOrg->geometry(), QRect(10, 15, 16, 12));
+        QWidget* switchBadge = chatlist->parts.switchOrgBadge;
+        // Its centre on the switch button's top-right corner (25, 15), 4 pixels to the right.
+        QCOMPARE(switchBadge->pos() + QPoint(7, 7), QPoint(25 + 4, 15));
+        QCOMPARE(window.organisationName(), QStringLiteral("Org of the page"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblOrgName"))->x(), 25 + 1 + 22);
+
+        window.on_tabbtnChat_leftDoubleClicked();
+        QCOMPARE(chatlist->scrolled, 1);
+        window.on_tabbtnOrg_clicked();
+        window.on_tabbtnChat_clicked();
+        window.on_tabbtnOrg_clicked();
+        QCOMPARE(contactsMade, 1);
+        QCOMPARE(window.contactsTab(), contacts);
+        QCOMPARE(contacts->property("unreadInvitationCount").toInt(), 4);
+    }
+
+    void ownCardFromNotifications()
+    {
+        CWQMainTabWindow window;
+        CWQModelCard card;
+        card.name = QStringLiteral("王伟");
+        card.photoResId = QStringLiteral("photo-1");
+        const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
+        // Another platform's card changes nothing; a failed reply neither.
+        CWQNotifyCenter::instance()->wqNotifyRefresh(current + 1, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 0,
+            QString(), { { QStringLiteral("orgCard"), QVariant::fromValue(card) } });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(current, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 5,
+            QString(), { { QStringLiteral("orgCard"), QVariant::fromValue(card) } });
+        QCoreApplication::processEvents();
+        QVERIFY(window.ownCard().name.isEmpty());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(current, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 0,
+            QString(), { { QStringLiteral("orgCard"), QVariant::fromValue(card) } });
+        QVERIFY(VkTest::waitUntil([&] { return window.ownCard().name == card.name; }));
+        QCOMPARE(window.ui->btnMyHeader->resId(), card.photoResId + QStringLiteral("_96"));
+    }
+};
+
+VK_TEST_MAIN(TestMainTabWindow)
+#include "tst_maintabwindow.moc"

@@ -1,0 +1,597 @@
+// The sign-in window, its pages and the main window against the local server, on an X
+// server of the test's own (offscreen when Xvfb is missing): the QR road, the password road
+// with its failures, the network settings page, a forced sign-out, the remembered password
+// on the next start and the close confirmation. Screenshots go to the test's output folder.
+#include "XvfbServer.h"
+#include "support/LocalServerFixture.h"
+#include "support/VkTest.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQUniPlatManager.h"
+#include "protocol/CWQTcpShortConnect.h"
+#include "shell/CWQCheckCode.h"
+#include "shell/CWQCloseConfirmDlg.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQLogin.h"
+#include "shell/CWQLoginForms.h"
+#include "shell/CWQLoginPassword.h"
+#include "shell/CWQLoginQrCode.h"
+#include "shell/CWQLoginSetting.h"
+#include "shell/CWQMainTabForms.h"
+#include "shell/CWQMainTabWindow.h"
+#include "shell/CWQShellWidgetServices.h"
+#include "shell/CWQStartup.h"
+#include "shell/widgets/CWQButtonBase.h"
+#include "shell/widgets/CWQButtonText.h"
+#include "shell/widgets/CWQComboBox.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kMobileA = QStringLiteral("13800138000");
+const QString kPasswordA = QStringLiteral("demo1234");
+const QString kOrgName = QStringLiteral("Vokara 本地公司 Local Co.");
+constexpr quint32 kLoginCommand = 3106;
+
+XvfbServer* g_xvfb = nullptr;
+
+// A proxy that answers every CONNECT with success: enough for the connection test.
+class ConnectProxy : public QTcpServer {
+public:
+    ConnectProxy()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (socket->readAll().contains("\r\n\r\n"))
+                        socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+};
+
+// Whether the main window was on screen when the watched window was hidden.
+class HideWatch : public QObject {
+public:
+    bool hidden = false;
+    bool mainShownThen = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !hidden) {
+            hidden = true;
+            CWQMainTabWindow* window = CWQDeamonWidget::instance()->mainWindow();
+            mainShownThen = window && window->isVisible();
+        }
+        return false;
+    }
+};
+
+// Runs fn on the modal dialog of type T once it is up (the caller then starts the exec).
+template <class T> void whenModal(std::function<void(T*)> fn)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, fn] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            fn(dialog);
+        }
+    });
+    poll->start();
+}
+
+QString outputFolder()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/tst_signin_output");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Writes the window's picture and checks its size and a few places of it.
+QImage screenshot(QWidget* window, const QString& name)
+{
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    image.save(outputFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+bool near(QColor a, QColor b, int tolerance = 24)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Whether some pixel of the rectangle is dark (text or a drawn code).
+bool hasDarkPixel(const QImage& image, const QRect& rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 110)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalServerFixture> m_fixture;
+    QList<QPair<quint32, QVariantMap>> m_requests;
+
+    CWQDeamonWidget* deamon() { return CWQDeamonWidget::instance(); }
+    CWQLogin* login() { return deamon()->loginWindow(); }
+    int count(quint32 command) const
+    {
+        int n = 0;
+        for (const auto& r : m_requests)
+            n += r.first == command;
+        return n;
+    }
+
+    // A start of the client: the controller shows the sign-in window of the stored type.
+    void startClient()
+    {
+        QVERIFY(deamon()->startUp());
+        QVERIFY(login());
+        QVERIFY(QTest::qWaitForWindowExposed(login()));
+    }
+    // The end of a run, as the program's exit does it, keeping the settings files.
+    void stopClient()
+    {
+        delete CWQDeamonWidget::existingInstance();
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        QCoreApplication::processEvents();
+    }
+    CWQLoginPassword* openPasswordPage()
+    {
+        if (login()->qrCodeMode)
+            QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        return login()->passwordPage;
+    }
+    // The organisations of the number are listed and the login button is usable.
+    bool typeMobile(CWQLoginPassword* page, const QString& mobile)
+    {
+        page->ui->edtPwdName->clear();
+        QTest::keyClicks(page->ui->edtPwdName, mobile);
+        return VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CWQStartup::initResources();
+        CWQSettingsGlobal::instance()->load();
+        QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
+        CWQStartup::installTranslators(qApp);
+        CWQStartup::loadSupplementMap();
+        CWQStartup::registerLowerLibraries();
+        CWQShellWidgetServices::install();
+        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+        CWQTcpShortConnect::Timings once;
+        once.connectWaitMs = 1000;
+        once.connectAttempts = 2;
+        once.retryPauseMs = 50;
+        once.replyWaitMs = 3000;
+        once.passes = 1;
+        CWQTcpShortConnect::setTimings(once);
+        CWQLoginPassword::setReplyWaitMs(8000);
+
+        m_fixture = std::make_unique<LocalServerFixture>();
+        QVERIFY2(m_fixture->start(), qPrintable(m_fixture->error()));
+        connect(m_fixture->server(), &CWQLocalServer::requestReceived, this,
+            [this](quint32 command, quint16, const QVariantMap& body) {
+                m_requests.append({ command, body });
+            });
+        CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
+        CWQSettingsGlobal::instance()->setServerPort(m_fixture->port(), false);
+        if (!g_xvfb)
+            qWarning("no X server: the windows are drawn offscreen");
+    }
+    void cleanup()
+    {
+        stopClient();
+        CWQSettingsGlobal::instance()->setServerPort(m_fixture->port(), false);
+    }
+    void cleanupTestCase() { m_fixture.reset(); }
+
+    // A first start shows the QR page with its code; the link leads to the password page.
+    void qrPageAtFirstRun()
+    {
+        QCOMPARE(
+            int(CWQSettingsGlobal::instance()->getLoginType()), int(CWQSettingsGlobal::LOGIN_TYPE_QRCODE));
+        startClient();
+        QVERIFY(login()->qrCodeMode);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->qrCodePage);
+        QCOMPARE(login()->ui->btnSwitchLogin->text(), QStringLiteral("输入账号登录>>"));
+        CWQLoginQrCode* page = login()->qrCodePage;
+        QVERIFY(VkTest::waitUntil([page] { return !page->qrCode.isEmpty(); }, 10000));
+        QCOMPARE(page->statusText(), QStringLiteral("请用手机扫描二维码"));
+
+        const QImage shot = screenshot(login(), QStringLiteral("signin-qrcode"));
+        QCOMPARE(shot.size(), login()->size() * login()->devicePixelRatioF());
+        QVERIFY(near(shot.pixelColor(20, 20), QColor(0x47, 0x62, 0x94), 30)); // the blue head band
+        const QRect code = page->findChild<QLabel*>(QStringLiteral("widgetQRCode"))->geometry();
+        const QPoint codeAt = page->mapTo(login(), code.topLeft());
+        QVERIFY(hasDarkPixel(shot, QRect(codeAt, code.size()).adjusted(20, 20, -20, -20)));
+        QVERIFY(near(shot.pixelColor(shot.width() / 2, shot.height() - 8), Qt::white));
+
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        QVERIFY(!login()->qrCodeMode);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->passwordPage);
+        QCOMPARE(login()->ui->btnSwitchLogin->text(), QStringLiteral("扫描二维码登录>>"));
+        QCOMPARE(
+            int(CWQSettingsGlobal::instance()->getLoginType()), int(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD));
+        // Escape leaves the window open.
+        QTest::keyClick(login(), Qt::Key_Escape);
+        QVERIFY(login()->isVisible());
+    }
+
+    // A confirmation counts only while the QR page is shown; shown, the scan signs in.
+    void qrRoad()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_QRCODE);
+        startClient();
+        CWQLoginQrCode* page = login()->qrCodePage;
+        QVERIFY(VkTest::waitUntil([page] { return !page->qrCode.isEmpty(); }, 10000));
+
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        const quint64 before = CWQBuilder::instance()->getCurrentUPlatId();
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            12345, WQNR::NOTIFY_REFRESH_NOTIFY_LOGINWITHQRCODE, 0, QString());
+        QTest::qWait(50);
+        QCOMPARE(CWQBuilder::instance()->getCurrentUPlatId(), before);
+        QVERIFY(login()->ui->btnSwitchLogin->isEnabled());
+
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        QVERIFY(m_fixture->server()->scanQRCode(page->qrCode, kMobileA));
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        QVERIFY(VkTest::waitUntil([this] { return !login(); }));
+        QCOMPARE(deamon()->mainWindow()->organisationName(), kOrgName);
+    }
+
+    void passwordFailures_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<bool>("mobileBubble");
+        QTest::newRow("wrong password") << kMobileA << QStringLiteral("nope") << false << false;
+        QTest::newRow("unknown number") << QStringLiteral("13700000000") << QString() << false << true;
+        QTest::newRow("unreachable server") << kMobileA << QString() << true << true;
+    }
+    // Each failure ends in a text next to its field, and the page is usable again.
+    void passwordFailures()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(QString, password);
+        QFETCH(bool, unreachable);
+        QFETCH(bool, mobileBubble);
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        CWQSettingsGlobal::instance()->setLoginMobile(QString());
+        if (unreachable)
+            CWQSettingsGlobal::instance()->setServerPort(VkTest::freePort(), false);
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        QVERIFY(page);
+        QTest::keyClicks(page->ui->edtPwdName, mobile);
+        if (mobileBubble) {
+            QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 20000));
+            QVERIFY(!page->isLoading());
+            QVERIFY(page->isEnabled());
+            QVERIFY(!page->ui->btnPwdLogin->isEnabled() || unreachable);
+            return;
+        }
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QTest::keyClicks(page->ui->edtPwdPwd, password);
+        const int logins = count(kLoginCommand);
+        // A double click and Return twice: one login goes out.
+        QTest::mouseDClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QTest::keyClick(page->ui->edtPwdPwd, Qt::Key_Return);
+        QTest::keyClick(page->ui->edtPwdPwd, Qt::Key_Return);
+        QVERIFY(VkTest::waitUntil([page] { return !page->passwordStatus().isEmpty(); }, 15000));
+        QCOMPARE(count(kLoginCommand), logins + 1);
+        QVERIFY(page->passwordStatus().contains(QStringLiteral("password"), Qt::CaseInsensitive));
+        QVERIFY(page->isEnabled());
+        QVERIFY(page->ui->btnPwdLogin->isEnabled());
+        QCOMPARE(page->ui->lblPwdPwdImg->property("status").toInt(), 1);
+        screenshot(login(), QStringLiteral("signin-wrong-password"));
+    }
+
+    // The right password opens the main window with the organisation's name; the sign-in
+    // window goes only then. The next start offers the remembered password, which signs in.
+    void rightPasswordAndRemembered()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        CWQLoginPassword* page = openPasswordPage();
+        QVERIFY(typeMobile(page, kMobileA));
+        QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+        page->ui->chkPwdRemember->setChecked(true);
+        screenshot(login(), QStringLiteral("signin-password"));
+        HideWatch watch;
+        login()->installEventFilter(&watch);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([this] { return deamon()->mainWindow() != nullptr; }, 15000));
+        CWQMainTabWindow* window = deamon()->mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(VkTest::waitUntil([this] { return !login(); }));
+        QVERIFY(watch.hidden);
+        QVERIFY(watch.mainShownThen);
+        QCOMPARE(window->organisationName(), kOrgName);
+        QVERIFY(window->ui->tabbtnChat->isChecked());
+
+        const QImage shot = screenshot(window, QStringLiteral("main-window"));
+        QCOMPARE(shot.size(), window->size() * window->devicePixelRatioF());
+        QVERIFY(near(shot.pixelColor(35, window->ui->tabbtnCreateGroup->y() - 40),
+            QColor(0x47, 0x62, 0x94))); // the tab bar
+        QVERIFY(near(shot.pixelColor(shot.width() - 40, shot.height() - 40), Qt::white));
+        QVERIFY(hasDarkPixel(shot, QRect(12, 8, 200, 26))); // the organisation's name
+
+        stopClient();
+        startClient();
+        page = login()->passwordPage;
+        QVERIFY(page);
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+        QVERIFY(!page->ui->edtPwdPwd->text().isEmpty());
+        QVERIFY(page->ui->edtPwdPwd->text() != kPasswordA); // the stored form, never the password
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+    }
+
+    // The server's reason is shown as plain text, then the user is back on the sign-in window.
+    void forcedLogout()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+
+        const QString reason = QStringLiteral("<b>Signed in elsewhere</b>");
+        QString shown;
+        Qt::TextFormat format = Qt::RichText;
+        whenModal<CWQMessageBoxDialog>([&](CWQMessageBoxDialog* box) {
+            shown = box->messageLabel()->text();
+            format = box->messageLabel()->textFormat();
+            box->onBtnOKClicked();
+        });
+        QVERIFY(m_fixture->server()->forceLogout(kMobileA, reason) > 0);
+        QVERIFY(VkTest::waitUntil([this] { return login() && login()->isVisible(); }, 15000));
+        QCOMPARE(shown, reason);
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY(VkTest::waitUntil([this] { return !deamon()->mainWindow(); }));
+        QCOMPARE(login()->passwordPage->passwordStatus(), reason);
+    }
+
+    // The settings page tests a proxy (one that answers, one that is gone) and saves it.
+    void networkSettings()
+    {
+        startClient();
+        QTest::mouseClick(login()->btnLoginSetting, Qt::LeftButton);
+        CWQLoginSetting* page = login()->settingPage;
+        QVERIFY(page);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), page);
+        QVERIFY(!login()->ui->btnSwitchLogin->isVisible());
+        QVERIFY(!page->ui->btnTest->isEnabled());
+
+        ConnectProxy proxy;
+        QVERIFY(proxy.isListening());
+        page->ui->cmbProxyType->setCurrentIndex(1);
+        page->on_cmbProxyType_activated(1);
+        page->ui->leAddress->setText(QStringLiteral("127.0.0.1"));
+        page->ui->lePort->setText(QString::number(proxy.serverPort()));
+        QVERIFY(page->ui->btnTest->isEnabled());
+        screenshot(login(), QStringLiteral("signin-network-settings"));
+
+        auto testResult = [page]() {
+            QString text;
+            whenModal<CWQMessageBoxDialog>([&text](CWQMessageBoxDialog* box) {
+                text = box->messageLabel()->text();
+                box->onBtnOKClicked();
+            });
+            QTest::mouseClick(page->ui->btnTest, Qt::LeftButton);
+            VkTest::waitUntil([&text] { return !text.isEmpty(); }, 35000);
+            return text;
+        };
+        QCOMPARE(testResult(), QStringLiteral("成功连接到代理服务器"));
+        QVERIFY(page->ui->cmbProxyType->isEnabled());
+
+        const quint16 gone = VkTest::freePort();
+        page->ui->lePort->setText(QString::number(gone));
+        const QString failed = testResult();
+        QVERIFY2(failed.startsWith(QStringLiteral("无法连接到代理服务器\n")), qPrintable(failed));
+
+        page->ui->lePort->setText(QString::number(proxy.serverPort()));
+        QTest::mouseClick(page->ui->btnLoginSettingOk, Qt::LeftButton);
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        QCOMPARE(settings->getProxyType(), int(WQ::HttpProxy));
+        QCOMPARE(settings->getProxyAddress(WQ::HttpProxy), QStringLiteral("127.0.0.1"));
+        QCOMPARE(settings->getProxyPort(WQ::HttpProxy), QString::number(proxy.serverPort()));
+        QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::HttpProxy);
+        QVERIFY(login()->ui->btnSwitchLogin->isVisible());
+        QVERIFY(login()->ui->stackedWidget->currentWidget() != page);
+
+        // Back to no proxy for the tests that follow.
+        QTest::mouseClick(login()->btnLoginSetting, Qt::LeftButton);
+        QCOMPARE(page->ui->cmbProxyType->currentIndex(), 1);
+        page->ui->cmbProxyType->setCurrentIndex(0);
+        page->on_cmbProxyType_activated(0);
+        QVERIFY(!page->ui->leAddress->isEnabled());
+        QTest::mouseClick(page->ui->btnLoginSettingOk, Qt::LeftButton);
+        QCOMPARE(settings->getProxyType(), int(WQ::NoProxy));
+        QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    }
+
+    // The organisation-switch window: password only, for its one platform, and its close ends nothing.
+    void organisationSwitchMode()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        CWQLoginPassword* startPage = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil([startPage] { return startPage->ui->btnPwdLogin->isEnabled(); }, 15000));
+        const quint64 platId = startPage->ui->cmbPwdServer->currentData().toULongLong();
+        QVERIFY(platId != 0);
+
+        auto* window = new CWQLogin(nullptr, platId);
+        QPointer<CWQLogin> guard = window;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->quietClose = true;
+        window->switchLoginPage(false);
+        window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CWQLoginPassword* page = window->passwordPage;
+        QVERIFY(!window->btnLoginSetting->isVisible());
+        QVERIFY(!window->ui->btnSwitchLogin->isVisible());
+        QVERIFY(page->ui->edtPwdName->isReadOnly());
+        QVERIFY(!page->ui->cmbPwdServer->isEnabled());
+        QCOMPARE(page->ui->cmbPwdServer->currentData().toULongLong(), platId);
+        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+        for (const QList<QVariant>& call : refresh)
+            QVERIFY(call.at(1).value<WQNR::NOTIFY_TYPE>() != WQNR::NOTIFY_REFRESH_MENU_EXIT);
+        QVERIFY(login()->isVisible());
+    }
+
+    // The check-code page: one code sent per number, the countdown, the empty code, the way back.
+    void checkCodePage()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        const int sent = count(1001101);
+        login()->showCheckCodePage(kMobileA);
+        CWQCheckCode* page = login()->checkCodePage;
+        QVERIFY(page);
+        QCOMPARE(page->ui->lblTips->text(), QStringLiteral("验证码已发送到：") + kMobileA);
+        QVERIFY(VkTest::waitUntil([page] { return page->resendTimer->isActive(); }, 10000));
+        QCOMPARE(count(1001101), sent + 1);
+        login()->showCheckCodePage(kMobileA);
+        QCOMPARE(login()->checkCodePage, page);
+        QTest::qWait(50);
+        QCOMPARE(count(1001101), sent + 1);
+
+        page->timeOutTriggered();
+        QCOMPARE(page->ui->btnResend->text(), QStringLiteral("重新发送(119)"));
+        QVERIFY(!page->ui->btnResend->isEnabled());
+        page->on_btnCheckCodeOk_clicked();
+        QCOMPARE(page->inputStatus(), QStringLiteral("验证码无效!"));
+        screenshot(login(), QStringLiteral("signin-check-code"));
+
+        // The QR side and back: the check-code page again, not the password page.
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), page);
+        QTest::mouseClick(page->ui->btnCheckCodePreview, Qt::LeftButton);
+        QVERIFY(!login()->checkCodeMode);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), login()->passwordPage);
+
+        QPointer<CWQCheckCode> old = page;
+        login()->showCheckCodePage(QStringLiteral("13900139000"));
+        QVERIFY(old.isNull());
+        QVERIFY(VkTest::waitUntil([this, sent] { return count(1001101) == sent + 2; }, 10000));
+    }
+
+    // Tray without asking again, then exit: both choices saved as chosen.
+    void closeConfirmation()
+    {
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        settings->setAlertWhenClose(true);
+        settings->setExitWhenClose(false);
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        CWQMainTabWindow* window = deamon()->mainWindow();
+
+        // Cancel: nothing changes.
+        whenModal<CWQCloseConfirmDlg>([](CWQCloseConfirmDlg* dialog) { dialog->onBtnCancelClicked(); });
+        window->onBtnCloseClicked();
+        QVERIFY(window->isVisible());
+        QVERIFY(settings->isAlertWhenClose());
+
+        whenModal<CWQCloseConfirmDlg>([](CWQCloseConfirmDlg* dialog) {
+            screenshot(dialog, QStringLiteral("close-confirmation"));
+            QVERIFY(dialog->ui->radioButtonMin->isChecked());
+            dialog->m_chkNoPrompt->setChecked(true);
+            dialog->onBtnOKClicked();
+        });
+        window->onBtnCloseClicked();
+        QVERIFY(!window->isVisible());
+        QVERIFY(!settings->isAlertWhenClose());
+        QVERIFY(!settings->isExitWhenClose());
+        window->show();
+        window->onBtnCloseClicked(); // hides without asking
+        QVERIFY(!window->isVisible());
+
+        settings->setAlertWhenClose(true);
+        window->show();
+        whenModal<CWQCloseConfirmDlg>([](CWQCloseConfirmDlg* dialog) {
+            dialog->ui->radioButtonExit->setChecked(true);
+            dialog->onBtnOKClicked();
+        });
+        window->onBtnCloseClicked();
+        QVERIFY(settings->isExitWhenClose());
+        QVERIFY(settings->isAlertWhenClose());
+        // The exit sequence runs once the dialog is gone and ends the windows.
+        QVERIFY(VkTest::waitUntil([] {
+            CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
+            return !controller || !controller->mainWindow();
+        }));
+        QVERIFY(CWQBuilder::instance()->isQuitStatus());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VkTest::isolateHome();
+    XvfbServer xvfb;
+    if (xvfb.start()) {
+        g_xvfb = &xvfb;
+        qputenv("DISPLAY", xvfb.display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    app.setQuitOnLastWindowClosed(false);
+    TestSignIn test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_signin.moc"
