@@ -14,5 +14,8 @@ if(VOKARA_SANITIZE)
   set(VOKARA_SANITIZER_TEST_ENV
     "ASAN_OPTIONS=string_prepend:detect_leaks=1:fast_unwind_on_malloc=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:"
     "LSAN_OPTIONS=string_prepend:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0:"
-    "UBSAN_OPTIONS=string_prepend:halt_on_error=1:print_stacktrace=1:")
+    "UBSAN_OPTIONS=string_prepend:halt_on_error=1:print_stacktrace=1:"
+    # On xcb, Qt's GLX probe loads Mesa's driver, which leaks 128 bytes and is unloaded
+    # before the leak check, so no suppression can name it; no test needs OpenGL.
+    "QT_XCB_GL_INTEGRATION=set:none")
 endif()
