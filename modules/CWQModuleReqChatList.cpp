@@ -1,5 +1,6 @@
 #include "modules/CWQModuleReqChatList.h"
 
+#include "core/CWQCommonPinyin.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQUtil.h"
@@ -18,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -133,7 +135,9 @@ void CWQModuleReqChatList::sortedChatItemsTask(
         return;
     const bool msgSynced = CWQBuilder::instance()->getSyncUserMsgTime(uPlatId) != 0;
     const qint64 startTime = platformStartTime(uPlatId);
-    const QList<CWQModelChatItem*> rows = CWQChatListDB::getChatItem(uPlatId, searchText, forwardUsage);
+    QList<CWQModelChatItem*> rows = CWQChatListDB::getChatItem(uPlatId, searchText, forwardUsage);
+    if (!searchText.isEmpty())
+        addInitialsMatches(uPlatId, searchText, forwardUsage, rows);
     qCDebug(vkModules) << "Time resp getItems item:" << timer.elapsed();
 
     // The table hands out plain rows; the views get counted copies of the kept ones.
@@ -275,6 +279,32 @@ bool CWQModuleReqChatList::fillItem(
         item->lastChat = creatorName + (text.isEmpty() ? invite : text);
     }
     return true;
+}
+
+QString CWQModuleReqChatList::pinyinInitials(const QString& name)
+{
+    QString initials;
+    for (const QChar ch : name) {
+        const QString syllable = CWQCommon::toPinyin(QString(ch));
+        if (!syllable.isEmpty())
+            initials.append(syllable.at(0));
+    }
+    return initials;
+}
+
+void CWQModuleReqChatList::addInitialsMatches(
+    quint64 uPlatId, const QString& searchText, bool forwardUsage, QList<CWQModelChatItem*>& rows)
+{
+    // The stored search name holds the full pinyin only; initials are matched on the names.
+    QSet<QString> found;
+    for (const CWQModelChatItem* row : qAsConst(rows))
+        found.insert(row->dialogId);
+    for (CWQModelChatItem* row : CWQChatListDB::getChatItem(uPlatId, QString(), forwardUsage)) {
+        if (!found.contains(row->dialogId) && pinyinInitials(row->name).contains(searchText, Qt::CaseInsensitive))
+            rows.append(row);
+        else
+            delete row;
+    }
 }
 
 bool CWQModuleReqChatList::holdsAsWord(const QString& text, const QString& pattern)

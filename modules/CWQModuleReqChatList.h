@@ -58,6 +58,9 @@ public:
     // Whether the text mentions the pattern as a word: its first occurrence ends the text or is
     // followed by white space or punctuation.
     static bool holdsAsWord(const QString& text, const QString& pattern);
+    // The first letter of each character's pinyin ("ZS" for a name read ZHANG SAN), so a search
+    // finds a name by its initials as well as by its stored full pinyin.
+    static QString pinyinInitials(const QString& name);
 
 private:
     enum FillMode { ListMode, SingleMode };
@@ -66,6 +69,8 @@ private:
     static void fillNoticeItem(CWQModelChatItem* item, quint64 uPlatId, FillMode mode);
     static int mentionType(quint64 uPlatId, const CWQModelChatItem& item, const QString& myName);
     static qint64 platformStartTime(quint64 uPlatId);
+    static void addInitialsMatches(
+        quint64 uPlatId, const QString& searchText, bool forwardUsage, QList<CWQModelChatItem*>& rows);
 
     void respSyncTopDialog(CWQPtclBase* packet);
     void respQueryUserDialog(CWQPtclBase* packet);

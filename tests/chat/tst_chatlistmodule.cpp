@@ -17,6 +17,8 @@
 #include "store/CWQChatListDB.h"
 #include "tests/support/VkTest.h"
 
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
@@ -127,6 +129,54 @@ private slots:
             newest, 10000);
         QCOMPARE(tab.unreadBadge()->unreadCount(), 3);
         QCOMPARE(tab.unreadBadge()->unreadCount(), CWQChatListDB::computePlatUnread(kPlat));
+    }
+
+    // The module matches the key on the stored full pinyin and on the initials of the names.
+    void searchByNamePinyinAndInitials_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("name") << "张三" << QStringList({ "zhang@a.vk" });
+        QTest::newRow("full pinyin") << "zhangsan" << QStringList({ "zhang@a.vk" });
+        QTest::newRow("initials") << "ZS" << QStringList({ "zhang@a.vk", "zhao@a.vk" });
+        QTest::newRow("initials, lower case") << "zs" << QStringList({ "zhang@a.vk", "zhao@a.vk" });
+        QTest::newRow("initials inside the name")
+            << "S" << QStringList({ "lisi@a.vk", "zhang@a.vk", "zhao@a.vk" });
+        QTest::newRow("initials of two names only") << "LS" << QStringList({ "lisi@a.vk" });
+        QTest::newRow("latin name") << "dav" << QStringList({ "dave@a.vk" });
+        QTest::newRow("nothing") << "zsx" << QStringList();
+    }
+    void searchByNamePinyinAndInitials()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        const struct {
+            const char* id;
+            const char* name;
+        } rows[] = { { "zhang@a.vk", "张三" }, { "zhao@a.vk", "赵思" }, { "lisi@a.vk", "李四" },
+            { "dave@a.vk", "Dave" } };
+        for (const auto& entry : rows) {
+            CWQChatListDB::addChatItem(
+                kPlat, QString::fromLatin1(entry.id), 2, QString::fromUtf8(entry.name), QString());
+            storeReceived(QString::fromLatin1(entry.id), 1700000500000);
+        }
+        QWidget window;
+        CWQChatlistTab tab(&window);
+        QTRY_VERIFY_WITH_TIMEOUT(order(tab).contains("dave@a.vk"), 10000);
+        tab.searchBox()->setText(text);
+        QVERIFY(tab.searchModel());
+        QStringList ids;
+        const auto searched = [&] {
+            ids.clear();
+            for (int row = 0; row < tab.searchModel()->rowCount(); ++row)
+                ids << tab.searchModel()->item(row)->dialogId;
+            ids.sort();
+            return ids;
+        };
+        if (found.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(
+                tab.listPages()->currentWidget()->objectName(), QStringLiteral("searchNoResult"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(searched(), found, 10000);
     }
 };
 

@@ -108,10 +108,11 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 if (const quint64 qunId = CWQCommon::parseGroupDialogId(dialogId, domain)) {
                     const CWQLocalGroups::Group* group = server.groups().group(qunId);
                     dialog.insert(QStringLiteral("name"), group ? group->name : QString());
-                    dialog.insert(QStringLiteral("dialogType"), 2);
+                    // The client keeps these kinds as they come: 0 a conversation group, 2 a person.
+                    dialog.insert(QStringLiteral("dialogType"), 0);
                 } else if (const auto* member = server.directory().memberByUserUniId(dialogId)) {
                     dialog.insert(QStringLiteral("name"), member->name);
-                    dialog.insert(QStringLiteral("dialogType"), 1);
+                    dialog.insert(QStringLiteral("dialogType"), 2);
                 }
                 dialogs.append(dialog);
             }

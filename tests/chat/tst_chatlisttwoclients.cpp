@@ -1,0 +1,149 @@
+// The conversation list signed in to the local server as one demo user, in this process and
+// through the real modules, while vokara-cli plays the other user: a message from the other
+// user brings its conversation to the top with one unread, and opening it clears the count
+// and sends the read mark to the server.
+#include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatlistTab.h"
+
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqAccount.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQSettings.h"
+#include "modules/CWQUniPlatManager.h"
+#include "protocol/CWQPtclTimings.h"
+#include "records/CWQModelRealServerInfo.h"
+#include "shell/widgets/CWQUnReadLabel.h"
+#include "store/CWQChatListDB.h"
+#include "support/VkTest.h"
+#include "tools/CliHarness.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kUserA = QStringLiteral("10001@local.vokara");
+const QString kUserB = QStringLiteral("10002@local.vokara");
+
+int rowOf(const CWQChatlistTab& tab, const QString& dialogId)
+{
+    for (int row = 0; row < tab.model()->rowCount(); ++row)
+        if (tab.model()->item(row)->dialogId == dialogId)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+class TestChatListTwoClients : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CWQSettingsGlobal::instance()->load();
+        QFile key(VkTest::sourcePath(QStringLiteral("tools/localserver/keys/localserver_rsa_pub.pem")));
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        CWQSettingsGlobal::instance()->setRsaPublicKey(QString::fromLatin1(key.readAll()));
+        CWQPtclTimings timings;
+        timings.checkIntervalMs = 100;
+        timings.requestTimeoutMs = 3000;
+        timings.reconnectPauseMs = 100;
+        CWQUniPlatManager::setConnectionTimings(timings);
+        CWQServiceStartup::install();
+        CWQBuilder::instance()->setMainWinShowed(true);
+    }
+    void cleanupTestCase() { CWQBuilder::destroy(); }
+
+    void receivedMessageThenOpenedConversation()
+    {
+        ServerProcess server;
+        QVERIFY(server.start());
+        const quint64 uPlatId
+            = signIn(server.port(), QStringLiteral("13800138000"), QStringLiteral("demo1234"));
+        QVERIFY(uPlatId);
+
+        CliProcess b(QStringLiteral("b"));
+        QVERIFY(b.start(server.port(),
+            { QStringLiteral("--mobile"), QStringLiteral("13900139000"), QStringLiteral("--password"),
+                QStringLiteral("demo5678") }));
+        QVERIFY2(!b.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(b.errorLog()));
+
+        QWidget window;
+        window.resize(900, 600);
+        CWQChatlistTab tab(&window);
+        window.show();
+        // The demo conversation with the other user, read up to now and then left.
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(tab, kUserB) >= 0, 15000);
+        tab.openChatRow(rowOf(tab, kUserB), false);
+        QCOMPARE(tab.currentChatItem()->unReadCount, 0u);
+        tab.openChatRow(-1, true);
+        QVERIFY(!tab.currentChatItem());
+
+        const QVariantMap sent = b.request({ { QStringLiteral("cmd"), QStringLiteral("send") },
+            { QStringLiteral("to"), kUserA }, { QStringLiteral("text"), QStringLiteral("hello from B") } });
+        QVERIFY2(sent.value(QStringLiteral("ok")).toBool(), qPrintable(b.errorLog()));
+
+        // Received: the conversation comes to the top with one unread, as the store counts.
+        QTRY_COMPARE_WITH_TIMEOUT(rowOf(tab, kUserB), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.model()->item(0)->unReadCount, 1u, 10000);
+        QCOMPARE(tab.unreadBadge()->unreadCount(), CWQChatListDB::computePlatUnread(uPlatId));
+        const QList<QVariantMap> stored = CWQBuilder::instance()->querySql(uPlatId,
+            QStringLiteral("select serverId from userMessage where dialogId='%1' and message='hello from B'")
+                .arg(kUserB));
+        QCOMPARE(stored.size(), 1);
+        const qint64 serverId = stored.first().value(QStringLiteral("serverId")).toLongLong();
+        QVERIFY(serverId > 0);
+        const QString mark = QStringLiteral("\"lastReadMessageId\":%1").arg(serverId);
+        QCOMPARE(server.countLog(mark), 0);
+
+        // Opened: the count clears at once and the read mark of that message reaches the server.
+        tab.openChatRow(0, false);
+        QCOMPARE(tab.currentChatItem()->dialogId, kUserB);
+        QCOMPARE(tab.currentChatItem()->unReadCount, 0u);
+        QVERIFY(server.waitLog(QStringLiteral("localserver: request 5116")));
+        QVERIFY(server.waitLog(mark));
+        QCOMPARE(tab.unreadBadge()->unreadCount(), CWQChatListDB::computePlatUnread(uPlatId));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            std::unique_ptr<CWQModelChatItem>(CWQChatListDB::getChatItemByDialogId(uPlatId, kUserB))
+                ->lastReadChatSeverId,
+            serverId, 10000);
+        QCOMPARE(b.stop(), 0);
+    }
+
+private:
+    // The local server's platform signed in through the account module with the password road,
+    // made current and through its first message synchronisation; 0 on failure.
+    quint64 signIn(quint16 port, const QString& mobile, const QString& password)
+    {
+        CWQModelRealServerInfo info;
+        info.serverIdentity = QStringLiteral("VOKARA-LOCAL");
+        info.orgId = 1001;
+        info.orgName = QStringLiteral("Local org");
+        info.vokaraDomain = info.recordDomain = QStringLiteral("local.vokara");
+        info.serverName = QStringLiteral("local");
+        info.serverIp = QStringLiteral("127.0.0.1");
+        info.serverPort = port;
+        info.serverAttr.encryptType = 2;
+        CWQSettingsGlobal::instance()->setLoginMobile(mobile);
+        CWQBuilder* builder = CWQBuilder::instance();
+        CWQUniPlatManager* platform = builder->createPlat(info);
+        const quint64 uPlatId = platform->uPlatId();
+        builder->setPassword(uPlatId, password);
+        platform->startUp();
+        if (!VkTest::waitUntil([&] { return builder->getNetStatus(uPlatId) == WQ::WQNetConnected; }, 10000))
+            return 0;
+        builder->module<CWQModuleReqAccount>()->loginWithPassword(uPlatId);
+        if (!VkTest::waitUntil([&] { return builder->getUserStatus(uPlatId) == WQ::WQUserOnline; }, 10000))
+            return 0;
+        builder->switchLoginedServer(uPlatId);
+        const bool synced = VkTest::waitUntil(
+            [&] {
+                return platform->settings() && platform->settings()->hasFlag(CWQSettings::MessagesSynced);
+            },
+            20000);
+        return synced ? uPlatId : 0;
+    }
+};
+
+VK_TEST_MAIN(TestChatListTwoClients)
+#include "tst_chatlisttwoclients.moc"
