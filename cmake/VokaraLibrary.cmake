@@ -35,4 +35,7 @@ function(vokara_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(VOKARA_SANITIZER_TEST_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${VOKARA_SANITIZER_TEST_ENV}")
+  endif()
 endfunction()

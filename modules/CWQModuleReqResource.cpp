@@ -1,6 +1,61 @@
 #include "modules/CWQModuleReqResource.h"
 
+#include "core/CWQCommonFile.h"
+#include "core/CWQCommonVoice.h"
+#include "core/CWQCommonText.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModulesLog.h"
+#include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/ResourcePackets.h"
+#include "protocol/resource/CWQResourceFiles.h"
+#include "protocol/resource/CWQResourceGetTask.h"
+#include "protocol/resource/CWQResourceJobs.h"
+#include "protocol/resource/CWQResourcePostTask.h"
 #include "store/CWQResourceDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QThread>
+#include <QThreadPool>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace {
+
+bool sizeInRange(qint64 size)
+{
+    return size >= 1 && size < CWQModuleReqResource::kMaxFileSize;
+}
+
+// A file of exactly that length.
+bool fileWithSize(const QString& path, qint64 size)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && info.size() == size;
+}
+
+QString localPathOf(const QString& pathOrUrl)
+{
+    const QString local = QUrl(pathOrUrl).toLocalFile();
+    return local.isEmpty() ? pathOrUrl : local;
+}
+
+} // namespace
+
+CWQModuleReqResource::CWQModuleReqResource()
+{
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
+        &CWQModuleReqResource::onNotifyResource);
+}
 
 void CWQModuleReqResource::createDB()
 {
@@ -19,7 +74,312 @@ CWQPtclBase* CWQModuleReqResource::createNotifyPacket(int)
     return nullptr;
 }
 
-void CWQModuleReqResource::getResource(
-    quint64, const QString&, const QString&, bool, const QVariantMap&, const QVariantMap&, bool)
+QString CWQModuleReqResource::getResLocalPath(const CWQModelResourceInfo& record, const QString& folder)
 {
+    if (record.resourceId.isEmpty())
+        return QString();
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    const QString resFolder = settings->getResPath();
+    QString dir = folder;
+    if (dir.isEmpty())
+        dir = record.mimeType.startsWith(QLatin1String("image")) ? resFolder : settings->getDocPath();
+    QString name;
+    if (record.mimeType == QLatin1String("voice"))
+        name = record.resourceId + QStringLiteral(".amr");
+    else if (!record.fileName.isEmpty() && QDir::cleanPath(dir) != QDir::cleanPath(resFolder))
+        name = record.fileName.contains(QLatin1Char('.'))
+            ? record.fileName
+            : QStringLiteral("%1.%2").arg(record.fileName, CWQCommon::getFileKind(record.mimeType));
+    else
+        name = record.resourceId + QStringLiteral(".png");
+    // A name from the server ("../x", "/etc/y", "a.exe") stays a plain file of the folder.
+    return CWQResourceFiles::joinInside(dir, name);
+}
+
+QString CWQModuleReqResource::decryptedPath(const CWQModelResourceInfo& record)
+{
+    return CWQResourceFiles::decFilePath(record.resourceId, record.fileName);
+}
+
+QString CWQModuleReqResource::readyDecryptedCopy(const CWQModelResourceInfo& record)
+{
+    const QString path = decryptedPath(record);
+    return fileWithSize(path, record.size) ? path : QString();
+}
+
+bool CWQModuleReqResource::generateResInfo(const QString& sFileName, CWQModelResourceInfo& info)
+{
+    const QString path = localPathOf(sFileName);
+    if (path.isEmpty())
+        return false;
+    bool exists = false;
+    QString name;
+    const qint64 size = CWQCommon::getFileSize(path, &exists, &name);
+    if (!exists || !sizeInRange(size))
+        return false;
+    info.size = size;
+    info.fileSize = size;
+    info.resourceId = CWQCommon::createUuid();
+    info.mimeType = CWQUtil::getMimeType(name);
+    info.fileName = CWQCommon::safeFileName(name);
+    info.localPath = path;
+    return true;
+}
+
+void CWQModuleReqResource::prepareUpload(quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry)
+{
+    if (!retry) {
+        if (record.mimeType.startsWith(QLatin1String("image"))) {
+            QImageReader reader(record.localPath);
+            const QSize size = reader.size();
+            record.imgWidth = size.width();
+            record.imgHeight = size.height();
+            QtConcurrent::run(&CWQModuleReqResource::makeThumbnails, uPlatId, record.resourceId, record.localPath);
+        }
+        CWQResourceDB::addResource(uPlatId, &record);
+    }
+    auto* packet = new CKLPtclResourcePost;
+    packet->resourceId = record.resourceId;
+    packet->fileName = record.fileName;
+    packet->mimeType = record.mimeType;
+    packet->appId = record.appId;
+    packet->sessionId = CWQBuilder::instance()->getSessionId(uPlatId);
+    packet->uPlatId = uPlatId;
+    packet->resourceInfo = record;
+    auto* task = new CWQResourcePostTask;
+    task->resPacket = packet;
+    task->resourceInfo = record;
+    task->uPlatId = uPlatId;
+    task->notifyProgress = notifyProgress;
+    const bool queued = CWQBuilder::instance()->withPlatform(
+        uPlatId, [task](CWQUniPlatManager* platform) { platform->addResDownload(task, false); });
+    if (!queued) {
+        qCDebug(vkModules) << "mgr error:" << uPlatId;
+        delete task;
+    }
+}
+
+void CWQModuleReqResource::postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo)
+{
+    QtConcurrent::run(&CWQModuleReqResource::prepareUpload, uPlatId, notifyProgress, resInfo, false);
+}
+
+void CWQModuleReqResource::postResource(
+    quint64 uPlatId, const QString& file, const QString&, bool notifyProgress, CWQModelResourceInfo& resInfo)
+{
+    if (generateResInfo(file, resInfo))
+        prepareUpload(uPlatId, notifyProgress, resInfo, false);
+}
+
+CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress)
+{
+    CWQModelResourceInfo* record = CWQResourceDB::getResource(uPlatId, resID);
+    if (!record || !record->filePath.isEmpty()) {
+        delete record;
+        return nullptr;
+    }
+    if (sizeInRange(record->size))
+        prepareUpload(uPlatId, notifyProgress, *record, true);
+    return record;
+}
+
+void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
+    bool notifyProgress, const QVariantMap& options, const QVariantMap& retMap, bool insertFirst)
+{
+    if (resId.isEmpty())
+        return;
+    qCDebug(vkModules) << "Get resource:" << resId << " uPlatId:" << uPlatId;
+    auto* packet = new CWQPtclResourceGetPart;
+    packet->resourceId = resId;
+    packet->sessionId = CWQBuilder::instance()->getSessionId(uPlatId);
+    packet->uPlatId = uPlatId;
+    auto* task = new CWQResourceGetTask;
+    task->resPacket = packet;
+    task->notifyProgress = notifyProgress;
+    task->localPath = localPath.isEmpty() ? CWQSettingsGlobal::instance()->getResPath() : localPath;
+    task->uPlatId = uPlatId;
+    task->specFilePath = options.value(QStringLiteral("specFilePath")).toString();
+    task->decryptAtOnce = options.value(QStringLiteral("decryptAtOnce")).toBool();
+    task->retMap = retMap;
+    CWQUniPlatManager* platform = CWQBuilder::instance()->getUniPlatManager(uPlatId);
+    if (!platform) {
+        qCDebug(vkModules) << "mgr error:" << uPlatId;
+        delete task;
+        return;
+    }
+    platform->addResDownload(task, insertFirst);
+}
+
+void CWQModuleReqResource::onNotifyResource(qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
+{
+    const quint64 address = mapData.value(QStringLiteral("reqTask")).toULongLong();
+    if (address == 0)
+        return;
+    auto* task = reinterpret_cast<CWQResourceTaskBase*>(quintptr(address));
+    const bool found = CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) {
+        if (mapData.value(QStringLiteral("reqKeep")).toBool())
+            platform->addResDownload(task, false);
+        else
+            platform->onResDownloadFinished(task);
+    });
+    if (!found)
+        qCDebug(vkModules) << "mgr error:" << uPlatId;
+}
+
+void CWQModuleReqResource::cryptResource(quint64 uPlatId, const QString& resId)
+{
+    QThreadPool::globalInstance()->start(new CWQCryptResourceThread(uPlatId, resId));
+}
+
+bool CWQModuleReqResource::resFileExists(quint64 uPlatId, const QString& resID, bool bCheckFileSize, quint64* pFileSize)
+{
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record)
+        return false;
+    if (!record->localPath.isEmpty()) {
+        const QFileInfo info(record->localPath);
+        if (pFileSize)
+            *pFileSize = quint64(info.exists() ? info.size() : 0);
+        if (info.isFile() && (!bCheckFileSize || info.size() == record->size))
+            return true;
+    }
+    if (record->isEncrypted != 1)
+        return false;
+    const QString copy = decryptedPath(*record);
+    return bCheckFileSize ? fileWithSize(copy, record->size) : QFileInfo(copy).isFile();
+}
+
+QString CWQModuleReqResource::getRealResPath(quint64 uPlatId, const QString& resID)
+{
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record || !fileWithSize(record->localPath, record->size))
+        return QString();
+    return record->localPath;
+}
+
+int CWQModuleReqResource::openResFile(quint64 uPlatId, const QString& resID)
+{
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record)
+        return 0;
+    if (record->isEncrypted == 1) {
+        const QString copy = readyDecryptedCopy(*record);
+        if (copy.isEmpty()) {
+            cryptResource(uPlatId, resID);
+            return 2;
+        }
+        return CWQUtil::openLocalFile(copy) ? 1 : 0;
+    }
+    if (!fileWithSize(record->localPath, record->size))
+        return 0;
+    return CWQUtil::openLocalFile(record->localPath) ? 1 : 0;
+}
+
+bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, const QString& filePath)
+{
+    if (filePath.isEmpty())
+        return false;
+    const QString target = localPathOf(filePath);
+    const QString source = getRealResPath(uPlatId, resID);
+    if (source.isEmpty() || !QFile::exists(source))
+        return false;
+    qCDebug(vkModules) << "Save" << resID << "to file:" << target;
+    return QFile::copy(source, target);
+}
+
+QString CWQModuleReqResource::durationText(int seconds)
+{
+    const int minutes = seconds / 60;
+    const int rest = seconds % 60;
+    return minutes > 0 ? QStringLiteral("%1'%2''").arg(minutes).arg(rest) : QStringLiteral("%1''").arg(rest);
+}
+
+QVariantMap CWQModuleReqResource::convertToWav(quint64 uPlatId, const QString& resID)
+{
+    QString source = getRealResPath(uPlatId, resID);
+    if (source.isEmpty())
+        return QVariantMap();
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (record && record->isEncrypted == 1) {
+        QString copy = readyDecryptedCopy(*record);
+        if (copy.isEmpty()) {
+            QFile stored(source);
+            if (!stored.open(QIODevice::ReadOnly) || stored.size() != record->fileSize) {
+                qCDebug(vkModules) << "Opening file failed:" << source;
+                return QVariantMap();
+            }
+            copy = decryptedPath(*record);
+            if (copy.isEmpty())
+                return QVariantMap();
+            // Written aside and renamed, so a second writer of the same copy never interleaves.
+            const QString side = copy + QStringLiteral(".%1.part").arg(quintptr(QThread::currentThreadId()));
+            QFile plain(side);
+            const bool done = plain.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && CWQResourceFiles::applyStoredCipher(&stored, &plain, record->fileSize, record->cipherKey.toUtf8());
+            plain.close();
+            QFile::remove(copy);
+            if (!done || !QFile::rename(side, copy)) {
+                QFile::remove(side);
+                qCDebug(vkModules) << "Opening file failed:" << source;
+                return QVariantMap();
+            }
+        }
+        source = copy;
+    }
+    const QString wav = CWQCommon::amrToWav(source);
+    if (wav.isEmpty())
+        return QVariantMap();
+    QVariantMap map;
+    map.insert(QStringLiteral("wavFile"), QUrl::fromLocalFile(wav).toString());
+    map.insert(QStringLiteral("duration"), durationText(CWQCommon::getAmrDuration(source)));
+    return map;
+}
+
+QVariant CWQModuleReqResource::getEncryptionStatus(quint64 uPlatId, const QString& resId)
+{
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resId));
+    QVariantMap map;
+    int status = record ? record->isEncrypted : 0;
+    QString path;
+    if (record && record->isEncrypted == 1) {
+        path = decryptedPath(*record);
+        if (!readyDecryptedCopy(*record).isEmpty())
+            status = -1;
+    }
+    map.insert(QStringLiteral("status"), status);
+    map.insert(QStringLiteral("decFilePath"), path);
+    return map;
+}
+
+void CWQModuleReqResource::getHttpResource(quint64 uPlatId, const QString& url)
+{
+    if (!url.isEmpty())
+        QThreadPool::globalInstance()->start(new CWQHttpResourceThread(uPlatId, url));
+}
+
+bool CWQModuleReqResource::isTransfering(quint64 uPlatId, const QString& resId)
+{
+    bool transferring = false;
+    CWQBuilder::instance()->withPlatform(
+        uPlatId, [&](CWQUniPlatManager* platform) { transferring = platform->isResDownloading(resId); });
+    return transferring;
+}
+
+void CWQModuleReqResource::cancelTransfer(quint64 uPlatId, const QString& resId)
+{
+    if (!CWQBuilder::instance()->withPlatform(
+            uPlatId, [&](CWQUniPlatManager* platform) { platform->cancelResDownload(resId); }))
+        qCDebug(vkModules) << "mgr error:" << uPlatId;
+}
+
+void CWQModuleReqResource::clearDecDir()
+{
+    const QString folder = CWQSettingsGlobal::instance()->getDecPath();
+    if (folder.isEmpty()) {
+        qCDebug(vkModules) << "error clearDecDir more times";
+        return;
+    }
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
 }

@@ -2,22 +2,84 @@
 
 #include "core/WQ.h"
 #include "modules/CWQModuleReqBase.h"
+#include "records/CWQModelResourceInfo.h"
 
+#include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
-// Module 12: resource uploads and downloads through the platform's transfer queue.
-// Its requests, replies and pushes are still to come: for now it owns its table object and handles nothing.
+// Module 12: the views' entry to files, pictures and voice clips on the resource server. It
+// builds the record of a local file, queues uploads and downloads on the platform's transfer
+// queue and requeues or retires each ended attempt, tells where a resource lives, deciphers
+// stored resources, turns voice clips into WAV, and makes thumbnails of uploaded pictures.
+//
+// Every local path it builds from a record (server ids and file names included) stays inside
+// its folder: unsafe names give an empty path, never a file elsewhere.
+// The module lives on the GUI thread; resource notifications from worker threads reach
+// onNotifyResource queued.
 class CWQModuleReqResource : public CWQModuleReqBase {
     Q_OBJECT
 public:
     static constexpr int kModuleId = WQ::WQMODULE_ID_RESOURCE;
+    // Files of this size or more are refused (100 MB), as are empty ones.
+    static constexpr qint64 kMaxFileSize = 104857600;
+
+    CWQModuleReqResource();
 
     void createDB() override;
     void sync(quint64 uPlatId, int type) override;
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
     CWQPtclBase* createNotifyPacket(int ptclType) override;
-    // The queued fetch of a resource that core's picture loader asks for through the platform
-    // directory; it reports through notifyResource. Nothing is fetched yet.
-    void getResource(quint64 uPlatId, const QString& resId, const QString& localPath, bool notifyProgress,
-        const QVariantMap& options, const QVariantMap& retMap, bool insertFirst);
+
+    Q_INVOKABLE static bool generateResInfo(const QString& sFileName, CWQModelResourceInfo& info);
+    // The upload preparation as a job on the global thread pool.
+    Q_INVOKABLE void postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID, bool notifyProgress,
+        CWQModelResourceInfo& resInfo);
+    // The stored record (the caller owns it) after queueing it again; null without a record or
+    // when the server has the file already.
+    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
+    // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
+    Q_INVOKABLE void getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
+        bool notifyProgress, const QVariantMap& options = QVariantMap(), const QVariantMap& retMap = QVariantMap(),
+        bool insertFirst = true);
+    Q_INVOKABLE void cryptResource(quint64 uPlatId, const QString& resId);
+    Q_INVOKABLE bool resFileExists(
+        quint64 uPlatId, const QString& resID, bool bCheckFileSize = true, quint64* pFileSize = nullptr);
+    Q_INVOKABLE QString getRealResPath(quint64 uPlatId, const QString& resID);
+    // 0 nothing opened, 1 opened, 2 deciphering first (opened when that is announced).
+    Q_INVOKABLE int openResFile(quint64 uPlatId, const QString& resID);
+    Q_INVOKABLE bool saveResource(quint64 uPlatId, const QString& resID, const QString& filePath);
+    // {"wavFile": file URL, "duration": text}; empty when the clip cannot be read.
+    Q_INVOKABLE QVariantMap convertToWav(quint64 uPlatId, const QString& resID);
+    Q_INVOKABLE void setDataToClipboard(
+        quint64 uPlatId, const QString& message, const QString& extraContent, const QString& attachmentResId);
+    Q_INVOKABLE void getHttpResource(quint64 uPlatId, const QString& url);
+    // {"status", "decFilePath"}: status is isEncrypted, -1 when the plain copy is ready.
+    Q_INVOKABLE QVariant getEncryptionStatus(quint64 uPlatId, const QString& resId);
+    Q_INVOKABLE bool isTransfering(quint64 uPlatId, const QString& resId);
+    Q_INVOKABLE void cancelTransfer(quint64 uPlatId, const QString& resId);
+    // Empties the decrypted-files folder (the controller's timer and the exit).
+    static void clearDecDir();
+
+    // Where a record's file lives in folder (empty folder: the picture or the download folder);
+    // empty when the record has no id or its name would leave the folder.
+    static QString getResLocalPath(const CWQModelResourceInfo& record, const QString& folder = QString());
+    // The plain copy of an enciphered resource in the decrypted-files folder.
+    static QString decryptedPath(const CWQModelResourceInfo& record);
+    // The "_200" and "_96" thumbnails of a picture, stored and announced (pool thread).
+    static void makeThumbnails(quint64 uPlatId, const QString& resourceId, const QString& localPath);
+    // The HTML tag of a stored picture for the clipboard.
+    static QString pictureTag(quint64 uPlatId, const QString& resourceId);
+    // "%1'%2''" or "%1''" for a length in whole seconds.
+    static QString durationText(int seconds);
+
+public slots:
+    void onNotifyResource(qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
+
+private:
+    static void prepareUpload(quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry);
+    static bool saveThumbnail(quint64 uPlatId, const QString& resourceId, const QString& localPath, int box);
+    // The plain copy ready with the record's length: its path; else empty.
+    static QString readyDecryptedCopy(const CWQModelResourceInfo& record);
 };

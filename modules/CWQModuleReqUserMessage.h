@@ -3,15 +3,92 @@
 #include "core/WQ.h"
 #include "modules/CWQModuleReqBase.h"
 
-// Module 4: sending, receiving and synchronising messages, history, revoke and deletion.
-// Its requests, replies and pushes are still to come: for now it owns its table object and handles nothing.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class CKLPtclNotifyInstantMessage;
+class CKLPtclNotifyInstantMessages;
+class CKLPtclQueryHistoryMessages;
+class CKLPtclSendInstantMessage;
+class CKLPtclSyncMessages;
+class CWQModelUserMessage;
+class CWQPtclDeleteQunMessage;
+class CWQPtclNotifyRevokeMessage;
+class CWQPtclQueryHtmlMicroCard;
+class CWQPtclRevokeMessage;
+
+// Module 4: stores and sends the chat pane's messages, applies the server's replies, pushes
+// and synchronisation pages, and asks for history, revokes and deletions.
+//
+// Records in notifications travel as value copies (QVariant of CWQModelUserMessage): a view
+// that reads "msg" or "msgs" after the packet is gone still holds its own message.
+// Slots run on the caller's thread and only store and queue; replies and pushes run on the
+// platform's frame-processing thread. The module keeps no state of its own.
 class CWQModuleReqUserMessage : public CWQModuleReqBase {
     Q_OBJECT
 public:
     static constexpr int kModuleId = WQ::WQMODULE_ID_USERMSG;
 
+    // Bits of the type argument of sendMessage.
+    enum SendType { StoreMessage = 1, SendNow = 2, KeepDraft = 4 };
+    // Kind of a history or new-messages query.
+    enum QueryKind { QueryMessages = 0, QueryMedia = 1 };
+
     void createDB() override;
     void sync(quint64 uPlatId, int type) override;
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
     CWQPtclBase* createNotifyPacket(int ptclType) override;
+
+    // Takes the record in every case. Returns the stored row id (0 when nothing was stored).
+    Q_INVOKABLE qulonglong sendMessage(
+        qulonglong uPlatId, CWQModelUserMessage* messageModel, int type, qlonglong sendSmsMode = -1);
+    // Sends a built record (taken over); null does nothing. The record and its row show the
+    // sending state until the reply; without a connection the row is marked failed at once.
+    Q_INVOKABLE void sendInstantMessage(
+        qulonglong uPlatId, CWQModelUserMessage* message, qlonglong sendSmsMode = -1);
+    // Sends a stored message again with its own transaction id; an unknown id does nothing.
+    Q_INVOKABLE void resendMessageById(qulonglong uPlatId, qulonglong msgId, qlonglong sendSmsMode = -1);
+
+    Q_INVOKABLE void queryMessagesHistory(qulonglong uPlatId, const QString& dialogID, qulonglong firstID, int count);
+    Q_INVOKABLE void queryMessagesNew(qulonglong uPlatId, const QString& dialogID, qulonglong firstID, int count);
+    Q_INVOKABLE void queryMediaHistory(
+        qulonglong uPlatId, const QString& dialogID, const QString& sType, qulonglong nFirstID, int count);
+    Q_INVOKABLE void queryMediaNew(
+        qulonglong uPlatId, const QString& dialogID, const QString& sType, qulonglong nFirstID, int count);
+    Q_INVOKABLE void revokeMessage(qulonglong uPlatId, const QString& dialogID, qulonglong msgId,
+        qulonglong serverId, const QString& recordDomain);
+    Q_INVOKABLE void deleteQunMessage(qulonglong uPlatId, const QString& dialogId, qulonglong msgId, qulonglong serverId);
+    Q_INVOKABLE void deleteUserMessageSession(qulonglong uPlatId, const QString& dialogID);
+    Q_INVOKABLE void queryHtmlMicroCard(
+        qulonglong uPlatId, const QString& srcUrl, qulonglong msgId, const QString& dialogId, int type);
+
+    // The value a notification carries for a message ("msg", the entries of "msgs").
+    static QVariant messageValue(const CWQModelUserMessage& message);
+    // The message a notification value holds (a default record for anything else).
+    static CWQModelUserMessage messageFromValue(const QVariant& value);
+
+private:
+    // Sending.
+    void respSendMessage(CKLPtclSendInstantMessage* packet);
+    void markSendFailed(quint64 uPlatId, CWQModelUserMessage* message, int code, const QString& reason);
+    void notifySent(quint64 uPlatId, const CWQModelUserMessage& message, int code, const QString& reason);
+
+    // Reception and synchronisation.
+    void onNotifyInstantMessage(CKLPtclNotifyInstantMessage* packet);
+    void onNotifyInstantMessages(CKLPtclNotifyInstantMessages* packet);
+    void onNotifyRevokeMessage(CWQPtclNotifyRevokeMessage* packet);
+    void respSyncUserMessage(CKLPtclSyncMessages* packet);
+    // Stores a received message and lists its conversation; the caller may hold a transaction.
+    void storeReceived(quint64 uPlatId, CWQModelUserMessage* message);
+    void notifyReceived(quint64 uPlatId, const CWQModelUserMessage& message, int mute, int code, const QString& desc);
+
+    // History, revoke and deletion.
+    void queryPage(quint64 uPlatId, CKLPtclQueryHistoryMessages* packet, const QString& dialogId,
+        qulonglong firstId, int kind, const QString& attachmentType, int count);
+    void respQueryMessages(CKLPtclQueryHistoryMessages* packet, bool history);
+    void respQueryMedia(CKLPtclQueryHistoryMessages* packet, bool history);
+    void respRevokeMessage(CWQPtclRevokeMessage* packet);
+    void respDeleteQunMessage(CWQPtclDeleteQunMessage* packet);
+    void respQueryHtmlMicroCard(CWQPtclQueryHtmlMicroCard* packet);
 };

@@ -8,6 +8,7 @@
 CWQSettings::CWQSettings(quint64 uPlatId)
     : _uPlatId(uPlatId)
     , _leaveTime(quint64(QDateTime::currentMSecsSinceEpoch()))
+    , _createdAt(QDateTime::currentMSecsSinceEpoch())
 {
 }
 

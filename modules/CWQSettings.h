@@ -56,6 +56,9 @@ public:
     // When the user last left this platform (ms since the epoch).
     quint64 leaveTime() const { return _leaveTime.load(); }
     void setLeaveTime(quint64 ms) { _leaveTime.store(ms); }
+    // When this store was made (ms since the epoch): the platform's first coming online. A
+    // message still sending from before it belongs to an earlier run.
+    qint64 createdAt() const { return _createdAt; }
 
 private:
     enum Rule { Differs, Positive, Greater };
@@ -75,4 +78,5 @@ private:
     std::atomic<int> _flags { 0 };
     const quint64 _uPlatId;
     std::atomic<quint64> _leaveTime { 0 };
+    const qint64 _createdAt;
 };

@@ -22,6 +22,8 @@ struct CWQShellHooks {
     std::function<void(QWidget* capture, QWidget* restore, Qt::WindowStates state)> startCapture;
     // The modal invitation-sending dialog of the contacts subsystem.
     std::function<void()> runSendInviteDialog;
+    // The main window's conversations tab, made at the first showing of its Chat tab.
+    std::function<QWidget*()> createChatTab;
 
     static CWQShellHooks& instance();
 };

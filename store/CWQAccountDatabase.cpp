@@ -169,6 +169,11 @@ FileCheck quickCheck(QSqlDatabase& db)
 void useWal(QSqlDatabase& db)
 {
     execPlain(db, QStringLiteral("PRAGMA journal_mode=WAL;"));
+    // In WAL mode NORMAL syncs at checkpoints, not at every commit: the file stays consistent
+    // after a crash or power loss, and what the last commits held comes back from the server
+    // at the next synchronisation (the watermark lives in the same file). A sync per commit
+    // made every received or sent message wait for the disk.
+    execPlain(db, QStringLiteral("PRAGMA synchronous=NORMAL;"));
 }
 
 } // namespace

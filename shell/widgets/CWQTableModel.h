@@ -38,6 +38,10 @@ public:
         return reinterpret_cast<Record*>(index.data(Qt::DisplayRole).toULongLong());
     }
 
+protected:
+    // The row values, for derived models that reorder rows (with the model's move signals).
+    QList<QVariant>& rowValues() { return m_rows; }
+
 private:
     static void deleteRecord(const QVariant& entry);
 

@@ -10,6 +10,7 @@
 #include "modules/CWQModuleReqBase.h"
 #include "modules/CWQModuleReqSysSettings.h"
 #include "modules/CWQServiceStartup.h"
+#include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "tools/localserver/CWQLocalCredential.h"
 #include "store/CWQDBUIThread.h"
@@ -258,10 +259,10 @@ private slots:
         QCOMPARE(updateBody.value("recordDomain").toString(), QStringLiteral("plat.vokara"));
         QCOMPARE(updateBody.value("loginName").toString(), kMobile);
 
+        // A failed answer is notified with the tag only, once every module before it has seen it.
+        QVERIFY(VkTest::waitUntil([&] { return !updateNotices(notified).isEmpty(); }, 5000));
         // The reply went to the modules in ascending id and stopped at the one that took it.
         QCOMPARE(moduleIds(m_link.offersOf(7102)), range(1, 9));
-        // A failed answer is notified with the tag only.
-        QVERIFY(VkTest::waitUntil([&] { return !updateNotices(notified).isEmpty(); }, 5000));
         const QList<QVariant> answer = updateNotices(notified).first();
         QCOMPARE(answer.at(0).toULongLong(), kPlat);
         QCOMPARE(answer.at(2).toInt(), -1);
@@ -399,7 +400,9 @@ private slots:
         m_server->server()->setSilent(4106, false);
         roundTrip();
         QCOMPARE(m_link.offersOf(4106).size(), offers.size()); // failed once, not again
-        QCOMPARE(moduleIds(offers), range(1, 15)); // no module took it: every one saw the failure
+        // The group module takes its sync reply, the failure too; the watermark stays.
+        QCOMPARE(moduleIds(offers), range(1, WQ::WQMODULE_ID_CONVGROUP));
+        QCOMPARE(platform->settings() ? platform->settings()->syncConverGroupTime() : 0, qint64(0));
     }
 
     void userStatusAndShutdown()

@@ -4,6 +4,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/ResourcePackets.h"
@@ -64,6 +65,9 @@ private slots:
         m_platform->setSessionId(m_server->createSession(QStringLiteral("13800138000"), kSessionKey));
         m_platform->setSessionKey(kSessionKey);
         m_finished.clear();
+        // Played by the test in place of the resource module, whose own handling is set aside.
+        disconnect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource,
+            CWQBuilder::instance()->module<CWQModuleReqResource>(), nullptr);
         // The resource module's part: a final report hands the task back to the platform.
         m_module = connect(
             CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,

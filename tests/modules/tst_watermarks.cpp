@@ -68,8 +68,8 @@ private slots:
         const int rules[] = { 0, 1, 0, 1, 2, 2, 2, 2 };
         for (int i = 0; i < 8; ++i) {
             const int rule = rules[i];
-            auto row
-                = [&](const char* what) { return qPrintable(QStringLiteral("%1 %2").arg(names[i], what)); };
+            // newRow copies the name; the text must live until it has.
+            auto row = [&](const char* what) { return QStringLiteral("%1 %2").arg(names[i], what).toUtf8(); };
             QTest::newRow(row("larger")) << i << qint64(200) << true;
             QTest::newRow(row("smaller")) << i << qint64(50) << (rule != 2);
             QTest::newRow(row("equal")) << i << qint64(100) << (rule == 1);

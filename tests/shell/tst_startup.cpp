@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 #include <QtConcurrent>
@@ -18,6 +19,15 @@
 #include <unistd.h>
 
 namespace {
+
+// Builds with Qt's debug macros give each entry its line and function; others give none
+// ("(0:)"). Entries are compared in the second form.
+QString withoutSource(QString text)
+{
+    static const QRegularExpression source(QStringLiteral(" \\(\\d+:[^\\n]*\\)\\n"));
+    return text.replace(source, QStringLiteral(" (0:)\n"));
+}
+
 QString readFile(const QString& path)
 {
     QFile file(path);
@@ -160,7 +170,7 @@ private slots:
         QtConcurrent::blockingMap(work, [](int&) { qDebug("%s", QByteArray(300, 'z').constData()); });
         qInstallMessageHandler(nullptr);
 
-        const QString text = readFile(log);
+        const QString text = withoutSource(readFile(log));
         QVERIFY(text.startsWith(
             QString::fromUtf8("Debug: plain debug (0:)\n\nWarning: \"警告 text\" (0:)\n\n\n")));
         const QString entry = QStringLiteral("Debug: ") + QString(300, 'z') + QStringLiteral(" (0:)\n\n");
@@ -218,7 +228,7 @@ private slots:
         QVERIFY(!QFile::exists(data + QStringLiteral("/ptcl.log")));
         QVERIFY(QFile::exists(data + QStringLiteral("/settings.ini")));
         QVERIFY(QFile::exists(data + QStringLiteral("/dirSrv.ini")));
-        QVERIFY(readFile(log).contains(QStringLiteral("Debug: Vokara version: 3.9.7 503908 (0:)\n\n")));
+        QVERIFY(withoutSource(readFile(log)).contains(QStringLiteral("Debug: Vokara version: 3.9.7 503908 (0:)\n\n")));
         QSettings dirSrv(data + QStringLiteral("/dirSrv.ini"), QSettings::IniFormat);
         QCOMPARE(dirSrv.value(QStringLiteral("DirServer/port")).toInt(), 62716);
         QVERIFY(VkTest::waitUntil(

@@ -92,6 +92,8 @@ public:
     void setSilent(quint32 command, bool silent);
     bool isSilent(quint32 command) const { return m_silent.contains(command); }
 
+    // Signed-in sessions live in the state folder ("sessions.json") when there is one, so a
+    // client whose connection came back after a restart resumes its session, as with the service.
     QString createSession(const QString& mobile, const QByteArray& sessionKey);
     const Session* sessionOf(const CWQLocalSession& connection) const;
     // Whether a live session's id passes the test.
@@ -123,9 +125,9 @@ signals:
 private:
     void onNewConnection();
     bool openState(QString* error);
-    void saveSessions() const;
-    void loadSessions();
     void seedHistory();
+    void loadSessions();
+    void saveSessions() const;
 
     CWQLocalServerData m_data;
     CWQLocalHandlers m_handlers;

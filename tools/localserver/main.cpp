@@ -36,6 +36,10 @@ void runControl(CWQLocalServer& server, const QStringList& words)
     } else if (command == QLatin1String("expire")) {
         const bool ok = server.expireQRCode(words.value(1));
         qCInfo(lcLocalServer) << "localserver: control expire" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("kick")) {
+        const QString reason = words.mid(2).join(QLatin1Char(' '));
+        server.forceLogout(
+            words.value(1), reason.isEmpty() ? QStringLiteral("Signed out by the server") : reason);
     } else if (command == QLatin1String("rename-department")) {
         const bool ok = server.directory().renameDepartment(
             words.value(1).toLongLong(), words.mid(2).join(QLatin1Char(' ')), server.messages().tick());
@@ -142,7 +146,7 @@ int main(int argc, char** argv)
         server.attachWeb(*http);
     }
     // Control lines on standard input, for trying the QR road and directory changes by hand
-    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "system-message
+    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "kick MOBILE [REASON]", "system-message
     // TEXT", "rename-department ID NAME", "update good|bad|none", "conference ID end", "conference ID MEMBER
     // join|leave|mute|unmute".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);

@@ -23,6 +23,7 @@ QVariantMap cardDetail(CWQLocalServer& server, const CardEdits& edits, const QSt
     card.userUniId = userUniId;
     if (const CWQLocalDirectory::Member* member = server.directory().memberByUserUniId(userUniId)) {
         detail.id = member->userId;
+        card.id = qint64(member->userId); // a card without an id is not stored by the client
         card.userId = qint64(member->userId);
         card.orgId = server.directory().orgId();
         card.name = member->name;

@@ -1,0 +1,264 @@
+#include "chat/CWQChatlistTab.h"
+
+#include "chat/CWQBaseChat.h"
+#include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatListServices.h"
+#include "chat/CWQPersonalChat.h"
+#include "chat/CWQSpokenChat.h"
+
+#include "core/CWQGlobal.h"
+
+#include <QEvent>
+#include <QStackedWidget>
+
+void CWQChatlistTab::on_listViewChat_clicked(const QModelIndex& index)
+{
+    openChatRow(index.row(), false);
+}
+
+bool CWQChatlistTab::openChatRow(int row, bool leave)
+{
+    pendingItem = nullptr;
+    reselectWhenShown = false;
+    if (row < 0 || row >= m_model->rowCount()) {
+        listViewChat->clearSelection();
+        if (!m_noChat) {
+            m_noChat = new CWQNoChat;
+            stackedWidget->addWidget(m_noChat);
+        }
+        stackedWidget->setCurrentWidget(m_noChat);
+        if (leave && currentItem)
+            leaveCurrentChat(CWQChatListServices::instance()->currentUPlatId(), false);
+        currentItem = nullptr;
+        currentPage = nullptr;
+        currentRow = -1;
+        updateWindowTitle(nullptr);
+        return true;
+    }
+    CWQChatListItem* record = m_model->item(row);
+    if (record->isGroupInvite) {
+        // An invitation is answered in its own dialog, never opened as a chat.
+        openChatRow(-1, false);
+        updateWindowTitle(record);
+        return true;
+    }
+    const bool changed = record != currentItem;
+    if (changed) {
+        showChat(record, row);
+        if (!currentItem)
+            return openChatRow(-1, false); // its page could not be made: the row is gone
+        listViewChat->selectRow(row);
+        if (m_noChat) {
+            stackedWidget->removeWidget(m_noChat);
+            delete m_noChat;
+            m_noChat = nullptr;
+        }
+        updateWindowTitle(currentItem);
+    }
+    if (record->isNotice())
+        stackedListViewWidget->currentWidget()->setFocus();
+    return changed;
+}
+
+void CWQChatlistTab::returnPage(CWQBaseChat* page)
+{
+    if (page->parentWidget() && page->parentWidget() != stackedWidget) {
+        // Lent to another container: its stacked widget gives it back.
+        if (auto* holder = qobject_cast<QStackedWidget*>(page->parentWidget()))
+            holder->removeWidget(page);
+        stackedWidget->addWidget(page);
+    } else if (!page->parentWidget()) {
+        stackedWidget->addWidget(page);
+    }
+    stackedWidget->setCurrentWidget(page);
+}
+
+void CWQChatlistTab::showChat(CWQChatListItem* record, int row)
+{
+    if (record == currentItem)
+        return;
+    leaveCurrentChat(CWQChatListServices::instance()->currentUPlatId(), false);
+    currentItem = record;
+    currentRow = row;
+    currentPage = nullptr;
+    if (!record)
+        return;
+    CWQBaseChat* page = findChatWindow(record);
+    if (page) {
+        returnPage(page);
+    } else {
+        page = createChatWindow(record, row);
+        if (!page)
+            return;
+        stackedWidget->addWidget(page);
+        stackedWidget->setCurrentWidget(page);
+    }
+    currentPage = page;
+    page->enterChat(true);
+    markChatRead(record);
+}
+
+void CWQChatlistTab::leaveCurrentChat(quint64 uPlatId, bool quit)
+{
+    if (currentItem && currentItem->unReadCount == 0 && currentPage && currentPage->leaveChat(uPlatId, quit))
+        requestChatItem(currentItem->dialogId, false);
+    currentItem = nullptr;
+    currentRow = -1;
+    currentPage = nullptr;
+}
+
+CWQBaseChat* CWQChatlistTab::createChatWindow(CWQChatListItem* record, int row)
+{
+    CWQChatListServices* services = CWQChatListServices::instance();
+    switch (record->dialogType) {
+    case 0:
+    case 1:
+        if (!services->groupExists(services->currentUPlatId(), record->dialogId)) {
+            services->showMessageBox(tr("This chat is not exist"), false);
+            // The row goes; the caller must not touch the record any more.
+            if (record == currentItem) {
+                currentItem = nullptr;
+                currentRow = -1;
+            }
+            removeChatItem(record, row);
+            return nullptr;
+        }
+        return new CWQPersonalChat(record);
+    case 3:
+    case 4:
+        if (record->searchName == QLatin1String("QINGJIAGUANLI"))
+            CWQChatListServices::workAppDialogs().insert(record->dialogId, -9);
+        else if (record->searchName == QLatin1String("HUIYISHIYUDING"))
+            CWQChatListServices::workAppDialogs().insert(record->dialogId, -11);
+        return new CWQSpokenChat(record);
+    default:
+        return new CWQPersonalChat(record);
+    }
+}
+
+CWQBaseChat* CWQChatlistTab::findChatWindow(const CWQModelChatItem* record) const
+{
+    for (const QPointer<CWQBaseChat>& page : lentPages)
+        if (page && page->getChatItem() == record)
+            return page;
+    for (int i = 0; i < stackedWidget->count(); ++i) {
+        auto* page = qobject_cast<CWQBaseChat*>(stackedWidget->widget(i));
+        if (page && page->getChatItem() == record)
+            return page;
+    }
+    return nullptr;
+}
+
+QWidget* CWQChatlistTab::openChatByDialogId(
+    const QString& dialogId, qint8 dialogType, const QString& name, const QString& headerResId)
+{
+    if (dialogId.isEmpty())
+        return nullptr;
+    CWQChatListItem* previous = reselectWhenShown ? pendingItem : currentItem;
+    bool found = false;
+    for (const QPointer<CWQBaseChat>& page : lentPages)
+        if (page && page->getChatItem() && page->getChatItem()->dialogId == dialogId)
+            found = true;
+    if (!selectChatItem(dialogId)) {
+        int row = -1;
+        addNewChatItem(dialogId, dialogType, name, headerResId, &row);
+        openChatRow(row, false);
+    }
+    if (!found && currentPage)
+        lentPages.append(currentPage);
+    reselectWhenShown = true;
+    pendingItem = previous;
+    return currentPage;
+}
+
+void CWQChatlistTab::removeLentPage(QWidget* page)
+{
+    for (int i = 0; i < lentPages.size(); ++i)
+        if (lentPages.at(i) == page) {
+            lentPages.removeAt(i);
+            return;
+        }
+}
+
+void CWQChatlistTab::markChatRead(CWQChatListItem* record)
+{
+    clearChatUnread(record, currentRow, true);
+    if (!record->isNotice()) {
+        CWQChatListServices* services = CWQChatListServices::instance();
+        services->markDialogBeenRead(services->currentUPlatId(), record->dialogId);
+    }
+}
+
+void CWQChatlistTab::reenterCurrentChat(const CWQChatListItem* record)
+{
+    if (record && record == currentItem && currentPage) {
+        stackedWidget->setCurrentWidget(currentPage);
+        currentPage->enterChat(false);
+    }
+}
+
+void CWQChatlistTab::updateWindowTitle(const CWQChatListItem* record)
+{
+    QWidget* window = CWQChatListServices::instance()->mainWindow();
+    if (!window)
+        return;
+    if (isVisible() && record && !record->name.isEmpty())
+        window->setWindowTitle(CWQGlobal::htmlToPlainText(record->name));
+    else
+        window->setWindowTitle(tr("Vokara"));
+}
+
+void CWQChatlistTab::selectAdjacentChat(bool down)
+{
+    if (down) {
+        if (currentRow + 1 < m_model->rowCount())
+            openChatRow(currentRow + 1, false);
+    } else if (currentRow != 0) {
+        openChatRow(currentRow - 1, false);
+    }
+}
+
+void CWQChatlistTab::onMainWindowQuit()
+{
+    leaveCurrentChat(CWQChatListServices::instance()->currentUPlatId(), true);
+}
+
+bool CWQChatlistTab::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (currentItem)
+            markChatRead(currentItem);
+        updateWindowTitle(currentItem);
+        if (reselectWhenShown) {
+            if (pendingItem && pendingItem == currentItem) {
+                if (currentPage)
+                    returnPage(currentPage);
+            } else if (pendingItem) {
+                selectChatItem(pendingItem->dialogId);
+            } else {
+                openChatRow(-1, false);
+            }
+            reselectWhenShown = false;
+            pendingItem = nullptr;
+        }
+        CWQWidget::event(event);
+        return true;
+    case QEvent::Hide:
+        if (currentItem)
+            markChatRead(currentItem);
+        updateWindowTitle(currentItem);
+        CWQWidget::event(event);
+        return true;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (isVisible() && currentItem) {
+            markChatRead(currentItem);
+            updateWindowTitle(currentItem);
+        }
+        break;
+    default:
+        break;
+    }
+    return CWQWidget::event(event);
+}

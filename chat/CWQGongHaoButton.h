@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPushButton>
+
+// A button of a public account's menu bar: a caption and the action it stands for.
+class CWQGongHaoButton : public QPushButton {
+    Q_OBJECT
+public:
+    CWQGongHaoButton();
+
+    void setButtonData(const QString& sType, const QString& sData, int flag);
+
+signals:
+    // Every left-button press, after the press itself (which opens the button's menu when it has one).
+    void clicked(const QString& sType, const QString& sData, int flag);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QString m_type;
+    QString m_data;
+    int m_flag = 0;
+};

@@ -1,0 +1,29 @@
+#include "chat/CWQPersonalChat.h"
+
+#include "core/CWQGlobal.h"
+#include "core/CWQSettingsGlobal.h"
+#include "records/ConversationRecords.h"
+#include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQLabel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+CWQPersonalChat::CWQPersonalChat(CWQModelChatItem* record)
+{
+    QHBoxLayout* bar = buildPaneForm(
+        QStringLiteral("CWQPersonalChat"), record, QStringLiteral(":/images/chat_persional.png"));
+    personalName->m_elideMode = Qt::ElideRight;
+    btnAddPerson = new QPushButton(personalPhoto->parentWidget());
+    btnAddPerson->setObjectName(QStringLiteral("btnAddPerson"));
+    btnAddPerson->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    btnAddPerson->setMinimumSize(scaledPixels(40), scaledPixels(40));
+    btnAddPerson->setFlat(true);
+    bar->addWidget(btnAddPerson);
+}
+
+void CWQPersonalChat::enterChat(bool restoreDraft)
+{
+    CWQBaseChat::enterChat(restoreDraft);
+    showHeader(CWQGlobal::htmlToPlainText(getChatItem()->name), restoreDraft);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "chat/CWQBaseChat.h"
+
+class QPushButton;
+
+// The page of a one-to-one conversation: the peer's head picture and name over the pane.
+class CWQPersonalChat : public CWQBaseChat {
+    Q_OBJECT
+public:
+    explicit CWQPersonalChat(CWQModelChatItem* record);
+
+    void enterChat(bool restoreDraft) override;
+
+private:
+    QPushButton* btnAddPerson = nullptr;
+};

@@ -1,0 +1,18 @@
+# VOKARA_SANITIZE=ON builds everything with AddressSanitizer (LeakSanitizer included) and
+# UndefinedBehaviorSanitizer. Undefined behaviour stops the program like a memory error
+# does, so a test that meets either fails instead of printing a warning nobody reads.
+option(VOKARA_SANITIZE "Build with the address, leak and undefined-behaviour sanitizers" OFF)
+
+if(VOKARA_SANITIZE)
+  set(_vk_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  add_compile_options(${_vk_sanitize_flags})
+  add_link_options(${_vk_sanitize_flags})
+
+  # Every test (and each program it starts) runs with these options; options already in the
+  # environment come after them and win, so scripts/test can send the reports to files.
+  set(VOKARA_SANITIZER_TEST_ENV
+    "ASAN_OPTIONS=string_prepend:detect_leaks=1:fast_unwind_on_malloc=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:"
+    "LSAN_OPTIONS=string_prepend:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0:"
+    "UBSAN_OPTIONS=string_prepend:halt_on_error=1:print_stacktrace=1:")
+endif()

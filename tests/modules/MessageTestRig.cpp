@@ -1,0 +1,114 @@
+#include "MessageTestRig.h"
+
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqBase.h"
+#include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/AccountPackets.h"
+#include "tools/localserver/CWQLocalCredential.h"
+
+#include <QDateTime>
+
+void MessageSignInLink::addAccount(quint64 uPlatId, const Account& account)
+{
+    QMutexLocker lock(&m_mutex);
+    m_accounts.insert(uPlatId, account);
+}
+
+QList<CWQPacketHandler*> MessageSignInLink::packetHandlers() const
+{
+    QList<CWQPacketHandler*> handlers { const_cast<MessageSignInLink*>(this) };
+    return handlers + CWQBuilderLink::packetHandlers();
+}
+
+void MessageSignInLink::loginWithPassword(quint64 uPlatId)
+{
+    auto* random = new CWQPtclGetRandom;
+    {
+        QMutexLocker lock(&m_mutex);
+        random->loginName = m_accounts.value(uPlatId).mobile;
+    }
+    CWQModuleReqBase::sendToPlatform(uPlatId, random);
+}
+
+void MessageSignInLink::reconnectPlat(quint64 uPlatId)
+{
+    // The server may have lost the session (it was restarted): sign in afresh.
+    loginWithPassword(uPlatId);
+}
+
+int MessageSignInLink::signIns(quint64 uPlatId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_signIns.value(uPlatId);
+}
+
+bool MessageSignInLink::handleResponse(CWQPtclBase* packet, const QByteArray&)
+{
+    if (!packet)
+        return false;
+    const quint64 uPlatId = packet->uPlatId;
+    if (auto* random = dynamic_cast<CWQPtclGetRandom*>(packet)) {
+        if (random->stateCode != 0)
+            return true;
+        QMutexLocker lock(&m_mutex);
+        const Account account = m_accounts.value(uPlatId);
+        const QString secret = CWQLocalCredential::loginSecret(
+            CWQLocalCredential::storedPassword(account.password), random->svalue, false);
+        m_secrets.insert(uPlatId, secret + QLatin1Char('\n') + random->random);
+        auto* login = new CWQPtclLoginWithToken;
+        login->loginName = account.mobile;
+        login->random = random->random;
+        login->timestamp = QDateTime::currentMSecsSinceEpoch();
+        login->authToken = CWQLocalCredential::authToken(login->random, login->timestamp, secret);
+        lock.unlock();
+        CWQModuleReqBase::sendToPlatform(uPlatId, login);
+        return true;
+    }
+    if (auto* login = dynamic_cast<CWQPtclLoginWithToken*>(packet)) {
+        if (login->stateCode != 0)
+            return true;
+        QString secret, random;
+        {
+            QMutexLocker lock(&m_mutex);
+            const QStringList parts = m_secrets.value(uPlatId).split(QLatin1Char('\n'));
+            secret = parts.value(0);
+            random = parts.value(1);
+            ++m_signIns[uPlatId];
+        }
+        CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) {
+            platform->setSessionId(login->sessionId);
+            platform->setUserUniId(login->userUniId);
+            platform->setSessionKey(CWQLocalCredential::sessionKey(random, secret));
+        });
+        CWQBuilder::instance()->setUserStatus(uPlatId, WQ::WQUserOnline);
+        return true;
+    }
+    return false;
+}
+
+NotifyLog::NotifyLog()
+{
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        [this](qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int code, const QString& desc, const QVariantMap& map) {
+            QMutexLocker lock(&m_mutex);
+            m_entries.append(Entry { uPlatId, int(type), code, desc, map });
+        },
+        Qt::DirectConnection);
+}
+
+QList<NotifyLog::Entry> NotifyLog::of(quint64 uPlatId, int type) const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<Entry> found;
+    for (const Entry& e : m_entries) {
+        if (e.uPlatId == uPlatId && e.type == type)
+            found.append(e);
+    }
+    return found;
+}
+
+void NotifyLog::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_entries.clear();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// Two platforms in one process, signed in to the local server as the two demo users, the
+// way the account module will sign them in: the password road (7101, then 3106 with the
+// token made from the stored password form), the session kept on the platform, online, and
+// a full sign-in again whenever the connection comes back.
+#include "core/CWQNotifyCenter.h"
+#include "modules/CWQBuilderSeams.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class CWQModelRealServerInfo;
+class CWQUniPlatManager;
+
+class MessageSignInLink : public CWQBuilderLink, public CWQPacketHandler {
+public:
+    struct Account {
+        QString mobile;
+        QString password;
+    };
+    void addAccount(quint64 uPlatId, const Account& account);
+
+    QList<CWQPacketHandler*> packetHandlers() const override;
+    void loginWithPassword(quint64 uPlatId) override;
+    void reconnectPlat(quint64 uPlatId) override;
+    bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
+    CWQPtclBase* createNotifyPacket(int) override { return nullptr; }
+    int signIns(quint64 uPlatId) const;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<quint64, Account> m_accounts;
+    QHash<quint64, int> m_signIns;
+    QHash<quint64, QString> m_secrets;
+};
+
+// Records every notification of the hub with its values, from any thread.
+class NotifyLog : public QObject {
+    Q_OBJECT
+public:
+    struct Entry {
+        quint64 uPlatId = 0;
+        int type = 0;
+        int code = 0;
+        QString desc;
+        QVariantMap map;
+    };
+    NotifyLog();
+    QList<Entry> of(quint64 uPlatId, int type) const;
+    void clear();
+
+private:
+    mutable QMutex m_mutex;
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,541 @@
+// Two users signed in to the local server exchange messages, pictures and files: pushes,
+// stores, the conversation list's unread count, synchronisation of what a stopped client
+// missed, a server restart in the middle, sync pages beyond 500, revoke, and failed sends
+// that are marked with their reason and resent.
+#include "MessageTestRig.h"
+
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqChatList.h"
+#include "modules/CWQModuleReqResource.h"
+#include "modules/CWQModuleReqUserMessage.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQSettings.h"
+#include "modules/CWQUniPlatManager.h"
+#include "records/CWQModelRealServerInfo.h"
+#include "records/CWQModelUserMessage.h"
+#include "store/CKLUserMessageDB.h"
+#include "support/LocalServerFixture.h"
+#include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/handlers/ResourceHandlers.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace {
+
+const quint64 kPlatA = 7201;
+const quint64 kPlatB = 7202;
+const QString kUserA = QStringLiteral("10001@local.vokara");
+const QString kUserB = QStringLiteral("10002@local.vokara");
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestMessages : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CWQSettingsGlobal::instance()->load();
+        CWQPtclTimings timings;
+        timings.checkIntervalMs = 100;
+        timings.requestTimeoutMs = 3000;
+        timings.reconnectPauseMs = 100;
+        CWQUniPlatManager::setConnectionTimings(timings);
+    }
+    void init()
+    {
+        m_state = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
+        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        CWQServiceStartup::install();
+        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
+        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
+        CWQProtocolLink::install(&m_link);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        m_log = std::make_unique<NotifyLog>();
+        m_resourceSpy = std::make_unique<QSignalSpy>(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+    }
+    void cleanup()
+    {
+        // The threads that notify end first: the log's slot runs on them.
+        CWQBuilder::destroy();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        m_log.reset();
+        m_resourceSpy.reset();
+        m_server.reset();
+        QDir data(CWQSettingsGlobal::instance()->getAppPath());
+        for (const QString& name : data.entryList({ QStringLiteral("*.vk*") }, QDir::Files))
+            data.remove(name);
+    }
+
+    void textPictureAndFileReachTheOtherUser()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        // A view that reads the message only after the frame-processing thread has freed the
+        // packet that brought it: it must still find the whole message.
+        QStringList readLater;
+        QObject receiver; // the view, gone with this case
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &receiver,
+            [&](qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& map) {
+                if (uPlatId == kPlatB && type == WQNR::NOTIFY_USERMESSAGE_RECV)
+                    readLater << CWQModuleReqUserMessage::messageFromValue(map.value("msg")).message;
+            });
+
+        const qulonglong text = sendText(kPlatA, kUserB, QStringLiteral("你好 Anna, t1"));
+        QVERIFY(text != 0);
+
+        // A picture and a file: uploaded first, then sent with their resource ids.
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString picturePath = m_state->filePath(QStringLiteral("photo.png"));
+        QVERIFY(image.save(picturePath, "PNG"));
+        const QString filePath = m_state->filePath(QStringLiteral("report.pdf"));
+        QByteArray fileData;
+        for (int i = 0; i < 3000; ++i)
+            fileData += QByteArray::number(i) + ' ';
+        QVERIFY(writeFile(filePath, fileData));
+        const CWQModelResourceInfo picture = upload(kPlatA, picturePath);
+        QVERIFY(!picture.resourceId.isEmpty());
+        const CWQModelResourceInfo file = upload(kPlatA, filePath);
+        QVERIFY(!file.resourceId.isEmpty());
+        // The picture's thumbnails were made and stored.
+        QVERIFY(VkTest::waitUntil([&] { return resourceDone(picture.resourceId + "_96") == 0; }, 10000));
+        QVERIFY(resourceDone(picture.resourceId + "_200") == 0);
+
+        sendAttachment(kPlatA, kUserB, picture, QStringLiteral("[picture] t1"));
+        sendAttachment(kPlatA, kUserB, file, QStringLiteral("[file] t1"));
+        QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() == 3; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return readLater.size() == 3; }));
+        QCOMPARE(readLater, (QStringList { QStringLiteral("你好 Anna, t1"), "[picture] t1", "[file] t1" }));
+
+        // Both stores hold the three, A's as sent with the server's ids, B's as received.
+        QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3; }));
+        for (const NotifyLog::Entry& sent : m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT)) {
+            QCOMPARE(sent.code, 0);
+            QCOMPARE(sent.map.value("sendingState").toInt(), int(WQ::MESSAGE_SEND_STATE_OK));
+            QVERIFY(sent.map.value("serverId").toLongLong() > 0);
+        }
+        const QList<QVariantMap> mine = rowsIn(kPlatA, kUserB, { "你好 Anna, t1", "[picture] t1", "[file] t1" });
+        QCOMPARE(mine.size(), 3);
+        for (const QVariantMap& row : mine)
+            QCOMPARE(row.value("sendingState").toInt(), 0);
+        const QList<QVariantMap> theirs = rowsIn(kPlatB, kUserA, { "你好 Anna, t1", "[picture] t1", "[file] t1" });
+        QCOMPARE(theirs.size(), 3);
+        QCOMPARE(serverIds(mine), serverIds(theirs));
+
+        // B's conversation with A shows the three as unread.
+        const CWQModelChatItem* row = nullptr;
+        const QVariantList items = sortedItems(kPlatB);
+        for (const QVariant& handle : items) {
+            if (const CWQModelChatItem* item = CWQModuleReqChatList::itemFromHandle(handle))
+                row = item->dialogId == kUserA ? item : row;
+        }
+        QVERIFY(row);
+        QCOMPARE(row->unReadCount, 3u);
+        QCOMPARE(row->lastChat, QStringLiteral("[file] t1"));
+        m_items.clear();
+
+        // B downloads both attachments into its own folders and gets the same bytes.
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        const QString downloads = CWQSettingsGlobal::instance()->getDocPath();
+        resources->getResource(kPlatB, file.resourceId, downloads, false);
+        resources->getResource(kPlatB, picture.resourceId, QString(), false);
+        QVERIFY(VkTest::waitUntil([&] { return resourceDone(file.resourceId, kPlatB) == 0; }, 15000));
+        QVERIFY(VkTest::waitUntil([&] { return resourceDone(picture.resourceId, kPlatB) == 0; }, 15000));
+        const QString got = resources->getRealResPath(kPlatB, file.resourceId);
+        QVERIFY(got.startsWith(downloads));
+        QCOMPARE(readAll(got), fileData);
+        QCOMPARE(readAll(resources->getRealResPath(kPlatB, picture.resourceId)), readAll(picturePath));
+        QVERIFY(resources->resFileExists(kPlatB, picture.resourceId));
+    }
+
+    void whatAStoppedClientMissedIsSynchronised()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        sendText(kPlatA, kUserB, QStringLiteral("before"));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "before").size() == 1; }, 10000));
+        // Both processes end; only A comes back at first.
+        restartClients();
+        QVERIFY(signIn(kPlatA));
+        m_log->clear();
+        for (int i = 0; i < 3; ++i)
+            sendText(kPlatA, kUserB, QStringLiteral("missed %1").arg(i));
+        QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3; }, 10000));
+        QVERIFY(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).isEmpty());
+
+        QVERIFY(signIn(kPlatB));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "missed 2").size() == 1; }, 10000));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(rows(kPlatB, kUserA, QStringLiteral("missed %1").arg(i)).size(), 1);
+        QCOMPARE(rows(kPlatB, kUserA, "before").size(), 1); // not stored twice
+        bool announced = false;
+        for (const NotifyLog::Entry& e : m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE))
+            announced |= e.map.value("dialogId").toString() == kUserA && e.map.value("count").toInt() >= 3;
+        QVERIFY(announced);
+        // Not read yet: the conversation counts them.
+        QVERIFY(unreadOf(kPlatB, kUserA) >= 3);
+    }
+
+    // The server goes away with messages on their way and comes back from its state folder.
+    void serverRestartLosesAndDoublesNothing()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        auto* module = CWQBuilder::instance()->module<CWQModuleReqUserMessage>();
+        QList<qulonglong> ids;
+        for (int i = 0; i < 10; ++i) {
+            ids << sendText(kPlatA, kUserB, QStringLiteral("restart %1").arg(i));
+            if (i == 4)
+                QVERIFY(m_server->recreate());
+        }
+        // Everything ends sent or failed; the failed ones are sent again once A is back.
+        QVERIFY(VkTest::waitUntil([&] { return m_link.signIns(kPlatA) >= 2 && m_link.signIns(kPlatB) >= 2; }, 15000));
+        QVERIFY(VkTest::waitUntil([&] { return rowsInState(kPlatA, WQ::MESSAGE_SEND_STATE_SENDING) == 0; }, 15000));
+        for (qulonglong id : qAsConst(ids)) {
+            const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
+            QVERIFY(row);
+            if (row->sendingState == WQ::MESSAGE_SEND_STATE_FAILED)
+                module->resendMessageById(kPlatA, id);
+        }
+        QVERIFY(VkTest::waitUntil([&] { return rowsInState(kPlatA, WQ::MESSAGE_SEND_STATE_OK, "restart") == 10; }, 15000));
+        // B has each exactly once, by push or by its synchronisation after signing in again.
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "restart 9").size() == 1; }, 15000));
+        CWQBuilder::instance()->syncModules(kPlatB, CWQModuleReqBase::SyncMessages);
+        QVERIFY(VkTest::waitUntil([&] {
+            for (int i = 0; i < 10; ++i)
+                if (rows(kPlatB, kUserA, QStringLiteral("restart %1").arg(i)).size() != 1)
+                    return false;
+            return true;
+        }, 15000));
+        QCOMPARE(serverIds(rowsLike(kPlatB, kUserA, "restart ")).size(), 10);
+    }
+
+    void syncPagesBeyondFiveHundred()
+    {
+        // A long history waits on the server before B's first sign-in.
+        CWQLocalMessageStore& store = m_server->server()->messages();
+        const int count = 1234;
+        for (int i = 0; i < count; ++i) {
+            CWQModelUserMessage m;
+            m.dialogId = kUserB;
+            m.message = QStringLiteral("old %1").arg(i);
+            m.clientRecordId = QStringLiteral("bulk-%1").arg(i);
+            m.messageType = WQ::MESSAGE_TYPE_KELVOR;
+            QVariantMap body = m.toMap();
+            body.insert("sender", kUserA);
+            store.add(kUserA, kUserB, false, { kUserA, kUserB }, body);
+        }
+        QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
+        QVERIFY(signIn(kPlatB));
+        QVERIFY(VkTest::waitUntil([&] { return rowsLike(kPlatB, kUserA, "old ").size() == count; }, 30000));
+        int pages = 0;
+        for (const QList<QVariant>& args : qAsConst(requests))
+            pages += args.at(0).toUInt() == 4102 ? 1 : 0;
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        // The first synchronisation counts everything as read and saves its watermark.
+        QCOMPARE(unreadOf(kPlatB, kUserA), 0);
+        QVERIFY(CWQBuilder::instance()->getSyncUserMsgTime(kPlatB) > 0);
+    }
+
+    void revokeRemovesTheMessageOnTheOtherSide()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        const qulonglong id = sendText(kPlatA, kUserB, QStringLiteral("oops"));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "oops").size() == 1; }, 10000));
+        const std::unique_ptr<CWQModelUserMessage> sent(CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
+        QVERIFY(sent && sent->serverId != 0);
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->revokeMessage(
+            kPlatA, kUserB, id, qulonglong(sent->serverId), sent->recordDomain);
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "oops").isEmpty(); }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).isEmpty(); }));
+        const NotifyLog::Entry answer = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).first();
+        QCOMPARE(answer.code, 0);
+        QCOMPARE(answer.map.value("msgId").toULongLong(), id);
+        const NotifyLog::Entry pushed = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).first();
+        QCOMPARE(CWQModuleReqUserMessage::messageFromValue(pushed.map.value("msg")).message, QStringLiteral("oops"));
+        // Revoking someone else's message is refused and only notified.
+        const std::unique_ptr<CWQModelUserMessage> got(
+            CKLUserMessageDB::getMessageById(kPlatB, sent->serverId, sent->recordDomain));
+        QVERIFY(!got);
+    }
+
+    void failedSendsShowTheirReasonAndCanBeResent()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        // Refused by the server (a message to oneself has no recipient): failed, with the text.
+        const qulonglong refused = sendText(kPlatA, kUserA, QStringLiteral("to myself"));
+        QVERIFY(VkTest::waitUntil([&] { return !sentOf(refused).desc.isEmpty(); }, 10000));
+        QVERIFY(sentOf(refused).code != 0);
+        QCOMPARE(sentOf(refused).desc, QStringLiteral("The message has no recipient"));
+        QCOMPARE(stateOf(kPlatA, refused), int(WQ::MESSAGE_SEND_STATE_FAILED));
+
+        // Without a connection: failed at once with the offline code, never "sending" for ever.
+        restartClients();
+        CWQBuilder::instance()->createPlat(account(kPlatA)); // its database open, never started
+        CWQBuilder::instance()->initDB(kPlatA);
+        const qulonglong offline = sendText(kPlatA, kUserB, QStringLiteral("offline"));
+        QCOMPARE(sentOf(offline).code, int(WQ::PTCLSTATECODE_OFFLINE));
+        QCOMPARE(stateOf(kPlatA, offline), int(WQ::MESSAGE_SEND_STATE_FAILED));
+        QVERIFY(rows(kPlatB, kUserA, "offline").isEmpty());
+
+        // Back online, sent again: shown as sending until the reply, then sent; B gets it once.
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        m_log->clear();
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->resendMessageById(kPlatA, offline);
+        QVERIFY(VkTest::waitUntil([&] { return sentOf(offline).map.value("sendingState").toInt() == 0
+                                          && m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 1; }, 10000));
+        QCOMPARE(stateOf(kPlatA, offline), int(WQ::MESSAGE_SEND_STATE_OK));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "offline").size() == 1; }, 10000));
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->resendMessageById(kPlatA, offline);
+        QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 2; }, 10000));
+        QCOMPARE(rows(kPlatB, kUserA, "offline").size(), 1); // the same transaction id: not doubled
+    }
+
+    // A server that names a file "../../…" or "/…" still has it written inside our folder.
+    void hostileFileNamesStayInOurFolder()
+    {
+        QVERIFY(signIn(kPlatB));
+        const QString outside = m_state->filePath(QStringLiteral("escaped.txt"));
+        const QString docs = CWQSettingsGlobal::instance()->getDocPath();
+        const QString up = QString(QStringLiteral("../")).repeated(12);
+        const QStringList names { up + outside.mid(1), outside, QStringLiteral("..") };
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString resId = QStringLiteral("hostile-%1").arg(i);
+            m_server->server()->resources().files().putResource(resId, "payload", names.at(i), "text/plain");
+            resources->getResource(kPlatB, resId, docs, false);
+            QVERIFY(VkTest::waitUntil([&] { return resourceDone(resId, kPlatB) != -99; }, 15000));
+            const QString stored = resources->getRealResPath(kPlatB, resId);
+            QCOMPARE(resourceDone(resId, kPlatB), 0);
+            QVERIFY2(QDir::cleanPath(stored).startsWith(QDir::cleanPath(docs) + '/'), qPrintable(stored));
+            QCOMPARE(readAll(stored), QByteArray("payload"));
+            QVERIFY(!QFile::exists(outside));
+        }
+    }
+
+    // Names and ids from the server never lead out of our folders.
+    void resourcePathsStayInsideTheirFolders_data()
+    {
+        QTest::addColumn<QString>("resourceId");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<QString>("expectedName"); // empty: refused
+        QTest::newRow("plain") << "r1" << "report.pdf" << "application/pdf" << "report.pdf";
+        QTest::newRow("no extension") << "r2" << "notes" << "text/plain" << "notes.*";
+        QTest::newRow("voice") << "r3" << "x.amr" << "voice" << "r3.amr";
+        QTest::newRow("parent dirs") << "r4" << "../../evil.txt" << "text/plain" << "";
+        QTest::newRow("absolute") << "r5" << "/etc/passwd" << "text/plain" << "";
+        QTest::newRow("executable") << "r6" << "run.exe" << "application/octet-stream" << "run.exe.bak";
+        QTest::newRow("id with dirs") << "../../r7" << "" << "image/png" << "";
+        QTest::newRow("dots only") << "r8" << ".." << "text/plain" << "";
+    }
+    void resourcePathsStayInsideTheirFolders()
+    {
+        QFETCH(QString, resourceId);
+        QFETCH(QString, fileName);
+        QFETCH(QString, mimeType);
+        QFETCH(QString, expectedName);
+        CWQModelResourceInfo record;
+        record.resourceId = resourceId;
+        record.fileName = fileName;
+        record.mimeType = mimeType;
+        const QString folder = CWQSettingsGlobal::instance()->getDocPath();
+        const QString path = CWQModuleReqResource::getResLocalPath(record, folder);
+        const QString decrypted = CWQModuleReqResource::decryptedPath(record);
+        for (const QString& p : { path, decrypted }) {
+            if (p.isEmpty())
+                continue;
+            QVERIFY2(!QFileInfo(p).fileName().contains('/'), qPrintable(p));
+            const QString clean = QDir::cleanPath(p);
+            QVERIFY2(clean.startsWith(QDir::cleanPath(folder) + '/')
+                    || clean.startsWith(QDir::cleanPath(CWQSettingsGlobal::instance()->getDecPath()) + '/'),
+                qPrintable(p));
+        }
+        if (expectedName.endsWith('*'))
+            QVERIFY2(QFileInfo(path).fileName().startsWith(expectedName.chopped(1)), qPrintable(path));
+        else if (!expectedName.isEmpty())
+            QCOMPARE(QFileInfo(path).fileName(), expectedName);
+    }
+
+private:
+    // Every client platform ends, as when the program exits, and the registry starts anew.
+    void restartClients()
+    {
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        CWQProtocolLink::install(&m_link);
+        CWQBuilder::instance()->setMainWinShowed(true);
+    }
+    CWQModelRealServerInfo account(quint64 uPlatId) const
+    {
+        CWQModelRealServerInfo info;
+        info.serverIdentity = QStringLiteral("local-%1").arg(uPlatId);
+        info.orgId = 300;
+        info.uPlatId = uPlatId;
+        info.orgName = QStringLiteral("Local org");
+        info.recordDomain = QStringLiteral("local.vokara");
+        info.serverIp = QStringLiteral("127.0.0.1");
+        info.serverPort = m_server->port();
+        return info;
+    }
+    // Started (or started again), signed in and through its first message synchronisation.
+    bool signIn(quint64 uPlatId)
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        CWQUniPlatManager* platform = builder->getUniPlatManager(uPlatId);
+        if (!platform)
+            platform = builder->createPlat(account(uPlatId));
+        const int before = m_link.signIns(uPlatId);
+        platform->_loginWhenConnected = true;
+        platform->startUp();
+        if (!VkTest::waitUntil([&] { return m_link.signIns(uPlatId) > before; }, 10000))
+            return false;
+        return VkTest::waitUntil([&] {
+            CWQSettings* settings = platform->settings();
+            return settings && settings->hasFlag(CWQSettings::MessagesSynced);
+        }, 20000);
+    }
+    qulonglong sendText(quint64 uPlatId, const QString& to, const QString& text)
+    {
+        CWQModelUserMessage* message = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
+        message->message = text;
+        return CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(
+            uPlatId, message, CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+                | CWQModuleReqUserMessage::KeepDraft);
+    }
+    void sendAttachment(quint64 uPlatId, const QString& to, const CWQModelResourceInfo& resource, const QString& text)
+    {
+        CWQModelUserMessage* message = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
+        message->message = text;
+        message->attachmentResId = resource.resourceId;
+        message->attachmentName = resource.fileName;
+        message->mimeType = resource.mimeType;
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(uPlatId, message,
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow | CWQModuleReqUserMessage::KeepDraft);
+    }
+    // Uploads a file through the module and waits for the end of its transfer.
+    CWQModelResourceInfo upload(quint64 uPlatId, const QString& path)
+    {
+        CWQModelResourceInfo info;
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(uPlatId, path, QString(), false, info);
+        if (!VkTest::waitUntil([&] { return resourceDone(info.resourceId, uPlatId) == 0; }, 15000))
+            return CWQModelResourceInfo();
+        return info;
+    }
+    // The status of the last final report (or thumbnail report) of a resource; -99 before one.
+    int resourceDone(const QString& resId, quint64 uPlatId = kPlatA)
+    {
+        int status = -99;
+        for (const QList<QVariant>& args : qAsConst(*m_resourceSpy)) {
+            const QVariantMap map = args.at(3).toMap();
+            const bool final = map.contains("reqTask") ? !map.value("reqKeep").toBool() : !map.contains("currSize");
+            if (args.at(0).toULongLong() == uPlatId && args.at(1).toString() == resId && final)
+                status = args.at(2).toInt();
+        }
+        return status;
+    }
+    // Test-only SQL of our own making (no outside text reaches it).
+    QList<QVariantMap> select(quint64 uPlatId, const QString& dialogId, const QString& condition)
+    {
+        return CWQBuilder::instance()->querySql(
+            uPlatId, QStringLiteral("select * from userMessage where dialogId='%1' and (%2)").arg(dialogId, condition));
+    }
+    QList<QVariantMap> rows(quint64 uPlatId, const QString& dialogId, const QString& text)
+    {
+        return select(uPlatId, dialogId, QStringLiteral("message='%1'").arg(text));
+    }
+    QList<QVariantMap> rowsIn(quint64 uPlatId, const QString& dialogId, const QStringList& texts)
+    {
+        QStringList any;
+        for (const QString& text : texts)
+            any << QStringLiteral("message='%1'").arg(text);
+        return select(uPlatId, dialogId, any.join(QStringLiteral(" or ")));
+    }
+    QList<QVariantMap> rowsLike(quint64 uPlatId, const QString& dialogId, const QString& prefix)
+    {
+        return select(uPlatId, dialogId, QStringLiteral("message like '%1%'").arg(prefix));
+    }
+    static QSet<qlonglong> serverIds(const QList<QVariantMap>& list)
+    {
+        QSet<qlonglong> ids;
+        for (const QVariantMap& row : list)
+            ids.insert(row.value("serverId").toLongLong());
+        return ids;
+    }
+    int rowsInState(quint64 uPlatId, int state, const QString& prefix = QString())
+    {
+        QString sql = QStringLiteral("select count(*) as n from userMessage where sendingState=%1").arg(state);
+        if (!prefix.isEmpty())
+            sql += QStringLiteral(" and message like '%1%'").arg(prefix);
+        return CWQBuilder::instance()->querySql(uPlatId, sql).value(0).value("n").toInt();
+    }
+    int stateOf(quint64 uPlatId, qulonglong id)
+    {
+        const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(uPlatId, qint64(id)));
+        return row ? row->sendingState : -100;
+    }
+    NotifyLog::Entry sentOf(qulonglong msgId)
+    {
+        NotifyLog::Entry last;
+        for (const NotifyLog::Entry& e : m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT)) {
+            if (e.map.value("msgId").toULongLong() == msgId)
+                last = e;
+        }
+        return last;
+    }
+    QVariantList sortedItems(quint64 uPlatId)
+    {
+        const int before = m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS).size();
+        CWQBuilder::instance()->module<CWQModuleReqChatList>()->getSortedChatItems(uPlatId, QString());
+        if (!VkTest::waitUntil([&] { return m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS).size() > before; }))
+            return QVariantList();
+        m_items = m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS).last().map.value("items").toList();
+        return m_items;
+    }
+    int unreadOf(quint64 uPlatId, const QString& dialogId)
+    {
+        int unread = -1;
+        for (const QVariant& handle : sortedItems(uPlatId)) {
+            const CWQModelChatItem* item = CWQModuleReqChatList::itemFromHandle(handle);
+            if (item && item->dialogId == dialogId)
+                unread = int(item->unReadCount);
+        }
+        m_items.clear();
+        return unread;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_state;
+    std::unique_ptr<LocalServerFixture> m_server;
+    MessageSignInLink m_link;
+    std::unique_ptr<NotifyLog> m_log;
+    std::unique_ptr<QSignalSpy> m_resourceSpy;
+    QVariantList m_items;
+};
+
+VK_TEST_MAIN(TestMessages)
+#include "tst_messages.moc"

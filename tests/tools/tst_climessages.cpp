@@ -1,0 +1,176 @@
+// Messages end to end: the local server and two vokara-cli processes. A sends B a text and a
+// file; B receives them as pushes, downloads the file and lists the conversation with its
+// unread count; B's process stops, A sends more, B starts again and synchronises what it
+// missed; the server is killed and started again mid-conversation without losing or doubling
+// a message; history and revoke.
+#include "support/VkTest.h"
+#include "tools/CliHarness.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kUserA = QStringLiteral("10001@local.vokara");
+const QString kUserB = QStringLiteral("10002@local.vokara");
+
+QStringList passwordArgs(const QString& mobile, const QString& password)
+{
+    return { QStringLiteral("--mobile"), mobile, QStringLiteral("--password"), password };
+}
+
+QVariantMap data(const QVariantMap& line)
+{
+    return line.value(QStringLiteral("data")).toMap();
+}
+
+// A refresh line of that type whose data passes the test.
+CliProcess::Match refresh(int type, std::function<bool(const QVariantMap&)> test = nullptr)
+{
+    return [type, test](const QVariantMap& line) {
+        return line.value(QStringLiteral("event")).toString() == QLatin1String("refresh")
+            && line.value(QStringLiteral("type")).toInt() == type && (!test || test(data(line)));
+    };
+}
+
+CliProcess::Match received(const QString& text)
+{
+    return refresh(4007, [text](const QVariantMap& d) {
+        return d.value(QStringLiteral("msg")).toMap().value(QStringLiteral("message")).toString() == text;
+    });
+}
+
+// B's conversation with A in B's sorted list.
+QVariantMap conversation(CliProcess& cli, const QString& dialogId)
+{
+    cli.request({ { QStringLiteral("cmd"), QStringLiteral("chats") } });
+    const QVariantMap list = cli.waitFor(refresh(4015));
+    for (const QVariant& item : data(list).value(QStringLiteral("items")).toList()) {
+        if (item.toMap().value(QStringLiteral("dialogId")).toString() == dialogId)
+            return item.toMap();
+    }
+    return {};
+}
+
+QVariantMap send(CliProcess& cli, const QString& to, const QString& text)
+{
+    return cli.request({ { QStringLiteral("cmd"), QStringLiteral("send") }, { QStringLiteral("to"), to },
+        { QStringLiteral("text"), text } });
+}
+
+} // namespace
+
+class TestCliMessages : public QObject {
+    Q_OBJECT
+private slots:
+    void twoClientsExchangeMessagesAndFiles()
+    {
+        ServerProcess server;
+        QVERIFY(server.start());
+        CliProcess a(QStringLiteral("a"));
+        CliProcess b(QStringLiteral("b"));
+        QVERIFY(a.start(server.port(), passwordArgs(QStringLiteral("13800138000"), QStringLiteral("demo1234"))));
+        QVERIFY(b.start(server.port(), passwordArgs(QStringLiteral("13900139000"), QStringLiteral("demo5678"))));
+        QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
+        QVERIFY2(!b.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(b.errorLog()));
+        // Both through their first synchronisation.
+        QVERIFY(!a.waitFor(refresh(4009), 20000).isEmpty());
+        QVERIFY(!b.waitFor(refresh(4009), 20000).isEmpty());
+
+        // A text: pushed to B, and "sent" on A only with the server's reply.
+        const QVariantMap sent = send(a, kUserB, QStringLiteral("hello from the cli"));
+        QVERIFY(sent.value(QStringLiteral("ok")).toBool());
+        const QString msgId = sent.value(QStringLiteral("msgId")).toString();
+        QVERIFY(!b.waitFor(received(QStringLiteral("hello from the cli"))).isEmpty());
+        const QVariantMap answer = a.waitFor(refresh(4006, [&](const QVariantMap& d) {
+            return d.value(QStringLiteral("msgId")).toString() == msgId;
+        }));
+        QCOMPARE(answer.value(QStringLiteral("statCode")).toInt(), 0);
+        QCOMPARE(data(answer).value(QStringLiteral("sendingState")).toInt(), 0);
+
+        // A file: uploaded, then its message; B downloads the same bytes.
+        const QString path = a.homePath() + QStringLiteral("/notes.txt");
+        QByteArray bytes;
+        for (int i = 0; i < 5000; ++i)
+            bytes += "line " + QByteArray::number(i) + '\n';
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const QVariantMap posted = a.request({ { QStringLiteral("cmd"), QStringLiteral("send-file") },
+            { QStringLiteral("to"), kUserB }, { QStringLiteral("path"), path } });
+        QVERIFY(posted.value(QStringLiteral("ok")).toBool());
+        const QString resId = posted.value(QStringLiteral("resId")).toString();
+        const QVariantMap fileMessage = b.waitFor(received(QStringLiteral("notes.txt")));
+        QCOMPARE(data(fileMessage).value(QStringLiteral("msg")).toMap().value(QStringLiteral("attachmentResId")).toString(),
+            resId);
+        b.request({ { QStringLiteral("cmd"), QStringLiteral("download") }, { QStringLiteral("resId"), resId } });
+        const QVariantMap fetched = b.waitFor([&](const QVariantMap& line) {
+            return line.value(QStringLiteral("event")).toString() == QLatin1String("resource")
+                && line.value(QStringLiteral("resId")).toString() == resId && data(line).contains(QStringLiteral("reqTask"))
+                && !data(line).value(QStringLiteral("reqKeep")).toBool();
+        });
+        QCOMPARE(fetched.value(QStringLiteral("statCode")).toInt(), 0);
+        QFile got(data(fetched).value(QStringLiteral("localPath")).toString());
+        QVERIFY(got.fileName().startsWith(b.homePath()));
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), bytes);
+        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 2);
+
+        // B's process stops; what A sends meanwhile reaches B when it starts again.
+        QCOMPARE(b.stop(), 0);
+        for (const QString& text : { QStringLiteral("while away 1"), QStringLiteral("while away 2") }) {
+            const QString id = send(a, kUserB, text).value(QStringLiteral("msgId")).toString();
+            QVERIFY(!a.waitFor(refresh(4006, [&](const QVariantMap& d) { return d.value(QStringLiteral("msgId")).toString() == id; }))
+                    .isEmpty());
+        }
+        QVERIFY(b.start(server.port(), passwordArgs(QStringLiteral("13900139000"), QStringLiteral("demo5678"))));
+        QVERIFY(!b.waitEvent(QStringLiteral("signedin")).isEmpty());
+        const QVariantMap synced = b.waitFor(refresh(4008, [](const QVariantMap& d) {
+            return d.value(QStringLiteral("dialogId")).toString() == kUserA;
+        }));
+        QStringList texts;
+        for (const QVariant& m : data(synced).value(QStringLiteral("msgs")).toList())
+            texts << m.toMap().value(QStringLiteral("message")).toString();
+        QVERIFY2(texts.contains(QStringLiteral("while away 1")) && texts.contains(QStringLiteral("while away 2")),
+            qPrintable(texts.join(',')));
+        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 4);
+
+        // The server is killed mid-conversation and comes back from its state folder.
+        server.kill();
+        const QString during = send(a, kUserB, QStringLiteral("during the outage")).value(QStringLiteral("msgId")).toString();
+        QVERIFY(server.restart());
+        const QVariantMap outcome = a.waitFor(refresh(4006, [&](const QVariantMap& d) {
+            return d.value(QStringLiteral("msgId")).toString() == during;
+        }), 30000);
+        QVERIFY(!outcome.isEmpty());
+        if (outcome.value(QStringLiteral("statCode")).toInt() != 0) {
+            // Failed with its reason: sent again by the user, with the same transaction id.
+            a.request({ { QStringLiteral("cmd"), QStringLiteral("resend") }, { QStringLiteral("msgId"), during } });
+            QVERIFY(!a.waitFor(refresh(4006, [&](const QVariantMap& d) {
+                return d.value(QStringLiteral("msgId")).toString() == during && d.value(QStringLiteral("sendingState")).toInt() == 0;
+            }), 30000).isEmpty());
+        }
+        send(a, kUserB, QStringLiteral("after the outage"));
+        QVERIFY(VkTest::waitUntil([&] {
+            const QVariantMap row = conversation(b, kUserA);
+            return row.value(QStringLiteral("lastChat")).toString() == QLatin1String("after the outage");
+        }, 30000));
+        // Each once: two more unread, no double.
+        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 6);
+
+        // History from the server, and a revoke that B sees.
+        a.request({ { QStringLiteral("cmd"), QStringLiteral("history") }, { QStringLiteral("dialogId"), kUserB },
+            { QStringLiteral("count"), 50 } });
+        const QVariantMap page = a.waitFor(refresh(4004));
+        QVERIFY(data(page).value(QStringLiteral("count")).toInt() >= 6);
+        a.request({ { QStringLiteral("cmd"), QStringLiteral("revoke") }, { QStringLiteral("msgId"), msgId } });
+        const QVariantMap revoked = b.waitFor(refresh(4011));
+        QCOMPARE(data(revoked).value(QStringLiteral("msg")).toMap().value(QStringLiteral("message")).toString(),
+            QStringLiteral("hello from the cli"));
+        QCOMPARE(a.stop(), 0);
+        QCOMPARE(b.stop(), 0);
+    }
+};
+
+VK_TEST_MAIN(TestCliMessages)
+#include "tst_climessages.moc"
