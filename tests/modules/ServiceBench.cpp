@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
+#include <QThreadPool>
 
 const QString ServiceBench::kFirstMobile = QStringLiteral("13800138000");
 const QString ServiceBench::kSecondMobile = QStringLiteral("13900139000");
@@ -81,6 +82,9 @@ ServiceBench::ServiceBench()
 
 ServiceBench::~ServiceBench()
 {
+    // Web requests still running (some start by themselves at sign-in) wait on the server's
+    // thread, this one: let them end before the server goes.
+    VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000);
     CWQBuilder::destroy();
     m_server.reset();
     QDir data(CWQSettingsGlobal::instance()->getAppPath());

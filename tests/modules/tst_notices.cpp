@@ -73,6 +73,8 @@ private slots:
 
     void answeredByOneSeenByTheSender()
     {
+        const int unreadBefore = CWQNoticeDB::getNoticeChatUnread(kB);
+        const int unreadReplies = CWQNoticeDB::getNoticeUnreadReplyCount(kA);
         m_module->sendNotice(kA, newNotice(), { ServiceBench::kSecondUser }, {});
         const Notified sent = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SEND_NOTICE, kA);
         QCOMPARE(sent.statCode, 0);
@@ -84,11 +86,10 @@ private slots:
         QCOMPARE(sent.map.value("creatorMember").value<CWQModelNoticeMember>().userUniId,
             ServiceBench::kFirstUser);
 
-        // The receiver synchronises and sees one more unconfirmed notice.
-        const int unreadBefore = CWQNoticeDB::getNoticeChatUnread(kB);
+        // The receiver synchronises (the server also tells it to) and sees one more unconfirmed notice.
         m_module->synchNotice(kB);
-        const Notified synced = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SYNCH_NOTICE, kB);
-        QVERIFY(!syncedNotice(synced, uniId).isEmpty());
+        QVERIFY(
+            !waitSynced(kB, uniId, [](const CWQModelNoticeEntity&) { return true; }).noticeUniId.isEmpty());
         QCOMPARE(CWQNoticeDB::getNoticeChatUnread(kB), unreadBefore + 1);
         QVERIFY(CWQBuilder::instance()->getPlatSettings(kB)->syncNoticeTime() > 0);
 
@@ -123,14 +124,13 @@ private slots:
             replied.map.value("reply").toMap().value("content").toString(), QStringLiteral("See you there"));
 
         // The sender's synchronisation brings the confirmation and one unread reply.
-        const int unreadReplies = CWQNoticeDB::getNoticeUnreadReplyCount(kA);
         m_module->synchNotice(kA);
-        const Notified update = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SYNCH_NOTICE, kA);
         const CWQModelNoticeEntity seen
-            = syncedNotice(update, uniId).value("noticeEntity").value<CWQModelNoticeEntity>();
+            = waitSynced(kA, uniId, [](const CWQModelNoticeEntity& n) { return n.replyCount == 1; });
         QCOMPARE(seen.confirmCount, 1);
         QCOMPARE(seen.replyCount, 1);
-        QCOMPARE(CWQNoticeDB::getNoticeUnreadReplyCount(kA), unreadReplies + 1);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return CWQNoticeDB::getNoticeUnreadReplyCount(kA) == unreadReplies + 1; }));
         std::unique_ptr<CWQModelNoticDetail> stored(CWQNoticeDB::getNoticeByUniId(kA, uniId));
         QVERIFY(stored && stored->noticeEntity);
         QCOMPARE(stored->noticeEntity->confirmCount, 1);
@@ -194,6 +194,24 @@ private slots:
     }
 
 private:
+    // The notice as the first synchronisation of the platform that carries it as asked shows it.
+    template <typename Predicate>
+    CWQModelNoticeEntity waitSynced(quint64 uPlatId, const QString& uniId, Predicate wanted) const
+    {
+        CWQModelNoticeEntity found;
+        VkTest::waitUntil([&] {
+            for (const Notified& n : m_bench->notified(WQNR::NOTIFY_REFRESH_SYNCH_NOTICE, uPlatId)) {
+                const QVariantMap entry = syncedNotice(n, uniId);
+                if (!entry.isEmpty() && wanted(entry.value("noticeEntity").value<CWQModelNoticeEntity>())) {
+                    found = entry.value("noticeEntity").value<CWQModelNoticeEntity>();
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
     std::unique_ptr<ServiceBench> m_bench;
     CWQModuleReqNotice* m_module = nullptr;
 };
