@@ -225,7 +225,12 @@ void CWQModuleReqAudio::onCreated(CWQPtclBase* packet)
     }
     if (reply->group) {
         map.insert(QStringLiteral("qun"), reply->group->toMap());
-        map.insert(QStringLiteral("dialogId"), reply->group->dialogId);
+        // A group read from a reply map names itself by number only.
+        const QString dialogId = reply->group->dialogId.isEmpty()
+            ? CWQCommon::makeGroupDialogId(reply->group->id,
+                reply->group->recordDomain.isEmpty() ? reply->recordDomain : reply->group->recordDomain)
+            : reply->group->dialogId;
+        map.insert(QStringLiteral("dialogId"), dialogId);
         map.insert(QStringLiteral("groupName"), reply->group->name);
         map.insert(QStringLiteral("groupPhoto"), reply->group->photoResId);
         map.insert(QStringLiteral("qunMemberList"), groupMemberCopies(*reply->group, true));

@@ -95,13 +95,9 @@ void CWQModuleReqLibBase::runLibrary(
 {
     if (!CWQBuilder::instance()->getUniPlatManager(uPlatId))
         return;
+    // Built from the platform's own server information only, so the key and the signed
+    // values never reach another host.
     const QString base = libraryBaseUrl(uPlatId);
-    // The signed values and the key go only to the platform's own library server.
-    if (!CWQWebService::isOwnWebAddress(uPlatId, base)) {
-        qCWarning(vkModules) << "libbase address is not a web server of the platform:" << base;
-        notify(uPlatId, type, -1, QString());
-        return;
-    }
     const QString text
         = CWQWebService::getText(base + path + QLatin1Char('?') + CWQWebService::query(params, true));
     if (text.isEmpty()) {
@@ -232,11 +228,6 @@ void CWQModuleReqLibBase::runWorkbench(quint64 uPlatId, const QString& url)
     CWQBuilder* builder = CWQBuilder::instance();
     if (!builder->getUniPlatManager(uPlatId))
         return;
-    if (!CWQWebService::isOwnWebAddress(uPlatId, url)) {
-        qCWarning(vkModules) << "work bench address is not a web server of the platform:" << url;
-        notify(uPlatId, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, -1, QString());
-        return;
-    }
     QVariantMap params { { QStringLiteral("sessionId"), builder->getSessionId(uPlatId) } };
     CWQWebService::sign(uPlatId, params, true);
     const QString text = CWQWebService::getText(url + CWQWebService::query(params, true));

@@ -189,16 +189,16 @@ private slots:
         CWQPtclNotifyAudioConEvent started;
         started.parseResponse(push.body);
         QCOMPARE(qint64(started.conId), conId);
-        QCOMPARE(started.event, QStringLiteral("start"));
+        QCOMPARE(started.event, QStringLiteral("ConferenceCreate"));
 
         QVERIFY(m_a->waitPush(PTCL_NOTIFY_AUDIO_CON_MEMBER_EVENT, &push));
-        QCOMPARE(push.body.value(QStringLiteral("event")).toString(), QStringLiteral("invite"));
+        QCOMPARE(push.body.value(QStringLiteral("event")).toString(), QStringLiteral("InviteCalling"));
         QVERIFY(m_fixture->server()->conferences().memberEvent(conId, memberB, QStringLiteral("join")));
         QVERIFY(m_a->waitPush(PTCL_NOTIFY_AUDIO_CON_MEMBER_EVENT, &push));
         CWQPtclNotifyAudioConMemberEvent joined;
         joined.parseResponse(push.body);
         QCOMPARE(qint64(joined.memberId), memberB);
-        QCOMPARE(joined.event, QStringLiteral("join"));
+        QCOMPARE(joined.event, QStringLiteral("MemberEnter"));
         QVERIFY(m_fixture->server()->conferences().memberEvent(conId, memberB, QStringLiteral("leave")));
 
         CWQPtclAudioConControl byMember;
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(byMember.stateCode != 0);
         QVERIFY(m_fixture->server()->conferences().end(conId));
         QVERIFY(VkTest::waitUntil([&] { return m_b->pushCount(PTCL_NOTIFY_AUDIO_CON_EVENT) == 2; }));
-        QCOMPARE(m_b->pushes().last().body.value(QStringLiteral("event")).toString(), QStringLiteral("end"));
+        QCOMPARE(m_b->pushes().last().body.value(QStringLiteral("event")).toString(), QStringLiteral("ConferenceDestroy"));
         QVERIFY(!m_fixture->server()->conferences().end(conId));
 
         CWQPtclQueryAudioConList list;

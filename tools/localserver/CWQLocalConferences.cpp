@@ -5,9 +5,10 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QDebug>
+#include <QMap>
 
-const char* const CWQLocalConferences::kEventStart = "start";
-const char* const CWQLocalConferences::kEventEnd = "end";
+const char* const CWQLocalConferences::kEventStart = "ConferenceCreate";
+const char* const CWQLocalConferences::kEventEnd = "ConferenceDestroy";
 
 CWQLocalConferences::CWQLocalConferences(CWQLocalServer& server)
     : m_server(server)
@@ -76,12 +77,19 @@ QList<CWQLocalConferences::Member> CWQLocalConferences::invite(qint64 conId, con
             { { QStringLiteral("conId"), conId }, { QStringLiteral("memberId"), member.id },
                 { QStringLiteral("name"), member.name },
                 { QStringLiteral("phoneNumber"), member.phoneNumber },
-                { QStringLiteral("event"), QStringLiteral("invite") } });
+                { QStringLiteral("event"), QStringLiteral("InviteCalling") } });
     return added;
 }
 
 bool CWQLocalConferences::memberEvent(qint64 conId, qint64 memberId, const QString& event)
 {
+    // The pushed names are those the client's conference views act on.
+    static const QMap<QString, QString> pushed { { QStringLiteral("join"), QStringLiteral("MemberEnter") },
+        { QStringLiteral("leave"), QStringLiteral("MemberLeave") },
+        { QStringLiteral("hangup"), QStringLiteral("MemberLeave") },
+        { QStringLiteral("kick"), QStringLiteral("MemberKicked") },
+        { QStringLiteral("mute"), QStringLiteral("MemberMuted") },
+        { QStringLiteral("unmute"), QStringLiteral("MemberUnMuted") } };
     Conference* c = conference(conId);
     if (!c || c->status != 1)
         return false;
@@ -101,7 +109,8 @@ bool CWQLocalConferences::memberEvent(qint64 conId, qint64 memberId, const QStri
         pushToMembers(*c, PTCL_NOTIFY_AUDIO_CON_MEMBER_EVENT,
             { { QStringLiteral("conId"), conId }, { QStringLiteral("memberId"), memberId },
                 { QStringLiteral("name"), member.name },
-                { QStringLiteral("phoneNumber"), member.phoneNumber }, { QStringLiteral("event"), event } });
+                { QStringLiteral("phoneNumber"), member.phoneNumber },
+                { QStringLiteral("event"), pushed.value(event) } });
         return true;
     }
     return false;
