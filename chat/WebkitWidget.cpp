@@ -111,7 +111,14 @@ WebkitWidget::WebkitWidget(QWidget* parent)
     webView->installEventFilter(this);
 }
 
-WebkitWidget::~WebkitWidget() = default;
+WebkitWidget::~WebkitWidget()
+{
+    // The view goes with the children, after this object has stopped being a WebkitWidget; the
+    // load it abandons then reports back, and must not reach our slots.
+    webView->page()->networkAccessManager()->disconnect(this);
+    webView->page()->disconnect(this);
+    webView->disconnect(this);
+}
 
 QWebFrame* WebkitWidget::mainFrame() const
 {

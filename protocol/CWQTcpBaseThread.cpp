@@ -99,6 +99,8 @@ void CWQTcpBaseThread::run()
     }
     exec();
     qCDebug(lcProtocol) << "after CWQTcpBaseThread::exec";
+    if (_stopRequested)
+        closeGracefully();
     _networkActive = false;
     _netStatus = WQ::WQNetUnconnect;
     _innerStatus = InnerUnconnected;
@@ -107,6 +109,20 @@ void CWQTcpBaseThread::run()
     delete _checkTimer;
     _checkTimer = nullptr;
     qCDebug(lcProtocol) << "CWQTcpBaseThread end";
+}
+
+void CWQTcpBaseThread::closeGracefully()
+{
+    if (!_tcpSocket || _tcpSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // The last frames written (a logout) must reach the server: closing with unread data in
+    // the socket sends a reset, on which the server may drop what it had not read yet. So the
+    // socket is closed after its data and the server's answers are read until it hangs up too,
+    // for a bounded time.
+    disconnect(_tcpSocket, nullptr, this, nullptr);
+    _tcpSocket->disconnectFromHost();
+    if (_tcpSocket->state() != QAbstractSocket::UnconnectedState)
+        _tcpSocket->waitForDisconnected(kGracefulCloseMs);
 }
 
 void CWQTcpBaseThread::releaseSocket()
@@ -479,8 +495,14 @@ void CWQTcpBaseThread::on_netManager_configurationChanged(const QNetworkConfigur
         if (_networkActive)
             return;
         _networkActive = true;
-        _innerStatus = InnerUnconnected;
         refreshActiveConfigs();
+        // A network coming up is news only to a connection that has none: the manager reports
+        // its first scan just after start-up, and rebuilding a working connection then lost the
+        // sign-in (or the logout) on its way.
+        if (_innerStatus == InnerConnected && _tcpSocket
+            && _tcpSocket->state() == QAbstractSocket::ConnectedState)
+            return;
+        _innerStatus = InnerUnconnected;
         on_tcpSocket_disconnected();
     } else if (!_activeConfigs.isEmpty()) {
         if (_activeConfigs.first().identifier() == config.identifier()) {

@@ -85,6 +85,9 @@ protected:
 private:
     int queuePacket(CWQPtclBase* packet, int action, const char* error);
     void createSocket();
+    // On a requested stop: the socket is closed after its pending frames, never reset.
+    void closeGracefully();
+    static constexpr int kGracefulCloseMs = 500;
     void releaseSocket();
     void markConnected();
     void refreshActiveConfigs();

@@ -151,6 +151,7 @@ private slots:
         QVERIFY(signIn(kPlatB));
         openPane();
         const int signIns = m_link.signIns(kPlatA);
+        const int signInsB = m_link.signIns(kPlatB);
         m_server->stop();
         QTest::keyClicks(m_pane->inputBox(), QStringLiteral("while down"));
         m_pane->on_btnSend_clicked();
@@ -167,7 +168,9 @@ private slots:
                 m_pane->view()->tipLabel()->text(), QStringLiteral("You can't send message while offline."));
         }
         QVERIFY(m_server->recreate());
-        QVERIFY(VkTest::waitUntil([&] { return m_link.signIns(kPlatA) > signIns; }, 20000));
+        // Both sides back: the receiver's own sign-in is what lets the push reach it.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_link.signIns(kPlatA) > signIns && m_link.signIns(kPlatB) > signInsB; }, 20000));
         if (!down)
             m_pane->on_btnSend_clicked();
         else if (down->sendingState != 0)
