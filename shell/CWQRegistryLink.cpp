@@ -122,9 +122,9 @@ void CWQRegistryLink::queryUpdatePackage(const QString& reqTag)
 
 void CWQRegistryLink::uploadLogFiles(const QStringList& files)
 {
-    // The log-upload flow of the registry is not part of the module layer yet; until it
-    // is, crash files stay on this machine.
-    qCDebug(lcShell) << "log upload not available, kept:" << files;
+    // Only through the registry's flow, to the current account's own upload service.
+    if (CWQBuilder* builder = registry())
+        builder->uploadLogFiles(files);
 }
 
 void CWQRegistryLink::migrateRememberedPasswords()
