@@ -94,33 +94,8 @@ QString MsgHtml::makeDetailElementId(const QString& text)
 
 QString MsgHtml::escape(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case '\'':
-            out += QLatin1String("&#39;");
-            break;
-        case '@':
-            out += QLatin1String("&#64;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    // Escaping adds no "@", so writing each one afterwards keeps values from being tokens.
+    return CWQModelUserMessage::escapeHtml(text).replace(QLatin1Char('@'), QLatin1String("&#64;"));
 }
 
 QString MsgHtml::tokenFree(const QString& html)

@@ -18,6 +18,8 @@ public:
     // User text as an HTML fragment for the web views: escaped, with links, location tags and
     // emoticons marked up (links only when linksOnly). htmlToText undoes the location and
     // emoticon mark-up of a rendered fragment for the clipboard.
+    // Text for an HTML text node or a quoted attribute value: & < > " ' escaped.
+    static QString escapeHtml(const QString& text);
     static QString textToHtml(QString text, bool linksOnly);
     static QString htmlToText(QString html);
     // Offers the two to the views as CWQUtil::textToHtml and CWQUtil::replaceLocationTags;

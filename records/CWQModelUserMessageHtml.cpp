@@ -12,20 +12,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace {
-const int kMaxTextLength = 2000;
-const int kFaceSide = 28;
-const QString kMapService = QStringLiteral("https://maps.google.com");
-const QString kLocationIcon = QStringLiteral("qrc:///images/location_icon.png");
-
-// One piece of the text: plain text, or a piece already turned into mark-up.
-struct Piece {
-    QString text;
-    bool markup = false;
-};
-using Pieces = QList<Piece>;
-
-QString escapeAttribute(const QString& text)
+QString CWQModelUserMessage::escapeHtml(const QString& text)
 {
     QString out;
     out.reserve(text.size());
@@ -53,9 +40,22 @@ QString escapeAttribute(const QString& text)
     return out;
 }
 
+namespace {
+const int kMaxTextLength = 2000;
+const int kFaceSide = 28;
+const QString kMapService = QStringLiteral("https://maps.google.com");
+const QString kLocationIcon = QStringLiteral("qrc:///images/location_icon.png");
+
+// One piece of the text: plain text, or a piece already turned into mark-up.
+struct Piece {
+    QString text;
+    bool markup = false;
+};
+using Pieces = QList<Piece>;
+
 QString escapeText(const QString& text)
 {
-    QString out = escapeAttribute(text);
+    QString out = CWQModelUserMessage::escapeHtml(text);
     // Each of CR and LF is a break of its own, so CR LF gives two.
     out.replace(QLatin1Char('\r'), QLatin1String("<br />"));
     out.replace(QLatin1Char('\n'), QLatin1String("<br />"));
@@ -129,7 +129,7 @@ QString locationMarkup(QString name, const QString& coordinates)
         name = CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("Position"));
     const QString link = kMapService + QStringLiteral("/maps?q=loc:%1&key=%1").arg(coordinates);
     return QStringLiteral(" <img  style='margin-top:-5px;' src='%1'><a href=\"%2\">    %3</a>")
-        .arg(kLocationIcon, escapeAttribute(link), escapeText(name));
+        .arg(kLocationIcon, CWQModelUserMessage::escapeHtml(link), escapeText(name));
 }
 
 // The address a link opens, or empty when it is not a web or ftp address.
@@ -210,7 +210,7 @@ Pieces markLinks(const Pieces& pieces)
             const QString address = isProgramName(matched) ? QString() : linkAddress(matched);
             *markup = address.isEmpty()
                 ? QString()
-                : QStringLiteral("<a href='%1'>%2</a>").arg(escapeAttribute(address), escapeText(matched));
+                : QStringLiteral("<a href='%1'>%2</a>").arg(CWQModelUserMessage::escapeHtml(address), escapeText(matched));
             return true;
         });
 }
@@ -226,7 +226,7 @@ Pieces markFaces(Pieces pieces)
                 continue;
             const QString image = QStringLiteral("<img style=\"vertical-align:-6px;margin-left:2px;border:0;"
                                                  "padding:0;\" height=%1 width=%1 src=\"%2\"/>")
-                                      .arg(side, escapeAttribute(face->fileUrl));
+                                      .arg(side, CWQModelUserMessage::escapeHtml(face->fileUrl));
             pieces = splitPlain(pieces,
                 [&face, &image](const QString& text, int from, int* pos, int* length, QString* markup) {
                     *pos = text.indexOf(face->textFace, from);
