@@ -1,8 +1,12 @@
 #include "MessageTestRig.h"
 
+#include "support/VkTest.h"
+
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqBase.h"
+#include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
+#include "records/CWQModelRealServerInfo.h"
 #include "protocol/packets/AccountPackets.h"
 #include "tools/localserver/CWQLocalCredential.h"
 
@@ -34,6 +38,38 @@ void MessageSignInLink::reconnectPlat(quint64 uPlatId)
 {
     // The server may have lost the session (it was restarted): sign in afresh.
     loginWithPassword(uPlatId);
+}
+
+CWQModelRealServerInfo MessageSignInLink::account(quint64 uPlatId, quint16 port)
+{
+    CWQModelRealServerInfo info;
+    info.serverIdentity = QStringLiteral("local-%1").arg(uPlatId);
+    info.orgId = 300;
+    info.uPlatId = uPlatId;
+    info.orgName = QStringLiteral("Local org");
+    info.recordDomain = QStringLiteral("local.vokara");
+    info.serverIp = QStringLiteral("127.0.0.1");
+    info.serverPort = port;
+    return info;
+}
+
+bool MessageSignInLink::signIn(quint64 uPlatId, quint16 port)
+{
+    CWQBuilder* builder = CWQBuilder::instance();
+    CWQUniPlatManager* platform = builder->getUniPlatManager(uPlatId);
+    if (!platform)
+        platform = builder->createPlat(account(uPlatId, port));
+    const int before = signIns(uPlatId);
+    platform->_loginWhenConnected = true;
+    platform->startUp();
+    if (!VkTest::waitUntil([&] { return signIns(uPlatId) > before; }, 10000))
+        return false;
+    return VkTest::waitUntil(
+        [&] {
+            CWQSettings* settings = platform->settings();
+            return settings && settings->hasFlag(CWQSettings::MessagesSynced);
+        },
+        20000);
 }
 
 int MessageSignInLink::signIns(quint64 uPlatId) const

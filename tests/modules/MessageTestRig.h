@@ -32,6 +32,11 @@ public:
     CWQPtclBase* createNotifyPacket(int) override { return nullptr; }
     int signIns(quint64 uPlatId) const;
 
+    // The demo organisation's account of a platform on the local server at that port.
+    static CWQModelRealServerInfo account(quint64 uPlatId, quint16 port);
+    // Started (or started again), signed in and through its first message synchronisation.
+    bool signIn(quint64 uPlatId, quint16 port);
+
 private:
     mutable QMutex m_mutex;
     QHash<quint64, Account> m_accounts;

@@ -393,33 +393,9 @@ private:
     }
     CWQModelRealServerInfo account(quint64 uPlatId) const
     {
-        CWQModelRealServerInfo info;
-        info.serverIdentity = QStringLiteral("local-%1").arg(uPlatId);
-        info.orgId = 300;
-        info.uPlatId = uPlatId;
-        info.orgName = QStringLiteral("Local org");
-        info.recordDomain = QStringLiteral("local.vokara");
-        info.serverIp = QStringLiteral("127.0.0.1");
-        info.serverPort = m_server->port();
-        return info;
+        return MessageSignInLink::account(uPlatId, m_server->port());
     }
-    // Started (or started again), signed in and through its first message synchronisation.
-    bool signIn(quint64 uPlatId)
-    {
-        CWQBuilder* builder = CWQBuilder::instance();
-        CWQUniPlatManager* platform = builder->getUniPlatManager(uPlatId);
-        if (!platform)
-            platform = builder->createPlat(account(uPlatId));
-        const int before = m_link.signIns(uPlatId);
-        platform->_loginWhenConnected = true;
-        platform->startUp();
-        if (!VkTest::waitUntil([&] { return m_link.signIns(uPlatId) > before; }, 10000))
-            return false;
-        return VkTest::waitUntil([&] {
-            CWQSettings* settings = platform->settings();
-            return settings && settings->hasFlag(CWQSettings::MessagesSynced);
-        }, 20000);
-    }
+    bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
     qulonglong sendText(quint64 uPlatId, const QString& to, const QString& text)
     {
         CWQModelUserMessage* message = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
