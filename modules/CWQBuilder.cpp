@@ -24,6 +24,7 @@
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/CWQSendRecvThread.h"
+#include "protocol/CWQTcpShortConnect.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CWQBaseDB.h"
 
@@ -73,6 +74,8 @@ void CWQBuilder::destroy()
         return;
     qRemovePostRoutine(&CWQBuilder::destroy);
     builder->setQuitStatus(true);
+    // A pre-login request still running would offer its reply to the modules deleted below.
+    CWQTcpShortConnect::stopAll();
     builder->releasePlatforms();
     CWQBuilderSeams::uninstall();
     g_builder.store(nullptr);

@@ -8,15 +8,27 @@
 #include "protocol/CWQPtclBase.h"
 #include "protocol/ProtocolLog.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QTcpSocket>
 #include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 namespace {
 
 QMutex g_timingsMutex;
 CWQTcpShortConnect::Timings g_timings;
+
+// Requests that run now, and the generation stopAll() last ended: a request of an older
+// generation neither starts nor reports.
+QMutex g_runMutex;
+QWaitCondition g_runEnded;
+int g_running = 0;
+quint64 g_generation = 0;
+
+// How long a blocking wait runs before it looks for a cancel.
+const int kWaitSliceMs = 50;
 
 QString networkErrorText()
 {
@@ -26,10 +38,12 @@ QString networkErrorText()
 
 } // namespace
 
-CWQTcpShortConnect::CWQTcpShortConnect(CWQPtclBase* packet, const QString& server, quint16 port)
+CWQTcpShortConnect::CWQTcpShortConnect(
+    CWQPtclBase* packet, const QString& server, quint16 port, quint64 generation)
     : packet(packet)
     , server(server)
     , port(port)
+    , generation(generation)
 {
     setAutoDelete(true);
 }
@@ -38,7 +52,39 @@ CWQTcpShortConnect::~CWQTcpShortConnect() = default;
 
 void CWQTcpShortConnect::start(CWQPtclBase* packet, const QString& server, quint16 port)
 {
-    QThreadPool::globalInstance()->start(new CWQTcpShortConnect(packet, server, port), 0);
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&g_runMutex);
+        generation = g_generation;
+    }
+    QThreadPool::globalInstance()->start(new CWQTcpShortConnect(packet, server, port, generation), 0);
+}
+
+void CWQTcpShortConnect::stopAll()
+{
+    QMutexLocker lock(&g_runMutex);
+    ++g_generation;
+    while (g_running > 0)
+        g_runEnded.wait(&g_runMutex);
+}
+
+bool CWQTcpShortConnect::cancelled() const
+{
+    QMutexLocker lock(&g_runMutex);
+    return generation != g_generation;
+}
+
+bool CWQTcpShortConnect::waitSliced(int totalMs, const std::function<bool(int)>& wait) const
+{
+    QDeadlineTimer deadline(qMax(totalMs, 0));
+    while (!cancelled()) {
+        const int slice = int(qMin<qint64>(kWaitSliceMs, deadline.remainingTime()));
+        if (wait(qMax(slice, 0)))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
+    return false;
 }
 
 void CWQTcpShortConnect::setTimings(const Timings& timings)
@@ -55,11 +101,23 @@ CWQTcpShortConnect::Timings CWQTcpShortConnect::timings()
 
 void CWQTcpShortConnect::run()
 {
-    if (!packet)
-        return;
+    {
+        QMutexLocker lock(&g_runMutex);
+        if (!packet || generation != g_generation)
+            return;
+        ++g_running;
+    }
+    struct RunEnd {
+        ~RunEnd()
+        {
+            QMutexLocker lock(&g_runMutex);
+            --g_running;
+            g_runEnded.wakeAll();
+        }
+    } runEnd;
     const Timings limits = timings();
     for (int pass = 0; pass < limits.passes; ++pass) {
-        if (CWQPlatformDirectory::instance()->isQuitStatus())
+        if (CWQPlatformDirectory::instance()->isQuitStatus() || cancelled())
             return;
         switch (runPass(limits)) {
         case PassAnswered:
@@ -90,11 +148,20 @@ bool CWQTcpShortConnect::connectSocket(const Timings& limits)
 {
     qCDebug(lcProtocol) << "CWQTcpShortConnect server:" << server << " port:" << port;
     for (int attempt = 0; attempt < limits.connectAttempts; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(ulong(limits.retryPauseMs));
+        if (attempt > 0) {
+            waitSliced(limits.retryPauseMs, [](int ms) {
+                QThread::msleep(ulong(ms));
+                return false;
+            });
+        }
+        if (cancelled())
+            return false;
         socket->abort();
         socket->connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        if (socket->waitForConnected(limits.connectWaitMs)) {
+        const bool connected = waitSliced(limits.connectWaitMs, [this](int ms) {
+            return socket->waitForConnected(ms) || socket->state() == QAbstractSocket::UnconnectedState;
+        });
+        if (connected && socket->state() == QAbstractSocket::ConnectedState) {
             qCDebug(lcProtocol) << "CWQTcpShortConnect connected ok";
             return true;
         }
@@ -112,7 +179,10 @@ bool CWQTcpShortConnect::sendFrame(const QByteArray& frame)
         return false;
     }
     while (socket->bytesToWrite() > 0) {
-        if (!socket->waitForBytesWritten(timings().connectWaitMs)) {
+        const bool written = waitSliced(timings().connectWaitMs, [this](int ms) {
+            return socket->waitForBytesWritten(ms) || socket->state() != QAbstractSocket::ConnectedState;
+        });
+        if (!written || socket->state() != QAbstractSocket::ConnectedState) {
             qCDebug(lcProtocol) << "send failed:" << socket->errorString()
                                 << " bylen:" << socket->bytesToWrite();
             return false;
@@ -140,7 +210,12 @@ CWQTcpShortConnect::PassResult CWQTcpShortConnect::runPass(const Timings& limits
 
     CWQFrameCodec::Splitter splitter;
     for (;;) {
-        if (!socket->waitForReadyRead(limits.replyWaitMs)) {
+        const bool ready = waitSliced(limits.replyWaitMs, [this](int ms) {
+            return socket->waitForReadyRead(ms) || socket->state() != QAbstractSocket::ConnectedState;
+        });
+        if (!ready || socket->bytesAvailable() == 0) {
+            if (cancelled())
+                return PassSilent;
             if (socket->state() != QAbstractSocket::ConnectedState) {
                 qCDebug(lcProtocol) << "CWQTcpShortConnect connection lost:" << socket->errorString();
                 socket->abort();
@@ -183,6 +258,9 @@ void CWQTcpShortConnect::fail(int stateCode, const QString& stateDesc)
 
 void CWQTcpShortConnect::deliver()
 {
+    // Cancelled by shut-down: the handlers may be gone.
+    if (cancelled())
+        return;
     const QByteArray noBody;
     for (CWQPacketHandler* handler : CWQProtocolLink::instance()->packetHandlers()) {
         if (handler && handler->handleResponse(packet.get(), noBody))

@@ -3,6 +3,7 @@
 #include <QRunnable>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CWQPtclBase;
@@ -29,6 +30,10 @@ public:
     // Process-wide; tests shorten them.
     static void setTimings(const Timings& timings);
     static Timings timings();
+    // Cancels every request started so far and returns once none of them runs any more:
+    // shut-down calls it before the handlers go, so a late reply finds nothing to call.
+    // Requests started afterwards run as usual.
+    static void stopAll();
 
     void run() override;
     ~CWQTcpShortConnect() override;
@@ -43,7 +48,10 @@ private:
         PassBadStream
     };
 
-    CWQTcpShortConnect(CWQPtclBase* packet, const QString& server, quint16 port);
+    CWQTcpShortConnect(CWQPtclBase* packet, const QString& server, quint16 port, quint64 generation);
+    bool cancelled() const;
+    // Runs one blocking socket wait in short slices, so a cancel ends it early.
+    bool waitSliced(int totalMs, const std::function<bool(int)>& wait) const;
     bool connectSocket(const Timings& limits);
     PassResult runPass(const Timings& limits);
     bool sendFrame(const QByteArray& frame);
@@ -54,4 +62,5 @@ private:
     std::unique_ptr<CWQPtclBase> packet;
     QString server;
     quint16 port = 0;
+    quint64 generation = 0;
 };

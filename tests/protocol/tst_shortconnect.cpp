@@ -12,8 +12,10 @@
 #include "support/VkTest.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThreadPool>
@@ -254,6 +256,47 @@ private slots:
         QCOMPARE(all.at(0).stateCode, 0);
         QCOMPARE(all.at(0).values.value("result").toInt(), 1);
         QCOMPARE(peer.frames, 1);
+    }
+
+    // Shut-down cancels a request that waits for its reply: stopAll() returns long before the
+    // reply wait would end, and the reply that comes after it reaches no handler. A request
+    // started afterwards runs as usual.
+    void stoppedRequestReportsNothing()
+    {
+        CWQTcpShortConnect::Timings timings = quickTimings();
+        timings.replyWaitMs = 120000;
+        CWQTcpShortConnect::setTimings(timings);
+        FramePeer peer;
+        QVERIFY(peer.listen());
+        QPointer<QTcpSocket> held;
+        QByteArray heldRequest;
+        bool answerAtOnce = false;
+        peer.onFrame = [&](QTcpSocket* socket, const QByteArray& request) {
+            if (answerAtOnce) {
+                socket->write(replyFrame(request, { { "stateCode", 0 }, { "result", 1 } }));
+                return;
+            }
+            held = socket;
+            heldRequest = request;
+        };
+        const int before = m_recorder.delivered().size();
+        CWQTcpShortConnect::start(new CWQPtclIsMobileRegistered, QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(VkTest::waitUntil([&] { return peer.frames == 1; }));
+
+        QElapsedTimer stopping;
+        stopping.start();
+        CWQTcpShortConnect::stopAll();
+        QVERIFY2(
+            stopping.elapsed() < timings.replyWaitMs / 2, qPrintable(QString::number(stopping.elapsed())));
+        if (held)
+            held->write(replyFrame(heldRequest, { { "stateCode", 0 }, { "result", 1 } }));
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(m_recorder.delivered().size(), before);
+
+        answerAtOnce = true;
+        CWQTcpShortConnect::start(new CWQPtclIsMobileRegistered, QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(waitDelivered(before + 1));
+        QCOMPARE(m_recorder.delivered().last().stateCode, 0);
     }
 
     // A peer that accepts but never answers gets the frame once a pass, then one failure.
