@@ -6,8 +6,8 @@
 #include "modules/CWQModuleReqBase.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
-#include "records/CWQModelRealServerInfo.h"
 #include "protocol/packets/AccountPackets.h"
+#include "records/CWQModelRealServerInfo.h"
 #include "tools/localserver/CWQLocalCredential.h"
 
 #include <QDateTime>
@@ -62,7 +62,7 @@ bool MessageSignInLink::signIn(quint64 uPlatId, quint16 port)
     const int before = signIns(uPlatId);
     platform->_loginWhenConnected = true;
     platform->startUp();
-    if (!VkTest::waitUntil([&] { return signIns(uPlatId) > before; }, 10000))
+    if (!VkTest::waitUntil([&] { return signIns(uPlatId) > before; }))
         return false;
     return VkTest::waitUntil(
         [&] {
@@ -124,12 +124,27 @@ bool MessageSignInLink::handleResponse(CWQPtclBase* packet, const QByteArray&)
 
 NotifyLog::NotifyLog()
 {
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
-        [this](qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int code, const QString& desc, const QVariantMap& map) {
+    connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        [this](qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int code, const QString& desc,
+            const QVariantMap& map) {
             QMutexLocker lock(&m_mutex);
             m_entries.append(Entry { uPlatId, int(type), code, desc, map });
         },
         Qt::DirectConnection);
+    connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
+        [this](qulonglong uPlatId, const QString& resId, int status, const QVariantMap& map) {
+            QMutexLocker lock(&m_mutex);
+            m_resources.append(Resource { uPlatId, resId, status, map });
+        },
+        Qt::DirectConnection);
+}
+
+QList<NotifyLog::Resource> NotifyLog::resources() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_resources;
 }
 
 QList<NotifyLog::Entry> NotifyLog::of(quint64 uPlatId, int type) const

@@ -44,7 +44,9 @@ private:
     QHash<quint64, QString> m_secrets;
 };
 
-// Records every notification of the hub with its values, from any thread.
+// Records every notification and resource report of the hub with its values, from any
+// thread; readers get copies taken under the lock (a QSignalSpy's list is appended on the
+// emitting thread while the test reads it).
 class NotifyLog : public QObject {
     Q_OBJECT
 public:
@@ -55,11 +57,19 @@ public:
         QString desc;
         QVariantMap map;
     };
+    struct Resource {
+        quint64 uPlatId = 0;
+        QString resId;
+        int status = 0;
+        QVariantMap map;
+    };
     NotifyLog();
     QList<Entry> of(quint64 uPlatId, int type) const;
+    QList<Resource> resources() const;
     void clear();
 
 private:
     mutable QMutex m_mutex;
     QList<Entry> m_entries;
+    QList<Resource> m_resources;
 };

@@ -73,7 +73,6 @@ private slots:
         CWQProtocolLink::install(&m_link);
         CWQBuilder::instance()->setMainWinShowed(true);
         m_log = std::make_unique<NotifyLog>();
-        m_resourceSpy = std::make_unique<QSignalSpy>(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
     }
     void cleanup()
     {
@@ -81,7 +80,6 @@ private slots:
         CWQBuilder::destroy();
         QThreadPool::globalInstance()->waitForDone(10000);
         m_log.reset();
-        m_resourceSpy.reset();
         m_server.reset();
         QDir data(CWQSettingsGlobal::instance()->getAppPath());
         for (const QString& name : data.entryList({ QStringLiteral("*.vk*") }, QDir::Files))
@@ -120,27 +118,31 @@ private slots:
         const CWQModelResourceInfo file = upload(kPlatA, filePath);
         QVERIFY(!file.resourceId.isEmpty());
         // The picture's thumbnails were made and stored.
-        QVERIFY(VkTest::waitUntil([&] { return resourceDone(picture.resourceId + "_96") == 0; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return resourceDone(picture.resourceId + "_96") == 0; }));
         QVERIFY(resourceDone(picture.resourceId + "_200") == 0);
 
         sendAttachment(kPlatA, kUserB, picture, QStringLiteral("[picture] t1"));
         sendAttachment(kPlatA, kUserB, file, QStringLiteral("[file] t1"));
-        QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() == 3; }, 10000));
+        QVERIFY(
+            VkTest::waitUntil([&] { return m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() == 3; }));
         QVERIFY(VkTest::waitUntil([&] { return readLater.size() == 3; }));
         QCOMPARE(readLater, (QStringList { QStringLiteral("你好 Anna, t1"), "[picture] t1", "[file] t1" }));
 
         // Both stores hold the three, A's as sent with the server's ids, B's as received.
-        QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3; }));
+        QVERIFY(
+            VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3; }));
         for (const NotifyLog::Entry& sent : m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT)) {
             QCOMPARE(sent.code, 0);
             QCOMPARE(sent.map.value("sendingState").toInt(), int(WQ::MESSAGE_SEND_STATE_OK));
             QVERIFY(sent.map.value("serverId").toLongLong() > 0);
         }
-        const QList<QVariantMap> mine = rowsIn(kPlatA, kUserB, { "你好 Anna, t1", "[picture] t1", "[file] t1" });
+        const QList<QVariantMap> mine
+            = rowsIn(kPlatA, kUserB, { "你好 Anna, t1", "[picture] t1", "[file] t1" });
         QCOMPARE(mine.size(), 3);
         for (const QVariantMap& row : mine)
             QCOMPARE(row.value("sendingState").toInt(), 0);
-        const QList<QVariantMap> theirs = rowsIn(kPlatB, kUserA, { "你好 Anna, t1", "[picture] t1", "[file] t1" });
+        const QList<QVariantMap> theirs
+            = rowsIn(kPlatB, kUserA, { "你好 Anna, t1", "[picture] t1", "[file] t1" });
         QCOMPARE(theirs.size(), 3);
         QCOMPARE(serverIds(mine), serverIds(theirs));
 
@@ -161,8 +163,8 @@ private slots:
         const QString downloads = CWQSettingsGlobal::instance()->getDocPath();
         resources->getResource(kPlatB, file.resourceId, downloads, false);
         resources->getResource(kPlatB, picture.resourceId, QString(), false);
-        QVERIFY(VkTest::waitUntil([&] { return resourceDone(file.resourceId, kPlatB) == 0; }, 15000));
-        QVERIFY(VkTest::waitUntil([&] { return resourceDone(picture.resourceId, kPlatB) == 0; }, 15000));
+        QVERIFY(VkTest::waitUntil([&] { return resourceDone(file.resourceId, kPlatB) == 0; }));
+        QVERIFY(VkTest::waitUntil([&] { return resourceDone(picture.resourceId, kPlatB) == 0; }));
         const QString got = resources->getRealResPath(kPlatB, file.resourceId);
         QVERIFY(got.startsWith(downloads));
         QCOMPARE(readAll(got), fileData);
@@ -175,18 +177,19 @@ private slots:
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         sendText(kPlatA, kUserB, QStringLiteral("before"));
-        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "before").size() == 1; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "before").size() == 1; }));
         // Both processes end; only A comes back at first.
         restartClients();
         QVERIFY(signIn(kPlatA));
         m_log->clear();
         for (int i = 0; i < 3; ++i)
             sendText(kPlatA, kUserB, QStringLiteral("missed %1").arg(i));
-        QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3; }, 10000));
+        QVERIFY(
+            VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3; }));
         QVERIFY(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).isEmpty());
 
         QVERIFY(signIn(kPlatB));
-        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "missed 2").size() == 1; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "missed 2").size() == 1; }));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(rows(kPlatB, kUserA, QStringLiteral("missed %1").arg(i)).size(), 1);
         QCOMPARE(rows(kPlatB, kUserA, "before").size(), 1); // not stored twice
@@ -211,24 +214,27 @@ private slots:
                 QVERIFY(m_server->recreate());
         }
         // Everything ends sent or failed; the failed ones are sent again once A is back.
-        QVERIFY(VkTest::waitUntil([&] { return m_link.signIns(kPlatA) >= 2 && m_link.signIns(kPlatB) >= 2; }, 15000));
-        QVERIFY(VkTest::waitUntil([&] { return rowsInState(kPlatA, WQ::MESSAGE_SEND_STATE_SENDING) == 0; }, 15000));
+        QVERIFY(
+            VkTest::waitUntil([&] { return m_link.signIns(kPlatA) >= 2 && m_link.signIns(kPlatB) >= 2; }));
+        QVERIFY(VkTest::waitUntil([&] { return rowsInState(kPlatA, WQ::MESSAGE_SEND_STATE_SENDING) == 0; }));
         for (qulonglong id : qAsConst(ids)) {
-            const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
+            const std::unique_ptr<CWQModelUserMessage> row(
+                CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
             QVERIFY(row);
             if (row->sendingState == WQ::MESSAGE_SEND_STATE_FAILED)
                 module->resendMessageById(kPlatA, id);
         }
-        QVERIFY(VkTest::waitUntil([&] { return rowsInState(kPlatA, WQ::MESSAGE_SEND_STATE_OK, "restart") == 10; }, 15000));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return rowsInState(kPlatA, WQ::MESSAGE_SEND_STATE_OK, "restart") == 10; }));
         // B has each exactly once, by push or by its synchronisation after signing in again.
-        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "restart 9").size() == 1; }, 15000));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "restart 9").size() == 1; }));
         CWQBuilder::instance()->syncModules(kPlatB, CWQModuleReqBase::SyncMessages);
         QVERIFY(VkTest::waitUntil([&] {
             for (int i = 0; i < 10; ++i)
                 if (rows(kPlatB, kUserA, QStringLiteral("restart %1").arg(i)).size() != 1)
                     return false;
             return true;
-        }, 15000));
+        }));
         QCOMPARE(serverIds(rowsLike(kPlatB, kUserA, "restart ")).size(), 10);
     }
 
@@ -249,7 +255,7 @@ private slots:
         }
         QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
         QVERIFY(signIn(kPlatB));
-        QVERIFY(VkTest::waitUntil([&] { return rowsLike(kPlatB, kUserA, "old ").size() == count; }, 30000));
+        QVERIFY(VkTest::waitUntil([&] { return rowsLike(kPlatB, kUserA, "old ").size() == count; }));
         int pages = 0;
         for (const QList<QVariant>& args : qAsConst(requests))
             pages += args.at(0).toUInt() == 4102 ? 1 : 0;
@@ -264,18 +270,23 @@ private slots:
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         const qulonglong id = sendText(kPlatA, kUserB, QStringLiteral("oops"));
-        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "oops").size() == 1; }, 10000));
-        const std::unique_ptr<CWQModelUserMessage> sent(CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "oops").size() == 1; }));
+        const std::unique_ptr<CWQModelUserMessage> sent(
+            CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
         QVERIFY(sent && sent->serverId != 0);
         CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->revokeMessage(
             kPlatA, kUserB, id, qulonglong(sent->serverId), sent->recordDomain);
-        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "oops").isEmpty(); }, 10000));
-        QVERIFY(VkTest::waitUntil([&] { return !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).isEmpty(); }));
-        const NotifyLog::Entry answer = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).first();
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "oops").isEmpty(); }));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).isEmpty(); }));
+        const NotifyLog::Entry answer
+            = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).first();
         QCOMPARE(answer.code, 0);
         QCOMPARE(answer.map.value("msgId").toULongLong(), id);
-        const NotifyLog::Entry pushed = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).first();
-        QCOMPARE(CWQModuleReqUserMessage::messageFromValue(pushed.map.value("msg")).message, QStringLiteral("oops"));
+        const NotifyLog::Entry pushed
+            = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).first();
+        QCOMPARE(CWQModuleReqUserMessage::messageFromValue(pushed.map.value("msg")).message,
+            QStringLiteral("oops"));
         // Revoking someone else's message is refused and only notified.
         const std::unique_ptr<CWQModelUserMessage> got(
             CKLUserMessageDB::getMessageById(kPlatB, sent->serverId, sent->recordDomain));
@@ -288,7 +299,7 @@ private slots:
         QVERIFY(signIn(kPlatB));
         // Refused by the server (a message to oneself has no recipient): failed, with the text.
         const qulonglong refused = sendText(kPlatA, kUserA, QStringLiteral("to myself"));
-        QVERIFY(VkTest::waitUntil([&] { return !sentOf(refused).desc.isEmpty(); }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return !sentOf(refused).desc.isEmpty(); }));
         QVERIFY(sentOf(refused).code != 0);
         QCOMPARE(sentOf(refused).desc, QStringLiteral("The message has no recipient"));
         QCOMPARE(stateOf(kPlatA, refused), int(WQ::MESSAGE_SEND_STATE_FAILED));
@@ -307,12 +318,15 @@ private slots:
         QVERIFY(signIn(kPlatB));
         m_log->clear();
         CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->resendMessageById(kPlatA, offline);
-        QVERIFY(VkTest::waitUntil([&] { return sentOf(offline).map.value("sendingState").toInt() == 0
-                                          && m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 1; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] {
+            return sentOf(offline).map.value("sendingState").toInt() == 0
+                && m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 1;
+        }));
         QCOMPARE(stateOf(kPlatA, offline), int(WQ::MESSAGE_SEND_STATE_OK));
-        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "offline").size() == 1; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "offline").size() == 1; }));
         CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->resendMessageById(kPlatA, offline);
-        QVERIFY(VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 2; }, 10000));
+        QVERIFY(
+            VkTest::waitUntil([&] { return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 2; }));
         QCOMPARE(rows(kPlatB, kUserA, "offline").size(), 1); // the same transaction id: not doubled
     }
 
@@ -329,7 +343,7 @@ private slots:
             const QString resId = QStringLiteral("hostile-%1").arg(i);
             m_server->server()->resources().files().putResource(resId, "payload", names.at(i), "text/plain");
             resources->getResource(kPlatB, resId, docs, false);
-            QVERIFY(VkTest::waitUntil([&] { return resourceDone(resId, kPlatB) != -99; }, 15000));
+            QVERIFY(VkTest::waitUntil([&] { return resourceDone(resId, kPlatB) != -99; }));
             const QString stored = resources->getRealResPath(kPlatB, resId);
             QCOMPARE(resourceDone(resId, kPlatB), 0);
             QVERIFY2(QDir::cleanPath(stored).startsWith(QDir::cleanPath(docs) + '/'), qPrintable(stored));
@@ -345,14 +359,38 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("mimeType");
         QTest::addColumn<QString>("expectedName"); // empty: refused
-        QTest::newRow("plain") << "r1" << "report.pdf" << "application/pdf" << "report.pdf";
-        QTest::newRow("no extension") << "r2" << "notes" << "text/plain" << "notes.*";
-        QTest::newRow("voice") << "r3" << "x.amr" << "voice" << "r3.amr";
-        QTest::newRow("parent dirs") << "r4" << "../../evil.txt" << "text/plain" << "";
-        QTest::newRow("absolute") << "r5" << "/etc/passwd" << "text/plain" << "";
-        QTest::newRow("executable") << "r6" << "run.exe" << "application/octet-stream" << "run.exe.bak";
-        QTest::newRow("id with dirs") << "../../r7" << "" << "image/png" << "";
-        QTest::newRow("dots only") << "r8" << ".." << "text/plain" << "";
+        QTest::newRow("plain") << "r1"
+                               << "report.pdf"
+                               << "application/pdf"
+                               << "report.pdf";
+        QTest::newRow("no extension") << "r2"
+                                      << "notes"
+                                      << "text/plain"
+                                      << "notes.*";
+        QTest::newRow("voice") << "r3"
+                               << "x.amr"
+                               << "voice"
+                               << "r3.amr";
+        QTest::newRow("parent dirs") << "r4"
+                                     << "../../evil.txt"
+                                     << "text/plain"
+                                     << "";
+        QTest::newRow("absolute") << "r5"
+                                  << "/etc/passwd"
+                                  << "text/plain"
+                                  << "";
+        QTest::newRow("executable") << "r6"
+                                    << "run.exe"
+                                    << "application/octet-stream"
+                                    << "run.exe.bak";
+        QTest::newRow("id with dirs") << "../../r7"
+                                      << ""
+                                      << "image/png"
+                                      << "";
+        QTest::newRow("dots only") << "r8"
+                                   << ".."
+                                   << "text/plain"
+                                   << "";
     }
     void resourcePathsStayInsideTheirFolders()
     {
@@ -398,28 +436,33 @@ private:
     bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
     qulonglong sendText(quint64 uPlatId, const QString& to, const QString& text)
     {
-        CWQModelUserMessage* message = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
+        CWQModelUserMessage* message
+            = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
         message->message = text;
-        return CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(
-            uPlatId, message, CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+        return CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(uPlatId, message,
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
                 | CWQModuleReqUserMessage::KeepDraft);
     }
-    void sendAttachment(quint64 uPlatId, const QString& to, const CWQModelResourceInfo& resource, const QString& text)
+    void sendAttachment(
+        quint64 uPlatId, const QString& to, const CWQModelResourceInfo& resource, const QString& text)
     {
-        CWQModelUserMessage* message = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
+        CWQModelUserMessage* message
+            = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
         message->message = text;
         message->attachmentResId = resource.resourceId;
         message->attachmentName = resource.fileName;
         message->mimeType = resource.mimeType;
         CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(uPlatId, message,
-            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow | CWQModuleReqUserMessage::KeepDraft);
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+                | CWQModuleReqUserMessage::KeepDraft);
     }
     // Uploads a file through the module and waits for the end of its transfer.
     CWQModelResourceInfo upload(quint64 uPlatId, const QString& path)
     {
         CWQModelResourceInfo info;
-        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(uPlatId, path, QString(), false, info);
-        if (!VkTest::waitUntil([&] { return resourceDone(info.resourceId, uPlatId) == 0; }, 15000))
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
+            uPlatId, path, QString(), false, info);
+        if (!VkTest::waitUntil([&] { return resourceDone(info.resourceId, uPlatId) == 0; }))
             return CWQModelResourceInfo();
         return info;
     }
@@ -427,19 +470,21 @@ private:
     int resourceDone(const QString& resId, quint64 uPlatId = kPlatA)
     {
         int status = -99;
-        for (const QList<QVariant>& args : qAsConst(*m_resourceSpy)) {
-            const QVariantMap map = args.at(3).toMap();
-            const bool final = map.contains("reqTask") ? !map.value("reqKeep").toBool() : !map.contains("currSize");
-            if (args.at(0).toULongLong() == uPlatId && args.at(1).toString() == resId && final)
-                status = args.at(2).toInt();
+        for (const NotifyLog::Resource& report : m_log->resources()) {
+            const QVariantMap& map = report.map;
+            const bool final
+                = map.contains("reqTask") ? !map.value("reqKeep").toBool() : !map.contains("currSize");
+            if (report.uPlatId == uPlatId && report.resId == resId && final)
+                status = report.status;
         }
         return status;
     }
     // Test-only SQL of our own making (no outside text reaches it).
     QList<QVariantMap> select(quint64 uPlatId, const QString& dialogId, const QString& condition)
     {
-        return CWQBuilder::instance()->querySql(
-            uPlatId, QStringLiteral("select * from userMessage where dialogId='%1' and (%2)").arg(dialogId, condition));
+        return CWQBuilder::instance()->querySql(uPlatId,
+            QStringLiteral("select * from userMessage where dialogId='%1' and (%2)")
+                .arg(dialogId, condition));
     }
     QList<QVariantMap> rows(quint64 uPlatId, const QString& dialogId, const QString& text)
     {
@@ -465,14 +510,16 @@ private:
     }
     int rowsInState(quint64 uPlatId, int state, const QString& prefix = QString())
     {
-        QString sql = QStringLiteral("select count(*) as n from userMessage where sendingState=%1").arg(state);
+        QString sql
+            = QStringLiteral("select count(*) as n from userMessage where sendingState=%1").arg(state);
         if (!prefix.isEmpty())
             sql += QStringLiteral(" and message like '%1%'").arg(prefix);
         return CWQBuilder::instance()->querySql(uPlatId, sql).value(0).value("n").toInt();
     }
     int stateOf(quint64 uPlatId, qulonglong id)
     {
-        const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(uPlatId, qint64(id)));
+        const std::unique_ptr<CWQModelUserMessage> row(
+            CKLUserMessageDB::getMessageByMsgId(uPlatId, qint64(id)));
         return row ? row->sendingState : -100;
     }
     NotifyLog::Entry sentOf(qulonglong msgId)
@@ -488,9 +535,14 @@ private:
     {
         const int before = m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS).size();
         CWQBuilder::instance()->module<CWQModuleReqChatList>()->getSortedChatItems(uPlatId, QString());
-        if (!VkTest::waitUntil([&] { return m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS).size() > before; }))
+        if (!VkTest::waitUntil([&] {
+                return m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS).size() > before;
+            }))
             return QVariantList();
-        m_items = m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS).last().map.value("items").toList();
+        m_items = m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS)
+                      .last()
+                      .map.value("items")
+                      .toList();
         return m_items;
     }
     int unreadOf(quint64 uPlatId, const QString& dialogId)
@@ -509,7 +561,6 @@ private:
     std::unique_ptr<LocalServerFixture> m_server;
     MessageSignInLink m_link;
     std::unique_ptr<NotifyLog> m_log;
-    std::unique_ptr<QSignalSpy> m_resourceSpy;
     QVariantList m_items;
 };
 
