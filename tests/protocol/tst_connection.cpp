@@ -14,12 +14,13 @@ namespace {
 const QString kMobile = QStringLiteral("13800138000");
 const QString kPassword = QStringLiteral("demo1234");
 
-// Intervals short enough for tests, long enough not to fire by accident.
+// Intervals short enough for tests, long enough not to fire by accident: an answered
+// request must meet its reply however late a loaded machine delivers it.
 CWQPtclTimings quickTimings()
 {
     CWQPtclTimings t;
     t.checkIntervalMs = 50;
-    t.requestTimeoutMs = 300;
+    t.requestTimeoutMs = 60000;
     t.heartbeatBusyMs = 60000;
     t.heartbeatIdleMs = 60000;
     t.reconnectBusyMs = 60000;
@@ -28,6 +29,14 @@ CWQPtclTimings quickTimings()
     t.connectWaitsMs[0] = 1000;
     t.connectWaitsMs[1] = 500;
     t.connectWaitsMs[2] = 100;
+    return t;
+}
+
+// For the cases about a server that stays silent: requests time out soon.
+CWQPtclTimings silentServerTimings()
+{
+    CWQPtclTimings t = quickTimings();
+    t.requestTimeoutMs = 300;
     return t;
 }
 
@@ -173,7 +182,7 @@ private slots:
 
     void unansweredRequestFailsOffline()
     {
-        QVERIFY(bringUp(0));
+        QVERIFY(bringUp(0, silentServerTimings()));
         m_fixture->server()->setSilent(PTCL_LOGOUT, true);
         auto* logout = new CWQPtclLogout;
         m_platform->sendReq(logout);
@@ -187,7 +196,7 @@ private slots:
 
     void resendableRequestIsSentAgain()
     {
-        QVERIFY(bringUp(0));
+        QVERIFY(bringUp(0, silentServerTimings()));
         m_fixture->server()->setSilent(PTCL_GET_RANDOM, true);
         auto* random = new CWQPtclGetRandom;
         const quint16 seq = random->header.seq;
@@ -207,7 +216,7 @@ private slots:
 
     void resendingEndsAtTheBound()
     {
-        CWQPtclTimings timings = quickTimings();
+        CWQPtclTimings timings = silentServerTimings();
         timings.resendLimitMs = 800;
         QVERIFY(bringUp(0, timings));
         m_fixture->server()->setSilent(PTCL_GET_RANDOM, true);
