@@ -13,6 +13,7 @@
 #include "protocol/CWQTcpShortConnect.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "support/LocalServerFixture.h"
+#include "support/LogWatch.h"
 #include "support/VkTest.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
@@ -346,6 +347,7 @@ private slots:
         QVERIFY(scene.start());
         const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
         QVERIFY(id);
+        LogWatch log;
         QVERIFY(scene.unansweredLogin(id));
         scene.fixture.server()->setSilent(3106, false);
         scene.fixture.server()->dropConnections();
@@ -353,9 +355,10 @@ private slots:
         account()->loginWithPassword(id);
         QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
         QCOMPARE(scene.server->count(3106), 2);
-        // Nothing announces that the old request failed at its time-out (1.5 s here), so the
-        // check waits past it.
-        QTest::qWait(2500);
+        // The old request fails at its time-out (1.5 s here) and the module drops that
+        // failure as the reply of an abandoned exchange.
+        QVERIFY(log.waitFor({ QStringLiteral("abandoned exchange ignored"), QStringLiteral("type: 3106"),
+            QStringLiteral("uPlatId: %1 ").arg(id) }));
         QCOMPARE(CWQBuilder::instance()->getUserStatus(id), WQ::WQUserOnline);
         QCOMPARE(scene.log.countUser(id, WQ::WQUserOnline), 1);
     }

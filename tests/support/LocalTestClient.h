@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/CWQFrameCodec.h"
+#include "support/VkTest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,19 +31,19 @@ public:
     static std::unique_ptr<LocalTestClient> demoUser(quint16 port, int account);
 
     // Connects and, on an enciphered connection, sends the RSA-sealed seed (7108).
-    bool connectToServer(int timeoutMs = 5000);
+    bool connectToServer(int timeoutMs = VkTest::kWaitLimitMs);
     void disconnectFromServer();
     // The password road: 7101 for the server value, then 3106 with the token. Returns the
     // reply's state code (-1: no reply).
     int login(const QString& mobile, const QString& typedPassword);
     // Sends the body under the command and waits for its reply (empty map: none came).
-    QVariantMap request(quint32 command, const QVariantMap& body, int timeoutMs = 5000);
+    QVariantMap request(quint32 command, const QVariantMap& body, int timeoutMs = VkTest::kWaitLimitMs);
     // Builds the request of a real client packet, sends it and parses the reply into it;
     // false when no reply came.
-    bool request(CWQPtclBase& packet, int timeoutMs = 5000);
+    bool request(CWQPtclBase& packet, int timeoutMs = VkTest::kWaitLimitMs);
 
     // Waits for a push of the command that arrived after the last one taken; returns it.
-    bool waitPush(quint32 command, Frame* push, int timeoutMs = 5000);
+    bool waitPush(quint32 command, Frame* push, int timeoutMs = VkTest::kWaitLimitMs);
     QList<Frame> pushes() const { return m_pushes; }
     int pushCount(quint32 command) const;
     void setAcknowledge(bool acknowledge) { m_acknowledge = acknowledge; }

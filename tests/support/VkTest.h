@@ -19,10 +19,15 @@ void isolateHome();
 // The temporary HOME made by isolateHome().
 QString homePath();
 
-// Processes events until the predicate holds or the time runs out.
-bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+// A failure limit, not a pace: a wait on a busy two-core machine ends on its state
+// long before this.
+constexpr int kWaitLimitMs = 60000;
 
-// A loopback TCP port that nothing listens on right now.
+// Processes events until the predicate holds or the time runs out.
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = kWaitLimitMs);
+
+// A loopback TCP port that nothing listens on right now, for a peer that must be absent.
+// A server a test starts binds port 0 instead and reports the port it got.
 quint16 freePort();
 
 // The source tree, for fixtures.
