@@ -1,41 +1,110 @@
-// Fails when a lower subsystem includes a header of a higher one.
+// Fails when a library includes a header of one it does not link, so the folders keep the
+// layers that the link lines make.
 #include "support/VkTest.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
-// Rank of each folder: a file may include its own rank and below.
-const QMap<QString, int>& ranks()
+
+struct Library {
+    QString folder;
+    QStringList links; // our libraries it links directly, as its CMakeLists.txt says
+};
+
+// Every library of the tree; each listed folder must exist.
+const QList<Library>& libraries()
 {
-    static const QMap<QString, int> r{
-        {QStringLiteral("platform"), 0}, {QStringLiteral("core"), 1},
-        {QStringLiteral("records"), 2},  {QStringLiteral("protocol"), 3},
-        {QStringLiteral("store"), 4},    {QStringLiteral("modules"), 5},
-        {QStringLiteral("shell"), 6},    {QStringLiteral("chat"), 7},
-        {QStringLiteral("contacts"), 7}, {QStringLiteral("groups"), 7},
-        {QStringLiteral("notices"), 7},  {QStringLiteral("documents"), 7},
-        {QStringLiteral("app"), 8},
+    static const QList<Library> list {
+        { QStringLiteral("platform"), {} }, { QStringLiteral("platform/desktop"), {} },
+        { QStringLiteral("platform/sqlcipher"), {} },
+        { QStringLiteral("core"), { QStringLiteral("platform") } },
+        { QStringLiteral("records"), { QStringLiteral("core") } },
+        { QStringLiteral("shell/widgets"),
+            { QStringLiteral("records"), QStringLiteral("core"), QStringLiteral("platform") } },
+        { QStringLiteral("protocol"), { QStringLiteral("records"), QStringLiteral("core") } },
+        { QStringLiteral("store"),
+            { QStringLiteral("records"), QStringLiteral("core"), QStringLiteral("platform/sqlcipher") } },
+        { QStringLiteral("modules"), { QStringLiteral("store"), QStringLiteral("protocol") } },
+        { QStringLiteral("shell"),
+            { QStringLiteral("modules"), QStringLiteral("platform/desktop"),
+                QStringLiteral("shell/widgets") } },
+        { QStringLiteral("chat"),
+            { QStringLiteral("shell"), QStringLiteral("modules"), QStringLiteral("store"),
+                QStringLiteral("records"), QStringLiteral("core") } },
+        { QStringLiteral("app"), { QStringLiteral("shell"), QStringLiteral("chat") } },
+        // Libraries that arrive join here with what they link, e.g. { "terminator", {} }.
     };
-    return r;
-}
+    return list;
 }
 
-class TestLayering : public QObject
+// The library a path (a source file or an include) belongs to: the longest listed folder.
+QString libraryOf(const QString& path)
 {
+    QString best;
+    for (const Library& library : libraries()) {
+        if (path.startsWith(library.folder + QLatin1Char('/')) && library.folder.size() > best.size())
+            best = library.folder;
+    }
+    return best;
+}
+
+// A library and everything it links, directly or through another.
+QSet<QString> reachable(const QString& folder)
+{
+    QSet<QString> seen { folder };
+    QStringList open { folder };
+    while (!open.isEmpty()) {
+        const QString next = open.takeLast();
+        for (const Library& library : libraries()) {
+            if (library.folder != next)
+                continue;
+            for (const QString& linked : library.links) {
+                if (!seen.contains(linked)) {
+                    seen.insert(linked);
+                    open << linked;
+                }
+            }
+        }
+    }
+    return seen;
+}
+
+} // namespace
+
+class TestLayering : public QObject {
     Q_OBJECT
 private slots:
-    void lowerNeverIncludesHigher()
+    void everyListedLibraryExists()
+    {
+        for (const Library& library : libraries()) {
+            QVERIFY2(
+                QFileInfo(VkTest::sourcePath(library.folder + QStringLiteral("/CMakeLists.txt"))).isFile(),
+                qPrintable(library.folder));
+            for (const QString& linked : library.links)
+                QVERIFY2(libraryOf(linked + QLatin1Char('/')) == linked,
+                    qPrintable(library.folder + " links " + linked));
+        }
+    }
+
+    void noLibraryIncludesOneItDoesNotLink()
     {
         const QString root = VkTest::sourcePath(QString());
-        const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*[\"<]([a-z]+)/"));
+        const QRegularExpression include(
+            QStringLiteral("^\\s*#\\s*include\\s*[\"<]([a-z]+(/[a-z]+)*/)[^/]+[\">]"));
         QStringList violations;
         int scanned = 0;
-        for (auto it = ranks().cbegin(); it != ranks().cend(); ++it) {
-            QDirIterator files(root + it.key(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                               QDir::Files, QDirIterator::Subdirectories);
+        for (const Library& library : libraries()) {
+            const QSet<QString> allowed = reachable(library.folder);
+            QDirIterator files(root + library.folder, { QStringLiteral("*.h"), QStringLiteral("*.cpp") },
+                QDir::Files, QDirIterator::Subdirectories);
             while (files.hasNext()) {
-                QFile file(files.next());
+                const QString path = files.next();
+                // A subfolder that is a library of its own is scanned as that one.
+                if (libraryOf(path.mid(root.size())) != library.folder)
+                    continue;
+                QFile file(path);
                 QVERIFY(file.open(QIODevice::ReadOnly));
                 ++scanned;
                 int line = 0;
@@ -44,9 +113,10 @@ private slots:
                     const auto match = include.match(QString::fromUtf8(file.readLine()));
                     if (!match.hasMatch())
                         continue;
-                    const QString target = match.captured(1);
-                    if (ranks().contains(target) && ranks().value(target) > it.value())
-                        violations << QStringLiteral("%1:%2 includes %3/").arg(file.fileName()).arg(line).arg(target);
+                    const QString target = libraryOf(match.captured(1));
+                    if (!target.isEmpty() && !allowed.contains(target))
+                        violations
+                            << QStringLiteral("%1:%2 includes %3").arg(path).arg(line).arg(match.captured(1));
                 }
             }
         }
@@ -56,15 +126,17 @@ private slots:
 
     void terminatorStandsAlone()
     {
+        if (!QFileInfo(VkTest::sourcePath(QStringLiteral("terminator"))).isDir())
+            QSKIP("terminator/ has not arrived yet; list it with the libraries when it does");
         QDirIterator files(VkTest::sourcePath(QStringLiteral("terminator")),
-                           {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                           QDirIterator::Subdirectories);
+            { QStringLiteral("*.h"), QStringLiteral("*.cpp") }, QDir::Files, QDirIterator::Subdirectories);
         const QRegularExpression ours(QStringLiteral("^\\s*#\\s*include\\s*\"(?!terminator/)[a-z]+/"));
         while (files.hasNext()) {
             QFile file(files.next());
             QVERIFY(file.open(QIODevice::ReadOnly));
             while (!file.atEnd())
-                QVERIFY2(!ours.match(QString::fromUtf8(file.readLine())).hasMatch(), qPrintable(file.fileName()));
+                QVERIFY2(
+                    !ours.match(QString::fromUtf8(file.readLine())).hasMatch(), qPrintable(file.fileName()));
         }
     }
 };
