@@ -30,8 +30,8 @@ private slots:
     void demoAccountSignsInAndTheProgramStopsOnSigterm()
     {
         QProcess process;
-        const quint16 port = VkTest::freePort();
-        QVERIFY2(LocalServerFixture::startProcess(process, port), process.readAll().constData());
+        const quint16 port = LocalServerFixture::startProcess(process);
+        QVERIFY(port);
 
         CWQPtclTimings timings;
         timings.connectWaitsMs[0] = 2000;
@@ -58,8 +58,8 @@ private slots:
     void resourceCommandsAnswerOnThePlatformPort()
     {
         QProcess process;
-        const quint16 port = VkTest::freePort();
-        QVERIFY2(LocalServerFixture::startProcess(process, port), process.readAll().constData());
+        const quint16 port = LocalServerFixture::startProcess(process);
+        QVERIFY(port);
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(socket.waitForConnected(2000));
@@ -96,16 +96,14 @@ private slots:
     void programKeepsItsStateAndServesTheWeb()
     {
         QTemporaryDir state;
-        const quint16 port = VkTest::freePort();
-        const quint16 httpPort = VkTest::freePort();
         const QStringList extra { QStringLiteral("--state"), state.path(), QStringLiteral("--http-port"),
-            QString::number(httpPort), QStringLiteral("--org-members"), QStringLiteral("300") };
+            QStringLiteral("0"), QStringLiteral("--org-members"), QStringLiteral("300") };
         quint64 sent = 0;
+        quint16 port = 0;
         {
             QProcess process;
-            QVERIFY2(
-                LocalServerFixture::startProcess(process, port, LocalServerFixture::demoDataPath(), extra),
-                process.readAll().constData());
+            port = LocalServerFixture::startProcess(process, 0, LocalServerFixture::demoDataPath(), extra);
+            QVERIFY(port);
             auto a = LocalTestClient::demoUser(port, 0);
             QVERIFY(a);
             CKLPtclSendInstantMessage message;
@@ -129,7 +127,8 @@ private slots:
             QCOMPARE(process.exitCode(), 0);
         }
         QProcess process;
-        QVERIFY(LocalServerFixture::startProcess(process, port, LocalServerFixture::demoDataPath(), extra));
+        port = LocalServerFixture::startProcess(process, 0, LocalServerFixture::demoDataPath(), extra);
+        QVERIFY(port);
         auto b = LocalTestClient::demoUser(port, 1);
         QVERIFY(b);
         CKLPtclQueryHistoryMessages history;

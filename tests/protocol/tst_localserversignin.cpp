@@ -294,8 +294,8 @@ private slots:
     void programScansOnItsControlInput()
     {
         QProcess process;
-        const quint16 port = VkTest::freePort();
-        QVERIFY(LocalServerFixture::startProcess(process, port));
+        const quint16 port = LocalServerFixture::startProcess(process);
+        QVERIFY(port);
         LocalTestClient waiting(port, true);
         QVERIFY(waiting.connectToServer());
         CWQPtclGetQRCode getCode;

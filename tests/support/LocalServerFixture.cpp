@@ -4,6 +4,7 @@
 #include "support/VkTest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 LocalServerFixture::LocalServerFixture(const QString& dataFile, int encryptType)
@@ -23,9 +24,12 @@ LocalServerFixture::~LocalServerFixture()
 
 bool LocalServerFixture::start(quint16 port)
 {
-    m_port = port ? port : VkTest::freePort();
+    // Port 0: the server binds one the system picks, and restarts keep it.
     m_server = std::make_unique<CWQLocalServer>(m_data);
-    return m_server->listen(m_port, &m_error);
+    if (!m_server->listen(port, &m_error))
+        return false;
+    m_port = m_server->port();
+    return true;
 }
 
 void LocalServerFixture::stop()
@@ -80,23 +84,32 @@ QString LocalServerFixture::programPath()
     return qEnvironmentVariable("VK_BINARY_DIR") + QStringLiteral("/tools/localserver/vokara-localserver");
 }
 
-bool LocalServerFixture::startProcess(
+quint16 LocalServerFixture::startProcess(
     QProcess& process, quint16 port, const QString& dataFile, const QStringList& extraArguments)
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(programPath(),
         QStringList { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataFile }
             + extraArguments);
-    if (!process.waitForStarted(5000))
-        return false;
-    return VkTest::waitUntil(
-               [&] {
-                   if (process.state() != QProcess::Running)
-                       return true;
-                   QTcpSocket probe;
-                   probe.connectToHost(QHostAddress::LocalHost, port);
-                   return probe.waitForConnected(100);
-               },
-               5000)
-        && process.state() == QProcess::Running;
+    if (!process.waitForStarted(VkTest::kWaitLimitMs))
+        return 0;
+    QString log;
+    quint16 listening = 0;
+    VkTest::waitUntil([&] {
+        log += QString::fromUtf8(process.readAll());
+        listening = reportedPort(log);
+        return listening != 0 || process.state() != QProcess::Running;
+    });
+    if (!listening || process.state() != QProcess::Running) {
+        qWarning().noquote() << "the local server did not start:" << log;
+        return 0;
+    }
+    return listening;
+}
+
+quint16 LocalServerFixture::reportedPort(const QString& log)
+{
+    static const QRegularExpression line(QStringLiteral("localserver: listening on 127\\.0\\.0\\.1: (\\d+)"));
+    const QRegularExpressionMatch match = line.match(log);
+    return match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
 }

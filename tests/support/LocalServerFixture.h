@@ -43,9 +43,13 @@ public:
     static void prepareClientSettings();
     // The program built beside the tests.
     static QString programPath();
-    // Starts the program on the port with the data file and waits until it listens.
-    static bool startProcess(QProcess& process, quint16 port, const QString& dataFile = demoDataPath(),
+    // Starts the program with the data file and waits until it listens; returns the port it
+    // listens on (0 when it did not start). Port 0 lets the program bind one the system
+    // picks, so no other test can take it between a look-up and the bind.
+    static quint16 startProcess(QProcess& process, quint16 port = 0, const QString& dataFile = demoDataPath(),
         const QStringList& extraArguments = QStringList());
+    // The platform port a server program names in its log, 0 before it has.
+    static quint16 reportedPort(const QString& log);
 
 private:
     CWQLocalServerData m_data;

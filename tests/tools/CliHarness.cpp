@@ -2,6 +2,7 @@
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 
 #include <QDir>
@@ -33,28 +34,26 @@ ServerProcess::~ServerProcess()
 
 bool ServerProcess::start(quint16 port)
 {
-    m_port = port ? port : VkTest::freePort();
+    // Port 0 at the first start: the program binds one the system picks and names it in its
+    // log; a restart asks for the same one again.
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(
         m_process.get(), &QProcess::readyRead, [this] { m_log += QString::fromUtf8(m_process->readAll()); });
-    QStringList arguments { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"),
+    QStringList arguments { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
         VkTest::sourcePath(QStringLiteral("tools/localserver/demo.json")), QStringLiteral("--state"),
         statePath() };
+    const int logBefore = m_log.size();
     m_process->start(
         binaryPath(QStringLiteral("tools/localserver/vokara-localserver")), arguments + m_arguments);
-    if (!m_process->waitForStarted(5000))
+    if (!m_process->waitForStarted(VkTest::kWaitLimitMs))
         return false;
-    return VkTest::waitUntil(
-               [this] {
-                   if (m_process->state() != QProcess::Running)
-                       return true;
-                   QTcpSocket probe;
-                   probe.connectToHost(QHostAddress::LocalHost, m_port);
-                   return probe.waitForConnected(100);
-               },
-               10000)
-        && m_process->state() == QProcess::Running;
+    m_port = 0;
+    VkTest::waitUntil([&] {
+        m_port = LocalServerFixture::reportedPort(m_log.mid(logBefore));
+        return m_port != 0 || m_process->state() != QProcess::Running;
+    });
+    return m_port != 0 && m_process->state() == QProcess::Running;
 }
 
 void ServerProcess::kill()
