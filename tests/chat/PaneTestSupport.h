@@ -6,6 +6,7 @@
 #include "chat/CWQChatPaneServices.h"
 
 #include "records/CWQModelUserMessage.h"
+#include "support/VkTest.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -113,7 +114,7 @@ struct PaneFixture {
         QSignalSpy ready(pane->view(), &WebkitWidget::signalWebkitInitFinished);
         pane->setChatItem(&chat);
         if (ready.isEmpty())
-            ready.wait(10000);
+            ready.wait(VkTest::kWaitLimitMs);
         QCoreApplication::processEvents();
     }
     ~PaneFixture()

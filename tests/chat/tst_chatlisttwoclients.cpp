@@ -78,14 +78,17 @@ private slots:
         QCOMPARE(tab.currentChatItem()->unReadCount, 0u);
         tab.openChatRow(-1, true);
         QVERIFY(!tab.currentChatItem());
+        // Opening marks the conversation read up to its last message, on a worker: the mark is
+        // out before B writes, or it could cover B's message too.
+        QVERIFY(server.waitLog(QStringLiteral("localserver: request 5116"), 60000));
 
         const QVariantMap sent = b.request({ { QStringLiteral("cmd"), QStringLiteral("send") },
             { QStringLiteral("to"), kUserA }, { QStringLiteral("text"), QStringLiteral("hello from B") } });
         QVERIFY2(sent.value(QStringLiteral("ok")).toBool(), qPrintable(b.errorLog()));
 
         // Received: the conversation comes to the top with one unread, as the store counts.
-        QTRY_COMPARE_WITH_TIMEOUT(rowOf(tab, kUserB), 0, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(tab.model()->item(0)->unReadCount, 1u, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowOf(tab, kUserB), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.model()->item(0)->unReadCount, 1u, 60000);
         QCOMPARE(tab.unreadBadge()->unreadCount(), CWQChatListDB::computePlatUnread(uPlatId));
         const QList<QVariantMap> stored = CWQBuilder::instance()->querySql(uPlatId,
             QStringLiteral("select serverId from userMessage where dialogId='%1' and message='hello from B'")

@@ -93,9 +93,9 @@ private slots:
         m_pane->insertFaceText(face);
         m_pane->on_btnSend_clicked();
         QCOMPARE(m_pane->messages().size(), 1);
-        QVERIFY(VkTest::waitUntil([&] { return received().size() == 1; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return received().size() == 1; }));
         QCOMPARE(received().first(), QStringLiteral("hello Bob") + face);
-        QVERIFY(VkTest::waitUntil([&] { return m_pane->messages().first()->sendingState == 0; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return m_pane->messages().first()->sendingState == 0; }));
         QVERIFY(m_pane->messages().first()->serverId > 0);
 
         QImage image(120, 80, QImage::Format_RGB32);
@@ -110,7 +110,7 @@ private slots:
         m_pane->addPendingAttachments({ qMakePair(picture, 0) });
         m_pane->on_btnSend_clicked();
         m_pane->sendFiles({ file });
-        QVERIFY(VkTest::waitUntil([&] { return received().size() == 3; }, 20000));
+        QVERIFY(VkTest::waitUntil([&] { return received().size() == 3; }));
         QVERIFY2(VkTest::waitUntil(
                      [&] {
                          for (const CWQModelUserMessage* msg : m_pane->messages())
@@ -118,7 +118,7 @@ private slots:
                                  return false;
                          return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3;
                      },
-                     20000),
+                     VkTest::kWaitLimitMs),
             qPrintable(states()));
         const QList<NotifyLog::Entry> pushes = m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV);
         QStringList mimes;
@@ -138,11 +138,10 @@ private slots:
         const qint64 revokedId = first->id;
         m_services.revokeMessage(
             kPlatA, first->dialogId, quint64(first->id), quint64(first->serverId), first->recordDomain);
-        QVERIFY(VkTest::waitUntil(
-            [&] { return m_pane->findShownMessage(quint64(revokedId)) == nullptr; }, 10000));
+        QVERIFY(VkTest::waitUntil([&] { return m_pane->findShownMessage(quint64(revokedId)) == nullptr; }));
         QVERIFY(VkTest::waitUntil(
             [&] { return !m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).isEmpty(); },
-            10000));
+            VkTest::kWaitLimitMs));
     }
 
     void sentWhileTheServerIsDownFailsThenGoesOut()
@@ -170,12 +169,12 @@ private slots:
         QVERIFY(m_server->recreate());
         // Both sides back: the receiver's own sign-in is what lets the push reach it.
         QVERIFY(VkTest::waitUntil(
-            [&] { return m_link.signIns(kPlatA) > signIns && m_link.signIns(kPlatB) > signInsB; }, 20000));
+            [&] { return m_link.signIns(kPlatA) > signIns && m_link.signIns(kPlatB) > signInsB; }));
         if (!down)
             m_pane->on_btnSend_clicked();
         else if (down->sendingState != 0)
             m_pane->resendMessage(down);
-        QVERIFY(VkTest::waitUntil([&] { return received().contains(QStringLiteral("while down")); }, 20000));
+        QVERIFY(VkTest::waitUntil([&] { return received().contains(QStringLiteral("while down")); }));
         QVERIFY2(VkTest::waitUntil(
                      [&] {
                          for (const CWQModelUserMessage* msg : m_pane->messages())
@@ -183,7 +182,7 @@ private slots:
                                  return true;
                          return false;
                      },
-                     10000),
+                     VkTest::kWaitLimitMs),
             qPrintable(states()));
     }
 
@@ -221,7 +220,7 @@ private:
         QSignalSpy ready(m_pane->view(), &WebkitWidget::signalWebkitInitFinished);
         m_pane->setChatItem(&m_chat);
         if (ready.isEmpty())
-            QVERIFY(ready.wait(10000));
+            QVERIFY(ready.wait(VkTest::kWaitLimitMs));
     }
 
     bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }

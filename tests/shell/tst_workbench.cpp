@@ -52,6 +52,11 @@ private slots:
         QVERIFY2(m_server->start() && m_server->startWeb(), qPrintable(m_server->error()));
         m_platform = SignedInPlatform::start(*m_server);
         QVERIFY(m_platform);
+        // The sign-in's synchronisation fetches the application list: once it is here, no
+        // late answer changes a tab behind a case's back.
+        auto* library = CWQBuilder::instance()->module<CWQModuleReqLibBase>();
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !library->getWorkBenchAppList(m_platform->uPlatId()).isEmpty(); }, 60000));
     }
     void cleanupTestCase()
     {
@@ -113,6 +118,9 @@ private slots:
         CWQShellHooks::instance().startAudioConference = nullptr;
 
         // PMTReport before the organisation has it: the note and the waiting picture.
+        CWQModelWorkBench* report = nullptr;
+        QCOMPARE(tab.findAppItem(WQ::WQDILAOG_TYPE_PMTREPORT, report), 1);
+        report->dialogId.clear();
         QVERIFY(tab.selectAppRow(1));
         QVERIFY(!page->_btnWorkStart->isVisible());
         QVERIFY(page->lblworkDevelop->isVisible() && page->_lblWaiting->isVisible());
