@@ -80,6 +80,8 @@ QHBoxLayout* CWQBaseChat::buildPaneForm(
 
     personalName = new CWQLabel(chatTopBg);
     personalName->setObjectName(QStringLiteral("personalName"));
+    // Names are other people's text: never mark-up.
+    personalName->setTextFormat(Qt::PlainText);
     QFont font = personalName->font();
     font.setPointSizeF(9.75);
     personalName->setFont(font);

@@ -134,6 +134,8 @@ public:
 
 signals:
     void signalShowTopToolTip(QString mark);
+    // The conversation row the pane shows changed in place and wants repainting.
+    void rowStateChanged(const QString& dialogId);
 
 public slots:
     void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,

@@ -13,6 +13,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLUserMessageDB.h"
 
 #include <QDragEnterEvent>
@@ -142,7 +143,7 @@ void CWQChatDetailView::detectMention()
     menu->setStyleSheet(
         QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: transparent;}"));
     menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
+    CWQWidgetStyle::setTranslucentWhenComposited(menu);
     connect(menu, &QMenu::aboutToHide, this, &CWQChatDetailView::onAtMemberWidgetHide);
     mentionMenu = menu;
     menu->installEventFilter(this);

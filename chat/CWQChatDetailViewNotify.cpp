@@ -190,7 +190,7 @@ void CWQChatDetailView::markRowFailed(quint64 msgId)
 {
     if (chatItem && chatItem->msgId == msgId) {
         chatItem->sendingState = -2;
-        CWQChatPaneServices::instance()->requestChatItem(chatItem->dialogId);
+        emit rowStateChanged(chatItem->dialogId);
     }
 }
 

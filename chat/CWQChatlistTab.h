@@ -138,6 +138,7 @@ private:
     void endSearch();
     void centreLoading();
     void returnPage(CWQBaseChat* page);
+    CWQBaseChat* watchRowState(CWQBaseChat* page);
 
     QSplitter* splitter = nullptr;
     QWidget* widgetListBg = nullptr;

@@ -12,6 +12,7 @@
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
 #include "records/NoticeRecords.h"
+#include "shell/CWQMainTabWindow.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
 #include <QJsonDocument>
@@ -268,8 +269,11 @@ void CWQChatlistTab::showMainWindow()
 
 void CWQChatlistTab::showChatTab()
 {
-    // The main window owns its tab buttons; it shows this tab when asked by its hook.
-    if (!isVisible())
+    // Inside the main window this tab is one page of its stack: the Chat button's own
+    // handler makes it current (showing it directly would leave the other page visible).
+    if (auto* window = qobject_cast<CWQMainTabWindow*>(CWQChatListServices::instance()->mainWindow()))
+        window->on_tabbtnChat_clicked();
+    else if (isWindow() && !isVisible())
         show();
 }
 

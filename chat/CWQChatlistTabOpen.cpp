@@ -1,6 +1,7 @@
 #include "chat/CWQChatlistTab.h"
 
 #include "chat/CWQBaseChat.h"
+#include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQPersonalChat.h"
@@ -123,17 +124,33 @@ CWQBaseChat* CWQChatlistTab::createChatWindow(CWQChatListItem* record, int row)
             removeChatItem(record, row);
             return nullptr;
         }
-        return new CWQPersonalChat(record);
+        return watchRowState(new CWQPersonalChat(record));
     case 3:
     case 4:
         if (record->searchName == QLatin1String("QINGJIAGUANLI"))
             CWQChatListServices::workAppDialogs().insert(record->dialogId, -9);
         else if (record->searchName == QLatin1String("HUIYISHIYUDING"))
             CWQChatListServices::workAppDialogs().insert(record->dialogId, -11);
-        return new CWQSpokenChat(record);
+        return watchRowState(new CWQSpokenChat(record));
     default:
-        return new CWQPersonalChat(record);
+        return watchRowState(new CWQPersonalChat(record));
     }
+}
+
+CWQBaseChat* CWQChatlistTab::watchRowState(CWQBaseChat* page)
+{
+    // The pane changes the row it shows in place (a failed upload); the row is painted
+    // from that record, not read again from the store, which does not hold the state.
+    if (auto* pane = qobject_cast<CWQChatDetailView*>(page->chatPane()))
+        connect(pane, &CWQChatDetailView::rowStateChanged, this, [this](const QString& dialogId) {
+            CWQChatListItem* record = nullptr;
+            const int row = findChatRow(dialogId, &record);
+            if (row < 0)
+                return;
+            record->changeMask |= CWQChatListItem::UnreadChanged;
+            refreshRow(record, row);
+        });
+    return page;
 }
 
 CWQBaseChat* CWQChatlistTab::findChatWindow(const CWQModelChatItem* record) const

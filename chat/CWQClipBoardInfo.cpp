@@ -40,17 +40,18 @@ void CWQClipBoardInfo::getClipBoardInfo()
     const QMimeData* data = mime();
     if (!data)
         return;
+    // What the user copied may be private: the log gets its kinds and sizes, never its content.
     qCDebug(lcChat) << "listFormats:" << data->formats();
     if (data->hasImage())
         qCDebug(lcChat) << "has hasImage";
     if (data->hasHtml())
-        qCDebug(lcChat) << "has hasHtml:" << data->html();
+        qCDebug(lcChat) << "has hasHtml, characters:" << data->html().size();
     if (data->hasText())
-        qCDebug(lcChat) << "has hasText:" << data->text();
-    for (const QUrl& url : data->urls())
-        qCDebug(lcChat) << "has hasUrls:" << url.toString();
+        qCDebug(lcChat) << "has hasText, characters:" << data->text().size();
+    if (data->hasUrls())
+        qCDebug(lcChat) << "has hasUrls:" << data->urls().size();
     if (data->hasColor())
-        qCDebug(lcChat) << "has hasColor:" << data->colorData();
+        qCDebug(lcChat) << "has hasColor";
 }
 
 QString CWQClipBoardInfo::getClipBoardHtmlInfo()

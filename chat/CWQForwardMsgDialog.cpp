@@ -75,6 +75,7 @@ CWQForwardItemWidget::CWQForwardItemWidget(QWidget* parent)
     m_head->setFixedSize(scaledPixels(30), scaledPixels(30));
     m_head->setOption(CWQButtonImage::OptPassive, true);
     m_name->setObjectName(QStringLiteral("lblForwardChatItemName"));
+    m_name->setTextFormat(Qt::PlainText);
     m_name->m_elideMode = Qt::ElideRight;
     m_name->setMaximumWidth(scaledPixels(230));
     m_name->setFont(rowFont(11.25));

@@ -2,6 +2,7 @@
 
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQGongHaoButton.h"
+#include "chat/MsgHtml.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QUrl>
 
 CWQSpokenChat::CWQSpokenChat(CWQModelChatItem* record)
 {
@@ -125,6 +127,15 @@ void CWQSpokenChat::onMenuTriggered(QAction* action)
     onBtnClicked(type, data, flag);
 }
 
+void CWQSpokenChat::openView(CWQChatListServices* services, const QString& address, int flag)
+{
+    // A menu entry is the account's own text: it follows the rule of the page's web links.
+    const quint64 uPlatId = services->currentUPlatId();
+    const int allowed = MsgHtml::allowedOpenFlag(uPlatId, QUrl(address), flag * 100);
+    if (allowed >= 0)
+        services->openWebPage(uPlatId, allowed, address);
+}
+
 void CWQSpokenChat::onBtnClicked(const QString& sType, const QString& sData, int flag)
 {
     CWQChatListServices* services = CWQChatListServices::instance();
@@ -132,7 +143,7 @@ void CWQSpokenChat::onBtnClicked(const QString& sType, const QString& sData, int
         services->sendGongHaoAccountClickEvent(services->currentUPlatId(), accountLoginName,
             CWQSettingsGlobal::instance()->getLoginMobile(), sData);
     else if (sType == QLatin1String("view"))
-        services->openWebPage(services->currentUPlatId(), flag * 100, sData);
+        openView(services, sData, flag);
     else if (sType == QLatin1String("input"))
         services->openFeedback();
 }

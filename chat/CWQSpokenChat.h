@@ -6,6 +6,7 @@
 
 #include <QVariantMap>
 
+class CWQChatListServices;
 class QAction;
 
 // The page of a public account: the pane under a top bar that carries the account's menu,
@@ -33,6 +34,7 @@ private:
     void loadMenu();
     void addMenuButton(const QVariantMap& entry);
     void clearMenu();
+    static void openView(CWQChatListServices* services, const QString& address, int flag);
     static void actionOf(const QVariantMap& entry, QString* type, QString* data, int* flag);
 
     QWidget* spokenChatToolWidget = nullptr;

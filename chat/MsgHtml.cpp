@@ -109,6 +109,16 @@ QString MsgHtml::isolate(const QString& text)
     return text.isEmpty() ? QString() : QStringLiteral("<bdi>") + escape(text) + QStringLiteral("</bdi>");
 }
 
+QString MsgHtml::fillIsolated(const QString& root)
+{
+    // innerHTML of an element parses with that element as the context: what it holds
+    // cannot close or reopen anything outside it.
+    return QStringLiteral("(function(r){var n=r.querySelectorAll('span[data-html]');"
+                          "for(var i=0;i<n.length;i++){n[i].innerHTML=n[i].getAttribute('data-html');"
+                          "n[i].removeAttribute('data-html');}})(%1);")
+        .arg(root);
+}
+
 QString MsgHtml::queryValue(const QString& text)
 {
     return escape(QString::fromLatin1(QUrl::toPercentEncoding(text)));

@@ -34,6 +34,9 @@ QString tokenFree(const QString& html);
 // Text as an isolated run (names, file names): escaped, wrapped so that direction marks
 // inside it cannot reorder the text around it.
 QString isolate(const QString& text);
+// A script statement that parses each isolated placeholder (MsgHtmlSanitizer::isolated)
+// under the element the script variable root names into its own span.
+QString fillIsolated(const QString& root);
 // A query value of a custom:// link: percent-encoded, then escaped for the attribute.
 QString queryValue(const QString& text);
 // An address that another person or a server wrote, for an href: http, https and mailto

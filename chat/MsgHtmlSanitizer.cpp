@@ -240,3 +240,12 @@ QString MsgHtmlSanitizer::clean(const QString& html)
         out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
     return out;
 }
+
+QString MsgHtmlSanitizer::isolated(const QString& html)
+{
+    const QString cleaned = clean(html);
+    if (cleaned.isEmpty())
+        return QString();
+    return QStringLiteral("<span class=\"isolatedHtml\" data-html=\"%1\"></span>")
+        .arg(MsgHtml::escape(cleaned));
+}

@@ -10,4 +10,9 @@
 class MsgHtmlSanitizer {
 public:
     static QString clean(const QString& html);
+    // The cleaned html as a placeholder for a template: an empty span whose attribute
+    // carries it. The page parses it into that span alone (MsgHtml::fillIsolated), so no
+    // parser rule (an inner li closing an open div, a formatting element reopened after
+    // its parent closed) can carry it out of its bubble, whatever its tag balance.
+    static QString isolated(const QString& html);
 };

@@ -194,10 +194,10 @@ void MsgShowWidget::insertMsgBefore(
     if (beforeMsgId == 0) {
         appendHtml(html, true);
     } else {
-        runBubbleEdit(
-            QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%1';"
-                           "document.getElementById('id_body').insertBefore(objDiv.firstElementChild, "
-                           "document.getElementById('%2'));objDiv=null;"),
+        runBubbleEdit(QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%1';")
+                + MsgHtml::fillIsolated(QStringLiteral("objDiv"))
+                + QStringLiteral("document.getElementById('id_body').insertBefore(objDiv.firstElementChild, "
+                                 "document.getElementById('%2'));objDiv=null;"),
             html, beforeMsgId);
     }
     if (scrollToEnd)
@@ -206,9 +206,10 @@ void MsgShowWidget::insertMsgBefore(
 
 void MsgShowWidget::replaceMsg(MsgShowItem& item, quint64 msgId, const CWQModelChatItem* chat)
 {
-    runBubbleEdit(QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%1';"
-                                 "document.getElementById('id_body').replaceChild(objDiv.firstElementChild, "
-                                 "document.getElementById('%2'));objDiv=null;"),
+    runBubbleEdit(QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%1';")
+            + MsgHtml::fillIsolated(QStringLiteral("objDiv"))
+            + QStringLiteral("document.getElementById('id_body').replaceChild(objDiv.firstElementChild, "
+                             "document.getElementById('%2'));objDiv=null;"),
         buildMsgHtml(item, chat), msgId);
 }
 

@@ -61,7 +61,7 @@ QString MsgShowWidget::buildRichMediaHtml(const QVariantList& articles, const QV
     html.replace(QLatin1String("@image@"), MsgHtml::escape(image));
     html.replace(QLatin1String("@link@"), articleLink(first, info));
     html.replace(QLatin1String("@content@"),
-        MsgHtml::tokenFree(MsgHtmlSanitizer::clean(first.value(QStringLiteral("summary")).toString())));
+        MsgHtmlSanitizer::isolated(first.value(QStringLiteral("summary")).toString()));
     html.replace(QLatin1String("@singleCacheMsgTime@"), QString());
 
     for (int i = 1; i < articles.size(); ++i) {
@@ -133,5 +133,5 @@ QString MsgShowWidget::buildPublicMsgHtml(const MsgShowItem& item, bool noHead)
     html.replace(QLatin1String("@name@"), MsgHtml::isolate(value("name")));
     html.replace(QLatin1String("@position@"), MsgHtml::isolate(value("position")));
     html.replace(QLatin1String("@description@"), MsgHtml::isolate(value("description")));
-    return html.replace(QLatin1String("@content@"), MsgHtml::tokenFree(MsgHtmlSanitizer::clean(content)));
+    return html.replace(QLatin1String("@content@"), MsgHtmlSanitizer::isolated(content));
 }

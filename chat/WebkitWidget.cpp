@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebHitTestResult>
@@ -180,6 +182,23 @@ void WebkitWidget::onWebViewSelectAll() { }
 void WebkitWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+}
+
+void WebkitWidget::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        endWhenShown = atEnd();
+    QWidget::hideEvent(event);
+}
+
+void WebkitWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || !endWhenShown)
+        return;
+    endWhenShown = false;
+    // After the layout that showing brings, so the end is the page's real end.
+    QTimer::singleShot(0, this, [this] { scrollToEnd(true); });
 }
 
 bool WebkitWidget::eventFilter(QObject* watched, QEvent* event)

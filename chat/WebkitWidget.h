@@ -85,6 +85,8 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     QVariant runScript(const QString& script) const;
 
@@ -93,6 +95,9 @@ protected:
     int insertCount = 0;
     quint16 wheelTopCount = 1;
     quint16 wheelBottomCount = 1;
+    // Whether the page was at its end when it was hidden: messages that arrive while it
+    // is hidden cannot follow the end, so it goes there when shown again.
+    bool endWhenShown = false;
 
 private:
     void countInsertion();

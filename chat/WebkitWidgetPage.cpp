@@ -13,11 +13,13 @@ const QString kScrollEnd = QStringLiteral("document.body.scrollTop=document.body
 
 QString fragmentScript(bool list)
 {
-    return list ? QStringLiteral(" var strDiv=document.createElement('div');  strDiv.innerHTML='%1'; var "
-                                 "fragment=document.createDocumentFragment(); var "
-                                 "count=strDiv.childElementCount;for(var idx=0;idx<count;idx++) { "
-                                 "fragment.appendChild(strDiv.children[0]);} ")
-                : QStringLiteral(" var content=document.createElement('div');  content.innerHTML='%1'; ");
+    return list ? QStringLiteral(" var strDiv=document.createElement('div');  strDiv.innerHTML='%1'; ")
+            + MsgHtml::fillIsolated(QStringLiteral("strDiv"))
+            + QStringLiteral(" var fragment=document.createDocumentFragment(); var "
+                             "count=strDiv.childElementCount;for(var idx=0;idx<count;idx++) { "
+                             "fragment.appendChild(strDiv.children[0]);} ")
+                : QStringLiteral(" var content=document.createElement('div');  content.innerHTML='%1'; ")
+            + MsgHtml::fillIsolated(QStringLiteral("content"));
 }
 
 } // namespace
@@ -111,9 +113,12 @@ void WebkitWidget::setElementHtml(const QString& elementId, const QString& html,
     id.remove(QLatin1Char('#'));
     QString classes = className;
     classes.replace(QLatin1Char('.'), QLatin1Char(' '));
-    const QString script = classes.isEmpty()
-        ? QStringLiteral("document.getElementById('%1')%2.innerHTML='%3'")
-        : QStringLiteral("document.getElementById('%1').getElementsByClassName('%2')[0].innerHTML='%3'");
+    const QString script
+        = (classes.isEmpty() ? QStringLiteral("var target=document.getElementById('%1')%2;")
+                             : QStringLiteral(
+                                 "var target=document.getElementById('%1').getElementsByClassName('%2')[0];"))
+        + QStringLiteral("target.innerHTML='%3';") + MsgHtml::fillIsolated(QStringLiteral("target"))
+        + QStringLiteral("target=null;");
     runScript(MsgHtml::fill(script,
         { MsgHtml::scriptLiteral(id), MsgHtml::scriptLiteral(classes), MsgHtml::scriptLiteral(html) }));
     if (atEnd())

@@ -70,6 +70,18 @@ bool CMyServer::listen(const QString& name)
     return true;
 }
 
+void CMyServer::close()
+{
+    // A message still arriving is dropped whole, never delivered in part.
+    for (QLocalSocket* socket : m_pending.keys()) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+    m_pending.clear();
+    delete m_server;
+    m_server = nullptr;
+}
+
 bool CMyServer::isHandOverMessage(const QString& message)
 {
     if (!message.startsWith(kPrefix))

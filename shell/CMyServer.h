@@ -23,6 +23,8 @@ public:
 
     // False when another process serves the name; otherwise listens and returns true.
     bool listen(const QString& name);
+    // Stops serving and removes the socket; pending connections are dropped.
+    void close();
     // True when a connection to the name succeeds within kProbeWaitMs.
     static bool isRunning(const QString& name);
     // The socket of a name: "<runtime folder>/<name>".

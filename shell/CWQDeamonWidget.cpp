@@ -66,7 +66,6 @@ CWQDeamonWidget::CWQDeamonWidget()
 
     createTrayMenu();
 
-    m_server.listen(kInstanceServerName);
     connect(&m_server, &CMyServer::newMessage, this, &CWQDeamonWidget::onReceiveWeb);
 
     createHotKeys();
@@ -309,9 +308,20 @@ void CWQDeamonWidget::onLoadOk(qulonglong uPlatId, int statCode)
         closeLoginWindowQuietly();
 }
 
+void CWQDeamonWidget::storeMainWindowPlace()
+{
+    const QRect geometry = m_mainWindow->geometry();
+    CWQSettingsGlobal::instance()->setMainWinAttr(
+        QVariantMap { { QStringLiteral("x"), geometry.x() }, { QStringLiteral("y"), geometry.y() },
+            { QStringLiteral("width"), geometry.width() }, { QStringLiteral("height"), geometry.height() },
+            { QStringLiteral("visibility"), int(m_mainWindow->windowState()) } });
+}
+
 void CWQDeamonWidget::returnToSignIn(const QString& reason)
 {
     if (m_mainWindow) {
+        if (CWQSettingsGlobal::instance()->isMainWinPosInit())
+            storeMainWindowPlace();
         restoreHookedWindow();
         m_mainWindow->hide();
         m_mainWindow->deleteLater();
@@ -380,13 +390,10 @@ void CWQDeamonWidget::showMainWindow()
 
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     const bool attributesStored = settings->isMainWinPosInit();
-    if (attributesStored && current) {
-        const QRect geometry = current->geometry();
-        settings->setMainWinAttr(QVariantMap { { QStringLiteral("x"), geometry.x() },
-            { QStringLiteral("y"), geometry.y() }, { QStringLiteral("width"), geometry.width() },
-            { QStringLiteral("height"), geometry.height() },
-            { QStringLiteral("visibility"), int(current->windowState()) } });
-    }
+    // Only a main window's place is the main window's: after a sign-out the current window
+    // is the sign-in window, and the place was kept when the main window went.
+    if (attributesStored && m_mainWindow)
+        storeMainWindowPlace();
     restoreHookedWindow();
     if (m_pictureShowDialog)
         m_pictureShowDialog->close();
@@ -504,6 +511,9 @@ void CWQDeamonWidget::cleanup()
         delete m_trayIcon;
         m_trayIcon = nullptr;
     }
+    // The socket goes before the lock: a start that takes the lock then finds no socket
+    // of ours in the way and serves its own.
+    m_server.close();
     m_instanceMutex.release();
     delete m_pictureShowDialog;
     m_pictureShowDialog = nullptr;

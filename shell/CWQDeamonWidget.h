@@ -137,6 +137,7 @@ private:
     void notify(WQNR::NOTIFY_TYPE type);
     void onLoadOk(qulonglong uPlatId, int statCode);
     void closeLoginWindowQuietly();
+    void storeMainWindowPlace();
     void showMessage(const QString& text);
     void startMainTimers();
     void restoreHookedWindow();

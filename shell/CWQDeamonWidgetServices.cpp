@@ -56,6 +56,8 @@ bool CWQDeamonWidget::startUp()
         // Without a lock file the client still runs; only the single-instance guard is lost.
         qCWarning(lcShell) << "single-instance lock unavailable:" << m_instanceMutex.errorString();
     }
+    // Served only by the lock's holder, from after it took the lock.
+    m_server.listen(kInstanceServerName);
     m_login = new CWQLogin(nullptr, 0);
     m_login->switchLoginPage(
         CWQSettingsGlobal::instance()->getLoginType() == CWQSettingsGlobal::LOGIN_TYPE_QRCODE);

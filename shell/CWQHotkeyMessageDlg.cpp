@@ -270,6 +270,19 @@ CWQHotkeyMessageDlg::CWQHotkeyMessageDlg()
     sized(btnOpenVokara, "btnOpenVokara", 2);
     btnRestoreDefault = new QPushButton(tr("Restore default settings"), layoutWidget);
     sized(btnRestoreDefault, "btnRestoreDefault", 3);
+    auto failure = [&](const char* name, int row) {
+        auto* widget
+            = new QLabel(tr("Could not be registered: another program may hold this key"), layoutWidget);
+        widget->setObjectName(QLatin1String(name));
+        widget->setFont(font);
+        widget->setWordWrap(true);
+        widget->setStyleSheet(QStringLiteral("color:#e5484d;"));
+        widget->hide();
+        gridLayout->addWidget(widget, row, 2);
+        return widget;
+    };
+    lblInterceptScreenFailed = failure("lblInterceptScreenFailed", 1);
+    lblOpenVokaraFailed = failure("lblOpenVokaraFailed", 2);
     for (QPushButton* button : { btnInterceptScreen, btnOpenVokara, btnRestoreDefault })
         button->setAutoDefault(false);
     QMetaObject::connectSlotsByName(this);
@@ -349,12 +362,12 @@ void CWQHotkeyMessageDlg::onMsgBoxBtnClicked(int index, int btnType, const QStri
     if (index == kCaptureKey) {
         btnInterceptScreen->setText(hotkey);
         settings->setInterceptScreenShortcut(hotkey);
-        CWQDeamonWidget::instance()->setScreenShotcut();
+        lblInterceptScreenFailed->setVisible(!CWQDeamonWidget::instance()->setScreenShotcut());
         notify(WQNR::NOTIFY_REFRESH_SCREENCAPTURE, hotkey);
     } else if (index == kOpenKey) {
         btnOpenVokara->setText(hotkey);
         settings->setOpenVokaraShortcut(hotkey);
-        CWQDeamonWidget::instance()->setOpenShotcut();
+        lblOpenVokaraFailed->setVisible(!CWQDeamonWidget::instance()->setOpenShotcut());
     }
 }
 
@@ -366,8 +379,8 @@ void CWQHotkeyMessageDlg::on_btnRestoreDefault_clicked()
     btnOpenVokara->setText(QStringLiteral("Ctrl+Shift+W"));
     settings->setInterceptScreenShortcut(btnInterceptScreen->text());
     settings->setOpenVokaraShortcut(btnOpenVokara->text());
-    CWQDeamonWidget::instance()->setScreenShotcut();
-    CWQDeamonWidget::instance()->setOpenShotcut();
+    lblInterceptScreenFailed->setVisible(!CWQDeamonWidget::instance()->setScreenShotcut());
+    lblOpenVokaraFailed->setVisible(!CWQDeamonWidget::instance()->setOpenShotcut());
     notify(WQNR::NOTIFY_REFRESH_ENTER_ITEM, QString());
     notify(WQNR::NOTIFY_REFRESH_SCREENCAPTURE, btnInterceptScreen->text());
 }

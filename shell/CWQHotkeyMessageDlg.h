@@ -57,6 +57,9 @@ public:
     QPushButton* btnInterceptScreen = nullptr;
     QPushButton* btnOpenVokara = nullptr;
     QPushButton* btnRestoreDefault = nullptr;
+    // Beside each hot-key button: shown while the system refused to register that key.
+    QLabel* lblInterceptScreenFailed = nullptr;
+    QLabel* lblOpenVokaraFailed = nullptr;
 
 public slots:
     void on_btnOpenVokara_clicked();

@@ -15,6 +15,7 @@
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidget.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLOrganizaionDB.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -133,10 +135,13 @@ void CWQMainTabWindow::adoptChatlistWidgets()
         if (!widget)
             return;
         const QSize size = widget->size();
+        // A part its owner hid (a badge at 0) stays hidden in its new place.
+        const bool hiddenByOwner = widget->testAttribute(Qt::WA_WState_ExplicitShowHide)
+            && widget->testAttribute(Qt::WA_WState_Hidden);
         widget->setParent(parent);
         widget->setFixedSize(size);
         widget->move(x, y);
-        widget->show();
+        widget->setVisible(!hiddenByOwner);
     };
     place(m_chatParts.unreadBadge, ui->tabbtnChat, scaledPixels(40), scaledPixels(12));
     place(m_chatParts.invitationBadge, ui->tabbtnOrg, scaledPixels(40), scaledPixels(12));
@@ -204,7 +209,7 @@ void CWQMainTabWindow::on_tabbtnCreateGroup_clicked(QWidget* anchor)
         anchor = ui->tabbtnCreateGroup;
     QMenu menu(this);
     menu.setWindowFlags(menu.windowFlags() | Qt::FramelessWindowHint);
-    menu.setAttribute(Qt::WA_TranslucentBackground);
+    CWQWidgetStyle::setTranslucentWhenComposited(&menu);
     QFont font = menu.font();
     font.setPointSizeF(9.75);
     menu.setFont(font);
@@ -332,7 +337,7 @@ void CWQMainTabWindow::onBtnCloseClicked()
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     if (settings->isAlertWhenClose()) {
         CWQCloseConfirmDlg confirm;
-        connect(&confirm, &CWQCloseConfirmDlg::msgMainWindowHide, this, &QWidget::hide);
+        connect(&confirm, &CWQCloseConfirmDlg::msgMainWindowHide, this, &CWQMainTabWindow::putAway);
         confirm.exec();
         return;
     }
@@ -341,5 +346,13 @@ void CWQMainTabWindow::onBtnCloseClicked()
             CWQDeamonWidget::instance(), &CWQDeamonWidget::onMenuExit, Qt::QueuedConnection);
         return;
     }
-    hide();
+    putAway();
+}
+
+void CWQMainTabWindow::putAway()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
 }

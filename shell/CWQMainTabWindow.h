@@ -53,6 +53,10 @@ public slots:
     void onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString& statDesc);
     void onBtnCloseClicked() override;
 
+protected:
+    // Into the tray; without a tray on the desktop it minimises, so the task bar brings it back.
+    void putAway() override;
+
 private:
     void applyOwnCard(const CWQModelCard& card);
     void setDefaultHeadPicture();

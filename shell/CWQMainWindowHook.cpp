@@ -1,7 +1,6 @@
 #include "shell/CWQMainWindowHook.h"
 
 #include "core/CWQSettingsGlobal.h"
-#include "platform/desktop/NativeWindow.h"
 
 #include <QMouseEvent>
 #include <QScreen>
@@ -102,19 +101,17 @@ bool CWQMainWindowHook::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_widget)
         return false;
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+    // A press on the caption goes on to the window's own drag, which hands the move to the
+    // window manager where there is one and follows the cursor by hand otherwise.
+    if (event->type() != QEvent::MouseButtonDblClick)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton
         || hitTest(mouse->pos(), m_widget->width(), m_titleHeight) != HitCaption)
         return false;
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        if (m_widget->isMaximized())
-            m_widget->showNormal();
-        else
-            m_widget->showMaximized();
-    } else {
-        NativeWindow::startMove(m_window);
-    }
+    if (m_widget->isMaximized())
+        m_widget->showNormal();
+    else
+        m_widget->showMaximized();
     return true;
 }

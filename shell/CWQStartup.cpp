@@ -213,12 +213,15 @@ int CWQStartup::run(int argc, char** argv)
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     settings->load();
     const QString dataFolder = settings->getAppPath();
-    // A second start only hands over and ends: the running client's logs are its own.
-    if (!InstanceLock::isHeldElsewhere(CWQDeamonWidget::kInstanceMutexName))
+    // A second start only hands over and ends: the running client's logs are its own, and
+    // the second start's lines go to the standard error output.
+    const bool secondStart = InstanceLock::isHeldElsewhere(CWQDeamonWidget::kInstanceMutexName);
+    if (!secondStart)
         removePreviousLogs(dataFolder);
     const QString programFolder = QCoreApplication::applicationDirPath();
     CWQCrashReport::bindDumpLibrary(programFolder, dataFolder);
-    CWQLogHandler::install(dataFolder + QStringLiteral("/vokara.log"));
+    if (!secondStart)
+        CWQLogHandler::install(dataFolder + QStringLiteral("/vokara.log"));
     CWQCrashReport::installSignalHandlers(dataFolder);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     logScreenFacts(programFolder);

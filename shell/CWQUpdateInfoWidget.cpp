@@ -93,7 +93,8 @@ CWQUpdateInfoWidget::~CWQUpdateInfoWidget() = default;
 void CWQUpdateInfoWidget::updateInfoText()
 {
     lblVerNew->setText(tr("New version found ") + versionMajor);
-    txtUpdateInfo->setText(desc);
+    // The server's text is shown as it stands, never as mark-up.
+    txtUpdateInfo->setPlainText(desc);
 }
 
 void CWQUpdateInfoWidget::on_btnUpdateInfoOK_clicked()

@@ -1,8 +1,12 @@
 #include "platform/desktop/NativeWindow.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 void NativeWindow::flash(QWidget* window)
 {
@@ -56,4 +60,27 @@ bool NativeWindow::startMove(QWindow* window)
 bool NativeWindow::startResize(QWindow* window, Qt::Edges edges)
 {
     return window && window->startSystemResize(edges);
+}
+
+bool NativeWindow::hasCompositor()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(screen);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_selection_owner_reply_t* owner
+                = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_WINDOW_NONE;
+            std::free(owner);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
 }

@@ -20,5 +20,8 @@ void setStaysOnTop(QWidget* window, bool onTop);
 // Lets the window manager move the window as if its caption were dragged.
 bool startMove(QWindow* window);
 bool startResize(QWindow* window, Qt::Edges edges);
+// True when a compositing manager runs on the X display of DISPLAY (it owns the selection
+// _NET_WM_CM_S<screen>): only then do translucent window pixels blend with what lies below.
+bool hasCompositor();
 
 } // namespace NativeWindow

@@ -1,12 +1,14 @@
 #include "shell/widgets/CWQMenuNoShadow.h"
 
+#include "shell/widgets/CWQWidgetStyle.h"
+
 CWQMenuNoShadow::CWQMenuNoShadow(QWidget* parent)
     : QMenu(parent)
 {
     setStyleSheet(
         QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: transparent;}"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    CWQWidgetStyle::setTranslucentWhenComposited(this);
 }
 
 CWQMenuNoShadow::~CWQMenuNoShadow() = default;

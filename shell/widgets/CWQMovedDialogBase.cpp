@@ -2,7 +2,9 @@
 
 #include "core/CWQSettingsGlobal.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -22,6 +24,49 @@ CWQMovedDialogBase::CWQMovedDialogBase(QWidget* parent, Qt::WindowFlags flags)
 }
 
 CWQMovedDialogBase::~CWQMovedDialogBase() = default;
+
+QWidget* CWQMovedDialogBase::ownerWindow() const
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != this && active->isVisible())
+        return active;
+    QWidget* largest = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget == this || !widget->isVisible() || widget->isMinimized()
+            || (type != Qt::Window && type != Qt::Dialog))
+            continue;
+        const QSize size = widget->frameGeometry().size();
+        if (!largest || size.width() * size.height() > largest->width() * largest->height())
+            largest = widget;
+    }
+    return largest;
+}
+
+void CWQMovedDialogBase::setVisible(bool visible)
+{
+    if (visible && !parentWidget() && !testAttribute(Qt::WA_Moved) && !isVisible()) {
+        if (QWidget* owner = ownerWindow()) {
+            ensurePolished();
+            QRect target(QPoint(), testAttribute(Qt::WA_Resized) ? size() : sizeHint());
+            target.moveCenter(owner->frameGeometry().center());
+            // Whole on the owner's screen where it fits.
+            if (const QScreen* screen = owner->screen()) {
+                const QRect screenArea = screen->availableGeometry();
+                target.moveLeft(
+                    qMax(screenArea.left(), qMin(target.left(), screenArea.right() - target.width() + 1)));
+                target.moveTop(
+                    qMax(screenArea.top(), qMin(target.top(), screenArea.bottom() - target.height() + 1)));
+            }
+            move(target.topLeft());
+            // The window manager keeps a transient window above its owner.
+            winId();
+            if (windowHandle() && owner->windowHandle())
+                windowHandle()->setTransientParent(owner->windowHandle());
+        }
+    }
+    QDialog::setVisible(visible);
+}
 
 bool CWQMovedDialogBase::event(QEvent* event)
 {

@@ -14,6 +14,10 @@ public:
     explicit CWQMovedDialogBase(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~CWQMovedDialogBase() override;
 
+    // A dialog without a parent opens over the window the user works in (the active one,
+    // else the largest shown), not at the screen centre, and stays above it.
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -32,6 +36,7 @@ protected:
     bool m_movable : 1;
 
 private:
+    QWidget* ownerWindow() const;
     void updateEdgeCursor(const QPoint& pos);
     void resizeByHand(const QPoint& delta);
 

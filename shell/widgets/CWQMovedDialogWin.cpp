@@ -180,11 +180,16 @@ void CWQMovedDialogWin::keyPressEvent(QKeyEvent* event)
         if (m_escapeCloses)
             close();
         else
-            hide();
+            putAway();
         return;
     }
     // Return and Enter included: the frame never presses a default button.
     event->ignore();
+}
+
+void CWQMovedDialogWin::putAway()
+{
+    hide();
 }
 
 void CWQMovedDialogWin::placeTitleButtons(int width)

@@ -62,6 +62,9 @@ protected:
     void changeEvent(QEvent* event) override;
     bool isUserResizable() const override;
 
+    // What Escape does when it does not close the window: hides it.
+    virtual void putAway();
+
     // A change of the window's size state: 0 restored, 1 minimised, 2 maximised;
     // width is the window's width after it.
     void handleSizeType(int type, int width);

@@ -1,6 +1,10 @@
 #include "shell/widgets/CWQWidgetStyle.h"
 
+#include "platform/desktop/NativeWindow.h"
+
 #include <QFile>
+#include <QGuiApplication>
+#include <QWidget>
 
 static void registerWidgetResources()
 {
@@ -20,4 +24,12 @@ QString CWQWidgetStyle::styleSheet()
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+void CWQWidgetStyle::setTranslucentWhenComposited(QWidget* popup)
+{
+    const QString platform = QGuiApplication::platformName();
+    const bool composited = platform.startsWith(QLatin1String("wayland"))
+        || (platform == QLatin1String("xcb") && NativeWindow::hasCompositor());
+    popup->setAttribute(Qt::WA_TranslucentBackground, composited);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The compiled-in pictures and style-sheet rules of the common widgets.
 class CWQWidgetStyle {
 public:
@@ -11,4 +13,7 @@ public:
     // The rules for the frames, title buttons and small buttons, for the
     // application style sheet to take in.
     static QString styleSheet();
+    // Gives a pop-up with rounded or shadowed edges a translucent background where the
+    // display blends it (a compositor runs); elsewhere those pixels would show black.
+    static void setTranslucentWhenComposited(QWidget* popup);
 };

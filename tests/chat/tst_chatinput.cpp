@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGridLayout>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -94,6 +95,28 @@ private slots:
         CWQClipBoardInfo::instance()->getImagePath(found);
         QCOMPARE(found.size(), 2);
         QCOMPARE(found.first(), qMakePair(QStringLiteral("file://") + secret, 0));
+    }
+
+    // Ctrl+Alt+K lists what the clipboard holds for a support case, never what it says.
+    void clipboardReportLeavesTheContentOut()
+    {
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<b>secret-html</b>"));
+        data->setText(QStringLiteral("secret-text"));
+        data->setUrls({ QUrl(QStringLiteral("https://secret-url.test/")) });
+        QApplication::clipboard()->setMimeData(data);
+        static QStringList lines;
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("vokara.chat.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+        CWQChatEdit edit;
+        QTest::keyClick(&edit, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(
+            !lines.join(QLatin1Char('\n')).contains(QLatin1String("secret")), qPrintable(lines.join('\n')));
     }
 
     void pastedHtmlGivesAtMostNineServerPictures()

@@ -3,23 +3,39 @@
 #include "ChatListTestSupport.h"
 
 #include "chat/CWQBaseChat.h"
+#include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatItemDelegate.h"
 #include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatPaneServices.h"
+#include "chat/CWQChatSubsystem.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQGongHaoButton.h"
 #include "chat/CWQPersonalChat.h"
 #include "chat/CWQSpokenChat.h"
+#include "chat/MsgShowWidget.h"
 
+#include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
+#include "shell/CWQMainTabForms.h"
+#include "shell/CWQMainTabWindow.h"
+#include "shell/widgets/CWQButtonBase.h"
+#include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 #include "tests/support/VkTest.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +75,38 @@ QAction* menuAction(QMenu* menu, const QString& text)
             return action;
     return nullptr;
 }
+
+// The pane's road to the modules as far as a send with one picture goes; a row is read
+// again through the list, as the program's own services do.
+class UploadPaneServices : public CWQChatPaneServices {
+public:
+    QList<CWQModelResourceInfo> posted;
+    quint64 currentPlatId() override { return kPlat; }
+    bool isOnline(quint64) override { return true; }
+    quint64 sendMessage(quint64, CWQModelUserMessage* message, int) override
+    {
+        const quint64 id = 500 + quint64(++sent);
+        message->id = qint64(id);
+        delete message;
+        return id;
+    }
+    bool generateResInfo(const QString& path, CWQModelResourceInfo& info) override
+    {
+        info.fileName = QFileInfo(path).fileName();
+        info.size = QFileInfo(path).size();
+        info.mimeType = QStringLiteral("image/png");
+        info.resourceId = QStringLiteral("res-") + info.fileName;
+        return true;
+    }
+    void postResource(quint64, const CWQModelResourceInfo& info) override { posted.append(info); }
+    void requestChatItem(const QString& dialogId) override
+    {
+        CWQChatlistTab::requestChatItem(dialogId, false);
+    }
+
+private:
+    int sent = 0;
+};
 
 } // namespace
 
@@ -168,6 +216,89 @@ private slots:
         tab->openChatRow(3, false);
         tab->selectAdjacentChat(true);
         QCOMPARE(tab->currentChatRow(), 3);
+    }
+
+    void failedUploadMarksItsRow()
+    {
+        UploadPaneServices pane;
+        CWQChatPaneServices::install(&pane);
+        auto restore = qScopeGuard([] { CWQChatPaneServices::install(nullptr); });
+        auto tab = makeTab();
+        tab->openChatRow(rowOf(*tab, "bob@a.vk"), false);
+        auto* view = qobject_cast<CWQChatDetailView*>(tab->currentChatPage()->chatPane());
+        QVERIFY(view);
+        // The pane follows uploads once its page has loaded.
+        QSignalSpy loaded(view->view(), &WebkitWidget::signalWebkitInitFinished);
+        if (view->view()->mainFrame()->findFirstElement(QStringLiteral("#id_body")).isNull())
+            QVERIFY(loaded.wait(30000));
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("p.png"));
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(picture));
+        view->addPendingAttachments({ qMakePair(picture, 0) });
+        view->on_btnSend_clicked();
+        QCOMPARE(pane.posted.size(), 1);
+        // The message is the row's last, as the store has it after the send.
+        const quint64 id = quint64(view->messages().last()->id);
+        services->rows[QStringLiteral("bob@a.vk")].msgId = id;
+        tab->requestChatItem(QStringLiteral("bob@a.vk"), false);
+        QCOMPARE(tab->currentChatItem()->msgId, id);
+
+        CWQNotifyCenter::instance()->wqNotifyResource(
+            kPlat, pane.posted.first().resourceId, -1, { { QStringLiteral("x"), 1 } });
+        QTRY_COMPARE(int(view->messages().last()->sendingState), -2);
+        QCoreApplication::processEvents();
+        CWQChatListItem* row = tab->model()->item(rowOf(*tab, "bob@a.vk"));
+        QCOMPARE(int(row->sendingState), -2);
+        QVERIFY(CWQChatItemDelegate::markerText(row).contains(QLatin1String(" ! ")));
+    }
+
+    void namesShowAsText_data()
+    {
+        const QString markup = QStringLiteral("<img src=\"qrc:/images/chat_persional.png\" width=\"331\" "
+                                              "height=\"304\">");
+        QTest::addColumn<int>("dialogType");
+        QTest::addColumn<QString>("storedName");
+        QTest::newRow("person, escaped") << 2 << markup.toHtmlEscaped();
+        QTest::newRow("public account") << 4 << markup;
+    }
+
+    // A name that an escape turns back into mark-up stays its own text in the page header.
+    void namesShowAsText()
+    {
+        QFETCH(int, dialogType);
+        QFETCH(QString, storedName);
+        CWQModelChatItem odd = row(QStringLiteral("odd@a.vk"), storedName, 5000, dialogType);
+        services->rows.insert(odd.dialogId, odd);
+        auto tab = makeTab();
+        tab->openChatRow(rowOf(*tab, "odd@a.vk"), false);
+        auto* name = tab->currentChatPage()->findChild<CWQLabel*>(QStringLiteral("personalName"));
+        QVERIFY(name);
+        QTRY_VERIFY(name->fullText().contains(QLatin1String("<img")));
+        QVERIFY2(name->sizeHint().height() < 60, qPrintable(QString::number(name->sizeHint().height())));
+    }
+
+    // Inside the main window the list is a page of its stack: opening a conversation from
+    // elsewhere turns to the Chat page rather than showing it over the current one.
+    void openingFromAnotherTabTurnsToTheChatPage()
+    {
+        CWQChatSubsystem::install();
+        CWQMainTabWindow window;
+        services->window = &window;
+        window.resize(900, 600);
+        window.show();
+        auto* list = static_cast<CWQChatlistTab*>(window.chatlistTab());
+        // The badges in the window's buttons: shown with a count, hidden at 0.
+        QVERIFY(list->unreadBadge()->isVisible());
+        QVERIFY(!list->invitationBadge()->isVisible());
+        window.on_tabbtnOrg_clicked();
+        QWidget* other = window.ui->stackedWidget->currentWidget();
+        QVERIFY(other != window.chatlistTab());
+        emit CWQNotifyCenter::instance()->notifyRefresh(kPlat, WQNR::NOTIFY_SHOW_DIALOG_DETAIL, 0,
+            QStringLiteral("bob@a.vk"), { { "dialogType", 2 }, { "isVerified", true } });
+        QCOMPARE(window.ui->stackedWidget->currentWidget(), window.chatlistTab());
+        QVERIFY(window.ui->tabbtnChat->isChecked());
+        QVERIFY(!other->isVisible());
+        QCOMPARE(list->currentChatItem()->dialogId, QStringLiteral("bob@a.vk"));
     }
 
     void groupMissingFromTheStoreLosesItsRow()
@@ -481,6 +612,15 @@ private slots:
 
     void publicAccountPageWithItsMenu()
     {
+        // The account's own web server may take the session; other hosts and schemes may not.
+        struct OwnServer : CWQPlatformDirectory {
+            QString getWebBaseUrl(quint64 uPlatId) const override
+            {
+                return uPlatId == kPlat ? QStringLiteral("http://example.test/") : QString();
+            }
+        } ownServer;
+        CWQPlatformDirectory::install(&ownServer);
+        auto restore = qScopeGuard([] { CWQPlatformDirectory::install(nullptr); });
         CWQModelChatItem account = row(QStringLiteral("pa-1@a.vk"), QStringLiteral("Service desk"), 900, 3);
         const QVariantMap definition
             = json("{'errcode':0,'menu':{'button':[ {'name':'Ask','type':'click','key':'ASK_KEY'}, "
@@ -512,6 +652,11 @@ private slots:
         QTest::mouseClick(buttons.at(3), Qt::LeftButton);
         QCOMPARE(services->calls,
             QStringList({ "web:100:http://example.test/a", "feedback", "web:0:http://example.test/b" }));
+        services->calls.clear();
+        page->onBtnClicked(QStringLiteral("view"), QStringLiteral("http://elsewhere.test/a"), 1);
+        page->onBtnClicked(QStringLiteral("view"), QStringLiteral("file:///etc/passwd"), 1);
+        page->onBtnClicked(QStringLiteral("view"), QStringLiteral("javascript:alert(1)"), 0);
+        QCOMPARE(services->calls, QStringList({ "web:0:http://elsewhere.test/a" }));
 
         // A menu answer for another account, or an empty one, changes nothing; this account's rebuilds.
         emit CWQNotifyCenter::instance()->notifyRefresh(kPlat, WQNR::NOTIFY_REFRESH_QUERY_PUBLIC_ACCOUNT_UI,

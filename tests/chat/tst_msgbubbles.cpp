@@ -371,6 +371,30 @@ private slots:
         QCOMPARE(count(*view, root(64) + " .notice_style"), 1);
     }
 
+    // Messages that arrive while the page is hidden (another tab shown) are at its end
+    // when it shows again, as they would have been had it stayed in view.
+    void hiddenPageIsAtItsEndWhenShownAgain()
+    {
+        auto view = loadedView();
+        const CWQModelChatItem person = chat(2);
+        std::vector<std::unique_ptr<CWQModelUserMessage>> kept;
+        auto append = [&](int id) {
+            kept.push_back(message(id, 2, 0, QStringLiteral("line %1").arg(id)));
+            MsgShowItem it = item(kept.back().get());
+            view->appendHtml(view->buildMsgHtml(it, &person), true);
+        };
+        const QString atEnd = QStringLiteral(
+            "document.body.scrollTop + window.innerHeight >= document.body.scrollHeight - 2");
+        for (int id = 1; id <= 30; ++id)
+            append(id);
+        QTRY_VERIFY(js(*view, atEnd).toBool());
+        view->hide();
+        for (int id = 31; id <= 60; ++id)
+            append(id);
+        view->show();
+        QTRY_VERIFY_WITH_TIMEOUT(js(*view, atEnd).toBool(), 10000);
+    }
+
     void editsByBubbleId()
     {
         auto view = loadedView();

@@ -244,6 +244,67 @@ private slots:
         }
     }
 
+    // The page's parser closes an open div at an inner li, which a balance kept by the
+    // sanitizer's own stack does not see; then a formatting element would open outside.
+    void richContentStaysInItsBubble_data()
+    {
+        QTest::addColumn<int>("contentType");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("public message") << int(WQ::MESSAGE_CONTENTTYPE_PUBLICMSG) << "content";
+        QTest::newRow("article summary") << int(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA) << "summary";
+    }
+
+    void richContentStaysInItsBubble()
+    {
+        QFETCH(int, contentType);
+        QFETCH(QString, key);
+        QString hostile;
+        for (int i = 0; i < 5; ++i)
+            hostile += QStringLiteral("<li><div><li></div>");
+        hostile += QStringLiteral("<b style=\"color:red\">fake</b>");
+        auto view = loadedView();
+        const CWQModelChatItem conversation = chat(4);
+        std::vector<std::unique_ptr<CWQModelUserMessage>> messages;
+        auto itemFor = [&](int id) {
+            messages.push_back(message(id, 2, 0, QString()));
+            CWQModelUserMessage& m = *messages.back();
+            m.contentType = contentType;
+            const QVariantMap fields { { "title", "t" }, { "link", "https://x.test/" }, { key, hostile } };
+            if (contentType == WQ::MESSAGE_CONTENTTYPE_PUBLICMSG)
+                m.extraContent = json(fields);
+            else
+                m.cache = json(QVariantList { fields });
+            MsgShowItem it;
+            it.message = &m;
+            view->parseMsgResource(0, it, &m);
+            return it;
+        };
+        // Every b sits in its bubble's content, every bubble keeps its own end part, and the
+        // body holds bubbles only.
+        const QString check = QStringLiteral(
+            "(function(){var body=document.getElementById('id_body'); var out=[];"
+            "for (var i=0;i<body.children.length;i++) if (!body.children[i].classList.contains('cls_msgbox'))"
+            " out.push('outside a bubble: '+body.children[i].outerHTML);"
+            "var bs=body.getElementsByTagName('b');"
+            "for (var i=0;i<bs.length;i++){ var p=bs[i]; while (p && !(p.classList && (p.classList.contains("
+            "'publicContent') || p.classList.contains('singleCacheMsg')))) p=p.parentNode;"
+            " if (!p) out.push('b outside the content'); }"
+            "var boxes=body.getElementsByClassName('cls_msgbox');"
+            "for (var i=0;i<boxes.length;i++) if (!boxes[i].getElementsByClassName('bottomSide').length)"
+            " out.push('bubble lost its end');"
+            "return boxes.length+': '+out.join('; ');})()");
+
+        MsgShowItem single = itemFor(1);
+        view->insertMsgBefore(0, single, &conversation, false);
+        QCOMPARE(js(*view, check).toString(), QStringLiteral("1: "));
+        QVERIFY(text(*view, QStringLiteral("#id_body")).contains(QStringLiteral("fake")));
+
+        view->clearBody();
+        QVector<MsgShowItem> page { itemFor(2), itemFor(3), itemFor(4) };
+        view->prependMsgs(page, &conversation);
+        QCOMPARE(js(*view, check).toString(), QStringLiteral("3: "));
+    }
+
     void sanitizer_data()
     {
         QTest::addColumn<QString>("input");

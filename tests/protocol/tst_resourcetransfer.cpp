@@ -18,6 +18,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QImage>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -126,6 +127,8 @@ private slots:
     void existingTargets();
     void idleConnectionRebindsForNextTask();
     void urlPictureJob();
+    void uploadedPictureComesInItsShownSizes_data();
+    void uploadedPictureComesInItsShownSizes();
 
 private:
     CWQResourcePostTask* postTask(const QString& resId, const QString& path, qint64 size);
@@ -616,3 +619,49 @@ void TestResourceTransfer::urlPictureJob()
 
 VK_TEST_MAIN(TestResourceTransfer)
 #include "tst_resourcetransfer.moc"
+
+void TestResourceTransfer::uploadedPictureComesInItsShownSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("at200");
+    QTest::addColumn<QSize>("at96");
+    QTest::newRow("wide png") << QSize(400, 300) << QByteArray("png") << QSize(200, 150) << QSize(96, 72);
+    QTest::newRow("tall jpeg") << QSize(120, 480) << QByteArray("jpg") << QSize(50, 200) << QSize(24, 96);
+    QTest::newRow("small: never enlarged")
+        << QSize(24, 24) << QByteArray("png") << QSize(24, 24) << QSize(24, 24);
+}
+
+// Clients show a picture by "<id without suffix>_200" (one picture) or "_96" (several).
+void TestResourceTransfer::uploadedPictureComesInItsShownSizes()
+{
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, at200);
+    QFETCH(QSize, at96);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString source = m_dir->filePath(QStringLiteral("pic.") + QString::fromLatin1(format));
+    QVERIFY(picture.save(source, format.constData()));
+    CWQResourcePostTask* task = postTask(QStringLiteral("pic-7_1"), source, QFileInfo(source).size());
+    static_cast<CKLPtclResourcePost*>(task->resPacket)->mimeType
+        = QStringLiteral("image/") + QString::fromLatin1(format == "jpg" ? "jpeg" : format);
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(QStringLiteral("pic-7_1")));
+    QCOMPARE(m_results.value(QStringLiteral("pic-7_1")).status, 0);
+
+    const QString folder = m_dir->filePath(QStringLiteral("shown"));
+    QDir().mkpath(folder);
+    for (const auto& variant :
+        { qMakePair(QStringLiteral("pic-7_200"), at200), qMakePair(QStringLiteral("pic-7_96"), at96) }) {
+        m_queue->addResDownload(getTask(variant.first, folder), false);
+        QVERIFY(waitFor(variant.first));
+        const Result& got = m_results.value(variant.first);
+        QCOMPARE(got.status, 0);
+        QCOMPARE(QImage(got.map.value(QStringLiteral("localPath")).toString()).size(), variant.second);
+    }
+    // Other files get no such copies.
+    m_server->resources().files().putResource(
+        QStringLiteral("doc-7_1"), "not a picture", QStringLiteral("a.txt"));
+    QVERIFY(!m_server->resources().files().hasResource(QStringLiteral("doc-7_200")));
+}

@@ -17,8 +17,10 @@
 #include "widgets/WidgetShots.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QNetworkProxy>
 #include <QRunnable>
 #include <QScreen>
@@ -214,8 +216,8 @@ private slots:
             format = box->messageLabel()->textFormat();
             box->reject();
         });
-        CWQNotifyCenter::instance()->wqNotifyRefresh(
-            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 3, QStringLiteral("<b>not</b> allowed"));
+        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(),
+            WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 3, QStringLiteral("<b>not</b> allowed"));
         QCOMPARE(shown, QStringLiteral("<b>not</b> allowed"));
         QCOMPARE(format, Qt::PlainText);
     }
@@ -299,7 +301,8 @@ private slots:
     {
         QPointer<CWQLogin> login = m_deamon->loginWindow();
         QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
-        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
         QVERIFY(m_deamon->mainWindow());
         QVERIFY(CWQRegistryLink::mainWinShowed());
         QVERIFY(!m_deamon->loginWindow());
@@ -319,8 +322,65 @@ private slots:
         QVERIFY(entries.at(0)->isVisible());
         QVERIFY(!entries.at(4)->isVisible());
         // A second load notification changes nothing.
-        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
         QCOMPARE(m_deamon->mainWindow(), main);
+    }
+
+    // The caption strip moves the main window and a double click there maximises and
+    // restores it, also without a window manager; the press lands on whatever child lies
+    // there and reaches the window as a real press does.
+    void titleStripMovesAndMaximises()
+    {
+        CWQMainTabWindow* main = m_deamon->mainWindow();
+        QVERIFY(main);
+        main->showNormal();
+        main->move(20, 30);
+        const QPoint strip(main->width() / 2, main->titleHeight() / 2);
+        QWidget* target = main->childAt(strip);
+        if (!target)
+            target = main;
+        auto send = [target](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+            const QPoint local = target->mapFrom(target->window(), at);
+            QMouseEvent event(type, local, target->mapToGlobal(local),
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        const QPoint before = main->pos();
+        send(QEvent::MouseButtonPress, strip, Qt::LeftButton);
+        send(QEvent::MouseMove, strip + QPoint(30, 20), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, strip + QPoint(30, 20), Qt::NoButton);
+        QTRY_COMPARE(main->pos(), before + QPoint(30, 20));
+        send(QEvent::MouseButtonPress, strip, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, strip, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, strip, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, strip, Qt::NoButton);
+        QTRY_VERIFY(main->isMaximized());
+        send(QEvent::MouseButtonDblClick, strip, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, strip, Qt::NoButton);
+        QTRY_VERIFY(!main->isMaximized());
+    }
+
+    // After a forced sign-out the next main window takes the last main window's place,
+    // not the sign-in window's.
+    void signOutKeepsTheMainWindowPlace()
+    {
+        CWQMainTabWindow* main = m_deamon->mainWindow();
+        QVERIFY(main);
+        main->showNormal();
+        main->move(13, 17);
+        const QRect place = main->geometry();
+        m_deamon->returnToSignIn(QStringLiteral("signed in elsewhere"));
+        QVERIFY(m_deamon->loginWindow());
+        QVERIFY(m_deamon->loginWindow()->geometry() != place);
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        QVERIFY(m_deamon->mainWindow());
+        const QVariantMap stored = CWQSettingsGlobal::instance()->getMainWinAttr().toMap();
+        QCOMPARE(QRect(stored.value(QStringLiteral("x")).toInt(), stored.value(QStringLiteral("y")).toInt(),
+                     stored.value(QStringLiteral("width")).toInt(),
+                     stored.value(QStringLiteral("height")).toInt()),
+            place);
     }
 
     // Last: the exit sequence ends the controller.
@@ -350,7 +410,8 @@ private slots:
         QVERIFY(!m_deamon->mainWindow());
         QVERIFY(!m_deamon->trayIcon());
         // Notifications after the exit no longer reach the controller.
-        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
         QVERIFY(!m_deamon->mainWindow());
         QVERIFY(VkTest::waitUntil([&] { return deleted(deamon); }));
         QVERIFY(!CWQDeamonWidget::existingInstance());

@@ -41,6 +41,8 @@ class TestHotkeySettings : public QObject {
 private slots:
     void initTestCase()
     {
+        // No X display for the hot keys, whatever the machine has.
+        qunsetenv("DISPLAY");
         CWQNotifyCenter::registerMetaTypes();
         CWQSettingsGlobal::instance()->load();
         g_uiScale = 1.0;
@@ -127,6 +129,11 @@ private slots:
         QCOMPARE(page.btnInterceptScreen->text(), QStringLiteral("Ctrl+Alt+F5"));
         QCOMPARE(m_controller->screenShortcut()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F5")));
         QCOMPARE(screenCaptureTexts(spy), QStringList { QStringLiteral("Ctrl+Alt+F5") });
+        // Without a display no key can be held: the page says so beside that key only.
+        QVERIFY(!m_controller->screenShortcut()->isRegistered());
+        QVERIFY(page.lblInterceptScreenFailed->isVisible());
+        QVERIFY(!page.lblOpenVokaraFailed->isVisible());
+        WidgetShots::save(&page, QStringLiteral("hotkey_not_registered"));
 
         // The show-main-window key sends no notification.
         QTest::mouseClick(page.btnOpenVokara, Qt::LeftButton);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
 namespace {
@@ -120,6 +121,28 @@ private slots:
         QCOMPARE(contacts->property("unreadInvitationCount").toInt(), 4);
     }
 
+    // Closing to the tray and Escape: with no tray on the desktop the window minimises, so
+    // the task bar still brings it back.
+    void withoutATrayTheWindowMinimises()
+    {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("this desktop has a system tray");
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        settings->setAlertWhenClose(false);
+        settings->setExitWhenClose(false);
+        CWQMainTabWindow window;
+        window.m_escapeCloses = false;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+        window.showNormal();
+        window.onBtnCloseClicked();
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+    }
+
     void ownCardFromNotifications()
     {
         CWQMainTabWindow window;
@@ -154,11 +177,13 @@ private slots:
 
         CWQMainTabWindow window;
         const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
-        CWQNotifyCenter::instance()->wqNotifyRefresh(current, WQNR::NOTIFY_REFRESH_ORG_QUERY_PEMTOWARE_MANAGER, 0,
-            QString(), { { QStringLiteral("sync"), true } });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(current,
+            WQNR::NOTIFY_REFRESH_ORG_QUERY_PEMTOWARE_MANAGER, 0, QString(),
+            { { QStringLiteral("sync"), true } });
         QVERIFY(!CWQPemtoLauncher::of(&window)->isHeld());
-        CWQNotifyCenter::instance()->wqNotifyRefresh(current, WQNR::NOTIFY_REFRESH_ORG_QUERY_PEMTOWARE_MANAGER, 0,
-            QString(), { { QStringLiteral("sync"), false } });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(current,
+            WQNR::NOTIFY_REFRESH_ORG_QUERY_PEMTOWARE_MANAGER, 0, QString(),
+            { { QStringLiteral("sync"), false } });
         QVERIFY(CWQPemtoLauncher::of(&window)->isHeld());
     }
 };

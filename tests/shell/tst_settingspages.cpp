@@ -246,13 +246,16 @@ private slots:
         QVariantMap offer = newest;
         offer.insert(QStringLiteral("needupdate"), 1);
         offer.insert(QStringLiteral("versionMajor"), QStringLiteral("9.9.0"));
-        offer.insert(QStringLiteral("desc"), QStringLiteral("A newer Vokara."));
+        // The description is the server's text: mark-up in it shows as written.
+        const QString desc
+            = QStringLiteral("A newer Vokara.\n<img src=\"x\" width=\"331\" height=\"304\"><b>b</b>");
+        offer.insert(QStringLiteral("desc"), desc);
         offer.insert(QStringLiteral("url"), QStringLiteral("http://127.0.0.1:1/update/vokara-setup.run"));
         post(WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE, 0, offer, current);
         CWQUpdateInfoDlg* update = page.updateInfoDlg;
         QVERIFY(update && update->isVisible());
         QCOMPARE(update->updateInfoWidget->lblVerNew->text(), QStringLiteral("New version found 9.9.0"));
-        QCOMPARE(update->updateInfoWidget->txtUpdateInfo->toPlainText(), QStringLiteral("A newer Vokara."));
+        QCOMPARE(update->updateInfoWidget->txtUpdateInfo->toPlainText(), desc);
         QCOMPARE(update->updateInfoWidget->url, offer.value(QStringLiteral("url")).toString());
         QVERIFY(QTest::qWaitForWindowExposed(update));
         WidgetShots::save(update, QStringLiteral("update_notice"));

@@ -228,7 +228,8 @@ private slots:
         QVERIFY(!QFile::exists(data + QStringLiteral("/ptcl.log")));
         QVERIFY(QFile::exists(data + QStringLiteral("/settings.ini")));
         QVERIFY(QFile::exists(data + QStringLiteral("/dirSrv.ini")));
-        QVERIFY(withoutSource(readFile(log)).contains(QStringLiteral("Debug: Vokara version: 3.9.7 503908 (0:)\n\n")));
+        QVERIFY(withoutSource(readFile(log))
+                    .contains(QStringLiteral("Debug: Vokara version: 3.9.7 503908 (0:)\n\n")));
         QSettings dirSrv(data + QStringLiteral("/dirSrv.ini"), QSettings::IniFormat);
         QCOMPARE(dirSrv.value(QStringLiteral("DirServer/port")).toInt(), 62716);
         QVERIFY(VkTest::waitUntil(
@@ -245,6 +246,8 @@ private slots:
             [&] { return readFile(log).contains(QStringLiteral("onReceiveWeb input realDialogId: \"42\"")); },
             30000));
         QVERIFY(readFile(log).contains(QStringLiteral("onReceiveWeb input dialogId: \"dialogId=42\"")));
+        // The second start's own lines are not in it.
+        QVERIFY(!readFile(log).contains(QStringLiteral("Input dialogId: \"42\"")));
         // The running client's own log and trace are still there.
         QVERIFY(readFile(log).contains(QStringLiteral("Debug: Vokara version:")));
         QCOMPARE(readFile(data + QStringLiteral("/ptcl.log")), QStringLiteral("FIRST CLIENT TRACE\n"));

@@ -167,7 +167,11 @@ bool CWQLocalServer::openState(QString* error)
     for (const QVariant& item : m_data.extras.value(QStringLiteral("resources")).toList()) {
         const QVariantMap resource = item.toMap();
         const QString id = resource.value(QStringLiteral("resourceId")).toString();
-        if (!m_resources.files().hasResource(id))
+        // A state folder from before size variants existed gets them now.
+        const bool variantMissing
+            = resource.value(QStringLiteral("mimeType")).toString().startsWith(QLatin1String("image/"))
+            && !m_resources.files().hasResource(CWQCommon::removeResIdSuffix(id) + QStringLiteral("_200"));
+        if (!m_resources.files().hasResource(id) || variantMissing)
             m_resources.files().putResource(id,
                 QByteArray::fromBase64(resource.value(QStringLiteral("contentBase64")).toString().toLatin1()),
                 resource.value(QStringLiteral("fileName")).toString(),

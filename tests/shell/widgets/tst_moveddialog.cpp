@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -177,6 +178,25 @@ private slots:
         sendKey(&dialog, Qt::Key_Escape, Qt::NoModifier);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.closeEvents, 1); // hidden, not closed
+    }
+
+    // A dialog without a parent (a question, the close confirmation, settings) opens over
+    // the window the user works in, not at the screen centre.
+    void opensOverTheActiveWindow()
+    {
+        QWidget owner;
+        owner.setGeometry(40, 60, 500, 400);
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        ProbeDialog dialog;
+        dialog.resize(200, 100);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint offset = dialog.frameGeometry().center() - owner.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+            qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        QCOMPARE(dialog.windowHandle()->transientParent(), owner.windowHandle());
     }
 
     void returnNeverPressesOk_data()

@@ -5,13 +5,17 @@
 #include "tools/localserver/CWQLocalHandlers.h"
 #include "tools/localserver/CWQLocalJournal.h"
 
+#include "core/CWQCommonText.h"
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 
 namespace {
 
@@ -113,10 +117,40 @@ bool ResourceHandlers::store(
     return true;
 }
 
+void ResourceHandlers::storeSizeVariants(
+    const QString& resId, const QByteArray& data, const QString& fileName, const QString& mimeType)
+{
+    if (resId.contains(QLatin1Char('@')) || !mimeType.startsWith(QLatin1String("image/")))
+        return;
+    const QString base = CWQCommon::removeResIdSuffix(resId);
+    if (base.isEmpty() || base + QStringLiteral("_200") == resId || base + QStringLiteral("_96") == resId)
+        return;
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    for (const int side : { 200, 96 }) {
+        const QImage fitted = picture.width() > side || picture.height() > side
+            ? picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : picture;
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        // A picture read in a format Qt cannot write (gif) is kept as PNG.
+        if (!fitted.save(&out, format.isEmpty() || format == "gif" ? "png" : format.constData()))
+            continue;
+        store(base + QLatin1Char('_') + QString::number(side), bytes, fileName, mimeType);
+    }
+}
+
 void ResourceHandlers::putResource(
     const QString& resId, const QByteArray& data, const QString& fileName, const QString& mimeType)
 {
-    store(resId, data, fileName, mimeType);
+    if (store(resId, data, fileName, mimeType))
+        storeSizeVariants(resId, data, fileName, mimeType);
 }
 
 void ResourceHandlers::putEnciphered(const QString& resId, const QByteArray& data, const QByteArray& plain,
@@ -165,13 +199,17 @@ ResourceHandlers::Reply ResourceHandlers::handle(
         return reply;
     }
     switch (command) {
-    case PTCL_RESOURCE_POST:
-        if (!store(resId, binary, request.value(QStringLiteral("fileName")).toString(),
-                request.value(QStringLiteral("mimeType")).toString()))
+    case PTCL_RESOURCE_POST: {
+        const QString fileName = request.value(QStringLiteral("fileName")).toString();
+        const QString mimeType = request.value(QStringLiteral("mimeType")).toString();
+        if (!store(resId, binary, fileName, mimeType)) {
             reply.body = localReply(StateBadRequest, QStringLiteral("Cannot store the resource"));
-        else
-            reply.body.insert(QStringLiteral("resourceInfo"), infoOf(resId));
+            break;
+        }
+        reply.body.insert(QStringLiteral("resourceInfo"), infoOf(resId));
+        storeSizeVariants(resId, binary, fileName, mimeType);
         break;
+    }
     case PTCL_QUERY_RESOURCE_INFO: {
         const QString md5 = request.value(QStringLiteral("md5")).toString();
         QString found;
@@ -219,9 +257,11 @@ ResourceHandlers::Reply ResourceHandlers::handle(
             reply.body = localReply(StateDamaged, QStringLiteral("The parts do not match the MD5"));
             break;
         }
-        store(resId, joined, request.value(QStringLiteral("fileName")).toString(),
-            request.value(QStringLiteral("mimeType")).toString());
+        const QString fileName = request.value(QStringLiteral("fileName")).toString();
+        const QString mimeType = request.value(QStringLiteral("mimeType")).toString();
+        store(resId, joined, fileName, mimeType);
         reply.body.insert(QStringLiteral("resourceInfo"), infoOf(resId));
+        storeSizeVariants(resId, joined, fileName, mimeType);
         break;
     }
     case PTCL_RESOURCE_QUERY_PARTS_INFO: {
@@ -237,12 +277,14 @@ ResourceHandlers::Reply ResourceHandlers::handle(
     case PTCL_SAVE_AS_RESOURCE: {
         const QString from = request.value(QStringLiteral("fromResourceId")).toString();
         const QString to = request.value(QStringLiteral("toResourceId")).toString();
-        if (!m_stored.contains(from)
-            || !store(to, content(from), request.value(QStringLiteral("toFileName")).toString(),
-                m_stored.value(from).mimeType))
+        const QString fileName = request.value(QStringLiteral("toFileName")).toString();
+        const QByteArray data = content(from);
+        if (!m_stored.contains(from) || !store(to, data, fileName, m_stored.value(from).mimeType)) {
             reply.body = localReply(StateNotFound, QStringLiteral("No such resource"));
-        else
-            reply.body.insert(QStringLiteral("resourceInfo"), infoOf(to));
+            break;
+        }
+        reply.body.insert(QStringLiteral("resourceInfo"), infoOf(to));
+        storeSizeVariants(to, data, fileName, m_stored.value(to).mimeType);
         break;
     }
     default:

@@ -52,6 +52,10 @@ private:
     QVariantMap infoOf(const QString& resId) const;
     bool store(
         const QString& resId, const QByteArray& content, const QString& fileName, const QString& mimeType);
+    // A whole picture also gets the sizes clients show it at: "<id without suffix>_200"
+    // and "_96", each fitted into that many pixels square (never enlarged).
+    void storeSizeVariants(
+        const QString& resId, const QByteArray& content, const QString& fileName, const QString& mimeType);
 
     QTemporaryDir m_dir;
     QString m_folder;
