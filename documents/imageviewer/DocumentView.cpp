@@ -132,11 +132,16 @@ void DocumentView::rebuildZoomSteps()
     emit minimumZoomChanged(minimum);
 }
 
-void DocumentView::slotCompleted()
+void DocumentView::applyZoomLimits()
 {
     rebuildZoomSteps();
     if (!d->adapter->zoomToFit() && d->adapter->zoom() < minimumZoom())
         d->adapter->setZoom(minimumZoom());
+}
+
+void DocumentView::slotCompleted()
+{
+    applyZoomLimits();
     emit completed();
 }
 
@@ -268,8 +273,13 @@ void DocumentView::wheelEvent(QGraphicsSceneWheelEvent* event)
 void DocumentView::setGeometry(const QRectF& rect)
 {
     QGraphicsWidget::setGeometry(rect);
-    if (d->adapter)
-        d->adapter->viewWidget()->setGeometry(boundingRect());
+    if (!d->adapter)
+        return;
+    d->adapter->viewWidget()->setGeometry(boundingRect());
+    // The picture may complete before the container lays the view out; the lowest zoom
+    // follows the size the view ends up with.
+    if (!d->zoomSteps.isEmpty())
+        applyZoomLimits();
 }
 
 } // namespace ImageViewer

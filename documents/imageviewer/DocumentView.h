@@ -94,6 +94,7 @@ private:
     void installAdapter(AbstractDocumentViewAdapter* adapter);
     void setZoomAround(double zoom, const QPointF& centre);
     void rebuildZoomSteps();
+    void applyZoomLimits();
 
     struct Private;
     std::unique_ptr<Private> d;
