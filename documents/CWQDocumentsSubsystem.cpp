@@ -1,5 +1,6 @@
 #include "documents/CWQDocumentsSubsystem.h"
 
+#include "documents/CWQPictureShowDialog.h"
 #include "documents/DocumentsLog.h"
 #include "shell/CWQShellHooks.h"
 
@@ -7,5 +8,6 @@ Q_LOGGING_CATEGORY(lcDocuments, "vokara.documents")
 
 void CWQDocumentsSubsystem::install()
 {
-    (void)CWQShellHooks::instance();
+    CWQShellHooks& hooks = CWQShellHooks::instance();
+    hooks.createPictureShowDialog = [] { return new CWQPictureShowDialog; };
 }
