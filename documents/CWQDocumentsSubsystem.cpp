@@ -2,6 +2,7 @@
 
 #include "documents/CWQPictureShowDialog.h"
 #include "documents/DocumentsLog.h"
+#include "documents/pdf/CWQPDFDocument.h"
 #include "shell/CWQShellHooks.h"
 
 Q_LOGGING_CATEGORY(lcDocuments, "vokara.documents")
@@ -10,4 +11,5 @@ void CWQDocumentsSubsystem::install()
 {
     CWQShellHooks& hooks = CWQShellHooks::instance();
     hooks.createPictureShowDialog = [] { return new CWQPictureShowDialog; };
+    hooks.releasePdfLibrary = &CWQPDFLibrary::release;
 }
