@@ -1,4 +1,5 @@
 #include "chat/CWQChatSubsystem.h"
+#include "contacts/CWQContactsSubsystem.h"
 #include "documents/CWQDocumentsSubsystem.h"
 #include "shell/CWQStartup.h"
 
@@ -6,5 +7,6 @@ int main(int argc, char** argv)
 {
     CWQChatSubsystem::install();
     CWQDocumentsSubsystem::install();
+    CWQContactsSubsystem::install();
     return CWQStartup::run(argc, argv);
 }

@@ -7,6 +7,8 @@
 #include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
+#include <QPushButton>
+
 void CWQChatSubsystem::install()
 {
     CWQShellHooks::instance().initWebSettings = &MsgHtml::initWebSettings;
@@ -20,6 +22,7 @@ void CWQChatSubsystem::install()
             return parts;
         parts.unreadBadge = tab->unreadBadge();
         parts.invitationBadge = tab->invitationBadge();
+        parts.switchOrg = tab->orgSwitchButton();
         parts.switchOrgBadge = tab->otherPlatBadge();
         parts.orgName = tab->orgLabel();
         parts.scrollToNextUnread = [tab] { tab->scrollToNextUnread(); };

@@ -4,6 +4,7 @@
 #include "chat/CWQChatItemDelegate.h"
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatListServices.h"
+#include "chat/CWQChatListWidgets.h"
 #include "chat/ChatLog.h"
 
 #include "core/CWQGlobal.h"
@@ -11,6 +12,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "records/CWQVariantRef.h"
 #include "shell/widgets/CWQAnimate.h"
+#include "shell/widgets/CWQMenuNoShadow.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
 #include <QDateTime>
@@ -18,9 +20,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -63,6 +67,11 @@ CWQChatlistTab::CWQChatlistTab(QWidget* parent)
     services->getSortedChatItems(services->currentUPlatId(), QString(), false, ret);
 
     if (services->realPlatformCount() > 1) {
+        btnSwitchOrg = new QPushButton;
+        btnSwitchOrg->setObjectName(QStringLiteral("btnSwitchOrg"));
+        btnSwitchOrg->setFixedSize(scaledPixels(20), scaledPixels(20));
+        btnSwitchOrg->setCursor(Qt::PointingHandCursor);
+        connect(btnSwitchOrg, &QPushButton::clicked, this, &CWQChatlistTab::onbtnOrgSwitch_clicked);
         m_otherPlatBadge = new CWQUnReadLabel;
         m_otherPlatBadge->setUnreadCount(updateOtherPlatUnread());
         m_otherPlatBadge->installEventFilter(this);
@@ -79,6 +88,7 @@ CWQChatlistTab::~CWQChatlistTab()
     // The main window places these; they go with the tab that made them.
     delete m_unreadBadge;
     delete m_invitationBadge;
+    delete btnSwitchOrg;
     delete m_otherPlatBadge;
     delete m_orgLabel;
 }
@@ -108,17 +118,19 @@ void CWQChatlistTab::buildForm()
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
 
-    // The search line: every change of its text searches (search as you type).
-    widgetSearch = new QLineEdit(widgetListBg);
+    // The search box: every change of its text searches (search as you type).
+    const CWQChatListWidgets::SearchBox search
+        = CWQChatListWidgets::searchBox(widgetListBg, scaledPixels(60));
+    widgetSearch = search.edit;
+    search.box->setObjectName(QStringLiteral("widgetSearchBox"));
     widgetSearch->setObjectName(QStringLiteral("widgetSearch"));
-    widgetSearch->setFixedHeight(scaledPixels(60));
-    widgetSearch->setClearButtonEnabled(true);
-    widgetSearch->setStyleSheet(QStringLiteral(
-        "#widgetSearch{border:none;border-bottom:1px solid #e6e9f1;padding:0 12px;background:#f7f8fa;}"));
+    if (search.box == search.edit)
+        widgetSearch->setStyleSheet(QStringLiteral(
+            "#widgetSearch{border:none;border-bottom:1px solid #e6e9f1;padding:0 12px;background:#f7f8fa;}"));
     if (!tr("Search").isEmpty())
         widgetSearch->setPlaceholderText(tr("Search"));
     connect(widgetSearch, &QLineEdit::textChanged, this, &CWQChatlistTab::on_widgetSearch_search);
-    verticalLayout->addWidget(widgetSearch);
+    verticalLayout->addWidget(search.box);
 
     stackedListViewWidget = new QStackedWidget(widgetListBg);
     stackedListViewWidget->setObjectName(QStringLiteral("stackedListViewWidget"));
@@ -470,4 +482,17 @@ void CWQChatlistTab::resizeEvent(QResizeEvent* event)
 {
     CWQWidget::resizeEvent(event);
     centreLoading();
+}
+
+void CWQChatlistTab::onbtnOrgSwitch_clicked()
+{
+    QWidget* switcher = CWQChatListWidgets::orgSwitch();
+    if (!switcher || !btnSwitchOrg)
+        return;
+    // The menu owns the action, the action the switcher: all go when exec returns.
+    CWQMenuNoShadow menu;
+    auto* action = new QWidgetAction(&menu);
+    action->setDefaultWidget(switcher);
+    menu.addAction(action);
+    menu.exec(btnSwitchOrg->mapToGlobal(QPoint(0, btnSwitchOrg->height())));
 }

@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QLineEdit;
+class QPushButton;
 class QModelIndex;
 class QSplitter;
 class QStackedWidget;
@@ -94,6 +95,8 @@ public:
     CWQUnReadLabel* unreadBadge() const { return m_unreadBadge; }
     CWQUnReadLabel* invitationBadge() const { return m_invitationBadge; }
     CWQUnReadLabel* otherPlatBadge() const { return m_otherPlatBadge; }
+    // The organisation switch button, with more than one real platform; the main window places it.
+    QPushButton* orgSwitchButton() const { return btnSwitchOrg; }
     QLabel* orgLabel() const { return m_orgLabel; }
     CWQChatListItem* currentChatItem() const { return currentItem; }
     int currentChatRow() const { return currentRow; }
@@ -109,6 +112,8 @@ public slots:
     void onSearchClickTimer();
     void on_listViewChat_customContextMenuRequested(const QPoint& pos);
     void onChatItemMenuTriggered(QAction* action);
+    // Opens the organisation switcher in a pop-up at the switch button.
+    void onbtnOrgSwitch_clicked();
 
 protected:
     bool event(QEvent* event) override;
@@ -170,5 +175,6 @@ private:
     CWQUnReadLabel* m_unreadBadge = nullptr;
     CWQUnReadLabel* m_invitationBadge = nullptr;
     CWQUnReadLabel* m_otherPlatBadge = nullptr;
+    QPushButton* btnSwitchOrg = nullptr;
     QLabel* m_orgLabel = nullptr;
 };

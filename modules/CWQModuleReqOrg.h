@@ -66,6 +66,8 @@ public:
 
     // The rows of one department as getOrgStructList notifies them (runs on the local-query thread).
     static void buildOrgStructRows(quint64 uPlatId, QVariantMap ret);
+    // A member as a row of the organisation browser.
+    static QVariantMap memberRow(const CKLModelOrgMember& member, bool haveBottom);
 
 private:
     void respQueryOrgDefaultData(CKLPtclQueryOrgDefaultData* packet);

@@ -126,7 +126,9 @@ void respOrgConfig(CWQPtclQueryOrgConfig* packet)
     builder->setEnableINTRemindCall(uPlatId, last ? last->EnableINTRemindCall : 0);
 }
 
-QVariantMap memberRow(const CKLModelOrgMember& member, bool haveBottom)
+} // namespace
+
+QVariantMap CWQModuleReqOrg::memberRow(const CKLModelOrgMember& member, bool haveBottom)
 {
     return { { QStringLiteral("orgId"), quint64(member.orgId) },
         { QStringLiteral("orgMemberID"), quint64(member.memberId) },
@@ -134,8 +136,6 @@ QVariantMap memberRow(const CKLModelOrgMember& member, bool haveBottom)
         { QStringLiteral("registered"), member.registered }, { QStringLiteral("name"), member.name },
         { QStringLiteral("position"), member.position }, { QStringLiteral("haveBottom"), haveBottom } };
 }
-
-} // namespace
 
 bool CWQModuleReqOrg::handleQueryResponse(CWQPtclBase* packet)
 {

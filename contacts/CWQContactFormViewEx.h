@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/WQNR.h"
+#include "shell/widgets/CWQWidget.h"
+
+#include <QModelIndex>
+#include <QPointer>
+#include <QVariantMap>
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class CWQAccountCardPane;
+class CWQContactListView;
+class CWQInvitationListPane;
+class CWQOrgDepartmentWidget;
+class CWQPersonCardPane;
+class CWQSearchBox;
+struct SpokespersonRow;
+
+// The main window's contacts tab: on the left the search box, the organisation and contacts
+// tab buttons and either the organisation browser or the contacts list; on the right what
+// the left side selected (a card, the invitations, a public account's card or conversation,
+// or a placeholder). In the cloud organisation it is a contacts page only.
+class CWQContactFormViewEx : public CWQWidget {
+    Q_OBJECT
+
+public:
+    CWQContactFormViewEx();
+    ~CWQContactFormViewEx() override;
+
+    void updateRightPane();
+    void refreshContactList();
+
+    CWQSearchBox* searchBox() const { return m_searchBox; }
+    CWQOrgDepartmentWidget* orgBrowser() const { return m_orgBrowser; }
+    CWQContactListView* contactListView() const { return m_contactListView; }
+    QStackedWidget* chatStack() const { return m_chatStack; }
+    QLabel* noDepartmentImage() const { return m_noDepartmentImage; }
+    QLabel* noAuthorizationImage() const { return m_noAuthorizationImage; }
+    QPushButton* orgTabButton() const { return m_orgTabButton; }
+    QPushButton* contactsTabButton() const { return m_contactsTabButton; }
+    int page() const { return currentPage; }
+    void openAccountChat(SpokespersonRow* row);
+
+public slots:
+    void onContactSelected();
+    void onOrgSelected();
+    void onItemClicked(QModelIndex index);
+    void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,
+        const QVariantMap& mapData);
+    void onDepartmentItemClicked(bool isMember, qulonglong memberId);
+    void onSearch(QString searchText);
+    void onOrgNavClicked();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showInvitationList();
+    void backToContacts();
+    void ensureMemberCard();
+    void showPersonResult(bool shown);
+    void hideInvitations();
+    void applyTabLooks(bool orgPage);
+    void createContactList();
+    void askContacts(const QString& key, bool isSearch);
+
+    CWQSearchBox* m_searchBox;
+    QPushButton* m_orgTabButton;
+    QPushButton* m_contactsTabButton;
+    CWQOrgDepartmentWidget* m_orgBrowser = nullptr;
+    CWQContactListView* m_contactListView = nullptr;
+    CWQPersonCardPane* m_memberCard = nullptr;
+    CWQAccountCardPane* m_accountCard = nullptr;
+    CWQInvitationListPane* m_invitationList = nullptr;
+    QStackedWidget* m_chatStack = nullptr;
+    QLabel* m_noDepartmentImage;
+    QLabel* m_noAuthorizationImage;
+    QGridLayout* m_left;
+    QHBoxLayout* m_right;
+
+    qint16 currentPage = -1;
+    qint16 selectedRow = -1;
+    QString orgSearchText;
+    QString contactsSearchText;
+    bool invitationsShown = false;
+    bool contactCardShown = false;
+    bool managerCardShown = false;
+    bool managersLoaded = false;
+    bool subscriptionsRequested = false;
+    bool broadcastsRequested = false;
+    SpokespersonRow* selectedAccountRow = nullptr;
+};

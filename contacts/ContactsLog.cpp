@@ -1,0 +1,3 @@
+#include "contacts/ContactsLog.h"
+
+Q_LOGGING_CATEGORY(vkContacts, "vokara.contacts")
