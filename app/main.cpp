@@ -1,8 +1,10 @@
 #include "chat/CWQChatSubsystem.h"
+#include "contacts/CWQContactsSubsystem.h"
 #include "shell/CWQStartup.h"
 
 int main(int argc, char** argv)
 {
     CWQChatSubsystem::install();
+    CWQContactsSubsystem::install();
     return CWQStartup::run(argc, argv);
 }
