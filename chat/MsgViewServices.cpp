@@ -1,5 +1,6 @@
 #include "chat/MsgViewServices.h"
 
+#include "chat/ChatLog.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"

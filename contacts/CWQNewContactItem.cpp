@@ -142,14 +142,15 @@ bool CWQNewContactItem::setInvitation(CWQModelContactInvitation* invitation)
     m_btn_addcontacter->setVisible(sent);
     m_btn_reply->setVisible(!sent);
     m_btn_aceept->setVisible(!sent);
+    // Filled from the delegate's paint: a repaint here would paint inside the view's paint.
     m_head_btn->clearImage();
     m_head_btn->m_defaultPicture = QStringLiteral(":/images/mycard_icon_big_head.png");
     m_head_btn->setOption(CWQButtonImage::OptDirectDefault, true);
-    m_head_btn->repaint();
+    m_head_btn->update();
     const QString photo = sent ? invitation->inviteePhotoResId : invitation->inviterPhotoResId;
     if (!photo.isEmpty()) {
         m_head_btn->setResId(photo, QStringLiteral("_96"));
-        m_head_btn->repaint();
+        m_head_btn->update();
     }
     return true;
 }
