@@ -29,6 +29,7 @@
 #include "records/CWQModelCard.h"
 #include "records/ContactRecords.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/CWQStartup.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidgetServices.h"
@@ -43,6 +44,7 @@
 #include <QTextEdit>
 #include <QThreadPool>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -118,6 +120,13 @@ private slots:
         CWQUniPlatManager::setConnectionTimings(timings);
         CWQContactsSubsystem::install();
         CWQWidgetServices::install(&m_pick);
+        // The windows as users see them: with the shipped translation and style sheet.
+        CWQStartup::initResources();
+        QVERIFY(m_translator.load(QStringLiteral(":/lang/vokara_cn.qm")));
+        QApplication::installTranslator(&m_translator);
+        QFile skin(QStringLiteral(":/lang/skin.qss"));
+        QVERIFY(skin.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
     }
 
     void init()
@@ -251,8 +260,7 @@ private slots:
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
         QVERIFY(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code != 0);
         QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty() && saving->isEditing(); }, 10000));
-        QCOMPARE(watcher.boxes,
-            QStringList { QStringLiteral("Save personal information failed please try again.") });
+        QCOMPARE(watcher.boxes, QStringList { QStringLiteral("保存个人信息失败，请重试。") });
         QVERIFY(saving->isEditing());
         QVERIFY(!other.isEditing());
         // The record holds the stored signature again.
@@ -318,7 +326,7 @@ private slots:
             QTest::keyClicks(add.nameEdit(), QStringLiteral("  Anna  "));
             QTest::keyClicks(add.phoneEdit(), QStringLiteral("1390013900"));
             add.okButton()->click();
-            QCOMPARE(watcher.boxes, QStringList { QStringLiteral("please input name and phone") });
+            QCOMPARE(watcher.boxes, QStringList { QStringLiteral("请输入有效的手机号和姓名") });
             QVERIFY(add.isVisible());
             QTest::keyClicks(add.phoneEdit(), QStringLiteral("0"));
             add.okButton()->click();
@@ -401,7 +409,7 @@ private slots:
         current(kPlatA);
         CWQContactShowCardInfo panel;
         panel.dingyue(QString(), QString(), true, QStringLiteral("pa-news"));
-        QCOMPARE(panel.description()->toPlainText(), QStringLiteral("no txt"));
+        QCOMPARE(panel.description()->toPlainText(), QStringLiteral("暂无简介"));
         QVERIFY(!panel.subscribeButton()->isHidden());
         QSignalSpy sent(m_server->server(), &CWQLocalServer::requestReceived);
         panel.subscribeButton()->click();
@@ -453,6 +461,7 @@ private:
     std::unique_ptr<NotifyLog> m_log;
     MessageSignInLink m_link;
     PickingServices m_pick;
+    QTranslator m_translator;
 };
 
 VK_TEST_MAIN(TestCardsEndToEnd)
