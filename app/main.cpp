@@ -1,10 +1,12 @@
 #include "chat/CWQChatSubsystem.h"
 #include "contacts/CWQContactsSubsystem.h"
+#include "documents/CWQDocumentsSubsystem.h"
 #include "shell/CWQStartup.h"
 
 int main(int argc, char** argv)
 {
     CWQChatSubsystem::install();
+    CWQDocumentsSubsystem::install();
     CWQContactsSubsystem::install();
     return CWQStartup::run(argc, argv);
 }
