@@ -3,8 +3,11 @@
 #include "contacts/CWQAddNewContactDialog.h"
 #include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactMicroDetailInfoViewEx.h"
+#include "contacts/CWQOrgCardResumeSummaryWidget.h"
 #include "contacts/CWQPersonalInfoDialog.h"
 #include "contacts/CWQSendInviteDialog.h"
+#include "documents/CWQPhotoSettingDialog.h"
+#include "documents/CWQPictureShowDialog.h"
 #include "modules/CWQBuilder.h"
 #include "shell/CWQShellHooks.h"
 
@@ -36,6 +39,14 @@ void initResources()
 void install()
 {
     initResources();
+    // The card's photos open in the picture viewer, a new head image goes through the crop dialog.
+    CWQOrgCardResumeSummaryWidget::setViewerFactory(
+        [](const QString& resId, const QStringList& resIds) -> QWidget* {
+            auto* viewer = new CWQPictureShowDialog;
+            viewer->setResIDList(resId, resIds);
+            return viewer;
+        });
+    CWQContactDetailInfoViewEx::setPhotoDialogFactory([]() -> QWidget* { return new CWQPhotoSettingDialog; });
     CWQShellHooks& hooks = CWQShellHooks::instance();
     hooks.showPersonalCard = &showPersonalCard;
     hooks.showContactHoverCard = [](const CWQModelMicroCard& record) {

@@ -21,6 +21,7 @@
 #include "contacts/CWQOrgCardResumeWidget.h"
 #include "contacts/CWQPersonalInfoDialog.h"
 #include "contacts/CWQSendInviteDialog.h"
+#include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQServiceStartup.h"
@@ -30,6 +31,7 @@
 #include "records/ContactRecords.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidgetServices.h"
@@ -120,6 +122,8 @@ private slots:
         CWQUniPlatManager::setConnectionTimings(timings);
         CWQContactsSubsystem::install();
         CWQWidgetServices::install(&m_pick);
+        // As in the program, closing the last window does not end the event loops.
+        QApplication::setQuitOnLastWindowClosed(false);
         // The windows as users see them: with the shipped translation and style sheet.
         CWQStartup::initResources();
         QVERIFY(m_translator.load(QStringLiteral(":/lang/vokara_cn.qm")));
@@ -198,8 +202,27 @@ private slots:
         const QString photoId
             = body->getCardPhotoList().first().toMap().value(QStringLiteral("resId")).toString();
 
+        // A new head image through the crop dialog.
+        card->editPhoto();
+        QWidget* crop = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->inherits("CWQPhotoSettingDialog") && window->isVisible())
+                crop = window;
+        QVERIFY(crop);
+        const QString head = m_state->filePath(QStringLiteral("head.png"));
+        QImage headImage(96, 96, QImage::Format_RGB32);
+        headImage.fill(Qt::darkMagenta);
+        QVERIFY(headImage.save(head, "PNG"));
+        QVERIFY(QMetaObject::invokeMethod(crop, "photoEditted", Q_ARG(QString, head)));
+        crop->close();
+
         card->saveEdit();
         QVERIFY(!card->isEditing());
+        // The head image leaves once its upload has finished: the card's second change.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() >= 2; }, 20000));
+        const QString headId = card->headButton()->resId();
+        QVERIFY(!headId.isEmpty());
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD));
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION));
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY));
@@ -210,6 +233,11 @@ private slots:
         QCOMPARE(shownSign(card), QStringLiteral("Always learning, 永远学习"));
         QApplication::processEvents();
         dialog->grab().save(outputFolder() + QStringLiteral("/contact_card_own.png"));
+        // A photo of the card opens the picture viewer over the card's photos.
+        card->body()->onClickedCardPhoto(photoId);
+        QVERIFY(card->body()->pictureViewer());
+        QVERIFY(card->body()->pictureViewer()->inherits("CWQPictureShowDialog"));
+        card->body()->pictureViewer()->close();
 
         // The other user opens the card and sees what was saved.
         current(kPlatB);
@@ -220,6 +248,9 @@ private slots:
             [&] { return shownSign(card) == QStringLiteral("Always learning, 永远学习"); }, 20000));
         QVERIFY(card->card()->summary.contains(photoId));
         QVERIFY(card->card()->careerList.contains(QStringLiteral("Vokara")));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return card->headButton()->resId().startsWith(CWQCommon::removeResIdSuffix(headId)); },
+            10000));
         QVERIFY(card->editButton()->isHidden());
         QApplication::processEvents();
         dialog->grab().save(outputFolder() + QStringLiteral("/contact_card_other.png"));
