@@ -110,6 +110,8 @@ void CWQContactDetailInfoViewEx::build()
 {
     setMaximumWidth(scaledPixels(420));
     auto* main = new QVBoxLayout(this);
+    // The design's columns fill the card's width: no room for the style's margins.
+    main->setContentsMargins(0, 0, 0, scaledPixels(10));
 
     auto* closeBox = new QVBoxLayout;
     m_closeGrid = new QGridLayout;
@@ -191,7 +193,8 @@ void CWQContactDetailInfoViewEx::build()
     QLabel* mailCaption = fixedLabel(this, 35, 30, 9);
     mailCaption->setText(tr("EmailTitle"));
     m_mobile = detailField(this, 170);
-    m_telephone = detailField(this, 170);
+    // Narrower than the mobile's 170 so the row keeps within the card's 420.
+    m_telephone = detailField(this, 150);
     m_email = detailField(this, 370);
     m_email->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     detailGrid->addWidget(mobileCaption, 1, 1);
@@ -267,6 +270,11 @@ void CWQContactDetailInfoViewEx::setEmbeddedMode(bool mode)
     palette.setColor(QPalette::Window, mode ? QColor(252, 252, 252) : QColor(255, 255, 255));
     setPalette(palette);
     setAutoFillBackground(true);
+    // The body's ground is transparent: the scroll area shows the card's colour under it.
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    m_bodyArea->setPalette(palette);
+    m_bodyArea->viewport()->setPalette(palette);
+    m_bodyArea->viewport()->setAutoFillBackground(true);
     m_name->setStyleSheet(QStringLiteral("QLabel{color:#373a3d;background-color:%1;}").arg(ground));
     for (QLabel* caption : qAsConst(m_captions))
         caption->setStyleSheet(QStringLiteral("QLabel{color:#999999;background-color:%1;}").arg(ground));

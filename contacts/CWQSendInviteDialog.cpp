@@ -48,6 +48,8 @@ CWQSendInviteDialog::CWQSendInviteDialog()
     connect(m_btn_contactview, &QPushButton::clicked, this, &CWQSendInviteDialog::onGotoNewContactView);
 
     m_closeTimer = new QTimer(this);
+    // Three seconds, not the coarse timer's "about three".
+    m_closeTimer->setTimerType(Qt::PreciseTimer);
     connect(m_closeTimer, &QTimer::timeout, this, &CWQSendInviteDialog::onStartTimer);
     m_closeTimer->start(kCloseAfterMs);
 }
