@@ -42,6 +42,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QThreadPool>
@@ -366,6 +368,40 @@ private slots:
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 20000));
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER).size(), 1);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER).first().code, 0);
+
+        // The inviter's own list shows the invitation; deleting it asks first, and a "no" sends nothing.
+        {
+            CWQNewContactTableviewEx sent;
+            sent.resize(scaledPixels(540), scaledPixels(300));
+            sent.reloadInvitations();
+            sent.show();
+            QCOMPARE(sent.model()->rowCount(), 1);
+            CWQNewContactItem* mine = nullptr;
+            QVERIFY(VkTest::waitUntil([&] { return (mine = rowWidget(sent)) != nullptr; }, 10000));
+            QVERIFY(!mine->addAgainButton()->isHidden());
+            static int asked = 0;
+            CWQNewContactTableviewEx::setConfirm([](const QString&) {
+                ++asked;
+                return false;
+            });
+            QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
+            QTimer::singleShot(0, [] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    menu->actions().first()->trigger();
+                    menu->close();
+                }
+            });
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20),
+                sent.viewport()->mapToGlobal(QPoint(20, 20)), Qt::RightButton, Qt::RightButton,
+                Qt::NoModifier);
+            QApplication::sendEvent(sent.viewport(), &press);
+            QVERIFY(VkTest::waitUntil([&] { return asked == 1; }, 10000));
+            QVERIFY(sent.pendingDeleteId() != 0);
+            CWQNewContactTableviewEx::setConfirm(nullptr);
+            for (const QList<QVariant>& request : qAsConst(requests))
+                QVERIFY(request.at(0).toUInt() != 2127);
+            QCOMPARE(sent.model()->rowCount(), 1);
+        }
 
         // The other user is told: the list arrives with one unread invitation.
         QVERIFY(VkTest::waitUntil(
