@@ -5,6 +5,7 @@
 #include "chat/ChatLog.h"
 #include "chat/MsgHtml.h"
 #include "chat/MsgShowWidget.h"
+#include "chat/MsgViewServices.h"
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQGlobal.h"
@@ -12,6 +13,7 @@
 #include "core/CWQUtil.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelUserMessage.h"
+#include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
@@ -188,8 +190,13 @@ void CWQChatDetailView::on_messageView_signalSingleClickedForHeadIcon(
         return;
     std::unique_ptr<CKLModelConvGroupMember> member(
         CKLConvGroupDB::getMemberByUserUniId(uPlatId, msg->sender, chatItem->dialogId));
-    if (!member)
+    if (!member) {
         showTip(tr("Group member has been deleted"));
+        return;
+    }
+    CWQModelMicroCard card;
+    card.fillFromGroupMember(*member);
+    MsgViewServices::instance()->showContactCard(card);
 }
 
 bool CWQChatDetailView::openableNotePath(const CWQModelUserMessage* msg, QString* path) const

@@ -3,6 +3,7 @@
 #include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "records/ConversationRecords.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
 
@@ -20,6 +21,14 @@ CWQPersonalChat::CWQPersonalChat(CWQModelChatItem* record)
     btnAddPerson->setMinimumSize(scaledPixels(40), scaledPixels(40));
     btnAddPerson->setFlat(true);
     bar->addWidget(btnAddPerson);
+    connect(personalPhoto, &QPushButton::clicked, this, &CWQPersonalChat::on_personalPhoto_clicked);
+}
+
+void CWQPersonalChat::on_personalPhoto_clicked()
+{
+    // The peer's full card in the shared card dialog; the dialog id is the peer's user id.
+    if (CWQShellHooks::instance().showPersonalCard)
+        CWQShellHooks::instance().showPersonalCard(getChatItem()->dialogId);
 }
 
 void CWQPersonalChat::enterChat(bool restoreDraft)

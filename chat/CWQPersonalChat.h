@@ -12,6 +12,9 @@ public:
 
     void enterChat(bool restoreDraft) override;
 
+public slots:
+    void on_personalPhoto_clicked();
+
 private:
     QPushButton* btnAddPerson = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "chat/MsgViewServices.h"
 
+#include "chat/ChatLog.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
+#include "shell/CWQShellHooks.h"
 
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -70,6 +72,12 @@ void MsgViewServices::openActivityPage(
 
 void MsgViewServices::showPictureViewer(const QString&, const QStringList&) { }
 
-void MsgViewServices::showContactCard(const CWQModelMicroCard&) { }
+void MsgViewServices::showContactCard(const CWQModelMicroCard& card)
+{
+    if (CWQShellHooks::instance().showContactHoverCard)
+        CWQShellHooks::instance().showContactHoverCard(card);
+    else
+        qCWarning(lcChat) << "no contact card installed";
+}
 
 void MsgViewServices::showMessageBox(const QString&) { }

@@ -1,16 +1,42 @@
 #include "contacts/CWQContactsSubsystem.h"
 
 #include "chat/CWQChatListWidgets.h"
+#include "contacts/CWQAddNewContactDialog.h"
+#include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactFormViewEx.h"
+#include "contacts/CWQContactMicroDetailInfoViewEx.h"
+#include "contacts/CWQContactsResources.h"
+#include "contacts/CWQOrgCardResumeSummaryWidget.h"
 #include "contacts/CWQOrgSwitch.h"
+#include "contacts/CWQPersonalInfoDialog.h"
 #include "contacts/CWQSearchBox.h"
+#include "contacts/CWQSendInviteDialog.h"
+#include "documents/CWQPhotoSettingDialog.h"
+#include "documents/CWQPictureShowDialog.h"
+#include "modules/CWQBuilder.h"
 #include "shell/CWQShellHooks.h"
 
 #include <QLineEdit>
 
-void CWQContactsSubsystem::install()
+namespace CWQContactsSubsystem {
+
+void showPersonalCard(const QString& userUniId)
 {
-    CWQShellHooks::instance().createContactsTab = [] { return new CWQContactFormViewEx; };
+    CWQPersonalInfoDialog* dialog = CWQPersonalInfoDialog::instance();
+    CWQContactDetailInfoViewEx* card = dialog->cardView();
+    card->setEmbeddedMode(true);
+    // Another person's card opened from a conversation may show a hidden member.
+    card->setUserUniId(userUniId, userUniId != CWQBuilder::instance()->getCurrentUserUniId());
+    dialog->show();
+    dialog->raise();
+}
+
+void install()
+{
+    CWQContactsResources::init();
+
+    CWQShellHooks& hooks = CWQShellHooks::instance();
+    hooks.createContactsTab = [] { return new CWQContactFormViewEx; };
     CWQChatListWidgets& chatWidgets = CWQChatListWidgets::instance();
     chatWidgets.createSearchBox = [](QWidget* parent, int height) {
         auto* box = new CWQSearchBox(parent);
@@ -18,4 +44,38 @@ void CWQContactsSubsystem::install()
         return CWQChatListWidgets::SearchBox { box, box->edit() };
     };
     chatWidgets.createOrgSwitch = [] { return new CWQOrgSwitch; };
+    // The card's photos open in the picture viewer, a new head image goes through the crop dialog.
+    CWQOrgCardResumeSummaryWidget::setViewerFactory(
+        [](const QString& resId, const QStringList& resIds) -> QWidget* {
+            auto* viewer = new CWQPictureShowDialog;
+            viewer->setResIDList(resId, resIds);
+            return viewer;
+        });
+    CWQContactDetailInfoViewEx::setPhotoDialogFactory([]() -> QWidget* { return new CWQPhotoSettingDialog; });
+    hooks.showPersonalCard = &showPersonalCard;
+    hooks.showContactHoverCard = [](const CWQModelMicroCard& record) {
+        CWQContactMicroDetailInfoViewEx* card = CWQContactMicroDetailInfoViewEx::instance();
+        card->loadCard(record);
+        card->setPopupInfo();
+    };
+    hooks.deletePersonalCardDialog = &CWQPersonalInfoDialog::destroy;
+    hooks.deleteContactHoverCard = &CWQContactMicroDetailInfoViewEx::destroy;
+    hooks.runSendInviteDialog = [] {
+        CWQSendInviteDialog dialog;
+        dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        dialog.setModal(true);
+        dialog.exec();
+    };
+    // The create menu's other entries belong to other subsystems: they keep their hook.
+    auto others = hooks.runCreateEntry;
+    hooks.runCreateEntry = [others](int entry) {
+        if (entry == 3) {
+            CWQAddNewContactDialog dialog;
+            dialog.exec();
+        } else if (others) {
+            others(entry);
+        }
+    };
 }
+
+} // namespace CWQContactsSubsystem

@@ -1,7 +1,13 @@
 #pragma once
 
-// The contacts and organisation subsystem's wiring: the contacts tab of the main window and
-// the widgets the conversation list shows (search box, organisation switcher).
+class QString;
+
+// Plugs the contacts and organisation windows into the shell and the conversations at
+// start-up: the contacts tab, the conversation list's search box and organisation switcher,
+// the shared card dialog, the mini card, the invitation dialogs and the create menu's
+// "add contact".
 namespace CWQContactsSubsystem {
 void install();
+// Shows a person's full card in the shared card dialog; the own card is the editable one.
+void showPersonalCard(const QString& userUniId);
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class CWQModelMicroCard;
+
 // What the shell needs of the subsystems above it (conversations, contacts, documents):
 // they install these at start-up, since the shell may not include them. An empty hook
 // means the subsystem is not part of this program, and its step is skipped.
@@ -54,6 +56,9 @@ struct CWQShellHooks {
     std::function<void()> showSysSettingsDialog;
     std::function<void(int entry)> runCreateEntry;
     std::function<void(const QString& userUniId)> showPersonalCard;
+    // The shared mini card of a person, popped up over the main window (a card link in a
+    // message, a sender's head picture).
+    std::function<void(const CWQModelMicroCard& card)> showContactHoverCard;
 
     static CWQShellHooks& instance();
 };

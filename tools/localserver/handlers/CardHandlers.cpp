@@ -45,17 +45,21 @@ QVariantMap cardDetail(CWQLocalServer& server, const CardEdits& edits, const QSt
     return map;
 }
 
-// Stores what the user sent under the request's key and answers with it.
-CWQLocalHandlers::UserHandler editCard(std::shared_ptr<CardEdits> edits, QStringList keys)
+// Stores what the user sent under the request's key and answers with it. A key listed in
+// whole keeps its object as one card field (the summary object is the card's "summary").
+CWQLocalHandlers::UserHandler editCard(
+    std::shared_ptr<CardEdits> edits, QStringList keys, QHash<QString, QString> whole = {})
 {
-    return [edits, keys](CWQLocalSession&, const QString& user,
+    return [edits, keys, whole](CWQLocalSession&, const QString& user,
                const QVariantMap& request) -> std::optional<QVariantMap> {
         QVariantMap reply = localReply();
         for (const QString& key : keys) {
             const QVariant value = request.value(key);
             if (!value.isValid())
                 continue;
-            if (value.type() == QVariant::Map) {
+            if (whole.contains(key)) {
+                (*edits)[user].insert(whole.value(key), value);
+            } else if (value.type() == QVariant::Map) {
                 const QVariantMap fields = value.toMap();
                 for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
                     // Who the card belongs to is not the client's to change.
@@ -85,5 +89,7 @@ void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
     handlers.addSignedIn(PTCL_MODIFY_CARD, editCard(edits, { QStringLiteral("card") }));
     handlers.addSignedIn(PTCL_MODIFY_CAREER_EDUCATION,
         editCard(edits, { QStringLiteral("careerList"), QStringLiteral("educationList") }));
-    handlers.addSignedIn(PTCL_MODIFY_CARD_SUMMARY, editCard(edits, { QStringLiteral("cardSummary") }));
+    handlers.addSignedIn(PTCL_MODIFY_CARD_SUMMARY,
+        editCard(edits, { QStringLiteral("cardSummary") },
+            { { QStringLiteral("cardSummary"), QStringLiteral("summary") } }));
 }

@@ -126,7 +126,14 @@ struct ContactContext {
             record.userId = inviter->userId;
         }
         record.conversation = QString::fromUtf8(CWQJsonWriter::toJson(invitation.conversation));
-        return record.toMap();
+        // Each side's view of the exchange: the texts in the order they were written.
+        QVariantList texts;
+        for (const QVariant& message : invitation.conversation)
+            texts.append(message.toMap().value(QStringLiteral("message")));
+        QVariantMap map = record.toMap();
+        map.insert(QStringLiteral("conversationForInviter"), texts);
+        map.insert(QStringLiteral("conversationForInvitee"), texts);
+        return map;
     }
     void tell(const QString& user, int synchType) const
     {

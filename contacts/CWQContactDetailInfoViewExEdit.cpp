@@ -1,0 +1,255 @@
+// Editing the user's own card: edit mode, the new head image, saving what changed and the
+// answer to a refused save.
+#include "contacts/CWQContactDetailInfoViewEx.h"
+
+#include "contacts/CWQOrgCardResumeSummaryWidget.h"
+#include "contacts/CWQOrgCardResumeWidget.h"
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqOrg.h"
+#include "modules/CWQModuleReqResource.h"
+#include "records/CWQModelCard.h"
+#include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CWQContactDB.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+
+namespace {
+quint64 platId()
+{
+    return CWQBuilder::instance()->getCurrentUPlatId();
+}
+
+QString compactJson(const QVariant& value)
+{
+    return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+}
+
+QVariantList parseArray(const QString& text)
+{
+    return text.size() > 2 ? QJsonDocument::fromJson(text.toUtf8()).array().toVariantList() : QVariantList();
+}
+
+bool entriesDiffer(
+    const QVariantList& older, const QVariantList& newer, const QStringList& keys, bool ordered)
+{
+    if (older.size() != newer.size())
+        return true;
+    for (int i = 0; i < older.size(); ++i) {
+        const QVariantMap a = older.at(i).toMap();
+        const QVariantMap b = newer.at(i).toMap();
+        for (const QString& key : keys)
+            if (a.value(key).toString() != b.value(key).toString())
+                return true;
+        if (ordered && a.value(QStringLiteral("order")).toInt() != b.value(QStringLiteral("order")).toInt())
+            return true;
+    }
+    return false;
+}
+
+void showMessage(const QString& text)
+{
+    CWQMessageBoxDialog box;
+    box.setMessage(text);
+    box.exec();
+}
+} // namespace
+
+void CWQContactDetailInfoViewEx::editContact()
+{
+    m_head->m_overlayMode = CWQButtonImage::OverlayEditHead;
+    m_head->repaint();
+    m_actionGrid->setColumnMinimumWidth(3, scaledPixels(100));
+    m_btnSave->show();
+    m_btnCancel->show();
+    m_btnEdit->hide();
+    failureMessageArmed = false;
+    rebuildBody(true);
+}
+
+void CWQContactDetailInfoViewEx::leaveEditButtons()
+{
+    m_head->m_overlayMode = CWQButtonImage::OverlayNone;
+    m_head->repaint();
+    m_actionGrid->setColumnMinimumWidth(3, 0);
+    m_btnSave->hide();
+    m_btnCancel->hide();
+    m_btnEdit->show();
+}
+
+void CWQContactDetailInfoViewEx::editPhoto()
+{
+    if (!isOwnCard() || m_btnSave->isHidden())
+        return;
+    if (!photoDialog) {
+        if (!s_photoDialogFactory) {
+            qWarning() << "no head image crop dialog installed";
+            return;
+        }
+        photoDialog = s_photoDialogFactory();
+        connect(photoDialog, &QObject::destroyed, this, &CWQContactDetailInfoViewEx::onClosePhotoEditDialog);
+        connect(photoDialog, SIGNAL(photoEditted(QString)), this, SLOT(onPhotoEditted(QString)));
+    }
+    photoDialog->setAttribute(Qt::WA_DeleteOnClose);
+    photoDialog->showNormal();
+    photoDialog->raise();
+}
+
+void CWQContactDetailInfoViewEx::onPhotoEditted(QString photoPath)
+{
+    pendingPhotoFile = photoPath;
+    m_head->clearImage();
+    const QPixmap pixmap = CWQUtil::getPixmap(photoPath, false, 0, 0, false);
+    if (!pixmap.isNull())
+        m_head->setImage(pixmap);
+    m_head->repaint();
+}
+
+void CWQContactDetailInfoViewEx::onClosePhotoEditDialog()
+{
+    uploadedPhotoCurrent = false;
+    photoDialog = nullptr;
+}
+
+void CWQContactDetailInfoViewEx::saveEdit()
+{
+    if (!submitCardChanges())
+        return;
+    savePending = true;
+    failureMessageArmed = true;
+    if (!pendingPhotoFile.isEmpty()) {
+        photoResInfo = CWQModelResourceInfo();
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
+            platId(), pendingPhotoFile, QString(), false, photoResInfo);
+    }
+    const QString headId = uploadedPhotoCurrent ? photoResInfo.resourceId : m_photoResId;
+    leaveEditButtons();
+    if (headId != oldPhotoResId || newSign != oldSign)
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(platId(), headId, newSign);
+    CWQModelCard& card = ensureCard();
+    card.sign = newSign;
+    card.careerList = newCareerList;
+    card.educationList = newEducationList;
+    card.summary = newSummary;
+    rebuildBody(false);
+}
+
+bool CWQContactDetailInfoViewEx::submitCardChanges()
+{
+    CWQOrgCardResumeSummaryWidget* edited = body();
+    if (!edited)
+        return false;
+    const QString check = edited->checkResumeInput();
+    if (check != QLatin1String("OK")) {
+        showMessage(check);
+        return false;
+    }
+    CWQModelCard& card = ensureCard();
+    newSign = edited->getSign().trimmed();
+    oldSign = card.sign;
+    oldPhotoResId = card.photoResId;
+
+    QString oldText;
+    QVariantList oldPhotos;
+    if (!card.summary.isEmpty()) {
+        const QJsonObject old = QJsonDocument::fromJson(card.summary.toUtf8()).object();
+        oldText = old.value(QStringLiteral("summary")).toString();
+        oldPhotos = old.value(QStringLiteral("cardPhotosList")).toArray().toVariantList();
+    }
+    const QString newText = edited->getSummary();
+    const QVariantList newPhotos = edited->getCardPhotoList();
+    QVariantList photoList;
+    for (const QVariant& photo : newPhotos)
+        photoList.append(
+            QVariantMap { { QStringLiteral("resourceId"), photo.toMap().value(QStringLiteral("resId")) } });
+    oldSummary = card.summary;
+    // Written by hand so the keys keep their order: the list, then the text.
+    newSummary = QStringLiteral("{\"cardPhotosList\":") + compactJson(photoList)
+        + QStringLiteral(",\"summary\":") + compactJson(QVariantList { newText }).mid(1).chopped(1)
+        + QLatin1Char('}');
+    bool summaryChanged = oldText != newText || oldPhotos.size() != photoList.size();
+    for (int i = 0; !summaryChanged && i < oldPhotos.size(); ++i)
+        summaryChanged = oldPhotos.at(i).toMap().value(QStringLiteral("resourceId")).toString()
+            != photoList.at(i).toMap().value(QStringLiteral("resourceId")).toString();
+    if (summaryChanged)
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCardSummary(platId(), newText, photoList);
+
+    QVariantList careers;
+    QVariantList education;
+    edited->getResumeWidget()->getResumeData(careers, education);
+    oldCareerList = card.careerList;
+    oldEducationList = card.educationList;
+    newCareerList = compactJson(careers);
+    newEducationList = compactJson(education);
+    const QStringList dates { QStringLiteral("position"), QStringLiteral("entriedDate"),
+        QStringLiteral("leavedDate") };
+    const bool resumeChanged = entriesDiffer(parseArray(card.careerList), careers,
+                                   QStringList { QStringLiteral("orgName") } + dates, true)
+        || entriesDiffer(parseArray(card.educationList), education,
+            QStringList { QStringLiteral("eduName") } + dates, false);
+    if (resumeChanged)
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCardResume(platId(), careers, education);
+    return true;
+}
+
+void CWQContactDetailInfoViewEx::onNotifyResource(
+    qulonglong uPlatId, QString resID, int statCode, QVariantMap retData)
+{
+    if (uPlatId != platId() || statCode != 0 || resID.isEmpty() || resID != photoResInfo.resourceId
+        || retData.value(QStringLiteral("currSize")).toLongLong() != 0
+        || retData.value(QStringLiteral("totalSize")).toLongLong() != 0)
+        return;
+    uploadedPhotoCurrent = true;
+    m_photoResId = resID;
+    m_head->clearImage();
+    m_head->setResId(resID, QStringLiteral("_96"));
+    m_head->repaint();
+    CWQContactDB::updateContactPhoto(platId(), m_userUniId, resID);
+    CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(platId(), resID, newSign);
+}
+
+void CWQContactDetailInfoViewEx::cancelEdit()
+{
+    if (photoDialog) {
+        delete photoDialog.data();
+        uploadedPhotoCurrent = false;
+        photoDialog = nullptr;
+    }
+    pendingPhotoFile.clear();
+    m_head->clearImage();
+    m_head->setResId(m_photoResId, QStringLiteral("_96"));
+    leaveEditButtons();
+    rebuildBody(false);
+}
+
+void CWQContactDetailInfoViewEx::handleSaveFailure(WQNR::NOTIFY_TYPE type)
+{
+    if (failureMessageArmed) {
+        failureMessageArmed = false;
+        const char* text = type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD
+            ? "Save personal information failed please try again."
+            : type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION
+            ? "Save education information failed please try again."
+            : "Save summary information failed please try again.";
+        showMessage(tr(text));
+        editContact();
+    }
+    CWQModelCard& card = ensureCard();
+    if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD) {
+        CWQContactDB::updateContactPhoto(platId(), m_userUniId, oldPhotoResId);
+        card.photoResId = oldPhotoResId;
+        card.sign = oldSign;
+    } else if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION) {
+        card.careerList = oldCareerList;
+        card.educationList = oldEducationList;
+    } else {
+        card.summary = oldSummary;
+    }
+}

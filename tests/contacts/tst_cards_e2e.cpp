@@ -1,0 +1,535 @@
+// The contacts windows of two users signed in to the local server, installed as the program
+// installs them: the own card edited, saved and seen again after a restart and by the other
+// user; a refused save answered once; the mini card; an invitation by mobile answered and
+// accepted by the other user; the subscription card.
+#include "support/VkTest.h"
+
+#include "../modules/MessageTestRig.h"
+
+#include "chat/MsgViewServices.h"
+#include "contacts/CWQAddNewContactDialog.h"
+#include "contacts/CWQContactDetailInfoViewEx.h"
+#include "contacts/CWQContactMicroDetailInfoViewEx.h"
+#include "contacts/CWQContactShowCardInfo.h"
+#include "contacts/CWQContactsSubsystem.h"
+#include "contacts/CWQEditCardResumeItemWidget.h"
+#include "contacts/CWQNewContactItem.h"
+#include "contacts/CWQNewContactReplyDialog.h"
+#include "contacts/CWQNewContactTableviewEx.h"
+#include "contacts/CWQOrgCardPhotoItemDelegate.h"
+#include "contacts/CWQOrgCardResumeSummaryWidget.h"
+#include "contacts/CWQOrgCardResumeWidget.h"
+#include "contacts/CWQPersonalInfoDialog.h"
+#include "contacts/CWQSendInviteDialog.h"
+#include "core/CWQCommonText.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/CardPackets.h"
+#include "records/CWQModelCard.h"
+#include "records/ContactRecords.h"
+#include "shell/CWQShellHooks.h"
+#include "shell/CWQStartup.h"
+#include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQWidgetServices.h"
+#include "store/CWQContactDB.h"
+#include "support/LocalServerFixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+const quint64 kPlatA = 7401;
+const quint64 kPlatB = 7402;
+const QString kUserA = QStringLiteral("10001@local.vokara");
+const QString kUserB = QStringLiteral("10002@local.vokara");
+
+QString outputFolder()
+{
+    const QString folder
+        = qEnvironmentVariable("VK_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Answers the modal windows a user would answer: counts the message boxes and closes them,
+// and writes the reply into an open reply dialog.
+class ModalWatcher : public QObject {
+public:
+    ModalWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible())
+                    continue;
+                if (auto* box = qobject_cast<CWQMessageBoxDialog*>(window)) {
+                    boxes << box->messageLabel()->text();
+                    box->done(1);
+                } else if (auto* reply = qobject_cast<CWQNewContactReplyDialog*>(window)) {
+                    reply->messageEdit()->setPlainText(replyText);
+                    reply->sureButton()->click();
+                }
+            }
+        });
+        m_timer.start(50);
+    }
+    QStringList boxes;
+    QString replyText;
+
+private:
+    QTimer m_timer;
+};
+
+// The file dialog answers with the picture the test made.
+class PickingServices : public CWQWidgetServices {
+public:
+    QString getOpenFilePath(QWidget*, int) override { return picked; }
+    QString picked;
+};
+
+QString shownSign(CWQContactDetailInfoViewEx* card)
+{
+    return card->body() ? card->body()->getSign() : QString();
+}
+} // namespace
+
+class TestCardsEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CWQSettingsGlobal::instance();
+        LocalServerFixture::prepareClientSettings();
+        CWQNotifyCenter::registerMetaTypes();
+        CWQPtclTimings timings;
+        timings.checkIntervalMs = 100;
+        timings.requestTimeoutMs = 3000;
+        timings.reconnectPauseMs = 100;
+        CWQUniPlatManager::setConnectionTimings(timings);
+        CWQContactsSubsystem::install();
+        CWQWidgetServices::install(&m_pick);
+        // As in the program, closing the last window does not end the event loops.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // The windows as users see them: with the shipped translation and style sheet.
+        CWQStartup::initResources();
+        QVERIFY(m_translator.load(QStringLiteral(":/lang/vokara_cn.qm")));
+        QApplication::installTranslator(&m_translator);
+        QFile skin(QStringLiteral(":/lang/skin.qss"));
+        QVERIFY(skin.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    }
+
+    void init()
+    {
+        m_state = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
+        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        CWQServiceStartup::install();
+        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
+        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
+        CWQProtocolLink::install(&m_link);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        m_log = std::make_unique<NotifyLog>();
+    }
+
+    void cleanup()
+    {
+        stopClients();
+        m_log.reset();
+        m_server.reset();
+    }
+
+    void installationFillsTheHooks()
+    {
+        const CWQShellHooks& hooks = CWQShellHooks::instance();
+        QVERIFY(hooks.showPersonalCard);
+        QVERIFY(hooks.showContactHoverCard);
+        QVERIFY(hooks.deletePersonalCardDialog);
+        QVERIFY(hooks.deleteContactHoverCard);
+        QVERIFY(hooks.runSendInviteDialog);
+        QVERIFY(hooks.runCreateEntry);
+    }
+
+    void ownCardEditsPersistAndReachTheOtherUser()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        current(kPlatA);
+        CWQShellHooks::instance().showPersonalCard(kUserA);
+        CWQPersonalInfoDialog* dialog = CWQPersonalInfoDialog::instance();
+        CWQContactDetailInfoViewEx* card = dialog->cardView();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(card->userUniId(), kUserA);
+        QVERIFY(!card->editButton()->isHidden());
+        QVERIFY(card->addButton()->isHidden());
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+
+        card->editContact();
+        CWQOrgCardResumeSummaryWidget* body = card->body();
+        QVERIFY(body && !body->signEdit()->isReadOnly());
+        body->signEdit()->setPlainText(QStringLiteral("Always learning, 永远学习"));
+        body->summaryEdit()->setPlainText(QStringLiteral("Builds the desktop client."));
+        CWQOrgCardResumeWidget* resume = body->getResumeWidget();
+        resume->onAddItem(CWQEditCardResumeItemWidget::AddCareer);
+        auto* entry = qobject_cast<CWQEditCardResumeItemWidget*>(resume->rowsLayout()->itemAt(1)->widget());
+        QVERIFY(entry);
+        QTest::keyClicks(entry->nameEdit(), QStringLiteral("Vokara"));
+        QTest::keyClicks(entry->positionEdit(), QStringLiteral("Engineer"));
+        QTest::keyClicks(entry->yearFromEdit(), QStringLiteral("2016"));
+        QTest::keyClicks(entry->monthFromEdit(), QStringLiteral("4"));
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        m_pick.picked = m_state->filePath(QStringLiteral("photo.png"));
+        QVERIFY(image.save(m_pick.picked, "PNG"));
+        body->onClickedAddPhoto();
+        QVERIFY(!body->pendingUploadId().isEmpty());
+        QVERIFY(VkTest::waitUntil([&] { return body->getCardPhotoList().size() == 1; }, 20000));
+        const QString photoId
+            = body->getCardPhotoList().first().toMap().value(QStringLiteral("resId")).toString();
+
+        // A new head image through the crop dialog.
+        card->editPhoto();
+        QWidget* crop = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->inherits("CWQPhotoSettingDialog") && window->isVisible())
+                crop = window;
+        QVERIFY(crop);
+        const QString head = m_state->filePath(QStringLiteral("head.png"));
+        QImage headImage(96, 96, QImage::Format_RGB32);
+        headImage.fill(Qt::darkMagenta);
+        QVERIFY(headImage.save(head, "PNG"));
+        QVERIFY(QMetaObject::invokeMethod(crop, "photoEditted", Q_ARG(QString, head)));
+        crop->close();
+
+        card->saveEdit();
+        QVERIFY(!card->isEditing());
+        // The head image leaves once its upload has finished: the card's second change.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() >= 2; }, 20000));
+        const QString headId = card->headButton()->resId();
+        QVERIFY(!headId.isEmpty());
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY));
+        for (int type :
+            { WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION,
+                WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY })
+            QCOMPARE(m_log->of(kPlatA, type).last().code, 0);
+        QCOMPARE(shownSign(card), QStringLiteral("Always learning, 永远学习"));
+        QApplication::processEvents();
+        dialog->grab().save(outputFolder() + QStringLiteral("/contact_card_own.png"));
+        // A photo of the card opens the picture viewer over the card's photos.
+        card->body()->onClickedCardPhoto(photoId);
+        QVERIFY(card->body()->pictureViewer());
+        QVERIFY(card->body()->pictureViewer()->inherits("CWQPictureShowDialog"));
+        card->body()->pictureViewer()->close();
+
+        // The other user opens the card and sees what was saved.
+        current(kPlatB);
+        m_log->clear();
+        CWQShellHooks::instance().showPersonalCard(kUserA);
+        QCOMPARE(card->userUniId(), kUserA);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return shownSign(card) == QStringLiteral("Always learning, 永远学习"); }, 20000));
+        QVERIFY(card->card()->summary.contains(photoId));
+        QVERIFY(card->card()->careerList.contains(QStringLiteral("Vokara")));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return card->headButton()->resId().startsWith(CWQCommon::removeResIdSuffix(headId)); },
+            10000));
+        QVERIFY(card->editButton()->isHidden());
+        QApplication::processEvents();
+        dialog->grab().save(outputFolder() + QStringLiteral("/contact_card_other.png"));
+
+        // After a restart the stored card shows at once, before the server answers.
+        CWQPersonalInfoDialog::destroy();
+        stopClients();
+        CWQServiceStartup::install();
+        CWQProtocolLink::install(&m_link);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx again;
+        again.setEmbeddedMode(false);
+        QVERIFY(again.setUserUniId(kUserA, false));
+        QCOMPARE(shownSign(&again), QStringLiteral("Always learning, 永远学习"));
+        QVERIFY(again.card()->careerList.contains(QStringLiteral("Vokara")));
+    }
+
+    void refusedSaveIsReportedOnceByTheCardThatSaved()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQShellHooks::instance().showPersonalCard(kUserA);
+        CWQContactDetailInfoViewEx* saving = CWQPersonalInfoDialog::instance()->cardView();
+        CWQContactDetailInfoViewEx other;
+        other.setEmbeddedMode(false);
+        QVERIFY(other.setUserUniId(kUserA, false));
+        // Both cards asked for the card; its answers come before the edit.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL).size() >= 2; }, 10000));
+
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, true);
+        ModalWatcher watcher;
+        saving->editContact();
+        saving->body()->signEdit()->setPlainText(QStringLiteral("never arrives"));
+        saving->saveEdit();
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QVERIFY(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code != 0);
+        QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty() && saving->isEditing(); }, 10000));
+        QCOMPARE(watcher.boxes, QStringList { QStringLiteral("保存个人信息失败，请重试。") });
+        QVERIFY(saving->isEditing());
+        QVERIFY(!other.isEditing());
+        // The record holds the stored signature again.
+        QVERIFY(saving->card()->sign != QStringLiteral("never arrives"));
+        saving->cancelEdit();
+        CWQPersonalInfoDialog::instance()->hide();
+    }
+
+    void miniCardFromAMessageCard()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQModelMicroCard person;
+        person.userUniId = kUserB;
+        person.name = QStringLiteral("Anna Becker");
+        person.company = QStringLiteral("Vokara Local");
+        person.branchPath = QStringLiteral("Vokara Local-Engineering");
+        person.position = QStringLiteral("Designer");
+        // The way a card link in a message reaches it.
+        MsgViewServices::instance()->showContactCard(person);
+        CWQContactMicroDetailInfoViewEx* mini = CWQContactMicroDetailInfoViewEx::instance();
+        QVERIFY(mini->isVisible());
+        QCOMPARE(mini->card().userUniId, kUserB);
+        QCOMPARE(mini->nameLabel()->fullText(), QStringLiteral("Anna B..."));
+        QCOMPARE(mini->branchLabel()->fullText(), QStringLiteral("Engineering"));
+        // The demo users are each other's contacts.
+        QVERIFY(mini->contactId() != 0);
+        QVERIFY(mini->addButton()->isHidden());
+        QVERIFY(!mini->deleteButton()->isHidden());
+        QVERIFY(!mini->moreButton()->isHidden());
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QApplication::processEvents();
+        mini->grab().save(outputFolder() + QStringLiteral("/mini_card.png"));
+        mini->hide();
+    }
+
+    void invitationByMobileIsAnsweredAndAccepted()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        current(kPlatA);
+        // The demo users start as contacts: the first drops the other from the card.
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.setUserUniId(kUserB, true));
+        QVERIFY(!card.deleteButton()->isHidden());
+        const quint64 oldContactId = card.contactId();
+        QVERIFY(oldContactId != 0);
+        card.deleteButton()->click();
+        QVERIFY(VkTest::waitUntil([&] { return !card.addButton()->isHidden(); }, 20000));
+        QVERIFY(card.deleteButton()->isHidden());
+        // The deleted contact's id is gone: a second delete sends nothing.
+        QCOMPARE(card.contactId(), quint64(0));
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                return !std::unique_ptr<CWQModelContact>(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+            },
+            10000));
+        {
+            ModalWatcher watcher;
+            CWQAddNewContactDialog add;
+            add.show();
+            QTest::keyClicks(add.nameEdit(), QStringLiteral("  Anna  "));
+            QTest::keyClicks(add.phoneEdit(), QStringLiteral("1390013900"));
+            add.okButton()->click();
+            QCOMPARE(watcher.boxes, QStringList { QStringLiteral("请输入有效的手机号和姓名") });
+            QVERIFY(add.isVisible());
+            QTest::keyClicks(add.phoneEdit(), QStringLiteral("0"));
+            add.okButton()->click();
+            QVERIFY(!add.isVisible());
+        }
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER).size(), 1);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER).first().code, 0);
+
+        // The inviter's own list shows the invitation; deleting it asks first, and a "no" sends nothing.
+        {
+            CWQNewContactTableviewEx sent;
+            sent.resize(scaledPixels(540), scaledPixels(300));
+            sent.reloadInvitations();
+            sent.show();
+            QCOMPARE(sent.model()->rowCount(), 1);
+            CWQNewContactItem* mine = nullptr;
+            QVERIFY(VkTest::waitUntil([&] { return (mine = rowWidget(sent)) != nullptr; }, 10000));
+            QVERIFY(!mine->addAgainButton()->isHidden());
+            static int asked = 0;
+            CWQNewContactTableviewEx::setConfirm([](const QString&) {
+                ++asked;
+                return false;
+            });
+            QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
+            QTimer::singleShot(0, [] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    menu->actions().first()->trigger();
+                    menu->close();
+                }
+            });
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20),
+                sent.viewport()->mapToGlobal(QPoint(20, 20)), Qt::RightButton, Qt::RightButton,
+                Qt::NoModifier);
+            QApplication::sendEvent(sent.viewport(), &press);
+            QVERIFY(VkTest::waitUntil([&] { return asked == 1; }, 10000));
+            QVERIFY(sent.pendingDeleteId() != 0);
+            CWQNewContactTableviewEx::setConfirm(nullptr);
+            for (const QList<QVariant>& request : qAsConst(requests))
+                QVERIFY(request.at(0).toUInt() != 2127);
+            QCOMPARE(sent.model()->rowCount(), 1);
+        }
+
+        // The other user is told: the list arrives with one unread invitation.
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                for (const NotifyLog::Entry& e : m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST))
+                    if (e.map.value(QStringLiteral("uReadCount")).toInt() >= 1)
+                        return true;
+                return false;
+            },
+            20000));
+        current(kPlatB);
+        CWQNewContactTableviewEx list;
+        list.resize(scaledPixels(540), scaledPixels(500));
+        list.reloadInvitations();
+        list.show();
+        QCOMPARE(list.model()->rowCount(), 1);
+        QVERIFY(list.emptyLabel()->isHidden());
+        CWQNewContactItem* row = nullptr;
+        QVERIFY(VkTest::waitUntil([&] { return (row = rowWidget(list)) != nullptr; }, 10000));
+        QVERIFY(row->titleLabel()->text().contains(QStringLiteral("王伟")));
+        QVERIFY(!row->acceptButton()->isHidden());
+
+        ModalWatcher watcher;
+        watcher.replyText = QStringLiteral("Hello, [Wang] \"Wei\"");
+        row->onReply();
+        QVERIFY(waitFor(kPlatB, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_REPLY, 20000));
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_REPLY).last().code, 0);
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                CWQNewContactItem* shown = rowWidget(list);
+                return shown && shown->textView()->toPlainText() == QStringLiteral("Hello, [Wang] \"Wei\"");
+            },
+            20000));
+        QApplication::processEvents();
+        list.grab().save(outputFolder() + QStringLiteral("/invitation_list.png"));
+
+        rowWidget(list)->onAceept();
+        QVERIFY(waitFor(kPlatB, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT, 20000));
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT).last().code, 0);
+        QVERIFY(VkTest::waitUntil([&] { return list.model()->rowCount() == 0; }, 10000));
+        QVERIFY(!list.emptyLabel()->isHidden());
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                std::unique_ptr<CWQModelContact> a(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+                std::unique_ptr<CWQModelContact> b(CWQContactDB::getContactByUniId(kPlatB, kUserA));
+                return a && b;
+            },
+            20000));
+        QVERIFY(watcher.boxes.isEmpty());
+    }
+
+    void invitationSentNoticeClosesItself()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        QElapsedTimer clock;
+        clock.start();
+        CWQShellHooks::instance().runSendInviteDialog();
+        QVERIFY(clock.elapsed() >= CWQSendInviteDialog::kCloseAfterMs - 100);
+        CWQSendInviteDialog notice;
+        notice.show();
+        QSignalSpy asked(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        notice.linkButton()->click();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_SHOW_INVITE_DETAIL);
+        QVERIFY(notice.isVisible());
+    }
+
+    void subscriptionCardAsksToSubscribe()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactShowCardInfo panel;
+        panel.dingyue(QString(), QString(), true, QStringLiteral("pa-news"));
+        QCOMPARE(panel.description()->toPlainText(), QStringLiteral("暂无简介"));
+        QVERIFY(!panel.subscribeButton()->isHidden());
+        QSignalSpy sent(m_server->server(), &CWQLocalServer::requestReceived);
+        panel.subscribeButton()->click();
+        QVERIFY(waitFor(kPlatA, WQNR::MOTIFY_REFRESH_MODIFY_SUBSCRIPTION_RELATION, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::MOTIFY_REFRESH_MODIFY_SUBSCRIPTION_RELATION).last().code, 0);
+        bool asked = false;
+        for (const QList<QVariant>& request : qAsConst(sent))
+            if (request.at(0).toUInt() == 20102) {
+                const QVariantMap body = request.at(2).toMap();
+                asked = body.value(QStringLiteral("spokespersonLoginName")).toString()
+                        == QStringLiteral("pa-news")
+                    && body.value(QStringLiteral("operation")).toInt() == 0;
+            }
+        QVERIFY(asked);
+        panel.dingyue(
+            QStringLiteral("res_1"), QStringLiteral("News of the day"), false, QStringLiteral("pa-news"));
+        QVERIFY(panel.subscribeButton()->isHidden());
+        QCOMPARE(panel.description()->toPlainText(), QStringLiteral("News of the day"));
+    }
+
+private:
+    bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
+
+    void current(quint64 uPlatId) { CWQBuilder::instance()->switchLoginedServer(uPlatId); }
+
+    bool waitFor(quint64 uPlatId, int type, int timeoutMs = 10000)
+    {
+        return VkTest::waitUntil([&] { return !m_log->of(uPlatId, type).isEmpty(); }, timeoutMs);
+    }
+
+    static CWQNewContactItem* rowWidget(CWQNewContactTableviewEx& list)
+    {
+        if (list.model()->rowCount() == 0)
+            return nullptr;
+        list.viewport()->update();
+        return qobject_cast<CWQNewContactItem*>(list.indexWidget(list.model()->index(0, 0)));
+    }
+
+    void stopClients()
+    {
+        CWQShellHooks::instance().deletePersonalCardDialog();
+        CWQShellHooks::instance().deleteContactHoverCard();
+        CWQBuilder::destroy();
+        QThreadPool::globalInstance()->waitForDone(10000);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_state;
+    std::unique_ptr<LocalServerFixture> m_server;
+    std::unique_ptr<NotifyLog> m_log;
+    MessageSignInLink m_link;
+    PickingServices m_pick;
+    QTranslator m_translator;
+};
+
+VK_TEST_MAIN(TestCardsEndToEnd)
+#include "tst_cards_e2e.moc"
