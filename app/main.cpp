@@ -1,10 +1,12 @@
 #include "chat/CWQChatSubsystem.h"
 #include "documents/CWQDocumentsSubsystem.h"
+#include "groups/CWQGroupsSubsystem.h"
 #include "shell/CWQStartup.h"
 
 int main(int argc, char** argv)
 {
     CWQChatSubsystem::install();
     CWQDocumentsSubsystem::install();
+    CWQGroupsSubsystem::install();
     return CWQStartup::run(argc, argv);
 }

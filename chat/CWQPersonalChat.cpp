@@ -1,5 +1,7 @@
 #include "chat/CWQPersonalChat.h"
 
+#include "chat/CWQChatGroupHooks.h"
+
 #include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "records/ConversationRecords.h"
@@ -20,6 +22,16 @@ CWQPersonalChat::CWQPersonalChat(CWQModelChatItem* record)
     btnAddPerson->setMinimumSize(scaledPixels(40), scaledPixels(40));
     btnAddPerson->setFlat(true);
     bar->addWidget(btnAddPerson);
+    connect(btnAddPerson, &QPushButton::clicked, this, &CWQPersonalChat::on_btnAddPerson_clicked);
+}
+
+void CWQPersonalChat::on_btnAddPerson_clicked()
+{
+    // A new group with the peer already chosen.
+    if (const auto& open = CWQChatGroupHooks::instance().openMemberPicker)
+        open(1, { getChatItem()->dialogId }, {});
+    else
+        CWQChatGroupHooks::reportMissing("openMemberPicker");
 }
 
 void CWQPersonalChat::enterChat(bool restoreDraft)

@@ -12,6 +12,9 @@ public:
 
     void enterChat(bool restoreDraft) override;
 
+public slots:
+    void on_btnAddPerson_clicked();
+
 private:
     QPushButton* btnAddPerson = nullptr;
 };

@@ -181,7 +181,9 @@ int CWQGroupChat::toolReserve() const
 
 void CWQGroupChat::resizeHeader(int pageWidth)
 {
-    const int width = pageWidth - toolReserve();
+    const int reserve = toolReserve();
+    const int width = pageWidth - reserve;
+    groupChatInfo->setPageRoom(pageWidth, reserve);
     groupChatInfo->resize(width < 0 ? pageWidth : width, groupChatInfo->height());
 }
 

@@ -1,6 +1,5 @@
 #include "groups/CWQGroupChatTopInfo.h"
 
-#include "groups/CWQGroupChat.h"
 #include "groups/GroupsLog.h"
 
 #include "core/CWQSettingsGlobal.h"
@@ -108,16 +107,16 @@ void CWQGroupChatTopInfo::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+void CWQGroupChatTopInfo::setPageRoom(int pageWidth, int reserve)
+{
+    m_pageWidth = pageWidth;
+    m_reserve = reserve;
+}
+
 void CWQGroupChatTopInfo::resizeEvent(QResizeEvent* event)
 {
     CWQWidget::resizeEvent(event);
-    // The header sits in the page's top bar; the tool buttons' room is reserved from the page.
-    QWidget* bar = parentWidget();
-    auto* page = bar ? qobject_cast<CWQGroupChat*>(bar->parentWidget()) : nullptr;
-    if (!page)
-        return;
-    const int reserve = page->toolReserve();
-    const int room = page->width() - reserve;
+    const int room = m_pageWidth - m_reserve;
     if (room <= 0)
         return;
     const int nameWidth

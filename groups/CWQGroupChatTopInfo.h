@@ -18,6 +18,8 @@ public:
     // Switches the toggle off from outside, without a signal.
     void resetToggle();
     bool isChecked() const { return m_checked; }
+    // The page's width and the room its tool buttons take, from which the name's width follows.
+    void setPageRoom(int pageWidth, int reserve);
 
     CWQLabel* nameLabel() const { return lblGroupInfoName; }
     QLabel* countLabel() const { return lblGroupInfoCount; }
@@ -38,6 +40,8 @@ private:
     CWQLabel* lblGroupInfoName;
     QLabel* lblGroupInfoCount;
     QPushButton* btnGroupInfoShowMembers;
+    int m_pageWidth = 0;
+    int m_reserve = 0;
     bool m_pressed = false;
     bool m_checked = false;
 };

@@ -2,6 +2,8 @@
 
 #include "groups/GroupsLog.h"
 
+#include "documents/CWQPhotoSettingDialog.h"
+
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqActivity.h"
@@ -119,7 +121,12 @@ QWidget* CWQGroupServices::createMicroCard(QWidget*, const CWQModelMicroCard&)
 
 QWidget* CWQGroupServices::createPhotoEditDialog()
 {
-    qCWarning(lcGroups) << "no head-picture crop dialog installed";
+    return new CWQPhotoSettingDialog;
+}
+
+QWidget* CWQGroupServices::createPictureViewer(const QStringList&, const QString&)
+{
+    qCWarning(lcGroups) << "no picture viewer installed: the group's picture is not shown";
     return nullptr;
 }
 

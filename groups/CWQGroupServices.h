@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class CWQModuleReqActivity;
@@ -45,6 +46,8 @@ public:
     // The head-picture crop dialog, which emits photoEditted(QString path); null when this
     // program has none.
     virtual QWidget* createPhotoEditDialog();
+    // The picture viewer on the current one of those pictures; null when this program has none.
+    virtual QWidget* createPictureViewer(const QStringList& resIds, const QString& current);
     // Resource module: prepares and queues an upload; false when the file cannot be read.
     virtual bool postResource(quint64 uPlatId, const QString& path, QString* resId);
     // Queues the stored upload again; false when nothing was queued.
