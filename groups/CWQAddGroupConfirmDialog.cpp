@@ -1,5 +1,6 @@
 #include "groups/CWQAddGroupConfirmDialog.h"
 
+#include "groups/CWQGroupFrame.h"
 #include "groups/CWQGroupServices.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -113,7 +114,7 @@ CWQAddGroupConfirmDialog::CWQAddGroupConfirmDialog(
     m_btnMin->hide();
     m_btnMax->hide();
     m_frameWidget->setObjectName(QStringLiteral("CWQAddGroupConfirmDialogBg"));
-    auto* main = qobject_cast<QBoxLayout*>(m_frameWidget->layout());
+    auto* main = setupGroupFrame(this);
     main->setSpacing(0);
 
     auto* nameRow = new QHBoxLayout;

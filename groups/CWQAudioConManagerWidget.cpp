@@ -1,6 +1,7 @@
 #include "groups/CWQAudioConManagerWidget.h"
 
 #include "groups/CWQConManagerItemWidget.h"
+#include "groups/CWQGroupFrame.h"
 #include "groups/CWQGroupServices.h"
 #include "groups/CWQGroupWindows.h"
 #include "groups/GroupsLog.h"
@@ -64,10 +65,7 @@ CWQAudioConManagerWidget::CWQAudioConManagerWidget(const QString& groupDialogId,
     m_lblTitle->hide();
     m_titleButtons->hide();
     m_frameWidget->setObjectName(QStringLiteral("CWQAudioConManagerWidgetBg"));
-    auto* main = qobject_cast<QBoxLayout*>(m_frameWidget->layout());
-    if (!main) {
-        main = new QVBoxLayout(m_frameWidget);
-    }
+    auto* main = setupGroupFrame(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
 

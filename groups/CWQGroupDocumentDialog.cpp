@@ -1,6 +1,7 @@
 #include "groups/CWQGroupDocumentDialog.h"
 
 #include "groups/CWQGroupMediaPager.h"
+#include "groups/CWQGroupFrame.h"
 #include "groups/CWQGroupServices.h"
 
 #include "contacts/CWQColTableModel.h"
@@ -13,7 +14,10 @@
 #include "shell/widgets/CWQLabel.h"
 
 #include <QDateTime>
+#include "shell/widgets/CWQWidget.h"
+
 #include <QFrame>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -48,7 +52,7 @@ QListView* buildGroupMediaFrame(CWQMovedDialog* dialog, const QString& title, co
     dialog->m_btnMin->hide();
     dialog->m_btnMax->hide();
     dialog->m_frameWidget->setObjectName(background);
-    auto* vlMain = qobject_cast<QBoxLayout*>(dialog->m_frameWidget->layout());
+    auto* vlMain = setupGroupFrame(dialog);
     vlMain->setContentsMargins(0, 0, 0, scaledPixels(10));
     vlMain->setSpacing(0);
     vlMain->addSpacing(scaledPixels(36));

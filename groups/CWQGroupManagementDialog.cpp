@@ -1,5 +1,6 @@
 #include "groups/CWQGroupManagementDialog.h"
 
+#include "groups/CWQGroupFrame.h"
 #include "groups/CWQGroupServices.h"
 #include "groups/GroupsLog.h"
 
@@ -85,7 +86,7 @@ void CWQGroupManagementDialog::buildForm()
     m_btnMin->hide();
     m_btnMax->hide();
     m_frameWidget->setObjectName(QStringLiteral("CWQGroupManagementDialogBk"));
-    auto* main = qobject_cast<QBoxLayout*>(m_frameWidget->layout());
+    auto* main = setupGroupFrame(this);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(scaledPixels(20), scaledPixels(6), scaledPixels(20), scaledPixels(14));
     main->addLayout(body, 1);

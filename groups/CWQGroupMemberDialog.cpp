@@ -1,5 +1,6 @@
 #include "groups/CWQGroupMemberDialog.h"
 
+#include "groups/CWQGroupFrame.h"
 #include "groups/CWQGroupServices.h"
 #include "groups/CWQGroupWindows.h"
 #include "groups/CWQMemberGridWidget.h"
@@ -14,7 +15,10 @@
 #include "records/CKLModelConvGroup.h"
 #include "store/CKLConvGroupDB.h"
 
+#include "shell/widgets/CWQWidget.h"
+
 #include <QFrame>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -88,7 +92,7 @@ CWQGroupMemberDialog::CWQGroupMemberDialog(const QString& groupDialogId, QWidget
     m_btnMin->hide();
     m_btnMax->hide();
     m_frameWidget->setObjectName(QStringLiteral("CWQGroupMemberDialogBk"));
-    auto* vlMain = qobject_cast<QBoxLayout*>(m_frameWidget->layout());
+    auto* vlMain = setupGroupFrame(this);
     auto* hlMemberTable = new QHBoxLayout;
     hlMemberTable->addSpacing(scaledPixels(22));
     m_table = new QTableView(m_frameWidget);

@@ -1,5 +1,6 @@
 #include "groups/CWQGroupNoticeDialog.h"
 
+#include "groups/CWQGroupFrame.h"
 #include "groups/CWQGroupServices.h"
 
 #include "contacts/CWQColTableModel.h"
@@ -10,7 +11,10 @@
 #include "store/CKLConvGroupDB.h"
 
 #include <QDateTime>
+#include "shell/widgets/CWQWidget.h"
+
 #include <QFrame>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -76,7 +80,7 @@ CWQGroupNoticeDialog::CWQGroupNoticeDialog(const QString& groupDialogId, QWidget
     m_btnMin->hide();
     m_btnMax->hide();
     m_frameWidget->setObjectName(QStringLiteral("CWQGroupNoticeDialogBg"));
-    auto* vlMain = qobject_cast<QBoxLayout*>(m_frameWidget->layout());
+    auto* vlMain = setupGroupFrame(this);
     vlMain->setContentsMargins(0, 0, 0, scaledPixels(10));
     vlMain->setSpacing(0);
     auto* hlTableView = new QHBoxLayout;

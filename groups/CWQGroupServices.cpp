@@ -2,6 +2,7 @@
 
 #include "groups/GroupsLog.h"
 
+#include "chat/CWQChatlistTab.h"
 #include "documents/CWQPhotoSettingDialog.h"
 
 #include "core/CWQUtil.h"
@@ -148,6 +149,17 @@ bool CWQGroupServices::retryPostResource(quint64 uPlatId, const QString& resId)
         return false;
     const std::unique_ptr<CWQModelResourceInfo> record(resources->retryPostResource(uPlatId, resId, false));
     return record != nullptr;
+}
+
+bool CWQGroupServices::openNoticeComposer(QWidget*, const QVariantList&, const QVariantList&, int)
+{
+    qCWarning(lcGroups) << "no notice composer installed: the chosen recipients go nowhere";
+    return false;
+}
+
+void CWQGroupServices::requestChatItem(const QString& dialogId)
+{
+    CWQChatlistTab::requestChatItem(dialogId, true);
 }
 
 QWidget* CWQGroupServices::topWindow()

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 class CWQModuleReqActivity;
@@ -48,6 +49,11 @@ public:
     virtual QWidget* createPhotoEditDialog();
     // The picture viewer on the current one of those pictures; null when this program has none.
     virtual QWidget* createPictureViewer(const QStringList& resIds, const QString& current);
+    // The notice composer with the recipients the picker chose; false when this program has none.
+    virtual bool openNoticeComposer(
+        QWidget* picker, const QVariantList& members, const QVariantList& departments, int count);
+    // The conversation list reads that conversation and opens it.
+    virtual void requestChatItem(const QString& dialogId);
     // Resource module: prepares and queues an upload; false when the file cannot be read.
     virtual bool postResource(quint64 uPlatId, const QString& path, QString* resId);
     // Queues the stored upload again; false when nothing was queued.

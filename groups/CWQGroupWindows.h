@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 class CWQAudioConManagerWidget;
+class CWQConvGroupCreateDialog;
 
 // The application's one member picker and one audio-conference window: made on demand
 // without a parent, deleted when closed and forgotten when destroyed.
@@ -21,6 +22,10 @@ enum PickerMode {
     PickConferenceMembers = 6,
 };
 
+// The one picker, made (idle) when there is none.
+CWQConvGroupCreateDialog* openGroupCreateDialog();
+// The picker held now, or null.
+CWQConvGroupCreateDialog* memberPicker();
 // Sets the picker up for the mode and shows it normal and raised; with modal it runs
 // modally and returns when it closes. False when the picker cannot be opened.
 bool openMemberPicker(int mode, const QStringList& presentMembers, const QString& dialogId,
