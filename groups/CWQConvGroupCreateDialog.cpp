@@ -86,11 +86,16 @@ CWQConvGroupCreateDialog::CWQConvGroupCreateDialog(
 {
     setAttribute(Qt::WA_AlwaysShowToolTips);
     buildForm();
-    connect(btnCreateOrgMember, &QPushButton::clicked, this, &CWQConvGroupCreateDialog::on_btnCreateOrgMember_clicked);
-    connect(btnCreateOrgContact, &QPushButton::clicked, this, &CWQConvGroupCreateDialog::on_btnCreateOrgContact_clicked);
-    connect(btnCreateGroup, &QPushButton::clicked, this, &CWQConvGroupCreateDialog::on_btnCreateGroup_clicked);
-    connect(tvOrganizationSelect, &QTableView::clicked, this, &CWQConvGroupCreateDialog::on_tvOrganizationSelect_clicked);
-    connect(tvContactSelect, &QTableView::clicked, this, &CWQConvGroupCreateDialog::on_tvContactSelect_clicked);
+    connect(btnCreateOrgMember, &QPushButton::clicked, this,
+        &CWQConvGroupCreateDialog::on_btnCreateOrgMember_clicked);
+    connect(btnCreateOrgContact, &QPushButton::clicked, this,
+        &CWQConvGroupCreateDialog::on_btnCreateOrgContact_clicked);
+    connect(
+        btnCreateGroup, &QPushButton::clicked, this, &CWQConvGroupCreateDialog::on_btnCreateGroup_clicked);
+    connect(tvOrganizationSelect, &QTableView::clicked, this,
+        &CWQConvGroupCreateDialog::on_tvOrganizationSelect_clicked);
+    connect(
+        tvContactSelect, &QTableView::clicked, this, &CWQConvGroupCreateDialog::on_tvContactSelect_clicked);
     auto* orgDelegate = qobject_cast<CWQOrgMemberSelecterDelegate*>(tvOrganizationSelect->itemDelegate());
     connect(orgDelegate, &CWQOrgMemberSelecterDelegate::checkedCurrentStruct, this,
         &CWQConvGroupCreateDialog::onCheckedCurrentStruct);
@@ -99,11 +104,13 @@ CWQConvGroupCreateDialog::CWQConvGroupCreateDialog(
     connect(orgDelegate, &CWQOrgMemberSelecterDelegate::selectCurrentStruct, this,
         &CWQConvGroupCreateDialog::onReturnFrontStruct);
     auto* resultDelegate = qobject_cast<CWQSelecterResultDelegate*>(tvSelectedMember->itemDelegate());
-    connect(resultDelegate, &CWQSelecterResultDelegate::removeSelecter, this, &CWQConvGroupCreateDialog::onRemoveSelecter);
+    connect(resultDelegate, &CWQSelecterResultDelegate::removeSelecter, this,
+        &CWQConvGroupCreateDialog::onRemoveSelecter);
     connect(m_chosenModel, &CWQColTableModel::rowCountChanged, this,
         &CWQConvGroupCreateDialog::onSelectedMemberCountChanged);
     connect(SearchBarCreateDialog, &CWQSearchBox::search, this, &CWQConvGroupCreateDialog::onMemberSearch);
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQConvGroupCreateDialog::onNotifyRefresh);
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        &CWQConvGroupCreateDialog::onNotifyRefresh);
 }
 
 CWQConvGroupCreateDialog::~CWQConvGroupCreateDialog() = default;
@@ -125,7 +132,8 @@ void CWQConvGroupCreateDialog::buildForm()
     left->setSpacing(0);
     auto* chooseRow = new QHBoxLayout;
     chooseRow->setContentsMargins(0, 0, 0, scaledPixels(5));
-    chooseRow->addWidget(formLabel(m_frameWidget, QStringLiteral("lblChooseMemberStr"), tr("Choose Member"), 9));
+    chooseRow->addWidget(
+        formLabel(m_frameWidget, QStringLiteral("lblChooseMemberStr"), tr("Choose Member"), 9));
     left->addLayout(chooseRow);
     auto* pageButtons = new QHBoxLayout;
     pageButtons->setSpacing(1);
@@ -172,7 +180,8 @@ void CWQConvGroupCreateDialog::buildForm()
 
     auto* right = new QVBoxLayout;
     right->setSpacing(0);
-    lblCreateGroupNameStr = formLabel(m_frameWidget, QStringLiteral("lblCreateGroupNameStr"), tr("Group Name"), 9);
+    lblCreateGroupNameStr
+        = formLabel(m_frameWidget, QStringLiteral("lblCreateGroupNameStr"), tr("Group Name"), 9);
     right->addWidget(lblCreateGroupNameStr);
     auto* nameRow = new QHBoxLayout;
     QFont nameFont = font();
@@ -192,7 +201,8 @@ void CWQConvGroupCreateDialog::buildForm()
     right->addLayout(nameRow);
     auto* listLabelRow = new QHBoxLayout;
     listLabelRow->setContentsMargins(0, scaledPixels(3), 0, scaledPixels(5));
-    lblSelectedMemberStr = formLabel(m_frameWidget, QStringLiteral("lblSelectedMemberStr"), tr("GroupMember"), 9);
+    lblSelectedMemberStr
+        = formLabel(m_frameWidget, QStringLiteral("lblSelectedMemberStr"), tr("GroupMember"), 9);
     listLabelRow->addWidget(lblSelectedMemberStr);
     right->addLayout(listLabelRow);
     tvSelectedMember = pickerTable(m_frameWidget, QStringLiteral("tvSelectedMember"));
@@ -208,7 +218,8 @@ void CWQConvGroupCreateDialog::buildForm()
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(scaledPixels(20), scaledPixels(26), scaledPixels(20), scaledPixels(30));
-    lblGroupCreateChooseCount = formLabel(m_frameWidget, QStringLiteral("lblGroupCreateChooseCount"), QString(), 9);
+    lblGroupCreateChooseCount
+        = formLabel(m_frameWidget, QStringLiteral("lblGroupCreateChooseCount"), QString(), 9);
     bottom->addWidget(lblGroupCreateChooseCount);
     bottom->addStretch(1);
     btnCreateGroup = new QPushButton(tr("Create"), m_frameWidget);
@@ -236,15 +247,19 @@ void CWQConvGroupCreateDialog::buildForm()
 
     setStyleSheet(QStringLiteral(
         "#CWQConvGroupCreateDialogBg{border:1px solid #c7cbd2;background:#f0f1f2;}"
-        "#lblChooseMemberStr,#lblCreateGroupNameStr,#lblSelectedMemberStr,#lblGroupCreateChooseCount{color:#333333;}"
+        "#lblChooseMemberStr,#lblCreateGroupNameStr,#lblSelectedMemberStr,#lblGroupCreateChooseCount{color:#"
+        "333333;}"
         "#lblCreateGroupName,#leCreateGroupName{color:#000000;}"
         "#btnCreateOrgMember,#btnCreateOrgContact{border:1px solid #d7d7d7;background:#f9f9f9;}"
-        "#btnCreateOrgMember:checked,#btnCreateOrgContact:checked{background:#ffffff;border-bottom:1px solid #ffffff;}"
+        "#btnCreateOrgMember:checked,#btnCreateOrgContact:checked{background:#ffffff;border-bottom:1px solid "
+        "#ffffff;}"
         "#groupCreateStackedWidget{border:1px solid #cbd0d3;border-top:none;background:#ffffff;}"
-        "#tvOrganizationSelect,#tvContactSelect{background:white;selection-background-color:white;border:none;}"
+        "#tvOrganizationSelect,#tvContactSelect{background:white;selection-background-color:white;border:"
+        "none;}"
         "#tvSelectedMember{background:white;alternate-background-color:#f6f6f6;border:1px solid #cbd0d3;}"
         "#SearchBarCreateDialog{background:white;border:1px solid #cbd0d3;}#lblSearchNoResult{color:#37393c;}"
-        "#btnCreateGroup{background:#476294;color:white;border:none;}#btnCreateGroup:hover{background:#5b77a9;}"
+        "#btnCreateGroup{background:#476294;color:white;border:none;}#btnCreateGroup:hover{background:#"
+        "5b77a9;}"
         "#btnCreateGroup:pressed{background:#113576;}#btnCreateGroup:disabled{background:#d7d7d7;}"));
 }
 
@@ -477,16 +492,18 @@ void CWQConvGroupCreateDialog::loadContactPage(const QString& keyword)
 
 void CWQConvGroupCreateDialog::enableControls()
 {
-    for (QWidget* widget : std::initializer_list<QWidget*> { btnCreateGroup, tvContactSelect, tvOrganizationSelect,
-             tvSelectedMember, btnCreateOrgContact, btnCreateOrgMember, SearchBarCreateDialog })
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { btnCreateGroup, tvContactSelect, tvOrganizationSelect,
+            tvSelectedMember, btnCreateOrgContact, btnCreateOrgMember, SearchBarCreateDialog })
         widget->setEnabled(true);
     leCreateGroupName->setReadOnly(false);
 }
 
 void CWQConvGroupCreateDialog::lockControls()
 {
-    for (QWidget* widget : std::initializer_list<QWidget*> { btnCreateGroup, tvContactSelect, tvOrganizationSelect,
-             tvSelectedMember, btnCreateOrgContact, btnCreateOrgMember, SearchBarCreateDialog })
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { btnCreateGroup, tvContactSelect, tvOrganizationSelect,
+            tvSelectedMember, btnCreateOrgContact, btnCreateOrgMember, SearchBarCreateDialog })
         widget->setEnabled(false);
     leCreateGroupName->setReadOnly(true);
 }

@@ -29,11 +29,12 @@ class QTableView;
 class CWQConvGroupCreateDialog : public CWQMovedDialog {
     Q_OBJECT
 public:
-    CWQConvGroupCreateDialog(const QStringList& existingIds, const QString& dialogId, const QVariantMap& extraData,
-        QWidget* parent = nullptr);
+    CWQConvGroupCreateDialog(const QStringList& existingIds, const QString& dialogId,
+        const QVariantMap& extraData, QWidget* parent = nullptr);
     ~CWQConvGroupCreateDialog() override;
 
-    void init(int mode, const QStringList& existingIds, const QString& dialogId, const QVariantMap& extraData);
+    void init(
+        int mode, const QStringList& existingIds, const QString& dialogId, const QVariantMap& extraData);
     void enableControls();
     void loadContactPage(const QString& keyword);
     void showOrgStruct(quint64 structId, bool checked);

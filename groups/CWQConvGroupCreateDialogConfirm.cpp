@@ -51,9 +51,12 @@ QVariantList CWQConvGroupCreateDialog::chosenRows() const
 
 QVariantMap CWQConvGroupCreateDialog::departmentEntry(const QVariantMap& row) const
 {
-    return { { QStringLiteral("groupId"), QString::number(row.value(QStringLiteral("structId")).toULongLong()) },
-        { QStringLiteral("name"), row.value(QStringLiteral("name")).toString() }, { QStringLiteral("type"), 2 },
-        { QStringLiteral("orgId"), CWQGroupServices::instance()->currentOrgId() }, { QStringLiteral("orgType"), 0 } };
+    return { { QStringLiteral("groupId"),
+                 QString::number(row.value(QStringLiteral("structId")).toULongLong()) },
+        { QStringLiteral("name"), row.value(QStringLiteral("name")).toString() },
+        { QStringLiteral("type"), 2 },
+        { QStringLiteral("orgId"), CWQGroupServices::instance()->currentOrgId() },
+        { QStringLiteral("orgType"), 0 } };
 }
 
 void CWQConvGroupCreateDialog::updateSelectedCount()
@@ -170,8 +173,8 @@ void CWQConvGroupCreateDialog::on_btnCreateGroup_clicked()
     case CWQGroupWindows::PickNotice: {
         if (rows.isEmpty()) {
             services->messageBox(tr("Hint"), tr("Please select items."), false);
-            for (QWidget* widget : std::initializer_list<QWidget*> { btnCreateGroup, tvContactSelect,
-                     tvOrganizationSelect, tvSelectedMember })
+            for (QWidget* widget : std::initializer_list<QWidget*> {
+                     btnCreateGroup, tvContactSelect, tvOrganizationSelect, tvSelectedMember })
                 widget->setEnabled(true);
             break;
         }
@@ -179,17 +182,19 @@ void CWQConvGroupCreateDialog::on_btnCreateGroup_clicked()
         for (const QVariant& value : rows) {
             const QVariantMap row = value.toMap();
             if (!isDepartment(row))
-                members.append(QVariantMap { { QStringLiteral("userUniId"), row.value(QStringLiteral("userUniId")) },
-                    { QStringLiteral("type"), row.value(QStringLiteral("type")) } });
+                members.append(
+                    QVariantMap { { QStringLiteral("userUniId"), row.value(QStringLiteral("userUniId")) },
+                        { QStringLiteral("type"), row.value(QStringLiteral("type")) } });
         }
-        if (services->openNoticeComposer(this, members, departments, m_chosenStructMemberCount + m_chosenPersonCount))
+        if (services->openNoticeComposer(
+                this, members, departments, m_chosenStructMemberCount + m_chosenPersonCount))
             hide();
         enableControls();
         break;
     }
     case CWQGroupWindows::PickConference: {
-        const QString title = leCreateGroupName->text().isEmpty() ? tr("Vokara Audio Conference")
-                                                                  : leCreateGroupName->text();
+        const QString title
+            = leCreateGroupName->text().isEmpty() ? tr("Vokara Audio Conference") : leCreateGroupName->text();
         persons.append(QVariantMap { { QStringLiteral("userUniId"), services->currentUserUniId() } });
         if (CWQModuleReqAudio* module = services->audio()) {
             waitFor(WQNR::NOTIFY_REFRESH_CREATE_AUDIO_CON);
@@ -237,7 +242,8 @@ void CWQConvGroupCreateDialog::confirmCreateGroup()
         const QVariantMap row = rows.first().toMap();
         const QString userUniId = row.value(QStringLiteral("userUniId")).toString();
         if (m_mode == CWQGroupWindows::PickCreateGroup)
-            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_SHOW_DIALOG_DETAIL, 0, userUniId,
+            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_SHOW_DIALOG_DETAIL, 0,
+                userUniId,
                 { { QStringLiteral("dialogId"), userUniId }, { QStringLiteral("dialogType"), 2 },
                     { QStringLiteral("name"), row.value(QStringLiteral("name")) },
                     { QStringLiteral("resId"), row.value(QStringLiteral("photoResId")) },
@@ -256,7 +262,8 @@ void CWQConvGroupCreateDialog::confirmCreateGroup()
         m_extraData.insert(QStringLiteral("resId"), row.value(QStringLiteral("photoResId")));
         m_extraData.insert(QStringLiteral("dialogId"), userUniId);
         m_extraData.insert(QStringLiteral("dialogType"), 2);
-        CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_FORWARD_MSG, 0, QString(), m_extraData);
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            uPlatId, WQNR::NOTIFY_FORWARD_MSG, 0, QString(), m_extraData);
         close();
         return;
     }
@@ -296,7 +303,8 @@ void CWQConvGroupCreateDialog::onBtnCloseClicked()
 {
     static const char* const questions[] = { "", QT_TR_NOOP("Are you sure to cancel creating group?"),
         QT_TR_NOOP("Are you sure to cancel add member?"), QT_TR_NOOP("Are you sure to cancel forward msg?"),
-        QT_TR_NOOP("Are you sure to cancel creating notice?"), QT_TR_NOOP("Are you sure to cancel creating conference?"),
+        QT_TR_NOOP("Are you sure to cancel creating notice?"),
+        QT_TR_NOOP("Are you sure to cancel creating conference?"),
         QT_TR_NOOP("Are you sure to cancel add member?") };
     const QString question = m_mode > 0 && m_mode <= 6 ? tr(questions[m_mode]) : QString();
     if (CWQGroupServices::instance()->messageBox(QString(), question, true) != 1)
@@ -317,7 +325,8 @@ void CWQConvGroupCreateDialog::applyCard(const QVariantMap& retData)
     const CKLModelOrgMember* card = &member;
     for (int row = 0; row < m_chosenModel->rowCount(); ++row) {
         QVariantMap map = m_chosenModel->index(row, 0).data().toMap();
-        if (map.value(QStringLiteral("userUniId")).toString() != id || !map.value(QStringLiteral("alreadyExisting")).toBool())
+        if (map.value(QStringLiteral("userUniId")).toString() != id
+            || !map.value(QStringLiteral("alreadyExisting")).toBool())
             continue;
         map.insert(QStringLiteral("photoResId"), card->photoResId);
         map.insert(QStringLiteral("name"), card->name);
@@ -329,8 +338,8 @@ void CWQConvGroupCreateDialog::applyCard(const QVariantMap& retData)
     }
 }
 
-void CWQConvGroupCreateDialog::onNotifyRefresh(
-    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc, const QVariantMap& retData)
+void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
+    const QString& statDesc, const QVariantMap& retData)
 {
     CWQGroupServices* services = CWQGroupServices::instance();
     if (uPlatId != services->currentPlatId())
@@ -340,17 +349,20 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(
     case WQNR::NOTIFY_REFRESH_ORG_QUERY_STRUCT_DETAIL: {
         const QVariantList ids = retData.value(QStringLiteral("listStructId")).toList();
         if (!ids.isEmpty() && quint64(ids.first().toLongLong()) == m_currentStructId)
-            showOrgStruct(m_currentStructId, structState(m_currentStructId).value(QStringLiteral("visuallyChecked")).toBool());
+            showOrgStruct(m_currentStructId,
+                structState(m_currentStructId).value(QStringLiteral("visuallyChecked")).toBool());
         return;
     }
     case WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER:
         if (retData.value(QStringLiteral("keyword")).toString() == m_orgSearchText
-            && retData.value(QStringLiteral("type")).toInt() == 1 && retData.contains(QStringLiteral("memberIdList")))
+            && retData.value(QStringLiteral("type")).toInt() == 1
+            && retData.contains(QStringLiteral("memberIdList")))
             showSearchResults(retData.value(QStringLiteral("memberIdList")).toList());
         return;
     case WQNR::NOTIFT_REFRESH_QUERT_MEMBERORGAUTHORITY: {
         const QVariantList items = retData.value(QStringLiteral("authorityItems")).toList();
-        if (statCode != 0 || retData.value(QStringLiteral("dialogId")).toString() != m_dialogId || items.isEmpty())
+        if (statCode != 0 || retData.value(QStringLiteral("dialogId")).toString() != m_dialogId
+            || items.isEmpty())
             return;
         const QString wanted = m_mode == 5 || m_mode == 6 ? QStringLiteral("audioConCapacity")
                                                           : QStringLiteral("qunChatCapacity");
@@ -415,7 +427,8 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(
         if (!m_extraData.isEmpty() && m_extraData.contains(QStringLiteral("dialogId"))) {
             m_extraData.insert(QStringLiteral("dialogId"), dialogId);
             m_extraData.insert(QStringLiteral("dialogType"), 0);
-            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_FORWARD_MSG, 0, QString(), m_extraData);
+            CWQNotifyCenter::instance()->wqNotifyRefresh(
+                uPlatId, WQNR::NOTIFY_FORWARD_MSG, 0, QString(), m_extraData);
         }
         close();
         return;

@@ -53,7 +53,8 @@ QVariantMap CWQConvGroupCreateDialog::structState(quint64 structId) const
 
 void CWQConvGroupCreateDialog::storeState(quint64 structId, bool visually, bool really)
 {
-    m_structStates.insert(QString::number(structId), QVariantMap { { kVisually, visually }, { kReally, really } });
+    m_structStates.insert(
+        QString::number(structId), QVariantMap { { kVisually, visually }, { kReally, really } });
 }
 
 void CWQConvGroupCreateDialog::replaceOrgRow(int row, const QVariantMap& map)
@@ -67,8 +68,8 @@ void CWQConvGroupCreateDialog::showOrgStruct(quint64 structId, bool checked)
     lblOrgNoResult->hide();
     const quint64 uPlatId = platId();
     if (structId == 0) {
-        const std::unique_ptr<CKLModelOrgStruct> own(
-            CKLOrganizaionDB::getOrgStructByUserUniId(uPlatId, CWQGroupServices::instance()->currentUserUniId()));
+        const std::unique_ptr<CKLModelOrgStruct> own(CKLOrganizaionDB::getOrgStructByUserUniId(
+            uPlatId, CWQGroupServices::instance()->currentUserUniId()));
         if (own)
             structId = quint64(own->parentId);
         const QString key = QString::number(structId);
@@ -78,7 +79,8 @@ void CWQConvGroupCreateDialog::showOrgStruct(quint64 structId, bool checked)
             checked = stateOf(structId).value(kVisually).toBool();
     }
     m_currentStructId = structId;
-    const std::unique_ptr<CKLModelOrgStruct> department(CKLOrganizaionDB::GetOrgStruct(uPlatId, qint64(structId)));
+    const std::unique_ptr<CKLModelOrgStruct> department(
+        CKLOrganizaionDB::GetOrgStruct(uPlatId, qint64(structId)));
     if (!department || CKLOrganizaionDB::isDirty(uPlatId, qint64(structId))) {
         if (CWQModuleReqOrg* org = CWQGroupServices::instance()->org())
             org->queryOrgDataByStructIdList(uPlatId, { structId });
@@ -87,7 +89,8 @@ void CWQConvGroupCreateDialog::showOrgStruct(quint64 structId, bool checked)
     m_orgModel->clear();
     storeState(structId, checked, stateOf(structId).value(kReally).toBool());
     m_orgModel->insertItems(0,
-        { QVariantMap { { QStringLiteral("name"), department->name }, { QStringLiteral("structID"), structId },
+        { QVariantMap { { QStringLiteral("name"), department->name },
+            { QStringLiteral("structID"), structId },
             { QStringLiteral("parentID"), quint64(department->parentId) }, { QStringLiteral("memberID"), 0 },
             { QStringLiteral("registered"), 0 }, { QStringLiteral("isChecked"), checked } } });
     QList<CKLModelOrgMember*> members = CKLOrganizaionDB::GetOrgMembersByStructId(uPlatId, qint64(structId));
@@ -140,7 +143,8 @@ void CWQConvGroupCreateDialog::on_tvOrganizationSelect_clicked(QModelIndex index
         return;
     }
     if (index.row() > 0)
-        showOrgStruct(row.value(QStringLiteral("structID")).toULongLong(), row.value(QStringLiteral("isChecked")).toBool());
+        showOrgStruct(row.value(QStringLiteral("structID")).toULongLong(),
+            row.value(QStringLiteral("isChecked")).toBool());
 }
 
 void CWQConvGroupCreateDialog::onReturnFrontStruct(qulonglong structID)
@@ -245,9 +249,11 @@ void CWQConvGroupCreateDialog::setStructChecked(bool checked, bool isMember, qui
 void CWQConvGroupCreateDialog::addSelecterOrgMember(const CKLModelOrgMember& member, bool alreadyExisting)
 {
     m_chosenModel->insertItems(m_chosenModel->rowCount(),
-        { QVariantMap { { QStringLiteral("photoResId"), member.photoResId }, { QStringLiteral("name"), member.name },
-            { QStringLiteral("type"), 0 }, { QStringLiteral("structId"), quint64(member.structId) },
-            { QStringLiteral("userUniId"), member.userUniId }, { QStringLiteral("alreadyExisting"), alreadyExisting },
+        { QVariantMap { { QStringLiteral("photoResId"), member.photoResId },
+            { QStringLiteral("name"), member.name }, { QStringLiteral("type"), 0 },
+            { QStringLiteral("structId"), quint64(member.structId) },
+            { QStringLiteral("userUniId"), member.userUniId },
+            { QStringLiteral("alreadyExisting"), alreadyExisting },
             { QStringLiteral("registered"), int(member.registered) },
             { QStringLiteral("phoneNumber"), member.mobile } } });
 }
@@ -255,16 +261,18 @@ void CWQConvGroupCreateDialog::addSelecterOrgMember(const CKLModelOrgMember& mem
 void CWQConvGroupCreateDialog::addSelecterContact(const CWQModelContact& contact, bool alreadyExisting)
 {
     m_chosenModel->insertItems(m_chosenModel->rowCount(),
-        { QVariantMap { { QStringLiteral("photoResId"), contact.photoResId }, { QStringLiteral("name"), contact.name },
-            { QStringLiteral("type"), 2 }, { QStringLiteral("structId"), 0 },
-            { QStringLiteral("userUniId"), contact.userUniId }, { QStringLiteral("alreadyExisting"), alreadyExisting },
+        { QVariantMap { { QStringLiteral("photoResId"), contact.photoResId },
+            { QStringLiteral("name"), contact.name }, { QStringLiteral("type"), 2 },
+            { QStringLiteral("structId"), 0 }, { QStringLiteral("userUniId"), contact.userUniId },
+            { QStringLiteral("alreadyExisting"), alreadyExisting },
             { QStringLiteral("registered"), int(contact.registered) },
             { QStringLiteral("phoneNumber"), contact.mobile } } });
 }
 
 void CWQConvGroupCreateDialog::addSelecterStruct(quint64 structId)
 {
-    const std::unique_ptr<CKLModelOrgStruct> department(CKLOrganizaionDB::GetOrgStruct(platId(), qint64(structId)));
+    const std::unique_ptr<CKLModelOrgStruct> department(
+        CKLOrganizaionDB::GetOrgStruct(platId(), qint64(structId)));
     if (!department)
         return;
     m_chosenModel->insertItems(m_chosenModel->rowCount(),
@@ -281,7 +289,8 @@ void CWQConvGroupCreateDialog::removeChosenRow(int row)
 void CWQConvGroupCreateDialog::removeSelecterDescendants(quint64 structId)
 {
     for (int row = m_chosenModel->rowCount() - 1; row >= 0; --row) {
-        const quint64 id = m_chosenModel->index(row, 0).data().toMap().value(QStringLiteral("structId")).toULongLong();
+        const quint64 id
+            = m_chosenModel->index(row, 0).data().toMap().value(QStringLiteral("structId")).toULongLong();
         if (id == 0)
             continue;
         const std::unique_ptr<CKLModelOrgStruct> node(CKLOrganizaionDB::GetOrgStruct(platId(), qint64(id)));
@@ -295,7 +304,8 @@ void CWQConvGroupCreateDialog::removeSelecterDescendants(quint64 structId)
 void CWQConvGroupCreateDialog::removeSelecterStruct(quint64 structId)
 {
     for (int row = 0; row < m_chosenModel->rowCount(); ++row) {
-        if (m_chosenModel->index(row, 0).data().toMap().value(QStringLiteral("structId")).toULongLong() != structId)
+        if (m_chosenModel->index(row, 0).data().toMap().value(QStringLiteral("structId")).toULongLong()
+            != structId)
             continue;
         removeChosenRow(row);
         storeState(structId, false, false);
@@ -329,7 +339,8 @@ quint64 CWQConvGroupCreateDialog::findSelecterAncestor(quint64 structId) const
 void CWQConvGroupCreateDialog::setChildrenChecked(quint64 parentId, quint64 keptOutId)
 {
     const quint64 uPlatId = platId();
-    const std::unique_ptr<CKLModelOrgStruct> keptOut(CKLOrganizaionDB::GetOrgStruct(uPlatId, qint64(keptOutId)));
+    const std::unique_ptr<CKLModelOrgStruct> keptOut(
+        CKLOrganizaionDB::GetOrgStruct(uPlatId, qint64(keptOutId)));
     if (!keptOut)
         return;
     bool pathFound = false;
@@ -341,7 +352,8 @@ void CWQConvGroupCreateDialog::setChildrenChecked(quint64 parentId, quint64 kept
             continue;
         }
         if (child->type == 1) {
-            const std::unique_ptr<CKLModelOrgMember> member(CKLOrganizaionDB::GetOrgMemberByStructId(uPlatId, qint64(id)));
+            const std::unique_ptr<CKLModelOrgMember> member(
+                CKLOrganizaionDB::GetOrgMemberByStructId(uPlatId, qint64(id)));
             if (member) {
                 addSelecterOrgMember(*member, false);
                 storeState(id, true, true);
@@ -395,7 +407,8 @@ void CWQConvGroupCreateDialog::onRemoveSelecter(qulonglong structId, QString use
     }
     if (chosen < 0)
         return;
-    const QVariantMap first = m_orgModel->rowCount() > 0 ? m_orgModel->index(0, 0).data().toMap() : QVariantMap();
+    const QVariantMap first
+        = m_orgModel->rowCount() > 0 ? m_orgModel->index(0, 0).data().toMap() : QVariantMap();
     const bool headerShowsIt = first.value(QStringLiteral("structID")).toULongLong() == structId
         && first.value(QStringLiteral("memberID")).toULongLong() == 0;
     if (structId == m_currentStructId && headerShowsIt) {
@@ -441,8 +454,10 @@ void CWQConvGroupCreateDialog::on_tvContactSelect_clicked(QModelIndex index)
     const SelecterContactItem* item = m_contactModel->item(index.row());
     if (!item || item->itemType != SelecterContactItem::Contact)
         return;
-    const bool state = m_contactModel->index(index.row(), 0).data(CWQSelecterContactModel::CheckRole).toInt() != Qt::Checked;
-    const std::unique_ptr<CWQModelContact> stored(CWQContactDB::getContactByUniId(platId(), item->contact.userUniId));
+    const bool state = m_contactModel->index(index.row(), 0).data(CWQSelecterContactModel::CheckRole).toInt()
+        != Qt::Checked;
+    const std::unique_ptr<CWQModelContact> stored(
+        CWQContactDB::getContactByUniId(platId(), item->contact.userUniId));
     // A contact gone from the table since the page was filled is taken as the page shows it.
     const CWQModelContact& contact = stored ? *stored : item->contact;
     if (state) {
@@ -477,7 +492,8 @@ void CWQConvGroupCreateDialog::onMemberSearch(QString text)
     }
     bool reference = false;
     for (int row = 0; row < m_orgModel->rowCount(); ++row) {
-        const quint64 id = m_orgModel->index(row, 0).data().toMap().value(QStringLiteral("structID")).toULongLong();
+        const quint64 id
+            = m_orgModel->index(row, 0).data().toMap().value(QStringLiteral("structID")).toULongLong();
         const QString key = QString::number(id);
         if (row == 0) {
             reference = stateOf(id).value(kReally).toBool();

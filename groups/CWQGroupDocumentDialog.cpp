@@ -1,7 +1,7 @@
 #include "groups/CWQGroupDocumentDialog.h"
 
-#include "groups/CWQGroupMediaPager.h"
 #include "groups/CWQGroupFrame.h"
+#include "groups/CWQGroupMediaPager.h"
 #include "groups/CWQGroupServices.h"
 
 #include "contacts/CWQColTableModel.h"
@@ -13,11 +13,10 @@
 #include "records/CWQModelUserMessage.h"
 #include "shell/widgets/CWQLabel.h"
 
-#include <QDateTime>
 #include "shell/widgets/CWQWidget.h"
+#include <QDateTime>
 
 #include <QFrame>
-#include <QLabel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>

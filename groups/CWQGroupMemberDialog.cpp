@@ -18,9 +18,9 @@
 #include "shell/widgets/CWQWidget.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>

@@ -10,11 +10,10 @@
 #include "records/CKLModelConvGroup.h"
 #include "store/CKLConvGroupDB.h"
 
-#include <QDateTime>
 #include "shell/widgets/CWQWidget.h"
+#include <QDateTime>
 
 #include <QFrame>
-#include <QLabel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -15,6 +15,7 @@
 #include "groups/CWQConvGroupCreateDialog.h"
 #include "groups/CWQGroupChat.h"
 #include "groups/CWQGroupChatTopInfo.h"
+#include "groups/CWQGroupDocumentDialog.h"
 #include "groups/CWQGroupImageDialog.h"
 #include "groups/CWQGroupManagementDialog.h"
 #include "groups/CWQGroupMediaPager.h"
@@ -29,10 +30,12 @@
 #include "modules/CWQUniPlatManager.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelAudioCon.h"
+#include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
-#include "shell/widgets/CWQTableModel.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQTableModel.h"
 #include "store/CKLConvGroupDB.h"
+#include "store/CKLUserMessageDB.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -150,7 +153,12 @@ private slots:
         QVERIFY(picker);
         QCOMPARE(picker->mode(), 1);
         QCOMPARE(picker->chosenModel()->rowCount(), 1);
-        QVERIFY(picker->chosenModel()->index(0, 0).data().toMap().value(QStringLiteral("alreadyExisting")).toBool());
+        QVERIFY(picker->chosenModel()
+                    ->index(0, 0)
+                    .data()
+                    .toMap()
+                    .value(QStringLiteral("alreadyExisting"))
+                    .toBool());
         QTRY_VERIFY_WITH_TIMEOUT(picker->orgModel()->rowCount() > 1, kWait);
         GroupsTest::screenshot(picker, QStringLiteral("member_picker"));
         // Tick the first member of the shown department who is neither user.
@@ -164,7 +172,8 @@ private slots:
         picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(row, 0));
         QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
         QVERIFY(picker->countLabel()->text().endsWith(QStringLiteral("2")));
-        const QString chosen = picker->chosenModel()->index(1, 0).data().toMap().value(QStringLiteral("userUniId")).toString();
+        const QString chosen
+            = picker->chosenModel()->index(1, 0).data().toMap().value(QStringLiteral("userUniId")).toString();
         QPointer<CWQConvGroupCreateDialog> alive(picker);
         picker->nameEdit()->setText(QStringLiteral("Trio"));
         picker->confirmButton()->click();
@@ -197,29 +206,26 @@ private slots:
 
         QVERIFY(CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickAddToGroup, {}, kGroup, {}, before));
         CWQConvGroupCreateDialog* picker = CWQGroupWindows::memberPicker();
-        QTRY_VERIFY_WITH_TIMEOUT(picker->orgModel()->rowCount() > 1, kWait);
-        const QStringList present = memberIds(kPlatA, kGroup);
-        int row0 = -1;
-        for (int i = 1; i < picker->orgModel()->rowCount() && row0 < 0; ++i) {
-            const QVariantMap map = picker->orgModel()->index(i, 0).data().toMap();
-            if (map.value(QStringLiteral("memberID")).toULongLong() == 0)
-                continue;
-            picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(i, 0));
-            const QString id = picker->chosenModel()->index(picker->chosenModel()->rowCount() - 1, 0)
-                                   .data()
-                                   .toMap()
-                                   .value(QStringLiteral("userUniId"))
-                                   .toString();
-            if (!present.contains(id))
-                row0 = i;
-            else
-                picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(i, 0));
-        }
-        QVERIFY(row0 > 0);
+        QCOMPARE(picker->existingCount, before);
+        // 李娜 (10003) is not in the group; the server's search finds her.
+        picker->onMemberSearch(QStringLiteral("李娜"));
+        QTRY_VERIFY_WITH_TIMEOUT(picker->orgModel()->rowCount() == 1
+                && picker->orgModel()
+                        ->index(0, 0)
+                        .data()
+                        .toMap()
+                        .value(QStringLiteral("memberID"))
+                        .toULongLong()
+                    != 0,
+            kWait);
+        picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(0, 0));
+        QCOMPARE(
+            picker->chosenModel()->index(0, 0).data().toMap().value(QStringLiteral("userUniId")).toString(),
+            QStringLiteral("10003@local.vokara"));
         QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
         // Another group's member change is not this picker's answer.
-        CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_ADDMEMBER, 0, QString(),
-            { { QStringLiteral("dialogId"), QStringLiteral("Qun-102@local.vokara") } });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_ADDMEMBER, 0,
+            QString(), { { QStringLiteral("dialogId"), QStringLiteral("Qun-102@local.vokara") } });
         QPointer<CWQConvGroupCreateDialog> alive(picker);
         picker->confirmButton()->click();
         QVERIFY(alive);
@@ -254,14 +260,16 @@ private slots:
     // An answer the server refuses keeps the dialog open and says so.
     void aRefusedInvitationAnswerIsShown()
     {
-        auto* dialog = new CWQAddGroupConfirmDialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
+        auto* dialog
+            = new CWQAddGroupConfirmDialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
         QPointer<CWQAddGroupConfirmDialog> alive(dialog);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         m_services.boxes.clear();
         dialog->acceptButton()->click();
         QVERIFY(!dialog->acceptButton()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty(), kWait);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).first().code == 0, false);
         QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
         QVERIFY(alive);
@@ -269,18 +277,50 @@ private slots:
         delete dialog;
     }
 
-    // The group's pictures are fetched from the server when the store has none.
-    void picturesArePagedFromTheServer()
+    // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
+    // the next newer ones (not the highest) at the top.
+    void filesArePagedBothWays()
     {
-        CWQGroupImageDialog dialog(kGroup);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_MEDIA_HISTORY).isEmpty(), kWait);
+        for (int i = 1; i <= 30; ++i)
+            addMedia(QStringLiteral("doc"), 100 + i * 10, QString());
+        CWQGroupDocumentDialog dialog(kGroup);
+        QCOMPARE(dialog.model()->rowCount(), 25);
+        QCOMPARE(dialog.pager()->newestServerId(), quint64(400));
+        QCOMPARE(dialog.pager()->oldestServerId(), quint64(160));
+        // The second opening read asks the server for newer files; it has none.
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.pager()->waitingForServer(), kWait);
-        const int count = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_MEDIA_HISTORY).first().map.value(
-            QStringLiteral("count")).toInt();
-        QVERIFY(count >= 1);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.model()->rowCount() >= count, kWait);
-        QCOMPARE(dialog.resIdList().size(), dialog.model()->rowCount());
+        dialog.pager()->onScrollBarMove(10, 0, 10);
+        QCOMPARE(dialog.model()->rowCount(), 30);
+        QCOMPARE(dialog.pager()->oldestServerId(), quint64(110));
+        for (int id : { 401, 402, 403 })
+            addMedia(QStringLiteral("doc"), id, QString());
+        QVERIFY(dialog.pager()->newestServerId() == 400);
+        dialog.pager()->onScrollBarMove(0, 0, 10);
+        QCOMPARE(dialog.model()->rowCount(), 33);
+        QCOMPARE(dialog.pager()->newestServerId(), quint64(403));
+        QCOMPARE(
+            dialog.model()->index(0, 0).data().toMap().value(QStringLiteral("attachmentName")).toString(),
+            QStringLiteral("file403.pdf,1KB"));
+        // Below the oldest the store is empty: the server is asked, answers nothing, and no more is looked
+        // for.
+        dialog.pager()->onScrollBarMove(10, 0, 10);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.pager()->waitingForServer(), kWait);
         QVERIFY(!dialog.pager()->hasMore());
+    }
+
+    // A picture message with a list gives one cell per picture, in its order.
+    void picturesOfOneMessageAreCellsInOrder()
+    {
+        addMedia(QStringLiteral("image"), 500,
+            QStringLiteral("[{\"resourceId\":\"p1\"},{\"resourceId\":\"p2\"},{\"resourceId\":\"p3\"}]"));
+        addMedia(QStringLiteral("image"), 510, QString());
+        CWQGroupImageDialog dialog(kGroup);
+        QCOMPARE(dialog.resIdList(),
+            (QStringList { QStringLiteral("res510"), QStringLiteral("p1"), QStringLiteral("p2"),
+                QStringLiteral("p3") }));
+        QCOMPARE(dialog.model()->rowCount(), 4);
+        dialog.show();
+        GroupsTest::screenshot(&dialog, QStringLiteral("group_pictures"));
     }
 
     // A conference started from the group page: members join, are muted and unmuted, and
@@ -338,6 +378,18 @@ private slots:
     }
 
 private:
+    static void addMedia(const QString& type, qint64 serverId, const QString& extraContent)
+    {
+        CWQModelUserMessage message;
+        message.serverId = serverId;
+        message.dialogId = kGroup;
+        message.attachmentResId = QStringLiteral("res%1").arg(serverId);
+        message.attachmentName = QStringLiteral("file%1.pdf,1KB").arg(serverId);
+        message.extraContent = extraContent;
+        message.sendTime = 1700000000000LL + serverId;
+        CKLUserMessageDB::AddMedia(kPlatA, &message, type);
+    }
+
     bool signIn(quint64 uPlatId)
     {
         if (!m_link.signIn(uPlatId, m_server->port()))
