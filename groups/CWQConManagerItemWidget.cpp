@@ -61,12 +61,20 @@ CWQConManagerItemWidget::CWQConManagerItemWidget()
 
     btnConManCallControl = new QPushButton(this);
     btnConManCallControl->setObjectName(QStringLiteral("btnConManCallControl"));
-    btnConManCallControl->setFixedSize(scaledPixels(42), scaledPixels(24));
+    // At least the designed size, wider where a translation needs it.
+    btnConManCallControl->setMinimumSize(scaledPixels(42), scaledPixels(24));
+    btnConManCallControl->setFixedHeight(scaledPixels(24));
     row->addWidget(btnConManCallControl);
     btnConManMemControl = new QPushButton(this);
     btnConManMemControl->setObjectName(QStringLiteral("btnConManMemControl"));
-    btnConManMemControl->setFixedSize(scaledPixels(64), scaledPixels(24));
+    btnConManMemControl->setMinimumSize(scaledPixels(64), scaledPixels(24));
+    btnConManMemControl->setFixedHeight(scaledPixels(24));
     row->addWidget(btnConManMemControl);
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { btnConManCallControl, btnConManMemControl, lblConManStatus })
+        widget->setFont(small);
 
     setStyleSheet(QStringLiteral(
         "#lblConManName{color:#222222;}#lblConManPostion{color:#cd900a;}#lblConManPostion[status=\"1\"]{"
