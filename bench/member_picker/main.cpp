@@ -125,7 +125,9 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     auto* picker = new CWQConvGroupCreateDialog({}, QString(), {});
+    const double built = timer.nsecsElapsed() / 1e6;
     picker->init(1, {}, QString(), {});
+    const double initialised = timer.nsecsElapsed() / 1e6;
     picker->show();
     const double opened = until(timer, [&] { return painted(picker->orgView(), 1); });
 
@@ -155,7 +157,9 @@ int main(int argc, char** argv)
 
     std::printf("member_picker: %d members in %d departments stored in %.2f s\n", kMembers, kDepartments,
         fillSeconds);
-    std::printf("  opened to the first department painted   %7.1f ms  (goal < 150 ms)\n", opened);
+    std::printf(
+        "  opened to the first department painted   %7.1f ms  (goal < 150 ms; built %.1f, set up %.1f)\n",
+        opened, built, initialised - built);
     std::printf("  %d-row department checked, count shown  %7.1f ms  (goal < 200 ms)\n", level, checked);
     std::printf("  search answered to results painted       %7.1f ms  (goal < 50 ms)\n", searched);
     delete picker;
