@@ -36,6 +36,9 @@ DocumentViewContainer::~DocumentViewContainer() = default;
 DocumentView* DocumentViewContainer::newView()
 {
     auto* view = new DocumentView(d->scene);
+    // Until the coalesced layout places it, a view covers the container: a picture that
+    // completes before then fits the area it will have, not a stray default size.
+    view->setGeometry(QRectF(rect()));
     d->addedViews.insert(view);
     view->show();
     connect(view, &DocumentView::fadeInFinished, this, &DocumentViewContainer::slotFadeInFinished);

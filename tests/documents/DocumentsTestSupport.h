@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CWQSettingsGlobal.h"
+#include "shell/CWQStartup.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ namespace DocTest {
 
 inline void loadSettings()
 {
+    CWQStartup::initResources();
     CWQSettingsGlobal::instance()->load();
     g_uiScale = 1.0; // sizes compared as designed
     qApp->setStyleSheet(CWQWidgetStyle::styleSheet());

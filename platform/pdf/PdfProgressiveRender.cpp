@@ -1,0 +1,162 @@
+#include "platform/pdf/PdfProgressiveRender.h"
+
+#include <poppler-qt5.h>
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QPainter>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace PdfKit {
+
+namespace {
+
+// The kit's own workers: renders of one document run one at a time (Poppler keeps one
+// page's state per document), several documents in parallel.
+QThreadPool* renderPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return pool;
+}
+
+constexpr int kPartialIntervalMs = 100;
+
+} // namespace
+
+struct ProgressiveRender::State {
+    std::shared_ptr<SharedDocument> document;
+    int pageIndex = 0;
+    QTransform matrix;
+    QSize size;
+    std::atomic<bool> cancelled { false };
+    std::atomic<bool> finished { false };
+    std::atomic<bool> failed { false };
+    mutable QMutex lock;
+    QImage image; // guarded by lock
+    QElapsedTimer sincePartial;
+    RenderRelay* relay = new RenderRelay;
+
+    ~State() { relay->deleteLater(); }
+
+    void report() { emit relay->progressed(); }
+
+    void run()
+    {
+        if (cancelled)
+            return finish(false);
+        QMutexLocker documentLock(document->renderLock.get());
+        std::unique_ptr<Poppler::Page> page(document->document->page(pageIndex));
+        if (!page || cancelled)
+            return finish(false);
+        const double xres = matrix.m11() * 72.0;
+        const double yres = matrix.m22() * 72.0;
+        const int x = int(-matrix.dx());
+        const int y = int(-matrix.dy());
+        sincePartial.start();
+        const QImage result = page->renderToImage(xres, yres, x, y, size.width(), size.height(),
+            Poppler::Page::Rotate0, &State::partial, &State::wantPartial, &State::abort,
+            QVariant::fromValue(static_cast<void*>(this)));
+        if (cancelled)
+            return finish(false);
+        if (result.isNull())
+            return finish(false);
+        store(result);
+        finish(true);
+    }
+
+    void store(const QImage& drawn)
+    {
+        QImage converted = drawn.convertToFormat(QImage::Format_ARGB32);
+        QMutexLocker locker(&lock);
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, converted);
+    }
+
+    void finish(bool ok)
+    {
+        failed = !ok;
+        finished = true;
+        report();
+    }
+
+    static State* of(const QVariant& payload) { return static_cast<State*>(payload.value<void*>()); }
+    static void partial(const QImage& drawn, const QVariant& payload)
+    {
+        State* state = of(payload);
+        state->store(drawn);
+        state->sincePartial.restart();
+        state->report();
+    }
+    static bool wantPartial(const QVariant& payload)
+    {
+        return of(payload)->sincePartial.elapsed() >= kPartialIntervalMs;
+    }
+    static bool abort(const QVariant& payload) { return of(payload)->cancelled; }
+};
+
+ProgressiveRender::ProgressiveRender(std::shared_ptr<SharedDocument> document, int pageIndex,
+    const QTransform& matrix, const QSize& size, QObject* parent)
+    : QObject(parent)
+    , m_state(std::make_shared<State>())
+{
+    m_state->document = std::move(document);
+    m_state->pageIndex = pageIndex;
+    m_state->matrix = matrix;
+    m_state->size = size;
+    connect(
+        m_state->relay, &RenderRelay::progressed, this, &ProgressiveRender::progressed, Qt::QueuedConnection);
+    if (!size.isEmpty()) {
+        m_state->image = QImage(size, QImage::Format_ARGB32);
+        m_state->image.fill(0xFFFFFFFF);
+    }
+}
+
+ProgressiveRender::~ProgressiveRender()
+{
+    // The worker holds its own reference to the state and ends soon after this.
+    m_state->cancelled = true;
+}
+
+ProgressiveRender::Status ProgressiveRender::status() const
+{
+    return m_status;
+}
+
+ProgressiveRender::Status ProgressiveRender::start(Pause* pause)
+{
+    if (m_status != Ready)
+        return resume(pause);
+    if (m_state->size.isEmpty() || !m_state->document) {
+        m_status = Failed;
+        return m_status;
+    }
+    std::shared_ptr<State> state = m_state;
+    renderPool()->start([state] { state->run(); });
+    m_status = ToBeContinued;
+    return resume(pause);
+}
+
+ProgressiveRender::Status ProgressiveRender::resume(Pause*)
+{
+    if (m_status == ToBeContinued && m_state->finished)
+        m_status = m_state->failed ? Failed : Done;
+    return m_status;
+}
+
+QImage ProgressiveRender::image() const
+{
+    QMutexLocker locker(&m_state->lock);
+    return m_state->image;
+}
+
+} // namespace PdfKit

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/pdf/PdfKit.h"
+
+#include <QImage>
+#include <QObject>
+#include <QTransform>
+
+#include <memory>
+
+namespace PdfKit {
+
+// Carries a worker's reports to the thread the render lives on; it outlives the render as
+// long as the worker runs, so a late report finds no deleted receiver.
+class RenderRelay : public QObject {
+    Q_OBJECT
+signals:
+    void progressed();
+};
+
+// Asked between slices whether a render should give the thread back.
+class Pause {
+public:
+    virtual ~Pause() = default;
+    virtual bool needToPauseNow() = 0;
+};
+
+// Renders one page under a matrix (page points to bitmap pixels) into an ARGB bitmap on a
+// worker thread. The owner's thread never waits: start and resume report the status at
+// once, and the part drawn so far is in image(); progressed() arrives on the owner's
+// thread whenever more is drawn or the render ends. Deleting the render cancels it.
+class ProgressiveRender : public QObject {
+    Q_OBJECT
+
+public:
+    enum Status { Ready, ToBeContinued, Done, Failed };
+
+    ProgressiveRender(std::shared_ptr<SharedDocument> document, int pageIndex, const QTransform& matrix,
+        const QSize& size, QObject* parent = nullptr);
+    ~ProgressiveRender() override;
+
+    Status status() const;
+    // Starts the render on the worker (the first call) and reports where it stands.
+    Status start(Pause* pause);
+    Status resume(Pause* pause);
+    // The bitmap as far as it is drawn: white paper where nothing is drawn yet.
+    QImage image() const;
+
+signals:
+    void progressed();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+    Status m_status = Ready;
+};
+
+} // namespace PdfKit

@@ -1,0 +1,245 @@
+// The picture viewer window: opening at the clicked picture, paging, the picture area
+// around the zoomed picture, turning and saving, downloads and their progress, and loads
+// that overtake each other.
+#include "DocumentsTestSupport.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "documents/CWQPictureShowDialog.h"
+#include "documents/CWQRoundProgressBar.h"
+#include "documents/imageviewer/Document.h"
+#include "documents/imageviewer/DocumentView.h"
+#include "documents/imageviewer/DocumentViewContainer.h"
+#include "modules/CWQBuilder.h"
+
+#include "support/VkTest.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace DocTest;
+
+class TestPictureShow : public QObject {
+    Q_OBJECT
+
+    QString m_folder;
+    QStringList m_pictures;
+
+    QPushButton* button(CWQPictureShowDialog& dialog, const char* name)
+    {
+        return dialog.findChild<QPushButton*>(QLatin1String(name));
+    }
+
+    // Waits until the window shows a picture and its view has completed.
+    bool shown(CWQPictureShowDialog& dialog)
+    {
+        return VkTest::waitUntil(
+            [&] {
+                return !dialog.isLoading() && dialog.currentView() && dialog.currentView()->document()
+                    && !dialog.currentView()->zoomSteps().isEmpty();
+            },
+            60000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        loadSettings();
+        CWQNotifyCenter::registerMetaTypes();
+        m_folder = VkTest::homePath() + QStringLiteral("/pictures");
+        QDir().mkpath(m_folder);
+        m_pictures << writePattern(m_folder + QStringLiteral("/a.png"), 1600, 1200)
+                   << QUrl::fromLocalFile(writePattern(m_folder + QStringLiteral("/b.jpg"), 300, 200, "JPEG"))
+                          .toString()
+                   << writePattern(m_folder + QStringLiteral("/c.png"), 200, 400);
+    }
+
+    void opensAtTheClickedPictureAndPages()
+    {
+        CWQPictureShowDialog dialog;
+        dialog.setResIDList(m_pictures.at(1), m_pictures);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.currentIndex(), 1);
+        QVERIFY(shown(dialog));
+        QCOMPARE(dialog.currentPath(), m_folder + QStringLiteral("/b.jpg"));
+        QVERIFY(button(dialog, "toolBtnPrev")->isEnabled());
+        QVERIFY(button(dialog, "toolBtnNext")->isEnabled());
+        button(dialog, "toolBtnNext")->click();
+        QVERIFY(shown(dialog));
+        QCOMPARE(dialog.currentIndex(), 2);
+        QVERIFY(!button(dialog, "toolBtnNext")->isEnabled());
+        dialog.on_btnPictureNext_clicked(); // no wrap-around
+        QCOMPARE(dialog.currentIndex(), 2);
+        QVERIFY(!dialog.isLoading());
+        dialog.on_btnPicturePreview_clicked();
+        dialog.on_btnPicturePreview_clicked(); // overtakes the first load
+        QVERIFY(shown(dialog));
+        QCOMPARE(dialog.currentIndex(), 0);
+        QCOMPARE(dialog.currentPath(), m_pictures.at(0));
+        QCOMPARE(dialog.currentView()->document()->size(), QSize(1600, 1200));
+        QVERIFY(!button(dialog, "toolBtnPrev")->isEnabled());
+
+        // A reference not in the list opens the first; a one-entry list pages nowhere.
+        dialog.setResIDList(QStringLiteral("elsewhere"), { m_pictures.at(2) });
+        QVERIFY(shown(dialog));
+        QCOMPARE(dialog.currentIndex(), 0);
+        QVERIFY(!button(dialog, "toolBtnPrev")->isEnabled());
+        QVERIFY(!button(dialog, "toolBtnNext")->isEnabled());
+        shot(&dialog, QStringLiteral("pictureshow-portrait"));
+    }
+
+    void firstOpeningSizeAndRestoredGeometry()
+    {
+        CWQPictureShowDialog dialog;
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        dialog.setResIDList(QString(), {}); // an empty list sizes but does not show
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.size(), QSize(int(available.width() * 0.618), int(available.height() * 0.618)));
+        QCOMPARE(dialog.minimumSize(),
+            QSize(int(available.width() * 0.618 * 0.618), int(available.height() * 0.618 * 0.618)));
+        dialog.setResIDList(m_pictures.at(0), m_pictures);
+        QVERIFY(shown(dialog));
+        dialog.move(-50, available.bottom() - 10);
+        const QSize size = dialog.size();
+        dialog.close();
+        QVERIFY(!dialog.currentView());
+        dialog.setResIDList(m_pictures.at(0), m_pictures);
+        QCOMPARE(dialog.size(), size);
+        QCOMPARE(dialog.geometry().left(), 0);
+        QCOMPARE(dialog.geometry().bottom(), available.bottom());
+    }
+
+    void pictureAreaHugsTheZoomedPicture()
+    {
+        CWQPictureShowDialog dialog;
+        dialog.setResIDList(m_pictures.at(0), m_pictures);
+        QVERIFY(shown(dialog));
+        ImageViewer::DocumentView* view = dialog.currentView();
+        const QSize window = dialog.size();
+        auto area = [&] { return dialog.viewContainer()->geometry(); };
+        const double fit = view->zoom();
+        QVERIFY(fit < 1.0);
+        QCOMPARE(area().size(), QSize(qRound(1600 * fit), qRound(1200 * fit)).boundedTo(window));
+        QCOMPARE(area().center().x(), dialog.rect().center().x());
+        // Enlarge: the area grows to the window; reduce back; fit again.
+        button(dialog, "toolBtnZoomOut")->click();
+        QVERIFY(view->zoom() > fit);
+        QCOMPARE(
+            area().size(), QSize(qRound(1600 * view->zoom()), qRound(1200 * view->zoom())).boundedTo(window));
+        button(dialog, "toolBtnZoomIn")->click();
+        QVERIFY(qAbs(view->zoom() - fit) < 0.001);
+        button(dialog, "toolBtnZoomOut")->click();
+        button(dialog, "btnOrgPic")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(view->zoomToFit(), 60000);
+        QVERIFY(qAbs(view->zoom() - fit) < 0.001);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&dialog, &enter);
+        QVERIFY(dialog.toolbar()->isVisible());
+        shot(&dialog, QStringLiteral("pictureshow-fitted"));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&dialog, &leave);
+        QVERIFY(!dialog.toolbar()->isVisible());
+        // Full screen and back.
+        button(dialog, "btnFullScreenPic")->click();
+        QVERIFY(dialog.isFullScreen());
+        QCOMPARE(button(dialog, "btnFullScreenPic")->property("status").toInt(), 1);
+        button(dialog, "btnFullScreenPic")->click();
+        QVERIFY(!dialog.isFullScreen());
+        QCOMPARE(button(dialog, "btnFullScreenPic")->property("status").toInt(), 0);
+    }
+
+    void turnsAndSavesAsPngOverAnExistingFile()
+    {
+        CWQPictureShowDialog dialog;
+        dialog.setResIDList(m_pictures.at(1), m_pictures); // a JPEG
+        QVERIFY(shown(dialog));
+        ImageViewer::Document* document = dialog.currentView()->document();
+        const QImage first = document->image();
+        for (int i = 0; i < 4; ++i)
+            button(dialog, "btnRotatePic")->click();
+        QCOMPARE(document->image(), first);
+        button(dialog, "btnRotatePic")->click();
+        QCOMPARE(document->size(), QSize(200, 300));
+        QCOMPARE(dialog.viewContainer()->size(), QSize(200, 300));
+
+        const QString target = m_folder + QStringLiteral("/saved.png");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older file the user agreed to replace");
+        old.close();
+        QVERIFY(dialog.savePictureAs(target));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+        saved.close();
+        const QImage written(target);
+        QCOMPARE(written.size(), QSize(200, 300));
+        QCOMPARE(written.pixelColor(written.width() - 1, 0), first.pixelColor(0, 0)); // the turned corner
+        QVERIFY(!dialog.savePictureAs(m_folder + QStringLiteral("/no/such/folder/x.png")));
+    }
+
+    void downloadsFollowTheirProgress()
+    {
+        CWQPictureShowDialog dialog;
+        const quint64 plat = CWQBuilder::instance()->getCurrentUPlatId();
+        const QString resId = QStringLiteral("res-not-on-disk");
+        dialog.setResIDList(resId, { resId });
+        QVERIFY(dialog.isLoading());
+        QVERIFY(dialog.loadingLabel()->isVisible());
+        // While loading, the tools do nothing.
+        for (const char* name :
+            { "btnOrgPic", "btnFullScreenPic", "btnRotatePic", "toolBtnZoomOut", "btnSavePic" })
+            button(dialog, name)->click();
+        QVERIFY(!dialog.isFullScreen());
+        auto progress = [&](int status, qint64 current, qint64 total, const QString& id) {
+            CWQNotifyCenter::instance()->wqNotifyResource(plat, id, status,
+                { { QStringLiteral("currSize"), current }, { QStringLiteral("totalSize"), total } });
+            QCoreApplication::processEvents();
+        };
+        progress(0, 1500000, 3000000, QStringLiteral("another-picture"));
+        QVERIFY(dialog.progressBar()->isHidden());
+        progress(0, 1500000, 3000000, resId);
+        QVERIFY(dialog.progressBar()->isVisible());
+        QCOMPARE(dialog.progressBar()->value(), 50.0);
+        // A failed download ends the wait with the default picture.
+        progress(-1, 0, 0, resId);
+        QVERIFY(shown(dialog));
+        QVERIFY(!dialog.loadingLabel()->isVisible());
+        QVERIFY(dialog.progressBar()->isHidden());
+        QVERIFY(dialog.currentPath().isEmpty());
+        // A report above the total counts as complete: the load runs again.
+        progress(0, 4000000, 3000000, resId);
+        QVERIFY(dialog.isLoading());
+        QVERIFY(dialog.progressBar()->isHidden());
+    }
+
+    void unreadablePictureShowsTheDefault()
+    {
+        const QString junk = m_folder + QStringLiteral("/junk.png");
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        CWQPictureShowDialog dialog;
+        dialog.setResIDList(junk, { junk });
+        QVERIFY(shown(dialog));
+        QCOMPARE(dialog.currentView()->document()->image(),
+            QImage(QStringLiteral(":/images/picview_default.png")));
+        QCOMPARE(dialog.currentPath(), junk);
+    }
+
+    void pictureDecodedAfterClosingIsDropped()
+    {
+        auto dialog = std::make_unique<CWQPictureShowDialog>();
+        dialog->setResIDList(m_pictures.at(0), m_pictures);
+        dialog->close();
+        QTest::qWait(0);
+        QVERIFY(VkTest::waitUntil([&] { return !dialog->currentPath().isEmpty(); }, 60000));
+        QVERIFY(!dialog->currentView());
+        dialog.reset(); // waits for a load still running
+    }
+};
+
+VK_TEST_MAIN(TestPictureShow)
+#include "tst_pictureshow.moc"
