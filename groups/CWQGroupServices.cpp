@@ -4,6 +4,7 @@
 
 #include "chat/CWQChatlistTab.h"
 #include "documents/CWQPhotoSettingDialog.h"
+#include "documents/CWQPictureShowDialog.h"
 
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
@@ -125,10 +126,11 @@ QWidget* CWQGroupServices::createPhotoEditDialog()
     return new CWQPhotoSettingDialog;
 }
 
-QWidget* CWQGroupServices::createPictureViewer(const QStringList&, const QString&)
+QWidget* CWQGroupServices::createPictureViewer(const QStringList& resIds, const QString& current)
 {
-    qCWarning(lcGroups) << "no picture viewer installed: the group's picture is not shown";
-    return nullptr;
+    auto* viewer = new CWQPictureShowDialog;
+    viewer->setResIDList(current, resIds);
+    return viewer;
 }
 
 bool CWQGroupServices::postResource(quint64 uPlatId, const QString& path, QString* resId)

@@ -47,7 +47,7 @@ public:
     // The head-picture crop dialog, which emits photoEditted(QString path); null when this
     // program has none.
     virtual QWidget* createPhotoEditDialog();
-    // The picture viewer on the current one of those pictures; null when this program has none.
+    // The picture viewer, shown on the current one of those pictures.
     virtual QWidget* createPictureViewer(const QStringList& resIds, const QString& current);
     // The notice composer with the recipients the picker chose; false when this program has none.
     virtual bool openNoticeComposer(

@@ -22,12 +22,15 @@
 #include "groups/CWQGroupWindows.h"
 #include "groups/CWQGroupsSubsystem.h"
 
+#include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatGroupHooks.h"
+#include "chat/MsgShowWidget.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqConvGroup.h"
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/AudioPackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelAudioCon.h"
 #include "records/CWQModelUserMessage.h"
@@ -237,6 +240,54 @@ private slots:
         QVERIFY(page.header()->countLabel()->text().contains(QString::number(before + 1)));
     }
 
+    // The page's tools: a multi-send conversation keeps three, one tool dialog at a time, the
+    // creator tip asks once however often the page refreshed, and a conference request that
+    // is never answered frees its button again.
+    void pageToolsTipAndConferenceTimeout()
+    {
+        CWQModelChatItem multi = groupRow(kGroup);
+        multi.dialogType = 1;
+        {
+            CWQGroupChat page(&multi);
+            for (const char* hidden :
+                { "btnGroupInfoSilent", "btnGroupInfoNotice", "btnGroupInfoPicture", "btnGroupInfoDocument" })
+                QVERIFY(page.button(hidden)->isHidden());
+            QVERIFY(!page.button("btnGroupInfoSettings")->isHidden());
+        }
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(900, 500);
+        page.show();
+        page.on_btnGroupInfoPartner_clicked();
+        QPointer<QWidget> members(page.toolDialog(CWQGroupChat::Members));
+        page.on_btnGroupInfoPartner_clicked();
+        QCOMPARE(page.toolDialog(CWQGroupChat::Members), members.data());
+        page.on_btnGroupInfoNotice_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!members, kWait);
+        QVERIFY(page.toolDialog(CWQGroupChat::Notice));
+        QCOMPARE(page.currentKind(), int(CWQGroupChat::Notice));
+
+        std::unique_ptr<CKLModelConvGroup> group(CKLConvGroupDB::getGroupInfoOnly(kPlatA, kGroup));
+        group->creatorStatus = 1;
+        group->creatorName = QStringLiteral("Old boss");
+        CKLConvGroupDB::updateConvGroup(kPlatA, group.get());
+        for (int i = 0; i < 3; ++i)
+            page.updateGroupInfo(nullptr);
+        QVERIFY(page.detailView()->view()->tipLabel()->text().contains(QStringLiteral("Old boss")));
+        m_services.boxes.clear();
+        m_services.answers = { 0 };
+        emit page.detailView()->signalShowTopToolTip(QStringLiteral("group"));
+        emit page.detailView()->signalShowTopToolTip(QStringLiteral("other"));
+        QCOMPARE(m_services.boxes.size(), 1);
+
+        m_server->server()->setSilent(PTCL_CREATE_AUDIO_CON, true);
+        page.setConferenceReplyTimeout(300);
+        page.button("btnGroupInfoTeleConference")->click();
+        QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(page.button("btnGroupInfoTeleConference")->isEnabled(), kWait);
+        QVERIFY(!CWQGroupWindows::audioConManager());
+    }
+
     // A rename in the settings dialog reaches the other member; leaving is asked first.
     void settingsRenameTheGroupForEverybody()
     {
@@ -319,8 +370,20 @@ private slots:
             (QStringList { QStringLiteral("res510"), QStringLiteral("p1"), QStringLiteral("p2"),
                 QStringLiteral("p3") }));
         QCOMPARE(dialog.model()->rowCount(), 4);
+        // The viewer opens on the clicked picture with every picture of the grid to browse;
+        // a second click only brings it forward, and it goes with the dialog.
+        dialog.onChooseItemIndex(dialog.model()->index(2, 0));
+        QPointer<QWidget> viewer(dialog.pictureViewer());
+        QVERIFY(viewer);
+        dialog.onChooseItemIndex(dialog.model()->index(0, 0));
+        QCOMPARE(dialog.pictureViewer(), viewer.data());
         dialog.show();
         GroupsTest::screenshot(&dialog, QStringLiteral("group_pictures"));
+        auto* closing = new CWQGroupImageDialog(kGroup);
+        closing->onChooseItemIndex(closing->model()->index(1, 0));
+        QPointer<QWidget> second(closing->pictureViewer());
+        delete closing;
+        QVERIFY(!second);
     }
 
     // A conference started from the group page: members join, are muted and unmuted, and
