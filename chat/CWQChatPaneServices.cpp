@@ -1,5 +1,7 @@
 #include "chat/CWQChatPaneServices.h"
 
+#include "chat/CWQChatGroupHooks.h"
+
 #include "chat/ChatLog.h"
 #include "core/CWQCommonFile.h"
 #include "core/CWQUtil.h"
@@ -142,7 +144,13 @@ QVariantList CWQChatPaneServices::searchMembers(quint64 uPlatId, const QString& 
 void CWQChatPaneServices::ensureForwardTarget(const QString&, int, const QVariantMap&) { }
 void CWQChatPaneServices::createFavorite(quint64, quint64, const QString&) { }
 void CWQChatPaneServices::inviteContact(quint64, const QString&, const QString&, const QString&) { }
-void CWQChatPaneServices::openForwardToNewChat(const QVariantMap&) { }
+void CWQChatPaneServices::openForwardToNewChat(const QVariantMap& payload)
+{
+    if (const auto& open = CWQChatGroupHooks::instance().openMemberPicker)
+        open(3, {}, payload);
+    else
+        CWQChatGroupHooks::reportMissing("openMemberPicker");
+}
 
 void CWQChatPaneServices::openLocalFile(const QString& path)
 {

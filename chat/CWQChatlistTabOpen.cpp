@@ -2,6 +2,7 @@
 
 #include "chat/CWQBaseChat.h"
 #include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatGroupHooks.h"
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQPersonalChat.h"
@@ -39,6 +40,10 @@ bool CWQChatlistTab::openChatRow(int row, bool leave)
     CWQChatListItem* record = m_model->item(row);
     if (record->isGroupInvite) {
         // An invitation is answered in its own dialog, never opened as a chat.
+        if (const auto& confirm = CWQChatGroupHooks::instance().openInviteConfirm)
+            confirm(record->dialogId, record->name);
+        else
+            CWQChatGroupHooks::reportMissing("openInviteConfirm");
         openChatRow(-1, false);
         updateWindowTitle(record);
         return true;
@@ -124,6 +129,9 @@ CWQBaseChat* CWQChatlistTab::createChatWindow(CWQChatListItem* record, int row)
             removeChatItem(record, row);
             return nullptr;
         }
+        if (const auto& create = CWQChatGroupHooks::instance().createGroupChat)
+            return watchRowState(create(record));
+        CWQChatGroupHooks::reportMissing("createGroupChat");
         return watchRowState(new CWQPersonalChat(record));
     case 3:
     case 4:

@@ -1,5 +1,7 @@
 #include "chat/CWQPersonalChat.h"
 
+#include "chat/CWQChatGroupHooks.h"
+
 #include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "records/ConversationRecords.h"
@@ -22,6 +24,7 @@ CWQPersonalChat::CWQPersonalChat(CWQModelChatItem* record)
     btnAddPerson->setFlat(true);
     bar->addWidget(btnAddPerson);
     connect(personalPhoto, &QPushButton::clicked, this, &CWQPersonalChat::on_personalPhoto_clicked);
+    connect(btnAddPerson, &QPushButton::clicked, this, &CWQPersonalChat::on_btnAddPerson_clicked);
 }
 
 void CWQPersonalChat::on_personalPhoto_clicked()
@@ -29,6 +32,15 @@ void CWQPersonalChat::on_personalPhoto_clicked()
     // The peer's full card in the shared card dialog; the dialog id is the peer's user id.
     if (CWQShellHooks::instance().showPersonalCard)
         CWQShellHooks::instance().showPersonalCard(getChatItem()->dialogId);
+}
+
+void CWQPersonalChat::on_btnAddPerson_clicked()
+{
+    // A new group with the peer already chosen.
+    if (const auto& open = CWQChatGroupHooks::instance().openMemberPicker)
+        open(1, { getChatItem()->dialogId }, {});
+    else
+        CWQChatGroupHooks::reportMissing("openMemberPicker");
 }
 
 void CWQPersonalChat::enterChat(bool restoreDraft)

@@ -14,6 +14,7 @@ public:
 
 public slots:
     void on_personalPhoto_clicked();
+    void on_btnAddPerson_clicked();
 
 private:
     QPushButton* btnAddPerson = nullptr;

@@ -17,6 +17,7 @@ public:
     QString userDomain;
     QString userUniId;
     QString position; // display only, copied from the directory card
+    QString photoResId; // display only, copied from the group member
     QString company; // display only, copied from the directory card
     qint64 id = 0;
     qint64 conId = 0;

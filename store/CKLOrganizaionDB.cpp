@@ -263,7 +263,7 @@ CKLModelOrgStruct* CKLOrganizaionDB::getOrgStructByUserUniId(quint64 uPlatId, co
     if (userUniId.isEmpty())
         return nullptr;
     return readOne(uPlatId,
-        R"(SELECT s.id as id, s.structId as structId, s.parentId as parentId,s.orgId as orgId, s.name as name, s.code as code, s.path as path,s.status as status, s.type as type, s.memberId as memberId, s.seq as seq,s.level as level,s.selected as selected, s.dirty as dirty FROM organizationMember as m,organizationStruct as s where m.memberId = s.memberId and m.userUniId=:userUniId order by s.level ASC)",
+        R"(SELECT s.id as id, s.structId as structId, s.parentId as parentId,s.orgId as orgId, s.name as name, s.code as code, s.path as path,s.status as status, s.type as type, s.memberId as memberId, s.seq as seq,s.level as level,s.selected as selected, s.dirty as dirty FROM organizationStruct as s where s.memberId in (select memberId from organizationMember where userUniId=:userUniId) order by s.level ASC)",
         { { QStringLiteral(":userUniId"), userUniId } }, "getOrgStructByUserUniId error:", &readOrgStruct);
 }
 

@@ -505,8 +505,9 @@ QList<CWQModelUserMessage*> CKLUserMessageDB::getMediaMessageList(quint64 uPlatI
         sql = QStringLiteral(
             R"(select * from convGroupFiles where dialogId=:dialogId and attachmentType=:attachmentType order by serverId desc limit 0,:nCount)");
     } else if (newer) {
+        // The next ones above the anchor, not the highest: read upwards, handed out newest first.
         sql = QStringLiteral(
-            R"(select * from convGroupFiles where dialogId=:dialogId and serverId>:serverId and  attachmentType=:attachmentType order by serverId desc limit 0,:nCount)");
+            R"(select * from (select * from convGroupFiles where dialogId=:dialogId and serverId>:serverId and attachmentType=:attachmentType order by serverId asc limit 0,:nCount) order by serverId desc)");
     } else {
         sql = QStringLiteral(
             R"(select * from convGroupFiles where dialogId=:dialogId and serverId<:serverId and  attachmentType=:attachmentType order by serverId desc limit 0,:nCount)");

@@ -293,8 +293,9 @@ private slots:
         const QString file = QStringLiteral("file");
         QCOMPARE(ids(CKLUserMessageDB::getMediaMessageList(kPlat, kDialog, 0, 2, file, false)),
             (QList<qint64> { 90, 70 }));
+        // Newer than the anchor means the next ones above it, still handed out newest first.
         QCOMPARE(ids(CKLUserMessageDB::getMediaMessageList(kPlat, kDialog, 30, 2, file, true)),
-            (QList<qint64> { 90, 70 }));
+            (QList<qint64> { 70, 50 }));
         QCOMPARE(ids(CKLUserMessageDB::getMediaMessageList(kPlat, kDialog, 70, 2, file, false)),
             (QList<qint64> { 50, 30 }));
         QVERIFY(

@@ -130,9 +130,11 @@ bool CWQLocalConferences::end(qint64 conId)
 
 QVariantMap CWQLocalConferences::memberMap(const Conference& conference, const Member& member) const
 {
+    // On the wire a member is being called (2), in the conference (3) or not in it (1).
+    static const int wireStatus[] = { 2, 3, 1 };
     return QVariantMap { { QStringLiteral("id"), member.id }, { QStringLiteral("conId"), conference.id },
         { QStringLiteral("userUniId"), member.userUniId }, { QStringLiteral("name"), member.name },
-        { QStringLiteral("phoneNumber"), member.phoneNumber }, { QStringLiteral("status"), member.status },
+        { QStringLiteral("phoneNumber"), member.phoneNumber }, { QStringLiteral("status"), wireStatus[qBound(0, member.status, 2)] },
         { QStringLiteral("muteStatus"), member.muteStatus },
         { QStringLiteral("moderator"), member.moderator },
         { QStringLiteral("userDomain"), m_server.domain() },

@@ -221,10 +221,10 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                     const QVariantMap&) -> std::optional<QVariantMap> {
             return localReply(QStringLiteral("qun"), context.groupMap(group));
         }));
+    // Only a group that holds the user (invited or joined) takes an answer to an invitation.
     handlers.addSignedIn(PTCL_REPLY_INVITATION_REQUEST,
-        [](CWQLocalSession&, const QString&, const QVariantMap&) -> std::optional<QVariantMap> {
-            return localReply();
-        });
+        inGroup([](const GroupContext&, const Group&, const QString&, const QVariantMap&)
+                    -> std::optional<QVariantMap> { return localReply(); }));
     handlers.addSignedIn(PTCL_QUERY_DATA_ITEM,
         inGroup([dataItems](const GroupContext&, const Group& group, const QString& user,
                     const QVariantMap& request) -> std::optional<QVariantMap> {

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "shell/widgets/CWQAbstractItemDelegate.h"
+#include "shell/widgets/CWQMovedDialog.h"
+#include "shell/widgets/CWQWidget.h"
+
+#include <QPersistentModelIndex>
+#include <QVariantMap>
+
+class CWQColTableModel;
+class CWQGroupMediaPager;
+class QLabel;
+class QListView;
+class QPushButton;
+
+// The card of one shared file: name, size, time, and Download or Open.
+class CWQGroupFileItemWidget : public CWQWidget {
+    Q_OBJECT
+public:
+    CWQGroupFileItemWidget();
+    // attachmentName is the file name, a comma and the size text.
+    void setDocumentInfo(const QString& attachmentName, qint64 sendTime, const QString& resId,
+        const QString& mimeType, int sendingState);
+    QLabel* nameLabel() const { return lblDocName; }
+    QPushButton* actionButton() const { return btnDocAction; }
+
+public slots:
+    void onNotifyResource(qulonglong uPlatId, QString resID, int statCode, QVariantMap retData);
+
+private:
+    void showAction();
+
+    QLabel* lblDocName;
+    QLabel* lblDocSize;
+    QLabel* lblDocTime;
+    QPushButton* btnDocAction;
+    QString m_resId;
+};
+
+class CWQGroupDocumentItemDelegate : public CWQAbstractItemDelegate {
+    Q_OBJECT
+public:
+    using CWQAbstractItemDelegate::CWQAbstractItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createItemWidget(const QModelIndex& index) const override;
+};
+
+// Every file sent in one group conversation, newest at the top, paged from the store and
+// the server: scrolling to the bottom fetches older files, to the top newer ones.
+class CWQGroupDocumentDialog : public CWQMovedDialog {
+    Q_OBJECT
+public:
+    CWQGroupDocumentDialog(const QString& dialogId, QWidget* parent = nullptr);
+    ~CWQGroupDocumentDialog() override;
+
+    CWQColTableModel* model() const { return m_model; }
+    QListView* listView() const { return tVGroupDocument; }
+    CWQGroupMediaPager* pager() const { return m_pager; }
+
+public slots:
+    virtual void onChooseItemIndex(const QModelIndex& index);
+    virtual void onCloseDialog();
+    virtual void onScrollBarMove(int value);
+
+private:
+    QString m_dialogId;
+    QListView* tVGroupDocument;
+    CWQColTableModel* m_model;
+    CWQGroupMediaPager* m_pager;
+    QPersistentModelIndex m_chosenIndex;
+};
+
+// Builds the frame of the group's media dialogs: title, fixed size, the list view between
+// gaps, and a Close button; returns the list view.
+QListView* buildGroupMediaFrame(CWQMovedDialog* dialog, const QString& title, const QString& background,
+    const QString& listName, const QString& buttonName, double listPointSize);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+class CWQModuleReqActivity;
+class CWQModuleReqAudio;
+class CWQModuleReqConvGroup;
+class CWQModuleReqOrg;
+class CWQModuleReqUserMessage;
+class CWQModelMicroCard;
+class QWidget;
+
+// What the group windows ask of the registry, the modules and the controller. The
+// defaults reach the registered modules and show real message boxes; tests install their
+// own to answer the boxes, since a modal box would wait for a user.
+class CWQGroupServices {
+public:
+    virtual ~CWQGroupServices() = default;
+
+    static CWQGroupServices* instance();
+    // nullptr restores the defaults. Not owned.
+    static void install(CWQGroupServices* services);
+
+    virtual quint64 currentPlatId();
+    virtual QString currentUserUniId();
+    virtual QString currentRecordDomain();
+    virtual quint64 currentOrgId();
+    virtual bool isQuitting();
+
+    // The modules; null before the registry exists (every caller checks).
+    CWQModuleReqConvGroup* convGroup();
+    CWQModuleReqAudio* audio();
+    CWQModuleReqOrg* org();
+    CWQModuleReqUserMessage* userMessage();
+    CWQModuleReqActivity* activity();
+
+    // A modal box: 1 for OK, 0 for Cancel or close.
+    virtual int messageBox(
+        const QString& title, const QString& text, bool withCancel, const QString& okText = QString());
+    // Opens an activity's page of the service's web site in the browser.
+    virtual void openActivityPage(quint64 uPlatId, const QString& recordDomain, int kind, qint64 id);
+    // A person's mini card inside the parent (a pop-up menu); null when this program has none.
+    virtual QWidget* createMicroCard(QWidget* parent, const CWQModelMicroCard& card);
+    // The head-picture crop dialog, which emits photoEditted(QString path); null when this
+    // program has none.
+    virtual QWidget* createPhotoEditDialog();
+    // The picture viewer, shown on the current one of those pictures.
+    virtual QWidget* createPictureViewer(const QStringList& resIds, const QString& current);
+    // The notice composer with the recipients the picker chose; false when this program has none.
+    virtual bool openNoticeComposer(
+        QWidget* picker, const QVariantList& members, const QVariantList& departments, int count);
+    // The conversation list reads that conversation and opens it.
+    virtual void requestChatItem(const QString& dialogId);
+    // Resource module: prepares and queues an upload; false when the file cannot be read.
+    virtual bool postResource(quint64 uPlatId, const QString& path, QString* resId);
+    // Queues the stored upload again; false when nothing was queued.
+    virtual bool retryPostResource(quint64 uPlatId, const QString& resId);
+    // The controller's top-level window: the main window, else the sign-in window.
+    virtual QWidget* topWindow();
+};

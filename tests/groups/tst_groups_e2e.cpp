@@ -1,0 +1,479 @@
+// The group windows as the program installs them, against the local server with the two
+// demo users signed in side by side (and a third, packet-level client): the member picker
+// creates groups and adds members, the group page's header follows member changes, the
+// settings dialog renames the group for everybody, the invitation answer shows a refusal,
+// and a conference started from the group page follows the telephone side until the
+// server ends it.
+#include "GroupsTestSupport.h"
+
+#include "../modules/MessageTestRig.h"
+
+#include "contacts/CWQColTableModel.h"
+#include "core/CWQNotifyCenter.h"
+#include "groups/CWQAddGroupConfirmDialog.h"
+#include "groups/CWQAudioConManagerWidget.h"
+#include "groups/CWQConvGroupCreateDialog.h"
+#include "groups/CWQGroupChat.h"
+#include "groups/CWQGroupChatTopInfo.h"
+#include "groups/CWQGroupDocumentDialog.h"
+#include "groups/CWQGroupImageDialog.h"
+#include "groups/CWQGroupManagementDialog.h"
+#include "groups/CWQGroupMediaPager.h"
+#include "groups/CWQGroupWindows.h"
+#include "groups/CWQGroupsSubsystem.h"
+
+#include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatGroupHooks.h"
+#include "chat/MsgShowWidget.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqConvGroup.h"
+#include "modules/CWQModuleReqOrg.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/AudioPackets.h"
+#include "records/CKLModelConvGroup.h"
+#include "records/CWQModelAudioCon.h"
+#include "records/CWQModelUserMessage.h"
+#include "records/ConversationRecords.h"
+#include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQTableModel.h"
+#include "store/CKLConvGroupDB.h"
+#include "store/CKLUserMessageDB.h"
+#include "support/LocalServerFixture.h"
+#include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QToolButton>
+
+using GroupsTest::ScriptedServices;
+
+namespace {
+const quint64 kPlatA = 7401;
+const quint64 kPlatB = 7402;
+const QString kUserA = QStringLiteral("10001@local.vokara");
+const QString kUserB = QStringLiteral("10002@local.vokara");
+const QString kGroup = QStringLiteral("Qun-101@local.vokara");
+const int kWait = 60000;
+
+std::unique_ptr<CKLModelConvGroup> storedGroup(quint64 uPlatId, const QString& dialogId)
+{
+    return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfo(uPlatId, dialogId));
+}
+
+QStringList memberIds(quint64 uPlatId, const QString& dialogId)
+{
+    QStringList ids;
+    if (const auto group = storedGroup(uPlatId, dialogId))
+        for (const CKLModelConvGroupMember* member : group->members)
+            ids.append(member->userUniId);
+    return ids;
+}
+
+CWQModelChatItem groupRow(const QString& dialogId)
+{
+    CWQModelChatItem row;
+    row.dialogId = dialogId;
+    row.dialogType = 0;
+    row.name = QStringLiteral("group");
+    return row;
+}
+} // namespace
+
+class TestGroupsEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        LocalServerFixture::prepareClientSettings();
+        CWQNotifyCenter::registerMetaTypes();
+        CWQPtclTimings timings;
+        timings.checkIntervalMs = 100;
+        timings.requestTimeoutMs = 5000;
+        timings.reconnectPauseMs = 100;
+        CWQUniPlatManager::setConnectionTimings(timings);
+        // The program's own wiring.
+        CWQGroupsSubsystem::install();
+    }
+
+    void init()
+    {
+        m_state = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
+        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        CWQServiceStartup::install();
+        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
+        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
+        CWQProtocolLink::install(&m_link);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        m_log = std::make_unique<NotifyLog>();
+        m_services.platId = kPlatA;
+        m_services.self = kUserA;
+        m_services.answers.clear();
+        m_services.boxes.clear();
+        CWQGroupServices::install(&m_services);
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+    }
+
+    void cleanup()
+    {
+        if (auto* picker = CWQGroupWindows::memberPicker())
+            delete picker;
+        if (auto* window = CWQGroupWindows::audioConManager())
+            delete window;
+        CWQGroupServices::install(nullptr);
+        CWQBuilder::destroy();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        m_log.reset();
+        m_server.reset();
+    }
+
+    void theProgramInstallsTheGroupPage()
+    {
+        CWQModelChatItem row = groupRow(kGroup);
+        const auto& create = CWQChatGroupHooks::instance().createGroupChat;
+        QVERIFY(create);
+        std::unique_ptr<CWQBaseChat> page(create(&row));
+        QVERIFY(qobject_cast<CWQGroupChat*>(page.get()));
+        QVERIFY(CWQChatGroupHooks::instance().openInviteConfirm);
+        QVERIFY(CWQChatGroupHooks::instance().openMemberPicker);
+    }
+
+    // The one-to-one chat's add-person flow: the partner is kept, one colleague is added,
+    // and the group the picker creates holds all three; the other member's store has it too.
+    void pickerCreatesAGroupWithThePartnerKept()
+    {
+        CWQChatGroupHooks::instance().openMemberPicker(1, { kUserB }, {});
+        CWQConvGroupCreateDialog* picker = CWQGroupWindows::memberPicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->mode(), 1);
+        QCOMPARE(picker->chosenModel()->rowCount(), 1);
+        QVERIFY(picker->chosenModel()
+                    ->index(0, 0)
+                    .data()
+                    .toMap()
+                    .value(QStringLiteral("alreadyExisting"))
+                    .toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(picker->orgModel()->rowCount() > 1, kWait);
+        GroupsTest::screenshot(picker, QStringLiteral("member_picker"));
+        // Tick the first member of the shown department who is neither user.
+        int row = -1;
+        for (int i = 1; i < picker->orgModel()->rowCount() && row < 0; ++i) {
+            const QVariantMap map = picker->orgModel()->index(i, 0).data().toMap();
+            if (map.value(QStringLiteral("memberID")).toULongLong() != 0)
+                row = i;
+        }
+        QVERIFY(row > 0);
+        picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(row, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
+        QVERIFY(picker->countLabel()->text().endsWith(QStringLiteral("2")));
+        const QString chosen
+            = picker->chosenModel()->index(1, 0).data().toMap().value(QStringLiteral("userUniId")).toString();
+        QPointer<CWQConvGroupCreateDialog> alive(picker);
+        picker->nameEdit()->setText(QStringLiteral("Trio"));
+        picker->confirmButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, kWait);
+        const QList<NotifyLog::Entry> created = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_CREATE);
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(created.first().code, 0);
+        const QString dialogId = created.first().map.value(QStringLiteral("dialogId")).toString();
+        const QStringList members = memberIds(kPlatA, dialogId);
+        QVERIFY2(members.contains(kUserA) && members.contains(kUserB) && members.contains(chosen),
+            qPrintable(members.join(',')));
+        QTRY_VERIFY_WITH_TIMEOUT(storedGroup(kPlatB, dialogId) != nullptr, kWait);
+    }
+
+    // Adding to a group closes the picker only on the answer for that group; the group page
+    // of the other member counts the new member after the push.
+    void addingMembersUpdatesTheOtherMembersPage()
+    {
+        const int before = memberIds(kPlatB, kGroup).size();
+        QVERIFY(before > 0);
+        m_services.platId = kPlatB;
+        m_services.self = kUserB;
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(900, 500);
+        page.updateGroupInfo(nullptr);
+        QCOMPARE(page.memberCount(), before);
+        m_services.platId = kPlatA;
+        m_services.self = kUserA;
+
+        QVERIFY(CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickAddToGroup, {}, kGroup, {}, before));
+        CWQConvGroupCreateDialog* picker = CWQGroupWindows::memberPicker();
+        QCOMPARE(picker->existingCount, before);
+        // 李娜 (10003) is not in the group; the server's search finds her.
+        picker->onMemberSearch(QStringLiteral("李娜"));
+        QTRY_VERIFY_WITH_TIMEOUT(picker->orgModel()->rowCount() == 1
+                && picker->orgModel()
+                        ->index(0, 0)
+                        .data()
+                        .toMap()
+                        .value(QStringLiteral("memberID"))
+                        .toULongLong()
+                    != 0,
+            kWait);
+        picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(0, 0));
+        QCOMPARE(
+            picker->chosenModel()->index(0, 0).data().toMap().value(QStringLiteral("userUniId")).toString(),
+            QStringLiteral("10003@local.vokara"));
+        QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
+        // Another group's member change is not this picker's answer.
+        CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_ADDMEMBER, 0,
+            QString(), { { QStringLiteral("dialogId"), QStringLiteral("Qun-102@local.vokara") } });
+        QPointer<CWQConvGroupCreateDialog> alive(picker);
+        picker->confirmButton()->click();
+        QVERIFY(alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(memberIds(kPlatB, kGroup).size(), before + 1, kWait);
+        m_services.platId = kPlatB;
+        m_services.self = kUserB;
+        QTRY_COMPARE_WITH_TIMEOUT(page.memberCount(), before + 1, kWait);
+        QVERIFY(page.header()->countLabel()->text().contains(QString::number(before + 1)));
+    }
+
+    // The page's tools: a multi-send conversation keeps three, one tool dialog at a time, the
+    // creator tip asks once however often the page refreshed, and a conference request that
+    // is never answered frees its button again.
+    void pageToolsTipAndConferenceTimeout()
+    {
+        CWQModelChatItem multi = groupRow(kGroup);
+        multi.dialogType = 1;
+        {
+            CWQGroupChat page(&multi);
+            for (const char* hidden :
+                { "btnGroupInfoSilent", "btnGroupInfoNotice", "btnGroupInfoPicture", "btnGroupInfoDocument" })
+                QVERIFY(page.button(hidden)->isHidden());
+            QVERIFY(!page.button("btnGroupInfoSettings")->isHidden());
+        }
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(900, 500);
+        page.show();
+        page.on_btnGroupInfoPartner_clicked();
+        QPointer<QWidget> members(page.toolDialog(CWQGroupChat::Members));
+        page.on_btnGroupInfoPartner_clicked();
+        QCOMPARE(page.toolDialog(CWQGroupChat::Members), members.data());
+        page.on_btnGroupInfoNotice_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!members, kWait);
+        QVERIFY(page.toolDialog(CWQGroupChat::Notice));
+        QCOMPARE(page.currentKind(), int(CWQGroupChat::Notice));
+
+        std::unique_ptr<CKLModelConvGroup> group(CKLConvGroupDB::getGroupInfoOnly(kPlatA, kGroup));
+        group->creatorStatus = 1;
+        group->creatorName = QStringLiteral("Old boss");
+        CKLConvGroupDB::updateConvGroup(kPlatA, group.get());
+        for (int i = 0; i < 3; ++i)
+            page.updateGroupInfo(nullptr);
+        QVERIFY(page.detailView()->view()->tipLabel()->text().contains(QStringLiteral("Old boss")));
+        m_services.boxes.clear();
+        m_services.answers = { 0 };
+        emit page.detailView()->signalShowTopToolTip(QStringLiteral("group"));
+        emit page.detailView()->signalShowTopToolTip(QStringLiteral("other"));
+        QCOMPARE(m_services.boxes.size(), 1);
+
+        m_server->server()->setSilent(PTCL_CREATE_AUDIO_CON, true);
+        page.setConferenceReplyTimeout(300);
+        page.button("btnGroupInfoTeleConference")->click();
+        QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(page.button("btnGroupInfoTeleConference")->isEnabled(), kWait);
+        QVERIFY(!CWQGroupWindows::audioConManager());
+    }
+
+    // A rename in the settings dialog reaches the other member; leaving is asked first.
+    void settingsRenameTheGroupForEverybody()
+    {
+        auto* dialog = new CWQGroupManagementDialog(kGroup);
+        QPointer<CWQGroupManagementDialog> alive(dialog);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        dialog->onBtnEditGroupName();
+        dialog->nameEdit()->setText(QStringLiteral("  R&D renamed  "));
+        dialog->onBtnSaveGroupInfo();
+        QCOMPARE(dialog->nameLabel()->fullText(), QStringLiteral("R&D renamed"));
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->name, QStringLiteral("R&D renamed"), kWait);
+        m_services.answers = { 0 };
+        dialog->deleteButton()->click();
+        QCOMPARE(m_services.boxes.last().withCancel, true);
+        QVERIFY(alive);
+        QVERIFY(memberIds(kPlatA, kGroup).contains(kUserA));
+        delete dialog;
+    }
+
+    // An answer the server refuses keeps the dialog open and says so.
+    void aRefusedInvitationAnswerIsShown()
+    {
+        auto* dialog
+            = new CWQAddGroupConfirmDialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
+        QPointer<CWQAddGroupConfirmDialog> alive(dialog);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        m_services.boxes.clear();
+        dialog->acceptButton()->click();
+        QVERIFY(!dialog->acceptButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).first().code == 0, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
+        QVERIFY(alive);
+        QVERIFY(dialog->acceptButton()->isEnabled());
+        delete dialog;
+    }
+
+    // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
+    // the next newer ones (not the highest) at the top.
+    void filesArePagedBothWays()
+    {
+        for (int i = 1; i <= 30; ++i)
+            addMedia(QStringLiteral("doc"), 100 + i * 10, QString());
+        CWQGroupDocumentDialog dialog(kGroup);
+        QCOMPARE(dialog.model()->rowCount(), 25);
+        QCOMPARE(dialog.pager()->newestServerId(), quint64(400));
+        QCOMPARE(dialog.pager()->oldestServerId(), quint64(160));
+        // The second opening read asks the server for newer files; it has none.
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.pager()->waitingForServer(), kWait);
+        dialog.pager()->onScrollBarMove(10, 0, 10);
+        QCOMPARE(dialog.model()->rowCount(), 30);
+        QCOMPARE(dialog.pager()->oldestServerId(), quint64(110));
+        for (int id : { 401, 402, 403 })
+            addMedia(QStringLiteral("doc"), id, QString());
+        QVERIFY(dialog.pager()->newestServerId() == 400);
+        dialog.pager()->onScrollBarMove(0, 0, 10);
+        QCOMPARE(dialog.model()->rowCount(), 33);
+        QCOMPARE(dialog.pager()->newestServerId(), quint64(403));
+        QCOMPARE(
+            dialog.model()->index(0, 0).data().toMap().value(QStringLiteral("attachmentName")).toString(),
+            QStringLiteral("file403.pdf,1KB"));
+        // Below the oldest the store is empty: the server is asked, answers nothing, and no more is looked
+        // for.
+        dialog.pager()->onScrollBarMove(10, 0, 10);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.pager()->waitingForServer(), kWait);
+        QVERIFY(!dialog.pager()->hasMore());
+    }
+
+    // A picture message with a list gives one cell per picture, in its order.
+    void picturesOfOneMessageAreCellsInOrder()
+    {
+        addMedia(QStringLiteral("image"), 500,
+            QStringLiteral("[{\"resourceId\":\"p1\"},{\"resourceId\":\"p2\"},{\"resourceId\":\"p3\"}]"));
+        addMedia(QStringLiteral("image"), 510, QString());
+        CWQGroupImageDialog dialog(kGroup);
+        QCOMPARE(dialog.resIdList(),
+            (QStringList { QStringLiteral("res510"), QStringLiteral("p1"), QStringLiteral("p2"),
+                QStringLiteral("p3") }));
+        QCOMPARE(dialog.model()->rowCount(), 4);
+        // The viewer opens on the clicked picture with every picture of the grid to browse;
+        // a second click only brings it forward, and it goes with the dialog.
+        dialog.onChooseItemIndex(dialog.model()->index(2, 0));
+        QPointer<QWidget> viewer(dialog.pictureViewer());
+        QVERIFY(viewer);
+        dialog.onChooseItemIndex(dialog.model()->index(0, 0));
+        QCOMPARE(dialog.pictureViewer(), viewer.data());
+        dialog.show();
+        GroupsTest::screenshot(&dialog, QStringLiteral("group_pictures"));
+        auto* closing = new CWQGroupImageDialog(kGroup);
+        closing->onChooseItemIndex(closing->model()->index(1, 0));
+        QPointer<QWidget> second(closing->pictureViewer());
+        delete closing;
+        QVERIFY(!second);
+    }
+
+    // A conference started from the group page: members join, are muted and unmuted, and
+    // the server's end closes the window.
+    void aConferenceFollowsTheTelephoneSide()
+    {
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(900, 500);
+        page.show();
+        page.updateGroupInfo(nullptr);
+        GroupsTest::screenshot(&page, QStringLiteral("group_page"));
+        page.button("btnGroupInfoTeleConference")->click();
+        QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
+        QVERIFY(page.button("btnGroupInfoTeleConference")->isEnabled());
+        QPointer<CWQAudioConManagerWidget> window(CWQGroupWindows::audioConManager());
+        QVERIFY(window->memberModel()->rowCount() >= 2);
+        int annaRow = -1;
+        for (int i = 0; i < window->memberModel()->rowCount(); ++i)
+            if (window->memberAt(i)->userUniId == kUserB)
+                annaRow = i;
+        QVERIFY(annaRow >= 0);
+        const qint64 conId = window->conId();
+        const qint64 anna = window->memberAt(annaRow)->id;
+        CWQLocalConferences& conferences = m_server->server()->conferences();
+        const int online = window->onlineCount();
+        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("join")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), online + 1, kWait);
+        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("mute")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->memberAt(annaRow)->muteStatus, 1, kWait);
+        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("unmute")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->memberAt(annaRow)->muteStatus, 0, kWait);
+        window->show();
+        GroupsTest::screenshot(window, QStringLiteral("conference_window"));
+        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("leave")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), online, kWait);
+        QVERIFY(conferences.end(conId));
+        QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
+    }
+
+    // Leaving the window ends the conference for everybody after the question says so.
+    void leavingEndsTheConference()
+    {
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.button("btnGroupInfoTeleConference")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
+        QPointer<CWQAudioConManagerWidget> window(CWQGroupWindows::audioConManager());
+        const qint64 conId = window->conId();
+        window->closeButton()->click();
+        QVERIFY(m_services.boxes.last().text.contains(QStringLiteral("everybody")));
+        QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->server()->conferences().conference(conId)->status, 2, kWait);
+    }
+
+private:
+    static void addMedia(const QString& type, qint64 serverId, const QString& extraContent)
+    {
+        CWQModelUserMessage message;
+        message.serverId = serverId;
+        message.dialogId = kGroup;
+        message.attachmentResId = QStringLiteral("res%1").arg(serverId);
+        message.attachmentName = QStringLiteral("file%1.pdf,1KB").arg(serverId);
+        message.extraContent = extraContent;
+        message.sendTime = 1700000000000LL + serverId;
+        CKLUserMessageDB::AddMedia(kPlatA, &message, type);
+    }
+
+    bool signIn(quint64 uPlatId)
+    {
+        if (!m_link.signIn(uPlatId, m_server->port()))
+            return false;
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->module<CWQModuleReqOrg>()->queryOrgDefaultData(uPlatId);
+        builder->module<CWQModuleReqConvGroup>()->sync(uPlatId, CWQModuleReqBase::SyncGroups);
+        return VkTest::waitUntil(
+            [&] {
+                return storedGroup(uPlatId, kGroup) != nullptr
+                    && !m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT).isEmpty();
+            },
+            kWait);
+    }
+
+    ScriptedServices m_services;
+    MessageSignInLink m_link;
+    std::unique_ptr<QTemporaryDir> m_state;
+    std::unique_ptr<LocalServerFixture> m_server;
+    std::unique_ptr<NotifyLog> m_log;
+};
+
+VK_TEST_MAIN(TestGroupsEndToEnd)
+#include "tst_groups_e2e.moc"

@@ -1,0 +1,343 @@
+// The small widgets of the groups: the page header and its toggle, the member grid's cells
+// and height, the conference rows' states, and the conference window's counters, which
+// follow the rows whatever order or repetition the member events come in.
+#include "GroupsTestSupport.h"
+
+#include "groups/CWQAudioConManagerWidget.h"
+#include "groups/CWQConManagerItemWidget.h"
+#include "groups/CWQGridMemberItemDelegate.h"
+#include "groups/CWQGroupChatTopInfo.h"
+#include "groups/CWQMemberGridWidget.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "records/CKLModelConvGroup.h"
+#include "records/CWQModelAudioCon.h"
+#include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQTableModel.h"
+#include "support/VkTest.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+
+using GroupsTest::ScriptedServices;
+
+namespace {
+
+CWQModelAudioConMember* conMember(qint64 id, int status, int moderator, int muteStatus = 0)
+{
+    auto* member = new CWQModelAudioConMember;
+    member->id = id;
+    member->status = status;
+    member->moderator = moderator;
+    member->muteStatus = muteStatus;
+    member->name = QStringLiteral("M%1").arg(id);
+    member->userUniId = QStringLiteral("%1@local.vokara").arg(id);
+    member->phoneNumber = QStringLiteral("1380000%1").arg(id, 4, 10, QLatin1Char('0'));
+    return member;
+}
+
+void memberEvent(qint64 conId, qint64 memberId, const QString& event)
+{
+    CWQNotifyCenter::instance()->wqNotifyRefresh(1, WQNR::NOTIFY_REFRESH_NOTIFY_AUDIO_CON_MEMBER_EVENT, 0,
+        QString(),
+        { { QStringLiteral("conId"), conId }, { QStringLiteral("memberId"), memberId },
+            { QStringLiteral("event"), event }, { QStringLiteral("phoneNumber"), QString() } });
+}
+
+} // namespace
+
+class TestGroupWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CWQNotifyCenter::registerMetaTypes();
+        CWQGroupServices::install(&m_services);
+    }
+
+    void cleanupTestCase() { CWQGroupServices::install(nullptr); }
+
+    void headerShowsCountAndTogglesOnlyOnAWholeClick()
+    {
+        CWQGroupChatTopInfo header;
+        header.resize(300, 40);
+        header.show();
+        header.setGroupInfo(QStringLiteral("R&D"), 12);
+        QCOMPARE(header.countLabel()->text(), QStringLiteral("(12person)"));
+        QSignalSpy clicks(&header, &CWQGroupChatTopInfo::clicked);
+        const QPoint inside(5, 5);
+        const QPoint outside(500, 5);
+        QTest::mousePress(&header, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(&header, Qt::LeftButton, {}, outside);
+        QTest::mouseRelease(&header, Qt::LeftButton, {}, inside); // no press before it
+        QCOMPARE(clicks.count(), 0);
+        QTest::mousePress(&header, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(&header, Qt::LeftButton, {}, inside);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).toBool(), true);
+        QVERIFY(header.toggleButton()->isChecked());
+        header.resetToggle();
+        QVERIFY(!header.isChecked());
+        QVERIFY(!header.toggleButton()->isChecked());
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void gridCellTexts_data()
+    {
+        QTest::addColumn<QString>("branchPath");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("company prefix") << "Acme/Sales/East"
+                                        << "Acme"
+                                        << "Sales/East";
+        QTest::newRow("path is the company") << "Acme/Sales/East"
+                                             << "Acme/Sales/East"
+                                             << "";
+        QTest::newRow("no company") << "Acme/Sales/East"
+                                    << ""
+                                    << "Acme/Sales/East";
+        QTest::newRow("other company") << "Beta/Sales"
+                                       << "Acme"
+                                       << "Beta/Sales";
+    }
+
+    void gridCellTexts()
+    {
+        QFETCH(QString, branchPath);
+        QFETCH(QString, company);
+        QFETCH(QString, shown);
+        QCOMPARE(CWQGridItemWidget::departmentOf(branchPath, company), shown);
+    }
+
+    void gridCellMarks()
+    {
+        QCOMPARE(CWQGridItemWidget::statusMarkOf(0, 2), 1); // unregistered wins over invited
+        QCOMPARE(CWQGridItemWidget::statusMarkOf(1, 2), 2);
+        QCOMPARE(CWQGridItemWidget::statusMarkOf(1, 0), 0);
+    }
+
+    void onlyTheFirstRowBecomesTheAddCell()
+    {
+        QListView view;
+        auto* model = new CWQTableModel(&view);
+        view.setModel(model);
+        CWQGridMemberItemDelegate delegate(&view);
+        for (int i = 0; i < 2; ++i) {
+            auto* entry = new CKLModelConvGroupMember;
+            entry->photoResId = QString::fromLatin1(kAddMemberMark);
+            entry->name = QStringLiteral("x");
+            model->insertItem(i, quint64(static_cast<CWQModelRoot*>(entry)));
+        }
+        std::unique_ptr<QWidget> first(delegate.createItemWidget(model->index(0, 0)));
+        std::unique_ptr<QWidget> second(delegate.createItemWidget(model->index(1, 0)));
+        QVERIFY(qobject_cast<CWQGridItemAddWidget*>(first.get()));
+        QVERIFY(qobject_cast<CWQGridItemWidget*>(second.get()));
+        QSignalSpy hover(&delegate, &CWQGridMemberItemDelegate::setHoverRow);
+        CWQGridItemWidget orphan; // no index
+        orphan.onBtnHeadImgMouseLeave();
+        QCOMPARE(hover.count(), 0); // not connected to this delegate
+        QSignalSpy leave(&orphan, &CWQGridItemWidget::setHoverRow);
+        orphan.onBtnHeadImgMouseLeave();
+        QCOMPARE(leave.at(0).at(0).toInt(), -1);
+    }
+
+    void gridHeight_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("height");
+        QTest::newRow("empty") << 450 << 0 << 0;
+        QTest::newRow("one line") << 450 << 1 << 70;
+        QTest::newRow("two lines") << 450 << 6 << 140;
+        QTest::newRow("three lines scroll") << 450 << 7 << 210;
+        QTest::newRow("narrower than a cell") << 100 << 2 << 140;
+        QTest::newRow("zero width") << 0 << 1 << 70;
+    }
+
+    void gridHeight()
+    {
+        QFETCH(int, width);
+        QFETCH(int, rows);
+        QFETCH(int, height);
+        QCOMPARE(CWQMemberGridWidget::gridHeightFor(scaledPixels(width), rows), scaledPixels(height));
+    }
+
+    void conferenceRowStates_data()
+    {
+        QTest::addColumn<int>("moderator");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("mute");
+        QTest::addColumn<int>("hangs");
+        QTest::addColumn<QString>("call"); // empty: hidden
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("blinking");
+        QTest::newRow("moderator in") << 1 << 3 << 0 << 0 << ""
+                                      << "Leave"
+                                      << "" << false;
+        QTest::newRow("moderator called") << 1 << 2 << 0 << 0 << "Hang down"
+                                          << ""
+                                          << "In a call..." << false;
+        QTest::newRow("hand raised") << 0 << 3 << 1 << 1 << "Remove"
+                                     << "Cancel mute"
+                                     << "hang up" << true;
+        QTest::newRow("muted") << 0 << 3 << 1 << 0 << "Remove"
+                               << "Cancel mute"
+                               << "In mute" << false;
+        QTest::newRow("speaking") << 0 << 3 << 0 << 0 << "Remove"
+                                  << "Mute"
+                                  << "" << false;
+        QTest::newRow("absent") << 0 << 1 << 0 << 0 << "Call"
+                                << ""
+                                << "" << false;
+        QTest::newRow("cancelled") << 0 << 4 << 0 << 0 << "Call"
+                                   << ""
+                                   << "Call failed..." << false;
+    }
+
+    void conferenceRowStates()
+    {
+        QFETCH(int, moderator);
+        QFETCH(int, status);
+        QFETCH(int, mute);
+        QFETCH(int, hangs);
+        QFETCH(QString, call);
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(bool, blinking);
+        CWQConManagerItemWidget row;
+        row.setBaseInfo(QStringLiteral("Anna"), QString(), QString(), moderator);
+        row.setMemberStatus(status, mute, hangs);
+        row.show();
+        QCOMPARE(row.callControl()->isVisible(), !call.isEmpty());
+        if (!call.isEmpty())
+            QCOMPARE(row.callControl()->text(), call);
+        QCOMPARE(row.memberControl()->isVisible(), !control.isEmpty());
+        if (!control.isEmpty())
+            QCOMPARE(row.memberControl()->text(), control);
+        QCOMPARE(row.statusText()->isVisible(), !text.isEmpty());
+        if (!text.isEmpty())
+            QCOMPARE(row.statusText()->text(), text);
+        QCOMPARE(row.isBlinking(), blinking);
+        QCOMPARE(row.markLabel()->text().isEmpty(), moderator != 1);
+    }
+
+    void hangingUpACallSaysSoAtOnce()
+    {
+        QTableView view;
+        auto* model = new CWQTableModel(&view);
+        model->insertItem(0, quint64(static_cast<CWQModelRoot*>(conMember(7, 2, 0))));
+        CWQConManagerItemDelegate delegate(&view);
+        std::unique_ptr<QWidget> widget(delegate.createItemWidget(model->index(0, 0)));
+        auto* row = qobject_cast<CWQConManagerItemWidget*>(widget.get());
+        QSignalSpy clicks(&delegate, &CWQConManagerItemDelegate::clicked);
+        row->callControl()->click();
+        QCOMPARE(row->statusText()->text(), QStringLiteral("In a hang down..."));
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).toInt(), 0);
+    }
+
+    void elapsedTime_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start") << qint64(0) << "00:00";
+        QTest::newRow("last minute form") << qint64(3599) << "59:59";
+        QTest::newRow("hours") << qint64(3600) << "01:00:00";
+    }
+
+    void elapsedTime()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, shown);
+        QCOMPARE(CWQAudioConManagerWidget::elapsedText(seconds), shown);
+    }
+
+    void conferenceCountersFollowTheRows()
+    {
+        CWQModelAudioCon con;
+        con.id = 55;
+        con.conMemberList = { conMember(1, 3, 1), conMember(2, 3, 0), conMember(3, 1, 0), conMember(4, 3, 1),
+            conMember(5, 3, 0, 1) };
+        CWQAudioConManagerWidget window(QStringLiteral("Qun-101@local.vokara"));
+        window.setAudioCon(&con, {}, false);
+        // The moderators first, the later one on top; the others in their order.
+        QCOMPARE(window.memberAt(0)->id, qint64(4));
+        QCOMPARE(window.memberAt(1)->id, qint64(1));
+        QCOMPARE(window.memberAt(2)->id, qint64(2));
+        // Counted at once, not "0person online" until events come.
+        QCOMPARE(window.onlineLabel()->text(), QStringLiteral("4person online"));
+        QVERIFY(window.callAllButton()->isEnabled());
+        QVERIFY(window.allSilentButton()->isEnabled());
+
+        memberEvent(55, 3, QStringLiteral("MemberEnter"));
+        memberEvent(55, 3, QStringLiteral("MemberEnter")); // repeated
+        memberEvent(55, 99, QStringLiteral("MemberEnter")); // no such row
+        memberEvent(56, 2, QStringLiteral("MemberLeave")); // another conference
+        QCOMPARE(window.onlineCount(), 5);
+        QVERIFY(!window.callAllButton()->isEnabled());
+        memberEvent(55, 2, QStringLiteral("MemberMuted"));
+        memberEvent(55, 3, QStringLiteral("MemberMuted"));
+        QCOMPARE(window.mutedCount(), 3);
+        QVERIFY(window.allSilentButton()->isChecked());
+        QCOMPARE(window.allSilentButton()->text(), QStringLiteral("Cancel all mute"));
+        memberEvent(55, 2, QStringLiteral("MemberUnMuted"));
+        memberEvent(55, 2, QStringLiteral("MemberUnMuted")); // late duplicate
+        QCOMPARE(window.mutedCount(), 2);
+        memberEvent(55, 3, QStringLiteral("MemberLeave"));
+        memberEvent(55, 3, QStringLiteral("MemberKicked"));
+        QCOMPARE(window.onlineCount(), 4);
+        QCOMPARE(window.mutedCount(), 1);
+        memberEvent(55, 5, QStringLiteral("MemberUnMuted"));
+        QCOMPARE(window.mutedCount(), 0);
+        QVERIFY(!window.allSilentButton()->isChecked());
+        QCOMPARE(window.allSilentButton()->text(), QStringLiteral("all mute"));
+    }
+
+    void onlyModeratorsLeaveMuteAllDisabled()
+    {
+        CWQModelAudioCon con;
+        con.id = 56;
+        con.conMemberList = { conMember(1, 3, 1), conMember(2, 1, 0) };
+        CWQAudioConManagerWidget window(QStringLiteral("Qun-101@local.vokara"));
+        window.setAudioCon(&con, {}, false);
+        QVERIFY(!window.allSilentButton()->isEnabled());
+    }
+
+    void theWindowCanAlwaysBeLeft()
+    {
+        CWQModelAudioCon con;
+        con.id = 57;
+        con.conMemberList = { conMember(1, 3, 1) };
+        auto* window = new CWQAudioConManagerWidget(QStringLiteral("Qun-101@local.vokara"));
+        QPointer<CWQAudioConManagerWidget> alive(window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setAudioCon(&con, {}, false);
+        window->show();
+        m_services.boxes.clear();
+        m_services.answers = { 0 };
+        window->closeButton()->click();
+        QVERIFY(alive);
+        QCOMPARE(m_services.boxes.size(), 1);
+        QVERIFY(m_services.boxes.first().text.contains(QStringLiteral("everybody")));
+        // Offline, the controls are disabled but the close button still works.
+        CWQNotifyCenter::instance()->wqNotifyUserStatus(1, WQ::WQUserOffline, QString());
+        QCOMPARE(window->onlineLabel()->text(), QStringLiteral("Already offline"));
+        QVERIFY(!window->table()->isEnabled());
+        QVERIFY(window->closeButton()->isEnabled());
+        window->closeButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 60000);
+    }
+
+private:
+    ScriptedServices m_services;
+};
+
+VK_TEST_MAIN(TestGroupWidgets)
+#include "tst_groupwidgets.moc"
