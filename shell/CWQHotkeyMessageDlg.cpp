@@ -271,8 +271,7 @@ CWQHotkeyMessageDlg::CWQHotkeyMessageDlg()
     btnRestoreDefault = new QPushButton(tr("Restore default settings"), layoutWidget);
     sized(btnRestoreDefault, "btnRestoreDefault", 3);
     auto failure = [&](const char* name, int row) {
-        auto* widget
-            = new QLabel(tr("Could not be registered: another program may hold this key"), layoutWidget);
+        auto* widget = new QLabel(tr("Not registered: the key is in use"), layoutWidget);
         widget->setObjectName(QLatin1String(name));
         widget->setFont(font);
         widget->setWordWrap(true);

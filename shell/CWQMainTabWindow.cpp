@@ -4,6 +4,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqOrg.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQMainTabForms.h"
@@ -65,6 +66,10 @@ CWQMainTabWindow::CWQMainTabWindow(QWidget* parent)
         CKLOrganizaionDB::getCard(builder->getCurrentUPlatId(), builder->getCurrentUserUniId()));
     if (card)
         applyOwnCard(*card);
+    else if (auto* org = builder->module<CWQModuleReqOrg>())
+        // A first sign-in has no card of its own stored yet: its answer (notification
+        // 12004 for this user) gives the window and the account page the user's name.
+        org->getTarnCardDetail(builder->getCurrentUPlatId(), builder->getCurrentUserUniId());
     on_tabbtnChat_clicked();
     if (!g_updateQueried) {
         CWQRegistryLink::queryUpdatePackage(QStringLiteral("reqTagMainTab"));

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -549,16 +550,21 @@ private slots:
             dialog->m_chkNoPrompt->setChecked(true);
             dialog->onBtnOKClicked();
         });
+        // Into the tray; without a tray on the desktop the window minimises instead.
+        const auto putAway = [window] {
+            return QSystemTrayIcon::isSystemTrayAvailable() ? !window->isVisible()
+                                                            : window->isVisible() && window->isMinimized();
+        };
         window->onBtnCloseClicked();
-        QVERIFY(!window->isVisible());
+        QVERIFY(putAway());
         QVERIFY(!settings->isAlertWhenClose());
         QVERIFY(!settings->isExitWhenClose());
-        window->show();
-        window->onBtnCloseClicked(); // hides without asking
-        QVERIFY(!window->isVisible());
+        window->showNormal();
+        window->onBtnCloseClicked(); // puts it away without asking
+        QVERIFY(putAway());
 
         settings->setAlertWhenClose(true);
-        window->show();
+        window->showNormal();
         whenModal<CWQCloseConfirmDlg>([](CWQCloseConfirmDlg* dialog) {
             dialog->ui->radioButtonExit->setChecked(true);
             dialog->onBtnOKClicked();

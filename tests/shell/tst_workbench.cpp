@@ -8,12 +8,15 @@
 #include "core/WQ.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqLibBase.h"
+#include "shell/CWQAccountSettingsDlg.h"
+#include "shell/CWQMainTabWindow.h"
 #include "shell/CWQModelWorkBench.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQWorkBenchPages.h"
 #include "shell/CWQWorkBenchTab.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "shell/widgets/CWQTableView.h"
+#include "store/CKLOrganizaionDB.h"
 #include "support/LocalServerFixture.h"
 
 #include <QHeaderView>
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
@@ -228,6 +233,22 @@ private slots:
         QVERIFY(page);
         CWQShellHooks::instance().openChatByDialogId = nullptr;
         delete page;
+    }
+
+    // Last, as it makes a main window with its start-up queries. Signed in for the first time, the store
+    // holds no card of the user's own: the main window asks for it, and it and the account page then show the
+    // user's name.
+    void ownCardOfAFirstSignIn()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        // The pages above asked for cards; a first sign-in has none.
+        builder->querySql(builder->getCurrentUPlatId(), QStringLiteral("delete from orgcard"));
+        QVERIFY(!std::unique_ptr<CWQModelCard>(
+            CKLOrganizaionDB::getCard(builder->getCurrentUPlatId(), builder->getCurrentUserUniId())));
+        CWQMainTabWindow window;
+        CWQAccountSettingsDlg page;
+        QTRY_COMPARE_WITH_TIMEOUT(window.ownCard().name, QStringLiteral("王伟"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.lblName->text(), QStringLiteral("王伟"), 30000);
     }
 
 private:

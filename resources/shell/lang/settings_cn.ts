@@ -221,6 +221,10 @@
         <source>Restore default settings</source>
         <translation>恢复默认设置</translation>
     </message>
+    <message>
+        <source>Not registered: the key is in use</source>
+        <translation>注册失败：快捷键已被占用</translation>
+    </message>
 </context>
 <context>
     <name>CWQWorkBenchItemDelegate</name>

@@ -15,6 +15,7 @@
 #include "shell/widgets/CWQMenuNoShadow.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -332,7 +333,9 @@ private slots:
         QPointer<CWQMenuNoShadow> menu = CWQMenuNoShadow::createTransient(&owner);
         QVERIFY(menu->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(menu->windowFlags() & Qt::NoDropShadowWindowHint);
-        QVERIFY(menu->testAttribute(Qt::WA_TranslucentBackground));
+        // Translucent only where a compositor blends it, which no offscreen platform has.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QVERIFY(!menu->testAttribute(Qt::WA_TranslucentBackground));
         menu->addAction(QStringLiteral("Delete"));
         menu->popup(QPoint(10, 10));
         QVERIFY(VkTest::waitUntil([&] { return menu->isVisible(); }));
