@@ -11,6 +11,7 @@
 #include "chat/CWQSpokenChat.h"
 
 #include "core/CWQSettingsGlobal.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 #include "tests/support/VkTest.h"
 
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QtTest>
@@ -168,6 +170,21 @@ private slots:
         tab->openChatRow(3, false);
         tab->selectAdjacentChat(true);
         QCOMPARE(tab->currentChatRow(), 3);
+    }
+
+    void thePeersPhotoOpensTheirCard()
+    {
+        auto tab = makeTab();
+        QVERIFY(tab->openChatRow(rowOf(*tab, "bob@a.vk"), false));
+        auto* page = qobject_cast<CWQPersonalChat*>(tab->pages()->currentWidget());
+        QVERIFY(page);
+        QStringList opened;
+        CWQShellHooks::instance().showPersonalCard = [&opened](const QString& id) { opened << id; };
+        auto* photo = page->findChild<QPushButton*>(QStringLiteral("personalPhoto"));
+        QVERIFY(photo);
+        photo->click();
+        CWQShellHooks::instance().showPersonalCard = nullptr;
+        QCOMPARE(opened, QStringList { QStringLiteral("bob@a.vk") });
     }
 
     void groupMissingFromTheStoreLosesItsRow()
