@@ -20,6 +20,7 @@
 #include "shell/CWQMainTabWindow.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 #include "tests/support/VkTest.h"
 
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -299,6 +301,19 @@ private slots:
         QVERIFY(window.ui->tabbtnChat->isChecked());
         QVERIFY(!other->isVisible());
         QCOMPARE(list->currentChatItem()->dialogId, QStringLiteral("bob@a.vk"));
+    void thePeersPhotoOpensTheirCard()
+    {
+        auto tab = makeTab();
+        QVERIFY(tab->openChatRow(rowOf(*tab, "bob@a.vk"), false));
+        auto* page = qobject_cast<CWQPersonalChat*>(tab->pages()->currentWidget());
+        QVERIFY(page);
+        QStringList opened;
+        CWQShellHooks::instance().showPersonalCard = [&opened](const QString& id) { opened << id; };
+        auto* photo = page->findChild<QPushButton*>(QStringLiteral("personalPhoto"));
+        QVERIFY(photo);
+        photo->click();
+        CWQShellHooks::instance().showPersonalCard = nullptr;
+        QCOMPARE(opened, QStringList { QStringLiteral("bob@a.vk") });
     }
 
     void groupMissingFromTheStoreLosesItsRow()

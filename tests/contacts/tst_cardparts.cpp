@@ -4,6 +4,7 @@
 #include "support/VkTest.h"
 
 #include "contacts/CWQAddNewContactDialog.h"
+#include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQEditCardResumeItemWidget.h"
 #include "contacts/CWQNewContactItem.h"
 #include "contacts/CWQOrgCardPhotoItemDelegate.h"
@@ -11,6 +12,7 @@
 #include "contacts/CWQOrgCardResumeSummaryWidget.h"
 #include "contacts/CWQOrgCardResumeWidget.h"
 #include "core/CWQSettingsGlobal.h"
+#include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
 #include "records/ContactRecords.h"
 #include "shell/widgets/CWQLabel.h"
@@ -331,6 +333,60 @@ private slots:
         QVERIFY(!row.addAgainButton()->isHidden());
         QVERIFY(row.replyButton()->isHidden());
         QCOMPARE(row.verifyLabel()->text(), QStringLiteral("Wait for verify..."));
+    }
+
+    // Which contact details a member's "visibleFlag" hides; a hidden field reads "No authorization.".
+    void memberDetails_data()
+    {
+        QTest::addColumn<int>("visibleFlag");
+        QTest::addColumn<QStringList>("fields");
+        const QString no = QStringLiteral("No authorization.");
+        QTest::newRow("0 shows all") << 0 << QStringList { "13900139000", "-", "anna@local.vokara" };
+        QTest::newRow("5 hides all") << 5 << QStringList { no, no, no };
+        QTest::newRow("-1 hides all") << -1 << QStringList { no, no, no };
+        QTest::newRow("1000 the mobile") << 1000 << QStringList { no, "-", "anna@local.vokara" };
+        QTest::newRow("2000 the telephone") << 2000 << QStringList { "13900139000", no, "anna@local.vokara" };
+        QTest::newRow("4000 nothing") << 4000 << QStringList { "13900139000", "-", "anna@local.vokara" };
+        QTest::newRow("8000 the e-mail") << 8000 << QStringList { "13900139000", "-", no };
+        QTest::newRow("9000 mobile and e-mail") << 9000 << QStringList { no, "-", no };
+        QTest::newRow("11000 all three") << 11000 << QStringList { no, no, no };
+    }
+
+    void memberDetails()
+    {
+        QFETCH(int, visibleFlag);
+        QFETCH(QStringList, fields);
+        CKLModelOrgMember member;
+        member.userUniId = QStringLiteral("10002@local.vokara");
+        member.name = QStringLiteral("Anna");
+        member.company = QStringLiteral("Vokara Local");
+        member.branchPath = QStringLiteral("Vokara Local-R&D");
+        member.mobile = QStringLiteral("13900139000");
+        member.email = QStringLiteral("anna@local.vokara");
+        member.visibleFlag = visibleFlag;
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.showCard(&member, CWQContactDetailInfoViewEx::OrgMember));
+        QCOMPARE((QStringList { card.mobileField()->toPlainText(), card.telephoneField()->toPlainText(),
+                     card.emailField()->toPlainText() }),
+            fields);
+        QCOMPARE(card.branchLabel()->text(), QStringLiteral("R&D"));
+        // A name is text to select, never a link to follow.
+        QCOMPARE(card.nameLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(!(card.nameLabel()->textInteractionFlags() & Qt::LinksAccessibleByMouse));
+        QVERIFY(!(card.nameLabel()->textInteractionFlags() & Qt::LinksAccessibleByKeyboard));
+    }
+
+    void hiddenMembersNeedATrustedOpener()
+    {
+        CKLModelOrgMember member;
+        member.userUniId = QStringLiteral("10003@local.vokara");
+        member.name = QStringLiteral("Hidden");
+        member.visibleFlag = 2;
+        CWQContactDetailInfoViewEx card;
+        QVERIFY(!card.showCard(&member, CWQContactDetailInfoViewEx::OrgMember));
+        QVERIFY(card.userUniId().isEmpty());
+        QVERIFY(!card.showCard(nullptr, CWQContactDetailInfoViewEx::OrgMember));
     }
 
     void mobileNumbers_data()
