@@ -301,6 +301,8 @@ private slots:
         QVERIFY(window.ui->tabbtnChat->isChecked());
         QVERIFY(!other->isVisible());
         QCOMPARE(list->currentChatItem()->dialogId, QStringLiteral("bob@a.vk"));
+    }
+
     void thePeersPhotoOpensTheirCard()
     {
         auto tab = makeTab();
