@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(mine.spokespersons.first()->isSubscribed, 1);
         CWQPtclModifySubscriptionRelation leave;
         leave.spokespersonLoginName = QStringLiteral("pa-news");
-        leave.operation = 0;
+        leave.operation = 1;
         QVERIFY(m_a->request(leave));
         QCOMPARE(leave.stateCode, 0);
         CWQPtclQueryMySubscribeSpokespersons after;

@@ -165,8 +165,8 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 if (account.value(QStringLiteral("loginName")).toString() != loginName)
                     continue;
                 const QString id = account.value(QStringLiteral("userUniId")).toString();
-                // 1 subscribes, anything else unsubscribes.
-                if (request.value(QStringLiteral("operation")).toInt() == 1)
+                // 0 subscribes (the field's default), anything else unsubscribes.
+                if (request.value(QStringLiteral("operation")).toInt() == 0)
                     state->unsubscribed[user].remove(id);
                 else
                     state->unsubscribed[user].insert(id);
