@@ -1,8 +1,7 @@
-#include "chat/CWQChatSubsystem.h"
+#include "app/CWQProgramWiring.h"
 #include "shell/CWQStartup.h"
 
 int main(int argc, char** argv)
 {
-    CWQChatSubsystem::install();
-    return CWQStartup::run(argc, argv);
+    return CWQStartup::run(argc, argv, &CWQProgramWiring::install);
 }

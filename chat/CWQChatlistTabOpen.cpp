@@ -7,6 +7,8 @@
 #include "chat/CWQSpokenChat.h"
 
 #include "core/CWQGlobal.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQMainTabWindow.h"
 
 #include <QEvent>
 #include <QStackedWidget>
@@ -261,4 +263,11 @@ bool CWQChatlistTab::event(QEvent* event)
         break;
     }
     return CWQWidget::event(event);
+}
+
+CWQChatlistTab* CWQChatlistTab::ofMainWindow()
+{
+    CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
+    CWQMainTabWindow* window = controller ? controller->mainWindow() : nullptr;
+    return window ? qobject_cast<CWQChatlistTab*>(window->chatlistTab()) : nullptr;
 }

@@ -279,8 +279,7 @@ void CWQDeamonWidget::onNotifyRefresh(
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER:
         if (statCode == 0) {
-            if (CWQShellHooks::instance().runSendInviteDialog)
-                CWQShellHooks::instance().runSendInviteDialog();
+            CWQShellHooks::instance().runSendInviteDialog();
         } else {
             showMessage(statDesc);
         }
@@ -366,8 +365,7 @@ void CWQDeamonWidget::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus us
 void CWQDeamonWidget::showMainWindow()
 {
     CWQShellHooks& hooks = CWQShellHooks::instance();
-    if (hooks.deletePersonalCardDialog)
-        hooks.deletePersonalCardDialog();
+    hooks.deletePersonalCardDialog();
     CWQRegistryLink::setMainWinShowed(true);
     stopUnreadBlink();
 
@@ -485,8 +483,7 @@ QWidget* CWQDeamonWidget::getPictureShowDialog()
 void CWQDeamonWidget::cleanup()
 {
     CWQShellHooks& hooks = CWQShellHooks::instance();
-    if (hooks.deletePersonalCardDialog)
-        hooks.deletePersonalCardDialog();
+    hooks.deletePersonalCardDialog();
     if (m_login) {
         m_login->quietClose = true;
         m_login->close();
@@ -537,8 +534,7 @@ void CWQDeamonWidget::onMenuExit()
 {
     qCDebug(lcShell, "CWQDeamonWidget::onMenuExit()");
     CWQShellHooks& hooks = CWQShellHooks::instance();
-    if (hooks.deleteContactHoverCard)
-        hooks.deleteContactHoverCard();
+    hooks.deleteContactHoverCard();
     cleanup();
     onClearTimer();
     notify(WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT);
@@ -560,10 +556,8 @@ void CWQDeamonWidget::onMenuExit()
     disconnect(CWQNotifyCenter::instance(), nullptr, this, nullptr);
 
     close();
-    if (hooks.releasePdfLibrary)
-        hooks.releasePdfLibrary();
-    if (hooks.deleteClipBoardInfo)
-        hooks.deleteClipBoardInfo();
+    hooks.releasePdfLibrary();
+    hooks.deleteClipBoardInfo();
     CKLFaceData::destroyInstance();
     CWQUtil::destroyInstance();
     QCoreApplication::exit(0);

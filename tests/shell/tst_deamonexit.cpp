@@ -2,6 +2,7 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQStartup.h"
@@ -17,7 +18,7 @@ private slots:
         qunsetenv("DISPLAY");
         CWQStartup::initResources();
         CWQSettingsGlobal::instance()->load();
-        CWQStartup::registerLowerLibraries();
+        CWQServiceStartup::install();
         CWQDeamonWidget* deamon = CWQDeamonWidget::instance();
         QVERIFY(deamon->startUp());
         QPointer<CWQLogin> login = deamon->loginWindow();
