@@ -1,14 +1,7 @@
-#include "chat/CWQChatSubsystem.h"
-#include "contacts/CWQContactsSubsystem.h"
-#include "documents/CWQDocumentsSubsystem.h"
-#include "groups/CWQGroupsSubsystem.h"
+#include "app/CWQProgramWiring.h"
 #include "shell/CWQStartup.h"
 
 int main(int argc, char** argv)
 {
-    CWQChatSubsystem::install();
-    CWQDocumentsSubsystem::install();
-    CWQContactsSubsystem::install();
-    CWQGroupsSubsystem::install();
-    return CWQStartup::run(argc, argv);
+    return CWQStartup::run(argc, argv, &CWQProgramWiring::install);
 }

@@ -3,6 +3,7 @@
 #include "chat/CWQAtGroupMemberWidget.h"
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatInputRules.h"
+#include "chat/CWQChatListServices.h"
 #include "chat/CWQChatPaneServices.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQClipBoardInfo.h"
@@ -411,4 +412,11 @@ void CWQChatDetailView::restoreDraft()
     refreshDialogInfo();
 }
 
-void CWQChatDetailView::refreshDialogInfo() { }
+void CWQChatDetailView::refreshDialogInfo()
+{
+    // Personal conversations and public accounts: the server's current name and photo.
+    if (!chatItem || chatItem->dialogType < 2 || chatItem->dialogType > 4)
+        return;
+    CWQChatListServices* list = CWQChatListServices::instance();
+    list->queryUserDialog(CWQChatPaneServices::instance()->currentPlatId(), { chatItem->dialogId });
+}

@@ -1,20 +1,12 @@
 #include "chat/CWQChatGroupHooks.h"
 
-#include "chat/ChatLog.h"
-
-#include <QSet>
-
 CWQChatGroupHooks& CWQChatGroupHooks::instance()
 {
     static CWQChatGroupHooks hooks;
     return hooks;
 }
 
-void CWQChatGroupHooks::reportMissing(const char* hook)
+QList<const CWQHookBase*> CWQChatGroupHooks::all() const
 {
-    static QSet<QByteArray> reported;
-    if (reported.contains(hook))
-        return;
-    reported.insert(hook);
-    qCWarning(lcChat) << "no groups subsystem installed for" << hook;
+    return { &createGroupChat, &openInviteConfirm, &openMemberPicker };
 }

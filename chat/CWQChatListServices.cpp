@@ -17,6 +17,7 @@
 #include "records/CKLModelOrg.h"
 #include "records/ConversationRecords.h"
 #include "shell/CWQDeamonWidget.h"
+#include "shell/CWQFeedBackWidget.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLOrganizaionDB.h"
@@ -28,9 +29,12 @@
 
 #include <QCoreApplication>
 
-namespace {
+template <>
+CWQSeamSlot CWQSeam<CWQChatListServices>::s_slot { "CWQChatListServices", lcChat,
+    &cwqSeamFallback<CWQChatListServices> };
+static const CWQSeamList listed(CWQChatListServices::s_slot);
 
-CWQChatListServices* g_installed = nullptr;
+namespace {
 
 // The registered module of that class, or null before the registry exists.
 template <typename Module> Module* module()
@@ -39,17 +43,6 @@ template <typename Module> Module* module()
 }
 
 } // namespace
-
-CWQChatListServices* CWQChatListServices::instance()
-{
-    static CWQChatListServices defaults;
-    return g_installed ? g_installed : &defaults;
-}
-
-void CWQChatListServices::install(CWQChatListServices* services)
-{
-    g_installed = services;
-}
 
 QHash<QString, int>& CWQChatListServices::workAppDialogs()
 {
@@ -236,6 +229,12 @@ QWidget* CWQChatListServices::mainWindow()
     return controller ? controller->currentWindow() : nullptr;
 }
 
+QString CWQChatListServices::startupDialogId()
+{
+    CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
+    return controller ? controller->getChatDialogId() : QString();
+}
+
 void CWQChatListServices::startUnreadBlink(
     const QString& name, const QString& photoResId, const QString& icon, bool shown)
 {
@@ -292,8 +291,7 @@ void CWQChatListServices::openWebPage(quint64 uPlatId, int flag, const QString& 
 
 void CWQChatListServices::openFeedback()
 {
-    // The feedback dialog belongs to the main window, which does not offer it yet.
-    qCWarning(lcChat) << "conversation list: no feedback dialog";
+    CWQFeedBackWidget::openFor(mainWindow());
 }
 
 bool CWQChatListServices::showMessageBox(const QString& text, bool confirm)

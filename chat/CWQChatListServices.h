@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -13,13 +15,9 @@ class QWidget;
 // What the conversation list and its chat pages ask of the modules, the store and the
 // windows of other subsystems. The defaults reach the registered modules and the current
 // platform's store; tests install their own to drive the list without a server.
-class CWQChatListServices {
+class CWQChatListServices : public CWQSeam<CWQChatListServices> {
 public:
     virtual ~CWQChatListServices() = default;
-
-    static CWQChatListServices* instance();
-    // Installs the services (nullptr restores the defaults). Not owned.
-    static void install(CWQChatListServices* services);
 
     virtual quint64 currentUPlatId();
     virtual QString currentUserUniId();
@@ -68,6 +66,8 @@ public:
 
     // The controller: its window, the tray blink, sound and flash, the unread total kept per platform.
     virtual QWidget* mainWindow();
+    // The conversation named at start ("dialogId=<id>"); empty when none.
+    virtual QString startupDialogId();
     virtual void startUnreadBlink(
         const QString& name, const QString& photoResId, const QString& icon, bool shown);
     virtual void stopUnreadBlink();
@@ -87,3 +87,5 @@ public:
     // Public accounts that stand for work-bench applications: dialog id -> dialog type.
     static QHash<QString, int>& workAppDialogs();
 };
+
+template <> CWQSeamSlot CWQSeam<CWQChatListServices>::s_slot;

@@ -10,6 +10,9 @@
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqUserMessage.h"
 #include "records/CWQModelUserMessage.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQMainTabWindow.h"
+#include "shell/CWQShellHooks.h"
 
 namespace {
 template <class Module> Module* module()
@@ -116,16 +119,6 @@ void CWQChatModuleServices::getSortedChatItems(quint64 uPlatId, const QString& k
     module<CWQModuleReqChatList>()->getSortedChatItems(uPlatId, key, forwardUsage);
 }
 
-QList<CWQModelChatItem> CWQChatModuleServices::chatItemsOf(const QVariantMap& retData)
-{
-    // Rows travel as counted handles here: each holder copies what it shows.
-    QList<CWQModelChatItem> items;
-    for (const QVariant& handle : retData.value(QStringLiteral("items")).toList())
-        if (const CWQModelChatItem* item = CWQModuleReqChatList::itemFromHandle(handle))
-            items.append(*item);
-    return items;
-}
-
 void CWQChatModuleServices::requestChatItem(const QString& dialogId)
 {
     CWQChatlistTab::requestChatItem(dialogId, false);
@@ -148,4 +141,31 @@ void CWQChatModuleServices::inviteContact(
     quint64 uPlatId, const QString& name, const QString& photoResId, const QString& userUniId)
 {
     module<CWQModuleReqContact>()->inviteContactByUserUniId(uPlatId, name, photoResId, userUniId, QString());
+}
+
+void CWQChatModuleServices::ensureForwardTarget(
+    const QString& dialogId, int dialogType, const QVariantMap& payload)
+{
+    if (CWQChatlistTab* tab = CWQChatlistTab::ofMainWindow())
+        tab->ensureForwardTarget(dialogId, dialogType, payload);
+    else
+        CWQChatlistTab::requestChatItem(dialogId, false);
+}
+
+void CWQChatModuleServices::openForwardToNewChat(const QVariantMap& payload)
+{
+    CWQShellHooks::instance().forwardToNewChat(payload);
+}
+
+QString CWQChatModuleServices::ownDisplayName()
+{
+    CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
+    CWQMainTabWindow* window = controller ? controller->mainWindow() : nullptr;
+    return window ? window->ownCard().name : QString();
+}
+
+QWidget* CWQChatModuleServices::mainWindow()
+{
+    CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
+    return controller ? controller->currentWindow() : nullptr;
 }

@@ -29,9 +29,12 @@ public:
     void markDialogBeenRead(quint64 uPlatId, const QString& dialogId, qint64 lastReadId, bool sync) override;
     void getChatItemByDialogId(quint64 uPlatId, const QString& dialogId) override;
     void getSortedChatItems(quint64 uPlatId, const QString& key, bool forwardUsage) override;
-    QList<CWQModelChatItem> chatItemsOf(const QVariantMap& retData) override;
     void requestChatItem(const QString& dialogId) override;
     QVariantList searchMembers(quint64 uPlatId, const QString& dialogId, const QString& key) override;
+    void ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& payload) override;
+    void openForwardToNewChat(const QVariantMap& payload) override;
+    QString ownDisplayName() override;
+    QWidget* mainWindow() override;
     void createFavorite(quint64 uPlatId, quint64 serverId, const QString& dialogId) override;
     void inviteContact(
         quint64 uPlatId, const QString& name, const QString& photoResId, const QString& userUniId) override;

@@ -1,11 +1,11 @@
 #include "chat/CWQChatPaneServices.h"
 
-#include "chat/CWQChatGroupHooks.h"
 
 #include "chat/ChatLog.h"
 #include "core/CWQCommonFile.h"
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqChatList.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -20,19 +20,22 @@
 #include <memory>
 
 namespace {
-CWQChatPaneServices* installed = nullptr;
-}
 
-CWQChatPaneServices* CWQChatPaneServices::instance()
-{
-    static CWQChatPaneServices defaults;
-    return installed ? installed : &defaults;
-}
+// Answers while the chat subsystem is not installed.
+class Unwired : public CWQChatPaneServices {
+public:
+    QString ownDisplayName() override { return QString(); }
+    void ensureForwardTarget(const QString&, int, const QVariantMap&) override { }
+    void openForwardToNewChat(const QVariantMap&) override { }
+    QWidget* mainWindow() override { return nullptr; }
+};
 
-void CWQChatPaneServices::install(CWQChatPaneServices* services)
-{
-    installed = services;
-}
+} // namespace
+
+template <>
+CWQSeamSlot CWQSeam<CWQChatPaneServices>::s_slot { "CWQChatPaneServices", lcChat,
+    &cwqSeamFallback<CWQChatPaneServices, Unwired> };
+static const CWQSeamList listed(CWQChatPaneServices::s_slot);
 
 quint64 CWQChatPaneServices::currentPlatId()
 {
@@ -52,11 +55,6 @@ bool CWQChatPaneServices::isOnline(quint64 uPlatId)
 bool CWQChatPaneServices::isQuitting()
 {
     return CWQBuilder::exists() && CWQBuilder::instance()->isQuitStatus();
-}
-
-QString CWQChatPaneServices::ownDisplayName()
-{
-    return QString();
 }
 
 quint64 CWQChatPaneServices::sendMessage(quint64 uPlatId, CWQModelUserMessage* message, int type)
@@ -125,13 +123,11 @@ void CWQChatPaneServices::getChatItemByDialogId(quint64, const QString&) { }
 void CWQChatPaneServices::getSortedChatItems(quint64, const QString&, bool) { }
 QList<CWQModelChatItem> CWQChatPaneServices::chatItemsOf(const QVariantMap& retData)
 {
-    // Rows travel as the addresses of records the receiver takes over.
+    // Rows travel as counted handles: each holder copies what it shows.
     QList<CWQModelChatItem> items;
-    for (const QVariant& entry : retData.value(QStringLiteral("items")).toList()) {
-        std::unique_ptr<CWQModelChatItem> item(reinterpret_cast<CWQModelChatItem*>(entry.toULongLong()));
-        if (item)
+    for (const QVariant& handle : retData.value(QStringLiteral("items")).toList())
+        if (const CWQModelChatItem* item = CWQModuleReqChatList::itemFromHandle(handle))
             items.append(*item);
-    }
     return items;
 }
 
@@ -141,16 +137,8 @@ QVariantList CWQChatPaneServices::searchMembers(quint64 uPlatId, const QString& 
 {
     return CKLConvGroupDB::searchMemberByGroupID(uPlatId, dialogId, key);
 }
-void CWQChatPaneServices::ensureForwardTarget(const QString&, int, const QVariantMap&) { }
 void CWQChatPaneServices::createFavorite(quint64, quint64, const QString&) { }
 void CWQChatPaneServices::inviteContact(quint64, const QString&, const QString&, const QString&) { }
-void CWQChatPaneServices::openForwardToNewChat(const QVariantMap& payload)
-{
-    if (const auto& open = CWQChatGroupHooks::instance().openMemberPicker)
-        open(3, {}, payload);
-    else
-        CWQChatGroupHooks::reportMissing("openMemberPicker");
-}
 
 void CWQChatPaneServices::openLocalFile(const QString& path)
 {
@@ -189,9 +177,4 @@ QString CWQChatPaneServices::saveFile(const QString& source)
 {
     return QFileDialog::getSaveFileName(
         nullptr, QObject::tr("Save As"), QFileInfo(source).fileName(), QObject::tr("All Files(*.*)"));
-}
-
-QWidget* CWQChatPaneServices::mainWindow()
-{
-    return nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include "records/CWQModelResourceInfo.h"
 
 #include <QList>
@@ -13,22 +15,20 @@ class CWQModelChatItem;
 class CWQModelUserMessage;
 
 // What the chat pane, its pickers and the forward dialog ask of the modules and the
-// controller. The application installs the module-backed form at start-up; the defaults
-// keep to the local store and answer like a client that is not signed in.
-class CWQChatPaneServices {
+// controller. The chat subsystem installs the module-backed form; what only the modules or
+// the windows can answer is pure, the rest keeps to the local store like a client that is
+// not signed in.
+class CWQChatPaneServices : public CWQSeam<CWQChatPaneServices> {
 public:
     virtual ~CWQChatPaneServices() = default;
-
-    static CWQChatPaneServices* instance();
-    // nullptr restores the defaults. Not owned.
-    static void install(CWQChatPaneServices* services);
 
     // Registry.
     virtual quint64 currentPlatId();
     virtual QString currentUserUniId();
     virtual bool isOnline(quint64 uPlatId);
     virtual bool isQuitting();
-    virtual QString ownDisplayName();
+    // The user's own name as the main window shows it.
+    virtual QString ownDisplayName() = 0;
 
     // User-message module; the record passed in is taken over in every case.
     // type bits: 1 store (over the draft row when there is one), 2 send now, 4 a new row.
@@ -60,18 +60,19 @@ public:
     virtual void getChatItemByDialogId(quint64 uPlatId, const QString& dialogId);
     // Answered by NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS with "forwardUsage".
     virtual void getSortedChatItems(quint64 uPlatId, const QString& key, bool forwardUsage);
-    // The rows of a sorted-list reply, as values.
-    virtual QList<CWQModelChatItem> chatItemsOf(const QVariantMap& retData);
+    // The rows of a sorted-list reply (counted handles), as values.
+    static QList<CWQModelChatItem> chatItemsOf(const QVariantMap& retData);
     virtual void requestChatItem(const QString& dialogId);
     // Normal members of the group whose pinyin name holds the key, as member maps.
     virtual QVariantList searchMembers(quint64 uPlatId, const QString& dialogId, const QString& key);
-    virtual void ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& payload);
+    // The conversation list gives the target of a forward a row.
+    virtual void ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& payload) = 0;
 
     // Other modules and windows.
     virtual void createFavorite(quint64 uPlatId, quint64 serverId, const QString& dialogId);
     virtual void inviteContact(
         quint64 uPlatId, const QString& name, const QString& photoResId, const QString& userUniId);
-    virtual void openForwardToNewChat(const QVariantMap& payload);
+    virtual void openForwardToNewChat(const QVariantMap& payload) = 0;
 
     // Controller.
     virtual void openLocalFile(const QString& path);
@@ -82,5 +83,7 @@ public:
     virtual QString getOpenFilePath(QWidget* parent);
     virtual QString saveFile(const QString& source);
     // Where pop-ups are placed: the main window, or null.
-    virtual QWidget* mainWindow();
+    virtual QWidget* mainWindow() = 0;
 };
+
+template <> CWQSeamSlot CWQSeam<CWQChatPaneServices>::s_slot;

@@ -1,9 +1,11 @@
 #include "chat/CWQChatSubsystem.h"
 
+#include "chat/CWQChatListServices.h"
 #include "chat/CWQChatModuleServices.h"
-#include "chat/CWQChatPaneServices.h"
 #include "chat/CWQChatlistTab.h"
+#include "chat/CWQClipBoardInfo.h"
 #include "chat/MsgHtml.h"
+#include "chat/MsgViewModuleServices.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
@@ -11,11 +13,17 @@
 
 void CWQChatSubsystem::install()
 {
-    CWQShellHooks::instance().initWebSettings = &MsgHtml::initWebSettings;
     static CWQChatModuleServices paneServices;
+    static MsgViewModuleServices viewServices;
+    static CWQChatListServices listServices;
     CWQChatPaneServices::install(&paneServices);
-    CWQShellHooks::instance().createChatTab = [] { return new CWQChatlistTab; };
-    CWQShellHooks::instance().chatTabParts = [](QWidget* page) {
+    MsgViewServices::install(&viewServices);
+    CWQChatListServices::install(&listServices);
+
+    CWQShellHooks& hooks = CWQShellHooks::instance();
+    hooks.initWebSettings = &MsgHtml::initWebSettings;
+    hooks.createChatTab = [] { return new CWQChatlistTab; };
+    hooks.chatTabParts = [](QWidget* page) {
         CWQShellHooks::ChatTabParts parts;
         auto* tab = qobject_cast<CWQChatlistTab*>(page);
         if (!tab)
@@ -28,4 +36,10 @@ void CWQChatSubsystem::install()
         parts.scrollToNextUnread = [tab] { tab->scrollToNextUnread(); };
         return parts;
     };
+    hooks.openChatByDialogId = [](const QString& dialogId, int dialogType, const QString& name,
+                                   const QString& photoResId) -> QWidget* {
+        CWQChatlistTab* tab = CWQChatlistTab::ofMainWindow();
+        return tab ? tab->openChatByDialogId(dialogId, qint8(dialogType), name, photoResId) : nullptr;
+    };
+    hooks.deleteClipBoardInfo = &CWQClipBoardInfo::release;
 }

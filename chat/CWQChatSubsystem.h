@@ -1,7 +1,8 @@
 #pragma once
 
-// Plugs the conversations into the shell at start-up: the hooks the shell calls for the
-// web view and the chat windows, since the shell may not include this library.
+// Plugs the conversations into the layers below: the services the chat pane, the message
+// views and the conversation list use, and the shell hooks of the web view, the chat tab and
+// the windows the shell opens in it. Called once, by the program's wiring.
 namespace CWQChatSubsystem {
 void install();
 }

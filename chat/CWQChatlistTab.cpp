@@ -59,6 +59,7 @@ CWQChatlistTab::CWQChatlistTab(QWidget* parent)
     m_unreadBadge->setUnreadCount(0);
     connect(
         CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this, &CWQChatlistTab::onNotifyRefresh);
+    m_startupDialogId = services->startupDialogId();
 
     // Shown before asking: the answer may come before the call returns.
     showLoading(true);
@@ -226,6 +227,18 @@ void CWQChatlistTab::fillChatItems(const QVariantMap& retData)
         if (total != 0) {
             publishUnreadTotal(total);
             startUnreadAlert(unreadItems.first());
+        }
+        if (!m_startupDialogId.isEmpty()) {
+            // Queued: the first list may arrive while the tab is still being built.
+            const quint64 uPlatId = CWQChatListServices::instance()->currentUPlatId();
+            QMetaObject::invokeMethod(
+                CWQNotifyCenter::instance(),
+                [uPlatId, dialogId = m_startupDialogId] {
+                    CWQNotifyCenter::instance()->wqNotifyRefresh(
+                        uPlatId, WQNR::NOTIFY_OPEN_CHAT_FROM_WEB, 0, dialogId);
+                },
+                Qt::QueuedConnection);
+            m_startupDialogId.clear();
         }
     } else if (items.isEmpty()) {
         showSearchNoResult();

@@ -64,6 +64,10 @@ public:
     QWidget* openChatByDialogId(
         const QString& dialogId, qint8 dialogType, const QString& name, const QString& headerResId);
     void removeLentPage(QWidget* page);
+    // The target of a forward gets a row (stored for a personal conversation) and is read again.
+    void ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& retData);
+    // The conversation tab of the main window, or null before it is made.
+    static CWQChatlistTab* ofMainWindow();
     void markChatRead(CWQChatListItem* record);
     void reenterCurrentChat(const CWQChatListItem* record);
     void updateWindowTitle(const CWQChatListItem* record);
@@ -138,7 +142,6 @@ private:
     void handleContacts(const QVariantMap& retData);
     void showChatTab();
     void forwardMessage(quint64 uPlatId, const QVariantMap& retData);
-    void ensureForwardTarget(const QString& dialogId, int dialogType, const QVariantMap& retData);
     static QString noticeSummary(const QString& title, const QString& content);
     void endSearch();
     void centreLoading();
@@ -165,6 +168,8 @@ private:
     CWQBaseChat* currentPage = nullptr;
     CWQChatListItem* pendingItem = nullptr;
     bool reselectWhenShown = false;
+    // The conversation named at start, opened once the first list has arrived.
+    QString m_startupDialogId;
     QList<QPointer<CWQBaseChat>> lentPages;
     QList<CWQChatListItem*> unreadItems;
     CWQBaseChat* m_noChat = nullptr;

@@ -9,6 +9,8 @@
 #include "chat/CWQSpokenChat.h"
 
 #include "core/CWQGlobal.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQMainTabWindow.h"
 
 #include <QEvent>
 #include <QStackedWidget>
@@ -40,10 +42,7 @@ bool CWQChatlistTab::openChatRow(int row, bool leave)
     CWQChatListItem* record = m_model->item(row);
     if (record->isGroupInvite) {
         // An invitation is answered in its own dialog, never opened as a chat.
-        if (const auto& confirm = CWQChatGroupHooks::instance().openInviteConfirm)
-            confirm(record->dialogId, record->name);
-        else
-            CWQChatGroupHooks::reportMissing("openInviteConfirm");
+        CWQChatGroupHooks::instance().openInviteConfirm(record->dialogId, record->name);
         openChatRow(-1, false);
         updateWindowTitle(record);
         return true;
@@ -129,9 +128,8 @@ CWQBaseChat* CWQChatlistTab::createChatWindow(CWQChatListItem* record, int row)
             removeChatItem(record, row);
             return nullptr;
         }
-        if (const auto& create = CWQChatGroupHooks::instance().createGroupChat)
-            return watchRowState(create(record));
-        CWQChatGroupHooks::reportMissing("createGroupChat");
+        if (CWQBaseChat* group = CWQChatGroupHooks::instance().createGroupChat(record))
+            return watchRowState(group);
         return watchRowState(new CWQPersonalChat(record));
     case 3:
     case 4:
@@ -286,4 +284,11 @@ bool CWQChatlistTab::event(QEvent* event)
         break;
     }
     return CWQWidget::event(event);
+}
+
+CWQChatlistTab* CWQChatlistTab::ofMainWindow()
+{
+    CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
+    CWQMainTabWindow* window = controller ? controller->mainWindow() : nullptr;
+    return window ? qobject_cast<CWQChatlistTab*>(window->chatlistTab()) : nullptr;
 }

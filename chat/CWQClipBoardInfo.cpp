@@ -29,10 +29,21 @@ bool isInside(const QString& path, const QString& folder)
 }
 } // namespace
 
+namespace {
+CWQClipBoardInfo* g_info = nullptr;
+}
+
 CWQClipBoardInfo* CWQClipBoardInfo::instance()
 {
-    static CWQClipBoardInfo* info = new CWQClipBoardInfo;
-    return info;
+    if (!g_info)
+        g_info = new CWQClipBoardInfo;
+    return g_info;
+}
+
+void CWQClipBoardInfo::release()
+{
+    delete g_info;
+    g_info = nullptr;
 }
 
 void CWQClipBoardInfo::getClipBoardInfo()

@@ -14,6 +14,8 @@ class CWQClipBoardInfo : public QObject {
 
 public:
     static CWQClipBoardInfo* instance();
+    // Deletes the instance (the controller's exit); the next instance() makes a new one.
+    static void release();
 
 public slots:
     void getClipBoardInfo();

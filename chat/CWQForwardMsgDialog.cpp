@@ -189,7 +189,7 @@ void CWQForwardMsgDialog::fillChatItems(const QVariantMap& retData)
 {
     if (m_model->rowCount() > 1)
         m_model->removeRows(1, m_model->rowCount() - 1);
-    for (const CWQModelChatItem& item : CWQChatPaneServices::instance()->chatItemsOf(retData)) {
+    for (const CWQModelChatItem& item : CWQChatPaneServices::chatItemsOf(retData)) {
         if (item.dialogType != 0 && item.dialogType != 2)
             continue; // only group and personal conversations take a forward
         auto* copy = new CWQModelChatItem(item);

@@ -37,10 +37,7 @@ void CWQPersonalChat::on_personalPhoto_clicked()
 void CWQPersonalChat::on_btnAddPerson_clicked()
 {
     // A new group with the peer already chosen.
-    if (const auto& open = CWQChatGroupHooks::instance().openMemberPicker)
-        open(1, { getChatItem()->dialogId }, {});
-    else
-        CWQChatGroupHooks::reportMissing("openMemberPicker");
+    CWQChatGroupHooks::instance().openMemberPicker(1, { getChatItem()->dialogId }, {});
 }
 
 void CWQPersonalChat::enterChat(bool restoreDraft)

@@ -165,13 +165,11 @@ void CWQSpokenChat::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, 
         const QVariantList ids = retData.value(QStringLiteral("dialogModify")).toList();
         const QVariantList people = retData.value(QStringLiteral("spokenPerson")).toList();
         for (int i = 0; i < ids.size() && i < people.size(); ++i) {
-            const quint64 address = people.at(i).toULongLong();
-            if (ids.at(i).toString() != accountId || address == 0)
+            if (ids.at(i).toString() != accountId)
                 continue;
-            // The record was made for this notification; the page that takes it frees it.
-            auto* person = reinterpret_cast<CWQModelSpokesperson*>(address);
-            accountLoginName = person->loginName;
-            delete person;
+            CWQModelSpokesperson person;
+            person.fromMap(people.at(i).toMap());
+            accountLoginName = person.loginName;
             break;
         }
     }

@@ -4,34 +4,28 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
-#include "shell/CWQShellHooks.h"
 
 #include <QFileInfo>
-#include <QMediaPlayer>
-
-#include <atomic>
 
 namespace {
-MsgViewServices g_defaultServices;
-std::atomic<MsgViewServices*> g_services { nullptr };
-}
 
-MsgViewServices* MsgViewServices::instance()
-{
-    MsgViewServices* services = g_services.load(std::memory_order_acquire);
-    return services ? services : &g_defaultServices;
-}
+// Answers while the chat subsystem is not installed: nothing deciphered, asked or shown.
+class Unwired : public MsgViewServices {
+public:
+    QMediaPlayer* mediaPlayer() override { return nullptr; }
+    QVariantMap decryptResFile(quint64, const QString&) override { return QVariantMap(); }
+    void queryHtmlMicroCard(quint64, const QString&, quint64, const QString&, int) override { }
+    void showPictureViewer(const QString&, const QStringList&) override { }
+    void showContactCard(const CWQModelMicroCard&) override { }
+    void showMessageBox(const QString&) override { }
+};
 
-void MsgViewServices::install(MsgViewServices* services)
-{
-    g_services.store(services, std::memory_order_release);
-}
+} // namespace
 
-QMediaPlayer* MsgViewServices::mediaPlayer()
-{
-    static QMediaPlayer* player = new QMediaPlayer();
-    return player;
-}
+template <>
+CWQSeamSlot CWQSeam<MsgViewServices>::s_slot { "MsgViewServices", lcChat,
+    &cwqSeamFallback<MsgViewServices, Unwired> };
+static const CWQSeamList listed(MsgViewServices::s_slot);
 
 bool MsgViewServices::resFileExists(quint64 uPlatId, const QString& resId, bool checkSize)
 {
@@ -45,19 +39,12 @@ bool MsgViewServices::resFileExists(quint64 uPlatId, const QString& resId, bool 
     return !checkSize || file.size() == record.value(QStringLiteral("size")).toLongLong();
 }
 
-QVariantMap MsgViewServices::decryptResFile(quint64, const QString&)
-{
-    return QVariantMap();
-}
-
 void MsgViewServices::getResource(quint64 uPlatId, const QString& resId, const QString& folder,
     bool notifyProgress, const QVariantMap& options, const QVariantMap& retMap, bool insertFirst)
 {
     CWQPlatformDirectory::instance()->getResource(
         uPlatId, resId, folder, notifyProgress, options, retMap, insertFirst);
 }
-
-void MsgViewServices::queryHtmlMicroCard(quint64, const QString&, quint64, const QString&, int) { }
 
 void MsgViewServices::openWebPage(quint64 uPlatId, int flag, const QString& url)
 {
@@ -69,15 +56,3 @@ void MsgViewServices::openActivityPage(
 {
     CWQUtil::openActivityPage(uPlatId, recordDomain, category, static_cast<qint64>(refId));
 }
-
-void MsgViewServices::showPictureViewer(const QString&, const QStringList&) { }
-
-void MsgViewServices::showContactCard(const CWQModelMicroCard& card)
-{
-    if (CWQShellHooks::instance().showContactHoverCard)
-        CWQShellHooks::instance().showContactHoverCard(card);
-    else
-        qCWarning(lcChat) << "no contact card installed";
-}
-
-void MsgViewServices::showMessageBox(const QString&) { }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -9,38 +11,37 @@ class CWQModelMicroCard;
 class CWQModelUserMessage;
 
 // What the message views ask of the shell, the modules and the pickers above them.
-// The application installs its implementation at start-up; until then the defaults
-// answer like a client with no platform: nothing stored, nothing fetched, nothing shown.
-class MsgViewServices {
+// The chat subsystem installs the module-backed form; what only a higher part can answer
+// is pure, the rest defaults to what the core layer offers.
+class MsgViewServices : public CWQSeam<MsgViewServices> {
 public:
     virtual ~MsgViewServices() = default;
 
-    static MsgViewServices* instance();
-    // Installs the services (nullptr restores the defaults). Not owned.
-    static void install(MsgViewServices* services);
-
-    // The controller's one player of voice clips; the default is a player of our own.
-    virtual QMediaPlayer* mediaPlayer();
+    // The controller's one player of voice clips.
+    virtual QMediaPlayer* mediaPlayer() = 0;
 
     // Resource module.
     virtual bool resFileExists(quint64 uPlatId, const QString& resId, bool checkSize);
     // "wavFile" and "duration" of a downloaded voice clip; empty when it cannot be read.
-    virtual QVariantMap decryptResFile(quint64 uPlatId, const QString& resId);
+    virtual QVariantMap decryptResFile(quint64 uPlatId, const QString& resId) = 0;
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder,
         bool notifyProgress, const QVariantMap& options, const QVariantMap& retMap, bool insertFirst);
     // User-message module: asks the server for the preview of a link message.
     virtual void queryHtmlMicroCard(
-        quint64 uPlatId, const QString& url, quint64 msgId, const QString& dialogId, int type);
+        quint64 uPlatId, const QString& url, quint64 msgId, const QString& dialogId, int type)
+        = 0;
 
     // Desktop: the address has passed the view's link rules.
     virtual void openWebPage(quint64 uPlatId, int flag, const QString& url);
     virtual void openActivityPage(quint64 uPlatId, const QString& recordDomain, int category, quint64 refId);
 
     // Windows of other subsystems.
-    virtual void showPictureViewer(const QString& resId, const QStringList& resIds);
-    virtual void showContactCard(const CWQModelMicroCard& card);
-    virtual void showMessageBox(const QString& text);
+    virtual void showPictureViewer(const QString& resId, const QStringList& resIds) = 0;
+    virtual void showContactCard(const CWQModelMicroCard& card) = 0;
+    virtual void showMessageBox(const QString& text) = 0;
 };
+
+template <> CWQSeamSlot CWQSeam<MsgViewServices>::s_slot;
 
 // The chat pane that shows a message view: what the view asks of it.
 class MsgShowOwner {

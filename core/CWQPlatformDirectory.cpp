@@ -1,27 +1,37 @@
 #include "core/CWQPlatformDirectory.h"
 
-#include <atomic>
+#include "core/CoreLog.h"
 
-namespace {
-CWQPlatformDirectory g_defaultDirectory;
-std::atomic<CWQPlatformDirectory*> g_directory{nullptr};
-}
+template <>
+CWQSeamSlot CWQSeam<CWQPlatformDirectory>::s_slot { "CWQPlatformDirectory", lcCore,
+    &cwqSeamFallback<CWQPlatformDirectory> };
+static const CWQSeamList listed(CWQPlatformDirectory::s_slot);
 
-CWQPlatformDirectory* CWQPlatformDirectory::instance()
+QString CWQPlatformDirectory::getRecordDomain(quint64) const
 {
-    CWQPlatformDirectory* directory = g_directory.load(std::memory_order_acquire);
-    return directory ? directory : &g_defaultDirectory;
+    return QString();
 }
-
-void CWQPlatformDirectory::install(CWQPlatformDirectory* directory)
+QString CWQPlatformDirectory::getUserUniId(quint64) const
 {
-    g_directory.store(directory, std::memory_order_release);
+    return QString();
 }
-
-QString CWQPlatformDirectory::getRecordDomain(quint64) const { return QString(); }
-QString CWQPlatformDirectory::getUserUniId(quint64) const { return QString(); }
-quint64 CWQPlatformDirectory::getOrgId(quint64) const { return 0; }
-QString CWQPlatformDirectory::getSessionId(quint64) const { return QString(); }
-QByteArray CWQPlatformDirectory::getSessionKey(quint64) const { return QByteArray(); }
-QByteArray CWQPlatformDirectory::getCryptKey(quint64) const { return QByteArray(); }
-QString CWQPlatformDirectory::getInitSeq(quint64) const { return QString(); }
+quint64 CWQPlatformDirectory::getOrgId(quint64) const
+{
+    return 0;
+}
+QString CWQPlatformDirectory::getSessionId(quint64) const
+{
+    return QString();
+}
+QByteArray CWQPlatformDirectory::getSessionKey(quint64) const
+{
+    return QByteArray();
+}
+QByteArray CWQPlatformDirectory::getCryptKey(quint64) const
+{
+    return QByteArray();
+}
+QString CWQPlatformDirectory::getInitSeq(quint64) const
+{
+    return QString();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include "core/CWQRunFunctionTask.h"
 
 #include <QByteArray>
@@ -9,14 +11,9 @@
 // What the lower layers may ask of the platform registry. The registry of the
 // modules layer implements it and installs itself at start-up; until then the
 // default answers describe "no platform": empty texts, zero ids, false flags.
-class CWQPlatformDirectory {
+class CWQPlatformDirectory : public CWQSeam<CWQPlatformDirectory> {
 public:
     virtual ~CWQPlatformDirectory() = default;
-
-    // The installed directory, or a built-in one that knows no platform.
-    static CWQPlatformDirectory* instance();
-    // Installs the registry (nullptr restores the built-in default). Not owned.
-    static void install(CWQPlatformDirectory* directory);
 
     virtual quint64 getCurrentPlatId() const { return 0; }
     virtual QString getRecordDomain(quint64 uPlatId) const;
@@ -65,3 +62,5 @@ public:
     {
     }
 };
+
+template <> CWQSeamSlot CWQSeam<CWQPlatformDirectory>::s_slot;

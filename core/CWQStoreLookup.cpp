@@ -1,22 +1,10 @@
 #include "core/CWQStoreLookup.h"
 
-#include <atomic>
+#include "core/CoreLog.h"
 
-namespace {
-CWQStoreLookup g_defaultStore;
-std::atomic<CWQStoreLookup*> g_store { nullptr };
-}
-
-CWQStoreLookup* CWQStoreLookup::instance()
-{
-    CWQStoreLookup* store = g_store.load(std::memory_order_acquire);
-    return store ? store : &g_defaultStore;
-}
-
-void CWQStoreLookup::install(CWQStoreLookup* store)
-{
-    g_store.store(store, std::memory_order_release);
-}
+template <>
+CWQSeamSlot CWQSeam<CWQStoreLookup>::s_slot { "CWQStoreLookup", lcCore, &cwqSeamFallback<CWQStoreLookup> };
+static const CWQSeamList listed(CWQStoreLookup::s_slot);
 
 QVariantMap CWQStoreLookup::getResource(quint64, const QString&) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -7,14 +9,9 @@
 // The store implements it and installs itself at start-up; until then the built-in
 // default knows no rows and writes nothing. Every call may run on any thread; the
 // implementation holds the platform's database lock for the statement.
-class CWQStoreLookup {
+class CWQStoreLookup : public CWQSeam<CWQStoreLookup> {
 public:
     virtual ~CWQStoreLookup() = default;
-
-    // The installed store, or a built-in one that knows nothing.
-    static CWQStoreLookup* instance();
-    // Installs the store (nullptr restores the built-in default). Not owned.
-    static void install(CWQStoreLookup* store);
 
     // The resource row in the record's map form plus its local-only fields
     // "localPath" and "cipherKey"; empty when there is no row.
@@ -29,3 +26,5 @@ public:
     virtual void updateFavoriteCache(quint64 uPlatId, quint64 favId, const QString& cache);
     virtual void updateMessageCache(quint64 uPlatId, quint64 msgId, const QString& cache);
 };
+
+template <> CWQSeamSlot CWQSeam<CWQStoreLookup>::s_slot;

@@ -1,22 +1,9 @@
 #include "core/CWQWebFetch.h"
 
-#include <atomic>
+#include "core/CoreLog.h"
 
-namespace {
-CWQWebFetch g_defaultFetch;
-std::atomic<CWQWebFetch*> g_fetch { nullptr };
-}
-
-CWQWebFetch* CWQWebFetch::instance()
-{
-    CWQWebFetch* fetch = g_fetch.load(std::memory_order_acquire);
-    return fetch ? fetch : &g_defaultFetch;
-}
-
-void CWQWebFetch::install(CWQWebFetch* fetch)
-{
-    g_fetch.store(fetch, std::memory_order_release);
-}
+template <> CWQSeamSlot CWQSeam<CWQWebFetch>::s_slot { "CWQWebFetch", lcCore, &cwqSeamFallback<CWQWebFetch> };
+static const CWQSeamList listed(CWQWebFetch::s_slot);
 
 QString CWQWebFetch::getText(const QString&)
 {

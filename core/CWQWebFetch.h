@@ -1,17 +1,15 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include <QByteArray>
 #include <QString>
 
 // The blocking text GET of the HTTP helpers, for core code that runs on pool threads.
-// The protocol layer installs its helper at start-up; until then every fetch is empty.
-class CWQWebFetch {
+// The modules layer installs the protocol's helper; its fallback fetches nothing.
+class CWQWebFetch : public CWQSeam<CWQWebFetch> {
 public:
     virtual ~CWQWebFetch() = default;
-
-    static CWQWebFetch* instance();
-    // Installs the fetcher (nullptr restores the built-in default). Not owned.
-    static void install(CWQWebFetch* fetch);
 
     // The body of the address decoded as UTF-8, one redirect followed; empty on failure.
     // Blocks the calling thread; never call it on the GUI thread.
@@ -20,3 +18,5 @@ public:
     // failure). Blocks the calling thread; never call it on the GUI thread.
     virtual QByteArray getBytes(const QString& url, qint64 maxBytes);
 };
+
+template <> CWQSeamSlot CWQSeam<CWQWebFetch>::s_slot;

@@ -70,6 +70,8 @@ void CWQGroupsSubsystem::install()
         else if (runCreateEntry)
             runCreateEntry(entry);
     };
+    // The forward dialog's "new conversation": a new group made to receive the message.
+    shell.forwardToNewChat = [](const QVariantMap& payload) { openPicker(3, {}, payload); };
     shell.startAudioConference
         = [] { CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickConference, {}, QString(), {}, 0); };
 }

@@ -212,11 +212,14 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
 
 void CWQModuleReqResource::onNotifyResource(qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
 {
-    const quint64 address = mapData.value(QStringLiteral("reqTask")).toULongLong();
-    if (address == 0)
+    const quint64 taskId = mapData.value(QStringLiteral("reqTask")).toULongLong();
+    if (taskId == 0)
         return;
-    auto* task = reinterpret_cast<CWQResourceTaskBase*>(quintptr(address));
     const bool found = CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) {
+        // A platform removed meanwhile took its tasks with it: then nothing is found here.
+        CWQResourceTaskBase* task = platform->resDownloadTask(taskId);
+        if (!task)
+            return;
         if (mapData.value(QStringLiteral("reqKeep")).toBool())
             platform->addResDownload(task, false);
         else

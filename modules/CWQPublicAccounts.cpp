@@ -70,11 +70,12 @@ Answer fetch(quint64 uPlatId, const QString& path, const QVariantMap& params)
     return answer;
 }
 
-QVariantList handles(const CWQOwnedRecordList<CWQModelSpokesperson>& records)
+// The accounts in their map form: every receiver reads its own copy, nobody frees anything.
+QVariantList values(const CWQOwnedRecordList<CWQModelSpokesperson>& records)
 {
     QVariantList list;
     for (const CWQModelSpokesperson* record : records)
-        list.append(quint64(reinterpret_cast<quintptr>(new CWQModelSpokesperson(*record))));
+        list.append(record->toMap());
     return list;
 }
 
@@ -217,7 +218,7 @@ bool CWQPublicAccounts::handleResponse(CWQPtclBase* packet)
         if (!modified.isEmpty() || !remaining.isEmpty()) {
             notify(uPlatId, WQNR::NOTIFY_REFRESH_QUERY_SPOKESPERSON_BYUSERUNIIDS, 0, reply->stateDesc,
                 { { QStringLiteral("dialogModify"), modified }, { QStringLiteral("dialogRemove"), remaining },
-                    { QStringLiteral("spokenPerson"), handles(reply->spokespersons) } });
+                    { QStringLiteral("spokenPerson"), values(reply->spokespersons) } });
         }
         return true;
     }
@@ -232,7 +233,7 @@ bool CWQPublicAccounts::handleResponse(CWQPtclBase* packet)
         notify(uPlatId, WQNR::NOTIFY_REFRESH_QUERY_MYSUBSCRIBE_SPOKESPERSONS, 0, reply->stateDesc,
             { { QStringLiteral("operationType"), reply->operationType },
                 { QStringLiteral("keyWord"), reply->keyWord },
-                { QStringLiteral("spokespersons"), handles(reply->spokespersons) } });
+                { QStringLiteral("spokespersons"), values(reply->spokespersons) } });
         return true;
     }
     case PTCL_MODIFY_SUBSCRIPTION_RELATION: {

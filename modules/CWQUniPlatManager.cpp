@@ -295,6 +295,11 @@ void CWQUniPlatManager::onResDownloadFinished(CWQResourceTaskBase* task)
         delete task;
 }
 
+CWQResourceTaskBase* CWQUniPlatManager::resDownloadTask(quint64 taskId) const
+{
+    return _resQueue ? _resQueue->task(taskId) : nullptr;
+}
+
 void CWQUniPlatManager::cancelResDownload(const QString& resId)
 {
     if (_resQueue)

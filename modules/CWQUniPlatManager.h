@@ -61,6 +61,8 @@ public:
     void addResDownload(CWQResourceTaskBase* task, bool toFront);
     // Deletes the task (null allowed) and starts a waiting one when a connection is free.
     void onResDownloadFinished(CWQResourceTaskBase* task);
+    // The queued task named by a notification's "reqTask"; null when the queue no longer has it.
+    CWQResourceTaskBase* resDownloadTask(quint64 taskId) const;
     void cancelResDownload(const QString& resId);
     CWQResourceQueue* resourceQueue() const { return _resQueue.get(); }
 

@@ -1,19 +1,8 @@
 #include "protocol/CWQProtocolLink.h"
 
-#include <atomic>
+#include "protocol/ProtocolLog.h"
 
-namespace {
-CWQProtocolLink g_defaultLink;
-std::atomic<CWQProtocolLink*> g_link { nullptr };
-}
-
-CWQProtocolLink* CWQProtocolLink::instance()
-{
-    CWQProtocolLink* link = g_link.load(std::memory_order_acquire);
-    return link ? link : &g_defaultLink;
-}
-
-void CWQProtocolLink::install(CWQProtocolLink* link)
-{
-    g_link.store(link, std::memory_order_release);
-}
+template <>
+CWQSeamSlot CWQSeam<CWQProtocolLink>::s_slot { "CWQProtocolLink", lcProtocol,
+    &cwqSeamFallback<CWQProtocolLink> };
+static const CWQSeamList listed(CWQProtocolLink::s_slot);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,13 +29,9 @@ public:
 // What the protocol threads ask of the platform registry and its managers, which
 // live in a higher layer and install themselves at start-up. The defaults describe
 // "no platform": nothing handles, nothing is sent.
-class CWQProtocolLink {
+class CWQProtocolLink : public CWQSeam<CWQProtocolLink> {
 public:
     virtual ~CWQProtocolLink() = default;
-
-    static CWQProtocolLink* instance();
-    // Installs the link (nullptr restores the default). Not owned.
-    static void install(CWQProtocolLink* link);
 
     // The module handlers in module-id order.
     virtual QList<CWQPacketHandler*> packetHandlers() const { return {}; }
@@ -62,3 +60,5 @@ public:
     virtual void reconnectPlat(quint64 uPlatId) { Q_UNUSED(uPlatId) }
     virtual QNetworkConfigurationManager* networkConfigurationManager() const { return nullptr; }
 };
+
+template <> CWQSeamSlot CWQSeam<CWQProtocolLink>::s_slot;

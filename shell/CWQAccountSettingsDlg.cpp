@@ -104,8 +104,7 @@ void CWQAccountSettingsDlg::onNotifyRefresh(
 void CWQAccountSettingsDlg::on_btnViewTarnCard_clicked()
 {
     const CWQShellHooks& hooks = CWQShellHooks::instance();
-    if (hooks.showPersonalCard)
-        hooks.showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
+    hooks.showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
 }
 
 void CWQAccountSettingsDlg::on_btnLogout_clicked()

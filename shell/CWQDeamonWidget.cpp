@@ -278,8 +278,7 @@ void CWQDeamonWidget::onNotifyRefresh(
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER:
         if (statCode == 0) {
-            if (CWQShellHooks::instance().runSendInviteDialog)
-                CWQShellHooks::instance().runSendInviteDialog();
+            CWQShellHooks::instance().runSendInviteDialog();
         } else {
             showMessage(statDesc);
         }
@@ -376,8 +375,7 @@ void CWQDeamonWidget::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus us
 void CWQDeamonWidget::showMainWindow()
 {
     CWQShellHooks& hooks = CWQShellHooks::instance();
-    if (hooks.deletePersonalCardDialog)
-        hooks.deletePersonalCardDialog();
+    hooks.deletePersonalCardDialog();
     CWQRegistryLink::setMainWinShowed(true);
     stopUnreadBlink();
 
@@ -492,8 +490,7 @@ QWidget* CWQDeamonWidget::getPictureShowDialog()
 void CWQDeamonWidget::cleanup()
 {
     CWQShellHooks& hooks = CWQShellHooks::instance();
-    if (hooks.deletePersonalCardDialog)
-        hooks.deletePersonalCardDialog();
+    hooks.deletePersonalCardDialog();
     if (m_login) {
         m_login->quietClose = true;
         m_login->close();
@@ -547,8 +544,7 @@ void CWQDeamonWidget::onMenuExit()
 {
     qCDebug(lcShell, "CWQDeamonWidget::onMenuExit()");
     CWQShellHooks& hooks = CWQShellHooks::instance();
-    if (hooks.deleteContactHoverCard)
-        hooks.deleteContactHoverCard();
+    hooks.deleteContactHoverCard();
     cleanup();
     onClearTimer();
     notify(WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT);
@@ -570,10 +566,8 @@ void CWQDeamonWidget::onMenuExit()
     disconnect(CWQNotifyCenter::instance(), nullptr, this, nullptr);
 
     close();
-    if (hooks.releasePdfLibrary)
-        hooks.releasePdfLibrary();
-    if (hooks.deleteClipBoardInfo)
-        hooks.deleteClipBoardInfo();
+    hooks.releasePdfLibrary();
+    hooks.deleteClipBoardInfo();
     CKLFaceData::destroyInstance();
     CWQUtil::destroyInstance();
     QCoreApplication::exit(0);

@@ -157,8 +157,7 @@ void CWQDeamonWidget::onScreenshotShortcutActivated()
         window->showMinimized();
         minimised = window;
     }
-    if (hooks.startCapture)
-        hooks.startCapture(m_screenCaptureWidget, minimised, state);
+    hooks.startCapture(m_screenCaptureWidget, minimised, state);
 }
 
 void CWQDeamonWidget::onChatListOpenActivated()

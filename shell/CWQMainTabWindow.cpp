@@ -12,6 +12,7 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/CWQUpdateInfoWidget.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -109,10 +110,10 @@ void CWQMainTabWindow::applyOwnCard(const CWQModelCard& card)
     m_ownCard = card;
 }
 
-QWidget* CWQMainTabWindow::showPage(QWidget*& page, const std::function<QWidget*()>& hook, QWidget* button)
+QWidget* CWQMainTabWindow::showPage(QWidget*& page, const CWQHook<QWidget*()>& hook, QWidget* button)
 {
     if (!page) {
-        page = hook ? hook() : nullptr;
+        page = hook();
         if (!page)
             page = new CWQWidget; // the subsystem is not part of this program
         ui->stackedWidget->addWidget(page);
@@ -204,8 +205,7 @@ void CWQMainTabWindow::on_tabbtnWork_clicked()
 
 void CWQMainTabWindow::on_tabbtnSettings_clicked()
 {
-    if (CWQShellHooks::instance().showSysSettingsDialog)
-        CWQShellHooks::instance().showSysSettingsDialog();
+    CWQShellHooks::instance().showSysSettingsDialog();
 }
 
 void CWQMainTabWindow::on_tabbtnCreateGroup_clicked(QWidget* anchor)
@@ -239,17 +239,12 @@ void CWQMainTabWindow::onbtnNewAdd_MenuTriggered(QAction* action)
 {
     // The member picker, the conference manager and the add-contact dialog belong to the
     // subsystems above the shell; each entry reaches them through its hook.
-    const CWQShellHooks& hooks = CWQShellHooks::instance();
-    if (hooks.runCreateEntry)
-        hooks.runCreateEntry(action->data().toInt());
-    else
-        qCDebug(lcShell) << "create entry not available:" << action->data().toInt();
+    CWQShellHooks::instance().runCreateEntry(action->data().toInt());
 }
 
 void CWQMainTabWindow::on_btnMyHeader_clicked()
 {
-    if (CWQShellHooks::instance().showPersonalCard)
-        CWQShellHooks::instance().showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
+    CWQShellHooks::instance().showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
 }
 
 void CWQMainTabWindow::on_tabbtnPemto_clicked()
@@ -289,9 +284,67 @@ void CWQMainTabWindow::onNotifyRefresh(
         if (!retData.value(QStringLiteral("sync")).toBool())
             on_tabbtnPemto_clicked();
         break;
+    case WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE:
+        showUpdateNotice(statCode, retData);
+        break;
     default:
         break;
     }
+}
+
+void CWQMainTabWindow::showUpdateNotice(int statCode, const QVariantMap& retData)
+{
+    const QString tag = retData.value(QStringLiteral("reqTag")).toString();
+    const bool startUp = tag == QLatin1String("reqTagMainTab");
+    // The about page's answers are its own.
+    if (statCode != 0 || (!startUp && tag != QLatin1String("reqTagTimer")))
+        return;
+    if (retData.value(QStringLiteral("needupdate")).toInt() != 1)
+        return;
+    const QString versionMin = retData.value(QStringLiteral("versionMin")).toString();
+    // The periodic query does not offer again the version the user chose to skip.
+    if (!startUp && versionMin == CWQSettingsGlobal::instance()->getIgnoreMinVersion())
+        return;
+    createUpdateInfoDlg();
+    m_updateInfo->url = retData.value(QStringLiteral("url")).toString();
+    m_updateInfo->desc = retData.value(QStringLiteral("desc")).toString();
+    m_updateInfo->versionMajor = retData.value(QStringLiteral("versionMajor")).toString();
+    m_updateInfo->versionMin = versionMin;
+    m_updateInfo->updateInfoText();
+}
+
+CWQUpdateInfoWidget* CWQMainTabWindow::updateInfoPanel() const
+{
+    return m_updateInfo;
+}
+
+void CWQMainTabWindow::createUpdateInfoDlg()
+{
+    if (!m_updateInfo) {
+        m_updateInfo = new CWQUpdateInfoWidget(this);
+        m_updateInfo->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    placeUpdateInfo();
+    m_updateInfo->show();
+    m_updateInfo->raise();
+}
+
+void CWQMainTabWindow::placeUpdateInfo()
+{
+    if (m_updateInfo)
+        m_updateInfo->move(width() - 30 - m_updateInfo->width(), height() - 30 - m_updateInfo->height());
+}
+
+void CWQMainTabWindow::resizeEvent(QResizeEvent* event)
+{
+    CWQMovedDialog::resizeEvent(event);
+    placeUpdateInfo();
+}
+
+void CWQMainTabWindow::moveEvent(QMoveEvent* event)
+{
+    CWQMovedDialog::moveEvent(event);
+    placeUpdateInfo();
 }
 
 void CWQMainTabWindow::forcedLogout(const QString& reason)

@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QWidget;
 class Ui_CWQMainTabWindow;
+class CWQUpdateInfoWidget;
 
 // The window the user works in after signing in: a title bar with the organisation's name,
 // a vertical tab bar (own head picture, conversations, organisation, documents, work bench,
@@ -33,6 +34,8 @@ public:
     QWidget* workBenchTab() const { return m_workBenchTab; }
     QString organisationName() const;
     const CWQModelCard& ownCard() const { return m_ownCard; }
+    // The update notice in the window's lower right corner, or null.
+    CWQUpdateInfoWidget* updateInfoPanel() const;
 
     Ui_CWQMainTabWindow* ui;
 
@@ -56,14 +59,20 @@ public slots:
 protected:
     // Into the tray; without a tray on the desktop it minimises, so the task bar brings it back.
     void putAway() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void applyOwnCard(const CWQModelCard& card);
     void setDefaultHeadPicture();
     // Shows a page made by a hook, creating it on first use; an absent hook gives an empty page.
-    QWidget* showPage(QWidget*& page, const std::function<QWidget*()>& hook, QWidget* button);
+    QWidget* showPage(QWidget*& page, const CWQHook<QWidget*()>& hook, QWidget* button);
     void adoptChatlistWidgets();
     void forcedLogout(const QString& reason);
+    // The answer to the start-up and the periodic update queries.
+    void showUpdateNotice(int statCode, const QVariantMap& retData);
+    void createUpdateInfoDlg();
+    void placeUpdateInfo();
 
     QWidget* m_chatlistTab = nullptr;
     QWidget* m_contactsTab = nullptr;
@@ -73,4 +82,5 @@ private:
     CWQShellHooks::ChatTabParts m_chatParts;
     CWQModelCard m_ownCard;
     bool m_loggedOut = false;
+    QPointer<CWQUpdateInfoWidget> m_updateInfo;
 };

@@ -1,6 +1,7 @@
 #include "shell/CWQRegistryLink.h"
 
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqSysSettings.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
@@ -110,7 +111,7 @@ void CWQRegistryLink::removeAllPlat(bool forceQuitByServer)
 
 void CWQRegistryLink::clearDecDir()
 {
-    // The resource module does not offer emptying the decrypted-files folder yet.
+    CWQModuleReqResource::clearDecDir();
 }
 
 void CWQRegistryLink::queryUpdatePackage(const QString& reqTag)

@@ -3,15 +3,33 @@
 #include "shell/CWQSysSettingsDialog.h"
 #include "shell/CWQWorkBenchTab.h"
 
+CWQShellHooks::CWQShellHooks()
+{
+    // The settings window and the work bench are the shell's own.
+    showSysSettingsDialog = [] { CWQSysSettingsDialog::showShared(); };
+    createWorkBenchTab = [] { return new CWQWorkBenchTab; };
+}
+
 CWQShellHooks& CWQShellHooks::instance()
 {
-    // The settings window and the work bench are the shell's own; the subsystems above fill in
-    // the rest at start-up.
-    static CWQShellHooks hooks = [] {
-        CWQShellHooks defaults;
-        defaults.showSysSettingsDialog = [] { CWQSysSettingsDialog::showShared(); };
-        defaults.createWorkBenchTab = [] { return new CWQWorkBenchTab; };
-        return defaults;
-    }();
+    static CWQShellHooks hooks;
     return hooks;
+}
+
+QList<const CWQHookBase*> CWQShellHooks::all() const
+{
+    return { &openChatByDialogId, &startAudioConference, &initWebSettings, &deletePersonalCardDialog,
+        &deleteContactHoverCard, &deleteClipBoardInfo, &releasePdfLibrary, &createPictureShowDialog,
+        &showPictures, &createScreenCaptureWidget, &startCapture, &runSendInviteDialog, &createChatTab,
+        &createContactsTab, &createDocumentsTab, &createWorkBenchTab, &chatTabParts, &showSysSettingsDialog,
+        &runCreateEntry, &showPersonalCard, &showContactHoverCard, &forwardToNewChat };
+}
+
+QStringList CWQShellHooks::emptyHooks() const
+{
+    QStringList names;
+    for (const CWQHookBase* hook : all())
+        if (!hook->isSet())
+            names << QString::fromLatin1(hook->name());
+    return names;
 }

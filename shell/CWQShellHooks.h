@@ -1,43 +1,49 @@
 #pragma once
 
-#include <QLabel>
-#include <QWidget>
+#include "core/CWQSeam.h"
+#include "shell/CWQShellLog.h"
 
-#include <functional>
+#include <QLabel>
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
 
 class CWQModelMicroCard;
 
 // What the shell needs of the subsystems above it (conversations, contacts, documents):
-// they install these at start-up, since the shell may not include them. An empty hook
-// means the subsystem is not part of this program, and its step is skipped.
+// each subsystem's install() assigns its hooks, since the shell may not include them. An
+// empty hook that is called logs once and gives an empty answer.
 struct CWQShellHooks {
     // What the work bench asks of the main window's neighbours: the conversation list opens a
     // conversation (id, dialog type, name, photo) and returns its page; a new audio conference
     // is started.
-    std::function<QWidget*(
-        const QString& dialogId, int dialogType, const QString& name, const QString& photoResId)>
-        openChatByDialogId;
-    std::function<void()> startAudioConference;
+    CWQHook<QWidget*(const QString& dialogId, int dialogType, const QString& name, const QString& photoResId)>
+        openChatByDialogId { "openChatByDialogId", lcShell };
+    CWQHook<void()> startAudioConference { "startAudioConference", lcShell };
     // Web-view settings for the process, with one message rendered to warm the engine.
-    std::function<void()> initWebSettings;
+    CWQHook<void()> initWebSettings { "initWebSettings", lcShell };
     // Shared windows of other subsystems that the controller deletes at a switch or exit.
-    std::function<void()> deletePersonalCardDialog;
-    std::function<void()> deleteContactHoverCard;
-    std::function<void()> deleteClipBoardInfo;
-    std::function<void()> releasePdfLibrary;
-    // The picture viewer, made on the controller's first request.
-    std::function<QWidget*()> createPictureShowDialog;
+    CWQHook<void()> deletePersonalCardDialog { "deletePersonalCardDialog", lcShell };
+    CWQHook<void()> deleteContactHoverCard { "deleteContactHoverCard", lcShell };
+    CWQHook<void()> deleteClipBoardInfo { "deleteClipBoardInfo", lcShell };
+    CWQHook<void()> releasePdfLibrary { "releasePdfLibrary", lcShell };
+    // The picture viewer, made on the controller's first request, and the pictures it shows
+    // (the one clicked first, then the conversation's others).
+    CWQHook<QWidget*()> createPictureShowDialog { "createPictureShowDialog", lcShell };
+    CWQHook<void(const QString& resId, const QStringList& resIds)> showPictures { "showPictures", lcShell };
     // The region-capture window and its start (window to restore, its previous state).
-    std::function<QWidget*()> createScreenCaptureWidget;
-    std::function<void(QWidget* capture, QWidget* restore, Qt::WindowStates state)> startCapture;
+    CWQHook<QWidget*()> createScreenCaptureWidget { "createScreenCaptureWidget", lcShell };
+    CWQHook<void(QWidget* capture, QWidget* restore, Qt::WindowStates state)> startCapture { "startCapture",
+        lcShell };
     // The modal invitation-sending dialog of the contacts subsystem.
-    std::function<void()> runSendInviteDialog;
+    CWQHook<void()> runSendInviteDialog { "runSendInviteDialog", lcShell };
     // The main window's pages, made without a parent on first use; without a hook the
     // page stays empty.
-    std::function<QWidget*()> createChatTab;
-    std::function<QWidget*()> createContactsTab;
-    std::function<QWidget*()> createDocumentsTab;
-    std::function<QWidget*()> createWorkBenchTab; // the shell's own by default
+    CWQHook<QWidget*()> createChatTab { "createChatTab", lcShell };
+    CWQHook<QWidget*()> createContactsTab { "createContactsTab", lcShell };
+    CWQHook<QWidget*()> createDocumentsTab { "createDocumentsTab", lcShell };
+    CWQHook<QWidget*()> createWorkBenchTab { "createWorkBenchTab", lcShell }; // the shell's own
     // What the main window takes from its conversations tab: the widgets it moves into its
     // own frame (each may be null; they keep their sizes) and two calls.
     struct ChatTabParts {
@@ -49,16 +55,23 @@ struct CWQShellHooks {
         std::function<void()> scrollToNextUnread;
         std::function<int()> unreadInvitationCount;
     };
-    std::function<ChatTabParts(QWidget* tab)> chatTabParts;
+    CWQHook<ChatTabParts(QWidget* tab)> chatTabParts { "chatTabParts", lcShell };
     // The windows the main window opens in other subsystems: the settings window (the shell's
-    // own by default), the create menu's entry (0 group, 1 notice, 2 conference, 3 add contact), a user's
+    // own), the create menu's entry (0 group, 1 notice, 2 conference, 3 add contact), a user's
     // card.
-    std::function<void()> showSysSettingsDialog;
-    std::function<void(int entry)> runCreateEntry;
-    std::function<void(const QString& userUniId)> showPersonalCard;
+    CWQHook<void()> showSysSettingsDialog { "showSysSettingsDialog", lcShell };
+    CWQHook<void(int entry)> runCreateEntry { "runCreateEntry", lcShell };
+    CWQHook<void(const QString& userUniId)> showPersonalCard { "showPersonalCard", lcShell };
     // The shared mini card of a person, popped up over the main window (a card link in a
     // message, a sender's head picture).
-    std::function<void(const CWQModelMicroCard& card)> showContactHoverCard;
+    CWQHook<void(const CWQModelMicroCard& card)> showContactHoverCard { "showContactHoverCard", lcShell };
+    // The forward dialog's "new conversation": the member picker makes it, then the message goes.
+    CWQHook<void(const QVariantMap& payload)> forwardToNewChat { "forwardToNewChat", lcShell };
 
+    // The shell's own hooks set, the others empty; a fresh table resets instance() by assignment.
+    CWQShellHooks();
     static CWQShellHooks& instance();
+    // Every hook, and the names of those still empty.
+    QList<const CWQHookBase*> all() const;
+    QStringList emptyHooks() const;
 };

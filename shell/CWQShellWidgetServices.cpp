@@ -1,6 +1,24 @@
 #include "shell/CWQShellWidgetServices.h"
 
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqResource.h"
 #include "shell/CWQDeamonWidget.h"
+#include "shell/CWQShellLog.h"
+
+#include <memory>
+
+namespace {
+
+CWQModuleReqResource* resources()
+{
+    CWQModuleReqResource* module
+        = CWQBuilder::exists() ? CWQBuilder::instance()->module<CWQModuleReqResource>() : nullptr;
+    if (!module)
+        qCWarning(lcShell) << "widget services: no resource module";
+    return module;
+}
+
+} // namespace
 
 void CWQShellWidgetServices::install()
 {
@@ -16,4 +34,26 @@ QString CWQShellWidgetServices::getOpenFilePath(QWidget* owner, int type)
 void CWQShellWidgetServices::startScreenCapture()
 {
     CWQDeamonWidget::instance()->onScreenshotShortcutActivated();
+}
+
+void CWQShellWidgetServices::getHttpResource(quint64 uPlatId, const QString& url)
+{
+    if (CWQModuleReqResource* module = resources())
+        module->getHttpResource(uPlatId, url);
+}
+
+QString CWQShellWidgetServices::postResourceFile(quint64 uPlatId, const QString& filePath)
+{
+    CWQModuleReqResource* module = resources();
+    CWQModelResourceInfo info;
+    if (!module || !CWQModuleReqResource::generateResInfo(filePath, info))
+        return QString();
+    module->postAnsyncResource(uPlatId, false, info);
+    return info.resourceId;
+}
+
+bool CWQShellWidgetServices::retryPostResource(quint64 uPlatId, const QString& resId)
+{
+    CWQModuleReqResource* module = resources();
+    return module && std::unique_ptr<CWQModelResourceInfo>(module->retryPostResource(uPlatId, resId, false));
 }

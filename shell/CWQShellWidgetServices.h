@@ -2,8 +2,8 @@
 
 #include "shell/widgets/CWQWidgetServices.h"
 
-// What the common widgets get from the controller: its file-open dialog and the screen
-// capture. Resource transfers stay the built-in ones until the resource module offers them.
+// What the common widgets get from the controller (its file-open dialog and the screen
+// capture) and from the resource module (web pictures and uploads).
 class CWQShellWidgetServices : public CWQWidgetServices {
 public:
     // Installs the one process-wide object.
@@ -11,4 +11,7 @@ public:
 
     QString getOpenFilePath(QWidget* owner, int type) override;
     void startScreenCapture() override;
+    void getHttpResource(quint64 uPlatId, const QString& url) override;
+    QString postResourceFile(quint64 uPlatId, const QString& filePath) override;
+    bool retryPostResource(quint64 uPlatId, const QString& resId) override;
 };

@@ -3,8 +3,6 @@
 #include "core/CWQCommon.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
-#include "modules/CWQServiceStartup.h"
-#include "platform/DesktopShell.h"
 #include "platform/desktop/InstanceLock.h"
 #include "protocol/CWQNetworkProxy.h"
 #include "shell/CWQCrashReport.h"
@@ -13,7 +11,6 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
-#include "shell/CWQShellWidgetServices.h"
 #include "shell/WQMyApplication.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 
@@ -171,11 +168,6 @@ void CWQStartup::applyDirServerDefaults()
         settings->setServerPort(CWQSettingsGlobal::defaultServerPort(), true);
 }
 
-void CWQStartup::registerLowerLibraries()
-{
-    CWQServiceStartup::install([](const QUrl& url) { DesktopShell::openUrl(url); });
-}
-
 void CWQStartup::shutDown()
 {
     // The controller closed itself in the exit sequence; it goes before the registry.
@@ -194,7 +186,7 @@ void CWQStartup::applyStoredProxy()
         CWQNetworkProxy::applyFromSettings();
 }
 
-int CWQStartup::run(int argc, char** argv)
+int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -244,10 +236,9 @@ int CWQStartup::run(int argc, char** argv)
     settings->setMajorVersion(QString::fromLatin1(kMajorVersion));
     settings->setMinVersion(kMinVersion);
     qCDebug(lcShell) << "Vokara version:" << kMajorVersion << kMinVersion;
-    registerLowerLibraries();
+    wire();
     CWQRegistryLink::migrateRememberedPasswords();
 
-    CWQShellWidgetServices::install();
     CWQDeamonWidget* deamon = CWQDeamonWidget::instance();
     deamon->setChatDialogId(dialogId);
     qCDebug(lcShell) << "Input dialogId:" << dialogId;

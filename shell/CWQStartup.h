@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 
 // The process from its start to the event loop and the little after it, step by step
@@ -13,7 +15,8 @@ constexpr const char* kMajorVersion = "3.9.7";
 constexpr int kMinVersion = 503908;
 
 // The whole program: returns the event loop's result, or 0 when another instance runs.
-int run(int argc, char** argv);
+// wire installs the subsystems once the settings are loaded, before the controller exists.
+int run(int argc, char** argv, const std::function<void()>& wire);
 
 // Registers the shell's compiled-in resources (skin, dictionary, pictures, catalogues).
 void initResources();
@@ -35,9 +38,6 @@ void loadSupplementMap();
 // First run (settings version 0): default directory server saved; later runs fill only
 // what is missing.
 void applyDirServerDefaults();
-// The start-up registrations of the lower libraries and the service layer, before the
-// controller exists.
-void registerLowerLibraries();
 // After the event loop: the controller, then the pool's tasks, then the registry; nothing
 // of the service layer runs after this.
 void shutDown();

@@ -139,8 +139,7 @@ void CWQWorkNeedDev::setAppCode(CWQModelWorkBench* record)
 void CWQWorkNeedDev::onBtnStartClicked()
 {
     if (_dialogType == WQ::WQDILAOG_TYPE_CONFERENCECALL) {
-        if (CWQShellHooks::instance().startAudioConference)
-            CWQShellHooks::instance().startAudioConference();
+        CWQShellHooks::instance().startAudioConference();
     } else if (_dialogType == WQ::WQDILAOG_TYPE_PMTREPORT) {
         CWQDeamonWidget* controller = CWQDeamonWidget::existingInstance();
         if (!controller || !controller->mainWindow())

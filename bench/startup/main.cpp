@@ -13,6 +13,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "protocol/CWQTcpShortConnect.h"
+#include "modules/CWQServiceStartup.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
@@ -171,7 +172,7 @@ int signInChild()
     app.setStyleSheet(CWQStartup::styleSheet(g_uiScale));
     CWQStartup::installTranslators(&app);
     CWQStartup::loadSupplementMap();
-    CWQStartup::registerLowerLibraries();
+    CWQServiceStartup::install();
     CWQShellWidgetServices::install();
 
     LocalServerFixture fixture;

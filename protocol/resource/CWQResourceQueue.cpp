@@ -41,12 +41,7 @@ CWQResourceQueue::~CWQResourceQueue()
             retire(connection);
     }
     QMutexLocker lock(&m_mutex);
-    QList<CWQResourceTaskBase*> tasks = m_tasks.values();
-    for (CWQResourceTaskBase* task : qAsConst(m_waiting)) {
-        if (!tasks.contains(task))
-            tasks.append(task);
-    }
-    qDeleteAll(tasks);
+    qDeleteAll(m_owned);
 }
 
 CWQResourceThread* CWQResourceQueue::freeConnection()
@@ -87,6 +82,7 @@ void CWQResourceQueue::addResDownload(CWQResourceTaskBase* task, bool priority)
         return;
     }
     m_tasks.insert(resId, task);
+    m_owned.insert(task->taskId(), task);
     if (CWQResourceThread* connection = freeConnection()) {
         startOn(task, connection);
     } else if (priority) {
@@ -114,6 +110,7 @@ void CWQResourceQueue::onResDownloadFinished(CWQResourceTaskBase* task)
         if (it != m_tasks.end() && it.value() == task)
             m_tasks.erase(it);
         m_waiting.removeAll(task);
+        m_owned.remove(task->taskId());
         delete task;
     }
     // Also without a task: a connection may have become free.
@@ -167,6 +164,12 @@ int CWQResourceQueue::waitingCount() const
 {
     QMutexLocker lock(&m_mutex);
     return m_waiting.size();
+}
+
+CWQResourceTaskBase* CWQResourceQueue::task(quint64 taskId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_owned.value(taskId);
 }
 
 bool CWQResourceQueue::isQueued(const QString& resId) const

@@ -29,6 +29,9 @@ public:
     // destructor waits for them before it deletes the tasks they may still hold.
     void shutDown();
 
+    // The task of that id while the queue owns it; null once it was finished.
+    CWQResourceTaskBase* task(quint64 taskId) const;
+
     int runningConnections() const;
     int waitingCount() const;
     bool isQueued(const QString& resId) const;
@@ -45,5 +48,6 @@ private:
     CWQResourceThread* m_slots[kSlots] = {};
     QList<CWQResourceTaskBase*> m_waiting;
     QHash<QString, CWQResourceTaskBase*> m_tasks;
+    QHash<quint64, CWQResourceTaskBase*> m_owned; // every task taken over, also cancelled ones
     QList<CWQResourceThread*> m_stopped; // told to stop by shutDown, owned until the destructor
 };

@@ -1,24 +1,11 @@
 #include "protocol/resource/CWQResourceStore.h"
 
-#include <atomic>
+#include "protocol/ProtocolLog.h"
 
-namespace {
-
-CWQResourceStore g_default;
-std::atomic<CWQResourceStore*> g_installed { nullptr };
-
-} // namespace
-
-CWQResourceStore* CWQResourceStore::instance()
-{
-    CWQResourceStore* store = g_installed.load();
-    return store ? store : &g_default;
-}
-
-void CWQResourceStore::install(CWQResourceStore* store)
-{
-    g_installed.store(store);
-}
+template <>
+CWQSeamSlot CWQSeam<CWQResourceStore>::s_slot { "CWQResourceStore", lcProtocol,
+    &cwqSeamFallback<CWQResourceStore> };
+static const CWQSeamList listed(CWQResourceStore::s_slot);
 
 bool CWQResourceStore::getResource(quint64, const QString&, CWQModelResourceInfo*) const
 {

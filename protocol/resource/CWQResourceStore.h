@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include "records/CWQModelResourceInfo.h"
 
 #include <QString>
@@ -8,14 +10,9 @@
 // itself at start-up; until then the built-in default knows no rows and writes nothing.
 // Every call may come from a resource connection's thread or the global pool; the
 // implementation holds the platform's database lock for the statement.
-class CWQResourceStore {
+class CWQResourceStore : public CWQSeam<CWQResourceStore> {
 public:
     virtual ~CWQResourceStore() = default;
-
-    // The installed store, or a built-in one that knows nothing.
-    static CWQResourceStore* instance();
-    // Installs the store (nullptr restores the built-in default). Not owned.
-    static void install(CWQResourceStore* store);
 
     // Fills *record (local-only fields included); false when there is no row.
     virtual bool getResource(quint64 uPlatId, const QString& resId, CWQModelResourceInfo* record) const;
@@ -23,3 +20,5 @@ public:
     virtual bool updateResource(quint64 uPlatId, const CWQModelResourceInfo& record);
     virtual bool updateCipherKey(quint64 uPlatId, const QString& resId, const QString& cipherKey);
 };
+
+template <> CWQSeamSlot CWQSeam<CWQResourceStore>::s_slot;

@@ -8,8 +8,19 @@
 
 #include <QDateTime>
 
+#include <atomic>
+
+namespace {
+quint64 nextTaskId()
+{
+    static std::atomic<quint64> last { 0 };
+    return ++last;
+}
+} // namespace
+
 CWQResourceTaskBase::CWQResourceTaskBase()
     : QObject(nullptr)
+    , m_taskId(nextTaskId())
 {
 }
 
@@ -62,8 +73,7 @@ void CWQResourceTaskBase::finish(int statCode, const QString& reason)
     }
     m_progressInRun = false;
     map.insert(QStringLiteral("reqKeep"), keep);
-    map.insert(QStringLiteral("reqTask"), quint64(quintptr(this)));
-    map.insert(QStringLiteral("reqThread"), quint64(quintptr(thread)));
+    map.insert(QStringLiteral("reqTask"), m_taskId);
     if (thread) {
         thread->task.store(nullptr);
         thread->idle.store(true);

@@ -21,6 +21,10 @@ public:
     CWQResourceTaskBase();
     ~CWQResourceTaskBase() override;
 
+    // Names the task in its notifications ("reqTask"): the queue that owns it finds it by this
+    // id, so a late notification never reaches a task that is gone.
+    quint64 taskId() const { return m_taskId; }
+
     // The request to write next (kept as curRequest), or null. Connection thread.
     virtual CWQPtclBase* nextRequest() = 0;
     // A reply frame while the session is ready. Connection thread.
@@ -79,6 +83,7 @@ protected:
     bool acceptReply(const QByteArray& frame);
 
 private:
+    const quint64 m_taskId;
     QString m_lastFailure;
     int m_repeatedFailures = 0;
     bool m_progressInRun = false;

@@ -1,33 +1,22 @@
 #include "shell/widgets/CWQWidgetServices.h"
 
+Q_LOGGING_CATEGORY(lcWidgets, "vokara.widgets")
+
 namespace {
-CWQWidgetServices g_builtIn;
-CWQWidgetServices* g_installed = nullptr;
-}
 
-CWQWidgetServices* CWQWidgetServices::instance()
-{
-    return g_installed ? g_installed : &g_builtIn;
-}
+// Answers while the shell is not installed: nothing opened, captured or transferred.
+class Unwired : public CWQWidgetServices {
+public:
+    QString getOpenFilePath(QWidget*, int) override { return QString(); }
+    void startScreenCapture() override { }
+    void getHttpResource(quint64, const QString&) override { }
+    QString postResourceFile(quint64, const QString&) override { return QString(); }
+    bool retryPostResource(quint64, const QString&) override { return false; }
+};
 
-void CWQWidgetServices::install(CWQWidgetServices* services)
-{
-    g_installed = services;
-}
+} // namespace
 
-QString CWQWidgetServices::getOpenFilePath(QWidget*, int)
-{
-    return QString();
-}
-
-void CWQWidgetServices::getHttpResource(quint64, const QString&) { }
-
-QString CWQWidgetServices::postResourceFile(quint64, const QString&)
-{
-    return QString();
-}
-
-bool CWQWidgetServices::retryPostResource(quint64, const QString&)
-{
-    return false;
-}
+template <>
+CWQSeamSlot CWQSeam<CWQWidgetServices>::s_slot { "CWQWidgetServices", lcWidgets,
+    &cwqSeamFallback<CWQWidgetServices, Unwired> };
+static const CWQSeamList listed(CWQWidgetServices::s_slot);

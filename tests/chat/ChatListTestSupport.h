@@ -62,7 +62,10 @@ public:
     QString loginName;
     bool hasLoginName = false;
 
+    QString startupId;
+
     quint64 currentUPlatId() override { return kPlat; }
+    QString startupDialogId() override { return startupId; }
     QString currentUserUniId() override { return QStringLiteral("me@a.vk"); }
     QString currentOrgName() override { return QStringLiteral("Vokara Test Org"); }
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QMediaPlayer>
 #include <QStringList>
 #include <QVariant>
 #include <QWebFrame>
@@ -103,6 +104,12 @@ public:
     QStringList downloads;
     QSet<QString> existing;
 
+    // One player of the test's own, as the controller keeps one for the program.
+    QMediaPlayer* mediaPlayer() override
+    {
+        static QMediaPlayer* player = new QMediaPlayer();
+        return player;
+    }
     void openWebPage(quint64, int flag, const QString& url) override { opened.append({ flag, url }); }
     void openActivityPage(quint64, const QString& domain, int category, quint64 refId) override
     {

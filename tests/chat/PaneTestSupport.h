@@ -89,6 +89,13 @@ public:
             sortedKeys << key;
     }
     void openForwardToNewChat(const QVariantMap& payload) override { newChats << payload; }
+    QStringList forwardTargets;
+    void ensureForwardTarget(const QString& dialogId, int, const QVariantMap&) override
+    {
+        forwardTargets << dialogId;
+    }
+    QString ownDisplayName() override { return QStringLiteral("Me"); }
+    QWidget* mainWindow() override { return nullptr; }
     void openLocalFile(const QString& path) override { opened << path; }
     void showInFolder(const QString& path) override { folders << path; }
 };

@@ -167,6 +167,15 @@ private slots:
         QCOMPARE(tab->pages()->currentWidget()->metaObject()->className(), "CWQNoChat");
     }
 
+    // The conversation named at start ("dialogId=") opens once the first list is in.
+    void startupConversationOpens()
+    {
+        services->startupId = QStringLiteral("alice@a.vk");
+        auto tab = makeTab();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab->currentChatItem() && tab->currentChatItem()->dialogId == QStringLiteral("alice@a.vk"), 60000);
+    }
+
     void receivedMessageMovesItsRowToTheTopWithOneUnread()
     {
         auto tab = makeTab();

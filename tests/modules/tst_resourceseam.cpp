@@ -72,10 +72,11 @@ private slots:
         m_module = connect(
             CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
             [this](qulonglong, const QString& resId, int status, const QVariantMap& map) {
-                const quint64 address = map.value(QStringLiteral("reqTask")).toULongLong();
-                if (address == 0)
+                const quint64 taskId = map.value(QStringLiteral("reqTask")).toULongLong();
+                if (taskId == 0)
                     return;
-                auto* task = reinterpret_cast<CWQResourceTaskBase*>(quintptr(address));
+                CWQResourceTaskBase* task = m_platform->resDownloadTask(taskId);
+                QVERIFY(task);
                 if (map.value(QStringLiteral("reqKeep")).toBool()) {
                     m_platform->addResDownload(task, false);
                     return;

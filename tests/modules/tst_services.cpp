@@ -284,8 +284,10 @@ private slots:
         const Notified found = m_bench->waitFor(WQNR::NOTIFY_REFRESH_QUERY_SPOKESPERSON_BYUSERUNIIDS, kA);
         QCOMPARE(found.map.value("dialogModify").toStringList(), QStringList { account });
         QCOMPARE(found.map.value("dialogRemove").toStringList(), QStringList { "pa-gone@local.vokara" });
-        for (const QVariant& handle : found.map.value("spokenPerson").toList())
-            delete reinterpret_cast<CWQModelSpokesperson*>(quintptr(handle.toULongLong()));
+        // Accounts travel as values, so a second receiver (or a second page) frees nothing.
+        const QVariantList people = found.map.value("spokenPerson").toList();
+        QCOMPARE(people.size(), 1);
+        QCOMPARE(people.at(0).toMap().value("userUniId").toString(), account);
         QCOMPARE(rows(kA, QStringLiteral("select userUniId from spokesperson")).size(), 1);
 
         CWQPublicAccounts::queryGongHaoAccountUI(kA, account);

@@ -80,6 +80,7 @@ struct Result {
     QVariantMap map;
     int runs = 0;
     int progress = 0;
+    quint64 taskId = 0;
 };
 
 QByteArray pattern(qint64 size, int seed)
@@ -174,12 +175,14 @@ void TestResourceTransfer::init()
     m_module = connect(
         CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
         [this](qulonglong, const QString& resId, int status, const QVariantMap& map) {
-            const quint64 address = map.value(QStringLiteral("reqTask")).toULongLong();
-            if (address == 0)
+            const quint64 taskId = map.value(QStringLiteral("reqTask")).toULongLong();
+            if (taskId == 0)
                 return;
-            auto* task = reinterpret_cast<CWQResourceTaskBase*>(quintptr(address));
+            CWQResourceTaskBase* task = m_queue->task(taskId);
+            QVERIFY(task);
             Result& result = m_results[resId];
             ++result.runs;
+            result.taskId = taskId;
             if (map.value(QStringLiteral("reqKeep")).toBool()) {
                 m_queue->addResDownload(task, false);
                 return;
@@ -260,6 +263,10 @@ void TestResourceTransfer::uploadThenDownload()
 
     m_queue->addResDownload(postTask(QStringLiteral("up-1"), source, size), false);
     QVERIFY(waitFor(QStringLiteral("up-1")));
+    // The notification names the task by id; once finished, the queue no longer knows it.
+    const quint64 finished = m_results.value(QStringLiteral("up-1")).taskId;
+    QVERIFY(finished != 0);
+    QVERIFY(!m_queue->task(finished));
     QCOMPARE(m_results.value(QStringLiteral("up-1")).status, 0);
     QCOMPARE(m_server->resources().files().content(QStringLiteral("up-1")), data);
     const auto requests = m_server->resources().requests();

@@ -2,6 +2,7 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
 #include "platform/desktop/InstanceLock.h"
 #include "shell/CMyServer.h"
 #include "shell/CWQDeamonWidget.h"
@@ -25,7 +26,7 @@ private slots:
         qunsetenv("DISPLAY");
         CWQStartup::initResources();
         CWQSettingsGlobal::instance()->load();
-        CWQStartup::registerLowerLibraries();
+        CWQServiceStartup::install();
         CWQDeamonWidget* deamon = CWQDeamonWidget::instance();
         QVERIFY(deamon->startUp());
         QPointer<CWQLogin> login = deamon->loginWindow();

@@ -5,6 +5,7 @@
 #include "modules/CWQBuilder.h"
 #include "platform/desktop/NativeWindow.h"
 #include "platform/desktop/QxtGlobalShortcut.h"
+#include "modules/CWQServiceStartup.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
@@ -41,7 +42,7 @@ private slots:
         CWQSettingsGlobal::instance()->load();
         // The sizes below are the unscaled ones.
         g_uiScale = 1.0;
-        CWQStartup::registerLowerLibraries();
+        CWQServiceStartup::install();
         m_deamon = CWQDeamonWidget::instance();
         QVERIFY(m_deamon->testAttribute(Qt::WA_DeleteOnClose));
         // The client's own style sheet, as start-up applies it.

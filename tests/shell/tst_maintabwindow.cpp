@@ -1,6 +1,7 @@
 // The main window's pages made through the hooks of the subsystems above the shell, the
 // widgets of the conversation list page moved into the window's frame, and the own card.
 #include "support/VkTest.h"
+#include "widgets/WidgetShots.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
@@ -13,6 +14,7 @@
 #include "shell/CWQShellSettings.h"
 #include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
+#include "shell/CWQUpdateInfoWidget.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQButtonResImage.h"
 
@@ -21,6 +23,7 @@
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 namespace {
 // A conversations tab as the conversations subsystem makes it, with the widgets the main
@@ -161,6 +164,62 @@ private slots:
             QString(), { { QStringLiteral("orgCard"), QVariant::fromValue(card) } });
         QVERIFY(VkTest::waitUntil([&] { return window.ownCard().name == card.name; }));
         QCOMPARE(window.ui->btnMyHeader->resId(), card.photoResId + QStringLiteral("_96"));
+    }
+
+    // The start-up and periodic update queries are answered in the window's corner; the about
+    // page's answers, failures, no update and the skipped version are not.
+    void updateNotice_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("needUpdate");
+        QTest::addColumn<QString>("versionMin");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("start-up") << 0 << "reqTagMainTab" << 1 << "503950" << true;
+        QTest::newRow("start-up, skipped version") << 0 << "reqTagMainTab" << 1 << "503940" << true;
+        QTest::newRow("periodic") << 0 << "reqTagTimer" << 1 << "503950" << true;
+        QTest::newRow("periodic, skipped version") << 0 << "reqTagTimer" << 1 << "503940" << false;
+        QTest::newRow("no update") << 0 << "reqTagMainTab" << 0 << "503950" << false;
+        QTest::newRow("failed") << 3 << "reqTagMainTab" << 1 << "503950" << false;
+        QTest::newRow("about page's") << 0 << "reqTagSysSettings" << 1 << "503950" << false;
+    }
+    void updateNotice()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, tag);
+        QFETCH(int, needUpdate);
+        QFETCH(QString, versionMin);
+        QFETCH(bool, shown);
+        CWQSettingsGlobal::instance()->setIgnoreMinVersion(QStringLiteral("503940"));
+        CWQMainTabWindow window;
+        window.resize(900, 640);
+        window.show();
+        const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
+        const QVariantMap reply { { "reqTag", tag }, { "needupdate", needUpdate },
+            { "url", "http://127.0.0.1/v.run" }, { "desc", QStringLiteral("修复了若干问题") },
+            { "versionMajor", "3.9.8" }, { "versionMin", versionMin } };
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            current, WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE, status, QString(), reply);
+        // A later notification that is handled for certain marks the end of the first one's handling.
+        CWQModelCard card;
+        card.name = QStringLiteral("end");
+        CWQNotifyCenter::instance()->wqNotifyRefresh(current, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 0,
+            QString(), { { QStringLiteral("orgCard"), QVariant::fromValue(card) } });
+        QVERIFY(VkTest::waitUntil([&] { return window.ownCard().name == card.name; }));
+        CWQUpdateInfoWidget* notice = window.updateInfoPanel();
+        QCOMPARE(notice != nullptr && notice->isVisible(), shown);
+        if (!shown)
+            return;
+        QCOMPARE(notice->versionMin, versionMin);
+        QVERIFY(notice->txtUpdateInfo->toPlainText().contains(QStringLiteral("修复了若干问题")));
+        // In the lower right corner, 30 pixels from both edges.
+        QTRY_COMPARE_WITH_TIMEOUT(notice->geometry().bottomRight() + QPoint(1, 1),
+            QPoint(window.width() - 30, window.height() - 30), 60000);
+        window.resize(1000, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            notice->geometry().bottomRight() + QPoint(1, 1), QPoint(1000 - 30, 700 - 30), 60000);
+        if (tag == QLatin1String("reqTagTimer"))
+            QVERIFY(WidgetShots::save(&window, QStringLiteral("maintab_update_notice")));
     }
 
     // The answer to a launch request starts the sibling product; the sign-in's own query does not.

@@ -190,7 +190,7 @@ private slots:
         qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
         CWQStartup::installTranslators(qApp);
         CWQStartup::loadSupplementMap();
-        CWQStartup::registerLowerLibraries();
+        CWQServiceStartup::install();
         CWQShellWidgetServices::install();
         CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
         CWQTcpShortConnect::Timings once;

@@ -1,0 +1,50 @@
+#include "app/CWQProgramWiring.h"
+
+#include "chat/CWQChatSubsystem.h"
+#include "contacts/CWQContactsSubsystem.h"
+#include "documents/CWQDocumentsSubsystem.h"
+#include "groups/CWQGroupsSubsystem.h"
+#include "modules/CWQServiceStartup.h"
+#include "platform/DesktopShell.h"
+#include "shell/CWQShellWidgetServices.h"
+
+void CWQProgramWiring::install()
+{
+    // The service layer first: the registry and the store answer the seams of every layer
+    // below it (directory, protocol link, resource store, web fetch, store look-up).
+    CWQServiceStartup::install([](const QUrl& url) { DesktopShell::openUrl(url); });
+    // The shell: the controller and the resource module behind the common widgets.
+    CWQShellWidgetServices::install();
+    // The conversations: the chat pane, message views and conversation list services, and
+    // their shell hooks.
+    CWQChatSubsystem::install();
+    // The viewers, then the windows that open them: contacts and organisation, groups and
+    // conferences (which wrap hooks the conversations set).
+    CWQDocumentsSubsystem::install();
+    CWQContactsSubsystem::install();
+    CWQGroupsSubsystem::install();
+}
+
+QStringList CWQProgramWiring::hooksNotBuiltYet()
+{
+    return {
+        // contacts
+        QStringLiteral("createContactsTab"),
+        QStringLiteral("deleteContactHoverCard"),
+        QStringLiteral("deletePersonalCardDialog"),
+        QStringLiteral("runSendInviteDialog"),
+        QStringLiteral("showPersonalCard"),
+        // groups: the member picker and the create menu
+        QStringLiteral("forwardToNewChat"),
+        QStringLiteral("runCreateEntry"),
+        // documents with the viewers and the screen capture
+        QStringLiteral("createDocumentsTab"),
+        QStringLiteral("createPictureShowDialog"),
+        QStringLiteral("showPictures"),
+        QStringLiteral("releasePdfLibrary"),
+        QStringLiteral("createScreenCaptureWidget"),
+        QStringLiteral("startCapture"),
+        // audio conferences
+        QStringLiteral("startAudioConference"),
+    };
+}
