@@ -105,6 +105,11 @@ public:
     {
         CWQChatlistTab::requestChatItem(dialogId, false);
     }
+    // Not reached by the upload case.
+    QString ownDisplayName() override { return QString(); }
+    void ensureForwardTarget(const QString&, int, const QVariantMap&) override { }
+    void openForwardToNewChat(const QVariantMap&) override { }
+    QWidget* mainWindow() override { return nullptr; }
 
 private:
     int sent = 0;

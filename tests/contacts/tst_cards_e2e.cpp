@@ -30,6 +30,7 @@
 #include "records/CWQModelCard.h"
 #include "records/ContactRecords.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
@@ -95,8 +96,8 @@ private:
     QTimer m_timer;
 };
 
-// The file dialog answers with the picture the test made.
-class PickingServices : public CWQWidgetServices {
+// The file dialog answers with the picture the test made; the rest is the program's own.
+class PickingServices : public CWQShellWidgetServices {
 public:
     QString getOpenFilePath(QWidget*, int) override { return picked; }
     QString picked;
