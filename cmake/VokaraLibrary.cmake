@@ -1,12 +1,44 @@
 # Helpers that every subsystem and test uses, so all targets share one shape.
 
+# Precompiled headers: the Qt and standard headers that nearly every file of a library
+# includes, compiled once per library (libraries with widgets take a few of those as well)
+# and once for all tests. ccache keeps serving the objects built with them (its sloppiness
+# is set with the launcher in the top CMakeLists.txt).
+option(VOKARA_PCH "Precompile the common Qt and standard headers" OFF)
+option(VOKARA_LIBRARY_INCLUDES "Give each library only the header folders of what it links" OFF)
+set(VOKARA_PCH_CORE
+  <QByteArray> <QDateTime> <QDebug> <QHash> <QList> <QMap> <QMutex> <QObject> <QSet> <QString>
+  <QStringList> <QVariant> <QVariantMap> <functional> <memory>)
+set(VOKARA_PCH_WIDGETS ${VOKARA_PCH_CORE} <QLabel> <QPainter> <QPushButton> <QVBoxLayout> <QWidget>)
+set(VOKARA_PCH_TESTS ${VOKARA_PCH_WIDGETS} <QSignalSpy> <QTemporaryDir> <QtTest>)
+if(VOKARA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Without it clang stamps the header set with its build time, and ccache would miss.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
 # vokara_add_library(<name> SOURCES ... [DEPENDS <our libs>] [QT <Qt modules>] [LIBS <other libs>])
 # Makes the static library vk_<name> with the alias Vokara::<name>.
 function(vokara_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;QT;LIBS" ${ARGN})
   add_library(vk_${name} STATIC ${ARG_SOURCES})
   add_library(Vokara::${name} ALIAS vk_${name})
-  target_include_directories(vk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Headers are included with their folder ("core/WQ.h"). With VOKARA_LIBRARY_INCLUDES each
+  # library gets a folder of its own in the build that shows only its source folder under
+  # that name; it passes the folder on to what links it, so a library finds its own headers
+  # and those of what it links, and a header of a library it does not link is not found.
+  # (A folder's subfolders come along: platform/ shows platform/desktop/ as well.)
+  if(VOKARA_LIBRARY_INCLUDES)
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(view "${PROJECT_BINARY_DIR}/include/${name}")
+    get_filename_component(parent "${view}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    if(NOT EXISTS "${view}/${folder}")
+      file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${view}/${folder}" SYMBOLIC)
+    endif()
+    target_include_directories(vk_${name} PUBLIC "${view}")
+  else()
+    target_include_directories(vk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  endif()
   target_compile_features(vk_${name} PUBLIC cxx_std_17)
   target_compile_options(vk_${name} PRIVATE -Wall -Wextra)
   foreach(dep IN LISTS ARG_DEPENDS)
@@ -18,6 +50,13 @@ function(vokara_add_library name)
   if(ARG_LIBS)
     target_link_libraries(vk_${name} PUBLIC ${ARG_LIBS})
   endif()
+  if(VOKARA_PCH)
+    if("Widgets" IN_LIST ARG_QT)
+      target_precompile_headers(vk_${name} PRIVATE ${VOKARA_PCH_WIDGETS})
+    else()
+      target_precompile_headers(vk_${name} PRIVATE ${VOKARA_PCH_CORE})
+    endif()
+  endif()
 endfunction()
 
 # vokara_add_test(<name> SOURCES ... LABEL <subsystem> [LIBS ...] [WIDGETS])
@@ -26,6 +65,11 @@ function(vokara_add_test name)
   cmake_parse_arguments(ARG "WIDGETS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Vokara::testsupport ${ARG_LIBS})
+  # GCC takes the one test header set for every test: the defines by which tests differ
+  # appear in none of its headers. Clang refuses a header set built with other defines.
+  if(VOKARA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${name} REUSE_FROM vk_testsupport)
+  endif()
   if(ARG_WIDGETS)
     target_compile_definitions(${name} PRIVATE VK_TEST_WIDGETS)
   endif()

@@ -5,9 +5,12 @@
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclLog.h"
 #include "protocol/packets/AccountPackets.h"
+#include "protocol/packets/ResourcePackets.h"
 #include "protocol/packets/SysMessagePackets.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,21 +31,55 @@ FuzzDirectory g_directory;
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) { }
 
-void decodeAll(const QByteArray& frame)
+using Packets = std::vector<std::unique_ptr<CWQPtclBase>>;
+
+Packets platformPackets()
+{
+    Packets packets;
+    packets.push_back(std::make_unique<CWQPtclBase>());
+    packets.push_back(std::make_unique<CWQPtclLoginWithToken>());
+    packets.push_back(std::make_unique<CWQPtclQueryRealServerList>());
+    packets.push_back(std::make_unique<CKLPtclQueryPreSystemMessage>());
+    packets.push_back(std::make_unique<CKLPtclSystemMessage>());
+    return packets;
+}
+
+Packets resourcePackets()
+{
+    Packets packets;
+    packets.push_back(std::make_unique<CKLPtclResourcePost>());
+    packets.push_back(std::make_unique<CKLPtclQueryResourceInfo>());
+    packets.push_back(std::make_unique<CWQPtclResourceGetPart>());
+    packets.push_back(std::make_unique<CWQPtclResourceCompletePart>());
+    packets.push_back(std::make_unique<CWQPtclResourceQueryPartsInfo>());
+    packets.push_back(std::make_unique<CKLPtclSaveAsResource>());
+    packets.push_back(std::make_unique<CWQPtclResourceQueryKey>());
+    packets.push_back(std::make_unique<CKLPtclBindSession>());
+    return packets;
+}
+
+void decodeAll(const QByteArray& frame, const std::function<Packets()>& make)
 {
     const PackageHeader header = CWQPtclBase::parseHeader(frame);
     for (quint64 plat : { kClearPlat, kCipherPlat }) {
-        std::unique_ptr<CWQPtclBase> packets[] = {
-            std::make_unique<CWQPtclBase>(),
-            std::make_unique<CWQPtclLoginWithToken>(),
-            std::make_unique<CWQPtclQueryRealServerList>(),
-            std::make_unique<CKLPtclQueryPreSystemMessage>(),
-            std::make_unique<CKLPtclSystemMessage>(),
-        };
-        for (auto& packet : packets) {
+        for (auto& packet : make()) {
             packet->uPlatId = plat;
             packet->decode(frame, plat == kClearPlat ? &header : nullptr);
         }
+    }
+}
+
+// The bytes as one whole frame, then as a stream.
+void runStream(const QByteArray& data, const std::function<Packets()>& make)
+{
+    decodeAll(data, make);
+    CWQFrameCodec::Splitter splitter(1 << 20);
+    splitter.append(data);
+    QByteArray frame;
+    for (int i = 0; i < 64; ++i) {
+        if (splitter.next(&frame) != CWQFrameCodec::Splitter::Frame)
+            break;
+        decodeAll(frame, make);
     }
 }
 
@@ -59,16 +96,12 @@ void setUp()
 
 void runOne(const QByteArray& data)
 {
-    // The bytes as one whole frame, then as a stream.
-    decodeAll(data);
-    CWQFrameCodec::Splitter splitter(1 << 20);
-    splitter.append(data);
-    QByteArray frame;
-    for (int i = 0; i < 64; ++i) {
-        if (splitter.next(&frame) != CWQFrameCodec::Splitter::Frame)
-            break;
-        decodeAll(frame);
-    }
+    runStream(data, platformPackets);
+}
+
+void runResourceOne(const QByteArray& data)
+{
+    runStream(data, resourcePackets);
 }
 
 } // namespace FrameFuzz

@@ -1,4 +1,4 @@
-// A few thousand random and mutated frames through the decoder: no crash, no hang.
+// A few thousand random and mutated frames through the decoders: no crash, no hang.
 #include "FrameFuzz.h"
 
 #include "core/CWQCommonCompress.h"
@@ -69,8 +69,10 @@ private slots:
     {
         QRandomGenerator random(20261216);
         const QList<QByteArray> valid = seeds();
-        for (const QByteArray& frame : valid)
+        for (const QByteArray& frame : valid) {
             FrameFuzz::runOne(frame);
+            FrameFuzz::runResourceOne(frame);
+        }
         for (int i = 0; i < 3000; ++i) {
             QByteArray input;
             if (i % 3 == 0) {
@@ -81,6 +83,7 @@ private slots:
                 input = mutate(valid.at(i % valid.size()), random);
             }
             FrameFuzz::runOne(input);
+            FrameFuzz::runResourceOne(input);
         }
         QVERIFY(true);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/VkTest.h"
+
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -28,7 +30,7 @@ public:
     // One control line ("scan MOBILE CODE", "kick MOBILE REASON", ...).
     void control(const QString& line);
     // Waits until the server's output holds the text (after what was waited for before).
-    bool waitLog(const QString& text, int timeoutMs = 15000);
+    bool waitLog(const QString& text, int timeoutMs = VkTest::kWaitLimitMs);
     int countLog(const QString& text) const;
 
     quint16 port() const { return m_port; }
@@ -58,16 +60,17 @@ public:
     bool start(quint16 serverPort, const QStringList& arguments = {});
     void send(const QVariantMap& command);
     // The first line after the last one waited for that matches; an empty map on time-out.
-    QVariantMap waitFor(const Match& match, int timeoutMs = 20000);
-    QVariantMap waitEvent(const QString& event, int timeoutMs = 20000);
+    QVariantMap waitFor(const Match& match, int timeoutMs = VkTest::kWaitLimitMs);
+    QVariantMap waitEvent(const QString& event, int timeoutMs = VkTest::kWaitLimitMs);
     // {"event":"user"} of that status (WQ::WQUserStatus value), for any platform or the named one.
-    QVariantMap waitUserStatus(int status, const QString& uPlatId = QString(), int timeoutMs = 20000);
+    QVariantMap waitUserStatus(
+        int status, const QString& uPlatId = QString(), int timeoutMs = VkTest::kWaitLimitMs);
     // Sends a command with an id and waits for its reply.
-    QVariantMap request(QVariantMap command, int timeoutMs = 20000);
+    QVariantMap request(QVariantMap command, int timeoutMs = VkTest::kWaitLimitMs);
     // Every line so far that matches, waited for or not.
     QList<QVariantMap> matching(const Match& match) const;
     // quit, then waits for the end (killed after the time-out); the exit code, -1 when killed.
-    int stop(int timeoutMs = 15000);
+    int stop(int timeoutMs = VkTest::kWaitLimitMs);
     QString homePath() const { return m_home.path(); }
     // What the program wrote to stderr (its logs), for a failure message.
     QString errorLog() const;

@@ -50,12 +50,13 @@ bool useHome(const QString& home)
 }
 
 // Intervals short enough for tests on loopback: a lost server is noticed and tried again
-// within seconds.
+// within seconds. A request still waits long enough for its reply on a busy machine: a
+// time-out there would send a sign-in twice.
 void useFastTimings()
 {
     CWQPtclTimings timings;
     timings.checkIntervalMs = 200;
-    timings.requestTimeoutMs = 5000;
+    timings.requestTimeoutMs = 15000;
     timings.heartbeatBusyMs = 1000;
     timings.heartbeatIdleMs = 1000;
     timings.reconnectBusyMs = 3000;
