@@ -6,6 +6,7 @@
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQForwardMsgDialog.h"
 #include "core/CWQNotifyCenter.h"
+#include "modules/CWQModuleReqChatList.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQTableModel.h"
 
@@ -34,11 +35,12 @@ QVariantMap sortedReply(const QList<QPair<QString, int>>& rows, bool forward = t
 {
     QVariantList items;
     for (const auto& row : rows) {
-        auto* item = new CWQModelChatItem;
+        // Counted handles, as the conversation-list module sends its rows.
+        auto* item = new CWQChatItemRef;
         item->dialogId = row.first;
         item->dialogType = qint8(row.second);
         item->name = row.first.section(QLatin1Char('@'), 0, 0);
-        items << QVariant::fromValue(quint64(reinterpret_cast<quintptr>(item)));
+        items << CWQModuleReqChatList::itemHandle(item);
     }
     return { { QStringLiteral("items"), items }, { QStringLiteral("forwardUsage"), forward } };
 }
