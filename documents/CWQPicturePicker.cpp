@@ -40,7 +40,8 @@ void CWQPicturePicker::updateLayout(CWQPicturePickerHost* owner)
         clearImages();
         m_owner = owner;
     }
-    const QList<CWQPicturePickerHost::Picture> pictures = owner ? owner->pickedPictures() : QList<CWQPicturePickerHost::Picture>();
+    const QList<CWQPicturePickerHost::Picture> pictures
+        = owner ? owner->pickedPictures() : QList<CWQPicturePickerHost::Picture>();
     const int n = pictures.size();
     if (n != 0 && n == m_shownCount) {
         show();
@@ -200,6 +201,7 @@ void CWQPicturePicker::onImage_review()
             current = sources.at(i);
     }
     if (current.isEmpty())
-        current = button->resId().isEmpty() ? QStringLiteral(":/images/photo_default_60.png") : button->resId();
+        current
+            = button->resId().isEmpty() ? QStringLiteral(":/images/photo_default_60.png") : button->resId();
     viewer->setResIDList(current, sources);
 }

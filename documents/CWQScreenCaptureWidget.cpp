@@ -222,7 +222,8 @@ void CWQScreenCaptureWidget::mousePressEvent(QMouseEvent* event)
         m_beginPoint = m_endPoint = pos;
         m_toolbar->hide();
     }
-    if (m_state != NoSelection && m_state != Selecting && currentRect().contains(pos) && handleAt(pos) == None) {
+    if (m_state != NoSelection && m_state != Selecting && currentRect().contains(pos)
+        && handleAt(pos) == None) {
         m_state = Moving;
         m_moveBeginPoint = m_moveEndPoint = pos;
         m_toolbar->hide();
@@ -353,8 +354,8 @@ void CWQScreenCaptureWidget::drawSelection(QPainter& painter)
     const int midX = (r.left() + r.right()) / 2;
     const int midY = (r.top() + r.bottom()) / 2;
     const std::array<QPoint, 8> anchors = { QPoint(r.left(), r.top()), QPoint(midX, r.top()),
-        QPoint(r.right(), r.top()), QPoint(r.right(), midY), QPoint(r.right(), r.bottom()), QPoint(midX, r.bottom()),
-        QPoint(r.left(), r.bottom()), QPoint(r.left(), midY) };
+        QPoint(r.right(), r.top()), QPoint(r.right(), midY), QPoint(r.right(), r.bottom()),
+        QPoint(midX, r.bottom()), QPoint(r.left(), r.bottom()), QPoint(r.left(), midY) };
     for (size_t i = 0; i < anchors.size(); ++i) {
         m_handleRects[i] = QRect(anchors[i] - QPoint(2, 2), anchors[i] + QPoint(3, 3));
         painter.fillRect(m_handleRects[i], QColor(0, 0, 255));
@@ -370,11 +371,13 @@ void CWQScreenCaptureWidget::drawHelpBox(QPainter& painter)
     const QRect box((area.width() - m_helpBoxWidth) / 2 - m_desktopX + area.left(),
         (area.height() - m_helpBoxHeight) / 2 - m_desktopY + area.top(), m_helpBoxWidth, m_helpBoxHeight);
     painter.fillRect(box, QColor(100, 100, 100, 200));
-    const QString text = tr("Drag the mouse cursor to select an area\nDouble click on the area to complete\nRight "
-                            "click or Press Esc to quit");
+    const QString text
+        = tr("Drag the mouse cursor to select an area\nDouble click on the area to complete\nRight "
+             "click or Press Esc to quit");
     const int textWidth = painter.fontMetrics().boundingRect(box, Qt::AlignLeft, text).width();
     painter.setPen(Qt::white);
-    painter.drawText(box.adjusted((m_helpBoxWidth - textWidth) / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.drawText(
+        box.adjusted((m_helpBoxWidth - textWidth) / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void CWQScreenCaptureWidget::drawSizeTip(QPainter& painter)
@@ -382,16 +385,20 @@ void CWQScreenCaptureWidget::drawSizeTip(QPainter& painter)
     const QRect& r = m_selectionRect;
     if (!r.isValid() || m_state == NoSelection)
         return;
-    const int top = r.top() > m_tipHeight ? r.top() - m_tipHeight : r.top();
-    const QRect tip(r.left() + 5, top, m_tipWidth, m_tipHeight);
+    const QString text = QStringLiteral(" x:%1 y:%2\n w:%3 h:%4")
+                             .arg(r.left(), 4)
+                             .arg(r.top(), 4)
+                             .arg(r.width(), 4)
+                             .arg(r.height(), 4);
+    // Wide enough for its text in the painter's font, which may be larger than the box.
+    const QSize needed = painter.fontMetrics().size(0, text) + QSize(6, 4);
+    const int width = qMax(m_tipWidth, needed.width());
+    const int height = qMax(m_tipHeight, needed.height());
+    const int top = r.top() > height ? r.top() - height : r.top();
+    const QRect tip(r.left() + 5, top, width, height);
     painter.fillRect(tip, QColor(100, 100, 100, 200));
     painter.setPen(Qt::white);
-    painter.drawText(tip, Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral(" x:%1 y:%2\n w:%3 h:%4")
-            .arg(r.left(), 4)
-            .arg(r.top(), 4)
-            .arg(r.width(), 4)
-            .arg(r.height(), 4));
+    painter.drawText(tip, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void CWQScreenCaptureWidget::showToolbar()

@@ -6,6 +6,7 @@
 #include "documents/CWQPicturePicker.h"
 #include "documents/CWQPictureShowDialog.h"
 #include "shell/CWQDeamonWidget.h"
+#include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQButtonRoundClose.h"
 #include "shell/widgets/CWQImageWithClose.h"
@@ -49,7 +50,8 @@ private slots:
         const QString folder = VkTest::homePath() + QStringLiteral("/picked");
         QDir().mkpath(folder);
         for (int i = 0; i < 9; ++i)
-            m_files << DocTest::writePattern(folder + QStringLiteral("/p%1.png").arg(i), 200 + 40 * i, 150 + 20 * i);
+            m_files << DocTest::writePattern(
+                folder + QStringLiteral("/p%1.png").arg(i), 200 + 40 * i, 150 + 20 * i);
     }
 
     void addButtonFollowsTheLast_data()
@@ -77,8 +79,19 @@ private slots:
             QCOMPARE(cellOf(picker.grid(), picker.addButton()), QPoint(count % 3, count / 3));
         picker.updateLayout(&pane); // unchanged: only shown
         QCOMPARE(picker.shownCount(), count);
-        if (count == 3)
+        if (count == 3) {
+            const QVector<CWQImageWithClose*> thumbs = picker.thumbnails();
+            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(thumbs.begin(), thumbs.end(),
+                                         [](CWQImageWithClose* thumb) {
+                                             thumb->repaint();
+                                             CWQAnimate* loading
+                                                 = thumb->getImageButton()->loadingAnimation();
+                                             return !thumb->getImageButton()->m_pixmap.isNull()
+                                                 && (!loading || !loading->isVisible());
+                                         }),
+                60000);
             DocTest::shot(&picker, QStringLiteral("picturepicker-three"));
+        }
     }
 
     void growsOneAtATime()
@@ -145,7 +158,8 @@ private slots:
         CWQPicturePicker picker;
         picker.updateLayout(&pane);
         picker.thumbnails().at(1)->getImageButton()->click();
-        auto* viewer = qobject_cast<CWQPictureShowDialog*>(CWQDeamonWidget::instance()->getPictureShowDialog());
+        auto* viewer
+            = qobject_cast<CWQPictureShowDialog*>(CWQDeamonWidget::instance()->getPictureShowDialog());
         QVERIFY(viewer);
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->currentIndex(), 1);

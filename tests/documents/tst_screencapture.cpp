@@ -51,6 +51,7 @@ private slots:
     {
         CWQScreenCaptureWidget capture;
         capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
         QVERIFY(capture.isVisible());
         QCOMPARE(capture.geometry(), QRect(0, 0, 800, 600));
         QCOMPARE(capture.state(), CWQScreenCaptureWidget::NoSelection);
@@ -66,7 +67,8 @@ private slots:
         select(capture, QPoint(300, 200), QPoint(100, 100));
         QCOMPARE(capture.selectionRect(), QRect(QPoint(100, 100), QPoint(300, 200)));
         QCOMPARE(capture.selectionPixmap().size(), QSize(201, 101));
-        QCOMPARE(capture.selectionPixmap().toImage().pixelColor(0, 0), pattern(800, 600).pixelColor(100, 100));
+        QCOMPARE(
+            capture.selectionPixmap().toImage().pixelColor(0, 0), pattern(800, 600).pixelColor(100, 100));
         QCOMPARE(capture.toolbar()->geometry().right(), 300 - 1);
         QVERIFY(capture.toolbar()->geometry().top() > 200);
         shot(&capture, QStringLiteral("capture-selected"));
@@ -99,12 +101,14 @@ private slots:
         QSignalSpy finished(&capture, &CWQScreenCaptureWidget::captureFinished);
         QSignalSpy notices(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
         capture.startCaptureOn(m_desktop, &mainWindow, int(Qt::WindowMaximized));
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
         select(capture, QPoint(10, 20), QPoint(109, 69));
         mouse(&capture, QEvent::MouseButtonDblClick, QPoint(50, 50));
         QCOMPARE(finished.count(), 1);
         QVERIFY(!capture.isVisible());
         const QString path = capture.lastCapturedPath();
-        QVERIFY(path.startsWith(CWQSettingsGlobal::instance()->getScreencapturePath() + QStringLiteral("/sc_")));
+        QVERIFY(
+            path.startsWith(CWQSettingsGlobal::instance()->getScreencapturePath() + QStringLiteral("/sc_")));
         QCOMPARE(QImage(path).size(), QSize(100, 50));
         QCOMPARE(QImage(path).pixelColor(0, 0), pattern(800, 600).pixelColor(10, 20));
         QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 60000);
@@ -126,6 +130,7 @@ private slots:
         QSignalSpy notices(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
         QApplication::clipboard()->clear();
         capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
         select(capture, QPoint(10, 20), QPoint(109, 69));
         capture.completeCapture();
         QCoreApplication::processEvents();
@@ -142,6 +147,7 @@ private slots:
         CWQScreenCaptureWidget capture;
         QSignalSpy finished(&capture, &CWQScreenCaptureWidget::captureFinished);
         capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
         capture.completeCapture(); // nothing selected: stays open
         QVERIFY(capture.isVisible());
         select(capture, QPoint(10, 10), QPoint(60, 60));
@@ -156,6 +162,7 @@ private slots:
         QVERIFY(!capture.isVisible());
         QCOMPARE(finished.count(), 1);
         capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
         select(capture, QPoint(10, 10), QPoint(60, 60));
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&capture, &escape);
