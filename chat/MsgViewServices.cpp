@@ -1,8 +1,10 @@
 #include "chat/MsgViewServices.h"
 
+#include "chat/ChatLog.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
+#include "shell/CWQDeamonWidget.h"
 
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -68,7 +70,16 @@ void MsgViewServices::openActivityPage(
     CWQUtil::openActivityPage(uPlatId, recordDomain, category, static_cast<qint64>(refId));
 }
 
-void MsgViewServices::showPictureViewer(const QString&, const QStringList&) { }
+void MsgViewServices::showPictureViewer(const QString& resId, const QStringList& resIds)
+{
+    // The controller's one viewer, made on its first request by the installed documents.
+    QWidget* viewer = CWQDeamonWidget::instance()->getPictureShowDialog();
+    if (!viewer) {
+        qCWarning(lcChat) << "no picture viewer installed";
+        return;
+    }
+    QMetaObject::invokeMethod(viewer, "setResIDList", Q_ARG(QString, resId), Q_ARG(QStringList, resIds));
+}
 
 void MsgViewServices::showContactCard(const CWQModelMicroCard&) { }
 
