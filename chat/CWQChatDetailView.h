@@ -3,6 +3,7 @@
 #include "chat/MsgShowItem.h"
 #include "chat/MsgViewServices.h"
 #include "core/WQNR.h"
+#include "documents/CWQPicturePicker.h"
 
 #include <QAtomicInt>
 #include <QHash>
@@ -67,7 +68,10 @@ using ResourceWaiterRef = QSharedPointer<ResourceWaiter>;
 
 // The pane that shows one conversation: its messages in the web view, the input below,
 // sending, drafts, mentions, the message menu and the in-page link actions.
-class CWQChatDetailView : public QWidget, public MsgShowOwner, protected Ui::CWQChatDetailView {
+class CWQChatDetailView : public QWidget,
+                          public MsgShowOwner,
+                          public CWQPicturePickerHost,
+                          protected Ui::CWQChatDetailView {
     Q_OBJECT
 
 public:
@@ -109,7 +113,13 @@ public:
     const QList<Attachment>& getPendingAttachments() const { return pendingAttachments; }
     void addPendingAttachments(const QList<Attachment>& list);
     void setPendingAttachments(const QList<Attachment>& list);
-    void selectPicture();
+    void selectPicture() override;
+    // The picture strip's view of the picked pictures; setting them keeps the send button in step.
+    QList<Picture> pickedPictures() const override { return pendingAttachments; }
+    void setPickedPictures(const QList<Picture>& pictures) override;
+    // Shows the strip over the picture button while pictures are picked, and hides it when none are.
+    void refreshPicturePicker();
+    static CWQPicturePicker* picturePicker();
 
     // Sending.
     bool checkOnline(int mode);

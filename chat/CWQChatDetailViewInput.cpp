@@ -15,6 +15,7 @@
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQWidgetStyle.h"
+#include "shell/widgets/CWQWidgetServices.h"
 #include "store/CKLUserMessageDB.h"
 
 #include <QDragEnterEvent>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QWidgetAction>
@@ -100,7 +102,10 @@ void CWQChatDetailView::onbtnEnter_MenuTriggered(QAction* action)
 void CWQChatDetailView::onBtnEnter_MenuHide() { }
 void CWQChatDetailView::onBtnFile_MenuHide() { }
 void CWQChatDetailView::on_BtnFace_MenuHide() { }
-void CWQChatDetailView::on_btnCapture_clicked() { }
+void CWQChatDetailView::on_btnCapture_clicked()
+{
+    CWQWidgetServices::instance()->startScreenCapture();
+}
 
 void CWQChatDetailView::on_edtMsg_textChanged()
 {
@@ -288,6 +293,7 @@ void CWQChatDetailView::addPendingAttachments(const QList<Attachment>& list)
         return;
     pendingAttachments.append(list.mid(0, free));
     btnSend->setEnabled(!edtMsg->document()->isEmpty() || !pendingAttachments.isEmpty());
+    refreshPicturePicker();
 }
 
 void CWQChatDetailView::setPendingAttachments(const QList<Attachment>& list)
@@ -295,6 +301,46 @@ void CWQChatDetailView::setPendingAttachments(const QList<Attachment>& list)
     pendingAttachments = list.mid(0, 9);
     savedAttachments = pendingAttachments;
     btnSend->setEnabled(!edtMsg->document()->isEmpty() || !pendingAttachments.isEmpty());
+    refreshPicturePicker();
+}
+
+void CWQChatDetailView::setPickedPictures(const QList<Picture>& pictures)
+{
+    pendingAttachments = pictures;
+    btnSend->setEnabled(!edtMsg->document()->isEmpty() || !pendingAttachments.isEmpty());
+}
+
+namespace {
+QPointer<CWQPicturePicker> g_picturePicker;
+}
+
+CWQPicturePicker* CWQChatDetailView::picturePicker()
+{
+    return g_picturePicker;
+}
+
+void CWQChatDetailView::refreshPicturePicker()
+{
+    if (pendingAttachments.isEmpty()) {
+        if (g_picturePicker && g_picturePicker->owner() == this) {
+            g_picturePicker->updateLayout(nullptr);
+            g_picturePicker->hide();
+        }
+        return;
+    }
+    // One strip for the whole main window, a child of its page area, taken over by each pane.
+    QWidget* host = CWQChatPaneServices::instance()->mainWindow();
+    if (!host)
+        host = window();
+    if (!g_picturePicker || g_picturePicker->parentWidget() != host) {
+        delete g_picturePicker;
+        g_picturePicker = new CWQPicturePicker(host);
+    }
+    CWQPicturePicker* picker = g_picturePicker;
+    picker->updateLayout(this);
+    const QPoint buttonTop = btnPicture->mapTo(host, QPoint(btnPicture->width() / 2, 0));
+    picker->move(buttonTop.x() - picker->width() / 2, buttonTop.y() + scaledPixels(7) - picker->height());
+    picker->raise();
 }
 
 void CWQChatDetailView::selectPicture()
@@ -319,6 +365,8 @@ void CWQChatDetailView::on_btnPicture_clicked()
         return;
     if (pendingAttachments.isEmpty())
         selectPicture();
+    else
+        refreshPicturePicker();
 }
 
 void CWQChatDetailView::on_btnFile_clicked()

@@ -4,6 +4,7 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
+#include "shell/CWQDeamonWidget.h"
 
 #include <QFileInfo>
 

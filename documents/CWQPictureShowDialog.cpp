@@ -150,6 +150,7 @@ void CWQPictureShowDialog::setResIDList(QString currResid, QStringList listResID
 
 void CWQPictureShowDialog::loadPicture(const QString& reference)
 {
+    m_failedWhileLoading = false;
     m_currentPath.clear();
     m_loadingLabel->hide();
     m_toolBtnNext->setEnabled(m_resIdList.size() > 1 && m_currentIndex < m_resIdList.size() - 1);
@@ -175,8 +176,13 @@ void CWQPictureShowDialog::startLoader(const QString& reference)
 
 void CWQPictureShowDialog::onLoaderFinished()
 {
-    if (!m_hasPending)
+    const bool failed = m_failedWhileLoading;
+    m_failedWhileLoading = false;
+    if (!m_hasPending) {
+        if (failed && m_loading)
+            onImgLoaded(QImage(), QString());
         return;
+    }
     m_hasPending = false;
     startLoader(m_pendingReference);
 }
@@ -234,10 +240,14 @@ void CWQPictureShowDialog::onNotifyResource(
         return;
     if (statCode != 0) {
         // A failed download would otherwise leave "Loading..." up for good.
-        if (m_loading && !m_hasPending && !m_loader->isRunning()) {
+        if (m_loading && !m_hasPending) {
             qCWarning(lcDocuments) << "picture download failed:" << resID << statCode;
             m_progressBar->hide();
-            onImgLoaded(QImage(), QString());
+            // A loader still resolving the reference ends first; the failure is shown then.
+            if (m_loader->isRunning())
+                m_failedWhileLoading = true;
+            else
+                onImgLoaded(QImage(), QString());
         }
         return;
     }

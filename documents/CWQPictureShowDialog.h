@@ -91,6 +91,7 @@ private:
     // and the busy load's picture, stale by then, is dropped.
     QString m_pendingReference;
     bool m_hasPending = false;
+    bool m_failedWhileLoading = false;
     QRect m_lastGeometry;
     bool m_loading = false;
 };

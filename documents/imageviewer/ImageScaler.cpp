@@ -90,7 +90,15 @@ void ImageScaler::scaleRect(const QRect& rect)
     const int zl = int(left * zoom), zt = int(top * zoom), zr = int(right * zoom), zb = int(bottom * zoom);
     const QRect dest = containing(
         QRectF(source.left() * zoom, source.top() * zoom, source.width() * zoom, source.height() * zoom));
-    QImage piece = image.copy(source).scaled(dest.size(), Qt::IgnoreAspectRatio, d->mode);
+    // The whole picture is not copied first; and a large reduction goes fast to twice the
+    // size first, since smoothing every source pixel of a 24-megapixel photo takes a second.
+    const QImage cut = source == image.rect() ? image : image.copy(source);
+    QImage piece;
+    if (d->mode == Qt::SmoothTransformation && zoom < 0.5)
+        piece = cut.scaled(dest.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    else
+        piece = cut.scaled(dest.size(), Qt::IgnoreAspectRatio, d->mode);
     if (d->mode == Qt::SmoothTransformation)
         piece = piece.copy(zl, zt, dest.width() - zl - zr, dest.height() - zt - zb);
     emit scaledRect(dest.left() + zl, dest.top() + zt, piece);

@@ -32,7 +32,9 @@ QSize CWQPDFPackView::sizeHint() const
 
 QSize CWQPDFPackView::minimumSizeHint() const
 {
-    return sizeHint();
+    // The column scrolls: asking for all of it as the least size would stretch the window
+    // around the whole document.
+    return QSize(0, 0);
 }
 
 int CWQPDFPackView::openDoc(QString filePath)

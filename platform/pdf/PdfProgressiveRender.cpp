@@ -2,10 +2,8 @@
 
 #include <poppler-qt5.h>
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutex>
-#include <QPainter>
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -28,8 +26,6 @@ QThreadPool* renderPool()
     return pool;
 }
 
-constexpr int kPartialIntervalMs = 100;
-
 } // namespace
 
 struct ProgressiveRender::State {
@@ -42,7 +38,6 @@ struct ProgressiveRender::State {
     std::atomic<bool> failed { false };
     mutable QMutex lock;
     QImage image; // guarded by lock
-    QElapsedTimer sincePartial;
     RenderRelay* relay = new RenderRelay;
 
     ~State() { relay->deleteLater(); }
@@ -61,25 +56,19 @@ struct ProgressiveRender::State {
         const double yres = matrix.m22() * 72.0;
         const int x = int(-matrix.dx());
         const int y = int(-matrix.dy());
-        sincePartial.start();
-        const QImage result = page->renderToImage(xres, yres, x, y, size.width(), size.height(),
-            Poppler::Page::Rotate0, &State::partial, &State::wantPartial, &State::abort,
-            QVariant::fromValue(static_cast<void*>(this)));
+        const QImage result
+            = page->renderToImage(xres, yres, x, y, size.width(), size.height(), Poppler::Page::Rotate0,
+                nullptr, nullptr, &State::abort, QVariant::fromValue(static_cast<void*>(this)));
         if (cancelled)
             return finish(false);
         if (result.isNull())
             return finish(false);
-        store(result);
+        {
+            QMutexLocker locker(&lock);
+            image = result.format() == QImage::Format_ARGB32 ? result
+                                                             : result.convertToFormat(QImage::Format_ARGB32);
+        }
         finish(true);
-    }
-
-    void store(const QImage& drawn)
-    {
-        QImage converted = drawn.convertToFormat(QImage::Format_ARGB32);
-        QMutexLocker locker(&lock);
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(0, 0, converted);
     }
 
     void finish(bool ok)
@@ -90,17 +79,6 @@ struct ProgressiveRender::State {
     }
 
     static State* of(const QVariant& payload) { return static_cast<State*>(payload.value<void*>()); }
-    static void partial(const QImage& drawn, const QVariant& payload)
-    {
-        State* state = of(payload);
-        state->store(drawn);
-        state->sincePartial.restart();
-        state->report();
-    }
-    static bool wantPartial(const QVariant& payload)
-    {
-        return of(payload)->sincePartial.elapsed() >= kPartialIntervalMs;
-    }
     static bool abort(const QVariant& payload) { return of(payload)->cancelled; }
 };
 

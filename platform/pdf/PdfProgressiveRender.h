@@ -27,8 +27,9 @@ public:
 
 // Renders one page under a matrix (page points to bitmap pixels) into an ARGB bitmap on a
 // worker thread. The owner's thread never waits: start and resume report the status at
-// once, and the part drawn so far is in image(); progressed() arrives on the owner's
-// thread whenever more is drawn or the render ends. Deleting the render cancels it.
+// once, image() is white paper until the page is drawn, and progressed() arrives on the
+// owner's thread when the render ends. Deleting the render cancels it. (Poppler's partial
+// updates would show a page growing, but they cost the render two to three times its time.)
 class ProgressiveRender : public QObject {
     Q_OBJECT
 

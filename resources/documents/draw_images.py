@@ -74,6 +74,59 @@ for stem, glyph in GLYPHS.items():
         png("picview_%s_%s.png" % (stem, state), 20, 20,
             lambda x, y, glyph=glyph, r=r, g=g, b=b, a=a: (r, g, b, int(a * glyph(x, y))))
 
+# The PDF form's tools, dark on the light header.
+DOC_TOOLS = {
+    "zoomout": GLYPHS["sx"], "zoomin": GLYPHS["fd"], "fitpage": GLYPHS["qp"],
+    "fitwidth": strokes([(3, 10, 17, 10), (3, 10, 6, 7), (3, 10, 6, 13), (17, 10, 14, 7), (17, 10, 14, 13),
+                         (2, 4, 2, 16), (18, 4, 18, 16)]),
+    "open": strokes([(3, 6, 8, 6), (8, 6, 10, 8), (10, 8, 17, 8), (17, 8, 17, 16), (17, 16, 3, 16), (3, 16, 3, 6)]),
+    "download": GLYPHS["save"],
+}
+DOC_STATES = {"normal": (93, 101, 112, 255), "hover": (40, 100, 200, 255), "pressed": (20, 60, 140, 255)}
+for stem, glyph in DOC_TOOLS.items():
+    for state, (r, g, b, a) in DOC_STATES.items():
+        png("docview_%s_%s.png" % (stem, state), 20, 20,
+            lambda x, y, glyph=glyph, r=r, g=g, b=b, a=a: (r, g, b, int(a * glyph(x, y))))
+
+# The picture strip's ground: a white card with a grey edge and a notch pointing down at the
+# picture button; and its add button.
+def strip_pixel(x, y, w=280, h=281, r=8, notch=10):
+    body_bottom = h - notch
+    cx = min(max(x, r + 1), w - r - 1)
+    cy = min(max(y, r + 1), body_bottom - r - 1)
+    d = math.hypot(x - cx, y - cy)
+    inside = max(0.0, min(1.0, r + 0.5 - d))
+    if y > body_bottom - 1:
+        half = (h - y) * 1.0
+        inside = max(0.0, min(1.0, half + 0.5 - abs(x - w / 2)))
+    edge = 1.0 if inside < 1.0 or d > r - 1 else 0.0
+    shade = 199 if edge else 255
+    return (shade, shade + 4 if shade < 255 else 255, shade + 11 if shade < 255 else 255, int(255 * inside))
+
+png("choosepicture.png", 280, 281, strip_pixel)
+
+for state, (r, g, b) in {"normal": (180, 186, 194), "hover": (74, 144, 226), "checked": (40, 100, 200)}.items():
+    plus = strokes([(32, 20, 32, 44), (20, 32, 44, 32)], 2.4)
+
+    def add_pixel(x, y, plus=plus, r=r, g=g, b=b):
+        on_edge = (x < 2 or x > 62 or y < 2 or y > 62) and (int(x + y) // 4) % 2 == 0
+        a = max(plus(x, y), 1.0 if on_edge else 0.0)
+        return (r, g, b, int(255 * a))
+    png("pic-add-%s.png" % state, 64, 64, add_pixel)
+
+# The capture toolbar: a white bar and three dark glyphs.
+png("screencapture-bg.png", 84, 26, lambda x, y: (250, 250, 252, 235) if 0.5 < x < 83.5 and 0.5 < y < 25.5
+    else (170, 176, 186, 255))
+CAPTURE = {
+    "save": (15, 15, strokes([(7.5, 2, 7.5, 9.5), (4, 6.5, 7.5, 10), (11, 6.5, 7.5, 10), (2, 13, 13, 13)], 1.6)),
+    "close": (13, 13, strokes([(2.5, 2.5, 10.5, 10.5), (10.5, 2.5, 2.5, 10.5)], 1.8)),
+    "ok": (16, 13, strokes([(2, 7, 6, 11), (6, 11, 14, 2.5)], 2.0)),
+}
+for stem, (w, h, glyph) in CAPTURE.items():
+    for state, (r, g, b) in {"normal": (70, 78, 90), "pressed": (40, 100, 200)}.items():
+        png("screencapture-%s-%s.png" % (stem, state), w, h,
+            lambda x, y, glyph=glyph, r=r, g=g, b=b: (r, g, b, int(255 * glyph(x, y))))
+
 # The close button: a dark disc with a white cross.
 for state, shade in {"normal": 110, "hover": 160, "pressed": 200}.items():
     cross = strokes([(10, 10, 20, 20), (20, 10, 10, 20)], 2.0)

@@ -7,7 +7,14 @@
 #include "chat/CWQForwardMsgDialog.h"
 #include "core/CWQNotifyCenter.h"
 #include "modules/CWQModuleReqChatList.h"
+#include "documents/CWQDocumentsSubsystem.h"
+#include "documents/CWQPicturePicker.h"
+#include "documents/CWQPictureShowDialog.h"
 #include "records/ConversationRecords.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/widgets/CWQAnimate.h"
+#include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQImageWithClose.h"
 #include "shell/widgets/CWQTableModel.h"
 
 #include "support/VkTest.h"
@@ -156,6 +163,56 @@ private slots:
         QCOMPARE(services.newChats.size(), 1);
         QCOMPARE(services.newChats.first().value(QStringLiteral("dialogType")).toInt(), 0);
         CWQChatPaneServices::install(nullptr);
+    }
+
+    void pictureStripFollowsThePane()
+    {
+        CWQDocumentsSubsystem::install();
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        QList<CWQChatDetailView::Attachment> picked;
+        for (int i = 0; i < 3; ++i) {
+            const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+            QImage image(120 + 40 * i, 90, QImage::Format_RGB32);
+            image.fill(QColor(60 * i, 120, 200));
+            QVERIFY(image.save(path));
+            picked << qMakePair(path, 0);
+        }
+        pane->addPendingAttachments(picked);
+        CWQPicturePicker* strip = CWQChatDetailView::picturePicker();
+        QVERIFY(strip);
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->shownCount(), 3);
+        QVERIFY(pane->sendButton()->isEnabled());
+        // The strip stands over the picture button, its bottom 7 pixels below the button's top.
+        QWidget* button = pane->findChild<QWidget*>(QStringLiteral("btnPicture"));
+        const QPoint buttonTop = button->mapTo(strip->parentWidget(), QPoint(button->width() / 2, 0));
+        QVERIFY(qAbs(strip->geometry().center().x() - buttonTop.x()) <= 1);
+        QCOMPARE(strip->geometry().bottom() + 1, buttonTop.y() + 7);
+        const QVector<CWQImageWithClose*> thumbs = strip->thumbnails();
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(thumbs.begin(), thumbs.end(),
+                                     [](CWQImageWithClose* t) {
+                                         t->repaint();
+                                         return !t->getImageButton()->m_pixmap.isNull();
+                                     }),
+            60000);
+        QVERIFY(strip->grab().save(QDir::current().absoluteFilePath(QStringLiteral("chatpane-strip.png"))));
+        // One removed: the pane's list follows.
+        emit thumbs.at(1)->btnClosePressed(thumbs.at(1));
+        QCOMPARE(pane->getPendingAttachments().size(), 2);
+        QCOMPARE(pane->getPendingAttachments().at(1).first, picked.at(2).first);
+        // One previewed: the viewer opens at it among the picked pictures.
+        strip->thumbnails().at(1)->getImageButton()->click();
+        auto* viewer
+            = qobject_cast<CWQPictureShowDialog*>(CWQDeamonWidget::instance()->getPictureShowDialog());
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->currentIndex(), 1);
+        viewer->close();
+        // Sending empties the list and the strip goes.
+        pane->setPendingAttachments({});
+        QVERIFY(!strip->isVisible());
     }
 };
 

@@ -1,0 +1,175 @@
+// The region capture over a supplied desktop picture: selecting, moving and resizing the
+// region, completing it (file, clipboard, notice), a failed save, and the ways out.
+#include "DocumentsTestSupport.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "core/WQNR.h"
+#include "documents/CWQScreenCaptureWidget.h"
+#include "shell/widgets/CWQWidget.h"
+
+#include "support/VkTest.h"
+
+#include <QClipboard>
+#include <QKeyEvent>
+
+using namespace DocTest;
+
+class TestScreenCapture : public QObject {
+    Q_OBJECT
+
+    QPixmap m_desktop;
+
+    void press(CWQScreenCaptureWidget& w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(&w, QEvent::MouseButtonPress, at, button, button);
+    }
+    void release(CWQScreenCaptureWidget& w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(&w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+    void moveTo(CWQScreenCaptureWidget& w, QPoint at)
+    {
+        mouse(&w, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        w.repaint();
+    }
+    void select(CWQScreenCaptureWidget& w, QPoint from, QPoint to)
+    {
+        press(w, from);
+        moveTo(w, to);
+        release(w, to);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        loadSettings();
+        CWQNotifyCenter::registerMetaTypes();
+        m_desktop = QPixmap::fromImage(pattern(800, 600));
+    }
+
+    void selectsMovesAndResizes()
+    {
+        CWQScreenCaptureWidget capture;
+        capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
+        QVERIFY(capture.isVisible());
+        QCOMPARE(capture.geometry(), QRect(0, 0, 800, 600));
+        QCOMPARE(capture.state(), CWQScreenCaptureWidget::NoSelection);
+        shot(&capture, QStringLiteral("capture-help"));
+        // A click alone selects one pixel.
+        select(capture, QPoint(50, 50), QPoint(50, 50));
+        QCOMPARE(capture.selectionRect(), QRect(50, 50, 1, 1));
+        QVERIFY(capture.toolbar()->isVisible());
+        capture.cancelSelectedRect();
+        QCOMPARE(capture.state(), CWQScreenCaptureWidget::NoSelection);
+        QVERIFY(!capture.toolbar()->isVisible());
+
+        select(capture, QPoint(300, 200), QPoint(100, 100));
+        QCOMPARE(capture.selectionRect(), QRect(QPoint(100, 100), QPoint(300, 200)));
+        QCOMPARE(capture.selectionPixmap().size(), QSize(201, 101));
+        QCOMPARE(
+            capture.selectionPixmap().toImage().pixelColor(0, 0), pattern(800, 600).pixelColor(100, 100));
+        QCOMPARE(capture.toolbar()->geometry().right(), 300 - 1);
+        QVERIFY(capture.toolbar()->geometry().top() > 200);
+        shot(&capture, QStringLiteral("capture-selected"));
+        // A move past the desktop's edge stops there.
+        select(capture, QPoint(200, 150), QPoint(-500, -500));
+        capture.repaint();
+        QCOMPARE(capture.selectionRect().topLeft(), QPoint(0, 0));
+        QCOMPARE(capture.selectionRect().size(), QSize(201, 101));
+        select(capture, QPoint(100, 50), QPoint(2000, 2000));
+        capture.repaint();
+        QCOMPARE(capture.selectionRect().bottomRight(), QPoint(800, 600));
+        // The top handle dragged below the bottom turns the rectangle over.
+        const QRect before = capture.selectionRect();
+        const QPoint topHandle((before.left() + before.right()) / 2, before.top());
+        select(capture, topHandle, QPoint(topHandle.x(), before.bottom() + 40));
+        capture.repaint();
+        QCOMPARE(capture.selectionRect().top(), before.bottom());
+        QCOMPARE(capture.selectionRect().height(), 40);
+        QCOMPARE(capture.state(), CWQScreenCaptureWidget::Resized);
+        // Near the bottom of the screen the toolbar goes above the selection.
+        QVERIFY(capture.toolbar()->geometry().bottom() < capture.selectionRect().top());
+    }
+
+    void completeWritesCopiesAndAnnounces()
+    {
+        QWidget mainWindow;
+        mainWindow.showMaximized();
+        mainWindow.showMinimized();
+        CWQScreenCaptureWidget capture;
+        QSignalSpy finished(&capture, &CWQScreenCaptureWidget::captureFinished);
+        QSignalSpy notices(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        capture.startCaptureOn(m_desktop, &mainWindow, int(Qt::WindowMaximized));
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
+        select(capture, QPoint(10, 20), QPoint(109, 69));
+        mouse(&capture, QEvent::MouseButtonDblClick, QPoint(50, 50));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!capture.isVisible());
+        const QString path = capture.lastCapturedPath();
+        QVERIFY(
+            path.startsWith(CWQSettingsGlobal::instance()->getScreencapturePath() + QStringLiteral("/sc_")));
+        QCOMPARE(QImage(path).size(), QSize(100, 50));
+        QCOMPARE(QImage(path).pixelColor(0, 0), pattern(800, 600).pixelColor(10, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), 60000);
+        QCOMPARE(notices.last().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_SCREEN_CAPTURED);
+        QCOMPARE(notices.last().at(4).toMap().value(QStringLiteral("capturedFilePath")).toString(), path);
+        QCOMPARE(QApplication::clipboard()->pixmap().size(), QSize(100, 50));
+        QVERIFY(mainWindow.windowState() & Qt::WindowMaximized);
+        QVERIFY(mainWindow.isVisible());
+    }
+
+    void failedSaveAnnouncesNothing()
+    {
+        const QString folder = CWQSettingsGlobal::instance()->getScreencapturePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        CWQScreenCaptureWidget capture;
+        QSignalSpy notices(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        QApplication::clipboard()->clear();
+        capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
+        select(capture, QPoint(10, 20), QPoint(109, 69));
+        capture.completeCapture();
+        QCoreApplication::processEvents();
+        QVERIFY(capture.isVisible());
+        QVERIFY(capture.lastCapturedPath().isEmpty());
+        QCOMPARE(notices.count(), 0);
+        QVERIFY(QApplication::clipboard()->pixmap().isNull());
+        QVERIFY(blocker.remove());
+        capture.quitCapture();
+    }
+
+    void waysOut()
+    {
+        CWQScreenCaptureWidget capture;
+        QSignalSpy finished(&capture, &CWQScreenCaptureWidget::captureFinished);
+        capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
+        capture.completeCapture(); // nothing selected: stays open
+        QVERIFY(capture.isVisible());
+        select(capture, QPoint(10, 10), QPoint(60, 60));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&capture, &enter);
+        QVERIFY(capture.isVisible());
+        press(capture, QPoint(5, 5), Qt::RightButton);
+        release(capture, QPoint(5, 5), Qt::RightButton);
+        QCOMPARE(capture.state(), CWQScreenCaptureWidget::NoSelection);
+        QVERIFY(capture.isVisible());
+        release(capture, QPoint(5, 5), Qt::RightButton);
+        QVERIFY(!capture.isVisible());
+        QCOMPARE(finished.count(), 1);
+        capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
+        select(capture, QPoint(10, 10), QPoint(60, 60));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&capture, &escape);
+        QVERIFY(!capture.isVisible());
+        QCOMPARE(finished.count(), 2);
+    }
+};
+
+VK_TEST_MAIN(TestScreenCapture)
+#include "tst_screencapture.moc"
