@@ -26,6 +26,7 @@ void CWQGongHaoButton::setButtonData(const QString& sType, const QString& sData,
 void CWQGongHaoButton::mousePressEvent(QMouseEvent* event)
 {
     QPushButton::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // Only a press of the left button alone reports the entry; a chord of buttons does not.
+    if (event->buttons() == Qt::LeftButton)
         emit clicked(m_type, m_data, m_flag);
 }

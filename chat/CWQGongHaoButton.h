@@ -11,7 +11,8 @@ public:
     void setButtonData(const QString& sType, const QString& sData, int flag);
 
 signals:
-    // Every left-button press, after the press itself (which opens the button's menu when it has one).
+    // A press of the left button alone, after the press itself (which opens the button's menu when it has
+    // one).
     void clicked(const QString& sType, const QString& sData, int flag);
 
 protected:

@@ -26,6 +26,7 @@ public:
 
     quint64 currentPlatId() override { return platId; }
     QString currentUserUniId() override { return self; }
+    QString currentRecordDomain() override { return QStringLiteral("local.vokara"); }
     int messageBox(const QString& title, const QString& text, bool withCancel, const QString&) override
     {
         boxes.append({ title, text, withCancel });

@@ -19,6 +19,8 @@
 #include "groups/CWQGroupImageDialog.h"
 #include "groups/CWQGroupManagementDialog.h"
 #include "groups/CWQGroupMediaPager.h"
+#include "groups/CWQGroupMemberDialog.h"
+#include "groups/CWQGroupNoticeDialog.h"
 #include "groups/CWQGroupWindows.h"
 #include "groups/CWQGroupsSubsystem.h"
 
@@ -46,6 +48,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -286,6 +289,44 @@ private slots:
         QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(page.button("btnGroupInfoTeleConference")->isEnabled(), kWait);
         QVERIFY(!CWQGroupWindows::audioConManager());
+    }
+
+    // The creator's member dialog: the own row first as "me" and not removable; a removed
+    // member's row goes when the server's notice comes, the selection kept on the others.
+    void memberDialogRemovesOnTheServersWord()
+    {
+        CWQGroupMemberDialog dialog(kGroup);
+        const int rows = dialog.memberModel()->rowCount();
+        QCOMPARE(rows, memberIds(kPlatA, kGroup).size());
+        const QVariantMap first = dialog.proxy()->index(0, 0).data().toMap();
+        QCOMPARE(first.value(QStringLiteral("userUniId")).toString(), kUserA);
+        QCOMPARE(first.value(QStringLiteral("sequence")).toInt(), int(WQ::GROUPMEMBER_ME));
+        dialog.table()->selectRow(0);
+        QVERIFY(!dialog.deleteButton()->isEnabled());
+        int annaRow = -1;
+        for (int i = 0; i < rows; ++i)
+            if (dialog.proxy()->index(i, 0).data().toMap().value(QStringLiteral("userUniId")).toString()
+                == kUserB)
+                annaRow = i;
+        QVERIFY(annaRow > 0);
+        dialog.table()->selectRow(annaRow);
+        QVERIFY(dialog.deleteButton()->isEnabled());
+        dialog.deleteButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.memberModel()->rowCount(), rows - 1, kWait);
+        QCOMPARE(dialog.findMemberRow(kUserB), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(!memberIds(kPlatA, kGroup).contains(kUserB), kWait);
+    }
+
+    // The group's activities come from the server with their promoter from the store.
+    void activitiesListTheGroupsVote()
+    {
+        CWQGroupNoticeDialog dialog(kGroup);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.model()->rowCount(), 1, kWait);
+        QCOMPARE(dialog.model()->index(0, 1).data().toString(), QStringLiteral("Where shall we go?"));
+        QCOMPARE(dialog.model()->index(0, 2).data().toString(), QStringLiteral("王伟"));
+        QCOMPARE(dialog.recordDomain(), QStringLiteral("@local.vokara"));
+        CWQGroupNoticeDialog bare(QStringLiteral("Qun-101"));
+        QCOMPARE(bare.recordDomain(), QStringLiteral("@local.vokara"));
     }
 
     // A rename in the settings dialog reaches the other member; leaving is asked first.

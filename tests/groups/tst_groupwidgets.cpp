@@ -3,6 +3,7 @@
 // follow the rows whatever order or repetition the member events come in.
 #include "GroupsTestSupport.h"
 
+#include "chat/CWQGongHaoButton.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConManagerItemWidget.h"
 #include "groups/CWQGridMemberItemDelegate.h"
@@ -19,6 +20,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -333,6 +335,27 @@ private slots:
         QVERIFY(window->closeButton()->isEnabled());
         window->closeButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!alive, 60000);
+    }
+
+    void menuButtonReportsOnlyALeftPressAlone()
+    {
+        CWQGongHaoButton button;
+        QSignalSpy clicks(&button, &CWQGongHaoButton::clicked);
+        const auto press = [&button](Qt::MouseButton which, Qt::MouseButtons held) {
+            QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), which, held, Qt::NoModifier);
+            QApplication::sendEvent(&button, &event);
+            QMouseEvent release(
+                QEvent::MouseButtonRelease, QPointF(5, 5), which, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&button, &release);
+        };
+        press(Qt::RightButton, Qt::RightButton);
+        press(Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
+        QCOMPARE(clicks.count(), 0);
+        press(Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).toString(), QString());
+        QCOMPARE(clicks.at(0).at(1).toString(), QString());
+        QCOMPARE(clicks.at(0).at(2).toInt(), 0);
     }
 
 private:
