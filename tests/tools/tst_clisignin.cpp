@@ -42,6 +42,24 @@ const int kExit = 3;
 class TestCliSignIn : public QObject {
     Q_OBJECT
 private slots:
+    void helpPrintsTheOptions_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("long") << QStringLiteral("--help");
+        QTest::newRow("short") << QStringLiteral("-h");
+    }
+
+    void helpPrintsTheOptions()
+    {
+        QFETCH(QString, option);
+        QProcess cli;
+        cli.start(CliProcess::programPath(), { option });
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(cli.readAllStandardOutput().contains("--server"));
+    }
+
     void twoUsersSignIn()
     {
         ServerProcess server;
