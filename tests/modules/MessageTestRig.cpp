@@ -47,7 +47,7 @@ CWQModelRealServerInfo MessageSignInLink::account(quint64 uPlatId, quint16 port)
     info.orgId = 300;
     info.uPlatId = uPlatId;
     info.orgName = QStringLiteral("Local org");
-    info.recordDomain = QStringLiteral("local.vokara");
+    info.vokaraDomain = QStringLiteral("local.vokara");
     info.serverIp = QStringLiteral("127.0.0.1");
     info.serverPort = port;
     return info;
@@ -124,8 +124,10 @@ bool MessageSignInLink::handleResponse(CWQPtclBase* packet, const QByteArray&)
 
 NotifyLog::NotifyLog()
 {
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
-        [this](qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int code, const QString& desc, const QVariantMap& map) {
+    connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        [this](qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int code, const QString& desc,
+            const QVariantMap& map) {
             QMutexLocker lock(&m_mutex);
             m_entries.append(Entry { uPlatId, int(type), code, desc, map });
         },

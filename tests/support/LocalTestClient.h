@@ -41,6 +41,12 @@ public:
     // false when no reply came.
     bool request(CWQPtclBase& packet, int timeoutMs = 5000);
 
+    // Writes the last request again under its sequence number, as a client resends one that
+    // is not answered yet; repliesTo counts the replies that came under a sequence number.
+    void repeatLastRequest();
+    int repliesTo(quint16 seq) const;
+    quint16 lastSeq() const { return m_last.seq; }
+
     // Waits for a push of the command that arrived after the last one taken; returns it.
     bool waitPush(quint32 command, Frame* push, int timeoutMs = 5000);
     QList<Frame> pushes() const { return m_pushes; }
@@ -50,6 +56,8 @@ public:
 
     QString sessionId;
     QString userUniId;
+    // Every request carries the platform's domain, as the server list gives it (the demo data's).
+    QString recordDomain = QStringLiteral("local.vokara");
     QByteArray sessionKey;
 
 private:
@@ -63,6 +71,8 @@ private:
     CWQFrameCodec::Splitter m_splitter;
     quint16 m_seq = 100;
     QList<Frame> m_replies;
+    QList<quint16> m_answeredSeqs;
+    Frame m_last;
     QList<Frame> m_pushes;
     QHash<quint32, int> m_taken;
     bool m_acknowledge = true;
