@@ -290,8 +290,10 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
     const bool waitForKey
         = _netStatus != WQ::WQNetConnected && hasPlatform && directory->getEncryptType(uPlatId) > 1;
     // A server that lost the session refuses its requests ("Not signed in") until the resume
-    // (or a new sign-in) is answered: those wait, in their order.
-    const bool waitForSession = hasPlatform && directory->getUserStatus(uPlatId) != WQ::WQUserOnline;
+    // (or a new sign-in) is answered: those wait, in their order. A platform signing out (its
+    // logout) holds nothing back.
+    const int userStatus = hasPlatform ? directory->getUserStatus(uPlatId) : WQ::WQUserOnline;
+    const bool waitForSession = userStatus == WQ::WQUserOffline || userStatus == WQ::WQUserLogining;
     auto takeFrom = [waitForKey, waitForSession](QList<CWQPtclBase*>& queue) -> CWQPtclBase* {
         for (int i = 0; i < queue.size(); ++i) {
             const CWQPtclBase* p = queue.at(i);

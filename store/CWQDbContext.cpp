@@ -93,7 +93,9 @@ void dbContext::rollback()
 bool dbContext::end(bool keep)
 {
     if (m_depth == 0) {
-        qCWarning(lcStore) << "transaction ended that was not begun";
+        // Nothing was begun: nothing to end, but the lock the caller took is released as ever.
+        qCDebug(lcStore) << "commit error: no transaction is active";
+        mutex.unlock();
         return false;
     }
     bool kept = false;

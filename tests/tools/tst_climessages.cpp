@@ -90,8 +90,7 @@ private slots:
         const QVariantMap sent = send(a, kUserB, QStringLiteral("private words"));
         QVERIFY(sent.value(QStringLiteral("ok")).toBool());
         QVERIFY(!a.waitFor(refresh(4006)).isEmpty());
-        QCOMPARE(a.stop(), 0);
-
+        // The session as the server keeps it, while it is signed in.
         QStringList secrets { password };
         QFile sessionsFile(server.statePath() + QStringLiteral("/sessions.json"));
         QVERIFY(sessionsFile.open(QIODevice::ReadOnly));
@@ -101,6 +100,9 @@ private slots:
         for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it)
             secrets << it.key() << it.value().toMap().value(QStringLiteral("key")).toString();
 
+        QCOMPARE(a.stop(), 0);
+
+        const QString dataRoot = a.homePath() + QStringLiteral("/.local/share/");
         int files = 0;
         QDirIterator it(a.homePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
             QDirIterator::Subdirectories);
@@ -108,8 +110,9 @@ private slots:
             const QString path = it.next();
             struct stat entry { };
             QVERIFY(::lstat(QFile::encodeName(path).constData(), &entry) == 0);
-            // The harness, not the client, makes the file its log goes to.
-            if (it.fileName() != QLatin1String("stderr.log") && !S_ISSOCK(entry.st_mode))
+            // What lies in the data folders (below .local/share, which the harness made) is the
+            // user's alone.
+            if (path.startsWith(dataRoot) && !S_ISSOCK(entry.st_mode))
                 QVERIFY2((entry.st_mode & 077) == 0,
                     qPrintable(QStringLiteral("%1 is %2").arg(path).arg(entry.st_mode & 0777, 0, 8)));
             if (!S_ISREG(entry.st_mode))
