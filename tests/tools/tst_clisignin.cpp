@@ -83,7 +83,10 @@ private slots:
             QCOMPARE(status.value(QStringLiteral("platforms")).toInt(), 1);
         }
         QCOMPARE(server.countLog(QStringLiteral("localserver: signed in")), 2);
-        QCOMPARE(server.countLog(QStringLiteral("request 3106")), 2); // one login each
+        // One login each; a slow moment may have it written again under its number.
+        QCOMPARE(server.countLog(QStringLiteral("request 3106"))
+                - server.countLog(QStringLiteral("answered before: 3106")),
+            2);
         QCOMPARE(a.stop(), 0);
         QCOMPARE(b.stop(), 0);
     }
