@@ -4,6 +4,7 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQIniSalvage.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/WQ.h"
 #include "platform/NotificationSound.h"
 #include "platform/XdgAutostart.h"
@@ -118,7 +119,11 @@ void CWQSettingsGlobal::load()
     m_decPath = m_appPath + QStringLiteral("/dec");
     m_copypastePath = m_appPath + QStringLiteral("/copypaste");
     m_screencapturePath = m_appPath + QStringLiteral("/screencapture");
-    ensureFolder(m_appPath);
+    // The conversations, their logs and settings are the user's alone (files of earlier
+    // versions were made readable by all).
+    CWQPrivateFolder::restrictNewFiles();
+    for (const QString& folder : { m_appPath, m_privatePath })
+        CWQPrivateFolder::secure(ensureFolder(folder));
 
     const QSettings dirSrv(dirServerFile(), QSettings::IniFormat);
     m_serverIp = dirSrv.value(kServerIp).toString();

@@ -127,9 +127,22 @@ void CWQUtil::openActivityPage(quint64 uPlatId, const QString& recordDomain, int
     const QString url = buildActivityPageUrl(uPlatId, recordDomain, kind, surveyId);
     if (url.isEmpty())
         return;
-    // The session values stay out of the log.
-    qCDebug(lcCore) << "url:" << url.left(url.indexOf(QLatin1Char('?')) + 1);
+    qCDebug(lcCore) << "url:" << addressForLog(url);
     openWebPage(uPlatId, 0, url);
+}
+
+QString CWQUtil::addressForLog(const QUrl& address)
+{
+    return address.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+QString CWQUtil::errorForLog(QString error, const QUrl& address)
+{
+    const QString logged = addressForLog(address);
+    for (const QUrl::FormattingOptions form :
+        { QUrl::FormattingOptions(QUrl::PrettyDecoded), QUrl::FormattingOptions(QUrl::FullyEncoded) })
+        error.replace(address.toString(form), logged);
+    return error;
 }
 
 bool CWQUtil::openLocalFile(const QString& path)

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 class CWQResUIThread;
@@ -53,6 +54,12 @@ public:
     // parseMessageContent on the global thread pool; the result comes by notification only.
     static QString runAsync(
         int contentType, const QString& content, quint64 uPlatId, quint64 msgId, const QVariantMap& extra);
+
+    // An address as the log may show it: without its query, fragment and user part, which can
+    // carry session ids, keys and passwords.
+    static QString addressForLog(const QUrl& address);
+    // An error text that quotes the address (a network reply's), with the address so shortened.
+    static QString errorForLog(QString error, const QUrl& address);
 
     // Texts.
     static QString getMessageTypeText(const QString& text, const QString& title, const QString& mimeType);

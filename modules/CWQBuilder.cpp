@@ -262,7 +262,7 @@ quint64 CWQBuilder::getOrgId(quint64 uPlatId) const
 QString CWQBuilder::getRecordDomain(quint64 uPlatId) const
 {
     return readPlat<QString>(
-        uPlatId, QString(), [](CWQUniPlatManager* p) { return p->serverInfo().recordDomain; });
+        uPlatId, QString(), [](CWQUniPlatManager* p) { return p->serverInfo().getVokaraDomain(); });
 }
 
 QString CWQBuilder::getCurrentRecordDomain() const

@@ -29,8 +29,9 @@ bool isEnciphered(quint64 uPlatId)
 // queued when the connection is rebuilt is dropped, since the new connection signs in afresh.
 void sendSignInRequest(quint64 uPlatId, CWQPtclBase* packet, const QString& tag)
 {
-    packet->ptclFlags
-        = quint16((packet->ptclFlags & ~CWQPtclBase::ResendOnTimeout) | CWQPtclBase::DropOnReconnect);
+    // Written again on its connection, under its number, until answered; never carried to the
+    // next connection, which signs in afresh: one login per connection.
+    packet->ptclFlags |= CWQPtclBase::DropOnReconnect;
     packet->reqTag = tag;
     CWQModuleReqBase::sendToPlatform(uPlatId, packet);
 }

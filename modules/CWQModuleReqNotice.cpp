@@ -2,6 +2,7 @@
 
 #include "core/CWQNotifyCenter.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModulesLog.h"
 #include "modules/CWQSettings.h"
 #include "protocol/packets/NoticePackets.h"
 #include "store/CWQNoticeDB.h"
@@ -67,21 +68,23 @@ bool CWQModuleReqNotice::handleResponse(CWQPtclBase* packet, const QByteArray&)
     }
 }
 
-void CWQModuleReqNotice::storeDetail(quint64 uPlatId, const CWQModelNoticDetail* detail, StoreForm form)
+bool CWQModuleReqNotice::storeDetail(quint64 uPlatId, const CWQModelNoticDetail* detail, StoreForm form)
 {
     if (!detail || !detail->noticeEntity)
-        return;
+        return true;
     CWQBaseDB::beginTransaction(uPlatId);
-    if (form == StoreForm::KeepReadCount)
-        CWQNoticeDB::updateNotice(uPlatId, detail->noticeEntity);
-    else
-        CWQNoticeDB::addNotice(uPlatId, detail->noticeEntity);
-    if (detail->creatorMember)
-        CWQNoticeDB::addNoticeMember(uPlatId, detail->creatorMember);
-    if (detail->selfMember
+    bool stored = form == StoreForm::KeepReadCount ? CWQNoticeDB::updateNotice(uPlatId, detail->noticeEntity)
+                                                   : CWQNoticeDB::addNotice(uPlatId, detail->noticeEntity);
+    if (stored && detail->creatorMember)
+        stored = CWQNoticeDB::addNoticeMember(uPlatId, detail->creatorMember);
+    if (stored && detail->selfMember
         && (!detail->creatorMember || detail->selfMember->userUniId != detail->creatorMember->userUniId))
-        CWQNoticeDB::addNoticeMember(uPlatId, detail->selfMember);
-    CWQBaseDB::commitTransaction(uPlatId);
+        stored = CWQNoticeDB::addNoticeMember(uPlatId, detail->selfMember);
+    if (!stored) {
+        CWQBaseDB::rollbackTransaction(uPlatId);
+        return false;
+    }
+    return CWQBaseDB::commitTransaction(uPlatId);
 }
 
 void CWQModuleReqNotice::addCopies(QVariantMap& map, const CWQModelNoticDetail* detail)
@@ -121,6 +124,7 @@ void CWQModuleReqNotice::onSynch(CWQPtclBase* packet)
     CWQSettings* settings = builder->getPlatSettings(uPlatId);
     const bool first = !settings || settings->syncNoticeTime() == 0;
     QVariantList updated;
+    bool stored = true;
     CWQBaseDB::beginTransaction(uPlatId);
     for (CWQModelSynchNoticeCmd* command : reply->synchNoticeCmds) {
         CWQModelNoticDetail* detail = command->noticeDetail;
@@ -130,16 +134,25 @@ void CWQModuleReqNotice::onSynch(CWQPtclBase* packet)
         // The first synchronisation shows old replies as read; later new notices start unread.
         notice->readReplyCount = first ? notice->replyCount : 0;
         if (command->action == WQ::SYNC_CMD_ACTION_ADD || command->action == WQ::SYNC_CMD_ACTION_UPDATE)
-            storeDetail(uPlatId, detail, StoreForm::KeepReadCount);
+            stored = storeDetail(uPlatId, detail, StoreForm::KeepReadCount);
         else if (command->action == WQ::SYNC_CMD_ACTION_DEL)
-            CWQNoticeDB::removeNotice(uPlatId, notice->noticeUniId);
+            stored = CWQNoticeDB::removeNotice(uPlatId, notice->noticeUniId);
+        if (!stored)
+            break;
         notice->clearTopicList();
         QVariantMap entry { { QStringLiteral("action"), command->action },
             { QStringLiteral("noticeUniId"), notice->noticeUniId } };
         addCopies(entry, detail);
         updated.append(entry);
     }
-    CWQBaseDB::commitTransaction(uPlatId);
+    if (!stored) {
+        // One batch: nothing of it stays, and the unchanged watermark brings it all again.
+        CWQBaseDB::rollbackTransaction(uPlatId);
+        qCDebug(vkModules) << "notice synchronisation not stored:" << uPlatId;
+        return;
+    }
+    if (!CWQBaseDB::commitTransaction(uPlatId))
+        return;
     // A reply for a platform removed meanwhile saves no watermark.
     if (builder->getUniPlatManager(uPlatId) && settings)
         settings->saveSyncNoticeTime(reply->serverTime);

@@ -51,8 +51,9 @@ public:
 
 private:
     enum class StoreForm { InsertOrReplace, KeepReadCount };
-    // Notice, creator and (when another person) self member, in one transaction.
-    static void storeDetail(quint64 uPlatId, const CWQModelNoticDetail* detail, StoreForm form);
+    // Notice, creator and (when another person) self member, in one transaction; false (and
+    // nothing of it kept) when a write failed.
+    static bool storeDetail(quint64 uPlatId, const CWQModelNoticDetail* detail, StoreForm form);
     // "noticeEntity" and "creatorMember" as value copies; the notice's questions must be gone.
     static void addCopies(QVariantMap& map, const CWQModelNoticDetail* detail);
     // The questions as "topicList" maps, then gone from the notice.

@@ -3,6 +3,8 @@
 #include "core/WQ.h"
 #include "modules/CWQModuleReqBase.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -79,8 +81,12 @@ private:
     void onNotifyInstantMessages(CKLPtclNotifyInstantMessages* packet);
     void onNotifyRevokeMessage(CWQPtclNotifyRevokeMessage* packet);
     void respSyncUserMessage(CKLPtclSyncMessages* packet);
-    // Stores a received message and lists its conversation; the caller may hold a transaction.
-    void storeReceived(quint64 uPlatId, CWQModelUserMessage* message);
+    // Stores a received message and lists its conversation; the caller holds a transaction.
+    // False when the message could not be stored (a full disk).
+    bool storeReceived(quint64 uPlatId, CWQModelUserMessage* message);
+    // After pushes were stored (or not): a platform that missed some synchronises as soon as
+    // the store takes messages again, so the watermark (which pushes never move) brings them.
+    void afterPushes(quint64 uPlatId, bool stored);
     void notifyReceived(quint64 uPlatId, const CWQModelUserMessage& message, int mute, int code, const QString& desc);
 
     // History, revoke and deletion.
@@ -91,4 +97,7 @@ private:
     void respRevokeMessage(CWQPtclRevokeMessage* packet);
     void respDeleteQunMessage(CWQPtclDeleteQunMessage* packet);
     void respQueryHtmlMicroCard(CWQPtclQueryHtmlMicroCard* packet);
+
+    QMutex m_missedMutex;
+    QSet<quint64> m_missed;
 };

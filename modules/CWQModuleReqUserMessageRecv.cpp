@@ -10,7 +10,9 @@
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QHash>
 #include <QSet>
 
@@ -25,6 +27,15 @@ QString domainOf(const QString& recordDomain)
     return recordDomain.isNull() ? QStringLiteral("") : recordDomain;
 }
 
+// A received message the store did not take: the notification says so, and the next
+// synchronisation brings it again.
+const int kNotStored = -1;
+
+QString notStoredText()
+{
+    return QCoreApplication::translate("CWQModuleReqUserMessage", "The message could not be stored");
+}
+
 } // namespace
 
 void CWQModuleReqUserMessage::sync(quint64 uPlatId, int type)
@@ -36,11 +47,37 @@ void CWQModuleReqUserMessage::sync(quint64 uPlatId, int type)
     sendToPlatform(uPlatId, packet);
 }
 
-void CWQModuleReqUserMessage::storeReceived(quint64 uPlatId, CWQModelUserMessage* message)
+bool CWQModuleReqUserMessage::storeReceived(quint64 uPlatId, CWQModelUserMessage* message)
 {
     message->recordDomain = domainOf(message->recordDomain);
+    // Only the user's own messages (sent from another of the user's clients) are stored as the
+    // user's or as drafts; a push cannot make a peer's message either.
+    if (message->sender != CWQBuilder::instance()->getUserUniId(uPlatId)) {
+        if (message->direction == WQ::MESSAGEDIRECTION_SEND)
+            message->direction = WQ::MESSAGEDIRECTION_RECEIVE;
+        if (message->sendingState == WQ::MESSAGE_SEND_STATE_DRAFT)
+            message->sendingState = WQ::MESSAGE_SEND_STATE_OK;
+    }
     message->id = CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false);
+    if (message->id == 0)
+        return false;
     CWQChatListDB::AddRecordUserMessage(uPlatId, message, false);
+    return true;
+}
+
+void CWQModuleReqUserMessage::afterPushes(quint64 uPlatId, bool stored)
+{
+    {
+        QMutexLocker lock(&m_missedMutex);
+        if (!stored) {
+            m_missed.insert(uPlatId);
+            return;
+        }
+        if (!m_missed.remove(uPlatId))
+            return;
+    }
+    qCDebug(vkModules) << "synchronising the messages a full store missed:" << uPlatId;
+    sync(uPlatId, SyncMessages);
 }
 
 void CWQModuleReqUserMessage::notifyReceived(
@@ -62,10 +99,18 @@ void CWQModuleReqUserMessage::onNotifyInstantMessage(CKLPtclNotifyInstantMessage
     if (!message || message->dialogId.isEmpty())
         return;
     // The message and its conversation row in one commit.
-    CWQBaseDB::beginTransaction(packet->uPlatId);
-    storeReceived(packet->uPlatId, message);
-    CWQBaseDB::commitTransaction(packet->uPlatId);
-    notifyReceived(packet->uPlatId, *message, packet->mute, packet->stateCode, packet->stateDesc);
+    const quint64 uPlatId = packet->uPlatId;
+    CWQBaseDB::beginTransaction(uPlatId);
+    bool stored = storeReceived(uPlatId, message);
+    if (stored)
+        stored = CWQBaseDB::commitTransaction(uPlatId);
+    else
+        CWQBaseDB::rollbackTransaction(uPlatId);
+    afterPushes(uPlatId, stored);
+    if (stored)
+        notifyReceived(uPlatId, *message, packet->mute, packet->stateCode, packet->stateDesc);
+    else
+        notifyReceived(uPlatId, *message, packet->mute, kNotStored, notStoredText());
 }
 
 void CWQModuleReqUserMessage::onNotifyInstantMessages(CKLPtclNotifyInstantMessages* packet)
@@ -74,14 +119,20 @@ void CWQModuleReqUserMessage::onNotifyInstantMessages(CKLPtclNotifyInstantMessag
         return;
     const quint64 uPlatId = packet->uPlatId;
     CWQBaseDB::beginTransaction(uPlatId);
+    bool stored = true;
     for (CWQModelUserMessage* message : packet->userMessages) {
-        if (!message->dialogId.isEmpty())
-            storeReceived(uPlatId, message);
+        if (stored && !message->dialogId.isEmpty())
+            stored = storeReceived(uPlatId, message);
     }
-    CWQBaseDB::commitTransaction(uPlatId);
+    if (stored)
+        stored = CWQBaseDB::commitTransaction(uPlatId);
+    else
+        CWQBaseDB::rollbackTransaction(uPlatId);
+    afterPushes(uPlatId, stored);
     for (CWQModelUserMessage* message : packet->userMessages) {
         if (!message->dialogId.isEmpty())
-            notifyReceived(uPlatId, *message, 0, packet->stateCode, packet->stateDesc);
+            notifyReceived(uPlatId, *message, 0, stored ? packet->stateCode : kNotStored,
+                stored ? packet->stateDesc : notStoredText());
     }
 }
 
@@ -97,8 +148,8 @@ void CWQModuleReqUserMessage::onNotifyRevokeMessage(CWQPtclNotifyRevokeMessage* 
     map.insert(QStringLiteral("serverId"), message->serverId);
     map.insert(QStringLiteral("msgId"), message->id);
     map.insert(QStringLiteral("msg"), messageValue(*message));
-    CWQNotifyCenter::instance()->wqNotifyRefresh(packet->uPlatId, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE,
-        packet->stateCode, packet->stateDesc, map);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(packet->uPlatId,
+        WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE, packet->stateCode, packet->stateDesc, map);
 }
 
 void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
@@ -129,6 +180,7 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
     std::vector<std::unique_ptr<CWQModelUserMessage>> loaded;
     quint64 maxServerRecId = 0;
     int addCount = 0, updateCount = 0, deleteCount = 0;
+    bool stored = true;
 
     CWQBaseDB::beginTransaction(uPlatId);
     for (CKLModelSyncUserMessageCmd* command : packet->synchUserMessageCmds) {
@@ -138,7 +190,8 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
             if (command->action != WQ::SYNC_CMD_ACTION_DEL)
                 continue;
             ++deleteCount;
-            loaded.emplace_back(CKLUserMessageDB::getMessageById(uPlatId, command->serverRecId, domainOf(command->recordDomain)));
+            loaded.emplace_back(CKLUserMessageDB::getMessageById(
+                uPlatId, command->serverRecId, domainOf(command->recordDomain)));
             message = loaded.back().get();
             if (!message) {
                 qCDebug(vkModules) << "sync delete message error:" << command->serverRecId << " :"
@@ -150,13 +203,14 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
         touched.insert(message->dialogId);
         if (watermark == 0)
             message->beenRead = 1;
-        else if (!packet->dialogBeenReadList.isEmpty() && message->serverId <= readMarks.value(message->dialogId))
+        else if (!packet->dialogBeenReadList.isEmpty()
+            && message->serverId <= readMarks.value(message->dialogId))
             message->beenRead = 1;
 
         switch (command->action) {
         case WQ::SYNC_CMD_ACTION_ADD: {
             ++addCount;
-            CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false);
+            stored = CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false) != 0 && stored;
             auto it = newest.find(message->dialogId);
             if (it == newest.end() || message->serverId > it->serverId)
                 newest.insert(message->dialogId, Newest { message->serverId, message->messageType });
@@ -173,7 +227,7 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
             break;
         case WQ::SYNC_CMD_ACTION_UPDATE:
             ++updateCount;
-            CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, true);
+            stored = CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, true) != 0 && stored;
             break;
         default:
             continue;
@@ -189,7 +243,15 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
         row.messageType = it->messageType;
         CWQChatListDB::AddRecordUserMessage(uPlatId, &row, watermark == 0);
     }
-    CWQBaseDB::commitTransaction(uPlatId);
+    if (!stored || !CWQBaseDB::commitTransaction(uPlatId)) {
+        // Nothing of the page stays and the watermark stays behind it: the next
+        // synchronisation, once the store takes messages again, brings it all.
+        if (!stored)
+            CWQBaseDB::rollbackTransaction(uPlatId);
+        qCDebug(vkModules) << "message synchronisation not stored:" << uPlatId;
+        afterPushes(uPlatId, false);
+        return;
+    }
     qCDebug(vkModules) << "Time respSyncUserMessage msg:" << timer.elapsed();
 
     if (watermark != 0 && !packet->dialogBeenReadList.isEmpty()) {
@@ -198,10 +260,10 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
             CWQChatListDB::markDialogLastReadId(uPlatId, mark->dialogId, qint64(mark->lastReadMessageId));
         CWQBaseDB::commitTransaction(uPlatId);
     }
-    qCDebug(vkModules) << "Time respSyncUserMessage:" << timer.elapsed() << " size:"
-                       << packet->synchUserMessageCmds.size() << " beenRead:" << packet->dialogBeenReadList.size()
-                       << " addCount:" << addCount << " updateCount:" << updateCount
-                       << " deleteCount:" << deleteCount;
+    qCDebug(vkModules) << "Time respSyncUserMessage:" << timer.elapsed()
+                       << " size:" << packet->synchUserMessageCmds.size()
+                       << " beenRead:" << packet->dialogBeenReadList.size() << " addCount:" << addCount
+                       << " updateCount:" << updateCount << " deleteCount:" << deleteCount;
 
     CWQNotifyCenter* center = CWQNotifyCenter::instance();
     QVariantList dialogIds;

@@ -2,16 +2,13 @@
 
 #include "modules/CWQModulesLog.h"
 
-#include <QSqlError>
-
 CWQModuleTransaction::CWQModuleTransaction(quint64 uPlatId)
     : m_uPlatId(uPlatId)
     , m_context(CWQDbContext::find(uPlatId))
 {
     if (!m_context)
         return;
-    m_context->mutex.lock();
-    m_open = m_context->database.transaction();
+    m_open = m_context->begin();
 }
 
 CWQModuleTransaction::~CWQModuleTransaction()
@@ -31,16 +28,12 @@ void CWQModuleTransaction::end(bool keep)
 {
     if (!m_context)
         return;
-    if (keep && !m_context->database.commit()) {
-        qCDebug(vkModules) << "commit error:" << m_context->database.lastError();
-        keep = false;
-    }
-    if (!keep) {
-        if (m_open)
-            m_context->database.rollback();
+    if (keep)
+        keep = m_context->commit();
+    else
+        m_context->rollback();
+    if (!keep)
         qCDebug(vkModules) << "batch rolled back:" << m_uPlatId;
-    }
-    m_context->mutex.unlock();
     m_context.reset();
     // commit() reports what happened through the flag.
     m_failed = !keep;

@@ -237,7 +237,7 @@ void CWQUniPlatManager::sendReq(CWQPtclBase* packet)
         packet->orgId = _serverInfo.orgId;
         packet->sessionId = _sessionId;
         if (packet->recordDomain.isEmpty())
-            packet->recordDomain = _serverInfo.recordDomain;
+            packet->recordDomain = _serverInfo.getVokaraDomain();
     }
     connection->sendReq(packet);
 }
@@ -272,6 +272,12 @@ void CWQUniPlatManager::setUserStatus(WQ::WQUserStatus status, const QString& st
         _loginWhenConnected.store(false);
     }
     emit CWQNotifyCenter::instance()->notifyUserStatus(uPlatId(), status, statDesc);
+    // The requests the connection held back for the session go now, in order.
+    if (status == WQ::WQUserOnline) {
+        QMutexLocker lock(&_threadMutex);
+        if (CWQSendRecvThread* connection = _sendRecvThread.load())
+            connection->sendQueued();
+    }
 }
 
 bool CWQUniPlatManager::isResDownloading(const QString& resId) const

@@ -67,11 +67,7 @@ int CWQDataProcessThread::pendingCount() const
 int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnReconnect,
     QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings)
 {
-    struct Failure {
-        CWQPtclBase* packet;
-        int code;
-    };
-    QList<Failure> failed;
+    QList<CWQPtclBase*> failed;
     int count = 0;
     {
         QMutexLocker locker(&_pendingMutex);
@@ -98,23 +94,18 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
             if (dropOnReconnect && packet->hasFlag(CWQPtclBase::DropOnReconnect)) {
                 delete packet;
             } else if (packet->hasFlag(CWQPtclBase::ResendOnTimeout)) {
-                if (now != kAllOverdue && now - packet->createTime > timings.resendLimitMs)
-                    failed.append({ packet, PTCL_RESEND_LIMIT });
-                else if (resendQueue)
+                // Sent again until answered, however long that takes.
+                if (resendQueue)
                     resendQueue->append(packet);
                 else
                     delete packet;
             } else {
-                failed.append({ packet, WQ::PTCLSTATECODE_OFFLINE });
+                failed.append(packet);
             }
         }
     }
-    for (const Failure& f : failed) {
-        if (f.code == PTCL_RESEND_LIMIT)
-            CWQPtclBase::deliverFailure(f.packet, f.code, CWQFrameCodec::statusText(f.code));
-        else
-            CWQPtclBase::deliverOffline(f.packet, CWQPtclBase::offlineText());
-    }
+    for (CWQPtclBase* packet : failed)
+        CWQPtclBase::deliverOffline(packet, CWQPtclBase::offlineText());
     return count;
 }
 

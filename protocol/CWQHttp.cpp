@@ -1,4 +1,6 @@
 #include "protocol/CWQHttp.h"
+
+#include "core/CWQUtil.h"
 #include "protocol/ProtocolLog.h"
 
 #include <QElapsedTimer>
@@ -95,10 +97,11 @@ int CWQHttp::request(qint64 from, qint64 to)
         location.clear();
         close();
         url = target;
-        qCDebug(lcProtocol) << "_url:" << url << ", nFrom:" << from << ", nTo:" << to
+        qCDebug(lcProtocol) << "_url:" << CWQUtil::addressForLog(url) << ", nFrom:" << from << ", nTo:" << to
                             << ", nStateNumber:" << m_status;
     }
-    qCDebug(lcProtocol) << "CWQHttp: more than" << kMaxRedirects << "redirects, giving up at" << url;
+    qCDebug(lcProtocol) << "CWQHttp: more than" << kMaxRedirects << "redirects, giving up at"
+                        << CWQUtil::addressForLog(url);
     return -1;
 }
 
@@ -119,7 +122,8 @@ bool CWQHttp::ensureConnected()
         if (m_socket->error() == QAbstractSocket::SocketTimeoutError)
             qCDebug(lcProtocol) << "waitForConnected time out";
         else
-            qCDebug(lcProtocol) << "CWQHttp connect failed:" << m_socket->errorString() << url;
+            qCDebug(lcProtocol) << "CWQHttp connect failed:" << m_socket->errorString()
+                                << CWQUtil::addressForLog(url);
         close();
         return false;
     }
@@ -312,6 +316,6 @@ qint64 CWQHttp::get(QIODevice* out, qint64 size)
 
 void CWQHttp::logAnswer(qint64 from, qint64 to) const
 {
-    qCDebug(lcProtocol) << "_url:" << url << ", nFrom:" << from << ", nTo:" << to
+    qCDebug(lcProtocol) << "_url:" << CWQUtil::addressForLog(url) << ", nFrom:" << from << ", nTo:" << to
                         << ", nStateNumber:" << m_status;
 }

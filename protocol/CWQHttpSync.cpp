@@ -1,6 +1,7 @@
 #include "protocol/CWQHttpSync.h"
 
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQUtil.h"
 #include "protocol/CWQNetworkAccessManager.h"
 #include "protocol/ProtocolLog.h"
 
@@ -57,8 +58,8 @@ QString get(const QString& url, QByteArray* body, qint64 maxBytes)
     auto manager = makeManager();
     QNetworkReply* reply = manager->get(makeRequest(url));
     if (maxBytes >= 0) {
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-            [reply, maxBytes](qint64 received, qint64 total) {
+        QObject::connect(
+            reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
                 if (received > maxBytes || total > maxBytes)
                     reply->abort();
             });
@@ -66,7 +67,9 @@ QString get(const QString& url, QByteArray* body, qint64 maxBytes)
     waitFor(reply);
     QString redirect;
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcProtocol) << "http request error1:" << reply->errorString() << " url:" << url;
+        qCDebug(lcProtocol) << "http request error1:"
+                            << CWQUtil::errorForLog(reply->errorString(), reply->url())
+                            << " url:" << CWQUtil::addressForLog(url);
     } else if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 302
         && !reply->rawHeader("Location").isEmpty()) {
         redirect = QString::fromUtf8(reply->rawHeader("Location"));
@@ -83,7 +86,7 @@ void getFollowRedirect(QString url, QByteArray* body)
     const QString target = get(url, body);
     if (target.isEmpty())
         return;
-    qCDebug(lcProtocol) << "redirectURL:" << target;
+    qCDebug(lcProtocol) << "redirectURL:" << CWQUtil::addressForLog(target);
     // A second redirect is not followed: its target is dropped and the body stays empty.
     get(target, body);
 }
@@ -124,7 +127,9 @@ bool postMultipart(const QString& url, const QString& boundary, const QByteArray
     waitFor(reply);
     const bool ok = reply->error() == QNetworkReply::NoError;
     if (!ok)
-        qCDebug(lcProtocol) << "http post request error:" << reply->errorString() << " url:" << url;
+        qCDebug(lcProtocol) << "http post request error:"
+                            << CWQUtil::errorForLog(reply->errorString(), reply->url())
+                            << " url:" << CWQUtil::addressForLog(url);
     reply->deleteLater();
     return ok;
 }

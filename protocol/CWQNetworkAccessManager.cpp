@@ -1,4 +1,6 @@
 #include "protocol/CWQNetworkAccessManager.h"
+
+#include "core/CWQUtil.h"
 #include "protocol/ProtocolLog.h"
 
 #include <QMutex>
@@ -39,7 +41,8 @@ QNetworkReply* CWQNetworkAccessManager::createRequest(
         if (opener)
             opener(request.url());
         else
-            qCDebug(lcProtocol) << "mailto address without a desktop opener:" << request.url();
+            qCDebug(lcProtocol) << "mailto address without a desktop opener:"
+                                << CWQUtil::addressForLog(request.url());
     }
     return QNetworkAccessManager::createRequest(op, changed, outgoingData);
 }
@@ -48,5 +51,6 @@ void CWQNetworkAccessManager::onsslErrors(QNetworkReply* reply, QList<QSslError>
 {
     // Not ignored: the reply ends with its SSL error and the caller reports a failure.
     for (const QSslError& e : qAsConst(error))
-        qCDebug(lcProtocol) << "ssl error:" << e.errorString() << "url:" << (reply ? reply->url() : QUrl());
+        qCDebug(lcProtocol) << "ssl error:" << e.errorString()
+                            << "url:" << CWQUtil::addressForLog(reply ? reply->url() : QUrl());
 }

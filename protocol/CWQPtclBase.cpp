@@ -8,6 +8,7 @@
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclLog.h"
 #include "protocol/ProtocolLog.h"
+#include "protocol/packets/PacketFields.h"
 
 #include <QDateTime>
 
@@ -96,8 +97,10 @@ void CWQPtclBase::parseResponse(const QVariantMap& reply)
 QVariantMap CWQPtclBase::buildAckRequest()
 {
     QVariantMap map = CWQPtclBase::buildRequest();
-    map.insert(QStringLiteral("stateCode"), stateCode);
-    map.insert(QStringLiteral("stateDesc"), stateDesc);
+    // A body the client could not read is an empty map on the wire: the client's own code
+    // for what went wrong stays in stateCode for its handlers and log.
+    map.insert(QStringLiteral("stateCode"), m_bodyRead ? stateCode : 0);
+    map.insert(QStringLiteral("stateDesc"), m_bodyRead ? stateDesc : QString());
     return map;
 }
 
@@ -255,7 +258,11 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
                 status = PTCL_BODY_NOT_JSON;
         }
     }
-    if (status == PTCL_CODEC_OK) {
+    m_bodyRead = status == PTCL_CODEC_OK;
+    if (m_bodyRead) {
+        if (PacketFields::boundNumbers(reply))
+            qCDebug(lcProtocol) << "numbers past the 64-bit range in" << header.ptclType
+                                << "seq:" << header.seq;
         parseResponse(reply);
         traceParse(body);
     } else {

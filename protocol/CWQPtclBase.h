@@ -46,6 +46,11 @@ public:
     static quint16 lastSequence();
 
     bool hasFlag(PtclFlag flag) const { return (ptclFlags & flag) != 0; }
+    // A request of the session (it carries its id) that a connection made anew holds back until
+    // the session is resumed or signed in again; the requests that do so go first.
+    bool waitsForSession() const { return header.msgAction == 1 && !sessionId.isEmpty() && !opensSession(); }
+    // True for the set-up, sign-in and resume requests.
+    virtual bool opensSession() const { return false; }
     // The encipher condition: MayEncrypt set and the platform enciphers.
     bool mayEncipher() const;
 
@@ -63,7 +68,7 @@ public:
     QString recordDomain;
     int stateCode = 0;
     quint16 ptclFlags = MayEncrypt;
-    // Construction time in ms; a resent request fails once it is older than the bound.
+    // Construction time in ms: the age the time-out rules count.
     qint64 createTime = 0;
 
 protected:
@@ -86,6 +91,7 @@ protected:
 
 private:
     int m_buildStatus = PTCL_CODEC_OK;
+    bool m_bodyRead = true;
 };
 
 // The heartbeat: four zero bytes, no trace entry.

@@ -8,7 +8,7 @@ struct CWQPtclTimings {
     int checkIntervalMs = 10000;
     // Age after which a request without its reply, or a packet still queued, fails or is resent.
     qint64 requestTimeoutMs = 10000;
-    // A resendable request older than this (since construction) fails after all.
+    // A packet in the resend queue that may neither be resent nor wait fails once older than this.
     qint64 resendLimitMs = 180000;
     qint64 heartbeatBusyMs = 10000;
     qint64 heartbeatIdleMs = 60000;

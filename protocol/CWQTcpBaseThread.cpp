@@ -286,11 +286,19 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
     // in clear may go; the rest would reach a server that cannot open them.
     // The registry is asked before the lock is taken: its own lock must never nest in ours.
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
-    const bool waitForKey = _netStatus != WQ::WQNetConnected && directory->hasPlatform(uPlatId)
-        && directory->getEncryptType(uPlatId) > 1;
-    auto takeFrom = [waitForKey](QList<CWQPtclBase*>& queue) -> CWQPtclBase* {
+    const bool hasPlatform = directory->hasPlatform(uPlatId);
+    const bool waitForKey
+        = _netStatus != WQ::WQNetConnected && hasPlatform && directory->getEncryptType(uPlatId) > 1;
+    // A server that lost the session refuses its requests ("Not signed in") until the resume
+    // (or a new sign-in) is answered: those wait, in their order. A platform signing out (its
+    // logout) holds nothing back.
+    const int userStatus = hasPlatform ? directory->getUserStatus(uPlatId) : WQ::WQUserOnline;
+    const bool waitForSession = userStatus == WQ::WQUserOffline || userStatus == WQ::WQUserLogining;
+    auto takeFrom = [waitForKey, waitForSession](QList<CWQPtclBase*>& queue) -> CWQPtclBase* {
         for (int i = 0; i < queue.size(); ++i) {
-            if (!waitForKey || !queue.at(i)->hasFlag(CWQPtclBase::MayEncrypt))
+            const CWQPtclBase* p = queue.at(i);
+            if ((!waitForKey || !p->hasFlag(CWQPtclBase::MayEncrypt))
+                && (!waitForSession || !p->waitsForSession()))
                 return queue.takeAt(i);
         }
         return nullptr;
@@ -408,17 +416,17 @@ void CWQTcpBaseThread::onSendCheckTimer()
 
     QList<CWQPtclBase*> offline;
     QList<CWQPtclBase*> overLimit;
+    // Only a packet that may neither be resent nor wait is bounded in the resend queue: one that
+    // is resent until answered (a message, a sign-in) never fails for lack of an answer.
     auto pastResendLimit = [&](const CWQPtclBase* p) {
-        return p->hasFlag(CWQPtclBase::ResendOnTimeout) && now - p->createTime > _timings.resendLimitMs;
+        return !p->hasFlag(CWQPtclBase::ResendOnTimeout) && !p->hasFlag(CWQPtclBase::NoQueueExpiry)
+            && now - p->createTime > _timings.resendLimitMs;
     };
     {
         QMutexLocker locker(&_sendMutex);
         for (auto it = _sendQueue.begin(); it != _sendQueue.end();) {
             CWQPtclBase* p = *it;
-            if (pastResendLimit(p)) {
-                overLimit.append(p);
-                it = _sendQueue.erase(it);
-            } else if (now - p->createTime <= _timings.requestTimeoutMs
+            if (now - p->createTime <= _timings.requestTimeoutMs
                 || p->hasFlag(CWQPtclBase::ResendOnTimeout)) {
                 ++count;
                 ++it;

@@ -38,6 +38,8 @@ public:
     int sendReq(CWQPtclBase* packet);
     int sendResp(CWQPtclBase* packet);
     void sendHeartBeat();
+    // Any thread: writes what the queues hold that may go now (the session is back).
+    void sendQueued() { emit ready_send(); }
 
     // Set before start (tests shorten the intervals).
     void setTimings(const CWQPtclTimings& timings) { _timings = timings; }

@@ -1,6 +1,7 @@
 #include "protocol/MTDownloader.h"
 
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
 #include "protocol/CWQDownloadThread.h"
 #include "protocol/ProtocolLog.h"
 
@@ -92,7 +93,8 @@ bool MTDownloader::begin(QUrl url)
     if (!_sDownloadDirectory.isEmpty())
         QDir().mkpath(directory);
     _bContinue = findState(url);
-    qCDebug(lcProtocol) << "Begin downloading. Is continue?" << _bContinue << ", url:" << url;
+    qCDebug(lcProtocol) << "Begin downloading. Is continue?" << _bContinue
+                        << ", url:" << CWQUtil::addressForLog(url);
 
     _url = url;
     auto* thread = new CWQDownloadThread;

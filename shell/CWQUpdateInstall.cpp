@@ -101,7 +101,8 @@ void CWQUpdateInstall::fetchSignature(const QUrl& installerUrl, const QString& i
             ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(body) == body.size();
         }
         if (!ok) {
-            qCWarning(lcShell) << "update signature not fetched:" << reply->errorString();
+            qCWarning(lcShell) << "update signature not fetched:"
+                               << CWQUtil::errorForLog(reply->errorString(), reply->url());
             QFile::remove(target);
         }
         emit signatureFetched(ok);

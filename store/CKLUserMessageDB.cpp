@@ -234,14 +234,14 @@ qint64 CKLUserMessageDB::updateMessageAfterSend(quint64 uPlatId, CWQModelUserMes
         if (added == Inserted || (added == AlreadyStored && !overwrite))
             return message->id;
     }
-    session.execWith(
+    const bool updated = session.execWith(
         QString::fromLatin1(kUpdateAfterSend),
         [message](QSqlQuery& query) {
             bindMessage(query, *message);
             query.bindValue(QStringLiteral(":id"), qint64(message->id));
         },
         "update convgroup message error:");
-    return message->id;
+    return updated ? message->id : 0;
 }
 
 qint64 CKLUserMessageDB::updateDraftOrAddMessage(quint64 uPlatId, CWQModelUserMessage* message, bool useDraft)
@@ -313,9 +313,11 @@ CWQModelUserMessage* CKLUserMessageDB::getMessageById(
     quint64 uPlatId, qint64 serverId, const QString& recordDomain)
 {
     CWQDbSession session(uPlatId);
+    // Rows of earlier versions were written with an empty domain; the exact one comes first.
     return session.exec(
                QStringLiteral(
-                   "select * from userMessage where serverId=:serverId and recordDomain=:recordDomain"),
+                   "select * from userMessage where serverId=:serverId and (recordDomain=:recordDomain or "
+                   "recordDomain='') order by recordDomain<>:recordDomain limit 1"),
                { { QStringLiteral(":serverId"), qint64(serverId) },
                    { QStringLiteral(":recordDomain"), recordDomain } },
                "Get getMessageById error:")

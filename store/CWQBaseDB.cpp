@@ -11,8 +11,7 @@ bool CWQBaseDB::beginTransaction(quint64 uPlatId)
     const dbContextPtr context = CWQDbContext::find(uPlatId);
     if (!context)
         return false;
-    context->mutex.lock();
-    return context->database.transaction();
+    return context->begin();
 }
 
 bool CWQBaseDB::commitTransaction(quint64 uPlatId)
@@ -20,13 +19,13 @@ bool CWQBaseDB::commitTransaction(quint64 uPlatId)
     const dbContextPtr context = CWQDbContext::find(uPlatId);
     if (!context)
         return false;
-    const bool committed = context->database.commit();
-    if (!committed) {
-        context->database.rollback();
-        qCDebug(lcStore) << "commit error:" << context->database.lastError();
-    }
-    context->mutex.unlock();
-    return committed;
+    return context->commit();
+}
+
+void CWQBaseDB::rollbackTransaction(quint64 uPlatId)
+{
+    if (const dbContextPtr context = CWQDbContext::find(uPlatId))
+        context->rollback();
 }
 
 QVariant CWQBaseDB::executeSql(quint64 uPlatId, const QString& sql)

@@ -23,10 +23,12 @@ public:
     virtual void createTable(dbContext* context) = 0;
     virtual void dropTable(dbContext* context) = 0;
 
-    // Locks the platform's mutex and starts a transaction; the mutex stays held until commitTransaction.
+    // Locks the platform's mutex and starts a transaction, a savepoint when one is open (see
+    // dbContext::begin); the mutex stays held until commitTransaction or rollbackTransaction.
     static bool beginTransaction(quint64 uPlatId);
     // Commits (rolling back when that fails) and releases the mutex taken by beginTransaction.
     static bool commitTransaction(quint64 uPlatId);
+    static void rollbackTransaction(quint64 uPlatId);
 
     // Run a caller's complete SQL text unchanged. Not for outside input: only the registry's own
     // maintenance calls reach them, and they are no slots or invokables on purpose.

@@ -47,6 +47,80 @@ void dbContext::noteFailure(const QSqlError& error)
     qCDebug(lcStore) << "The database file is damaged:" << database.databaseName() << error;
 }
 
+namespace {
+
+QString savepointName(int depth)
+{
+    return QStringLiteral("nested_%1").arg(depth);
+}
+
+// A failed statement of the transaction path, logged with its own error before anything
+// else (a rollback) can replace it.
+bool execLogged(QSqlDatabase& database, const QString& sql)
+{
+    QSqlQuery query(database);
+    if (query.exec(sql))
+        return true;
+    qCDebug(lcStore) << sql << "error:" << query.lastError();
+    return false;
+}
+
+} // namespace
+
+bool dbContext::begin()
+{
+    mutex.lock();
+    ++m_depth;
+    if (m_depth == 1) {
+        m_outerOpen = database.transaction();
+        if (!m_outerOpen)
+            qCDebug(lcStore) << "begin error:" << database.lastError();
+        return m_outerOpen;
+    }
+    return execLogged(database, QStringLiteral("SAVEPOINT ") + savepointName(m_depth));
+}
+
+bool dbContext::commit()
+{
+    return end(true);
+}
+
+void dbContext::rollback()
+{
+    end(false);
+}
+
+bool dbContext::end(bool keep)
+{
+    if (m_depth == 0) {
+        // Nothing was begun: nothing to end, but the lock the caller took is released as ever.
+        qCDebug(lcStore) << "commit error: no transaction is active";
+        mutex.unlock();
+        return false;
+    }
+    bool kept = false;
+    if (m_depth == 1) {
+        if (m_outerOpen && keep) {
+            kept = database.commit();
+            if (!kept) {
+                // The commit's own error (a full disk), before the rollback can replace it.
+                qCDebug(lcStore) << "commit error:" << database.lastError();
+            }
+        }
+        if (m_outerOpen && !kept && !database.rollback())
+            qCDebug(lcStore) << "rollback error:" << database.lastError();
+        m_outerOpen = false;
+    } else {
+        const QString name = savepointName(m_depth);
+        if (!keep)
+            execLogged(database, QStringLiteral("ROLLBACK TO ") + name);
+        kept = execLogged(database, QStringLiteral("RELEASE ") + name) && keep;
+    }
+    --m_depth;
+    mutex.unlock();
+    return kept;
+}
+
 dbContextPtr CWQDbContext::find(quint64 uPlatId)
 {
     Registry& r = registry();

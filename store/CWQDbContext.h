@@ -29,7 +29,20 @@ struct dbContext {
     bool isDamaged() const { return m_damaged; }
     void clearDamaged() { m_damaged = false; }
 
+    // The one transaction path. begin locks the mutex and opens a transaction, or a savepoint
+    // nested in the one already open, so a batch that calls helpers with transactions of their
+    // own stays one batch. commit ends the innermost level (a commit failure is logged and
+    // rolled back), rollback undoes it; both release the mutex taken by begin.
+    bool begin();
+    bool commit();
+    void rollback();
+
 private:
+    // Ends the innermost level; the caller holds the mutex.
+    bool end(bool keep);
+
+    int m_depth = 0;
+    bool m_outerOpen = false;
     std::map<QString, QSqlQuery> m_prepared;
     std::atomic<bool> m_damaged { false };
 };

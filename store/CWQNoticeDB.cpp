@@ -65,11 +65,11 @@ void CWQNoticeDB::dropTable(dbContext* context)
     dropTables(context, kSchema);
 }
 
-void CWQNoticeDB::addNotice(quint64 uPlatId, const CWQModelNoticeEntity* entity)
+bool CWQNoticeDB::addNotice(quint64 uPlatId, const CWQModelNoticeEntity* entity)
 {
     if (!entity || entity->noticeId <= 0)
-        return;
-    run(uPlatId,
+        return true;
+    return run(uPlatId,
         QStringLiteral(
             R"(replace into notice(noticeUniId, noticeId, uuid, title, content, realName, resId, resourceName, resourceMimeType, createTime, modifyTime, status, selfMemberStatus, creatorUniId, topicCount, receiverMemberCount, confirmCount, replyCount, readReplyCount, lastReplyTime, lastConfirmTime, sortedTime, attachmentType, recordDomain) values(:noticeUniId, :noticeId, :uuid, :title, :content, :realName, :resId, :resourceName, :resourceMimeType, :createTime, :modifyTime, :status, :selfMemberStatus, :creatorUniId, :topicCount, :receiverMemberCount, :confirmCount, :replyCount, :readReplyCount, :lastReplyTime, :lastConfirmTime, :sortedTime, :attachmentType, :recordDomain))"),
         { { QStringLiteral(":noticeUniId"), entity->noticeUniId },
@@ -97,11 +97,11 @@ void CWQNoticeDB::addNotice(quint64 uPlatId, const CWQModelNoticeEntity* entity)
         "addNotice error:");
 }
 
-void CWQNoticeDB::addNoticeMember(quint64 uPlatId, const CWQModelNoticeMember* member)
+bool CWQNoticeDB::addNoticeMember(quint64 uPlatId, const CWQModelNoticeMember* member)
 {
     if (!member || member->id <= 0)
-        return;
-    run(uPlatId,
+        return true;
+    return run(uPlatId,
         QStringLiteral(
             R"(replace into noticeMember(memberId, noticeUniId, noticeId, userUniId, roleCode, status, name, photoResId, position, orgName, branchPath, company, createTime, modifyTime, isLocalServer, creator) values(:memberId, :noticeUniId, :noticeId, :userUniId, :roleCode, :status, :name, :photoResId, :position, :orgName, :branchPath, :company, :createTime, :modifyTime, :isLocalServer, :creator))"),
         { { QStringLiteral(":memberId"), qint64(member->id) },
@@ -121,18 +121,16 @@ void CWQNoticeDB::addNoticeMember(quint64 uPlatId, const CWQModelNoticeMember* m
         "addNoticeMember error:");
 }
 
-void CWQNoticeDB::updateNotice(quint64 uPlatId, CWQModelNoticeEntity* entity)
+bool CWQNoticeDB::updateNotice(quint64 uPlatId, CWQModelNoticeEntity* entity)
 {
     if (!entity)
-        return;
+        return true;
     CWQDbSession session(uPlatId);
     if (!session.exec(QStringLiteral("select readReplyCount from notice WHERE noticeUniId=:noticeUniId"),
             { { QStringLiteral(":noticeUniId"), entity->noticeUniId } }, "updateNotice select error:"))
-        return;
-    if (!session.next()) {
-        addNotice(uPlatId, entity);
-        return;
-    }
+        return false;
+    if (!session.next())
+        return addNotice(uPlatId, entity);
     entity->readReplyCount = session.value(0).toInt();
     const bool keepSelfStatus = entity->selfMemberStatus == -1; // the server did not say
     CWQBinds binds { { QStringLiteral(":noticeUniId"), entity->noticeUniId },
@@ -146,7 +144,7 @@ void CWQNoticeDB::updateNotice(quint64 uPlatId, CWQModelNoticeEntity* entity)
             { QStringLiteral(":replyCount"), entity->replyCount },
             { QStringLiteral(":lastReplyTime"), qint64(entity->lastReplyTime) },
             { QStringLiteral(":sortedTime"), qint64(entity->sortedTime) } });
-    session.exec(QStringLiteral("update notice set modifyTime=:modifyTime, status=:status, ")
+    return session.exec(QStringLiteral("update notice set modifyTime=:modifyTime, status=:status, ")
             + (keepSelfStatus ? QString() : QStringLiteral("selfMemberStatus=:selfMemberStatus, "))
             + QStringLiteral(
                 R"(receiverMemberCount=:receiverMemberCount, confirmCount=:confirmCount, replyCount=:replyCount, lastReplyTime=:lastReplyTime, sortedTime=:sortedTime WHERE noticeUniId=:noticeUniId)"),
@@ -178,14 +176,14 @@ void CWQNoticeDB::updateNoticeReadReplyCount(quint64 uPlatId, const QString& not
         { { QStringLiteral(":noticeUniId"), noticeUniId } }, "updateNoticeReadReplyCount error:");
 }
 
-void CWQNoticeDB::removeNotice(quint64 uPlatId, const QString& noticeUniId)
+bool CWQNoticeDB::removeNotice(quint64 uPlatId, const QString& noticeUniId)
 {
     CWQDbSession session(uPlatId);
     const CWQBinds binds { { QStringLiteral(":noticeUniId"), noticeUniId } };
     if (!session.exec(QStringLiteral("delete from notice where noticeUniId=:noticeUniId"), binds,
             "removeNotice error:"))
-        return;
-    session.exec(QStringLiteral("delete from noticeMember where noticeUniId=:noticeUniId"), binds,
+        return false;
+    return session.exec(QStringLiteral("delete from noticeMember where noticeUniId=:noticeUniId"), binds,
         "removeNotice members error:");
 }
 

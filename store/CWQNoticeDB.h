@@ -20,20 +20,21 @@ public:
     void createTable(dbContext* context) override;
     void dropTable(dbContext* context) override;
 
+    // The writes below answer false only when a statement failed (a skipped record is no failure).
     // Replaces the whole row of the notice; ids not above 0 are not stored.
-    static void addNotice(quint64 uPlatId, const CWQModelNoticeEntity* entity);
+    static bool addNotice(quint64 uPlatId, const CWQModelNoticeEntity* entity);
     // Replaces the member's earlier row of the same notice; ids not above 0 are not stored.
-    static void addNoticeMember(quint64 uPlatId, const CWQModelNoticeMember* member);
+    static bool addNoticeMember(quint64 uPlatId, const CWQModelNoticeMember* member);
     // Updates counters and times of a stored notice (keeping its texts and local read count, which is
     // handed back in the entity) or adds it; selfMemberStatus -1 keeps the stored one.
-    static void updateNotice(quint64 uPlatId, CWQModelNoticeEntity* entity);
+    static bool updateNotice(quint64 uPlatId, CWQModelNoticeEntity* entity);
     // Counts one more reply, the user's own, which is read; earlier unread replies stay unread.
     static void updateReplyCount(quint64 uPlatId, const QString& noticeUniId);
     // Only ever raises the stored time.
     static void updateSortedTime(quint64 uPlatId, const QString& noticeUniId, qint64 sortedTime);
     static void updateNoticeReadReplyCount(quint64 uPlatId, const QString& noticeUniId);
     // Removes the notice and, when that succeeded, its members.
-    static void removeNotice(quint64 uPlatId, const QString& noticeUniId);
+    static bool removeNotice(quint64 uPlatId, const QString& noticeUniId);
 
     // Visible notices strictly older than sortedTime (0: no bound), newest first, at most count
     // (0: all); each entry holds a new detail's address as qulonglong.

@@ -34,6 +34,7 @@ enum AccountCommand : quint32 {
 class CWQPtclGetRandom : public CWQPtclBase {
 public:
     CWQPtclGetRandom();
+    bool opensSession() const override { return true; }
     void parseResponse(const QVariantMap& reply) override;
     QVariantMap buildRequest() override;
 
@@ -47,6 +48,7 @@ public:
 class CWQPtclInitConnection : public CWQPtclBase {
 public:
     CWQPtclInitConnection();
+    bool opensSession() const override { return true; }
     QVariantMap buildRequest() override;
 
     QString initSeq;
@@ -82,6 +84,7 @@ public:
 class CWQPtclLoginWithToken : public CWQPtclBase {
 public:
     CWQPtclLoginWithToken();
+    bool opensSession() const override { return true; }
     void parseResponse(const QVariantMap& reply) override;
     QVariantMap buildRequest() override;
 
@@ -121,6 +124,7 @@ public:
 class CWQPtclReconnect : public CWQPtclBase {
 public:
     CWQPtclReconnect();
+    bool opensSession() const override { return true; }
     QVariantMap buildRequest() override;
 
     CWQClientInfo clientInfo;
@@ -159,6 +163,7 @@ public:
 class CWQPtclLoginWithQRCode : public CWQPtclBase {
 public:
     CWQPtclLoginWithQRCode();
+    bool opensSession() const override { return true; }
     void parseResponse(const QVariantMap& reply) override;
     QVariantMap buildRequest() override;
 

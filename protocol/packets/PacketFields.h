@@ -28,6 +28,11 @@ QVariantList toList(const QVariant& value);
 QVariantMap toMap(const QVariant& value);
 QStringList toStringList(const QVariant& value);
 
+// A body's numbers past the signed 64-bit range (doubles from 2^63 on) clamped to it, in nested
+// maps and lists too: converting such a double to an integer is undefined, and no field holds
+// more. False when the body held none (it is left untouched).
+bool boundNumbers(QVariantMap& body);
+
 // A list of 64-bit numbers as the server takes it.
 QVariantList fromIds(const QList<quint64>& ids);
 

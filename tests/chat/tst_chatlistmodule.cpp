@@ -69,7 +69,7 @@ private slots:
         info.serverIdentity = QStringLiteral("srv-list");
         info.orgId = 81;
         info.uPlatId = kPlat;
-        info.vokaraDomain = info.recordDomain = QStringLiteral("a.vk");
+        info.vokaraDomain = QStringLiteral("a.vk");
         // No server: the connection is refused and tried again, the local-query thread runs.
         info.serverIp = QStringLiteral("127.0.0.1");
         info.serverPort = 1;

@@ -122,7 +122,7 @@ private:
         info.serverIdentity = QStringLiteral("VOKARA-LOCAL");
         info.orgId = 1001;
         info.orgName = QStringLiteral("Local org");
-        info.vokaraDomain = info.recordDomain = QStringLiteral("local.vokara");
+        info.vokaraDomain = QStringLiteral("local.vokara");
         info.serverName = QStringLiteral("local");
         info.serverIp = QStringLiteral("127.0.0.1");
         info.serverPort = port;

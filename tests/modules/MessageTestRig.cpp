@@ -47,7 +47,7 @@ CWQModelRealServerInfo MessageSignInLink::account(quint64 uPlatId, quint16 port)
     info.orgId = 300;
     info.uPlatId = uPlatId;
     info.orgName = QStringLiteral("Local org");
-    info.recordDomain = QStringLiteral("local.vokara");
+    info.vokaraDomain = QStringLiteral("local.vokara");
     info.serverIp = QStringLiteral("127.0.0.1");
     info.serverPort = port;
     return info;

@@ -116,7 +116,6 @@ CWQUniPlatManager* ServiceBench::signIn(quint64 uPlatId, const QString& mobile, 
     CWQModelRealServerInfo info;
     info.fromMap(m_server->server()->ownServerInfo());
     info.uPlatId = uPlatId;
-    info.recordDomain = m_server->data().recordDomain;
     // The work bench list is fetched by its own test.
     info.serverAttr.clientWorkbenchVersion = 0;
     const QString stored = CWQLocalCredential::storedPassword(password);

@@ -17,6 +17,7 @@
 #include "support/VkTest.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
+#include <QSet>
 #include <QThreadPool>
 
 namespace {
@@ -120,8 +121,9 @@ public:
     explicit ServerLog(CWQLocalServer* server)
     {
         connect(server, &CWQLocalServer::requestReceived, this,
-            [this](quint32 command, quint16, const QVariantMap& body) {
+            [this](quint32 command, quint16 seq, const QVariantMap& body) {
                 requests.append({ command, body });
+                seqs.append(seq);
             });
         connect(server, &CWQLocalServer::ackReceived, this,
             [this](quint32 command, quint16, const QVariantMap&) { acks.append(command); });
@@ -142,7 +144,19 @@ public:
         return QVariantMap();
     }
 
+    // The sequence numbers the command arrived under, in order.
+    QList<quint16> seqsOf(quint32 command) const
+    {
+        QList<quint16> of;
+        for (int i = 0; i < requests.size(); ++i) {
+            if (requests.at(i).first == command)
+                of.append(seqs.at(i));
+        }
+        return of;
+    }
+
     QList<QPair<quint32, QVariantMap>> requests;
+    QList<quint16> seqs;
     QList<quint32> acks;
 };
 
@@ -322,21 +336,22 @@ private slots:
         QVERIFY(scene.start());
         const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
         QVERIFY(id);
+        const int offline = scene.log.countUser(id, WQ::WQUserOffline);
         QVERIFY(scene.unansweredLogin(id));
+        // A server slower than the time-out: the login is written again under its number, a
+        // second sign-in meanwhile adds none, and the user is never told of being offline.
         account()->loginWithPassword(id);
-        QVERIFY(scene.log.waitUser(id, WQ::WQUserOffline));
-        QCOMPARE(scene.log.lastUserText(id, WQ::WQUserOffline), CWQPtclBase::offlineText());
-        QCOMPARE(scene.server->count(7101), 1);
-        QCOMPARE(scene.server->count(3106), 1);
-
+        QVERIFY(VkTest::waitUntil([&] { return scene.server->count(3106) >= 2; }));
         scene.fixture.server()->setSilent(3106, false);
-        account()->loginWithPassword(id);
         QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
-        QCOMPARE(scene.server->count(3106), 2);
+        QCOMPARE(scene.log.countUser(id, WQ::WQUserOffline), offline);
+        QCOMPARE(scene.server->count(7101), 1);
+        const QList<quint16> logins = scene.server->seqsOf(3106);
+        QCOMPARE(QSet<quint16>(logins.begin(), logins.end()).size(), 1);
         account()->loginWithPassword(id); // online already: nothing
         account()->isMobileRegistered(id); // a later request proves it
         QVERIFY(scene.log.waitRefresh(WQNR::NOTIFY_REFRESH_RESP_IsMobileRegistered));
-        QCOMPARE(scene.server->count(7101), 2);
+        QCOMPARE(scene.server->count(7101), 1);
     }
 
     // A login left unanswered when its connection is rebuilt belongs to that connection: its
@@ -347,18 +362,18 @@ private slots:
         QVERIFY(scene.start());
         const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
         QVERIFY(id);
-        LogWatch log;
         QVERIFY(scene.unansweredLogin(id));
         scene.fixture.server()->setSilent(3106, false);
+        const int unanswered = scene.server->count(3106); // written again while it waited
         scene.fixture.server()->dropConnections();
         QVERIFY(scene.log.waitNet(id, WQ::WQNetConnected, 2));
         account()->loginWithPassword(id);
         QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
-        QCOMPARE(scene.server->count(3106), 2);
-        // The old request fails at its time-out (1.5 s here) and the module drops that
-        // failure as the reply of an abandoned exchange.
-        QVERIFY(log.waitFor({ QStringLiteral("abandoned exchange ignored"), QStringLiteral("type: 3106"),
-            QStringLiteral("uPlatId: %1 ").arg(id) }));
+        // The old login is not carried to the new connection: one more, the new one.
+        QCOMPARE(scene.server->count(3106), unanswered + 1);
+        // Nothing announces that the old request failed at its time-out (1.5 s here), so the
+        // check waits past it.
+        QTest::qWait(2500);
         QCOMPARE(CWQBuilder::instance()->getUserStatus(id), WQ::WQUserOnline);
         QCOMPARE(scene.log.countUser(id, WQ::WQUserOnline), 1);
     }

@@ -36,7 +36,6 @@ CWQModelRealServerInfo account(quint64 orgId, quint64 uPlatId, const QString& do
     info.orgId = orgId;
     info.uPlatId = uPlatId; // the hash is kept once set: tests pick the id
     info.vokaraDomain = domain;
-    info.recordDomain = domain;
     return info;
 }
 

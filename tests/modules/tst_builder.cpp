@@ -1,6 +1,5 @@
 // The registry: modules in their order with their table objects, the sync-type table, the
 // platform directory with its pre-login platforms, getters of absent platforms.
-#include "core/CWQRunFunctionTask.h"
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
@@ -168,7 +167,7 @@ private slots:
         CWQModelRealServerInfo info;
         info.serverIdentity = QStringLiteral("srv-c");
         info.orgId = 9;
-        info.recordDomain = QStringLiteral("c.domain");
+        info.vokaraDomain = QStringLiteral("c.domain");
         info.serverIp = QStringLiteral("10.0.0.9");
         info.serverPort = 4321;
         info.serverAttr.encryptType = 2;

@@ -27,7 +27,9 @@
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <memory>
 
 using namespace ModuleTestClient;
@@ -196,54 +198,59 @@ private slots:
         QVERIFY(CKLOrganizaionDB::isDirty(kWang, 2));
     }
 
-    // The resendable sync requests (directory, groups, contacts, invitations) that outlive the
-    // resend bound fail with -209: every store and watermark stays as the last sync left it.
-    void syncsFailingWithTheResendBoundChangeNothing()
+    // The resendable sync requests (directory, groups, contacts, invitations) never fail for lack
+    // of an answer: past the resend bound they are still written again, and a server that answers
+    // at last completes every one of them.
+    void syncsOutliveTheResendBound()
     {
         QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
         QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT));
         QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST));
         QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_CONVGROUP_SYNC_ALL));
         QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST));
-        CWQSettings* settings = CWQBuilder::instance()->getPlatSettings(kWang);
-        const qint64 groupMark = settings->syncConverGroupTime();
-        const qint64 contactMark = settings->syncContactTime();
-        const qint64 invitationMark = settings->syncContactInvitationTime();
-        const int members = owned(CKLOrganizaionDB::GetOrgMembersByStructId(kWang, 2)).size();
-        QVERIFY(groupMark > 0 && contactMark > 0 && invitationMark > 0);
         m_notices->clear();
 
         const QList<quint32> commands { PTCL_QUERY_ORG_DEFAULT_DATA, PTCL_SYNC_CONVGROUP, 2115, 2126 };
-        for (quint32 command : commands)
+        QHash<quint32, int> received;
+        connect(m_server->server(), &CWQLocalServer::requestReceived, this,
+            [&received](quint32 command, quint16, const QVariantMap&) { ++received[command]; });
+        QHash<quint32, int> answered;
+        for (quint32 command : commands) {
             m_server->server()->setSilent(command, true);
+            answered.insert(command, m_link.states(command).size());
+        }
+        const qint64 sent = QDateTime::currentMSecsSinceEpoch();
         CWQBuilder* builder = CWQBuilder::instance();
         builder->module<CWQModuleReqOrg>()->queryOrgDefaultData(kWang);
         builder->module<CWQModuleReqConvGroup>()->sync(kWang, CWQModuleReqBase::SyncGroups);
         builder->module<CWQModuleReqContact>()->sync(kWang, CWQModuleReqBase::SyncAll);
         QVERIFY(VkTest::waitUntil(
             [&] {
+                if (QDateTime::currentMSecsSinceEpoch() - sent <= 2 * 3000)
+                    return false;
                 for (quint32 command : commands) {
-                    if (!m_link.states(command).contains(-209))
+                    if (received.value(command) < 2)
                         return false;
                 }
                 return true;
             },
-            20000));
+            30000));
+        for (quint32 command : commands)
+            QCOMPARE(m_link.states(command).size(), answered.value(command));
         for (quint32 command : commands)
             m_server->server()->setSilent(command, false);
-        builder->module<CWQModuleReqOrg>()->queryPayAccountList(kWang);
-        QVERIFY(m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_PAYACCOUNT_LIST));
-        for (WQNR::NOTIFY_TYPE type :
-            { WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT, WQNR::NOTIFY_REFRESH_CONVGROUP_SYNC_ALL,
-                WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST })
-            QCOMPARE(m_notices->count(kWang, type), 0);
-        QCOMPARE(settings->syncConverGroupTime(), groupMark);
-        QCOMPARE(settings->syncContactTime(), contactMark);
-        QCOMPARE(settings->syncContactInvitationTime(), invitationMark);
-        QCOMPARE(contactCount(kWang, QString()), 2);
-        QCOMPARE(owned(CKLOrganizaionDB::GetOrgMembersByStructId(kWang, 2)).size(), members);
-        QVERIFY(std::unique_ptr<CKLModelConvGroup>(
-            CKLConvGroupDB::getGroupInfoOnly(kWang, "Qun-101@local.vokara")));
+        // Answered at last: each reaches its module, successfully.
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                for (quint32 command : commands) {
+                    const QList<int> states = m_link.states(command);
+                    if (states.size() <= answered.value(command) || states.last() != 0)
+                        return false;
+                }
+                return true;
+            },
+            30000));
+        disconnect(m_server->server(), &CWQLocalServer::requestReceived, this, nullptr);
     }
 
     void memberFoundByPinyinInitialsAndMobile()

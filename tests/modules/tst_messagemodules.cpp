@@ -15,6 +15,7 @@
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CKLConvGroupDB.h"
+#include "store/CWQBaseDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
 #include "store/CWQResourceDB.h"
@@ -279,6 +280,81 @@ private slots:
         QVERIFY(of(WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).isEmpty());
         QVERIFY(of(WQNR::NOTIFY_USERMESSAGE_RECV).isEmpty());
         QCOMPARE(countRows(kPeer), 4);
+    }
+
+    // A full store: a push that is not stored says so, a synchronisation page that is not stored
+    // keeps nothing and leaves the watermark behind it, and once the store takes messages again
+    // the next synchronisation brings what was missed.
+    void messagesTheStoreRefusesAreNotReportedStored()
+    {
+        m_platform->settings()->saveSyncMsgTime(100);
+        const auto store = [](const QString& sql) {
+            return CWQBaseDB::executeSql(kPlat, sql).toMap().value("success").toBool();
+        };
+        QVERIFY(store(QStringLiteral("create temp trigger full before insert on main.userMessage "
+                                     "begin select raise(abort, 'database or disk is full'); end")));
+        storeReceived(kPeer, 8101, QStringLiteral("lost push"));
+        const QList<Notice> received = of(WQNR::NOTIFY_USERMESSAGE_RECV);
+        QCOMPARE(received.size(), 1);
+        QVERIFY(received.first().code != 0);
+        QVERIFY(!received.first().desc.isEmpty());
+        QCOMPARE(countRows(kPeer), 0);
+        const auto synchronise = [this] {
+            CKLPtclSyncMessages page;
+            page.uPlatId = kPlat;
+            page.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 300 },
+                { "synchUserMessageCmds",
+                    QVariantList { command(0, 8101, kPeer, "lost push"), command(0, 8102, kPeer, "later") } } });
+            messages()->handleResponse(&page, QByteArray());
+        };
+        synchronise();
+        QCOMPARE(countRows(kPeer), 0);
+        QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(100));
+
+        QVERIFY(store(QStringLiteral("drop trigger full")));
+        synchronise();
+        QCOMPARE(countRows(kPeer), 2);
+        QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(300));
+    }
+
+    // Whose a pushed message is comes from its sender: a peer's is never stored as the user's
+    // own or as a draft, whatever else the push says.
+    void pushedMessagesBelongToTheirSender_data()
+    {
+        QTest::addColumn<bool>("ownSender");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("sendingState");
+        QTest::addColumn<int>("storedDirection");
+        QTest::addColumn<int>("storedState");
+        const int send = WQ::MESSAGEDIRECTION_SEND;
+        const int receive = WQ::MESSAGEDIRECTION_RECEIVE;
+        const int draft = WQ::MESSAGE_SEND_STATE_DRAFT;
+        const int ok = WQ::MESSAGE_SEND_STATE_OK;
+        QTest::newRow("peer, received") << false << receive << ok << receive << ok;
+        QTest::newRow("peer, claims sent") << false << send << ok << receive << ok;
+        QTest::newRow("peer, claims a draft") << false << receive << draft << receive << ok;
+        QTest::newRow("own, from another client") << true << send << ok << send << ok;
+    }
+    void pushedMessagesBelongToTheirSender()
+    {
+        QFETCH(bool, ownSender);
+        QFETCH(int, direction);
+        QFETCH(int, sendingState);
+        QFETCH(int, storedDirection);
+        QFETCH(int, storedState);
+        QVariantMap pushed = command(0, 5000, kPeer, QStringLiteral("who")).value("userMessage").toMap();
+        pushed.insert("sender", ownSender ? kSelf : kPeer);
+        pushed.insert("direction", direction);
+        pushed.insert("sendingState", sendingState);
+        CKLPtclNotifyInstantMessage push;
+        push.uPlatId = kPlat;
+        push.parseResponse(QVariantMap { { "stateCode", 0 }, { "userMessage", pushed } });
+        messages()->handleResponse(&push, QByteArray());
+        const std::unique_ptr<CWQModelUserMessage> row(
+            CKLUserMessageDB::getMessageById(kPlat, pushed.value("id").toLongLong(), QStringLiteral("")));
+        QVERIFY(row);
+        QCOMPARE(int(row->direction), storedDirection);
+        QCOMPARE(int(row->sendingState), storedState);
     }
 
     void listOrderDraftsAndStaleSends()

@@ -9,6 +9,8 @@
 #include "modules/CWQModuleReqNotice.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/NoticePackets.h"
+#include "store/CWQBaseDB.h"
 #include "store/CWQNoticeDB.h"
 #include "support/VkTest.h"
 
@@ -191,6 +193,61 @@ private slots:
         m_module->remindCallRequset(kA, uniId, 1, QStringLiteral("call"), {}, true);
         QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET, kA).type);
         QVERIFY(m_bench->notified(WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL, 4242).isEmpty());
+    }
+
+    // One synchronisation is one batch: a write that fails half-way leaves nothing of it and
+    // keeps the watermark, so the next synchronisation brings it all.
+    void synchronisationIsStoredWhole()
+    {
+        const auto reply = [] {
+            auto packet = std::make_unique<CWQPtclSynchNotice>();
+            packet->uPlatId = kB;
+            QVariantList commands;
+            for (int id : { 900001, 900002, 900003 }) {
+                const QVariantMap entity { { "id", id }, { "recordDomain", "local.vokara" },
+                    { "title", QStringLiteral("Batch %1").arg(id) },
+                    { "creatorUniId", ServiceBench::kFirstUser }, { "sortedTime", id } };
+                const QVariantMap creator { { "id", id }, { "userUniId", ServiceBench::kFirstUser } };
+                commands.append(QVariantMap { { "action", 0 },
+                    { "noticeDetail",
+                        QVariantMap { { "noticeEntity", entity }, { "creatorMember", creator } } } });
+            }
+            packet->parseResponse(
+                { { "stateCode", 0 }, { "serverTime", 4102444800000LL }, { "synchNoticeCmds", commands } });
+            return packet;
+        };
+        const auto stored = [](int id) {
+            return std::unique_ptr<CWQModelNoticDetail>(
+                       CWQNoticeDB::getNoticeByUniId(kB, QStringLiteral("%1@local.vokara").arg(id)))
+                != nullptr;
+        };
+        const qint64 watermark = CWQBuilder::instance()->getPlatSettings(kB)->syncNoticeTime();
+        // The second notice cannot be written, as on a disk that fills up mid-batch.
+        QVERIFY(CWQBaseDB::executeSql(kB,
+            QStringLiteral("create temp trigger refuse before insert on main.notice when new.noticeId=900002 "
+                           "begin select raise(abort, 'disk full'); end"))
+                    .toMap()
+                    .value("success")
+                    .toBool());
+        m_module->handleResponse(reply().get(), QByteArray());
+        QVERIFY(!stored(900001));
+        QVERIFY(!stored(900002));
+        QCOMPARE(CWQBuilder::instance()->getPlatSettings(kB)->syncNoticeTime(), watermark);
+        QVERIFY(m_bench->notified(WQNR::NOTIFY_REFRESH_SYNCH_NOTICE, kB).isEmpty());
+
+        QVERIFY(CWQBaseDB::executeSql(kB, QStringLiteral("drop trigger refuse"))
+                    .toMap()
+                    .value("success")
+                    .toBool());
+        m_module->handleResponse(reply().get(), QByteArray());
+        for (int id : { 900001, 900002, 900003 })
+            QVERIFY(stored(id));
+        QCOMPARE(CWQBuilder::instance()->getPlatSettings(kB)->syncNoticeTime(), 4102444800000LL);
+        QCOMPARE(m_bench->waitFor(WQNR::NOTIFY_REFRESH_SYNCH_NOTICE, kB)
+                     .map.value("updateNoticeList")
+                     .toList()
+                     .size(),
+            3);
     }
 
 private:

@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(syncBody.value("recordDomain").toString(), QStringLiteral("group.domain"));
         QCOMPARE(updateBody.value("orgId").toULongLong(), kOrg);
         QCOMPARE(updateBody.value("sessionId").toString(), platform->sessionId());
-        QCOMPARE(updateBody.value("recordDomain").toString(), QStringLiteral("plat.vokara"));
+        QCOMPARE(updateBody.value("recordDomain").toString(), QStringLiteral("local.vokara"));
         QCOMPARE(updateBody.value("loginName").toString(), kMobile);
 
         // A failed answer is notified with the tag only, once every module before it has seen it.
@@ -383,32 +383,40 @@ private slots:
         QVERIFY(m_link.offersOf(4106).isEmpty()); // nobody is told
     }
 
-    // A resendable request that never gets its reply fails once with -209 (also with the
-    // flag that the group and organisation syncs set); the connection goes on.
-    void resendBoundFailsSyncRequestsOnce()
+    // A resendable request (also with the flag that the group and organisation syncs set) never
+    // fails for lack of an answer: past the resend bound it is still written again, and the
+    // answer that comes at last reaches its module once.
+    void resendableSyncOutlivesTheResendBound()
     {
         CWQUniPlatManager* platform = startSignedIn();
         QVERIFY(platform);
+        QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
         m_server->server()->setSilent(4106, true);
         auto* sync = new CKLPtclSyncConvGroup;
         QVERIFY(sync->hasFlag(CWQPtclBase::ResendOnTimeout) && sync->hasFlag(CWQPtclBase::NoQueueExpiry));
+        const qint64 created = sync->createTime;
         platform->sendReq(sync);
-        QVERIFY(VkTest::waitUntil([&] { return !m_link.offersOf(4106).isEmpty(); }, 10000));
-        const QList<Offer> offers = m_link.offersOf(4106);
-        QCOMPARE(offers.first().stateCode, -209);
-        QVERIFY(!offers.first().withFrame);
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                int written = 0;
+                for (const QList<QVariant>& args : qAsConst(requests))
+                    written += args.at(0).toUInt() == 4106;
+                return written >= 2 && QDateTime::currentMSecsSinceEpoch() - created > 2 * 1200;
+            },
+            20000));
+        QVERIFY(m_link.offersOf(4106).isEmpty());
         m_server->server()->setSilent(4106, false);
+        QVERIFY(VkTest::waitUntil([&] { return !m_link.offersOf(4106).isEmpty(); }, 20000));
         roundTrip();
-        QCOMPARE(m_link.offersOf(4106).size(), offers.size()); // failed once, not again
-        // The group module takes its sync reply, the failure too; the watermark stays.
-        QCOMPARE(moduleIds(offers), range(1, WQ::WQMODULE_ID_CONVGROUP));
-        QCOMPARE(platform->settings() ? platform->settings()->syncConverGroupTime() : 0, qint64(0));
+        const QList<Offer> offers = m_link.offersOf(4106);
+        QCOMPARE(offers.first().stateCode, 0);
+        QVERIFY(offers.first().withFrame);
     }
 
     void userStatusAndShutdown()
     {
         CWQBuilder* builder = CWQBuilder::instance();
-        CWQUniPlatManager* platform = startSignedIn();
+        CWQUniPlatManager* platform = startSignedIn(false);
         QVERIFY(platform);
         QSignalSpy status(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyUserStatus);
         QSignalSpy loaded(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
@@ -542,8 +550,7 @@ private:
         info.orgId = kOrg;
         info.uPlatId = kPlat;
         info.orgName = QStringLiteral("Local org");
-        info.recordDomain = QStringLiteral("plat.vokara");
-        info.vokaraDomain = QStringLiteral("plat.vokara");
+        info.vokaraDomain = QStringLiteral("local.vokara");
         info.serverIp = QStringLiteral("127.0.0.1");
         return info;
     }
@@ -558,8 +565,9 @@ private:
         return VkTest::waitUntil(
             [&] { return CWQBuilder::instance()->getNetStatus(uPlatId) == WQ::WQNetConnected; }, 5000);
     }
-    // Started, connected and signed in with the demo account, as the account module would.
-    CWQUniPlatManager* startSignedIn()
+    // Started, connected and signed in with the demo account, as the account module would
+    // (which then marks the user online, unless the case does so itself).
+    CWQUniPlatManager* startSignedIn(bool markOnline = true)
     {
         CWQBuilder* builder = CWQBuilder::instance();
         CWQUniPlatManager* platform = builder->createPlat(localAccount());
@@ -572,10 +580,13 @@ private:
         login->loginName = kMobile;
         login->random = uuid;
         login->timestamp = now;
-        login->authToken = CWQLocalCredential::authToken(uuid, now, CWQLocalCredential::storedPassword(kPassword));
+        login->authToken
+            = CWQLocalCredential::authToken(uuid, now, CWQLocalCredential::storedPassword(kPassword));
         platform->sendReq(login);
         if (!VkTest::waitUntil([&] { return !platform->sessionId().isEmpty(); }, 5000))
             return nullptr;
+        if (markOnline)
+            builder->setUserStatus(kPlat, WQ::WQUserOnline, QString());
         return platform;
     }
     // One request answered: everything the server sent before its reply has been handled.

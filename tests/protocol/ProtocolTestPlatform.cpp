@@ -112,6 +112,8 @@ bool ProtocolTestPlatform::handleResponse(CWQPtclBase* packet, const QByteArray&
         if (p->stateCode == 0) {
             QMutexLocker locker(&m_mutex);
             m_sessionId = p->sessionId;
+            // Signed in, as the account module marks it.
+            m_userStatus = WQ::WQUserOnline;
         }
     } else if (auto* p = dynamic_cast<CKLPtclQueryPreSystemMessage*>(packet)) {
         QStringList texts;

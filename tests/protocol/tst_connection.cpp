@@ -9,6 +9,8 @@
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 
+#include <QDateTime>
+
 namespace {
 
 const QString kMobile = QStringLiteral("13800138000");
@@ -214,18 +216,23 @@ private slots:
         QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).size(), 1);
     }
 
-    void resendingEndsAtTheBound()
+    // A request resent until answered outlives the resend queue's bound: it is answered, not failed.
+    void resendingOutlastsTheBound()
     {
         CWQPtclTimings timings = silentServerTimings();
         timings.resendLimitMs = 800;
         QVERIFY(bringUp(0, timings));
         m_fixture->server()->setSilent(PTCL_GET_RANDOM, true);
-        m_platform->sendReq(new CWQPtclGetRandom);
+        auto* random = new CWQPtclGetRandom;
+        const qint64 created = random->createTime;
+        m_platform->sendReq(random);
+        QVERIFY(VkTest::waitUntil([&] {
+            return requestsOf(PTCL_GET_RANDOM) >= 2 && QDateTime::currentMSecsSinceEpoch() - created > 1600;
+        }));
+        QVERIFY(m_platform->handledOf(PTCL_GET_RANDOM).isEmpty());
+        m_fixture->server()->setSilent(PTCL_GET_RANDOM, false);
         QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
-        const HandledPacket failed = m_platform->handledOf(PTCL_GET_RANDOM).first();
-        QCOMPARE(failed.stateCode, int(PTCL_RESEND_LIMIT));
-        QVERIFY(failed.withoutFrame);
-        QVERIFY(requestsOf(PTCL_GET_RANDOM) >= 2);
+        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, 0);
     }
 
     void reconnectsAfterServerRestart()

@@ -135,7 +135,8 @@ private slots:
         QTest::newRow("fresh stays") << 1 << qint64(10000) << false << "pending";
         QTest::newRow("overdue fails offline") << 1 << qint64(10001) << false << "offline";
         QTest::newRow("overdue resendable is kept") << resend << qint64(10001) << false << "resend";
-        QTest::newRow("resendable past the bound fails") << resend << qint64(180001) << false << "limit";
+        QTest::newRow("resendable past the bound is still kept")
+            << resend << qint64(180001) << false << "resend";
         QTest::newRow("droppable on reconnect vanishes") << drop << qint64(10001) << true << "dropped";
         QTest::newRow("droppable outside a reconnect fails") << drop << qint64(10001) << false << "offline";
         QTest::newRow("clock set back keeps it") << 1 << qint64(-3600000) << false << "pending";

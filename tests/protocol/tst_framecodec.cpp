@@ -8,6 +8,8 @@
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclLog.h"
 #include "protocol/packets/AccountPackets.h"
+#include "protocol/packets/PacketFields.h"
+#include "protocol/packets/SysMessagePackets.h"
 #include "support/VkTest.h"
 
 #include <QJsonDocument>
@@ -282,6 +284,36 @@ private slots:
         } else {
             QCOMPARE(packet.stateDesc, QStringLiteral("busy"));
         }
+        // A push echoes what it carried; one the client could not read answers as an empty map.
+        CKLPtclSystemMessage push;
+        push.uPlatId = kPlat;
+        push.decode(frame, nullptr);
+        const QVariantMap ack = push.buildRequest();
+        QCOMPARE(ack.value(QStringLiteral("stateCode")).toInt(), stateCode < 0 ? 0 : stateCode);
+        QCOMPARE(ack.value(QStringLiteral("stateDesc")).toString(),
+            stateCode < 0 ? QString() : QStringLiteral("busy"));
+    }
+
+    // Numbers past what any field holds arrive clamped to the signed 64-bit range, at any depth,
+    // and the typed reads clamp to their own type: no conversion is undefined.
+    void outOfRangeNumbersAreClamped()
+    {
+        m_directory.encryptType = 1;
+        FixedPacket packet(6103);
+        packet.uPlatId = kPlat;
+        packet.decode(frameOf("{\"id\":1.5e300,\"low\":-1.5e300,\"list\":[{\"n\":9.3e18}],"
+                              "\"u\":18446744073709551615,\"d\":1e10,\"small\":2.5}"),
+            nullptr);
+        QCOMPARE(packet.stateCode, 0);
+        const qint64 max = std::numeric_limits<qint64>::max();
+        QCOMPARE(packet.parsed.value("id").toLongLong(), max);
+        QCOMPARE(packet.parsed.value("low").toLongLong(), std::numeric_limits<qint64>::min());
+        QCOMPARE(packet.parsed.value("list").toList().at(0).toMap().value("n").toLongLong(), max);
+        QCOMPARE(packet.parsed.value("small").toDouble(), 2.5);
+        QCOMPARE(PacketFields::toLongLong(packet.parsed.value("u")), max);
+        QCOMPARE(PacketFields::toULongLong(packet.parsed.value("u")), std::numeric_limits<quint64>::max());
+        QCOMPARE(PacketFields::toInt(packet.parsed.value("d")), std::numeric_limits<int>::max());
+        QCOMPARE(PacketFields::toInt(packet.parsed.value("low")), std::numeric_limits<int>::min());
     }
 
     void encipheredFrameForAClearPlatformIsReadInClear()

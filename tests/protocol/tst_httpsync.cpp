@@ -9,6 +9,16 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+namespace {
+
+QStringList g_logged;
+void collect(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_logged << text;
+}
+
+} // namespace
+
 class TestHttpSync : public QObject {
     Q_OBJECT
     QTemporaryDir m_root;
@@ -72,6 +82,32 @@ private slots:
         const QString closed = QStringLiteral("http://127.0.0.1:%1/x").arg(VkTest::freePort());
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http post request error:"));
         QVERIFY(!CWQHttpSync::postMultipart(closed, QStringLiteral("b"), "--b--"));
+    }
+
+    // Addresses carry session ids and signatures in their query: a failure logs the address without it.
+    void failuresLogNoQuery_data()
+    {
+        QTest::addColumn<bool>("post");
+        QTest::newRow("get") << false;
+        QTest::newRow("post") << true;
+    }
+    void failuresLogNoQuery()
+    {
+        QFETCH(bool, post);
+        const QString secret = QStringLiteral("?sessionId=S3CRET&signature=SIGNED#frag");
+        const QString closed = QStringLiteral("http://127.0.0.1:%1/upload").arg(VkTest::freePort());
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        if (post)
+            CWQHttpSync::postMultipart(closed + secret, QStringLiteral("b"), "--b--");
+        else
+            CWQHttpSync::getText(url(QStringLiteral("/nothing")) + secret);
+        qInstallMessageHandler(previous);
+        const QString logged = g_logged.join(QLatin1Char('\n'));
+        QVERIFY2(logged.contains(post ? QStringLiteral("/upload") : QStringLiteral("/nothing")),
+            qPrintable(logged));
+        for (const char* hidden : { "S3CRET", "SIGNED", "frag" })
+            QVERIFY2(!logged.contains(QLatin1String(hidden)), qPrintable(logged));
     }
 
     // A peer that does not speak TLS where TLS is expected: the request fails.

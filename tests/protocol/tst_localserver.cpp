@@ -64,7 +64,8 @@ private slots:
         socket.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(socket.waitForConnected(2000));
         QByteArray body;
-        QCOMPARE(CWQFrameCodec::sealBlock(R"({"resourceId":"r","md5":""})", false, QByteArray(), &body),
+        QCOMPARE(CWQFrameCodec::sealBlock(R"({"resourceId":"r","md5":"","recordDomain":"local.vokara"})",
+                     false, QByteArray(), &body),
             int(PTCL_CODEC_OK));
         PackageHeader header;
         header.seq = 7;

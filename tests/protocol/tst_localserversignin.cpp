@@ -91,6 +91,50 @@ private slots:
         QVERIFY(!reply.value(QStringLiteral("stateDesc")).toString().isEmpty());
     }
 
+    // A platform's requests name its record domain; only the exchange before the server list
+    // may leave it empty.
+    void requestsNameThePlatformsDomain_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<int>("state");
+        QTest::newRow("own") << 5117 << QStringLiteral("local.vokara") << 0;
+        QTest::newRow("another") << 5117 << QStringLiteral("elsewhere.test") << 9;
+        QTest::newRow("none") << 5117 << QString() << 9;
+        QTest::newRow("none before the server list") << 1104 << QString() << 0;
+        QTest::newRow("another before the server list") << 1104 << QStringLiteral("elsewhere.test") << 9;
+    }
+    void requestsNameThePlatformsDomain()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, domain);
+        QFETCH(int, state);
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        LocalTestClient client(fixture.port(), true);
+        QVERIFY(client.connectToServer());
+        QCOMPARE(client.login(kMobileA, kPasswordA), 0);
+        const QVariantMap reply = client.request(quint32(command),
+            { { QStringLiteral("recordDomain"), domain }, { QStringLiteral("mobile"), kMobileA } });
+        QCOMPARE(reply.value(QStringLiteral("stateCode")).toInt(), state);
+        QVERIFY(!reply.value(QStringLiteral("stateDesc")).toString().isEmpty());
+    }
+
+    // A request written again under its sequence number, as an unanswered sign-in is, is
+    // answered once per connection.
+    void repeatedSequenceNumberIsAnsweredOnce()
+    {
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        LocalTestClient client(fixture.port(), true);
+        QVERIFY(client.connectToServer());
+        QCOMPARE(client.login(kMobileA, kPasswordA), 0);
+        const quint16 login = client.lastSeq();
+        client.repeatLastRequest();
+        QCOMPARE(client.request(5117, {}).value(QStringLiteral("stateCode")).toInt(), 0);
+        QCOMPARE(client.repliesTo(login), 1);
+    }
+
     // A resumed session and a resource bind prove the session key both sides derived.
     void reconnectAndLogout()
     {

@@ -72,7 +72,7 @@ private slots:
         CWQModelRealServerInfo info;
         info.uPlatId = kPlat;
         info.orgId = 300;
-        info.recordDomain = QStringLiteral("plat.vokara");
+        info.vokaraDomain = QStringLiteral("plat.vokara");
         info.serverIp = QStringLiteral("127.0.0.1");
         info.serverAttr.pemtowareServer = QStringLiteral("http://pemto.local:8080/a b");
         CWQBuilder* builder = CWQBuilder::instance();

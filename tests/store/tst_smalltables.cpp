@@ -1,13 +1,15 @@
-// Settings, system messages and common data tables.
+// Settings, system messages and common data tables, and the transactions every table shares.
 #include "support/VkTest.h"
 
 #include "StoreTestDb.h"
 #include "records/CKLModelSysMessage.h"
 #include "store/CKLSysMessageDB.h"
+#include "store/CWQBaseDB.h"
 #include "store/CWQCommonDB.h"
 #include "store/CWQSettingsDB.h"
 
 #include <memory>
+#include <thread>
 
 namespace {
 const quint64 kPlat = 11;
@@ -146,6 +148,61 @@ private slots:
         QVERIFY(g_logged.at(0).contains(QStringLiteral("type=6 and msgId<>0")));
         QVERIFY(g_logged.at(1).contains(QStringLiteral("type=6 and keyword=res-9")));
         QVERIFY(g_logged.at(2).contains(QStringLiteral("delete from commonData where type=6 and msgId=42")));
+    }
+
+    // A transaction begun inside another is part of it: only the outermost end decides.
+    void nestedTransactionsAreOneBatch_data()
+    {
+        QTest::addColumn<bool>("innerKept");
+        QTest::addColumn<bool>("outerKept");
+        QTest::addColumn<QString>("rowsLeft");
+        QTest::newRow("both kept") << true << true << QStringLiteral("1,2,3");
+        QTest::newRow("inner undone") << false << true << QStringLiteral("1,3");
+        QTest::newRow("outer undone") << true << false << QString();
+        QTest::newRow("both undone") << false << false << QString();
+    }
+    void nestedTransactionsAreOneBatch()
+    {
+        QFETCH(bool, innerKept);
+        QFETCH(bool, outerKept);
+        QFETCH(QString, rowsLeft);
+        QVERIFY(m_store->exec(QStringLiteral("create table if not exists batch(v integer)")));
+        QVERIFY(m_store->exec(QStringLiteral("delete from batch")));
+        const auto insert = [](int v) {
+            QVERIFY(CWQBaseDB::run(kPlat, QStringLiteral("insert into batch(v) values(:v)"),
+                { { QStringLiteral(":v"), v } }, "batch insert error:"));
+        };
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        QVERIFY(CWQBaseDB::beginTransaction(kPlat));
+        insert(1);
+        QVERIFY(CWQBaseDB::beginTransaction(kPlat));
+        insert(2);
+        if (innerKept)
+            QVERIFY(CWQBaseDB::commitTransaction(kPlat));
+        else
+            CWQBaseDB::rollbackTransaction(kPlat);
+        insert(3);
+        if (outerKept)
+            QVERIFY(CWQBaseDB::commitTransaction(kPlat));
+        else
+            CWQBaseDB::rollbackTransaction(kPlat);
+        qInstallMessageHandler(previous);
+        QCOMPARE(g_logged, QStringList {});
+        QCOMPARE(
+            m_store->scalar(QStringLiteral("select group_concat(v) from (select v from batch order by v)"))
+                .toString(),
+            rowsLeft);
+        // The platform's lock is free again for other threads.
+        const dbContextPtr context = CWQDbContext::find(kPlat);
+        bool free = false;
+        std::thread other([&] {
+            free = context->mutex.tryLock();
+            if (free)
+                context->mutex.unlock();
+        });
+        other.join();
+        QVERIFY(free);
     }
 };
 

@@ -261,6 +261,15 @@ private slots:
         QVERIFY(found);
         QVERIFY(!std::unique_ptr<CWQModelUserMessage>(
             CKLUserMessageDB::getMessageById(kPlat, 300, QStringLiteral("other"))));
+        // A row written without the platform's domain (as earlier versions did) is still found.
+        CWQModelUserMessage undomained = message(302, 11002);
+        undomained.recordDomain = QStringLiteral("");
+        CKLUserMessageDB::addMessage(kPlat, &undomained);
+        const auto old = std::unique_ptr<CWQModelUserMessage>(
+            CKLUserMessageDB::getMessageById(kPlat, 302, QStringLiteral("dom")));
+        QVERIFY(old);
+        QCOMPARE(old->id, undomained.id);
+        CKLUserMessageDB::removeMessageByMsgId(kPlat, undomained.id);
         CKLUserMessageDB::removeMessageByMsgId(kPlat, m.id);
         QVERIFY(!byId(m.id));
         CWQModelUserMessage n = message(301, 11001);

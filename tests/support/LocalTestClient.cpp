@@ -103,7 +103,10 @@ QVariantMap LocalTestClient::request(quint32 command, const QVariantMap& body, i
     QVariantMap full = body;
     if (!sessionId.isEmpty() && !full.contains(QStringLiteral("sessionId")))
         full.insert(QStringLiteral("sessionId"), sessionId);
+    if (!full.contains(QStringLiteral("recordDomain")))
+        full.insert(QStringLiteral("recordDomain"), recordDomain);
     const quint16 seq = ++m_seq;
+    m_last = Frame { command, seq, full };
     send(command, seq, 1, full, !m_cryptKey.isEmpty() && command != 7108);
     QVariantMap reply;
     VkTest::waitUntil(
@@ -120,9 +123,21 @@ QVariantMap LocalTestClient::request(quint32 command, const QVariantMap& body, i
     return reply;
 }
 
+void LocalTestClient::repeatLastRequest()
+{
+    send(m_last.command, m_last.seq, 1, m_last.body, !m_cryptKey.isEmpty() && m_last.command != 7108);
+}
+
+int LocalTestClient::repliesTo(quint16 seq) const
+{
+    return int(m_answeredSeqs.count(seq));
+}
+
 bool LocalTestClient::request(CWQPtclBase& packet, int timeoutMs)
 {
     packet.sessionId = sessionId;
+    if (packet.recordDomain.isEmpty())
+        packet.recordDomain = recordDomain;
     const QVariantMap reply = request(packet.header.ptclType, packet.buildRequest(), timeoutMs);
     if (reply.isEmpty())
         return false;
@@ -147,6 +162,7 @@ void LocalTestClient::read()
         Frame received { header.ptclType, header.seq, QVariantMap() };
         CWQJsonReader::parseObject(json, &received.body, nullptr);
         if (header.msgAction == 2) {
+            m_answeredSeqs.append(header.seq);
             m_replies.append(received);
             continue;
         }

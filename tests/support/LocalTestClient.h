@@ -42,6 +42,12 @@ public:
     // false when no reply came.
     bool request(CWQPtclBase& packet, int timeoutMs = VkTest::kWaitLimitMs);
 
+    // Writes the last request again under its sequence number, as a client resends one that
+    // is not answered yet; repliesTo counts the replies that came under a sequence number.
+    void repeatLastRequest();
+    int repliesTo(quint16 seq) const;
+    quint16 lastSeq() const { return m_last.seq; }
+
     // Waits for a push of the command that arrived after the last one taken; returns it.
     bool waitPush(quint32 command, Frame* push, int timeoutMs = VkTest::kWaitLimitMs);
     QList<Frame> pushes() const { return m_pushes; }
@@ -51,6 +57,8 @@ public:
 
     QString sessionId;
     QString userUniId;
+    // Every request carries the platform's domain, as the server list gives it (the demo data's).
+    QString recordDomain = QStringLiteral("local.vokara");
     QByteArray sessionKey;
 
 private:
@@ -64,6 +72,8 @@ private:
     CWQFrameCodec::Splitter m_splitter;
     quint16 m_seq = 100;
     QList<Frame> m_replies;
+    QList<quint16> m_answeredSeqs;
+    Frame m_last;
     QList<Frame> m_pushes;
     QHash<quint32, int> m_taken;
     bool m_acknowledge = true;

@@ -110,8 +110,13 @@ bool CliProcess::start(quint16 serverPort, const QStringList& arguments)
         QStringLiteral("127.0.0.1:%1").arg(serverPort), QStringLiteral("--rsa-public-key"),
         VkTest::sourcePath(QStringLiteral("tools/localserver/keys/localserver_rsa_pub.pem")),
         QStringLiteral("--fast-timings") };
-    m_process->start(binaryPath(QStringLiteral("tools/vokara-cli/vokara-cli")), common + arguments);
+    m_process->start(programPath(), common + arguments);
     return m_process->waitForStarted(5000) && !waitEvent(QStringLiteral("ready")).isEmpty();
+}
+
+QString CliProcess::programPath()
+{
+    return binaryPath(QStringLiteral("tools/vokara-cli/vokara-cli"));
 }
 
 void CliProcess::readLines()

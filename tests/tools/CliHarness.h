@@ -76,6 +76,7 @@ public:
     QString errorLog() const;
 
     static Match event(const QString& name);
+    static QString programPath();
 
 private:
     void readLines();

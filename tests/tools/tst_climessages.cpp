@@ -2,11 +2,16 @@
 // file; B receives them as pushes, downloads the file and lists the conversation with its
 // unread count; B's process stops, A sends more, B starts again and synchronises what it
 // missed; the server is killed and started again mid-conversation without losing or doubling
-// a message; history and revoke.
+// a message; history and revoke; the files a session leaves are the user's alone and hold no
+// secret.
+#include "core/CWQJsonReader.h"
 #include "support/VkTest.h"
 #include "tools/CliHarness.h"
 
+#include <QDirIterator>
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,6 +67,67 @@ QVariantMap send(CliProcess& cli, const QString& to, const QString& text)
 class TestCliMessages : public QObject {
     Q_OBJECT
 private slots:
+    // Every file a signed-in session wrote: private to the user (0600 in 0700 folders, files
+    // of an earlier version tightened at start) and without the password, session id or key.
+    void sessionFilesArePrivateAndHoldNoSecret()
+    {
+        ServerProcess server;
+        QVERIFY(server.start());
+        CliProcess a(QStringLiteral("a"));
+        const QString data = a.homePath() + QStringLiteral("/.local/share/vokara");
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/res")));
+        const QString earlier = data + QStringLiteral("/res/earlier.txt");
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("kept") == 4);
+        }
+        QVERIFY(QFile::setPermissions(
+            earlier, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QString password = QStringLiteral("demo1234");
+        QVERIFY(a.start(server.port(),
+            passwordArgs(QStringLiteral("13800138000"), password) << QStringLiteral("--remember")));
+        QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
+        const QVariantMap sent = send(a, kUserB, QStringLiteral("private words"));
+        QVERIFY(sent.value(QStringLiteral("ok")).toBool());
+        QVERIFY(!a.waitFor(refresh(4006)).isEmpty());
+        // The session as the server keeps it, while it is signed in.
+        QStringList secrets { password };
+        QFile sessionsFile(server.statePath() + QStringLiteral("/sessions.json"));
+        QVERIFY(sessionsFile.open(QIODevice::ReadOnly));
+        QVariantMap sessions;
+        QVERIFY(CWQJsonReader::parseObject(sessionsFile.readAll(), &sessions));
+        QVERIFY(!sessions.isEmpty());
+        for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it)
+            secrets << it.key() << it.value().toMap().value(QStringLiteral("key")).toString();
+
+        QCOMPARE(a.stop(), 0);
+
+        const QString dataRoot = a.homePath() + QStringLiteral("/.local/share/");
+        int files = 0;
+        QDirIterator it(a.homePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat entry { };
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &entry) == 0);
+            // What lies in the data folders (below .local/share, which the harness made) is the
+            // user's alone.
+            if (path.startsWith(dataRoot) && !S_ISSOCK(entry.st_mode))
+                QVERIFY2((entry.st_mode & 077) == 0,
+                    qPrintable(QStringLiteral("%1 is %2").arg(path).arg(entry.st_mode & 0777, 0, 8)));
+            if (!S_ISREG(entry.st_mode))
+                continue;
+            ++files;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            for (const QString& secret : secrets)
+                QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(path));
+        }
+        QVERIFY(files > 3);
+        QVERIFY(QFile::exists(data + QStringLiteral("/ptcl.log")));
+    }
+
     void twoClientsExchangeMessagesAndFiles()
     {
         ServerProcess server;
@@ -143,13 +209,9 @@ private slots:
             return d.value(QStringLiteral("msgId")).toString() == during;
         }), 30000);
         QVERIFY(!outcome.isEmpty());
-        if (outcome.value(QStringLiteral("statCode")).toInt() != 0) {
-            // Failed with its reason: sent again by the user, with the same transaction id.
-            a.request({ { QStringLiteral("cmd"), QStringLiteral("resend") }, { QStringLiteral("msgId"), during } });
-            QVERIFY(!a.waitFor(refresh(4006, [&](const QVariantMap& d) {
-                return d.value(QStringLiteral("msgId")).toString() == during && d.value(QStringLiteral("sendingState")).toInt() == 0;
-            }), 30000).isEmpty());
-        }
+        // Held until the session was resumed, then sent: no manual resend.
+        QCOMPARE(outcome.value(QStringLiteral("statCode")).toInt(), 0);
+        QCOMPARE(data(outcome).value(QStringLiteral("sendingState")).toInt(), 0);
         send(a, kUserB, QStringLiteral("after the outage"));
         QVERIFY(VkTest::waitUntil([&] {
             const QVariantMap row = conversation(b, kUserA);

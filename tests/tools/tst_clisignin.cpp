@@ -42,6 +42,24 @@ const int kExit = 3;
 class TestCliSignIn : public QObject {
     Q_OBJECT
 private slots:
+    void helpPrintsTheOptions_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("long") << QStringLiteral("--help");
+        QTest::newRow("short") << QStringLiteral("-h");
+    }
+
+    void helpPrintsTheOptions()
+    {
+        QFETCH(QString, option);
+        QProcess cli;
+        cli.start(CliProcess::programPath(), { option });
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(cli.readAllStandardOutput().contains("--server"));
+    }
+
     void twoUsersSignIn()
     {
         ServerProcess server;
@@ -65,7 +83,10 @@ private slots:
             QCOMPARE(status.value(QStringLiteral("platforms")).toInt(), 1);
         }
         QCOMPARE(server.countLog(QStringLiteral("localserver: signed in")), 2);
-        QCOMPARE(server.countLog(QStringLiteral("request 3106")), 2); // one login each
+        // One login each; a slow moment may have it written again under its number.
+        QCOMPARE(server.countLog(QStringLiteral("request 3106"))
+                - server.countLog(QStringLiteral("answered before: 3106")),
+            2);
         QCOMPARE(a.stop(), 0);
         QCOMPARE(b.stop(), 0);
     }

@@ -10,6 +10,15 @@
 #include <QDebug>
 #include <QTcpSocket>
 
+namespace {
+
+const int kStateWrongDomain = 9;
+const int kAnsweredKept = 256;
+// The directory exchange and the set-up of a connection, sent before any platform is known.
+const QSet<quint32> kPreLogin { 7101, 7108, 1001101, 1001102, 1001103, 1104, 1113, 1002101, 3109 };
+
+} // namespace
+
 CWQLocalSession::CWQLocalSession(QTcpSocket* socket, CWQLocalServer* server)
     : QObject(server)
     , m_socket(socket)
@@ -95,13 +104,24 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     qCInfo(lcLocalServer).noquote() << "localserver: request" << header.ptclType << "seq" << header.seq
                                     << logged;
     emit m_server->requestReceived(header.ptclType, header.seq, body);
+    // A client writes an unanswered request again under its number: it is answered once.
+    if (m_answered.contains(header.seq)) {
+        qCInfo(lcLocalServer) << "localserver: answered before:" << header.ptclType << "seq" << header.seq;
+        return;
+    }
     if (m_server->isSilent(header.ptclType)) {
         qCInfo(lcLocalServer) << "localserver: left unanswered:" << header.ptclType << "seq" << header.seq;
         return;
     }
+    noteAnswered(header.seq);
     CWQLocalReply reply;
     if (status != PTCL_CODEC_OK) {
         reply.body = localReply(status, CWQFrameCodec::statusText(status));
+    } else if (!domainFits(header.ptclType, body)) {
+        qCInfo(lcLocalServer).noquote()
+            << "localserver: wrong record domain" << header.ptclType << "seq" << header.seq;
+        reply.body
+            = localReply(kStateWrongDomain, QStringLiteral("The record domain is not this platform's"));
     } else if (const CWQLocalHandlers::FrameHandler* handler = m_server->handlers().find(header.ptclType)) {
         std::optional<CWQLocalReply> answer
             = (*handler)(*this, CWQLocalRequest { header.ptclType, enciphered, body, binary });
@@ -117,6 +137,21 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     answerHeader.msgAction = 2;
     // The reply is sealed the way the request came, so the client opens it with the same key.
     writeFrame(answerHeader, reply.body, enciphered && !cryptKey.isEmpty(), reply.binary);
+}
+
+void CWQLocalSession::noteAnswered(quint16 seq)
+{
+    m_answered.append(seq);
+    if (m_answered.size() > kAnsweredKept)
+        m_answered.removeFirst();
+}
+
+bool CWQLocalSession::domainFits(quint32 command, const QVariantMap& body) const
+{
+    const QString domain = body.value(QStringLiteral("recordDomain")).toString();
+    if (domain == m_server->data().recordDomain)
+        return true;
+    return domain.isEmpty() && kPreLogin.contains(command);
 }
 
 void CWQLocalSession::sendPush(quint32 command, const QVariantMap& body)

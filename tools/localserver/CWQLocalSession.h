@@ -2,6 +2,7 @@
 
 #include "protocol/CWQFrameCodec.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QVariantMap>
@@ -42,9 +43,14 @@ private:
     void onReadyRead();
     void handleFrame(const QByteArray& frame);
     void writeFrame(PackageHeader header, const QVariantMap& body, bool encipher, const QByteArray& binary);
+    void noteAnswered(quint16 seq);
+    // The platform's domain, as a real server checks it; the pre-login exchange knows none yet.
+    bool domainFits(quint32 command, const QVariantMap& body) const;
 
     QTcpSocket* m_socket;
     CWQLocalServer* m_server;
     CWQFrameCodec::Splitter m_splitter;
     QSet<quint16> m_unacknowledged;
+    // The last requests answered, oldest first; sequence numbers wrap on a long connection.
+    QList<quint16> m_answered;
 };

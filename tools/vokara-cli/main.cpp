@@ -85,9 +85,9 @@ int fail(const QString& text)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // The parser's help text names the application, so the application object comes first.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vokara-cli"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Vokara client without a window (tests and benchmarks)"));
     parser.addHelpOption();
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         { QStringLiteral("password"), QStringLiteral("... and this password."), QStringLiteral("P") });
     parser.addOption({ QStringLiteral("remember"), QStringLiteral("Remember the password.") });
     parser.addOption({ QStringLiteral("qr"), QStringLiteral("Sign in by QR code.") });
-    if (!parser.parse(arguments))
+    if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
@@ -114,8 +114,6 @@ int main(int argc, char** argv)
     if (!useHome(parser.value(QStringLiteral("home"))))
         return fail(QStringLiteral("cannot use the home folder"));
 
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("vokara-cli"));
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     settings->load();
     if (parser.isSet(QStringLiteral("server"))) {
