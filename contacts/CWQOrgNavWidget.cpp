@@ -46,7 +46,7 @@ void CWQOrgNavWidget::setDepartment(CKLModelOrgStruct department)
     for (int i = ids.size() - 1; i >= 1; --i) {
         // An ancestry with fewer names than ids shows only the ancestors that have a name; a
         // code that ends in the department itself does not name it twice.
-        if (i - 1 >= names.size() || ids.at(i).toLongLong() == department.id)
+        if (i - 1 >= names.size() || names.at(i - 1).isEmpty() || ids.at(i).toLongLong() == department.id)
             continue;
         auto* arrowLabel = new QLabel(this);
         arrowLabel->setFixedSize(scaledPixels(12), scaledPixels(8));

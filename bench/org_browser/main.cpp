@@ -22,6 +22,7 @@
 #include "support/VkTest.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "org_browser: sign-in or directory sync failed\n");
         return 1;
     }
+    CWQBuilder::instance()->switchLoginedServer(kPlat);
     addBigDepartment(kPlat);
     const long before = residentKiB();
 
@@ -159,6 +161,7 @@ int main(int argc, char** argv)
     tab->show();
     CWQOrgDepartmentWidget* browser = tab->orgBrowser();
     const double opened = untilPainted(tab, clock, [&] { return browser->model()->rowCount() > 0; });
+    tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-tab.png")));
 
     // The big department opened and painted.
     clock.restart();
@@ -166,6 +169,7 @@ int main(int argc, char** argv)
     const double big
         = untilPainted(tab, clock, [&] { return browser->model()->rowCount() >= kBigMembers / 4; });
     const int bigRows = browser->model()->rowCount();
+    tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-big-department.png")));
 
     // Scrolling page by page through it.
     QScrollBar* bar = browser->table()->verticalScrollBar();
