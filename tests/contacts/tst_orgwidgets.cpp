@@ -1,5 +1,6 @@
 // The organisation browser's pieces offscreen: the table layout of a department, the rows
 // the delegate builds, the member cells' clicks and the breadcrumb.
+#include "contacts/CWQContactListModel.h"
 #include "contacts/CWQOrgNavWidget.h"
 #include "contacts/CWQOrgRowWidgets.h"
 #include "contacts/CWQOrgStructDelegate.h"
@@ -43,6 +44,7 @@ private slots:
     void emptyListKeepsEntries();
     void cellClicksAndSelection();
     void breadcrumb();
+    void contactListLetterGroups();
 };
 
 void TestOrgWidgets::departmentLayout_data()
@@ -168,6 +170,46 @@ void TestOrgWidgets::breadcrumb()
     department.path = QString();
     nav.setDepartment(department);
     QCOMPARE(nav.findChildren<QLabel*>().size(), 1); // the department alone
+}
+
+// Without a signed-in platform the list holds the category rows and the contacts handed in.
+void TestOrgWidgets::contactListLetterGroups()
+{
+    std::vector<CWQModelContact> contacts(3);
+    contacts[0].id = 1;
+    contacts[0].name = QStringLiteral("Zero");
+    contacts[0].namepy = QStringLiteral("0zero"); // shares the key "0" with category rows
+    contacts[1].id = 2;
+    contacts[1].name = QStringLiteral("Bo");
+    contacts[1].namepy = QStringLiteral("bo");
+    contacts[2].id = 3;
+    contacts[2].name = QStringLiteral("Bai");
+    contacts[2].namepy = QStringLiteral("bai");
+    QVariantList handles;
+    for (const CWQModelContact& contact : contacts)
+        handles << QVariant::fromValue(quint64(reinterpret_cast<quintptr>(&contact)));
+    CWQContactListModel model;
+    model.setContactList(handles);
+    model.refreshList();
+    auto shape = [&] {
+        QStringList rows;
+        for (int r = 0; r < model.activeRowCount(); ++r) {
+            const ContactRow* row = model.contactRow(r);
+            rows << (row->rowType == ContactRow::Contact ? row->contact.name : "[" + row->sectionKey + "]");
+        }
+        return rows;
+    };
+    // The subscription row keeps its title whether the list came from the store or not.
+    QCOMPARE(model.contactRow(1)->title, QStringLiteral("pSpokenData"));
+    QCOMPARE(shape(), (QStringList { "[0]", "[0]", "[0]", "[0]", "Zero", "[b]", "Bo", "Bai" }));
+    QSignalSpy counts(&model, &CWQContactListModel::updateCount);
+    model.removeContact(2);
+    QCOMPARE(shape(), (QStringList { "[0]", "[0]", "[0]", "[0]", "Zero", "[b]", "Bai" }));
+    model.removeContact(1); // its empty letter group goes, the category rows stay
+    QCOMPARE(shape(), (QStringList { "[0]", "[0]", "[0]", "[b]", "Bai" }));
+    model.removeContact(99);
+    QCOMPARE(counts.count(), 2);
+    QVERIFY(!model.containsManager(QString()));
 }
 
 VK_TEST_MAIN(TestOrgWidgets)
