@@ -185,8 +185,9 @@ int main(int argc, char** argv)
     clock.restart();
     QTest::keyClicks(tab->searchBox()->edit(), QStringLiteral("zl"));
     QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Return);
-    const double search = untilPainted(tab, clock,
-        [&] { return browser->model()->rowCount() > 0 && browser->model()->rowCount() != bigRows; });
+    const double search = notices.wait(kPlat, WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER, 120000)
+        ? untilPainted(tab, clock, [] { return true; })
+        : -1;
     const int found = browser->model()->rowCount();
     const long after = residentKiB();
 
