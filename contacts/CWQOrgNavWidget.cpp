@@ -37,6 +37,7 @@ void CWQOrgNavWidget::setDepartment(CKLModelOrgStruct department)
         label->setFont(font);
         label->setTextFormat(Qt::PlainText); // names come from the server
         layout()->addWidget(label);
+        label->show(); // at once, not at the layout's next pass
     };
     addText(department.name, QString::number(department.id), "color:#333333;");
     const QString arrowPath = CWQSettingsGlobal::instance()->pixelRatio() > 1
@@ -53,6 +54,7 @@ void CWQOrgNavWidget::setDepartment(CKLModelOrgStruct department)
         arrowLabel->setScaledContents(true);
         arrowLabel->setPixmap(arrow);
         layout()->addWidget(arrowLabel);
+        arrowLabel->show();
         addText(names.at(i - 1), ids.at(i), "color:#5873b3;");
     }
 }
