@@ -30,12 +30,6 @@ QColor penFor(bool selected)
     return selected ? Qt::white : Qt::black;
 }
 
-// The row record behind an index, or null; column 0 carries none.
-quint64 recordOf(const QModelIndex& index)
-{
-    return index.model()->data(index, Qt::DisplayRole).toULongLong();
-}
-
 } // namespace
 
 CWQContactListDelegate::CWQContactListDelegate(QAbstractItemView* listView)
@@ -153,14 +147,9 @@ void CWQContactListDelegate::paintOuterMark(QPainter* painter, const QRect& cell
 void CWQContactListDelegate::paintContactRow(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const quint64 record = recordOf(index);
-    if (record == 0) {
-        QStyledItemDelegate::paint(painter, option, index);
+    const auto* row = rowToPaint<ContactRow>(painter, option, index);
+    if (!row)
         return;
-    }
-    if (index.column() != 1)
-        return;
-    const auto* row = reinterpret_cast<const ContactRow*>(quintptr(record));
     const QRect cell = option.rect;
     const bool selected = isSelected(option);
     painter->save();
@@ -235,14 +224,9 @@ void CWQContactListDelegate::paintContactRow(
 void CWQContactListDelegate::paintManagerRow(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const quint64 record = recordOf(index);
-    if (record == 0) {
-        QStyledItemDelegate::paint(painter, option, index);
+    const auto* row = rowToPaint<ManagerRow>(painter, option, index);
+    if (!row)
         return;
-    }
-    if (index.column() != 1)
-        return;
-    const auto* row = reinterpret_cast<const ManagerRow*>(quintptr(record));
     const QRect cell = option.rect;
     const bool selected = isSelected(option);
     painter->save();
@@ -265,14 +249,9 @@ void CWQContactListDelegate::paintManagerRow(
 void CWQContactListDelegate::paintAccountRow(QPainter* painter, const QStyleOptionViewItem& option,
     const QModelIndex& index, const QString& title) const
 {
-    const quint64 record = recordOf(index);
-    if (record == 0) {
-        QStyledItemDelegate::paint(painter, option, index);
+    const auto* row = rowToPaint<SpokespersonRow>(painter, option, index);
+    if (!row)
         return;
-    }
-    if (index.column() != 1)
-        return;
-    const auto* row = reinterpret_cast<const SpokespersonRow*>(quintptr(record));
     const QRect cell = option.rect;
     const bool selected = isSelected(option);
     painter->save();

@@ -31,6 +31,19 @@ private:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintAccountRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
         const QString& title) const;
+    // The row record of a column-1 cell; a cell without one is painted by the base and
+    // column 0 (hidden) not at all, and both give null.
+    template <typename Row>
+    const Row* rowToPaint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const quint64 record = index.model()->data(index, Qt::DisplayRole).toULongLong();
+        if (record == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return nullptr;
+        }
+        return index.column() == 1 ? reinterpret_cast<const Row*>(quintptr(record)) : nullptr;
+    }
     void paintBackground(QPainter* painter, const QRect& cell, bool selected) const;
     void paintSectionHeader(QPainter* painter, const QRect& cell, const QString& text, bool elideLeft) const;
     void paintTitle(QPainter* painter, const QRect& cell, bool selected, const QString& title) const;

@@ -37,6 +37,7 @@ void CWQOrgNavWidget::setDepartment(CKLModelOrgStruct department)
         label->setFont(font);
         label->setTextFormat(Qt::PlainText); // names come from the server
         layout()->addWidget(label);
+        label->show(); // at once, not at the layout's next pass
     };
     addText(department.name, QString::number(department.id), "color:#333333;");
     const QString arrowPath = CWQSettingsGlobal::instance()->pixelRatio() > 1
@@ -44,14 +45,16 @@ void CWQOrgNavWidget::setDepartment(CKLModelOrgStruct department)
         : QStringLiteral(":/images/ic_arrow.png");
     const QPixmap arrow = CWQUtil::getPixmap(arrowPath, true, 0, 0, false);
     for (int i = ids.size() - 1; i >= 1; --i) {
-        // An ancestry with fewer names than ids shows only the ancestors that have a name.
-        if (i - 1 >= names.size())
+        // An ancestry with fewer names than ids shows only the ancestors that have a name; a
+        // code that ends in the department itself does not name it twice.
+        if (i - 1 >= names.size() || names.at(i - 1).isEmpty() || ids.at(i).toLongLong() == department.id)
             continue;
         auto* arrowLabel = new QLabel(this);
         arrowLabel->setFixedSize(scaledPixels(12), scaledPixels(8));
         arrowLabel->setScaledContents(true);
         arrowLabel->setPixmap(arrow);
         layout()->addWidget(arrowLabel);
+        arrowLabel->show();
         addText(names.at(i - 1), ids.at(i), "color:#5873b3;");
     }
 }

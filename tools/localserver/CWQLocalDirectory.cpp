@@ -200,12 +200,25 @@ QVariantMap CWQLocalDirectory::entityMap() const
     return entity.toMap();
 }
 
+QString CWQLocalDirectory::departmentPath(const Department& department) const
+{
+    // The names of the code's departments after its first, as the client's breadcrumb reads them.
+    QStringList names;
+    const QStringList ids = department.code.split(QLatin1Char('-'));
+    for (int i = 1; i < ids.size(); ++i) {
+        const Department* named = this->department(ids.at(i).toLongLong());
+        names.append(named ? named->name : QString());
+    }
+    return names.join(QLatin1Char('-'));
+}
+
 QVariantMap CWQLocalDirectory::departmentMap(const Department& department) const
 {
     return QVariantMap { { QStringLiteral("id"), department.id }, { QStringLiteral("orgId"), m_orgId },
         { QStringLiteral("parentId"), department.parentId }, { QStringLiteral("type"), 0 },
         { QStringLiteral("name"), department.name }, { QStringLiteral("code"), department.code },
-        { QStringLiteral("seq"), department.seq }, { QStringLiteral("recordDomain"), m_recordDomain } };
+        { QStringLiteral("path"), departmentPath(department) }, { QStringLiteral("seq"), department.seq },
+        { QStringLiteral("recordDomain"), m_recordDomain } };
 }
 
 QVariantMap CWQLocalDirectory::placeMap(const Member& member) const

@@ -55,6 +55,7 @@ public:
     // Reply values, as the client reads them.
     QVariantMap entityMap() const;
     QVariantMap departmentMap(const Department& department) const;
+    QString departmentPath(const Department& department) const;
     QVariantMap placeMap(const Member& member) const;
     QVariantMap memberMap(const Member& member) const;
     // Every department, member place and member.

@@ -1,0 +1,210 @@
+// Times the contacts tab's organisation browser over a large synchronised directory
+// (50 000 members in 2 000 departments unless told otherwise, plus one department of 2 000
+// members) and prints the figures against their goals.
+//
+//   org_browser [--members N] [--departments M]
+#include "ModuleTestClient.h"
+
+#include "contacts/CWQContactFormViewEx.h"
+#include "contacts/CWQContactsSubsystem.h"
+#include "contacts/CWQOrgDepartmentWidget.h"
+#include "contacts/CWQOrgStructModel.h"
+#include "contacts/CWQSearchBox.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleTransaction.h"
+#include "modules/CWQServiceStartup.h"
+#include "protocol/CWQProtocolLink.h"
+#include "records/CKLModelOrg.h"
+#include "shell/CWQShellHooks.h"
+#include "store/CKLOrganizaionDB.h"
+#include "support/VkTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTcpSocket>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const quint64 kPlat = 9311;
+const qint64 kBigDepartment = 900000;
+const int kBigMembers = 2000;
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int argValue(const QStringList& args, const QString& name, int fallback)
+{
+    const int at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+}
+
+// A department of kBigMembers members under the first top department, written as a sync would.
+void addBigDepartment(quint64 uPlatId)
+{
+    CWQModuleTransaction batch(uPlatId);
+    CKLModelOrgStruct department;
+    department.id = kBigDepartment;
+    department.orgId = ModuleTestClient::kOrgId;
+    department.parentId = 1;
+    department.type = 0;
+    department.name = QStringLiteral("Big department");
+    department.code = QStringLiteral("0001-900000");
+    department.path = department.name;
+    department.level = 1;
+    CKLOrganizaionDB::AddOrgStruct(uPlatId, &department);
+    for (int i = 0; i < kBigMembers; ++i) {
+        CKLModelOrgMember member;
+        member.memberId = quint64(kBigDepartment + 1 + i);
+        member.orgId = ModuleTestClient::kOrgId;
+        member.userUniId = QStringLiteral("big%1@local.vokara").arg(i);
+        member.name = QStringLiteral("Member %1").arg(i);
+        member.position = QStringLiteral("Engineer");
+        member.registered = 1;
+        CKLOrganizaionDB::AddOrgMember(uPlatId, &member);
+        CKLModelOrgStruct place;
+        place.id = kBigDepartment * 10 + i;
+        place.orgId = member.orgId;
+        place.parentId = kBigDepartment;
+        place.type = 1;
+        place.orgMemberId = qint64(member.memberId);
+        place.name = member.name;
+        place.code = department.code + QStringLiteral("-m%1").arg(member.memberId);
+        place.seq = i;
+        place.level = 2;
+        CKLOrganizaionDB::AddOrgStruct(uPlatId, &place);
+    }
+    batch.commit();
+}
+
+// Runs events until the condition holds, then paints the tab once; the milliseconds it took.
+double untilPainted(QWidget* tab, const QElapsedTimer& clock, const std::function<bool()>& ready)
+{
+    if (!VkTest::waitUntil(ready, 120000))
+        return -1;
+    tab->grab();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    VkTest::isolateHome();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;vokara.*.info=false");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int members = argValue(args, QStringLiteral("--members"), 50000);
+    const int departments = argValue(args, QStringLiteral("--departments"), 2000);
+
+    const quint16 port = VkTest::freePort();
+    QProcess server;
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(QStringLiteral(VK_LOCALSERVER_PROGRAM),
+        { "--data", VK_DEMO_DATA, "--port", QString::number(port), "--org-members", QString::number(members),
+            "--org-departments", QString::number(departments) });
+    const bool listening = server.waitForStarted()
+        && VkTest::waitUntil(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+                return probe.waitForConnected(200);
+            },
+            120000);
+    if (!listening) {
+        std::fprintf(stderr, "org_browser: the local server did not start\n");
+        return 1;
+    }
+
+    CWQSettingsGlobal::instance()->load();
+    CWQServiceStartup::install();
+    ModuleTestClient::RecordingLink link;
+    CWQProtocolLink::install(&link);
+    ModuleTestClient::NoticeRecorder notices;
+    CWQContactsSubsystem::install();
+    if (!ModuleTestClient::signIn(kPlat, port, QStringLiteral("13800138000"), QStringLiteral("demo1234"))
+        || !notices.wait(kPlat, WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT, 300000)) {
+        std::fprintf(stderr, "org_browser: sign-in or directory sync failed\n");
+        return 1;
+    }
+    CWQBuilder::instance()->switchLoginedServer(kPlat);
+    addBigDepartment(kPlat);
+    const long before = residentKiB();
+
+    // The tab opened to its first department painted.
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QWidget> page(CWQShellHooks::instance().createContactsTab());
+    auto* tab = qobject_cast<CWQContactFormViewEx*>(page.get());
+    tab->resize(900, 640);
+    tab->show();
+    CWQOrgDepartmentWidget* browser = tab->orgBrowser();
+    const double opened = untilPainted(tab, clock, [&] { return browser->model()->rowCount() > 0; });
+    tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-tab.png")));
+
+    // The big department opened and painted.
+    clock.restart();
+    browser->initOrgStructList(kBigDepartment);
+    const double big
+        = untilPainted(tab, clock, [&] { return browser->model()->rowCount() >= kBigMembers / 4; });
+    const int bigRows = browser->model()->rowCount();
+    tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-big-department.png")));
+
+    // Scrolling page by page through it.
+    QScrollBar* bar = browser->table()->verticalScrollBar();
+    const int pages = 50;
+    clock.restart();
+    for (int i = 0; i < pages && bar->value() < bar->maximum(); ++i) {
+        bar->setValue(bar->value() + bar->pageStep());
+        browser->table()->viewport()->grab();
+    }
+    const double perPage = clock.nsecsElapsed() / 1e6 / pages;
+
+    // A search typed: "zl" and Return, to the results painted.
+    clock.restart();
+    QTest::keyClicks(tab->searchBox()->edit(), QStringLiteral("zl"));
+    QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Return);
+    const double search = notices.wait(kPlat, WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER, 120000)
+        ? untilPainted(tab, clock, [] { return true; })
+        : -1;
+    const int found = browser->model()->rowCount();
+    const long after = residentKiB();
+
+    std::printf("org_browser: %d members in %d departments, plus one of %d members\n", members, departments,
+        kBigMembers);
+    std::printf("  tab opened to first department painted  %7.1f ms (goal < 100 ms)\n", opened);
+    std::printf("  department of %d opened and painted  %7.1f ms (goal < 50 ms, %d rows)\n", kBigMembers, big,
+        bigRows);
+    std::printf("  scrolling a page                         %7.2f ms (goal < 4 ms)\n", perPage);
+    std::printf(
+        "  search \"zl\" to results painted          %7.1f ms (goal < 50 ms, %d rows)\n", search, found);
+    std::printf(
+        "  memory growth for the walk               %7.1f MB (goal < 60 MB)\n", (after - before) / 1024.0);
+
+    page.reset();
+    CWQBuilder::destroy();
+    server.terminate();
+    server.waitForFinished(10000);
+    return 0;
+}

@@ -1,0 +1,322 @@
+// The contacts tab end to end: made through the program's own install, over the demo
+// organisation of the local server, signed in through the account module.
+#include "ContactsTestRig.h"
+
+#include "contacts/CWQContactFormViewEx.h"
+#include "contacts/CWQContactListModel.h"
+#include "contacts/CWQContactListView.h"
+#include "contacts/CWQOrgDepartmentWidget.h"
+#include "contacts/CWQOrgNavWidget.h"
+#include "contacts/CWQOrgRowWidgets.h"
+#include "contacts/CWQOrgStructModel.h"
+#include "contacts/CWQOrgSwitch.h"
+#include "contacts/CWQSearchBox.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "shell/widgets/CWQListWidget.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CWQContactDB.h"
+#include "support/VkTest.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+const quint64 kWang = 8101;
+const quint64 kAnna = 8102;
+
+QStringList memberNames(const CWQOrgStructModel* model)
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int cell = 0; cell < CWQOrgStructModel::kMembersPerRow; ++cell) {
+            const QVariant entry = model->index(row, 0).data(CWQOrgStructModel::MemberRole0 + cell);
+            if (entry.type() == QVariant::Map)
+                names << entry.toMap().value(QStringLiteral("name")).toString();
+        }
+    return names;
+}
+
+QStringList departmentNames(const CWQOrgStructModel* model)
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QVariant entry = model->index(row, 0).data(CWQOrgStructModel::DepartmentRole);
+        if (entry.type() == QVariant::Map)
+            names << entry.toMap().value(QStringLiteral("name")).toString();
+    }
+    return names;
+}
+
+// The breadcrumb's labels from the left, as "name:id": laid out right to left, the bar reads in
+// the reverse of the order its labels were added.
+QStringList crumbs(CWQOrgNavWidget* nav)
+{
+    QStringList result;
+    QLayout* layout = nav->layout();
+    for (int i = layout->count() - 1; i >= 0; --i) {
+        auto* label = qobject_cast<QLabel*>(layout->itemAt(i)->widget());
+        if (label && !label->text().isEmpty())
+            result << label->text() + QLatin1Char(':') + label->objectName();
+    }
+    return result;
+}
+
+int departmentRow(const CWQOrgStructModel* model, const QString& name)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QVariant entry = model->index(row, 0).data(CWQOrgStructModel::DepartmentRole);
+        if (entry.type() == QVariant::Map && entry.toMap().value(QStringLiteral("name")).toString() == name)
+            return row;
+    }
+    return -1;
+}
+
+// Accepts the next modal message box, from inside its own event loop.
+void acceptNextMessageBox(QString* text)
+{
+    QTimer::singleShot(0, [text] {
+        VkTest::waitUntil(
+            [] { return qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget()); }, 60000);
+        if (auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())) {
+            for (QLabel* label : box->findChildren<QLabel*>())
+                *text += label->text() + QLatin1Char('\n');
+            box->accept();
+        }
+    });
+}
+
+void saveShot(QWidget* widget, const QString& name)
+{
+    widget->grab().save(QDir::temp().filePath(name));
+}
+
+} // namespace
+
+class TestContactsTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void walksTheTreeAndBreadcrumb();
+    void searchesMembers_data();
+    void searchesMembers();
+    void memberDoubleClickOpensChat();
+    void contactListGroupsAndDeletes();
+    void switchesOrganisation();
+};
+
+void TestContactsTab::walksTheTreeAndBreadcrumb()
+{
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kWang, 1));
+    CWQContactFormViewEx* tab = rig.openTab();
+    QVERIFY(tab);
+    tab->resize(900, 640);
+    tab->show();
+    CWQOrgDepartmentWidget* browser = tab->orgBrowser();
+    QVERIFY(browser);
+    // The user's own department, read on the local-query thread.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        memberNames(browser->model()), (QStringList { "王伟", "张磊", "陈静", "David Carter" }), 60000);
+    QCOMPARE(departmentNames(browser->model()), QStringList { "设计组 Design" });
+    QCOMPARE(browser->model()->rowCount(), 2);
+    QCOMPARE(crumbs(browser->navWidget()), QStringList { "研发部 R&D:2" });
+    saveShot(tab, QStringLiteral("tst_contactstab-demo.png"));
+
+    // A sub-department opens from its row; the breadcrumb grows.
+    QTest::mouseClick(browser->table()->viewport(), Qt::LeftButton, {},
+        browser->table()->visualRect(browser->model()->index(1, 0)).center());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        memberNames(browser->model()), (QStringList { "徐明", "Henry Keller", "孙秀英" }), 60000);
+    QCOMPARE(crumbs(browser->navWidget()), (QStringList { "研发部 R&D:0002", "设计组 Design:7" }));
+
+    // Back through the breadcrumb, which tells the tab.
+    QSignalSpy navClicked(browser, &CWQOrgDepartmentWidget::orgNavClicked);
+    QLabel* parent = browser->navWidget()->findChild<QLabel*>(QStringLiteral("0002"));
+    QVERIFY(parent);
+    QTRY_VERIFY_WITH_TIMEOUT(parent->isVisible() && parent->width() > 0, 60000);
+    QTest::mouseClick(browser->navWidget(), Qt::LeftButton, {}, parent->geometry().center());
+    QCOMPARE(navClicked.count(), 1);
+    QCOMPARE(browser->currentStructId(), 2ull);
+    QCOMPARE(memberNames(browser->model()).size(), 4);
+    // The department shown again: nothing happens.
+    QTest::mouseClick(browser->navWidget(), Qt::LeftButton, {},
+        browser->navWidget()->findChild<QLabel*>(QStringLiteral("2"))->geometry().center());
+    QCOMPARE(navClicked.count(), 1);
+}
+
+void TestContactsTab::searchesMembers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("name") << QStringLiteral("Anna") << QStringLiteral("Anna Becker");
+    QTest::newRow("chinese name") << QStringLiteral("张磊") << QStringLiteral("张磊");
+    QTest::newRow("mobile") << QStringLiteral("13700000004") << QStringLiteral("张磊");
+    QTest::newRow("pinyin") << QStringLiteral("zhanglei") << QStringLiteral("张磊");
+    QTest::newRow("initials") << QStringLiteral("zl") << QStringLiteral("张磊");
+}
+
+void TestContactsTab::searchesMembers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kWang, 1));
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->show();
+    CWQOrgDepartmentWidget* browser = tab->orgBrowser();
+    QTRY_VERIFY_WITH_TIMEOUT(browser->model()->rowCount() > 0, 60000);
+    // The organisation page searches on Return only.
+    tab->searchBox()->edit()->setText(text);
+    QCOMPARE(memberNames(browser->model()).size(), 4);
+    QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        departmentNames(browser->model()).isEmpty() && memberNames(browser->model()).contains(expected),
+        60000);
+    // Clearing the search shows the department again.
+    tab->searchBox()->onClose();
+    QTRY_COMPARE_WITH_TIMEOUT(departmentNames(browser->model()), QStringList { "设计组 Design" }, 60000);
+}
+
+void TestContactsTab::memberDoubleClickOpensChat()
+{
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kWang, 1));
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->resize(900, 640);
+    tab->show();
+    CWQOrgDepartmentWidget* browser = tab->orgBrowser();
+    // Sales holds Anna, a registered user.
+    browser->initOrgStructList(3);
+    QTRY_VERIFY_WITH_TIMEOUT(memberNames(browser->model()).contains(QStringLiteral("Anna Becker")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->table()->indexWidget(browser->model()->index(0, 0)), 60000);
+    auto* row
+        = qobject_cast<CWQOrgMemberItemWidget*>(browser->table()->indexWidget(browser->model()->index(0, 0)));
+    QVERIFY(row);
+    const int anna = memberNames(browser->model()).indexOf(QStringLiteral("Anna Becker"));
+    QWidget* cell = row->ui->orgMemberWidget[anna];
+    QSignalSpy reported(browser, &CWQOrgDepartmentWidget::orgTableClicked);
+    QSignalSpy opened(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+    // A double click without a click first opens nothing.
+    QTest::mouseDClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    QVERIFY(!reported.isEmpty());
+    QCOMPARE(reported.last().at(0).toBool(), true);
+    QCOMPARE(reported.last().at(1).toULongLong(), 2ull);
+    QTest::mouseDClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    QVariantMap request;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QList<QVariant>& args : opened)
+                if (args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_SHOW_DIALOG_DETAIL)
+                    request = args.at(4).toMap();
+            return !request.isEmpty();
+        }(),
+        60000);
+    QCOMPARE(request.value("dialogId").toString(), QStringLiteral("10002@local.vokara"));
+    QCOMPARE(request.value("dialogType").toInt(), 2);
+    QCOMPARE(request.value("name").toString(), QStringLiteral("Anna Becker"));
+}
+
+void TestContactsTab::contactListGroupsAndDeletes()
+{
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kWang, 1));
+    QVERIFY(rig.notices().wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, 60000));
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->resize(900, 640);
+    tab->show();
+    tab->onContactSelected();
+    CWQContactListView* list = tab->contactListView();
+    QVERIFY(list);
+    // Category rows, then the contacts under their letters: Anna (a), 李娜 (l).
+    auto shape = [&] {
+        QStringList rows;
+        for (int r = 0; r < list->listModel()->activeRowCount(); ++r) {
+            const ContactRow* row = list->listModel()->contactRow(r);
+            rows << (row->rowType == ContactRow::Contact ? row->contact.name
+                                                         : QStringLiteral("[%1]").arg(row->sectionKey));
+        }
+        return rows;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shape(), (QStringList { "[0]", "[1]", "[0]", "[0]", "[A]", "Anna Becker", "[L]", "李娜" }), 60000);
+    QVERIFY(list->placeholder()->isHidden());
+    QVERIFY(!list->isManager(QString())); // the managers' title row names nobody
+    saveShot(tab, QStringLiteral("tst_contactstab-contacts.png"));
+
+    // Right click on Anna: reported, the menu opens once, deleting asks first.
+    const QModelIndex anna = list->listModel()->index(5, 1);
+    QSignalSpy clicked(list, &QTableView::clicked);
+    int menus = 0;
+    QString question;
+    QTimer::singleShot(0, [&] {
+        VkTest::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 60000);
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            ++menus;
+            acceptNextMessageBox(&question);
+            menu->actions().first()->trigger();
+            menu->close();
+        }
+    });
+    const QPoint at = list->visualRect(anna).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+    QCOMPARE(menus, 1);
+    QVERIFY(!clicked.isEmpty());
+    QVERIFY2(
+        question.contains(QStringLiteral("Anna Becker")) && question.contains(QStringLiteral("messages")),
+        qPrintable(question));
+    // Gone from the list with its letter header once the server confirms, and from the store.
+    QTRY_COMPARE_WITH_TIMEOUT(shape(), (QStringList { "[0]", "[1]", "[0]", "[0]", "[L]", "李娜" }), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !CWQContactDB::getContactByUniId(kWang, QStringLiteral("10002@local.vokara")), 60000);
+}
+
+void TestContactsTab::switchesOrganisation()
+{
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kAnna, 2));
+    QVERIFY(rig.signIn(kWang, 1));
+    CWQBuilder* builder = CWQBuilder::instance();
+    builder->setSelectedServer(kWang, false);
+    QTRY_COMPARE_WITH_TIMEOUT(builder->getCurrentUPlatId(), kWang, 60000);
+    QWidget popup;
+    auto* switcher = new CWQOrgSwitch(&popup);
+    QCOMPARE(switcher->list()->count(), 2);
+    QCOMPARE(switcher->height(), int((2 * 36 + 12) * g_uiScale));
+    QListWidgetItem* other = nullptr;
+    for (int i = 0; i < switcher->list()->count(); ++i) {
+        QListWidgetItem* item = switcher->list()->item(i);
+        auto* row = qobject_cast<CWQOrgSwitchWidget*>(switcher->list()->itemWidget(item));
+        QVERIFY(row->switchOrgLogin->isHidden()); // both online
+        if (item->data(Qt::UserRole).toULongLong() == kWang)
+            QVERIFY(item->isSelected());
+        else
+            other = item;
+    }
+    QVERIFY(other);
+    switcher->on_switchListWidget_itemClicked(other);
+    QTRY_COMPARE_WITH_TIMEOUT(builder->getCurrentUPlatId(), kAnna, 60000);
+}
+
+VK_TEST_MAIN(TestContactsTab)
+#include "tst_contactstab.moc"
