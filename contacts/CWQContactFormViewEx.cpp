@@ -4,7 +4,9 @@
 #include "contacts/CWQContactListDelegate.h"
 #include "contacts/CWQContactListModel.h"
 #include "contacts/CWQContactListView.h"
-#include "contacts/CWQContactsPanes.h"
+#include "contacts/CWQContactDetailInfoViewEx.h"
+#include "contacts/CWQContactShowCardInfo.h"
+#include "contacts/CWQNewContactTableviewEx.h"
 #include "contacts/CWQContactsResources.h"
 #include "contacts/CWQOrgDepartmentWidget.h"
 #include "contacts/CWQSearchBox.h"
@@ -259,37 +261,37 @@ void CWQContactFormViewEx::onContactSelected()
 void CWQContactFormViewEx::hideInvitations()
 {
     if (m_invitationList)
-        m_invitationList->widget()->hide();
+        m_invitationList->hide();
 }
 
 void CWQContactFormViewEx::ensureMemberCard()
 {
     if (!m_memberCard) {
-        m_memberCard = CWQContactsPanes::personCard(this);
+        m_memberCard = new CWQContactDetailInfoViewEx;
         if (m_memberCard)
-            m_right->addWidget(m_memberCard->widget());
+            m_right->addWidget(m_memberCard);
     }
 }
 
 // A card that refused the person gives way to the no-authorisation picture.
 void CWQContactFormViewEx::showPersonResult(bool shown)
 {
-    showWidget(m_memberCard ? m_memberCard->widget() : nullptr, shown);
+    showWidget(m_memberCard ? m_memberCard : nullptr, shown);
     m_noAuthorizationImage->setVisible(!shown);
 }
 
 void CWQContactFormViewEx::updateRightPane()
 {
     showWidget(m_chatStack, false);
-    showWidget(m_accountCard ? m_accountCard->widget() : nullptr, false);
+    showWidget(m_accountCard ? m_accountCard : nullptr, false);
     m_noAuthorizationImage->hide();
-    showWidget(m_memberCard ? m_memberCard->widget() : nullptr, false);
+    showWidget(m_memberCard ? m_memberCard : nullptr, false);
     m_noDepartmentImage->show();
     bool shown = false;
     if (m_invitationList) {
         if (invitationsShown && currentPage == 1) {
             m_contactListView->selectRow(0);
-            m_invitationList->widget()->show();
+            m_invitationList->show();
             m_noDepartmentImage->hide();
             shown = true;
         } else {
@@ -306,7 +308,7 @@ void CWQContactFormViewEx::updateRightPane()
             }
         } else if (m_memberCard && contactCardShown) {
             if (const ContactRow* row = m_contactListView->listModel()->contactRow(selectedRow)) {
-                ok = m_memberCard->showCard(row->contact, 1);
+                ok = m_memberCard->showCard(&row->contact, 1);
                 if (ok)
                     m_contactListView->selectNear(selectedRow, false);
             }
@@ -344,7 +346,7 @@ void CWQContactFormViewEx::onDepartmentItemClicked(bool isMember, qulonglong mem
         m_noDepartmentImage->show();
         m_noAuthorizationImage->hide();
         hideInvitations();
-        showWidget(m_memberCard ? m_memberCard->widget() : nullptr, false);
+        showWidget(m_memberCard ? m_memberCard : nullptr, false);
         return;
     }
     m_noDepartmentImage->hide();
@@ -358,7 +360,7 @@ void CWQContactFormViewEx::onDepartmentItemClicked(bool isMember, qulonglong mem
         return;
     }
     m_memberCard->setEmbeddedMode(false);
-    showPersonResult(m_memberCard->showCard(*member, 0));
+    showPersonResult(m_memberCard->showCard(member.get(), 0));
     m_memberCard->setEmbeddedMode(false);
 }
 
@@ -378,17 +380,17 @@ void CWQContactFormViewEx::showInvitationList()
     emit CWQNotifyCenter::instance()->notifyRefresh(currentPlat(), WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST,
         0, QString(), QVariantMap { { QStringLiteral("uReadCount"), 0 } });
     if (!m_invitationList) {
-        m_invitationList = CWQContactsPanes::invitationList(this);
+        m_invitationList = new CWQNewContactTableviewEx;
         if (m_invitationList) {
-            m_invitationList->widget()->hide();
-            m_right->addWidget(m_invitationList->widget());
+            m_invitationList->hide();
+            m_right->addWidget(m_invitationList);
         }
     }
     m_noAuthorizationImage->hide();
-    showWidget(m_memberCard ? m_memberCard->widget() : nullptr, false);
+    showWidget(m_memberCard ? m_memberCard : nullptr, false);
     if (m_invitationList) {
         m_noDepartmentImage->hide();
-        m_invitationList->widget()->show();
+        m_invitationList->show();
         m_invitationList->reloadInvitations();
     }
     selectedRow = 0;
@@ -440,10 +442,10 @@ void CWQContactFormViewEx::onItemClicked(QModelIndex index)
             case ContactRow::Broadcasts: {
                 const bool subscriptions = contact->categoryKind == ContactRow::Subscriptions;
                 if (!m_accountCard) {
-                    m_accountCard = CWQContactsPanes::accountCard(this);
+                    m_accountCard = new CWQContactShowCardInfo(this);
                     if (m_accountCard) {
-                        m_accountCard->widget()->hide();
-                        m_right->addWidget(m_accountCard->widget());
+                        m_accountCard->hide();
+                        m_right->addWidget(m_accountCard);
                     }
                 }
                 contactListMode = subscriptions ? 4 : 3;
@@ -471,7 +473,7 @@ void CWQContactFormViewEx::onItemClicked(QModelIndex index)
             ensureMemberCard();
             contactCardShown = true;
             if (m_memberCard) {
-                showPersonResult(m_memberCard->showCard(contact->contact, 1));
+                showPersonResult(m_memberCard->showCard(&contact->contact, 1));
                 m_memberCard->setEmbeddedMode(false);
             } else {
                 m_noDepartmentImage->show();
@@ -511,13 +513,13 @@ void CWQContactFormViewEx::onItemClicked(QModelIndex index)
         return;
     }
     m_noDepartmentImage->hide();
-    showWidget(m_accountCard ? m_accountCard->widget() : nullptr, false);
+    showWidget(m_accountCard ? m_accountCard : nullptr, false);
     m_noAuthorizationImage->hide();
     if (contactListMode == 3 || account->spokesperson.isSubscribed != 0) {
         openAccountChat(account);
     } else if (m_accountCard) {
         showWidget(m_chatStack, false);
-        m_accountCard->widget()->show();
+        m_accountCard->show();
         m_accountCard->dingyue(account->spokesperson.photoResId, account->spokesperson.description, true,
             account->spokesperson.loginName);
     }
@@ -527,7 +529,7 @@ void CWQContactFormViewEx::openAccountChat(SpokespersonRow* row)
 {
     m_noDepartmentImage->hide();
     m_noAuthorizationImage->hide();
-    showWidget(m_accountCard ? m_accountCard->widget() : nullptr, false);
+    showWidget(m_accountCard ? m_accountCard : nullptr, false);
     if (!m_chatStack) {
         m_chatStack = new QStackedWidget(this);
         m_chatStack->setObjectName(QStringLiteral("chatStackedWidget"));
@@ -631,21 +633,15 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         if (m_contactListView)
             m_contactListView->listDelegate()->newContactCount
                 = mapData.value(QStringLiteral("uReadCount")).toInt();
-        if (m_invitationList)
-            m_invitationList->reloadInvitations();
+        // The invitation list follows the invitation notifications itself.
         if (m_contactListView)
             m_contactListView->viewport()->update();
-        break;
-    case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_DELETE:
-        if (statCode == 0 && m_invitationList)
-            m_invitationList->removeInvitation(mapData.value(QStringLiteral("invitationId")).toULongLong());
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT:
         if (statCode == 0 && m_invitationList) {
             CWQMessageBoxDialog box;
             box.setMessage(tr("Add contact successfully!"));
             box.exec();
-            m_invitationList->removeInvitation(mapData.value(QStringLiteral("invitationId")).toULongLong());
         }
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_MESSAGE:
@@ -653,8 +649,6 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
             CWQMessageBoxDialog box;
             box.setMessage(statDesc);
             box.exec();
-        } else if (m_invitationList) {
-            m_invitationList->refreshInvitation(mapData.value(QStringLiteral("invitationId")).toULongLong());
         }
         break;
     case WQNR::NOTIFY_REFRESH_DELETE_CONTACT: {

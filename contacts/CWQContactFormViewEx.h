@@ -12,11 +12,11 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class CWQAccountCardPane;
+class CWQContactShowCardInfo;
 class CWQContactListView;
-class CWQInvitationListPane;
+class CWQNewContactTableviewEx;
 class CWQOrgDepartmentWidget;
-class CWQPersonCardPane;
+class CWQContactDetailInfoViewEx;
 class CWQSearchBox;
 struct SpokespersonRow;
 
@@ -74,9 +74,9 @@ private:
     QPushButton* m_contactsTabButton;
     CWQOrgDepartmentWidget* m_orgBrowser = nullptr;
     CWQContactListView* m_contactListView = nullptr;
-    CWQPersonCardPane* m_memberCard = nullptr;
-    CWQAccountCardPane* m_accountCard = nullptr;
-    CWQInvitationListPane* m_invitationList = nullptr;
+    CWQContactDetailInfoViewEx* m_memberCard = nullptr;
+    CWQContactShowCardInfo* m_accountCard = nullptr;
+    CWQNewContactTableviewEx* m_invitationList = nullptr;
     QStackedWidget* m_chatStack = nullptr;
     QLabel* m_noDepartmentImage;
     QLabel* m_noAuthorizationImage;
