@@ -28,23 +28,7 @@ void CWQProgramWiring::install()
 QStringList CWQProgramWiring::hooksNotBuiltYet()
 {
     return {
-        // contacts
-        QStringLiteral("createContactsTab"),
-        QStringLiteral("deleteContactHoverCard"),
-        QStringLiteral("deletePersonalCardDialog"),
-        QStringLiteral("runSendInviteDialog"),
-        QStringLiteral("showPersonalCard"),
-        // groups: the member picker and the create menu
-        QStringLiteral("forwardToNewChat"),
-        QStringLiteral("runCreateEntry"),
-        // documents with the viewers and the screen capture
+        // the Document tab with its lists and cards
         QStringLiteral("createDocumentsTab"),
-        QStringLiteral("createPictureShowDialog"),
-        QStringLiteral("showPictures"),
-        QStringLiteral("releasePdfLibrary"),
-        QStringLiteral("createScreenCaptureWidget"),
-        QStringLiteral("startCapture"),
-        // audio conferences
-        QStringLiteral("startAudioConference"),
     };
 }

@@ -297,7 +297,9 @@ private slots:
     // elsewhere turns to the Chat page rather than showing it over the current one.
     void openingFromAnotherTabTurnsToTheChatPage()
     {
+        // The program's hooks, with the list's services still the test's.
         CWQChatSubsystem::install();
+        CWQChatListServices::install(services.get());
         CWQMainTabWindow window;
         services->window = &window;
         window.resize(900, 600);

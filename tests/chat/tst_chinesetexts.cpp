@@ -128,6 +128,8 @@ private slots:
 
     void mainWindowChatPaneAndDialogs()
     {
+        // The program's hooks first; the services the fakes stand in for are installed after.
+        CWQChatSubsystem::install();
         ChatTest::InstalledServices views;
         ChatListTest::FakeServices list;
         CWQModelChatItem bob = ChatListTest::row(QStringLiteral("bob@a.vk"), QStringLiteral("李明"), 300);
@@ -139,7 +141,6 @@ private slots:
         CWQChatListServices::install(&list);
         ChatTest::FakePaneServices pane;
         CWQChatPaneServices::install(&pane);
-        CWQChatSubsystem::install();
 
         CWQMainTabWindow window;
         list.window = &window;

@@ -7,6 +7,7 @@
 #include "../modules/MessageTestRig.h"
 
 #include "chat/MsgViewServices.h"
+#include "chat/CWQChatSubsystem.h"
 #include "contacts/CWQAddNewContactDialog.h"
 #include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactMicroDetailInfoViewEx.h"
@@ -123,6 +124,7 @@ private slots:
         timings.requestTimeoutMs = 3000;
         timings.reconnectPauseMs = 100;
         CWQUniPlatManager::setConnectionTimings(timings);
+        CWQChatSubsystem::install();
         CWQContactsSubsystem::install();
         CWQWidgetServices::install(&m_pick);
         // As in the program, closing the last window does not end the event loops.
