@@ -3,6 +3,7 @@
 #include "groups/GroupsLog.h"
 
 #include "chat/CWQChatlistTab.h"
+#include "contacts/CWQContactMicroDetailInfoViewEx.h"
 #include "documents/CWQPhotoSettingDialog.h"
 #include "documents/CWQPictureShowDialog.h"
 
@@ -24,8 +25,6 @@ Q_LOGGING_CATEGORY(lcGroups, "vokara.groups")
 
 namespace {
 
-CWQGroupServices* g_installed = nullptr;
-
 template <typename Module> Module* module()
 {
     return CWQBuilder::exists() ? CWQBuilder::instance()->module<Module>() : nullptr;
@@ -33,16 +32,9 @@ template <typename Module> Module* module()
 
 } // namespace
 
-CWQGroupServices* CWQGroupServices::instance()
-{
-    static CWQGroupServices defaults;
-    return g_installed ? g_installed : &defaults;
-}
-
-void CWQGroupServices::install(CWQGroupServices* services)
-{
-    g_installed = services;
-}
+template <>
+CWQSeamSlot CWQSeam<CWQGroupServices>::s_slot { "CWQGroupServices", lcGroups, &cwqSeamFallback<CWQGroupServices> };
+static const CWQSeamList listed(CWQGroupServices::s_slot);
 
 quint64 CWQGroupServices::currentPlatId()
 {
@@ -112,13 +104,12 @@ void CWQGroupServices::openActivityPage(quint64 uPlatId, const QString& recordDo
     CWQUtil::openActivityPage(uPlatId, recordDomain, kind, id);
 }
 
-QWidget* CWQGroupServices::createMicroCard(QWidget*, const CWQModelMicroCard&)
+QWidget* CWQGroupServices::createMicroCard(QWidget* parent, const CWQModelMicroCard& card)
 {
-    static bool logged = false;
-    if (!logged)
-        qCWarning(lcGroups) << "no mini card installed: a group member's card is not shown";
-    logged = true;
-    return nullptr;
+    // The member grid's pop-up holds its own card, apart from the shared one of the messages.
+    auto* view = new CWQContactMicroDetailInfoViewEx(parent);
+    view->loadCard(card);
+    return view;
 }
 
 QWidget* CWQGroupServices::createPhotoEditDialog()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CWQSeam.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -15,14 +17,11 @@ class QWidget;
 
 // What the group windows ask of the registry, the modules and the controller. The
 // defaults reach the registered modules and show real message boxes; tests install their
-// own to answer the boxes, since a modal box would wait for a user.
-class CWQGroupServices {
+// own to answer the boxes, since a modal box would wait for a user. The groups subsystem
+// installs the defaults at start-up.
+class CWQGroupServices : public CWQSeam<CWQGroupServices> {
 public:
     virtual ~CWQGroupServices() = default;
-
-    static CWQGroupServices* instance();
-    // nullptr restores the defaults. Not owned.
-    static void install(CWQGroupServices* services);
 
     virtual quint64 currentPlatId();
     virtual QString currentUserUniId();
@@ -42,7 +41,7 @@ public:
         const QString& title, const QString& text, bool withCancel, const QString& okText = QString());
     // Opens an activity's page of the service's web site in the browser.
     virtual void openActivityPage(quint64 uPlatId, const QString& recordDomain, int kind, qint64 id);
-    // A person's mini card inside the parent (a pop-up menu); null when this program has none.
+    // A person's mini card inside the parent (a pop-up menu), which owns it.
     virtual QWidget* createMicroCard(QWidget* parent, const CWQModelMicroCard& card);
     // The head-picture crop dialog, which emits photoEditted(QString path); null when this
     // program has none.

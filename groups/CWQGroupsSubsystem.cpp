@@ -42,6 +42,8 @@ void openPicker(int mode, const QStringList& members, const QVariantMap& extra)
 
 void CWQGroupsSubsystem::install()
 {
+    static CWQGroupServices services;
+    CWQGroupServices::install(&services);
     CWQChatGroupHooks& chat = CWQChatGroupHooks::instance();
     chat.createGroupChat = [](CWQModelChatItem* row) -> CWQBaseChat* {
         auto* page = new CWQGroupChat(row);

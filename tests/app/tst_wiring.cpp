@@ -10,6 +10,7 @@
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/MsgViewModuleServices.h"
 #include "core/CWQNotifyCenter.h"
+#include "groups/CWQGroupServices.h"
 #include "core/CWQSeam.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
@@ -88,6 +89,7 @@ private slots:
         row("MsgViewServices",
             [] { return dynamic_cast<MsgViewModuleServices*>(MsgViewServices::installed()); });
         row("CWQChatListServices", [] { return CWQChatListServices::installed() != nullptr; });
+        row("CWQGroupServices", [] { return CWQGroupServices::installed() != nullptr; });
     }
     void everySeamHoldsItsProductionClass()
     {
@@ -110,7 +112,7 @@ private slots:
         const QStringList subsystems { "CWQServiceStartup", "CWQShellWidgetServices", "CWQChatSubsystem",
             "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem" };
         const QStringList seamInstallers { "modules/CWQBuilderSeams.cpp", "store/CWQStoreLookupImpl.cpp",
-            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp" };
+            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp" };
         QStringList strays;
         for (const QString& folder : { "platform", "core", "records", "protocol", "store", "modules", "shell",
                  "chat", "contacts", "groups", "notices", "documents", "terminator", "app" }) {
