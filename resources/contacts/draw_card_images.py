@@ -3,27 +3,14 @@
 card marks) as PNG files."""
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from pngfile import write_png  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images")
 
 
-def write_png(name, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows += bytes(max(0, min(255, int(round(c)))) for c in pixel(x + 0.5, y + 0.5))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(os.path.join(HERE, name), "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-                  + chunk(b"IEND", b""))
 
 
 def edge(distance):
@@ -85,21 +72,21 @@ def dots(colour, width, height):
 
 def main():
     os.makedirs(HERE, exist_ok=True)
-    write_png("mycard_icon_big_head.png", 120, 120, head(120, (214, 222, 232), (250, 252, 255)))
-    write_png("head_gbh.png", 96, 96, head(96, (110, 150, 210), (240, 246, 255)))
+    write_png(os.path.join(HERE, "mycard_icon_big_head.png"), 120, 120, head(120, (214, 222, 232), (250, 252, 255)))
+    write_png(os.path.join(HERE, "head_gbh.png"), 96, 96, head(96, (110, 150, 210), (240, 246, 255)))
     for name, ground in (("add-normal.png", (248, 249, 250)), ("add-hover.png", (236, 242, 250)),
                          ("add-checked.png", (222, 232, 246))):
-        write_png(name, 50, 50, plus(50, ground, (170, 180, 195)))
+        write_png(os.path.join(HERE, name), 50, 50, plus(50, ground, (170, 180, 195)))
     for state, colour in (("normal", (160, 168, 178)), ("hover", (87, 143, 255)), ("pressed", (71, 98, 148))):
-        write_png("btn_prev_img_%s.png" % state, 12, 24, arrow(12, 24, colour, True))
-        write_png("btn_next_img_%s.png" % state, 12, 24, arrow(12, 24, colour, False))
-        write_png("vkcard_more_%s.png" % state, 13, 7, dots(colour, 13, 7))
-    write_png("vokcard_icon_edu.png", 16, 13, filled((87, 143, 255), 2, 16, 13))
-    write_png("vokcard_icon_job.png", 16, 13, filled((102, 190, 120), 2, 16, 13))
-    write_png("icon-chat-normalex.png", 25, 30, filled((88, 115, 179), 5, 25, 22))
-    write_png("update_btn_confirm_nor.png", 100, 30, filled((71, 98, 148), 4, 100, 30))
-    write_png("update_btn_confirm_pre.png", 100, 30, filled((17, 53, 118), 4, 100, 30))
-    write_png("card_shadow.png", 40, 40, lambda x, y: (120, 130, 140, 40 * max(0.0, (y - 28) / 12)))
+        write_png(os.path.join(HERE, "btn_prev_img_%s.png") % state, 12, 24, arrow(12, 24, colour, True))
+        write_png(os.path.join(HERE, "btn_next_img_%s.png") % state, 12, 24, arrow(12, 24, colour, False))
+        write_png(os.path.join(HERE, "vkcard_more_%s.png") % state, 13, 7, dots(colour, 13, 7))
+    write_png(os.path.join(HERE, "vokcard_icon_edu.png"), 16, 13, filled((87, 143, 255), 2, 16, 13))
+    write_png(os.path.join(HERE, "vokcard_icon_job.png"), 16, 13, filled((102, 190, 120), 2, 16, 13))
+    write_png(os.path.join(HERE, "icon-chat-normalex.png"), 25, 30, filled((88, 115, 179), 5, 25, 22))
+    write_png(os.path.join(HERE, "update_btn_confirm_nor.png"), 100, 30, filled((71, 98, 148), 4, 100, 30))
+    write_png(os.path.join(HERE, "update_btn_confirm_pre.png"), 100, 30, filled((17, 53, 118), 4, 100, 30))
+    write_png(os.path.join(HERE, "card_shadow.png"), 40, 40, lambda x, y: (120, 130, 140, 40 * max(0.0, (y - 28) / 12)))
 
     def invite_ground(x, y):
         check = math.hypot(x - 110, y - 70) - 40
@@ -107,7 +94,7 @@ def main():
             on_mark = abs((y - 70) - 0.9 * abs(x - 100) + 8) < 4 and 88 < x < 135
             return (255, 255, 255, 255) if on_mark else (120, 200, 120, 255)
         return (243, 248, 255, 255)
-    write_png("feedback_bg_ok.png", 451, 141, invite_ground)
+    write_png(os.path.join(HERE, "feedback_bg_ok.png"), 451, 141, invite_ground)
 
 
 if __name__ == "__main__":

@@ -3,23 +3,17 @@
 and writes contacts.qrc listing them."""
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from pngfile import write_png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLEAR = (0, 0, 0, 0)
 
 
 def png(name, width, height, colour_at):
-    rows = b"".join(b"\x00" + b"".join(bytes(colour_at(x, y)) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(os.path.join(HERE, "images", name), "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
-                  + chunk(b"IEND", b""))
+    write_png(os.path.join(HERE, "images", name), width, height, colour_at, offset=0)
 
 
 GREY = (0x9D, 0xA6, 0xA8, 255)

@@ -4,25 +4,17 @@ each button in a normal, a hover and a pressed form, the toolbar ground and the 
 Run from the source root: resources/documents/draw_images.py
 """
 import math
-import struct
-import zlib
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from pngfile import write_png  # noqa: E402
 
 OUT = "resources/documents/images/"
 
 
 def png(name, w, h, pixel):
-    rows = b""
-    for y in range(h):
-        rows += b"\0" + b"".join(bytes(pixel(x + 0.5, y + 0.5)) for x in range(w))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
-    with open(OUT + name, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                  + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    write_png(OUT + name, w, h, pixel)
 
 
 def seg(px, py, ax, ay, bx, by):

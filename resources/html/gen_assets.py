@@ -6,23 +6,17 @@ icons. Run from the source root: resources/html/gen_assets.py
 import math
 import struct
 import zlib
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from pngfile import write_png  # noqa: E402
 
 OUT = "resources/html/images/"
 
 
 def png(name, w, h, pixel):
-    rows = b""
-    for y in range(h):
-        rows += b"\0" + b"".join(bytes(pixel(x + 0.5, y + 0.5)) for x in range(w))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
-    with open(OUT + name, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                  + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    write_png(OUT + name, w, h, pixel)
 
 
 def gif(name, w, h, frames, palette, delay_cs):
