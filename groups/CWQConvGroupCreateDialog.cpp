@@ -113,7 +113,13 @@ CWQConvGroupCreateDialog::CWQConvGroupCreateDialog(
         &CWQConvGroupCreateDialog::onNotifyRefresh);
 }
 
-CWQConvGroupCreateDialog::~CWQConvGroupCreateDialog() = default;
+CWQConvGroupCreateDialog::~CWQConvGroupCreateDialog()
+{
+    // The page that is out of the stack has no parent to free it.
+    for (QWidget* page : { OrganizationSelectWidget, ContactSelectWidget })
+        if (!page->parent())
+            delete page;
+}
 
 void CWQConvGroupCreateDialog::buildForm()
 {

@@ -162,6 +162,10 @@ CWQDocViewPdfFormWidget::CWQDocViewPdfFormWidget(QWidget* parent)
 
 CWQDocViewPdfFormWidget::~CWQDocViewPdfFormWidget()
 {
+    // The base class closes the window after this part is gone; the page box and the zoom box
+    // report their focus loss then, to a form that no longer exists.
+    disconnect(m_ui->goPage, nullptr, this, nullptr);
+    disconnect(m_ui->cmbZoom, nullptr, this, nullptr);
     clearPdfData();
     delete m_ui;
 }

@@ -174,7 +174,7 @@ private slots:
             m_pane->on_btnSend_clicked();
         else if (down->sendingState != 0)
             m_pane->resendMessage(down);
-        QVERIFY(VkTest::waitUntil([&] { return received().contains(QStringLiteral("while down")); }));
+        QVERIFY(VkTest::waitUntil([&] { return receivedOrSynced().contains(QStringLiteral("while down")); }));
         QVERIFY2(VkTest::waitUntil(
                      [&] {
                          for (const CWQModelUserMessage* msg : m_pane->messages())
@@ -205,6 +205,17 @@ private:
         QStringList texts;
         for (const NotifyLog::Entry& push : m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV))
             texts << CWQModuleReqUserMessage::messageFromValue(push.map.value(QStringLiteral("msg"))).message;
+        return texts;
+    }
+
+    // What the receiver got pushed or synchronised: a message the server took while the
+    // receiver was still signing in comes with its synchronisation instead of a push.
+    QStringList receivedOrSynced()
+    {
+        QStringList texts = received();
+        for (const NotifyLog::Entry& sync : m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE))
+            for (const QVariant& msg : sync.map.value(QStringLiteral("msgs")).toList())
+                texts << CWQModuleReqUserMessage::messageFromValue(msg).message;
         return texts;
     }
 
