@@ -54,6 +54,10 @@ private slots:
                 folder + QStringLiteral("/p%1.png").arg(i), 200 + 40 * i, 150 + 20 * i);
     }
 
+    // The controller's exit clean-up, as the program runs it, frees the shared viewer while
+    // the application still stands.
+    void cleanupTestCase() { CWQDeamonWidget::instance()->cleanup(); }
+
     void addButtonFollowsTheLast_data()
     {
         QTest::addColumn<int>("count");

@@ -271,9 +271,12 @@ private slots:
         QVERIFY(signIn(kPlatB));
         const qulonglong id = sendText(kPlatA, kUserB, QStringLiteral("oops"));
         QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "oops").size() == 1; }));
-        const std::unique_ptr<CWQModelUserMessage> sent(
-            CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
-        QVERIFY(sent && sent->serverId != 0);
+        // The push can reach B before A has stored the server's answer to its send.
+        std::unique_ptr<CWQModelUserMessage> sent;
+        QVERIFY(VkTest::waitUntil([&] {
+            sent.reset(CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
+            return sent && sent->serverId != 0;
+        }));
         CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->revokeMessage(
             kPlatA, kUserB, id, qulonglong(sent->serverId), sent->recordDomain);
         QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "oops").isEmpty(); }));
