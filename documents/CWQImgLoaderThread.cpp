@@ -25,7 +25,9 @@ void CWQImgLoaderThread::run()
     } else if (QFileInfo::exists(m_path)) {
         local = m_path;
     } else {
-        CWQUtil::getResPixmap(CWQBuilder::instance()->getCurrentUPlatId(), m_path, &local, true, true,
+        // Never makes the registry from this thread: without one there is no platform to ask.
+        const quint64 uPlatId = CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentUPlatId() : 0;
+        CWQUtil::getResPixmap(uPlatId, m_path, &local, true, true,
             CWQSettingsGlobal::instance()->getDocPath(), false, false, true);
         if (local.isEmpty())
             return; // the download is on its way; its notifications restart the load

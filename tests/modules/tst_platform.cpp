@@ -305,7 +305,8 @@ private slots:
         // Feedback: nothing for an empty text, one notification otherwise.
         module->submitFeedback(kMobile, QStringLiteral("u"), QString());
         module->submitFeedback(kMobile, QStringLiteral("u"), QStringLiteral("works"));
-        QVERIFY(VkTest::waitUntil([&] { return !m_link.offersOf(7103).isEmpty(); }, 5000));
+        // Every module is offered the reply in turn: wait for the last offer, not the first.
+        VkTest::waitUntil([&] { return moduleIds(m_link.offersOf(7103)).size() >= range(1, 9).size(); });
         QCOMPARE(moduleIds(m_link.offersOf(7103)), range(1, 9));
     }
 
