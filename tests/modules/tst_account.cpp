@@ -362,6 +362,7 @@ private slots:
         QVERIFY(scene.start());
         const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
         QVERIFY(id);
+        LogWatch log;
         QVERIFY(scene.unansweredLogin(id));
         scene.fixture.server()->setSilent(3106, false);
         const int unanswered = scene.server->count(3106); // written again while it waited
@@ -371,9 +372,10 @@ private slots:
         QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
         // The old login is not carried to the new connection: one more, the new one.
         QCOMPARE(scene.server->count(3106), unanswered + 1);
-        // Nothing announces that the old request failed at its time-out (1.5 s here), so the
-        // check waits past it.
-        QTest::qWait(2500);
+        // The old request ends with its connection, and the module drops that failure as the
+        // reply of an abandoned exchange.
+        QVERIFY(log.waitFor({ QStringLiteral("abandoned exchange ignored"), QStringLiteral("type: 3106"),
+            QStringLiteral("uPlatId: %1 ").arg(id) }));
         QCOMPARE(CWQBuilder::instance()->getUserStatus(id), WQ::WQUserOnline);
         QCOMPARE(scene.log.countUser(id, WQ::WQUserOnline), 1);
     }
