@@ -420,17 +420,20 @@ private slots:
         CWQUniPlatManager* platform = startSignedIn(false);
         QVERIFY(platform);
         QSignalSpy status(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyUserStatus);
-        QSignalSpy loaded(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        // Notifications come from the platform's threads: counted on this one, as they arrive.
+        int loads = 0;
+        QObject counter;
+        connect(
+            CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &counter,
+            [&loads](qulonglong, WQNR::NOTIFY_TYPE type) { loads += type == WQNR::NOTIFY_SHOW_LOAD_OK ? 1 : 0; },
+            Qt::QueuedConnection);
         builder->setUserStatus(kPlat, WQ::WQUserOnline);
         builder->setUserStatus(kPlat, WQ::WQUserOnline);
         QCOMPARE(status.count(), 1);
         QCOMPARE(platform->getDBUserVersion(), 15);
         QVERIFY(builder->isNewInstall(kPlat));
         QVERIFY(platform->_syncStarted.load());
-        int loads = 0;
-        for (const QList<QVariant>& args : qAsConst(loaded))
-            loads += args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_SHOW_LOAD_OK ? 1 : 0;
-        QCOMPARE(loads, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(loads, 1, 60000);
         builder->syncCountInc(kPlat);
 
         // Signed out, kept: no session, WQUserExit, counter 0, flags cleared, still listed.
