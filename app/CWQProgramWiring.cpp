@@ -3,8 +3,10 @@
 #include "chat/CWQChatSubsystem.h"
 #include "contacts/CWQContactsSubsystem.h"
 #include "documents/CWQDocumentsSubsystem.h"
+#include "documents/tab/CWQDocumentsTabSubsystem.h"
 #include "groups/CWQGroupsSubsystem.h"
 #include "modules/CWQServiceStartup.h"
+#include "notices/CWQNoticesSubsystem.h"
 #include "platform/DesktopShell.h"
 #include "shell/CWQShellWidgetServices.h"
 
@@ -19,10 +21,13 @@ void CWQProgramWiring::install()
     // their shell hooks.
     CWQChatSubsystem::install();
     // The viewers, then the windows that open them: contacts and organisation, groups and
-    // conferences (which wrap hooks the conversations set).
+    // conferences (which wrap hooks the conversations set), the notices (which open the
+    // member picker) and the documents tab.
     CWQDocumentsSubsystem::install();
     CWQContactsSubsystem::install();
     CWQGroupsSubsystem::install();
+    CWQNoticesSubsystem::install();
+    CWQDocumentsTabSubsystem::install();
 }
 
 QStringList CWQProgramWiring::hooksNotBuiltYet()

@@ -46,11 +46,19 @@ const QList<Library>& libraries()
             { QStringLiteral("contacts"), QStringLiteral("documents"), QStringLiteral("chat"),
                 QStringLiteral("shell"), QStringLiteral("modules"), QStringLiteral("store"),
                 QStringLiteral("records"), QStringLiteral("core") } },
+        { QStringLiteral("notices"),
+            { QStringLiteral("groups"), QStringLiteral("contacts"), QStringLiteral("chat"),
+                QStringLiteral("documents"), QStringLiteral("shell"), QStringLiteral("modules"),
+                QStringLiteral("store"), QStringLiteral("records"), QStringLiteral("core") } },
+        { QStringLiteral("documents/tab"),
+            { QStringLiteral("chat"), QStringLiteral("documents"), QStringLiteral("shell"),
+                QStringLiteral("modules"), QStringLiteral("store"), QStringLiteral("records"),
+                QStringLiteral("core") } },
         { QStringLiteral("terminator"), {} },
         { QStringLiteral("app"),
             { QStringLiteral("shell"), QStringLiteral("chat"), QStringLiteral("documents"),
-                QStringLiteral("contacts"), QStringLiteral("groups") } },
-        // Libraries that arrive join here with what they link, e.g. { "notices", { "chat", ... } }.
+                QStringLiteral("contacts"), QStringLiteral("groups"), QStringLiteral("notices"),
+                QStringLiteral("documents/tab") } },
     };
     return list;
 }
