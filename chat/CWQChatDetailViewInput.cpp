@@ -12,10 +12,12 @@
 #include "chat/MsgShowWidget.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQDocListDialogEx.h"
+#include "records/CKLModelDocument.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
-#include "shell/widgets/CWQWidgetStyle.h"
 #include "shell/widgets/CWQWidgetServices.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLUserMessageDB.h"
 
 #include <QDragEnterEvent>
@@ -391,9 +393,13 @@ void CWQChatDetailView::onbtnFile_MenuTriggered(QAction* action)
         const QString path = CWQChatPaneServices::instance()->getOpenFilePath(this);
         if (!path.isEmpty())
             sendFiles({ path });
+        return;
     }
-    // The document library picker belongs to the documents subsystem, which hands its
-    // choice to on_selectDocSend.
+    // The chosen record belongs to the picker: it is sent before the picker goes.
+    CWQDocListDialogEx picker(this);
+    picker.exec();
+    if (CKLModelDocument* document = picker.selectedDocument())
+        on_selectDocSend(document);
 }
 
 bool CWQChatDetailView::leaveChat(quint64 uPlatId, bool quit)

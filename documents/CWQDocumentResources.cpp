@@ -1,5 +1,6 @@
 #include "documents/CWQDocumentResources.h"
 
+#include "core/CWQUtil.h"
 #include "documents/DocumentsLog.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqResource.h"
@@ -72,4 +73,21 @@ int CWQDocumentResources::openResFile(quint64 uPlatId, const QString& resId)
 {
     CWQModuleReqResource* module = resourceModule();
     return module ? module->openResFile(uPlatId, resId) : 0;
+}
+
+bool CWQDocumentResources::saveResource(quint64 uPlatId, const QString& resId, const QString& target)
+{
+    CWQModuleReqResource* module = resourceModule();
+    return module && module->saveResource(uPlatId, resId, target);
+}
+
+bool CWQDocumentResources::isTransfering(quint64 uPlatId, const QString& resId)
+{
+    CWQModuleReqResource* module = resourceModule();
+    return module && module->isTransfering(uPlatId, resId);
+}
+
+bool CWQDocumentResources::openLocalFile(const QString& path)
+{
+    return CWQUtil::openLocalFile(path);
 }

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QVariantMap>
 
-// What the document viewers ask of the resource module: whether a document is on disk, its
-// plain or deciphered path, deciphering, downloading and opening it. The default goes to the
-// program's resource module; without one it logs once and answers "not there".
+// What the document viewers and cards ask of the resource module: whether a document is on
+// disk, its plain or deciphered path, deciphering, downloading, opening and saving it. The default goes to
+// the program's resource module; without one it logs once and answers "not there".
 class CWQDocumentResources {
 public:
     virtual ~CWQDocumentResources() = default;
@@ -23,4 +23,9 @@ public:
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder);
     // 0 not opened, 1 opened, 2 deciphering first.
     virtual int openResFile(quint64 uPlatId, const QString& resId);
+    // Copies the plain content to target, replacing a file there; false when nothing was saved.
+    virtual bool saveResource(quint64 uPlatId, const QString& resId, const QString& target);
+    virtual bool isTransfering(quint64 uPlatId, const QString& resId);
+    // A local file in the system's default application (a deciphered copy, once ready).
+    virtual bool openLocalFile(const QString& path);
 };

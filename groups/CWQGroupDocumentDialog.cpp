@@ -5,31 +5,19 @@
 #include "groups/CWQGroupServices.h"
 
 #include "contacts/CWQColTableModel.h"
-#include "core/CWQGlobal.h"
-#include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
-#include "modules/CWQBuilder.h"
-#include "modules/CWQModuleReqResource.h"
+#include "documents/CWQDocumentFileWidget.h"
 #include "records/CWQModelUserMessage.h"
 #include "shell/widgets/CWQLabel.h"
 
-#include "shell/widgets/CWQWidget.h"
-#include <QDateTime>
-
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
-
-CWQModuleReqResource* resources()
-{
-    return CWQBuilder::exists() ? CWQBuilder::instance()->module<CWQModuleReqResource>() : nullptr;
-}
 
 QVariantMap fileRow(const CWQModelUserMessage& message)
 {
@@ -92,70 +80,6 @@ QListView* buildGroupMediaFrame(CWQMovedDialog* dialog, const QString& title, co
     return list;
 }
 
-CWQGroupFileItemWidget::CWQGroupFileItemWidget()
-{
-    setFixedSize(scaledPixels(512), scaledPixels(60));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(scaledPixels(10), scaledPixels(6), scaledPixels(10), scaledPixels(6));
-    auto* column = new QVBoxLayout;
-    lblDocName = new QLabel(this);
-    lblDocName->setObjectName(QStringLiteral("lblDocName"));
-    lblDocName->setStyleSheet(QStringLiteral("color:#373A3D;"));
-    column->addWidget(lblDocName);
-    auto* details = new QHBoxLayout;
-    lblDocSize = new QLabel(this);
-    lblDocTime = new QLabel(this);
-    for (QLabel* label : { lblDocSize, lblDocTime }) {
-        label->setStyleSheet(QStringLiteral("color:#9EA7AF;"));
-        details->addWidget(label);
-    }
-    details->addStretch(1);
-    column->addLayout(details);
-    row->addLayout(column, 1);
-    btnDocAction = new QPushButton(this);
-    btnDocAction->setObjectName(QStringLiteral("btnDocAction"));
-    btnDocAction->setFixedSize(scaledPixels(70), scaledPixels(25));
-    row->addWidget(btnDocAction);
-    connect(btnDocAction, &QPushButton::clicked, this, [this] {
-        CWQModuleReqResource* module = resources();
-        const quint64 uPlatId = CWQGroupServices::instance()->currentPlatId();
-        if (!module)
-            return;
-        if (module->resFileExists(uPlatId, m_resId))
-            module->openResFile(uPlatId, m_resId);
-        else
-            module->getResource(uPlatId, m_resId, QString(), false);
-    });
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
-        &CWQGroupFileItemWidget::onNotifyResource);
-}
-
-void CWQGroupFileItemWidget::setDocumentInfo(
-    const QString& attachmentName, qint64 sendTime, const QString& resId, const QString&, int)
-{
-    const int comma = attachmentName.lastIndexOf(QLatin1Char(','));
-    lblDocName->setText(comma < 0 ? attachmentName : attachmentName.left(comma));
-    lblDocSize->setText(comma < 0 ? QString() : attachmentName.mid(comma + 1));
-    lblDocTime->setText(
-        QDateTime::fromMSecsSinceEpoch(sendTime).toString(QStringLiteral("yyyy.MM.dd hh:mm")));
-    m_resId = resId;
-    showAction();
-}
-
-void CWQGroupFileItemWidget::showAction()
-{
-    CWQModuleReqResource* module = resources();
-    const bool local
-        = module && module->resFileExists(CWQGroupServices::instance()->currentPlatId(), m_resId);
-    btnDocAction->setText(local ? tr("OpenDir") : tr("Download"));
-}
-
-void CWQGroupFileItemWidget::onNotifyResource(qulonglong, QString resID, int statCode, QVariantMap)
-{
-    if (resID == m_resId && statCode == 0)
-        showAction();
-}
-
 QSize CWQGroupDocumentItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return QSize(scaledPixels(512), scaledPixels(60));
@@ -168,7 +92,7 @@ QWidget* CWQGroupDocumentItemDelegate::createItemWidget(const QModelIndex& index
     const QVariantMap row = index.data().toMap();
     if (row.value(QStringLiteral("attachmentResId")).toString().isEmpty())
         return nullptr;
-    auto* card = new CWQGroupFileItemWidget;
+    auto* card = new CWQDocumentFileWidget;
     card->setDocumentInfo(row.value(QStringLiteral("attachmentName")).toString(),
         row.value(QStringLiteral("sendTime")).toLongLong(),
         row.value(QStringLiteral("attachmentResId")).toString(),
@@ -218,8 +142,8 @@ void CWQGroupDocumentDialog::onChooseItemIndex(const QModelIndex& index)
     if (!index.isValid() || index.row() >= m_model->rowCount())
         return;
     const auto nameOf = [this](const QModelIndex& at) {
-        auto* card = qobject_cast<CWQGroupFileItemWidget*>(tVGroupDocument->indexWidget(at));
-        return card ? card->nameLabel() : nullptr;
+        auto* card = qobject_cast<CWQDocumentFileWidget*>(tVGroupDocument->indexWidget(at));
+        return card ? static_cast<QLabel*>(card->nameLabel()) : nullptr;
     };
     if (m_chosenIndex.isValid())
         if (QLabel* label = nameOf(m_chosenIndex))

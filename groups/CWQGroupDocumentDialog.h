@@ -2,41 +2,15 @@
 
 #include "shell/widgets/CWQAbstractItemDelegate.h"
 #include "shell/widgets/CWQMovedDialog.h"
-#include "shell/widgets/CWQWidget.h"
 
 #include <QPersistentModelIndex>
 #include <QVariantMap>
 
 class CWQColTableModel;
 class CWQGroupMediaPager;
-class QLabel;
 class QListView;
-class QPushButton;
 
-// The card of one shared file: name, size, time, and Download or Open.
-class CWQGroupFileItemWidget : public CWQWidget {
-    Q_OBJECT
-public:
-    CWQGroupFileItemWidget();
-    // attachmentName is the file name, a comma and the size text.
-    void setDocumentInfo(const QString& attachmentName, qint64 sendTime, const QString& resId,
-        const QString& mimeType, int sendingState);
-    QLabel* nameLabel() const { return lblDocName; }
-    QPushButton* actionButton() const { return btnDocAction; }
-
-public slots:
-    void onNotifyResource(qulonglong uPlatId, QString resID, int statCode, QVariantMap retData);
-
-private:
-    void showAction();
-
-    QLabel* lblDocName;
-    QLabel* lblDocSize;
-    QLabel* lblDocTime;
-    QPushButton* btnDocAction;
-    QString m_resId;
-};
-
+// Gives every row with a file the document card (download, save, open, save as).
 class CWQGroupDocumentItemDelegate : public CWQAbstractItemDelegate {
     Q_OBJECT
 public:

@@ -1,8 +1,8 @@
 #include "modules/CWQModuleReqResource.h"
 
 #include "core/CWQCommonFile.h"
-#include "core/CWQCommonVoice.h"
 #include "core/CWQCommonText.h"
+#include "core/CWQCommonVoice.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -126,7 +126,8 @@ bool CWQModuleReqResource::generateResInfo(const QString& sFileName, CWQModelRes
     return true;
 }
 
-void CWQModuleReqResource::prepareUpload(quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry)
+void CWQModuleReqResource::prepareUpload(
+    quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry)
 {
     if (!retry) {
         if (record.mimeType.startsWith(QLatin1String("image"))) {
@@ -134,7 +135,8 @@ void CWQModuleReqResource::prepareUpload(quint64 uPlatId, bool notifyProgress, C
             const QSize size = reader.size();
             record.imgWidth = size.width();
             record.imgHeight = size.height();
-            QtConcurrent::run(&CWQModuleReqResource::makeThumbnails, uPlatId, record.resourceId, record.localPath);
+            QtConcurrent::run(
+                &CWQModuleReqResource::makeThumbnails, uPlatId, record.resourceId, record.localPath);
         }
         CWQResourceDB::addResource(uPlatId, &record);
     }
@@ -159,7 +161,8 @@ void CWQModuleReqResource::prepareUpload(quint64 uPlatId, bool notifyProgress, C
     }
 }
 
-void CWQModuleReqResource::postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo)
+void CWQModuleReqResource::postAnsyncResource(
+    quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo)
 {
     QtConcurrent::run(&CWQModuleReqResource::prepareUpload, uPlatId, notifyProgress, resInfo, false);
 }
@@ -171,10 +174,14 @@ void CWQModuleReqResource::postResource(
         prepareUpload(uPlatId, notifyProgress, resInfo, false);
 }
 
-CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress)
+CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(
+    quint64 uPlatId, const QString& resID, bool notifyProgress)
 {
     CWQModelResourceInfo* record = CWQResourceDB::getResource(uPlatId, resID);
-    if (!record || !record->filePath.isEmpty()) {
+    // Nothing to send again: no record, the server holds the file already, or the local file
+    // has gone.
+    if (!record || !record->filePath.isEmpty() || record->localPath.isEmpty()
+        || !QFileInfo(record->localPath).isFile()) {
         delete record;
         return nullptr;
     }
@@ -210,7 +217,8 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
     platform->addResDownload(task, insertFirst);
 }
 
-void CWQModuleReqResource::onNotifyResource(qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
+void CWQModuleReqResource::onNotifyResource(
+    qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
 {
     const quint64 taskId = mapData.value(QStringLiteral("reqTask")).toULongLong();
     if (taskId == 0)
@@ -234,7 +242,8 @@ void CWQModuleReqResource::cryptResource(quint64 uPlatId, const QString& resId)
     QThreadPool::globalInstance()->start(new CWQCryptResourceThread(uPlatId, resId));
 }
 
-bool CWQModuleReqResource::resFileExists(quint64 uPlatId, const QString& resID, bool bCheckFileSize, quint64* pFileSize)
+bool CWQModuleReqResource::resFileExists(
+    quint64 uPlatId, const QString& resID, bool bCheckFileSize, quint64* pFileSize)
 {
     const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
     if (!record)
@@ -283,11 +292,19 @@ bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, c
     if (filePath.isEmpty())
         return false;
     const QString target = localPathOf(filePath);
-    const QString source = getRealResPath(uPlatId, resID);
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record)
+        return false;
+    // The user gets the plain content: an enciphered resource is saved from its deciphered
+    // copy, never as stored.
+    const QString source
+        = record->isEncrypted == 1 ? readyDecryptedCopy(*record) : getRealResPath(uPlatId, resID);
     if (source.isEmpty() || !QFile::exists(source))
         return false;
     qCDebug(vkModules) << "Save" << resID << "to file:" << target;
-    return QFile::copy(source, target);
+    // The save dialog asked before replacing a file; the download itself is never replaced
+    // (the same file is left alone) and a failed copy keeps the old target.
+    return CWQUtil::copyFileOverwrite(source, target);
 }
 
 QString CWQModuleReqResource::durationText(int seconds)
@@ -318,7 +335,8 @@ QVariantMap CWQModuleReqResource::convertToWav(quint64 uPlatId, const QString& r
             const QString side = copy + QStringLiteral(".%1.part").arg(quintptr(QThread::currentThreadId()));
             QFile plain(side);
             const bool done = plain.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && CWQResourceFiles::applyStoredCipher(&stored, &plain, record->fileSize, record->cipherKey.toUtf8());
+                && CWQResourceFiles::applyStoredCipher(
+                    &stored, &plain, record->fileSize, record->cipherKey.toUtf8());
             plain.close();
             QFile::remove(copy);
             if (!done || !QFile::rename(side, copy)) {

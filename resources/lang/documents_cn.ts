@@ -120,4 +120,57 @@ Right click or Press Esc to quit</source>
         <translation>确定</translation>
     </message>
 </context>
+<context>
+    <name>CWQDocumentFileWidget</name>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>OpenDir</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Allready saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Failed.</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>The file could not be saved.</source>
+        <translation>文件保存失败。</translation>
+    </message>
+</context>
+<context>
+    <name>CWQDocListDialogEx</name>
+    <message>
+        <source>My Document</source>
+        <translation>我的文档</translation>
+    </message>
+</context>
+<context>
+    <name>CWQDocListDelegateEx</name>
+    <message>
+        <source>update failed</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>uploading</source>
+        <translation>上传中</translation>
+    </message>
+</context>
 </TS>

@@ -361,17 +361,6 @@
     </message>
 </context>
 <context>
-    <name>CWQGroupFileItemWidget</name>
-    <message>
-        <source>OpenDir</source>
-        <translation>打开文件夹</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>下载</translation>
-    </message>
-</context>
-<context>
     <name>CWQGroupImageDialog</name>
     <message>
         <source>Group Picture</source>

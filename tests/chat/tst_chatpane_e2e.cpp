@@ -12,20 +12,35 @@
 #include "chat/CWQChatModuleServices.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQDocListDialogEx.h"
+#include "documents/CWQDocListModelEx.h"
+#include "documents/CWQDocListTableviewEx.h"
+#include "documents/CWQMyDocuments.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqDocument.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/DocumentPackets.h"
+#include "records/CKLModelDocument.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "records/ConversationRecords.h"
+#include "shell/widgets/CWQAnimate.h"
+#include "store/CWQCommonDB.h"
+#include "store/CWQResourceDB.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace ChatTest;
 
@@ -184,6 +199,143 @@ private slots:
                      },
                      VkTest::kWaitLimitMs),
             qPrintable(states()));
+    }
+
+    // "My Document" opens the picker over the user's cloud documents; the chosen one goes
+    // out as a file message and reaches the other user with its resource.
+    void aDocumentFromThePickerReachesTheOtherUser()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        const QString file = m_state->filePath(QStringLiteral("plan.pdf"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(3000, 'p'));
+        out.close();
+        CWQModelResourceInfo info;
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
+            kPlatA, file, QString(), true, info);
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const NotifyLog::Resource& report : m_log->resources())
+                if (report.resId == info.resourceId && report.status == 0
+                    && report.map.value(QStringLiteral("totalSize")).toLongLong() == 0)
+                    return true;
+            return false;
+        }));
+        QVERIFY(CWQMyDocuments::instance()->createDocument(
+            kPlatA, info.resourceId, QStringLiteral("plan.pdf"), info.mimeType));
+        QVERIFY(
+            VkTest::waitUntil([&] { return !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(); }));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
+        openPane();
+        bool chosen = false;
+        QTimer::singleShot(0, this, [&] {
+            CWQDocListDialogEx* picker = nullptr;
+            VkTest::waitUntil([&] {
+                picker = qobject_cast<CWQDocListDialogEx*>(QApplication::activeModalWidget());
+                return picker && picker->tableView()->loadingAnimation()->isHidden();
+            });
+            if (!picker)
+                return;
+            QAbstractItemView* view = picker->tableView();
+            if (picker->model()->rowCount() == 1
+                && picker->model()->documentAt(0)->resourceId == info.resourceId) {
+                const QRect row = view->visualRect(picker->model()->index(0, 0));
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+                chosen = picker->m_btnOK->isEnabled();
+                picker->grab().save(outputFolder() + QStringLiteral("/document_picker.png"));
+            }
+            picker->m_btnOK->click();
+            if (picker->isVisible())
+                picker->reject();
+        });
+        QAction myDocument(QStringLiteral("My Document"));
+        myDocument.setData(1);
+        m_pane->onbtnFile_MenuTriggered(&myDocument);
+        QVERIFY(chosen);
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const NotifyLog::Entry& push : m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV)) {
+                const CWQModelUserMessage msg
+                    = CWQModuleReqUserMessage::messageFromValue(push.map.value(QStringLiteral("msg")));
+                if (msg.attachmentResId == info.resourceId)
+                    return msg.attachmentName.startsWith(QLatin1String("plan.pdf, "));
+            }
+            return false;
+        }));
+    }
+
+    // Unfinished uploads show in the picker but cannot be chosen; one that reached the
+    // server is registered once, not again with every load; after a failed query the stored
+    // documents can still be chosen.
+    void thePickerOffersOnlyCreatedDocuments()
+    {
+        QVERIFY(signIn(kPlatA));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        auto* documents = CWQBuilder::instance()->module<CWQModuleReqDocument>();
+        for (const QString& resId : { QStringLiteral("up-done"), QStringLiteral("up-failed") })
+            documents->saveResInfoToDB(kPlatA,
+                QVariantMap { { QStringLiteral("documentName"), resId + QStringLiteral(".txt") },
+                    { QStringLiteral("resourceId"), resId }, { QStringLiteral("size"), 12 },
+                    { QStringLiteral("mimeType"), QStringLiteral("text/plain") } });
+        CWQModelResourceInfo uploaded;
+        uploaded.resourceId = QStringLiteral("up-done");
+        uploaded.filePath = QStringLiteral("/store/up-done");
+        uploaded.size = 12;
+        CWQResourceDB::addResource(kPlatA, &uploaded);
+        int creates = 0;
+        connect(m_server->server(), &CWQLocalServer::requestReceived, this,
+            [&creates](quint32 command) { creates += command == PTCL_DOCUMENT_CREATE ? 1 : 0; });
+        // The registration stays unanswered, as on a slow server.
+        m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, true);
+        {
+            CWQDocListDialogEx picker;
+            picker.show();
+            QCOMPARE(picker.model()->rowCount(), 0);
+            QVERIFY(VkTest::waitUntil([&] { return picker.tableView()->loadingAnimation()->isHidden(); }));
+            QCOMPARE(picker.model()->rowCount(), 2);
+            QVERIFY(VkTest::waitUntil([&] { return creates == 1; }));
+            QCOMPARE(picker.model()->uploadStateAt(0), int(CWQDocListModelEx::UploadPending));
+            QCOMPARE(picker.model()->uploadStateAt(1), int(CWQDocListModelEx::UploadFailed));
+            for (int row = 0; row < 2; ++row) {
+                const QRect rect = picker.tableView()->visualRect(picker.model()->index(row, 0));
+                QTest::mouseClick(
+                    picker.tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+                QVERIFY(!picker.m_btnOK->isEnabled());
+                picker.tableView()->setCurrentIndex(picker.model()->index(row, 0));
+                picker.onBtnOKClicked();
+                QVERIFY(!picker.selectedDocument());
+            }
+            picker.grab().save(outputFolder() + QStringLiteral("/document_picker_uploads.png"));
+            // A second load while the registration is unanswered sends nothing more.
+            picker.model()->loadDocuments(false);
+        }
+        QCOMPARE(creates, 1);
+
+        CKLModelDocument stored;
+        stored.id = 77;
+        stored.documentName = QStringLiteral("kept.pdf");
+        stored.resourceId = QStringLiteral("kept-res");
+        stored.showSize = QStringLiteral("2 KB");
+        static_cast<CWQCommonDB*>(documents->getDB())
+            ->addMsg(kPlatA, CWQModuleReqDocument::kDocumentRowType, 77, stored.variantToJson(),
+                stored.documentName, QString());
+        m_server->server()->setSilent(PTCL_DOCUMENT_QUERY_PRE, true);
+        m_log->clear();
+        CWQDocListDialogEx picker;
+        picker.show();
+        QCOMPARE(picker.model()->rowCount(), 1);
+        const QRect rect = picker.tableView()->visualRect(picker.model()->index(0, 0));
+        QTest::mouseClick(picker.tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QVERIFY(!picker.m_btnOK->isEnabled());
+        QVERIFY(VkTest::waitUntil([&] { return picker.tableView()->loadingAnimation()->isHidden(); }));
+        QVERIFY(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_QUERY).first().code != 0);
+        QTest::mouseClick(picker.tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QVERIFY(picker.m_btnOK->isEnabled());
+        picker.m_btnOK->click();
+        QVERIFY(picker.selectedDocument());
+        QCOMPARE(picker.selectedDocument()->id, qint64(77));
     }
 
 private:

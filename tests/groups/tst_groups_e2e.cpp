@@ -10,6 +10,9 @@
 
 #include "contacts/CWQColTableModel.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "documents/CWQDocumentFileWidget.h"
+#include "documents/CWQDocumentResources.h"
 #include "groups/CWQAddGroupConfirmDialog.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConvGroupCreateDialog.h"
@@ -30,6 +33,7 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqConvGroup.h"
 #include "modules/CWQModuleReqOrg.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/AudioPackets.h"
@@ -57,6 +61,16 @@
 using GroupsTest::ScriptedServices;
 
 namespace {
+// The program's resource road, noting what the card asks to open.
+struct OpenRecorder : CWQDocumentResources {
+    QStringList opened;
+    int openResFile(quint64 uPlatId, const QString& resId) override
+    {
+        opened << resId;
+        return CWQDocumentResources::openResFile(uPlatId, resId);
+    }
+};
+
 const quint64 kPlatA = 7401;
 const quint64 kPlatB = 7402;
 const QString kUserA = QStringLiteral("10001@local.vokara");
@@ -400,6 +414,72 @@ private slots:
         QVERIFY(!dialog.pager()->hasMore());
     }
 
+    // A file another member sent into the group: its card downloads it, opens it, saves it
+    // over an existing file of the user's (the download stays as it was) and into the user's
+    // own documents.
+    void aGroupFileCardDownloadsOpensAndSaves()
+    {
+        const QString source = m_state->filePath(QStringLiteral("notes.txt"));
+        QFile out(source);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const QByteArray content(3000, 'n');
+        out.write(content);
+        out.close();
+        CWQModelResourceInfo info;
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
+            kPlatA, source, QString(), true, info);
+        QTRY_VERIFY_WITH_TIMEOUT(uploaded(info.resourceId), kWait);
+        CWQModelUserMessage message;
+        message.serverId = 900;
+        message.dialogId = kGroup;
+        message.attachmentResId = info.resourceId;
+        message.attachmentName = QStringLiteral("notes.txt, 2.93 KB");
+        message.mimeType = QStringLiteral("text/plain");
+        message.sendTime = 1700000000000LL;
+        CKLUserMessageDB::AddMedia(kPlatB, &message, QStringLiteral("doc"));
+        m_services.platId = kPlatB;
+        CWQBuilder::instance()->switchLoginedServer(kPlatB);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        OpenRecorder recorder;
+        CWQDocumentResources::install(&recorder);
+
+        CWQGroupDocumentDialog dialog(kGroup);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.listView()->indexWidget(dialog.model()->index(0, 0)), kWait);
+        auto* card = qobject_cast<CWQDocumentFileWidget*>(
+            dialog.listView()->indexWidget(dialog.model()->index(0, 0)));
+        QVERIFY(card);
+        QCOMPARE(card->downloadButton()->text(), QStringLiteral("Download"));
+        card->downloadButton()->click();
+        QVERIFY(card->isTransferring());
+        QTRY_VERIFY_WITH_TIMEOUT(card->isDownloaded(), kWait);
+        QCOMPARE(card->downloadButton()->text(), QStringLiteral("OpenDir"));
+        const QString download = recorder.realResPath(kPlatB, info.resourceId);
+        QVERIFY(download.startsWith(CWQSettingsGlobal::instance()->getDocPath()));
+        QCOMPARE(contentOf(download), content);
+        GroupsTest::screenshot(&dialog, QStringLiteral("group_file_card"));
+
+        card->openButton()->click();
+        QCOMPARE(recorder.opened, QStringList { info.resourceId });
+
+        QTemporaryDir userFolder;
+        const QString target = userFolder.filePath(QStringLiteral("notes.txt"));
+        QFile mine(target);
+        QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("the user's older notes") > 0);
+        mine.close();
+        QSignalSpy saved(card, &CWQDocumentFileWidget::savedAs);
+        card->saveAs(target);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().at(1).toBool(), true);
+        QCOMPARE(contentOf(target), content);
+        QCOMPARE(contentOf(download), content);
+
+        card->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(card->isSaved(), kWait);
+        QCOMPARE(card->saveButton()->text(), QStringLiteral("Allready saved"));
+        CWQDocumentResources::install(nullptr);
+    }
+
     // A picture message with a list gives one cell per picture, in its order.
     void picturesOfOneMessageAreCellsInOrder()
     {
@@ -482,6 +562,21 @@ private slots:
     }
 
 private:
+    bool uploaded(const QString& resId) const
+    {
+        for (const NotifyLog::Resource& report : m_log->resources())
+            if (report.resId == resId && report.status == 0
+                && report.map.value(QStringLiteral("totalSize")).toLongLong() == 0)
+                return true;
+        return false;
+    }
+
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
     static void addMedia(const QString& type, qint64 serverId, const QString& extraContent)
     {
         CWQModelUserMessage message;

@@ -15,8 +15,8 @@
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CKLConvGroupDB.h"
-#include "store/CWQBaseDB.h"
 #include "store/CKLUserMessageDB.h"
+#include "store/CWQBaseDB.h"
 #include "store/CWQChatListDB.h"
 #include "store/CWQResourceDB.h"
 #include "support/VkTest.h"
@@ -25,8 +25,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QUrl>
 #include <QMutex>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -61,8 +62,10 @@ private slots:
         CWQBuilder::instance()->initDB(kPlat);
         m_platform->setUserUniId(kSelf);
         clearNotices();
-        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
-            [this](qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString& desc, const QVariantMap& map) {
+        connect(
+            CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+            [this](
+                qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString& desc, const QVariantMap& map) {
                 QMutexLocker lock(&m_mutex);
                 m_notices.append({ int(type), code, desc, map });
             },
@@ -91,14 +94,17 @@ private slots:
         QCOMPARE(countRows(kPeer), 1);
         // Kept draft: a new row beside it.
         const qulonglong sent = module->sendMessage(kPlat, outgoing(kPeer, QStringLiteral("new")),
-            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow | CWQModuleReqUserMessage::KeepDraft);
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+                | CWQModuleReqUserMessage::KeepDraft);
         QVERIFY(sent != draftId);
         QCOMPARE(countRows(kPeer), 2);
 
         // A group dialog with a domain fills the group number and the record domain.
-        const qulonglong grouped = module->sendMessage(
-            kPlat, outgoing(QStringLiteral("Qun-12@other.domain"), QStringLiteral("g")), CWQModuleReqUserMessage::StoreMessage);
-        const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, qint64(grouped)));
+        const qulonglong grouped
+            = module->sendMessage(kPlat, outgoing(QStringLiteral("Qun-12@other.domain"), QStringLiteral("g")),
+                CWQModuleReqUserMessage::StoreMessage);
+        const std::unique_ptr<CWQModelUserMessage> row(
+            CKLUserMessageDB::getMessageByMsgId(kPlat, qint64(grouped)));
         QCOMPARE(row->groupId, qint64(12));
         QCOMPARE(row->recordDomain, QStringLiteral("other.domain"));
     }
@@ -123,7 +129,8 @@ private slots:
         // A record built as "sent" is still stored as sending before the reply.
         CWQModelUserMessage* message = outgoing(kPeer, QStringLiteral("state"));
         message->sendingState = WQ::MESSAGE_SEND_STATE_OK;
-        const qint64 id = qint64(messages()->sendMessage(kPlat, message, CWQModuleReqUserMessage::StoreMessage));
+        const qint64 id
+            = qint64(messages()->sendMessage(kPlat, message, CWQModuleReqUserMessage::StoreMessage));
         {
             const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, id));
             QCOMPARE(int(row->sendingState), int(WQ::MESSAGE_SEND_STATE_OK)); // store only keeps it
@@ -137,8 +144,9 @@ private slots:
             reply.stateCode = -12; // failed by the connection: no reply was parsed
             reply.stateDesc = QStringLiteral("Network error, please try again later.");
         } else {
-            reply.parseResponse(QVariantMap { { "stateCode", stateCode }, { "stateDesc", stateCode ? "no" : "" },
-                { "userMessageId", stateCode ? 0 : 555 }, { "serverTime", serverTime } });
+            reply.parseResponse(
+                QVariantMap { { "stateCode", stateCode }, { "stateDesc", stateCode ? "no" : "" },
+                    { "userMessageId", stateCode ? 0 : 555 }, { "serverTime", serverTime } });
         }
         QVERIFY(!messages()->handleResponse(&reply, QByteArray()));
         const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, id));
@@ -154,14 +162,17 @@ private slots:
     void sendWithoutConnectionFailsAtOnce()
     {
         const qulonglong id = messages()->sendMessage(kPlat, outgoing(kPeer, QStringLiteral("nowhere")),
-            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow | CWQModuleReqUserMessage::KeepDraft);
-        const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, qint64(id)));
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+                | CWQModuleReqUserMessage::KeepDraft);
+        const std::unique_ptr<CWQModelUserMessage> row(
+            CKLUserMessageDB::getMessageByMsgId(kPlat, qint64(id)));
         QCOMPARE(int(row->sendingState), int(WQ::MESSAGE_SEND_STATE_FAILED));
         QCOMPARE(of(WQNR::NOTIFY_USERMESSAGE_SENT).value(0).code, int(WQ::PTCLSTATECODE_OFFLINE));
         // Unknown platform or message: nothing at all.
         clearNotices();
         messages()->resendMessageById(kPlat, 987654);
-        messages()->sendMessage(424242, outgoing(kPeer, QStringLiteral("x")), CWQModuleReqUserMessage::SendNow);
+        messages()->sendMessage(
+            424242, outgoing(kPeer, QStringLiteral("x")), CWQModuleReqUserMessage::SendNow);
         QVERIFY(of(WQNR::NOTIFY_USERMESSAGE_SENT).isEmpty());
     }
 
@@ -173,7 +184,8 @@ private slots:
         QVariantList commands;
         for (int i = 1; i <= 500; ++i)
             commands << command(0, i, kPeer, QStringLiteral("m%1").arg(i));
-        full.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 9000 }, { "synchUserMessageCmds", commands } });
+        full.parseResponse(QVariantMap {
+            { "stateCode", 0 }, { "serverSynchTime", 9000 }, { "synchUserMessageCmds", commands } });
         QVERIFY(full.synchMode != 1);
         messages()->handleResponse(&full, QByteArray());
         QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(0));
@@ -187,7 +199,8 @@ private slots:
         last.uPlatId = kPlat;
         last.synchMode = 0;
         last.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 9000 },
-            { "synchUserMessageCmds", QVariantList { command(0, 500, kPeer, "m500"), command(0, 501, kPeer, "m501") } } });
+            { "synchUserMessageCmds",
+                QVariantList { command(0, 500, kPeer, "m500"), command(0, 501, kPeer, "m501") } } });
         messages()->handleResponse(&last, QByteArray());
         QCOMPARE(countRows(kPeer), 501);
         QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(9000));
@@ -199,8 +212,10 @@ private slots:
         CKLPtclSyncMessages batch;
         batch.uPlatId = kPlat;
         batch.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 200 },
-            { "synchUserMessageCmds", QVariantList { command(0, 10, kPeer, "read"), command(0, 11, kPeer, "unread") } },
-            { "dialogBeenReadList", QVariantList { QVariantMap { { "dialogId", kPeer }, { "lastReadMessageId", 10 } } } } });
+            { "synchUserMessageCmds",
+                QVariantList { command(0, 10, kPeer, "read"), command(0, 11, kPeer, "unread") } },
+            { "dialogBeenReadList",
+                QVariantList { QVariantMap { { "dialogId", kPeer }, { "lastReadMessageId", 10 } } } } });
         messages()->handleResponse(&batch, QByteArray());
         QCOMPARE(countRows(kPeer, "beenRead=1"), 1);
         QCOMPARE(countRows(kPeer, "beenRead=0 and serverId=11"), 1);
@@ -212,8 +227,9 @@ private slots:
         CKLPtclSyncMessages changes;
         changes.uPlatId = kPlat;
         changes.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 300 },
-            { "synchUserMessageCmds", QVariantList { QVariantMap { { "action", 1 }, { "serverRecId", 10 }, { "recordDomain", "" } },
-                command(3, 11, QStringLiteral("other@x"), "mark") } } });
+            { "synchUserMessageCmds",
+                QVariantList { QVariantMap { { "action", 1 }, { "serverRecId", 10 }, { "recordDomain", "" } },
+                    command(3, 11, QStringLiteral("other@x"), "mark") } } });
         messages()->handleResponse(&changes, QByteArray());
         QCOMPARE(countRows(kPeer), 1);
         QHash<QString, QVariantList> single;
@@ -222,15 +238,18 @@ private slots:
         QCOMPARE(single.value(kPeer).size(), 1);
         QCOMPARE(int(CWQModuleReqUserMessage::messageFromValue(single.value(kPeer).first()).syncAction),
             int(WQ::SYNC_CMD_ACTION_DEL));
-        QVERIFY(single.contains(QStringLiteral("other@x")) && single.value(QStringLiteral("other@x")).isEmpty());
+        QVERIFY(
+            single.contains(QStringLiteral("other@x")) && single.value(QStringLiteral("other@x")).isEmpty());
 
         clearNotices();
         CKLPtclSyncMessages empty;
         empty.uPlatId = kPlat;
-        empty.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 400 }, { "synchUserMessageCmds", QVariantList() } });
+        empty.parseResponse(QVariantMap {
+            { "stateCode", 0 }, { "serverSynchTime", 400 }, { "synchUserMessageCmds", QVariantList() } });
         messages()->handleResponse(&empty, QByteArray());
         QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(300));
-        QCOMPARE(of(WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).value(0).map.value("dialogIdList").toList().size(), 0);
+        QCOMPARE(
+            of(WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).value(0).map.value("dialogIdList").toList().size(), 0);
     }
 
     void pushesStoreAnnounceAndRecogniseOwnMessages()
@@ -304,7 +323,8 @@ private slots:
             page.uPlatId = kPlat;
             page.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 300 },
                 { "synchUserMessageCmds",
-                    QVariantList { command(0, 8101, kPeer, "lost push"), command(0, 8102, kPeer, "later") } } });
+                    QVariantList {
+                        command(0, 8101, kPeer, "lost push"), command(0, 8102, kPeer, "later") } } });
             messages()->handleResponse(&page, QByteArray());
         };
         synchronise();
@@ -383,16 +403,19 @@ private slots:
         QCOMPARE(order, (QStringList { "pin-new", "pin-old", "plain-new", "plain-old", "plain-empty" }));
         QHash<QString, const CWQModelChatItem*> byId;
         for (const QVariant& handle : items)
-            byId.insert(CWQModuleReqChatList::itemFromHandle(handle)->dialogId, CWQModuleReqChatList::itemFromHandle(handle));
+            byId.insert(CWQModuleReqChatList::itemFromHandle(handle)->dialogId,
+                CWQModuleReqChatList::itemFromHandle(handle));
         const CWQModelChatItem* drafted = byId.value(QStringLiteral("plain-old"));
         QCOMPARE(drafted->lastChat, QStringLiteral("the draft"));
         QVERIFY(drafted->shouldShowDraft);
         QCOMPARE(qint64(drafted->lastTime), startTime - 60000);
-        QCOMPARE(int(byId.value(QStringLiteral("plain-new"))->sendingState), int(WQ::MESSAGE_SEND_STATE_SENDING));
+        QCOMPARE(
+            int(byId.value(QStringLiteral("plain-new"))->sendingState), int(WQ::MESSAGE_SEND_STATE_SENDING));
         // The handles are counted: a copy outlives the list it came in.
         QVariant kept;
         for (const QVariant& handle : items)
-            kept = CWQModuleReqChatList::itemFromHandle(handle)->dialogId == QLatin1String("pin-new") ? handle : kept;
+            kept = CWQModuleReqChatList::itemFromHandle(handle)->dialogId == QLatin1String("pin-new") ? handle
+                                                                                                      : kept;
         clearNotices();
         QCOMPARE(CWQModuleReqChatList::itemFromHandle(kept)->dialogId, QStringLiteral("pin-new"));
 
@@ -439,7 +462,8 @@ private slots:
         const Notice single = of(WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM).first();
         QCOMPARE(single.desc, QStringLiteral("Qun-78"));
         QCOMPARE(single.map.value("type").toInt(), 1);
-        QCOMPARE(CWQModuleReqChatList::itemFromHandle(single.map.value("item"))->dialogId, QStringLiteral("Qun-78"));
+        QCOMPARE(CWQModuleReqChatList::itemFromHandle(single.map.value("item"))->dialogId,
+            QStringLiteral("Qun-78"));
     }
 
     void mentionsAreWholeWords_data()
@@ -490,11 +514,14 @@ private slots:
         QFETCH(QSize, small);
         QImage image(picture, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const QString path = QDir(CWQSettingsGlobal::instance()->getResPath()).filePath(QStringLiteral("source.png"));
+        const QString path
+            = QDir(CWQSettingsGlobal::instance()->getResPath()).filePath(QStringLiteral("source.png"));
         QVERIFY(image.save(path, "PNG"));
         CWQModuleReqResource::makeThumbnails(kPlat, QStringLiteral("pic"), path);
-        for (const auto& expected : { qMakePair(QStringLiteral("pic_200"), large), qMakePair(QStringLiteral("pic_96"), small) }) {
-            const std::unique_ptr<CWQModelResourceInfo> stored(CWQResourceDB::getResource(kPlat, expected.first));
+        for (const auto& expected :
+            { qMakePair(QStringLiteral("pic_200"), large), qMakePair(QStringLiteral("pic_96"), small) }) {
+            const std::unique_ptr<CWQModelResourceInfo> stored(
+                CWQResourceDB::getResource(kPlat, expected.first));
             QVERIFY(stored);
             QCOMPARE(QImage(stored->localPath).size(), expected.second);
             QCOMPARE(stored->mimeType, QStringLiteral("image/png"));
@@ -515,7 +542,8 @@ private slots:
     {
         QFETCH(qint64, size);
         QFETCH(bool, accepted);
-        const QString path = QDir(CWQSettingsGlobal::instance()->getDocPath()).filePath(QStringLiteral("sized.bin"));
+        const QString path
+            = QDir(CWQSettingsGlobal::instance()->getDocPath()).filePath(QStringLiteral("sized.bin"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size)); // sparse
         file.close();
@@ -527,6 +555,94 @@ private slots:
             QVERIFY(!info.resourceId.isEmpty());
         }
         QFile::remove(path);
+    }
+
+    // A retry hands back the stored record only when there is something to send: a record
+    // whose local file is there and whose file the server does not hold yet; the size decides
+    // only whether it is sent, not what is returned.
+    void retriedUploadsNeedTheirRecordAndLocalFile_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("serverPath");
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("returned");
+        QTest::newRow("no record") << false << QString() << true << qint64(10) << false;
+        QTest::newRow("server has it") << true << QStringLiteral("/store/a") << true << qint64(10) << false;
+        QTest::newRow("local file gone") << true << QString() << false << qint64(10) << false;
+        QTest::newRow("in range") << true << QString() << true << qint64(10) << true;
+        QTest::newRow("empty") << true << QString() << true << qint64(0) << true;
+        QTest::newRow("100 MB") << true << QString() << true << CWQModuleReqResource::kMaxFileSize << true;
+    }
+    void retriedUploadsNeedTheirRecordAndLocalFile()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, serverPath);
+        QFETCH(bool, fileThere);
+        QFETCH(qint64, size);
+        QFETCH(bool, returned);
+        const QString path
+            = QDir(CWQSettingsGlobal::instance()->getDocPath()).filePath(QStringLiteral("retry.bin"));
+        QFile::remove(path);
+        if (fileThere) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+        }
+        CWQModelResourceInfo record;
+        record.resourceId = QStringLiteral("retry-%1").arg(QTest::currentDataTag());
+        record.fileName = QStringLiteral("retry.bin");
+        record.localPath = path;
+        record.filePath = serverPath;
+        record.size = size;
+        if (stored)
+            CWQResourceDB::addResource(kPlat, &record);
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        const std::unique_ptr<CWQModelResourceInfo> back(
+            resources->retryPostResource(kPlat, record.resourceId, false));
+        QCOMPARE(bool(back), returned);
+        if (back)
+            QCOMPARE(back->size, size);
+        QFile::remove(path);
+    }
+
+    // Save as writes the plain content over the user's target, never touches the download
+    // itself, and fails (keeping the target) when there is nothing whole to copy.
+    void savedCopiesReplaceTheTargetAndKeepTheDownload()
+    {
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        const QDir docs(CWQSettingsGlobal::instance()->getDocPath());
+        const QString download = docs.filePath(QStringLiteral("kept.txt"));
+        QFile file(download);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("download") == 8);
+        file.close();
+        CWQModelResourceInfo record;
+        record.resourceId = QStringLiteral("save-1");
+        record.fileName = QStringLiteral("kept.txt");
+        record.localPath = download;
+        record.size = 8;
+        CWQResourceDB::addResource(kPlat, &record);
+        QTemporaryDir target;
+        const QString existing = target.filePath(QStringLiteral("mine.txt"));
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("older content") > 0);
+        old.close();
+        const auto contentOf = [](const QString& path) {
+            QFile in(path);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        };
+        QVERIFY(resources->saveResource(kPlat, record.resourceId, QUrl::fromLocalFile(existing).toString()));
+        QCOMPARE(contentOf(existing), QByteArray("download"));
+        QVERIFY(resources->saveResource(kPlat, record.resourceId, download));
+        QCOMPARE(contentOf(download), QByteArray("download"));
+        // An enciphered resource without its deciphered copy has nothing plain to give.
+        CWQModelResourceInfo secret = record;
+        secret.resourceId = QStringLiteral("save-2");
+        secret.isEncrypted = 1;
+        CWQResourceDB::addResource(kPlat, &secret);
+        QVERIFY(!resources->saveResource(kPlat, secret.resourceId, existing));
+        QVERIFY(!resources->saveResource(kPlat, QStringLiteral("none"), existing));
+        QCOMPARE(contentOf(existing), QByteArray("download"));
+        QFile::remove(download);
     }
 
     void voiceDurationsAndDecipheredCopies()
@@ -554,7 +670,8 @@ private slots:
         QCOMPARE(status.value("status").toInt(), -1);
         QVERIFY(resources->resFileExists(kPlat, record.resourceId));
         // Without a record: nothing known, nothing opened.
-        QCOMPARE(resources->getEncryptionStatus(kPlat, QStringLiteral("none")).toMap().value("status").toInt(), 0);
+        QCOMPARE(
+            resources->getEncryptionStatus(kPlat, QStringLiteral("none")).toMap().value("status").toInt(), 0);
         QCOMPARE(resources->openResFile(kPlat, QStringLiteral("none")), 0);
         QVERIFY(resources->getRealResPath(kPlat, QStringLiteral("none")).isEmpty());
         CWQModuleReqResource::clearDecDir();
@@ -566,7 +683,8 @@ private:
     CWQModuleReqChatList* chatList() { return CWQBuilder::instance()->module<CWQModuleReqChatList>(); }
     static CWQModelUserMessage* outgoing(const QString& dialogId, const QString& text)
     {
-        CWQModelUserMessage* message = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_PERSONAL);
+        CWQModelUserMessage* message
+            = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_PERSONAL);
         message->message = text;
         return message;
     }
@@ -586,7 +704,8 @@ private:
     {
         return CWQBuilder::instance()
             ->querySql(kPlat,
-                QStringLiteral("select count(*) as n from userMessage where dialogId='%1' and %2").arg(dialogId, condition))
+                QStringLiteral("select count(*) as n from userMessage where dialogId='%1' and %2")
+                    .arg(dialogId, condition))
             .value(0)
             .value("n")
             .toInt();

@@ -1,0 +1,290 @@
+// The card of a shared file over a stand-in resource module: filling, the transfer's end
+// whatever its status, a fast download's completion, one save request at a time, the
+// deciphered copy opened only by the card that asked, and save as reporting its failure.
+#include "DocumentsTestSupport.h"
+
+#include "core/CWQNotifyCenter.h"
+#include "documents/CWQDocumentFileWidget.h"
+#include "documents/CWQDocumentResources.h"
+#include "documents/CWQMyDocuments.h"
+#include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+
+#include "support/VkTest.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const quint64 kPlat = 7;
+const QString kRes = QStringLiteral("res-card");
+
+struct FakeResources : CWQDocumentResources {
+    bool onDisk = false;
+    int openResult = 1;
+    bool saveResult = true;
+    int encryption = 0;
+    QStringList calls;
+
+    quint64 currentPlatId() override { return kPlat; }
+    bool resFileExists(quint64, const QString&) override { return onDisk; }
+    QVariantMap encryptionStatus(quint64, const QString&) override
+    {
+        return { { QStringLiteral("status"), encryption } };
+    }
+    QString realResPath(quint64, const QString&) override
+    {
+        return onDisk ? QStringLiteral("/docs/report.pdf") : QString();
+    }
+    void cryptResource(quint64, const QString&) override { calls << QStringLiteral("crypt"); }
+    void getResource(quint64, const QString&, const QString&) override { calls << QStringLiteral("get"); }
+    int openResFile(quint64, const QString&) override
+    {
+        calls << QStringLiteral("open");
+        return openResult;
+    }
+    bool saveResource(quint64, const QString&, const QString& target) override
+    {
+        calls << QStringLiteral("save ") + target;
+        return saveResult;
+    }
+    bool openLocalFile(const QString& path) override
+    {
+        calls << QStringLiteral("openLocal ") + path;
+        return true;
+    }
+};
+
+// Counts the create requests that would go to the server.
+struct CountingDocuments : CWQMyDocuments {
+    int sent = 0;
+    void sendCreate(quint64, const QString&, const QString&, const QString&) override { ++sent; }
+};
+
+void notifyResource(const QString& resId, int status, const QVariantMap& map)
+{
+    CWQNotifyCenter::instance()->wqNotifyResource(kPlat, resId, status, map);
+    QCoreApplication::processEvents();
+}
+
+void notifyCreated(int status)
+{
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        kPlat, WQNR::NOTIFY_REFRESH_DOC_CREATE, status, QString(), { { QStringLiteral("resId"), kRes } });
+    QCoreApplication::processEvents();
+}
+
+QVariantMap sizes(qint64 current, qint64 total)
+{
+    return { { QStringLiteral("currSize"), current }, { QStringLiteral("totalSize"), total } };
+}
+
+} // namespace
+
+class TestDocumentCard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        DocTest::loadSettings();
+        CWQNotifyCenter::registerMetaTypes();
+        CWQDocumentResources::install(&m_resources);
+    }
+    void cleanupTestCase() { CWQDocumentResources::install(nullptr); }
+    void init()
+    {
+        m_resources.onDisk = false;
+        m_resources.openResult = 1;
+        m_resources.saveResult = true;
+        m_resources.encryption = 0;
+        m_resources.calls.clear();
+    }
+
+    void fillsNameSizeAndTime_data()
+    {
+        QTest::addColumn<QString>("attachment");
+        QTest::addColumn<qint64>("sendTime");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("timeShown");
+        QTest::newRow("plain") << QStringLiteral("report.pdf, 1.25 MB") << qint64(1700000000000)
+                               << "report.pdf"
+                               << "1.25 MB" << true;
+        QTest::newRow("two commas") << QStringLiteral("a,b.pdf, 3 KB") << qint64(0) << "a,b.pdf"
+                                    << "3 KB" << false;
+    }
+    void fillsNameSizeAndTime()
+    {
+        QFETCH(QString, attachment);
+        QFETCH(qint64, sendTime);
+        QFETCH(QString, name);
+        QFETCH(QString, size);
+        QFETCH(bool, timeShown);
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(attachment, sendTime, kRes, QStringLiteral("application/pdf"), 0);
+        QCOMPARE(card.nameLabel()->fullText(), name);
+        QCOMPARE(card.findChild<QLabel*>(QStringLiteral("lblDocSize"))->text(), size);
+        QCOMPARE(card.findChild<QLabel*>(QStringLiteral("lblDocTime"))->text().isEmpty(), !timeShown);
+        QCOMPARE(card.downloadButton()->text(), QStringLiteral("Download"));
+    }
+
+    // A message still being sent shows its progress until its resource says otherwise.
+    void aSendingFileShowsProgressUntilItsEnd()
+    {
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 1);
+        QVERIFY(card.isTransferring());
+        QCOMPARE(card.progressLabel()->text(), QStringLiteral("0%"));
+        QVERIFY(card.downloadButton()->isHidden());
+        m_resources.onDisk = true;
+        notifyResource(kRes, 0, QVariantMap());
+        QVERIFY(!card.isTransferring());
+        QCOMPARE(card.downloadButton()->text(), QStringLiteral("OpenDir"));
+    }
+
+    // A failed transfer gives the buttons back instead of leaving the card in progress.
+    void aFailedTransferEndsTheProgress()
+    {
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        card.downloadButton()->click();
+        QVERIFY(card.isTransferring());
+        QCOMPARE(m_resources.calls, QStringList { QStringLiteral("get") });
+        notifyResource(QStringLiteral("other"), -1, QVariantMap());
+        QVERIFY(card.isTransferring());
+        notifyResource(kRes, -1, sizes(10, 100));
+        QVERIFY(!card.isTransferring());
+        QVERIFY(!card.downloadButton()->isHidden());
+        QVERIFY(!card.saveButton()->isHidden());
+        QVERIFY(card.progressLabel()->isHidden());
+        QCOMPARE(card.downloadButton()->text(), QStringLiteral("Download"));
+    }
+
+    // A download that ends right after it started completes: only progress is held back.
+    void aFastDownloadCompletes()
+    {
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        card.downloadButton()->click();
+        notifyResource(kRes, 0, sizes(40, 100));
+        QCOMPARE(card.progressLabel()->text(), QStringLiteral("0%"));
+        m_resources.onDisk = true;
+        notifyResource(kRes, 0, sizes(150, 100));
+        QCOMPARE(card.progressLabel()->text(), QStringLiteral("100%"));
+        QVERIFY(card.isDownloaded());
+        QVERIFY(!card.isTransferring());
+        QCOMPARE(card.downloadButton()->text(), QStringLiteral("OpenDir"));
+        QVERIFY(!card.openButton()->isHidden());
+    }
+
+    // While a save is unanswered a second click sends nothing; a refusal allows another try.
+    void oneSaveRequestAtATime()
+    {
+        CountingDocuments documents;
+        CWQMyDocuments::install(&documents);
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        CWQDocumentFileWidget second;
+        second.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        card.onBtnSaveDoc();
+        card.onBtnSaveDoc();
+        second.onBtnSaveDoc();
+        QCOMPARE(documents.sent, 1);
+        notifyCreated(90);
+        QCOMPARE(card.saveButton()->text(), QStringLiteral("Failed."));
+        QVERIFY(!card.isSaved());
+        card.onBtnSaveDoc();
+        QCOMPARE(documents.sent, 2);
+        notifyCreated(101);
+        QVERIFY(card.isSaved());
+        QCOMPARE(card.saveButton()->text(), QStringLiteral("Allready saved"));
+        card.onBtnSaveDoc();
+        QCOMPARE(documents.sent, 2);
+        CWQMyDocuments::install(nullptr);
+    }
+
+    // The deciphered copy opens once, in the card that asked for it.
+    void onlyTheAskingCardOpensTheDecipheredCopy()
+    {
+        m_resources.onDisk = true;
+        m_resources.openResult = 2;
+        CWQDocumentFileWidget asking;
+        asking.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        CWQDocumentFileWidget other;
+        other.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        asking.onBtnOpenDocFile();
+        QVERIFY(asking.openButton()->isHidden());
+        const QVariantMap done { { QStringLiteral("decFilePath"), QStringLiteral("/dec/a.txt") } };
+        notifyResource(kRes, 0, done);
+        notifyResource(kRes, 0, done);
+        QCOMPARE(m_resources.calls.count(QStringLiteral("openLocal /dec/a.txt")), 1);
+        QVERIFY(!asking.openButton()->isHidden());
+        QVERIFY(!other.openButton()->isHidden());
+    }
+
+    // Save as downloads first, deciphers when needed, and says so when the copy fails.
+    void saveAsWaitsForTheFileAndReportsFailure()
+    {
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        QSignalSpy saved(&card, &CWQDocumentFileWidget::savedAs);
+        card.saveAs(QStringLiteral("/target/a.txt"));
+        QCOMPARE(m_resources.calls, QStringList { QStringLiteral("get") });
+        m_resources.onDisk = true;
+        m_resources.encryption = 1;
+        notifyResource(kRes, 0, sizes(0, 0));
+        QCOMPARE(m_resources.calls.last(), QStringLiteral("crypt"));
+        QCOMPARE(saved.count(), 0);
+        m_resources.saveResult = false;
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            VkTest::waitUntil(
+                [] { return qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget()); });
+            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())) {
+                shown = box->messageLabel()->text();
+                box->onBtnOKClicked();
+            }
+        });
+        notifyResource(kRes, 0, { { QStringLiteral("decFilePath"), QStringLiteral("/dec/a.txt") } });
+        QCOMPARE(m_resources.calls.last(), QStringLiteral("save /target/a.txt"));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().at(1).toBool(), false);
+        QCOMPARE(shown, QStringLiteral("The file could not be saved."));
+        // The deciphered copy was for the save, not for opening.
+        QCOMPARE(m_resources.calls.count(QStringLiteral("openLocal /dec/a.txt")), 0);
+    }
+
+    void screenshot()
+    {
+        QWidget list;
+        list.setStyleSheet(QStringLiteral("background:white;"));
+        auto* layout = new QVBoxLayout(&list);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* idle = new CWQDocumentFileWidget;
+        idle->setDocumentInfo(QStringLiteral("quarterly report with a very long name.pdf, 1.25 MB"),
+            1700000000000, QStringLiteral("idle"), QStringLiteral("application/pdf"), 0);
+        auto* sending = new CWQDocumentFileWidget;
+        sending->setDocumentInfo(QStringLiteral("季度报告.docx, 300 KB"), 1700000000000,
+            QStringLiteral("sending"), QStringLiteral("application/msword"), 1);
+        m_resources.onDisk = true;
+        auto* done = new CWQDocumentFileWidget;
+        done->setDocumentInfo(QStringLiteral("photo.png, 20 KB"), 1700000000000, QStringLiteral("done"),
+            QStringLiteral("image/png"), 0);
+        for (QWidget* card :
+            { static_cast<QWidget*>(idle), static_cast<QWidget*>(sending), static_cast<QWidget*>(done) })
+            layout->addWidget(card);
+        list.resize(532, 180);
+        list.show();
+        QVERIFY(DocTest::shot(&list, QStringLiteral("document_cards")));
+    }
+
+private:
+    FakeResources m_resources;
+};
+
+VK_TEST_MAIN(TestDocumentCard)
+#include "tst_documentcard.moc"
