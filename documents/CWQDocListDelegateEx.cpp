@@ -19,11 +19,13 @@ void drawText(QPainter* painter, const QRectF& rect, const QString& text, double
     painter->drawText(rect, text, QTextOption(Qt::AlignLeft));
 }
 
-QString elided(const QString& text, double points, int width)
+// Measured on the painter's own device, whose resolution may differ from the screen's.
+QString elided(QPainter* painter, const QString& text, double points, int width)
 {
     QFont font;
     font.setPointSizeF(points);
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    painter->setFont(font);
+    return painter->fontMetrics().elidedText(text, Qt::ElideRight, width);
 }
 
 } // namespace
@@ -60,19 +62,25 @@ void CWQDocListDelegateEx::paint(
     // A row that cannot be chosen keeps its name in grey.
     const QColor nameColour = state != CWQDocListModelEx::Created ? grey : selected ? Qt::white : Qt::black;
     drawText(painter, QRectF(int(L + 10 * s), int(T + 10 * s), W, int(H / (2 * s))),
-        elided(document->documentName, 11.25, int(240 * s)), 11.25, nameColour);
+        elided(painter, document->documentName, 11.25, int(240 * s)), 11.25, nameColour);
     const int lineTop = int(T + 35 * s);
     if (state == CWQDocListModelEx::UploadFailed) {
-        drawText(painter, QRectF(int(L + 10 * s), lineTop, W, H - int(2 * s)),
-            elided(tr("update failed"), 10.5, int(240 * s)), 10.5, grey);
+        const QString failed = elided(painter, tr("update failed"), 10.5, int(240 * s));
+        drawText(painter, QRectF(int(L + 10 * s), lineTop, W, H - int(2 * s)), failed, 10.5, grey);
+        // "retry" follows the failure text at its measured width, so a longer translation
+        // never runs under it.
+        const QFontMetrics metrics = painter->fontMetrics();
+        const int retryLeft
+            = qMax(int(L + 70 * s), int(L + 10 * s) + metrics.horizontalAdvance(failed) + int(8 * s));
+        const QString retry = tr("retry");
         const QColor link(11, 26, 208);
-        drawText(painter, QRectF(int(L + 70 * s), lineTop, int(110 * s), H), tr("retry"), 10.5, link);
+        drawText(painter, QRectF(retryLeft, lineTop, int(110 * s), H), retry, 10.5, link);
         painter->setPen(QPen(link, 1));
-        painter->drawLine(int(L + 70 * s), lineTop + 1, int(L + 110 * s), lineTop + 1);
+        painter->drawLine(retryLeft, lineTop + 1, retryLeft + metrics.horizontalAdvance(retry), lineTop + 1);
     } else {
         const QColor detail = selected ? QColor(Qt::white) : grey;
         drawText(painter, QRectF(int(L + 10 * s), lineTop, W, H - int(2 * s)),
-            elided(document->showSize, 10.5, int(240 * s)), 10.5, detail);
+            elided(painter, document->showSize, 10.5, int(240 * s)), 10.5, detail);
         const QString when = state == CWQDocListModelEx::UploadPending
             ? tr("uploading")
             : CWQCommon::formatDateTime(document->createTime, QStringLiteral("yy-MM-dd"));

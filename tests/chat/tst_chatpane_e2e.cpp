@@ -274,6 +274,8 @@ private slots:
         QVERIFY(signIn(kPlatA));
         CWQBuilder::instance()->switchLoginedServer(kPlatA);
         auto* documents = CWQBuilder::instance()->module<CWQModuleReqDocument>();
+        // Documents an earlier case created in this home are not part of this one.
+        static_cast<CWQCommonDB*>(documents->getDB())->removeMsg(kPlatA, CWQModuleReqDocument::kDocumentRowType);
         for (const QString& resId : { QStringLiteral("up-done"), QStringLiteral("up-failed") })
             documents->saveResInfoToDB(kPlatA,
                 QVariantMap { { QStringLiteral("documentName"), resId + QStringLiteral(".txt") },

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -180,11 +183,32 @@ private slots:
         QVERIFY(!card.openButton()->isHidden());
     }
 
+    // Only a plain left double-click acts: it downloads, and opens once the file is there.
+    void doubleClicksWithTheLeftButtonOnly()
+    {
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        DocTest::mouse(&card, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
+        DocTest::mouse(&card, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton,
+            Qt::LeftButton | Qt::RightButton);
+        QVERIFY(m_resources.calls.isEmpty());
+        DocTest::mouse(&card, QEvent::MouseButtonDblClick, QPoint(5, 5));
+        QCOMPARE(m_resources.calls, QStringList { QStringLiteral("get") });
+        DocTest::mouse(&card, QEvent::MouseButtonDblClick, QPoint(5, 5));
+        QCOMPARE(m_resources.calls.size(), 1);
+        m_resources.onDisk = true;
+        notifyResource(kRes, 0, QVariantMap());
+        DocTest::mouse(&card, QEvent::MouseButtonDblClick, QPoint(5, 5));
+        QCOMPARE(m_resources.calls.last(), QStringLiteral("open"));
+    }
+
     // While a save is unanswered a second click sends nothing; a refusal allows another try.
     void oneSaveRequestAtATime()
     {
         CountingDocuments documents;
         CWQMyDocuments::install(&documents);
+        const std::unique_ptr<CountingDocuments, void (*)(CountingDocuments*)> installed(
+            &documents, [](CountingDocuments*) { CWQMyDocuments::install(nullptr); });
         CWQDocumentFileWidget card;
         card.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
         CWQDocumentFileWidget second;
@@ -203,7 +227,6 @@ private slots:
         QCOMPARE(card.saveButton()->text(), QStringLiteral("Allready saved"));
         card.onBtnSaveDoc();
         QCOMPARE(documents.sent, 2);
-        CWQMyDocuments::install(nullptr);
     }
 
     // The deciphered copy opens once, in the card that asked for it.
@@ -279,7 +302,27 @@ private slots:
             layout->addWidget(card);
         list.resize(532, 180);
         list.show();
+        // The names are cut to their width on the first paint and drawn on the next.
+        list.grab();
+        QCoreApplication::processEvents();
         QVERIFY(DocTest::shot(&list, QStringLiteral("document_cards")));
+    }
+
+    // Last: the Chinese catalogues stay installed for the rest of the process.
+    void chineseTextsFit()
+    {
+        CWQStartup::installTranslators(qApp);
+        m_resources.onDisk = false;
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(QStringLiteral("季度报告.docx, 300 KB"), 1700000000000, kRes,
+            QStringLiteral("application/msword"), 0);
+        QCOMPARE(card.downloadButton()->text(), QStringLiteral("下载"));
+        QCOMPARE(card.saveButton()->text(), QStringLiteral("保存"));
+        card.resize(532, 60);
+        card.show();
+        card.grab();
+        QCoreApplication::processEvents();
+        QVERIFY(DocTest::shot(&card, QStringLiteral("document_card_cn")));
     }
 
 private:

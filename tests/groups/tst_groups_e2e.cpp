@@ -51,6 +51,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -442,6 +443,8 @@ private slots:
         CWQBuilder::instance()->setMainWinShowed(true);
         OpenRecorder recorder;
         CWQDocumentResources::install(&recorder);
+        const std::unique_ptr<OpenRecorder, void (*)(OpenRecorder*)> installed(
+            &recorder, [](OpenRecorder*) { CWQDocumentResources::install(nullptr); });
 
         CWQGroupDocumentDialog dialog(kGroup);
         dialog.show();
@@ -477,7 +480,6 @@ private slots:
         card->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(card->isSaved(), kWait);
         QCOMPARE(card->saveButton()->text(), QStringLiteral("Allready saved"));
-        CWQDocumentResources::install(nullptr);
     }
 
     // A picture message with a list gives one cell per picture, in its order.
