@@ -16,8 +16,8 @@
 #include "records/CKLModelDocument.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
-#include "shell/widgets/CWQWidgetServices.h"
 #include "shell/widgets/CWQWidgetStyle.h"
+#include "shell/widgets/CWQWidgetServices.h"
 #include "store/CKLUserMessageDB.h"
 
 #include <QDragEnterEvent>

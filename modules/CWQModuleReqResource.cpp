@@ -1,8 +1,8 @@
 #include "modules/CWQModuleReqResource.h"
 
 #include "core/CWQCommonFile.h"
-#include "core/CWQCommonText.h"
 #include "core/CWQCommonVoice.h"
+#include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -126,8 +126,7 @@ bool CWQModuleReqResource::generateResInfo(const QString& sFileName, CWQModelRes
     return true;
 }
 
-void CWQModuleReqResource::prepareUpload(
-    quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry)
+void CWQModuleReqResource::prepareUpload(quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry)
 {
     if (!retry) {
         if (record.mimeType.startsWith(QLatin1String("image"))) {
@@ -135,8 +134,7 @@ void CWQModuleReqResource::prepareUpload(
             const QSize size = reader.size();
             record.imgWidth = size.width();
             record.imgHeight = size.height();
-            QtConcurrent::run(
-                &CWQModuleReqResource::makeThumbnails, uPlatId, record.resourceId, record.localPath);
+            QtConcurrent::run(&CWQModuleReqResource::makeThumbnails, uPlatId, record.resourceId, record.localPath);
         }
         CWQResourceDB::addResource(uPlatId, &record);
     }
@@ -161,8 +159,7 @@ void CWQModuleReqResource::prepareUpload(
     }
 }
 
-void CWQModuleReqResource::postAnsyncResource(
-    quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo)
+void CWQModuleReqResource::postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo)
 {
     QtConcurrent::run(&CWQModuleReqResource::prepareUpload, uPlatId, notifyProgress, resInfo, false);
 }
@@ -174,8 +171,7 @@ void CWQModuleReqResource::postResource(
         prepareUpload(uPlatId, notifyProgress, resInfo, false);
 }
 
-CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(
-    quint64 uPlatId, const QString& resID, bool notifyProgress)
+CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress)
 {
     CWQModelResourceInfo* record = CWQResourceDB::getResource(uPlatId, resID);
     // Nothing to send again: no record, the server holds the file already, or the local file
@@ -217,8 +213,7 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
     platform->addResDownload(task, insertFirst);
 }
 
-void CWQModuleReqResource::onNotifyResource(
-    qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
+void CWQModuleReqResource::onNotifyResource(qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
 {
     const quint64 taskId = mapData.value(QStringLiteral("reqTask")).toULongLong();
     if (taskId == 0)
@@ -242,8 +237,7 @@ void CWQModuleReqResource::cryptResource(quint64 uPlatId, const QString& resId)
     QThreadPool::globalInstance()->start(new CWQCryptResourceThread(uPlatId, resId));
 }
 
-bool CWQModuleReqResource::resFileExists(
-    quint64 uPlatId, const QString& resID, bool bCheckFileSize, quint64* pFileSize)
+bool CWQModuleReqResource::resFileExists(quint64 uPlatId, const QString& resID, bool bCheckFileSize, quint64* pFileSize)
 {
     const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
     if (!record)
@@ -335,8 +329,7 @@ QVariantMap CWQModuleReqResource::convertToWav(quint64 uPlatId, const QString& r
             const QString side = copy + QStringLiteral(".%1.part").arg(quintptr(QThread::currentThreadId()));
             QFile plain(side);
             const bool done = plain.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && CWQResourceFiles::applyStoredCipher(
-                    &stored, &plain, record->fileSize, record->cipherKey.toUtf8());
+                && CWQResourceFiles::applyStoredCipher(&stored, &plain, record->fileSize, record->cipherKey.toUtf8());
             plain.close();
             QFile::remove(copy);
             if (!done || !QFile::rename(side, copy)) {

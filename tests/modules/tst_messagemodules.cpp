@@ -62,10 +62,8 @@ private slots:
         CWQBuilder::instance()->initDB(kPlat);
         m_platform->setUserUniId(kSelf);
         clearNotices();
-        connect(
-            CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
-            [this](
-                qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString& desc, const QVariantMap& map) {
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+            [this](qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString& desc, const QVariantMap& map) {
                 QMutexLocker lock(&m_mutex);
                 m_notices.append({ int(type), code, desc, map });
             },
@@ -94,17 +92,14 @@ private slots:
         QCOMPARE(countRows(kPeer), 1);
         // Kept draft: a new row beside it.
         const qulonglong sent = module->sendMessage(kPlat, outgoing(kPeer, QStringLiteral("new")),
-            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
-                | CWQModuleReqUserMessage::KeepDraft);
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow | CWQModuleReqUserMessage::KeepDraft);
         QVERIFY(sent != draftId);
         QCOMPARE(countRows(kPeer), 2);
 
         // A group dialog with a domain fills the group number and the record domain.
-        const qulonglong grouped
-            = module->sendMessage(kPlat, outgoing(QStringLiteral("Qun-12@other.domain"), QStringLiteral("g")),
-                CWQModuleReqUserMessage::StoreMessage);
-        const std::unique_ptr<CWQModelUserMessage> row(
-            CKLUserMessageDB::getMessageByMsgId(kPlat, qint64(grouped)));
+        const qulonglong grouped = module->sendMessage(
+            kPlat, outgoing(QStringLiteral("Qun-12@other.domain"), QStringLiteral("g")), CWQModuleReqUserMessage::StoreMessage);
+        const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, qint64(grouped)));
         QCOMPARE(row->groupId, qint64(12));
         QCOMPARE(row->recordDomain, QStringLiteral("other.domain"));
     }
@@ -129,8 +124,7 @@ private slots:
         // A record built as "sent" is still stored as sending before the reply.
         CWQModelUserMessage* message = outgoing(kPeer, QStringLiteral("state"));
         message->sendingState = WQ::MESSAGE_SEND_STATE_OK;
-        const qint64 id
-            = qint64(messages()->sendMessage(kPlat, message, CWQModuleReqUserMessage::StoreMessage));
+        const qint64 id = qint64(messages()->sendMessage(kPlat, message, CWQModuleReqUserMessage::StoreMessage));
         {
             const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, id));
             QCOMPARE(int(row->sendingState), int(WQ::MESSAGE_SEND_STATE_OK)); // store only keeps it
@@ -144,9 +138,8 @@ private slots:
             reply.stateCode = -12; // failed by the connection: no reply was parsed
             reply.stateDesc = QStringLiteral("Network error, please try again later.");
         } else {
-            reply.parseResponse(
-                QVariantMap { { "stateCode", stateCode }, { "stateDesc", stateCode ? "no" : "" },
-                    { "userMessageId", stateCode ? 0 : 555 }, { "serverTime", serverTime } });
+            reply.parseResponse(QVariantMap { { "stateCode", stateCode }, { "stateDesc", stateCode ? "no" : "" },
+                { "userMessageId", stateCode ? 0 : 555 }, { "serverTime", serverTime } });
         }
         QVERIFY(!messages()->handleResponse(&reply, QByteArray()));
         const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, id));
@@ -162,17 +155,14 @@ private slots:
     void sendWithoutConnectionFailsAtOnce()
     {
         const qulonglong id = messages()->sendMessage(kPlat, outgoing(kPeer, QStringLiteral("nowhere")),
-            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
-                | CWQModuleReqUserMessage::KeepDraft);
-        const std::unique_ptr<CWQModelUserMessage> row(
-            CKLUserMessageDB::getMessageByMsgId(kPlat, qint64(id)));
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow | CWQModuleReqUserMessage::KeepDraft);
+        const std::unique_ptr<CWQModelUserMessage> row(CKLUserMessageDB::getMessageByMsgId(kPlat, qint64(id)));
         QCOMPARE(int(row->sendingState), int(WQ::MESSAGE_SEND_STATE_FAILED));
         QCOMPARE(of(WQNR::NOTIFY_USERMESSAGE_SENT).value(0).code, int(WQ::PTCLSTATECODE_OFFLINE));
         // Unknown platform or message: nothing at all.
         clearNotices();
         messages()->resendMessageById(kPlat, 987654);
-        messages()->sendMessage(
-            424242, outgoing(kPeer, QStringLiteral("x")), CWQModuleReqUserMessage::SendNow);
+        messages()->sendMessage(424242, outgoing(kPeer, QStringLiteral("x")), CWQModuleReqUserMessage::SendNow);
         QVERIFY(of(WQNR::NOTIFY_USERMESSAGE_SENT).isEmpty());
     }
 
@@ -184,8 +174,7 @@ private slots:
         QVariantList commands;
         for (int i = 1; i <= 500; ++i)
             commands << command(0, i, kPeer, QStringLiteral("m%1").arg(i));
-        full.parseResponse(QVariantMap {
-            { "stateCode", 0 }, { "serverSynchTime", 9000 }, { "synchUserMessageCmds", commands } });
+        full.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 9000 }, { "synchUserMessageCmds", commands } });
         QVERIFY(full.synchMode != 1);
         messages()->handleResponse(&full, QByteArray());
         QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(0));
@@ -199,8 +188,7 @@ private slots:
         last.uPlatId = kPlat;
         last.synchMode = 0;
         last.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 9000 },
-            { "synchUserMessageCmds",
-                QVariantList { command(0, 500, kPeer, "m500"), command(0, 501, kPeer, "m501") } } });
+            { "synchUserMessageCmds", QVariantList { command(0, 500, kPeer, "m500"), command(0, 501, kPeer, "m501") } } });
         messages()->handleResponse(&last, QByteArray());
         QCOMPARE(countRows(kPeer), 501);
         QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(9000));
@@ -212,10 +200,8 @@ private slots:
         CKLPtclSyncMessages batch;
         batch.uPlatId = kPlat;
         batch.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 200 },
-            { "synchUserMessageCmds",
-                QVariantList { command(0, 10, kPeer, "read"), command(0, 11, kPeer, "unread") } },
-            { "dialogBeenReadList",
-                QVariantList { QVariantMap { { "dialogId", kPeer }, { "lastReadMessageId", 10 } } } } });
+            { "synchUserMessageCmds", QVariantList { command(0, 10, kPeer, "read"), command(0, 11, kPeer, "unread") } },
+            { "dialogBeenReadList", QVariantList { QVariantMap { { "dialogId", kPeer }, { "lastReadMessageId", 10 } } } } });
         messages()->handleResponse(&batch, QByteArray());
         QCOMPARE(countRows(kPeer, "beenRead=1"), 1);
         QCOMPARE(countRows(kPeer, "beenRead=0 and serverId=11"), 1);
@@ -227,9 +213,8 @@ private slots:
         CKLPtclSyncMessages changes;
         changes.uPlatId = kPlat;
         changes.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 300 },
-            { "synchUserMessageCmds",
-                QVariantList { QVariantMap { { "action", 1 }, { "serverRecId", 10 }, { "recordDomain", "" } },
-                    command(3, 11, QStringLiteral("other@x"), "mark") } } });
+            { "synchUserMessageCmds", QVariantList { QVariantMap { { "action", 1 }, { "serverRecId", 10 }, { "recordDomain", "" } },
+                command(3, 11, QStringLiteral("other@x"), "mark") } } });
         messages()->handleResponse(&changes, QByteArray());
         QCOMPARE(countRows(kPeer), 1);
         QHash<QString, QVariantList> single;
@@ -238,18 +223,15 @@ private slots:
         QCOMPARE(single.value(kPeer).size(), 1);
         QCOMPARE(int(CWQModuleReqUserMessage::messageFromValue(single.value(kPeer).first()).syncAction),
             int(WQ::SYNC_CMD_ACTION_DEL));
-        QVERIFY(
-            single.contains(QStringLiteral("other@x")) && single.value(QStringLiteral("other@x")).isEmpty());
+        QVERIFY(single.contains(QStringLiteral("other@x")) && single.value(QStringLiteral("other@x")).isEmpty());
 
         clearNotices();
         CKLPtclSyncMessages empty;
         empty.uPlatId = kPlat;
-        empty.parseResponse(QVariantMap {
-            { "stateCode", 0 }, { "serverSynchTime", 400 }, { "synchUserMessageCmds", QVariantList() } });
+        empty.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 400 }, { "synchUserMessageCmds", QVariantList() } });
         messages()->handleResponse(&empty, QByteArray());
         QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(300));
-        QCOMPARE(
-            of(WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).value(0).map.value("dialogIdList").toList().size(), 0);
+        QCOMPARE(of(WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).value(0).map.value("dialogIdList").toList().size(), 0);
     }
 
     void pushesStoreAnnounceAndRecogniseOwnMessages()
@@ -323,8 +305,7 @@ private slots:
             page.uPlatId = kPlat;
             page.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 300 },
                 { "synchUserMessageCmds",
-                    QVariantList {
-                        command(0, 8101, kPeer, "lost push"), command(0, 8102, kPeer, "later") } } });
+                    QVariantList { command(0, 8101, kPeer, "lost push"), command(0, 8102, kPeer, "later") } } });
             messages()->handleResponse(&page, QByteArray());
         };
         synchronise();
@@ -403,19 +384,16 @@ private slots:
         QCOMPARE(order, (QStringList { "pin-new", "pin-old", "plain-new", "plain-old", "plain-empty" }));
         QHash<QString, const CWQModelChatItem*> byId;
         for (const QVariant& handle : items)
-            byId.insert(CWQModuleReqChatList::itemFromHandle(handle)->dialogId,
-                CWQModuleReqChatList::itemFromHandle(handle));
+            byId.insert(CWQModuleReqChatList::itemFromHandle(handle)->dialogId, CWQModuleReqChatList::itemFromHandle(handle));
         const CWQModelChatItem* drafted = byId.value(QStringLiteral("plain-old"));
         QCOMPARE(drafted->lastChat, QStringLiteral("the draft"));
         QVERIFY(drafted->shouldShowDraft);
         QCOMPARE(qint64(drafted->lastTime), startTime - 60000);
-        QCOMPARE(
-            int(byId.value(QStringLiteral("plain-new"))->sendingState), int(WQ::MESSAGE_SEND_STATE_SENDING));
+        QCOMPARE(int(byId.value(QStringLiteral("plain-new"))->sendingState), int(WQ::MESSAGE_SEND_STATE_SENDING));
         // The handles are counted: a copy outlives the list it came in.
         QVariant kept;
         for (const QVariant& handle : items)
-            kept = CWQModuleReqChatList::itemFromHandle(handle)->dialogId == QLatin1String("pin-new") ? handle
-                                                                                                      : kept;
+            kept = CWQModuleReqChatList::itemFromHandle(handle)->dialogId == QLatin1String("pin-new") ? handle : kept;
         clearNotices();
         QCOMPARE(CWQModuleReqChatList::itemFromHandle(kept)->dialogId, QStringLiteral("pin-new"));
 
@@ -462,8 +440,7 @@ private slots:
         const Notice single = of(WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM).first();
         QCOMPARE(single.desc, QStringLiteral("Qun-78"));
         QCOMPARE(single.map.value("type").toInt(), 1);
-        QCOMPARE(CWQModuleReqChatList::itemFromHandle(single.map.value("item"))->dialogId,
-            QStringLiteral("Qun-78"));
+        QCOMPARE(CWQModuleReqChatList::itemFromHandle(single.map.value("item"))->dialogId, QStringLiteral("Qun-78"));
     }
 
     void mentionsAreWholeWords_data()
@@ -514,14 +491,11 @@ private slots:
         QFETCH(QSize, small);
         QImage image(picture, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const QString path
-            = QDir(CWQSettingsGlobal::instance()->getResPath()).filePath(QStringLiteral("source.png"));
+        const QString path = QDir(CWQSettingsGlobal::instance()->getResPath()).filePath(QStringLiteral("source.png"));
         QVERIFY(image.save(path, "PNG"));
         CWQModuleReqResource::makeThumbnails(kPlat, QStringLiteral("pic"), path);
-        for (const auto& expected :
-            { qMakePair(QStringLiteral("pic_200"), large), qMakePair(QStringLiteral("pic_96"), small) }) {
-            const std::unique_ptr<CWQModelResourceInfo> stored(
-                CWQResourceDB::getResource(kPlat, expected.first));
+        for (const auto& expected : { qMakePair(QStringLiteral("pic_200"), large), qMakePair(QStringLiteral("pic_96"), small) }) {
+            const std::unique_ptr<CWQModelResourceInfo> stored(CWQResourceDB::getResource(kPlat, expected.first));
             QVERIFY(stored);
             QCOMPARE(QImage(stored->localPath).size(), expected.second);
             QCOMPARE(stored->mimeType, QStringLiteral("image/png"));
@@ -542,8 +516,7 @@ private slots:
     {
         QFETCH(qint64, size);
         QFETCH(bool, accepted);
-        const QString path
-            = QDir(CWQSettingsGlobal::instance()->getDocPath()).filePath(QStringLiteral("sized.bin"));
+        const QString path = QDir(CWQSettingsGlobal::instance()->getDocPath()).filePath(QStringLiteral("sized.bin"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size)); // sparse
         file.close();
@@ -670,8 +643,7 @@ private slots:
         QCOMPARE(status.value("status").toInt(), -1);
         QVERIFY(resources->resFileExists(kPlat, record.resourceId));
         // Without a record: nothing known, nothing opened.
-        QCOMPARE(
-            resources->getEncryptionStatus(kPlat, QStringLiteral("none")).toMap().value("status").toInt(), 0);
+        QCOMPARE(resources->getEncryptionStatus(kPlat, QStringLiteral("none")).toMap().value("status").toInt(), 0);
         QCOMPARE(resources->openResFile(kPlat, QStringLiteral("none")), 0);
         QVERIFY(resources->getRealResPath(kPlat, QStringLiteral("none")).isEmpty());
         CWQModuleReqResource::clearDecDir();
@@ -683,8 +655,7 @@ private:
     CWQModuleReqChatList* chatList() { return CWQBuilder::instance()->module<CWQModuleReqChatList>(); }
     static CWQModelUserMessage* outgoing(const QString& dialogId, const QString& text)
     {
-        CWQModelUserMessage* message
-            = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_PERSONAL);
+        CWQModelUserMessage* message = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_PERSONAL);
         message->message = text;
         return message;
     }
@@ -704,8 +675,7 @@ private:
     {
         return CWQBuilder::instance()
             ->querySql(kPlat,
-                QStringLiteral("select count(*) as n from userMessage where dialogId='%1' and %2")
-                    .arg(dialogId, condition))
+                QStringLiteral("select count(*) as n from userMessage where dialogId='%1' and %2").arg(dialogId, condition))
             .value(0)
             .value("n")
             .toInt();
