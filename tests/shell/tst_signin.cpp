@@ -8,6 +8,7 @@
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQDocumentsSubsystem.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
@@ -192,6 +193,7 @@ private slots:
         CWQStartup::loadSupplementMap();
         CWQServiceStartup::install();
         CWQShellWidgetServices::install();
+        CWQDocumentsSubsystem::install(); // the QR code's widget
         CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
         CWQTcpShortConnect::Timings once;
         once.connectWaitMs = 1000;
@@ -236,7 +238,9 @@ private slots:
         const QImage shot = screenshot(login(), QStringLiteral("signin-qrcode"));
         QCOMPARE(shot.size(), login()->size() * login()->devicePixelRatioF());
         QVERIFY(near(shot.pixelColor(20, 20), QColor(0x47, 0x62, 0x94), 30)); // the blue head band
-        const QRect code = page->findChild<QLabel*>(QStringLiteral("widgetQRCode"))->geometry();
+        QWidget* codeWidget = page->findChild<QWidget*>(QStringLiteral("widgetQRCode"));
+        QVERIFY(codeWidget->inherits("CWQQRCodeWidget"));
+        const QRect code = codeWidget->geometry();
         const QPoint codeAt = page->mapTo(login(), code.topLeft());
         QVERIFY(hasDarkPixel(shot, QRect(codeAt, code.size()).adjusted(20, 20, -20, -20)));
         QVERIFY(near(shot.pixelColor(shot.width() / 2, shot.height() - 8), Qt::white));
