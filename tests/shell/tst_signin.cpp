@@ -30,6 +30,7 @@
 #include "shell/widgets/CWQComboBox.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -396,6 +397,61 @@ private slots:
         QCOMPARE(format, Qt::PlainText);
         QVERIFY(VkTest::waitUntil([this] { return !deamon()->mainWindow(); }));
         QCOMPARE(login()->passwordPage->passwordStatus(), reason);
+    }
+
+    // A database the client cannot read is moved aside and a fresh one started: after sign-in
+    // the user is told once what happened, where the old file is kept and that the
+    // conversations come again from the server.
+    void unreadableDatabaseIsExplained()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        const auto signInA = [this] {
+            startClient();
+            CWQLoginPassword* page = openPasswordPage();
+            QVERIFY(typeMobile(page, kMobileA));
+            page->ui->edtPwdPwd->clear();
+            QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+            QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+            QVERIFY(VkTest::waitUntil(
+                [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        };
+        signInA();
+        stopClient();
+        const QDir data(CWQSettingsGlobal::instance()->getAppPath());
+        const QStringList files = data.entryList({ QStringLiteral("*.vk") }, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            QFile file(data.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("no database");
+            QFile::remove(file.fileName() + QStringLiteral("-wal"));
+            QFile::remove(file.fileName() + QStringLiteral("-shm"));
+        }
+
+        signInA();
+        const auto notice = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("storeNotice") && widget->isVisible())
+                    return qobject_cast<CWQMessageBoxDialog*>(widget);
+            return static_cast<CWQMessageBoxDialog*>(nullptr);
+        };
+        QVERIFY(VkTest::waitUntil([&] { return notice() != nullptr; }));
+        CWQMessageBoxDialog* box = notice();
+        const QString text = box->messageLabel()->text();
+        QVERIFY2(text.contains(QStringLiteral("会话数据库已损坏")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("正在从服务器重新同步您的会话。")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("原文件已保留为")), 1);
+        const QStringList aside = data.entryList({ QStringLiteral("*.vk.*") }, QDir::Files);
+        QVERIFY(!aside.isEmpty());
+        bool named = false;
+        for (const QString& name : aside)
+            named |= text.contains(QDir::toNativeSeparators(data.filePath(name)));
+        QVERIFY2(named, qPrintable(text));
+        screenshot(box, QStringLiteral("store-notice"));
+        box->onBtnOKClicked();
+        QVERIFY(VkTest::waitUntil([&] { return notice() == nullptr; }));
+        for (const QString& name : aside)
+            QFile::remove(data.filePath(name));
     }
 
     // The settings page tests a proxy (one that answers, one that is gone) and saves it.
