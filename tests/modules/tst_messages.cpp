@@ -522,18 +522,9 @@ private:
             return CWQModelResourceInfo();
         return info;
     }
-    // The status of the last final report (or thumbnail report) of a resource; -99 before one.
     int resourceDone(const QString& resId, quint64 uPlatId = kPlatA)
     {
-        int status = -99;
-        for (const NotifyLog::Resource& report : m_log->resources()) {
-            const QVariantMap& map = report.map;
-            const bool final
-                = map.contains("reqTask") ? !map.value("reqKeep").toBool() : !map.contains("currSize");
-            if (report.uPlatId == uPlatId && report.resId == resId && final)
-                status = report.status;
-        }
-        return status;
+        return m_log->finalStatus(uPlatId, resId);
     }
     // Test-only SQL of our own making (no outside text reaches it).
     QList<QVariantMap> select(quint64 uPlatId, const QString& dialogId, const QString& condition)
