@@ -10,9 +10,13 @@
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQDocumentsSubsystem.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqOrg.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/CWQTcpShortConnect.h"
+#include "protocol/packets/ResourcePackets.h"
+#include "records/CWQModelResourceInfo.h"
 #include "shell/CWQCheckCode.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
@@ -26,6 +30,7 @@
 #include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
 #include "shell/widgets/CWQButtonBase.h"
+#include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQButtonText.h"
 #include "shell/widgets/CWQComboBox.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -39,10 +44,12 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -168,6 +175,19 @@ class TestSignIn : public QObject {
         CWQBuilder::destroy();
         CWQServiceStartup::install();
         QCoreApplication::processEvents();
+    }
+    // A start and a password sign-in as the first demo user, up to the main window.
+    bool signInA()
+    {
+        startClient();
+        CWQLoginPassword* page = openPasswordPage();
+        if (!typeMobile(page, kMobileA))
+            return false;
+        page->ui->edtPwdPwd->clear();
+        QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        return VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000);
     }
     CWQLoginPassword* openPasswordPage()
     {
@@ -405,17 +425,7 @@ private slots:
     void unreadableDatabaseIsExplained()
     {
         CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
-        const auto signInA = [this] {
-            startClient();
-            CWQLoginPassword* page = openPasswordPage();
-            QVERIFY(typeMobile(page, kMobileA));
-            page->ui->edtPwdPwd->clear();
-            QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
-            QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
-            QVERIFY(VkTest::waitUntil(
-                [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
-        };
-        signInA();
+        QVERIFY(signInA());
         stopClient();
         const QDir data(CWQSettingsGlobal::instance()->getAppPath());
         const QStringList files = data.entryList({ QStringLiteral("*.vk") }, QDir::Files);
@@ -428,7 +438,7 @@ private slots:
             QFile::remove(file.fileName() + QStringLiteral("-shm"));
         }
 
-        signInA();
+        QVERIFY(signInA());
         const auto notice = [] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (widget->objectName() == QLatin1String("storeNotice") && widget->isVisible())
@@ -452,6 +462,58 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return notice() == nullptr; }));
         for (const QString& name : aside)
             QFile::remove(data.filePath(name));
+    }
+
+    // The user's own head picture, once downloaded, comes from the disk after a restart: the
+    // main window shows it while the server's picture route refuses every request.
+    void ownHeadPictureFromDiskAfterRestart()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        QVERIFY(signInA());
+        const quint64 uPlatId = CWQBuilder::instance()->getCurrentUPlatId();
+        const QColor colour(0x20, 0xa0, 0x40);
+        QImage photo(240, 240, QImage::Format_RGB32);
+        photo.fill(colour);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("me.png"));
+        QVERIFY(photo.save(path, "PNG"));
+        CWQModelResourceInfo info;
+        QSet<QString> uploaded;
+        QObject receiver;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, &receiver,
+            [&](qulonglong, const QString& resId, int status, const QVariantMap& map) {
+                const bool final = map.contains(QStringLiteral("reqTask"))
+                    ? !map.value(QStringLiteral("reqKeep")).toBool()
+                    : !map.contains(QStringLiteral("currSize"));
+                if (status == 0 && final)
+                    uploaded.insert(resId);
+            });
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
+            uPlatId, path, QString(), false, info);
+        QVERIFY(VkTest::waitUntil([&] { return uploaded.contains(info.resourceId); }));
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(uPlatId, info.resourceId, QString());
+
+        const QString shown = info.resourceId + QStringLiteral("_96");
+        const auto showsPhoto = [&] {
+            CWQMainTabWindow* window = deamon()->mainWindow();
+            if (!window)
+                return false;
+            CWQButtonResImage* head = window->ui->btnMyHeader;
+            head->update();
+            const QImage image = head->m_pixmap.toImage();
+            return head->resId() == shown && !image.isNull()
+                && image.pixelColor(image.width() / 2, image.height() / 2) == colour;
+        };
+        QVERIFY(VkTest::waitUntil(showsPhoto));
+        stopClient();
+
+        CWQLocalResourceServer& resources = m_fixture->server()->resources();
+        resources.dropOn(PTCL_QUERY_RESOURCE_INFO, 1000);
+        resources.dropOn(PTCL_RESOURCE_GET_PART, 1000);
+        const bool fromDisk = signInA() && VkTest::waitUntil(showsPhoto);
+        resources.dropOn(PTCL_QUERY_RESOURCE_INFO, 0);
+        resources.dropOn(PTCL_RESOURCE_GET_PART, 0);
+        QVERIFY(fromDisk);
     }
 
     // The settings page tests a proxy (one that answers, one that is gone) and saves it.
