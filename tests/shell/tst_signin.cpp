@@ -12,11 +12,14 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQModuleReqResource.h"
+#include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/CWQTcpShortConnect.h"
+#include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "records/CWQModelResourceInfo.h"
+#include "records/CWQModelUserMessage.h"
 #include "shell/CWQCheckCode.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
@@ -34,10 +37,12 @@
 #include "shell/widgets/CWQButtonText.h"
 #include "shell/widgets/CWQComboBox.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CWQBaseDB.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -462,6 +467,54 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return notice() == nullptr; }));
         for (const QString& name : aside)
             QFile::remove(data.filePath(name));
+    }
+
+    // Received messages the store refuses (a full disk): the user is told once that nothing new
+    // can be kept, however many of them arrive.
+    void fullDiskIsToldOnce()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        QVERIFY(signInA());
+        const quint64 uPlatId = CWQBuilder::instance()->getCurrentUPlatId();
+        QVERIFY(CWQBaseDB::executeSql(uPlatId,
+            QStringLiteral("create temp trigger full before insert on main.userMessage "
+                           "begin select raise(abort, 'database or disk is full'); end"))
+                    .toMap()
+                    .value(QStringLiteral("success"))
+                    .toBool());
+        int refused = 0;
+        QObject receiver;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &receiver,
+            [&](qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString&, const QVariantMap&) {
+                refused
+                    += type == WQNR::NOTIFY_USERMESSAGE_RECV && code == CWQModuleReqUserMessage::kNotStored;
+            });
+        const QString peer = QStringLiteral("10002@local.vokara");
+        for (int i = 0; i < 3; ++i) {
+            CWQModelUserMessage message;
+            message.serverId = 970001 + i;
+            message.dialogId = peer;
+            message.sender = peer;
+            message.message = QStringLiteral("while full %1").arg(i);
+            message.direction = WQ::MESSAGEDIRECTION_RECEIVE;
+            message.sendTime = QDateTime::currentMSecsSinceEpoch();
+            message.messageType = WQ::MESSAGE_TYPE_KELVOR;
+            QVERIFY(m_fixture->server()->pushTo(CWQBuilder::instance()->getUserUniId(uPlatId),
+                        PTCL_NOTIFY_INSTANT_MESSAGE,
+                        { { QStringLiteral("stateCode"), 0 },
+                            { QStringLiteral("userMessage"), message.toMap() } })
+                > 0);
+        }
+        // The controller connected before this test did: it has seen each refusal when this has.
+        QVERIFY(VkTest::waitUntil([&] { return refused == 3; }));
+        QList<CWQMessageBoxDialog*> boxes;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("storeNotice") && widget->isVisible())
+                boxes << qobject_cast<CWQMessageBoxDialog*>(widget);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first()->messageLabel()->text().startsWith(QStringLiteral("磁盘已满或无法写入")),
+            qPrintable(boxes.first()->messageLabel()->text()));
+        boxes.first()->onBtnOKClicked();
     }
 
     // The user's own head picture, once downloaded, comes from the disk after a restart: the
