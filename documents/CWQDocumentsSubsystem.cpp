@@ -16,8 +16,7 @@ void CWQDocumentsSubsystem::install()
     hooks.createPictureShowDialog = [] { return new CWQPictureShowDialog; };
     // The message view's and the notice pages' pictures open in the controller's one viewer.
     hooks.showPictures = [](const QString& resId, const QStringList& resIds) {
-        if (auto* viewer
-            = qobject_cast<CWQPictureShowDialog*>(CWQDeamonWidget::instance()->getPictureShowDialog()))
+        if (auto* viewer = qobject_cast<CWQPictureShowDialog*>(CWQDeamonWidget::instance()->getPictureShowDialog()))
             viewer->setResIDList(resId, resIds);
     };
     hooks.createQRCodeWidget = [](QWidget* parent, std::function<void()> clicked) {

@@ -12,8 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QMutexLocker>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
