@@ -78,11 +78,11 @@ void CWQChatListServices::getChatItemByDialogId(quint64 uPlatId, const QString& 
         chatList->getChatItemByDialogId(uPlatId, dialogId, ret);
 }
 
-void CWQChatListServices::markDialogBeenRead(quint64 uPlatId, const QString& dialogId)
+void CWQChatListServices::markDialogBeenRead(quint64 uPlatId, const QString& dialogId, qint64 lastReadId)
 {
     // The module hands the work to the global thread pool itself (its last argument false).
     if (auto* chatList = module<CWQModuleReqChatList>())
-        chatList->markDialogBeenRead(uPlatId, dialogId, 0, false);
+        chatList->markDialogBeenRead(uPlatId, dialogId, lastReadId, false);
 }
 
 void CWQChatListServices::addTopDialog(quint64 uPlatId, const QString& dialogId)

@@ -28,7 +28,8 @@ public:
         quint64 uPlatId, const QString& key, bool forwardUsage, const QVariantMap& ret);
     virtual void getChatItemByDialogId(quint64 uPlatId, const QString& dialogId, int ret);
     // Runs off the GUI thread; nobody waits for it.
-    virtual void markDialogBeenRead(quint64 uPlatId, const QString& dialogId);
+    // Up to lastReadId, or the newest stored message when it is 0.
+    virtual void markDialogBeenRead(quint64 uPlatId, const QString& dialogId, qint64 lastReadId);
     virtual void addTopDialog(quint64 uPlatId, const QString& dialogId);
     virtual void deleteTopDialog(quint64 uPlatId, const QString& dialogId);
     virtual void queryUserDialog(quint64 uPlatId, const QStringList& dialogIds);

@@ -207,8 +207,10 @@ void CWQChatlistTab::markChatRead(CWQChatListItem* record)
 {
     clearChatUnread(record, currentRow, true);
     if (!record->isNotice()) {
+        // The id the user has seen, taken now: the worker runs later, when a newer message
+        // may have been stored that nobody has seen yet.
         CWQChatListServices* services = CWQChatListServices::instance();
-        services->markDialogBeenRead(services->currentUPlatId(), record->dialogId);
+        services->markDialogBeenRead(services->currentUPlatId(), record->dialogId, record->lastServerId);
     }
 }
 

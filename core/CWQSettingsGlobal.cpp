@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -112,9 +113,11 @@ void CWQSettingsGlobal::load()
     m_updatePackagePath = generic + QStringLiteral("/vokara_update");
     m_appPath = generic + QStringLiteral("/vokara");
     m_privatePath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    // Downloads go to a folder the user sees and can write; the root of the
-    // data folder's drive, as on Windows, is neither on Linux.
-    m_docPath = QDir::homePath() + QStringLiteral("/DIRedarode");
+    // Downloads live in the data folder: neither the drive's root (as on Windows) nor the
+    // home folder is ours to fill. Earlier versions downloaded into the home folder; their
+    // stored rows name those files by full path, so an existing folder there stays in use.
+    const QString legacyDocPath = QDir::homePath() + QStringLiteral("/DIRedarode");
+    m_docPath = QFileInfo(legacyDocPath).isDir() ? legacyDocPath : m_appPath + QStringLiteral("/DIRedarode");
     m_resPath = m_appPath + QStringLiteral("/res");
     m_decPath = m_appPath + QStringLiteral("/dec");
     m_copypastePath = m_appPath + QStringLiteral("/copypaste");

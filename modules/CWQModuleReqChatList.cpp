@@ -267,6 +267,7 @@ bool CWQModuleReqChatList::fillItem(
     }
     if (last) {
         item->lastTime = quint64(last->sendTime);
+        item->lastServerId = last->serverId;
         // Still sending from an earlier run: that send will never be answered.
         if (!draft && last->sendingState == WQ::MESSAGE_SEND_STATE_SENDING && last->sendTime < startTime)
             item->sendingState = WQ::MESSAGE_SEND_STATE_FAILED;

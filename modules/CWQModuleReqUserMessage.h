@@ -36,6 +36,9 @@ public:
     enum SendType { StoreMessage = 1, SendNow = 2, KeepDraft = 4 };
     // Kind of a history or new-messages query.
     enum QueryKind { QueryMessages = 0, QueryMedia = 1 };
+    // The status of a received-message notification whose message the store did not take (a
+    // full or read-only disk); the next synchronisation brings it again.
+    static constexpr int kNotStored = -1;
 
     void createDB() override;
     void sync(quint64 uPlatId, int type) override;

@@ -27,10 +27,6 @@ QString domainOf(const QString& recordDomain)
     return recordDomain.isNull() ? QStringLiteral("") : recordDomain;
 }
 
-// A received message the store did not take: the notification says so, and the next
-// synchronisation brings it again.
-const int kNotStored = -1;
-
 QString notStoredText()
 {
     return QCoreApplication::translate("CWQModuleReqUserMessage", "The message could not be stored");
@@ -107,6 +103,7 @@ void CWQModuleReqUserMessage::onNotifyInstantMessage(CKLPtclNotifyInstantMessage
     else
         CWQBaseDB::rollbackTransaction(uPlatId);
     afterPushes(uPlatId, stored);
+    packet->notTaken = !stored;
     if (stored)
         notifyReceived(uPlatId, *message, packet->mute, packet->stateCode, packet->stateDesc);
     else
@@ -129,6 +126,7 @@ void CWQModuleReqUserMessage::onNotifyInstantMessages(CKLPtclNotifyInstantMessag
     else
         CWQBaseDB::rollbackTransaction(uPlatId);
     afterPushes(uPlatId, stored);
+    packet->notTaken = !stored;
     for (CWQModelUserMessage* message : packet->userMessages) {
         if (!message->dialogId.isEmpty())
             notifyReceived(uPlatId, *message, 0, stored ? packet->stateCode : kNotStored,

@@ -161,8 +161,13 @@ void CWQDataProcessThread::processFrame(const ReceivedFrame& received)
         return;
     }
     if (header.msgAction == 1) {
-        if (!link->sendResp(packet))
+        if (packet->notTaken) {
+            qCDebug(lcProtocol) << "push not kept, not acknowledged:" << header.ptclType << "seq"
+                                << header.seq;
             delete packet;
+        } else if (!link->sendResp(packet)) {
+            delete packet;
+        }
     } else {
         delete packet;
     }

@@ -70,6 +70,9 @@ public:
     quint16 ptclFlags = MayEncrypt;
     // Construction time in ms: the age the time-out rules count.
     qint64 createTime = 0;
+    // Set by a handler that could not keep what a push brought (a full disk): the push is
+    // not acknowledged, so the server still counts it as undelivered.
+    bool notTaken = false;
 
 protected:
     // Acknowledgement bodies of the push classes, each after the base keys.

@@ -76,6 +76,9 @@ public:
     qint8 noticeType = 0;
     quint8 contentType = 0;
     quint64 msgId = 0;
+    // The server id of the newest message the row was completed with (0: none yet from the
+    // server); what opening the conversation marks read.
+    qint64 lastServerId = 0;
     quint64 lastTime = 0;
     QString lastChat;
     QString mimeType;

@@ -5,6 +5,7 @@
 #include "core/CWQResUIThread.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
+#include "modules/CWQModuleReqUserMessage.h"
 #include "platform/desktop/NativeWindow.h"
 #include "platform/desktop/QxtGlobalShortcut.h"
 #include "protocol/MTDownloader.h"
@@ -261,15 +262,23 @@ void CWQDeamonWidget::onTrayIconActivated(QSystemTrayIcon::ActivationReason reas
 
 // ---- notifications
 
-void CWQDeamonWidget::onNotifyRefresh(
-    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc, const QVariantMap&)
+void CWQDeamonWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
+    const QString& statDesc, const QVariantMap& retData)
 {
     if (uPlatId != CWQRegistryLink::currentUPlatId())
         return;
     switch (type) {
     case WQNR::NOTIFY_SHOW_LOAD_OK:
-        if (!CWQRegistryLink::mainWinShowed())
+        if (!CWQRegistryLink::mainWinShowed()) {
             onLoadOk(uPlatId, statCode);
+            // An empty conversation list is explained: a file kept aside, a disk that keeps nothing.
+            showNotice(
+                m_storeNotice.afterLoad(uPlatId, retData, CWQSettingsGlobal::instance()->getAppPath()));
+        }
+        break;
+    case WQNR::NOTIFY_USERMESSAGE_RECV:
+        if (statCode == CWQModuleReqUserMessage::kNotStored)
+            showNotice(m_storeNotice.afterNotStored());
         break;
     case WQNR::NOTIFY_REFRESH_MENU_EXIT:
         // Sent from inside a window's close, which the exit sequence deletes: run it once
@@ -354,6 +363,17 @@ void CWQDeamonWidget::showMessage(const QString& text)
     CWQMessageBoxDialog box;
     box.setMessage(text);
     box.exec();
+}
+
+void CWQDeamonWidget::showNotice(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    auto* box = new CWQMessageBoxDialog;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("storeNotice"));
+    box->setMessage(text);
+    box->show();
 }
 
 void CWQDeamonWidget::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString&)

@@ -4,6 +4,7 @@
 #include "core/WQNR.h"
 #include "platform/desktop/InstanceLock.h"
 #include "shell/CMyServer.h"
+#include "shell/CWQStoreNotice.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -139,6 +140,8 @@ private:
     void closeLoginWindowQuietly();
     void storeMainWindowPlace();
     void showMessage(const QString& text);
+    // A message box that does not hold up the notification that brought it.
+    void showNotice(const QString& text);
     void startMainTimers();
     void restoreHookedWindow();
     void clearPictureCaches();
@@ -169,4 +172,5 @@ private:
     QString m_chatDialogId;
     QPointer<QWindow> m_hookedWindow;
     CMyServer m_server;
+    CWQStoreNotice m_storeNotice;
 };

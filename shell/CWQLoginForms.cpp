@@ -1,7 +1,7 @@
 #include "shell/CWQLoginForms.h"
 
 #include "core/CWQSettingsGlobal.h"
-#include "shell/CWQQrCodeView.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQButtonText.h"
 #include "shell/widgets/CWQComboBox.h"
 
@@ -195,7 +195,7 @@ void Ui_CWQLoginPassword::retranslateUi(QWidget*)
     lblLoginRight->setText(tr("CWQLoginPassword", "in"));
 }
 
-void Ui_CWQLoginQrCode::setupUi(QWidget* page)
+void Ui_CWQLoginQrCode::setupUi(QWidget* page, std::function<void()> codeClicked)
 {
     page->setObjectName(QStringLiteral("CWQLoginQrCode"));
     page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -205,7 +205,10 @@ void Ui_CWQLoginQrCode::setupUi(QWidget* page)
     verticalLayout->addItem(fixedGap(42));
     auto* row = named(new QHBoxLayout, "horizontalLayout_2");
     row->setSpacing(0);
-    widgetQRCode = named(new CWQQrCodeView(page), "widgetQRCode");
+    widgetQRCode = CWQShellHooks::instance().createQRCodeWidget(page, std::move(codeClicked));
+    if (!widgetQRCode) // without the viewers' widget the page keeps the code's place
+        widgetQRCode = new QWidget(page);
+    fixedWidget(named(widgetQRCode, "widgetQRCode"), 230, 230);
     row->addItem(wideSpring());
     row->addWidget(widgetQRCode);
     row->addItem(wideSpring());

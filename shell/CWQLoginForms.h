@@ -4,9 +4,10 @@
 // sizes and texts the style sheet and the slots bound by name rely on. Sizes are before
 // the UI scale; setupUi applies it.
 
+#include <functional>
+
 class CWQButtonText;
 class CWQComboBox;
-class CWQQrCodeView;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -54,10 +55,11 @@ public:
 class Ui_CWQLoginQrCode {
 public:
     QVBoxLayout* verticalLayout = nullptr;
-    CWQQrCodeView* widgetQRCode = nullptr;
+    QWidget* widgetQRCode = nullptr;
     QLabel* lblQRCodeLoginStatus = nullptr;
 
-    void setupUi(QWidget* page);
+    // codeClicked runs when the user clicks the code.
+    void setupUi(QWidget* page, std::function<void()> codeClicked);
     void retranslateUi(QWidget* page);
 };
 

@@ -5,7 +5,7 @@
 #include "modules/CWQModuleReqAccount.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
-#include "shell/CWQQrCodeView.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
 #include "shell/widgets/CWQButtonText.h"
 
@@ -22,13 +22,12 @@ CWQLoginQrCode::CWQLoginQrCode()
     : CWQWidget(nullptr)
     , ui(new Ui_CWQLoginQrCode)
 {
-    ui->setupUi(this);
+    ui->setupUi(this, [this] { onQrcodeClicked(); });
     CWQBuilder::instance()->createQRCodePlat();
     CWQNotifyCenter* center = CWQNotifyCenter::instance();
     connect(center, &CWQNotifyCenter::notifyNetStatus, this, &CWQLoginQrCode::onNotifyNetStatus);
     connect(center, &CWQNotifyCenter::notifyUserStatus, this, &CWQLoginQrCode::onNotifyUserStatus);
     connect(center, &CWQNotifyCenter::notifyRefresh, this, &CWQLoginQrCode::onNotifyRefresh);
-    connect(ui->widgetQRCode, &CWQQrCodeView::logoClicked, this, &CWQLoginQrCode::onQrcodeClicked);
 }
 
 CWQLoginQrCode::~CWQLoginQrCode()
@@ -139,7 +138,7 @@ void CWQLoginQrCode::onNotifyRefresh(
         m_confirmedPlatId = 0;
         m_qrLoginSent = false;
         if (!qrCode.isEmpty()) {
-            ui->widgetQRCode->setQRCode(qrCode);
+            CWQShellHooks::instance().showQRCode(ui->widgetQRCode, qrCode);
             showStatus(tr("Scan the QR Code with mobile"));
         }
         break;

@@ -20,9 +20,10 @@ QList<const CWQHookBase*> CWQShellHooks::all() const
 {
     return { &openChatByDialogId, &startAudioConference, &initWebSettings, &deletePersonalCardDialog,
         &deleteContactHoverCard, &deleteClipBoardInfo, &releasePdfLibrary, &createPictureShowDialog,
-        &showPictures, &createScreenCaptureWidget, &startCapture, &runSendInviteDialog, &createChatTab,
-        &createContactsTab, &createDocumentsTab, &createWorkBenchTab, &chatTabParts, &showSysSettingsDialog,
-        &runCreateEntry, &showPersonalCard, &showContactHoverCard, &forwardToNewChat };
+        &showPictures, &createScreenCaptureWidget, &startCapture, &createQRCodeWidget, &showQRCode,
+        &runSendInviteDialog, &createChatTab, &createContactsTab, &createDocumentsTab, &createWorkBenchTab,
+        &chatTabParts, &showSysSettingsDialog, &runCreateEntry, &showPersonalCard, &showContactHoverCard,
+        &forwardToNewChat };
 }
 
 QStringList CWQShellHooks::emptyHooks() const

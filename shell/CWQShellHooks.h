@@ -36,6 +36,12 @@ struct CWQShellHooks {
     CWQHook<QWidget*()> createScreenCaptureWidget { "createScreenCaptureWidget", lcShell };
     CWQHook<void(QWidget* capture, QWidget* restore, Qt::WindowStates state)> startCapture { "startCapture",
         lcShell };
+    // The QR sign-in page's code widget, made in its parent with the page's call for a fresh
+    // code (a click on it), and the code text it draws.
+    CWQHook<QWidget*(QWidget* parent, std::function<void()> clicked)> createQRCodeWidget {
+        "createQRCodeWidget", lcShell
+    };
+    CWQHook<void(QWidget* widget, const QString& code)> showQRCode { "showQRCode", lcShell };
     // The modal invitation-sending dialog of the contacts subsystem.
     CWQHook<void()> runSendInviteDialog { "runSendInviteDialog", lcShell };
     // The main window's pages, made without a parent on first use; without a hook the

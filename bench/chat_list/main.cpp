@@ -70,7 +70,7 @@ public:
         emit CWQNotifyCenter::instance()->notifyRefresh(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM, 0,
             dialogId, { { QStringLiteral("item"), handle(*item) }, { QStringLiteral("type"), ret } });
     }
-    void markDialogBeenRead(quint64, const QString&) override { }
+    void markDialogBeenRead(quint64, const QString&, qint64) override { }
 };
 
 // Counts the paintings of a widget.

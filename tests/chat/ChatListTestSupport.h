@@ -101,7 +101,7 @@ public:
             dialogId,
             { { QStringLiteral("item"), handle(rows.value(dialogId)) }, { QStringLiteral("type"), ret } });
     }
-    void markDialogBeenRead(quint64, const QString& dialogId) override
+    void markDialogBeenRead(quint64, const QString& dialogId, qint64) override
     {
         calls << QStringLiteral("read:") + dialogId;
         rows[dialogId].unReadCount = 0;

@@ -18,6 +18,8 @@
 #include "support/VkTest.h"
 #include "tools/CliHarness.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -32,6 +34,33 @@ int rowOf(const CWQChatlistTab& tab, const QString& dialogId)
             return row;
     return -1;
 }
+
+// Holds every thread of the global pool until released, so work queued there waits.
+class PoolBlock {
+public:
+    PoolBlock()
+    {
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_gate.acquire();
+            });
+        m_started.acquire(threads);
+    }
+    ~PoolBlock() { release(); }
+    void release()
+    {
+        if (!m_released)
+            m_gate.release(QThreadPool::globalInstance()->maxThreadCount());
+        m_released = true;
+    }
+
+private:
+    QSemaphore m_started;
+    QSemaphore m_gate;
+    bool m_released = false;
+};
 
 } // namespace
 
@@ -110,6 +139,33 @@ private slots:
             std::unique_ptr<CWQModelChatItem>(CWQChatListDB::getChatItemByDialogId(uPlatId, kUserB))
                 ->lastReadChatSeverId,
             serverId, 10000);
+
+        // A message stored after the conversation opened, before the read mark's worker runs,
+        // has not been seen: the mark covers what the row showed when it opened.
+        tab.openChatRow(-1, true);
+        PoolBlock block;
+        const int marksBefore = server.countLog(QStringLiteral("localserver: request 5116"));
+        tab.openChatRow(rowOf(tab, kUserB), false);
+        const QVariantMap again = b.request({ { QStringLiteral("cmd"), QStringLiteral("send") },
+            { QStringLiteral("to"), kUserA }, { QStringLiteral("text"), QStringLiteral("unseen from B") } });
+        QVERIFY2(again.value(QStringLiteral("ok")).toBool(), qPrintable(b.errorLog()));
+        const QString unseen = QStringLiteral(
+            "select serverId from userMessage where dialogId='%1' and message='unseen from B'")
+                                   .arg(kUserB);
+        QTRY_COMPARE_WITH_TIMEOUT(CWQBuilder::instance()->querySql(uPlatId, unseen).size(), 1, 60000);
+        const qint64 unseenId = CWQBuilder::instance()
+                                    ->querySql(uPlatId, unseen)
+                                    .first()
+                                    .value(QStringLiteral("serverId"))
+                                    .toLongLong();
+        QVERIFY(unseenId > serverId);
+        block.release();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            server.countLog(QStringLiteral("localserver: request 5116")) > marksBefore, 60000);
+        QCOMPARE(server.countLog(QStringLiteral("\"lastReadMessageId\":%1").arg(unseenId)), 0);
+        QCOMPARE(std::unique_ptr<CWQModelChatItem>(CWQChatListDB::getChatItemByDialogId(uPlatId, kUserB))
+                     ->lastReadChatSeverId,
+            serverId);
         QCOMPARE(b.stop(), 0);
     }
 

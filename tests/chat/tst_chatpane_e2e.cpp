@@ -10,6 +10,8 @@
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatModuleServices.h"
+#include "chat/CWQChatSubsystem.h"
+#include "chat/MsgViewServices.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQDocListDialogEx.h"
@@ -35,24 +37,28 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
 using namespace ChatTest;
 
 namespace {
 const quint64 kPlatA = 7301;
 const quint64 kPlatB = 7302;
+const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 
-// The module services, with user A's platform as the pane's current one.
-class PlatformAServices : public CWQChatModuleServices {
+// The module services, with one user's platform (A's unless set) as the pane's current one.
+class PlatformServices : public CWQChatModuleServices {
 public:
-    quint64 currentPlatId() override { return kPlatA; }
+    quint64 platId = kPlatA;
+    quint64 currentPlatId() override { return platId; }
     // Confirmations are answered with OK; a modal box would wait for a user.
     int messageBox(const QString&, bool, const QString&) override { return 1; }
 };
@@ -92,6 +98,8 @@ private slots:
     {
         m_pane.reset();
         CWQChatPaneServices::install(nullptr);
+        MsgViewServices::install(nullptr);
+        m_services.platId = kPlatA;
         CWQBuilder::destroy();
         QThreadPool::globalInstance()->waitForDone(10000);
         m_log.reset();
@@ -157,6 +165,55 @@ private slots:
         QVERIFY(VkTest::waitUntil(
             [&] { return !m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).isEmpty(); },
             VkTest::kWaitLimitMs));
+    }
+
+    // The receiver's pane with the message view's services the program installs: a picture and
+    // a voice clip from the other user show, the picture with its downloaded thumbnail, the clip
+    // with its WAV copy and length.
+    void receivedPictureAndVoiceClipAreShown()
+    {
+        CWQChatSubsystem::install();
+        m_services.platId = kPlatB;
+        CWQChatPaneServices::install(&m_services);
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatB); // the views' platform is the current one
+        openPane(kUserA, QStringLiteral("Anna"));
+
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(QColor(0xd0, 0x60, 0x20));
+        const QString picturePath = m_state->filePath(QStringLiteral("sunset.png"));
+        QVERIFY(image.save(picturePath, "PNG"));
+        const QString clipPath = m_state->filePath(QStringLiteral("hello.amr"));
+        QVERIFY(QFile::copy(VkTest::sourcePath(QStringLiteral("tests/core/data/tone_nb.amr")), clipPath));
+        const CWQModelResourceInfo picture = upload(picturePath);
+        const CWQModelResourceInfo clip = upload(clipPath);
+        QVERIFY(!picture.resourceId.isEmpty() && !clip.resourceId.isEmpty());
+        QVERIFY(VkTest::waitUntil([&] { return finished(picture.resourceId + QStringLiteral("_200")); }));
+        sendAttachment(picture, picture.mimeType, QStringLiteral("[picture]"));
+        sendAttachment(clip, QStringLiteral("voice"), QStringLiteral("[voice]"));
+
+        const WebkitWidget& view = *m_pane->view();
+        const QString img = QStringLiteral("img[class=\"%1_200\"]").arg(picture.resourceId);
+        QVERIFY2(VkTest::waitUntil([&] {
+            return attr(view, img, QStringLiteral("src")).startsWith(QLatin1String("file:"))
+                && js(view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt() > 0;
+        }),
+            qPrintable(attr(view, img, QStringLiteral("src"))));
+        const QString voice = QStringLiteral("[id=\"%1\"]").arg(clip.resourceId);
+        QVERIFY(VkTest::waitUntil([&] {
+            return js(view,
+                QStringLiteral("(function(){var e=document.querySelector('%1');"
+                               "return e?e.parentNode.getAttribute('href'):'';})()")
+                    .arg(voice))
+                .toString()
+                .contains(QLatin1String(".wav"));
+        }));
+        QVERIFY(text(view, voice + QStringLiteral(" span")).contains(QLatin1String("''")));
+        const QVariantMap wav = MsgViewServices::instance()->decryptResFile(kPlatB, clip.resourceId);
+        // Decoded: the WAV copy holds samples after its 44-byte header.
+        QVERIFY(QFileInfo(QUrl(wav.value(QStringLiteral("wavFile")).toString()).toLocalFile()).size() > 44);
+        m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_received.png"));
     }
 
     void sentWhileTheServerIsDownFailsThenGoesOut()
@@ -373,12 +430,12 @@ private:
         return texts;
     }
 
-    void openPane()
+    void openPane(const QString& dialogId = kUserB, const QString& name = QStringLiteral("Bob"))
     {
         m_chat = CWQModelChatItem();
-        m_chat.dialogId = kUserB;
+        m_chat.dialogId = dialogId;
         m_chat.dialogType = 2;
-        m_chat.name = QStringLiteral("Bob");
+        m_chat.name = name;
         m_pane = std::make_unique<CWQChatDetailView>();
         m_pane->resize(560, 520);
         m_pane->show();
@@ -389,6 +446,29 @@ private:
     }
 
     bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
+    // A's upload of a file through the module, after its transfer ended.
+    CWQModelResourceInfo upload(const QString& path)
+    {
+        CWQModelResourceInfo info;
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
+            kPlatA, path, QString(), false, info);
+        if (!VkTest::waitUntil([&] { return finished(info.resourceId); }))
+            return CWQModelResourceInfo();
+        return info;
+    }
+    bool finished(const QString& resId) const { return m_log->finalStatus(kPlatA, resId) == 0; }
+    void sendAttachment(const CWQModelResourceInfo& resource, const QString& mimeType, const QString& text)
+    {
+        CWQModelUserMessage* message
+            = CWQModelUserMessage::newOutgoingMessage(kUserB, WQ::WQDILAOG_TYPE_PERSONAL);
+        message->message = text;
+        message->attachmentResId = resource.resourceId;
+        message->attachmentName = resource.fileName;
+        message->mimeType = mimeType;
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(kPlatA, message,
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+                | CWQModuleReqUserMessage::KeepDraft);
+    }
 
     std::unique_ptr<QTemporaryDir> m_state;
     std::unique_ptr<LocalServerFixture> m_server;
@@ -396,7 +476,7 @@ private:
     std::unique_ptr<CWQChatDetailView> m_pane;
     CWQModelChatItem m_chat;
     MessageSignInLink m_link;
-    PlatformAServices m_services;
+    PlatformServices m_services;
 };
 
 VK_TEST_MAIN(TestChatPaneEndToEnd)

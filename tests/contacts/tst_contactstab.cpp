@@ -14,6 +14,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "shell/CWQStartup.h"
 #include "shell/widgets/CWQListWidget.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CWQContactDB.h"
@@ -105,6 +106,7 @@ class TestContactsTab : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void walksTheTreeAndBreadcrumb();
     void searchesMembers_data();
     void searchesMembers();
@@ -112,6 +114,13 @@ private slots:
     void contactListGroupsAndDeletes();
     void switchesOrganisation();
 };
+
+void TestContactsTab::initTestCase()
+{
+    // The program's look, so the screenshots show what a user sees.
+    CWQStartup::initResources();
+    qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
+}
 
 void TestContactsTab::walksTheTreeAndBreadcrumb()
 {

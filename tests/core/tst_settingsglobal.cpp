@@ -148,7 +148,7 @@ private slots:
         QTest::newRow("screencapture") << "getScreencapturePath" << data + "/screencapture";
         QTest::newRow("update") << "getUpdatePackagePath"
                                 << VkTest::homePath() + "/.local/share/vokara_update";
-        QTest::newRow("download") << "getDocPath" << VkTest::homePath() + "/DIRedarode";
+        QTest::newRow("download") << "getDocPath" << data + "/DIRedarode";
     }
 
     void foldersAreCreatedWhenAsked()
@@ -164,14 +164,31 @@ private slots:
         QVERIFY(QFileInfo(path).isWritable());
     }
 
-    void downloadFolderIsUnderHome()
+    void downloadFolderIsInsideTheDataFolder()
     {
-        // The Windows rule (the data folder's drive root) would give "/DIRedarode".
+        // The Windows rule (the data folder's drive root) would give "/DIRedarode"; nothing
+        // may appear in the home folder either.
+        const QString legacy = VkTest::homePath() + QStringLiteral("/DIRedarode");
+        QDir(legacy).removeRecursively();
+        settings()->load();
         const QString path = settings()->getDocPath();
-        QVERIFY(path.startsWith(QDir::homePath() + QLatin1Char('/')));
+        QVERIFY(path.startsWith(dataFolder() + QLatin1Char('/')));
+        QVERIFY(!QFileInfo::exists(legacy));
         QFile probe(path + QStringLiteral("/probe"));
         QVERIFY(probe.open(QIODevice::WriteOnly));
         probe.remove();
+    }
+
+    void downloadsOfEarlierVersionsStayWhereTheyAre()
+    {
+        // Stored rows name the downloaded files by full path.
+        const QString legacy = VkTest::homePath() + QStringLiteral("/DIRedarode");
+        QVERIFY(QDir().mkpath(legacy));
+        settings()->load();
+        QCOMPARE(settings()->getDocPath(), legacy);
+        QVERIFY(QDir(legacy).removeRecursively());
+        settings()->load();
+        QCOMPARE(settings()->getDocPath(), dataFolder() + QStringLiteral("/DIRedarode"));
     }
 
     void fontSizeIsClamped_data()

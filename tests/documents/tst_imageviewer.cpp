@@ -14,6 +14,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
+#include <QPainter>
 #include <QPointer>
 
 using namespace ImageViewer;
@@ -139,6 +140,35 @@ private slots:
         QCOMPARE(pieces.count(), 1);
         QCOMPARE(QPoint(pieces[0][0].toInt(), pieces[0][1].toInt()), at);
         QCOMPARE(pieces[0][2].value<QImage>().size(), size);
+    }
+
+    // A large reduction shows the picture as it is now: its colours where they are, and a picture
+    // turned since the last reduction is not drawn from copies of the old one.
+    void reductionsFollowThePicture()
+    {
+        QImage image(1600, 800, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QPainter(&image).fillRect(0, 0, 800, 800, Qt::red);
+        Document document(image);
+        ImageScaler scaler;
+        QSignalSpy pieces(&scaler, &ImageScaler::scaledRect);
+        scaler.setDocument(&document);
+        scaler.setZoom(0.125);
+        scaler.setScalingMode(Qt::SmoothTransformation);
+        scaler.requestRegion(QRegion(0, 0, 200, 100));
+        QCOMPARE(pieces.count(), 1);
+        QImage piece = pieces.takeFirst().at(2).value<QImage>();
+        QVERIFY(piece.width() >= 199 && piece.height() >= 99);
+        QCOMPARE(piece.pixelColor(10, 50), QColor(Qt::red));
+        QCOMPARE(piece.pixelColor(190, 50), QColor(Qt::blue));
+
+        document.applyOrientation(6); // a quarter turn clockwise: the red half goes to the top
+        scaler.requestRegion(QRegion(0, 0, 100, 200));
+        QCOMPARE(pieces.count(), 1);
+        piece = pieces.takeFirst().at(2).value<QImage>();
+        QVERIFY(piece.width() >= 99 && piece.height() >= 199);
+        QCOMPARE(piece.pixelColor(50, 10), QColor(Qt::red));
+        QCOMPARE(piece.pixelColor(50, 190), QColor(Qt::blue));
     }
 
     void scalerNeedsDocumentZoomAndRegion()

@@ -26,6 +26,7 @@
 #include "groups/CWQGroupNoticeDialog.h"
 #include "groups/CWQGroupWindows.h"
 #include "groups/CWQGroupsSubsystem.h"
+#include "shell/CWQStartup.h"
 
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatGroupHooks.h"
@@ -116,8 +117,10 @@ private slots:
         timings.requestTimeoutMs = 5000;
         timings.reconnectPauseMs = 100;
         CWQUniPlatManager::setConnectionTimings(timings);
-        // The program's own wiring.
+        // The program's own wiring and look, so the screenshots show what a user sees.
         CWQGroupsSubsystem::install();
+        CWQStartup::initResources();
+        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
     }
 
     void init()

@@ -147,6 +147,19 @@ QList<NotifyLog::Resource> NotifyLog::resources() const
     return m_resources;
 }
 
+int NotifyLog::finalStatus(quint64 uPlatId, const QString& resId) const
+{
+    int status = -99;
+    for (const Resource& report : resources()) {
+        const QVariantMap& map = report.map;
+        const bool final
+            = map.contains("reqTask") ? !map.value("reqKeep").toBool() : !map.contains("currSize");
+        if (report.uPlatId == uPlatId && report.resId == resId && final)
+            status = report.status;
+    }
+    return status;
+}
+
 QList<NotifyLog::Entry> NotifyLog::of(quint64 uPlatId, int type) const
 {
     QMutexLocker lock(&m_mutex);

@@ -66,6 +66,8 @@ public:
     NotifyLog();
     QList<Entry> of(quint64 uPlatId, int type) const;
     QList<Resource> resources() const;
+    // The status of the last final report (or thumbnail report) of a resource; -99 before one.
+    int finalStatus(quint64 uPlatId, const QString& resId) const;
     void clear();
 
 private:

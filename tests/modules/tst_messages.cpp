@@ -12,9 +12,11 @@
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/MessagePackets.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "records/CWQModelUserMessage.h"
 #include "store/CKLUserMessageDB.h"
+#include "store/CWQBaseDB.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -22,6 +24,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -333,6 +336,56 @@ private slots:
         QCOMPARE(rows(kPlatB, kUserA, "offline").size(), 1); // the same transaction id: not doubled
     }
 
+    // A full disk: a push the store refuses is reported as not stored and is not acknowledged,
+    // and once the store takes messages again the next synchronisation brings it.
+    void aPushTheStoreRefusesIsNotAcknowledged()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        // What B's connection writes to the server, in order: acknowledgements of message pushes
+        // and synchronisation requests.
+        QMutex mutex;
+        QStringList wire;
+        CWQLocalServer* server = m_server->server();
+        connect(
+            server, &CWQLocalServer::ackReceived, server,
+            [&](quint32 command, quint16, const QVariantMap&) {
+                QMutexLocker lock(&mutex);
+                if (command == PTCL_NOTIFY_INSTANT_MESSAGE)
+                    wire << QStringLiteral("ack");
+            },
+            Qt::DirectConnection);
+        connect(
+            server, &CWQLocalServer::requestReceived, server,
+            [&](quint32 command, quint16, const QVariantMap&) {
+                QMutexLocker lock(&mutex);
+                if (command == PTCL_SYNC_MESSAGES)
+                    wire << QStringLiteral("sync");
+            },
+            Qt::DirectConnection);
+        const auto store = [](const QString& sql) {
+            return CWQBaseDB::executeSql(kPlatB, sql).toMap().value("success").toBool();
+        };
+        QVERIFY(store(QStringLiteral("create temp trigger full before insert on main.userMessage "
+                                     "begin select raise(abort, 'database or disk is full'); end")));
+        m_log->clear();
+        sendText(kPlatA, kUserB, QStringLiteral("while full"));
+        QVERIFY(
+            VkTest::waitUntil([&] { return !m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).isEmpty(); }));
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).first().code,
+            CWQModuleReqUserMessage::kNotStored);
+        QVERIFY(rows(kPlatB, kUserA, "while full").isEmpty());
+
+        QVERIFY(store(QStringLiteral("drop trigger full")));
+        sendText(kPlatA, kUserB, QStringLiteral("space again"));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "space again").size() == 1; }));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "while full").size() == 1; }));
+        QMutexLocker lock(&mutex);
+        // The synchronisation that follows the first stored push goes out before that push's
+        // acknowledgement, so nothing was acknowledged before it.
+        QVERIFY2(wire.indexOf(QStringLiteral("sync")) == 0, qPrintable(wire.join(QLatin1Char(' '))));
+    }
+
     // A server that names a file "../../…" or "/…" still has it written inside our folder.
     void hostileFileNamesStayInOurFolder()
     {
@@ -469,18 +522,9 @@ private:
             return CWQModelResourceInfo();
         return info;
     }
-    // The status of the last final report (or thumbnail report) of a resource; -99 before one.
     int resourceDone(const QString& resId, quint64 uPlatId = kPlatA)
     {
-        int status = -99;
-        for (const NotifyLog::Resource& report : m_log->resources()) {
-            const QVariantMap& map = report.map;
-            const bool final
-                = map.contains("reqTask") ? !map.value("reqKeep").toBool() : !map.contains("currSize");
-            if (report.uPlatId == uPlatId && report.resId == resId && final)
-                status = report.status;
-        }
-        return status;
+        return m_log->finalStatus(uPlatId, resId);
     }
     // Test-only SQL of our own making (no outside text reaches it).
     QList<QVariantMap> select(quint64 uPlatId, const QString& dialogId, const QString& condition)

@@ -8,10 +8,18 @@
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQDocumentsSubsystem.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqOrg.h"
+#include "modules/CWQModuleReqResource.h"
+#include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/CWQTcpShortConnect.h"
+#include "protocol/packets/MessagePackets.h"
+#include "protocol/packets/ResourcePackets.h"
+#include "records/CWQModelResourceInfo.h"
+#include "records/CWQModelUserMessage.h"
 #include "shell/CWQCheckCode.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
@@ -25,22 +33,28 @@
 #include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
 #include "shell/widgets/CWQButtonBase.h"
+#include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQButtonText.h"
 #include "shell/widgets/CWQComboBox.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CWQBaseDB.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -167,6 +181,19 @@ class TestSignIn : public QObject {
         CWQServiceStartup::install();
         QCoreApplication::processEvents();
     }
+    // A start and a password sign-in as the first demo user, up to the main window.
+    bool signInA()
+    {
+        startClient();
+        CWQLoginPassword* page = openPasswordPage();
+        if (!typeMobile(page, kMobileA))
+            return false;
+        page->ui->edtPwdPwd->clear();
+        QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        return VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000);
+    }
     CWQLoginPassword* openPasswordPage()
     {
         if (login()->qrCodeMode)
@@ -192,6 +219,7 @@ private slots:
         CWQStartup::loadSupplementMap();
         CWQServiceStartup::install();
         CWQShellWidgetServices::install();
+        CWQDocumentsSubsystem::install(); // the QR code's widget
         CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
         CWQTcpShortConnect::Timings once;
         once.connectWaitMs = 1000;
@@ -236,7 +264,9 @@ private slots:
         const QImage shot = screenshot(login(), QStringLiteral("signin-qrcode"));
         QCOMPARE(shot.size(), login()->size() * login()->devicePixelRatioF());
         QVERIFY(near(shot.pixelColor(20, 20), QColor(0x47, 0x62, 0x94), 30)); // the blue head band
-        const QRect code = page->findChild<QLabel*>(QStringLiteral("widgetQRCode"))->geometry();
+        QWidget* codeWidget = page->findChild<QWidget*>(QStringLiteral("widgetQRCode"));
+        QVERIFY(codeWidget->inherits("CWQQRCodeWidget"));
+        const QRect code = codeWidget->geometry();
         const QPoint codeAt = page->mapTo(login(), code.topLeft());
         QVERIFY(hasDarkPixel(shot, QRect(codeAt, code.size()).adjusted(20, 20, -20, -20)));
         QVERIFY(near(shot.pixelColor(shot.width() / 2, shot.height() - 8), Qt::white));
@@ -392,6 +422,151 @@ private slots:
         QCOMPARE(format, Qt::PlainText);
         QVERIFY(VkTest::waitUntil([this] { return !deamon()->mainWindow(); }));
         QCOMPARE(login()->passwordPage->passwordStatus(), reason);
+    }
+
+    // A database the client cannot read is moved aside and a fresh one started: after sign-in
+    // the user is told once what happened, where the old file is kept and that the
+    // conversations come again from the server.
+    void unreadableDatabaseIsExplained()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        QVERIFY(signInA());
+        stopClient();
+        const QDir data(CWQSettingsGlobal::instance()->getAppPath());
+        const QStringList files = data.entryList({ QStringLiteral("*.vk") }, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            QFile file(data.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("no database");
+            QFile::remove(file.fileName() + QStringLiteral("-wal"));
+            QFile::remove(file.fileName() + QStringLiteral("-shm"));
+        }
+
+        QVERIFY(signInA());
+        const auto notice = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("storeNotice") && widget->isVisible())
+                    return qobject_cast<CWQMessageBoxDialog*>(widget);
+            return static_cast<CWQMessageBoxDialog*>(nullptr);
+        };
+        QVERIFY(VkTest::waitUntil([&] { return notice() != nullptr; }));
+        CWQMessageBoxDialog* box = notice();
+        const QString text = box->messageLabel()->text();
+        QVERIFY2(text.contains(QStringLiteral("会话数据库已损坏")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("正在从服务器重新同步您的会话。")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("原文件已保留为")), 1);
+        const QStringList aside = data.entryList({ QStringLiteral("*.vk.*") }, QDir::Files);
+        QVERIFY(!aside.isEmpty());
+        bool named = false;
+        for (const QString& name : aside)
+            named |= text.contains(QDir::toNativeSeparators(data.filePath(name)));
+        QVERIFY2(named, qPrintable(text));
+        screenshot(box, QStringLiteral("store-notice"));
+        box->onBtnOKClicked();
+        QVERIFY(VkTest::waitUntil([&] { return notice() == nullptr; }));
+        for (const QString& name : aside)
+            QFile::remove(data.filePath(name));
+    }
+
+    // Received messages the store refuses (a full disk): the user is told once that nothing new
+    // can be kept, however many of them arrive.
+    void fullDiskIsToldOnce()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        QVERIFY(signInA());
+        const quint64 uPlatId = CWQBuilder::instance()->getCurrentUPlatId();
+        QVERIFY(CWQBaseDB::executeSql(uPlatId,
+            QStringLiteral("create temp trigger full before insert on main.userMessage "
+                           "begin select raise(abort, 'database or disk is full'); end"))
+                    .toMap()
+                    .value(QStringLiteral("success"))
+                    .toBool());
+        int refused = 0;
+        QObject receiver;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &receiver,
+            [&](qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString&, const QVariantMap&) {
+                refused
+                    += type == WQNR::NOTIFY_USERMESSAGE_RECV && code == CWQModuleReqUserMessage::kNotStored;
+            });
+        const QString peer = QStringLiteral("10002@local.vokara");
+        for (int i = 0; i < 3; ++i) {
+            CWQModelUserMessage message;
+            message.serverId = 970001 + i;
+            message.dialogId = peer;
+            message.sender = peer;
+            message.message = QStringLiteral("while full %1").arg(i);
+            message.direction = WQ::MESSAGEDIRECTION_RECEIVE;
+            message.sendTime = QDateTime::currentMSecsSinceEpoch();
+            message.messageType = WQ::MESSAGE_TYPE_KELVOR;
+            QVERIFY(m_fixture->server()->pushTo(CWQBuilder::instance()->getUserUniId(uPlatId),
+                        PTCL_NOTIFY_INSTANT_MESSAGE,
+                        { { QStringLiteral("stateCode"), 0 },
+                            { QStringLiteral("userMessage"), message.toMap() } })
+                > 0);
+        }
+        // The controller connected before this test did: it has seen each refusal when this has.
+        QVERIFY(VkTest::waitUntil([&] { return refused == 3; }));
+        QList<CWQMessageBoxDialog*> boxes;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("storeNotice") && widget->isVisible())
+                boxes << qobject_cast<CWQMessageBoxDialog*>(widget);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first()->messageLabel()->text().startsWith(QStringLiteral("磁盘已满或无法写入")),
+            qPrintable(boxes.first()->messageLabel()->text()));
+        boxes.first()->onBtnOKClicked();
+    }
+
+    // The user's own head picture, once downloaded, comes from the disk after a restart: the
+    // main window shows it while the server's picture route refuses every request.
+    void ownHeadPictureFromDiskAfterRestart()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        QVERIFY(signInA());
+        const quint64 uPlatId = CWQBuilder::instance()->getCurrentUPlatId();
+        const QColor colour(0x20, 0xa0, 0x40);
+        QImage photo(240, 240, QImage::Format_RGB32);
+        photo.fill(colour);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("me.png"));
+        QVERIFY(photo.save(path, "PNG"));
+        CWQModelResourceInfo info;
+        QSet<QString> uploaded;
+        QObject receiver;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, &receiver,
+            [&](qulonglong, const QString& resId, int status, const QVariantMap& map) {
+                const bool final = map.contains(QStringLiteral("reqTask"))
+                    ? !map.value(QStringLiteral("reqKeep")).toBool()
+                    : !map.contains(QStringLiteral("currSize"));
+                if (status == 0 && final)
+                    uploaded.insert(resId);
+            });
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
+            uPlatId, path, QString(), false, info);
+        QVERIFY(VkTest::waitUntil([&] { return uploaded.contains(info.resourceId); }));
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(uPlatId, info.resourceId, QString());
+
+        const QString shown = info.resourceId + QStringLiteral("_96");
+        const auto showsPhoto = [&] {
+            CWQMainTabWindow* window = deamon()->mainWindow();
+            if (!window)
+                return false;
+            CWQButtonResImage* head = window->ui->btnMyHeader;
+            head->update();
+            const QImage image = head->m_pixmap.toImage();
+            return head->resId() == shown && !image.isNull()
+                && image.pixelColor(image.width() / 2, image.height() / 2) == colour;
+        };
+        QVERIFY(VkTest::waitUntil(showsPhoto));
+        stopClient();
+
+        CWQLocalResourceServer& resources = m_fixture->server()->resources();
+        resources.dropOn(PTCL_QUERY_RESOURCE_INFO, 1000);
+        resources.dropOn(PTCL_RESOURCE_GET_PART, 1000);
+        const bool fromDisk = signInA() && VkTest::waitUntil(showsPhoto);
+        resources.dropOn(PTCL_QUERY_RESOURCE_INFO, 0);
+        resources.dropOn(PTCL_RESOURCE_GET_PART, 0);
+        QVERIFY(fromDisk);
     }
 
     // The settings page tests a proxy (one that answers, one that is gone) and saves it.
