@@ -5,7 +5,7 @@
 // the creator reads the members per option and the answers, and reminds the unconfirmed.
 // Beside it the composer's checks, its close question, the question blocks and the
 // attachment slot's states.
-#include "NoticeTestSupport.h"
+#include "NoticeComposerTestSupport.h"
 
 #include "../modules/MessageTestRig.h"
 
