@@ -1,6 +1,7 @@
 #include "notices/CWQMicroUploaderWidget.h"
 
 #include "notices/CWQNoticeBox.h"
+#include "notices/CWQNoticeServices.h"
 #include "notices/NoticesLog.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -146,8 +147,9 @@ void CWQMicroUploaderWidget::startUpload(const QString& path)
     if (size < 1 || size >= CWQModuleReqResource::kMaxFileSize || m_resInfo->resourceId.isEmpty()) {
         m_resInfo.reset();
         setState(Empty);
-        CWQNoticeBox::show(size < 1 ? tr("The file size should not be 0 byte.!")
-                                    : tr("The file size should not beyond 100MB.!"));
+        CWQNoticeServices::instance()->messageBox(size < 1 ? tr("The file size should not be 0 byte.!")
+                                                           : tr("The file size should not beyond 100MB.!"),
+            false);
         return;
     }
     setPercent(0);

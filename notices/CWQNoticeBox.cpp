@@ -1,17 +1,7 @@
 #include "notices/CWQNoticeBox.h"
 
-#include "shell/widgets/CWQMessageBoxDialog.h"
-
 #include <QLineEdit>
 #include <QVariantList>
-
-int CWQNoticeBox::show(const QString& text, bool withCancel)
-{
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.setCancelVisible(withCancel);
-    return box.exec();
-}
 
 bool CWQNoticeBox::limitLineEdit(QLineEdit* edit, const QString& text, int limit)
 {

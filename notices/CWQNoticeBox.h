@@ -7,12 +7,9 @@
 
 class QLineEdit;
 
-// The small helpers every notice window shares: the client's message box and the length rule
-// of the composer's text fields.
+// The small helpers the notice windows share: the length rule of the composer's text fields,
+// fonts, and what the pages read of synchronisations and downloads.
 namespace CWQNoticeBox {
-
-// A modal message box; with cancel a question. 1 for OK, 0 for Cancel or close.
-int show(const QString& text, bool withCancel = false);
 
 // A text longer than limit once trimmed becomes its first limit trimmed characters, with the
 // caret at the end; a shorter one stays as typed, surrounding spaces included. True when cut.

@@ -4,6 +4,7 @@
 #include "notices/CWQNoticeBox.h"
 #include "notices/CWQNoticeChoiceWidget.h"
 #include "notices/CWQNoticeQuestionWidget.h"
+#include "notices/CWQNoticeServices.h"
 #include "notices/NoticesLog.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -316,7 +317,7 @@ bool CWQNoticeEditorWidget::eventFilter(QObject* watched, QEvent* event)
 
 void CWQNoticeEditorWidget::failCheck(const QString& message)
 {
-    CWQNoticeBox::show(message);
+    CWQNoticeServices::instance()->messageBox(message, false);
     setWidgetEnabled(true);
 }
 
@@ -409,7 +410,7 @@ void CWQNoticeEditorWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYP
         m_pendingUuid.clear();
         setWidgetEnabled(true);
         if (statCode != 0) {
-            CWQNoticeBox::show(statDesc);
+            CWQNoticeServices::instance()->messageBox(statDesc, false);
             return;
         }
         close();
@@ -425,7 +426,7 @@ void CWQNoticeEditorWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYP
                 return;
         }
         if (statCode != 0) {
-            CWQNoticeBox::show(statDesc);
+            CWQNoticeServices::instance()->messageBox(statDesc, false);
             return;
         }
         m_chosenCount = retData.value(QStringLiteral("count")).toInt() + m_memberList.size();
@@ -446,7 +447,7 @@ void CWQNoticeEditorWidget::on_btnNoticePrev_clicked()
 
 void CWQNoticeEditorWidget::onBtnCloseClicked()
 {
-    if (CWQNoticeBox::show(tr("Are you sure to cancel creating notice?"), true) == 1)
+    if (CWQNoticeServices::instance()->messageBox(tr("Are you sure to cancel creating notice?"), true) == 1)
         close();
 }
 

@@ -1,7 +1,11 @@
 #include "notices/CWQNoticeMember.h"
 
 #include "notices/CWQNoticeBox.h"
+#include "notices/CWQNoticeServices.h"
+#include "notices/NoticeSureShowWidget.h"
 #include "notices/NoticesLog.h"
+
+#include "chat/MsgHtml.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
@@ -59,10 +63,17 @@ CWQNoticeMember::CWQNoticeMember(QWidget* parent)
     connect(btnNoticeBack, &QPushButton::clicked, this, &CWQNoticeMember::on_btnNoticeBack_clicked);
     connect(
         btnNoticeRemindCall, &QPushButton::clicked, this, &CWQNoticeMember::on_btnNoticeRemindCall_clicked);
+    connect(widgetNoticeMember, &NoticeSureShowWidget::signalCheckDisplayResId, this,
+        &CWQNoticeMember::slotCheckDisplayRes);
+    connect(widgetNoticeMember, &NoticeSureShowWidget::signalClickedLink, this,
+        &CWQNoticeMember::slotClickedFromWebkit);
+    connect(widgetNoticeMember, &NoticeSureShowWidget::signalNeedMoreHistoryMsg, this,
+        &CWQNoticeMember::onFetchHistoryMsg);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
         &CWQNoticeMember::onNotifyResource);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
         &CWQNoticeMember::onNotifyRefresh);
+    widgetNoticeMember->setUpPage();
 }
 
 CWQNoticeMember::~CWQNoticeMember() = default;
@@ -111,9 +122,9 @@ void CWQNoticeMember::buildForm()
     memberTabs->setFixedSize(btnMemberConfirmed->width() + btnMemberNotConfirmed->width(), scaledPixels(26));
     btnMemberNotConfirmed->setChecked(true);
 
-    m_pageLayout = new QVBoxLayout;
-    m_pageLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_pageLayout, 1);
+    widgetNoticeMember = new NoticeSureShowWidget(this);
+    widgetNoticeMember->setObjectName(QStringLiteral("widgetNoticeMember"));
+    layout->addWidget(widgetNoticeMember, 1);
 
     widgetNoticeRemind = new QWidget(this);
     widgetNoticeRemind->setObjectName(QStringLiteral("widgetNoticeRemind"));
@@ -183,6 +194,8 @@ void CWQNoticeMember::startList(int operationType, int total)
     m_batchSize = qBound(0, total, kBatchSize);
     m_queryPending = false;
     m_moreShown = false;
+    widgetNoticeMember->clearBody();
+    widgetNoticeMember->setMemberCount(total);
 }
 
 void CWQNoticeMember::onbtnMemberConfirmed_clicked()
@@ -209,6 +222,7 @@ void CWQNoticeMember::onbtnMemberNotConfirmed_clicked()
 void CWQNoticeMember::showLoading(bool loading, bool more)
 {
     m_moreShown = !loading && more;
+    widgetNoticeMember->showPaging(loading, more);
 }
 
 void CWQNoticeMember::onFetchHistoryMsg(int)
@@ -256,7 +270,7 @@ void CWQNoticeMember::onNotifyRefresh(
         m_remindPending = false;
         btnNoticeRemindCall->setEnabled(true);
         if (statCode == 0)
-            CWQNoticeBox::show(tr("Remind Call Requset successfully"));
+            CWQNoticeServices::instance()->messageBox(tr("Remind Call Requset successfully"), false);
         return;
     }
     if (type == WQNR::NOTIFY_REFRESH_SYNCH_NOTICE && statCode == 0
@@ -280,6 +294,16 @@ void CWQNoticeMember::acceptMembers(const QVariantMap& retData)
         showLoading(false, false);
         return;
     }
+    QList<MsgShowItemBase> items;
+    for (const QVariant& value : members) {
+        const QVariantMap member = value.toMap();
+        MsgShowItemBase item;
+        if (MsgHtml::resolveHeadIcon(member.value(QStringLiteral("photoResId")).toString(), item,
+                member.value(QStringLiteral("name")).toString()))
+            m_pendingHeadIds.insert(item.headIconResId);
+        items.append(item);
+    }
+    widgetNoticeMember->appendMembers(items);
     m_loadedCount += members.size();
     showLoading(false, m_loadedCount < m_totalCount);
 }
@@ -289,7 +313,7 @@ void CWQNoticeMember::on_btnNoticeRemindCall_clicked()
     if (m_remindPending || !isShowing())
         return;
     // Every click would place a call to each unconfirmed member: the user confirms first.
-    if (CWQNoticeBox::show(tr("Call the members who have not confirmed?"), true) != 1)
+    if (CWQNoticeServices::instance()->messageBox(tr("Call the members who have not confirmed?"), true) != 1)
         return;
     CWQModuleReqNotice* module = notices();
     if (!module)
@@ -328,6 +352,7 @@ void CWQNoticeMember::onNotifyResource(
     if (!isShowing() || uPlatId != currentPlat()
         || !CWQNoticeBox::takeDownloaded(m_pendingHeadIds, resID, mapData))
         return;
+    widgetNoticeMember->completeResource(resID, mapData);
 }
 
 void CWQNoticeMember::slotCheckDisplayRes(const QString& resId, const QString&)

@@ -9,8 +9,8 @@
 #include <QVariantMap>
 
 class CWQLabel;
+class NoticeSureShowWidget;
 class QPushButton;
-class QVBoxLayout;
 
 // Who received one notice, in two tabs (confirmed, not confirmed), or who chose one option of a
 // choice question: head pictures and names in batches of at most 24 from the server. The
@@ -45,6 +45,7 @@ public:
     QPushButton* remindButton() const { return btnNoticeRemindCall; }
     QWidget* remindBar() const { return widgetNoticeRemind; }
     CWQLabel* topicLabel() const { return lblTopicContent; }
+    NoticeSureShowWidget* page() const { return widgetNoticeMember; }
 
 signals:
     // "Back": to the notice list, or to the detail page of that notice.
@@ -81,7 +82,7 @@ private:
     QPushButton* btnBack;
     QPushButton* btnNoticeBack;
     CWQLabel* lblTopicContent;
-    QVBoxLayout* m_pageLayout;
+    NoticeSureShowWidget* widgetNoticeMember;
     QWidget* widgetNoticeRemind;
     QPushButton* btnNoticeRemindCall;
     QWidget* memberTabs;

@@ -1,6 +1,8 @@
 #include "notices/CWQNoticeTopicView.h"
 
 #include "notices/CWQNoticeBox.h"
+#include "notices/CWQNoticeServices.h"
+#include "notices/NoticeQAShowWidget.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
@@ -65,11 +67,24 @@ void CWQNoticeTopicView::buildForm()
     verticalLayout = new QVBoxLayout;
     verticalLayout->setSpacing(0);
     verticalLayout_2->addLayout(verticalLayout, 1);
+    answersPage = new NoticeQAShowWidget;
+    verticalLayout->addWidget(answersPage);
+    connect(answersPage, &NoticeQAShowWidget::signalCheckDisplayResId, this,
+        &CWQNoticeTopicView::slotCheckDisplayRes);
+    connect(answersPage, &NoticeQAShowWidget::signalClickedLink, this,
+        &CWQNoticeTopicView::slotClickedFromWebkit);
+    connect(answersPage, &NoticeQAShowWidget::signalWebkitInitFinished, this,
+        &CWQNoticeTopicView::slotAllWebkitInitFinished);
+    answersPage->setUpPage();
+    connect(answersPage, &NoticeQAShowWidget::signalNeedMoreHistoryMsg, this,
+        &CWQNoticeTopicView::onFetchHistoryMsg);
 }
 
 void CWQNoticeTopicView::showTopic(const CWQModelNoticeEntity& notice, const CWQModelNoticeTopic& topic)
 {
     m_loading = false;
+    if (!m_noticeUniId.isEmpty() || m_shownCount > 0)
+        answersPage->clearBody();
     m_notice = notice;
     m_topic = topic;
     m_noticeUniId = notice.noticeUniId;
@@ -77,12 +92,14 @@ void CWQNoticeTopicView::showTopic(const CWQModelNoticeEntity& notice, const CWQ
     m_shownCount = 0;
     if (noticeTopicTitle->fullText() != topic.content)
         noticeTopicTitle->setText(topic.content);
+    answersPage->setAnswerCount(topic.joinCount);
     onFetchHistoryMsg(0);
 }
 
 void CWQNoticeTopicView::showLoading(bool loading, bool more)
 {
     m_moreShown = !loading && more;
+    answersPage->showPaging(loading, more);
 }
 
 void CWQNoticeTopicView::onFetchHistoryMsg(int)
@@ -125,7 +142,7 @@ void CWQNoticeTopicView::acceptAnswers(int statCode, const QString& statDesc, co
     m_loading = false;
     if (statCode != 0) {
         if (!statDesc.isEmpty())
-            CWQNoticeBox::show(statDesc);
+            CWQNoticeServices::instance()->messageBox(statDesc, false);
         return;
     }
     const QVariantList list = retData.value(QStringLiteral("noticeTopicRecordList")).toList();
@@ -134,6 +151,18 @@ void CWQNoticeTopicView::acceptAnswers(int statCode, const QString& statDesc, co
         return;
     }
     m_lastTopicRecordId = retData.value(QStringLiteral("newTopicRecordId")).toLongLong();
+    // Named only on a real-name notice the user received.
+    const bool named = m_notice.realName != 0 && m_notice.selfMemberStatus != -2;
+    QList<NoticeAnswerItem> items;
+    for (const QVariant& value : list) {
+        const QVariantMap entry = value.toMap();
+        NoticeAnswerItem item;
+        item.name = named ? entry.value(QStringLiteral("name")).toString() : tr("Anonymous");
+        item.text = entry.value(QStringLiteral("content")).toString();
+        item.time = entry.value(QStringLiteral("createTime")).toLongLong();
+        items.append(item);
+    }
+    answersPage->appendAnswers(items);
     m_shownCount += list.size();
     showLoading(false, m_shownCount < m_topic.joinCount);
 }
@@ -144,6 +173,7 @@ void CWQNoticeTopicView::onNotifyResource(
     if (!isShowing() || uPlatId != currentPlat()
         || !CWQNoticeBox::takeDownloaded(m_pendingResources, resID, mapData))
         return;
+    answersPage->completeResource(resID, mapData);
 }
 
 void CWQNoticeTopicView::slotCheckDisplayRes(const QString& resId, const QString&)

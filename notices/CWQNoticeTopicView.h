@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 class CWQLabel;
+class NoticeQAShowWidget;
 class QPushButton;
 class QVBoxLayout;
 
@@ -32,6 +33,7 @@ public:
     bool loading() const { return m_loading; }
     bool moreShown() const { return m_moreShown; }
     CWQLabel* titleLabel() const { return noticeTopicTitle; }
+    NoticeQAShowWidget* page() const { return answersPage; }
 
 signals:
     void showNoticeListRequested();
@@ -57,6 +59,7 @@ private:
     QPushButton* btnBack;
     CWQLabel* noticeTopicTitle;
     QVBoxLayout* verticalLayout;
+    NoticeQAShowWidget* answersPage;
 
     CWQModelNoticeEntity m_notice;
     CWQModelNoticeTopic m_topic;

@@ -1,6 +1,7 @@
 #include "notices/CWQNoticesSubsystem.h"
 
 #include "notices/CWQNoticeEditorWidget.h"
+#include "notices/CWQNoticeServices.h"
 #include "notices/NoticesLog.h"
 
 #include "groups/CWQGroupNoticeHooks.h"
@@ -31,6 +32,8 @@ QWidget* openNoticeComposer(
 
 void CWQNoticesSubsystem::install()
 {
+    static CWQNoticeServices services;
+    CWQNoticeServices::install(&services);
     CWQGroupNoticeHooks& hooks = CWQGroupNoticeHooks::instance();
     hooks.openNoticeComposer = &openNoticeComposer;
 

@@ -17,6 +17,8 @@
 #include "notices/CWQNoticeQuestionWidget.h"
 #include "notices/CWQNoticeTopicView.h"
 #include "notices/CWQNoticesSubsystem.h"
+#include "notices/NoticeQAShowWidget.h"
+#include "notices/NoticeSureShowWidget.h"
 
 #include "contacts/CWQColTableModel.h"
 #include "core/CWQNotifyCenter.h"
@@ -413,7 +415,7 @@ private slots:
         choiceAnswer->checkOptionIdList = { noodles, soup };
         auto* essayAnswer = new CWQModelNoticeTopicRecord;
         essayAnswer->topicId = essayId;
-        essayAnswer->content = QStringLiteral("Vegetarian, please");
+        essayAnswer->content = QStringLiteral("Vegetarian,\n<b>please</b>");
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->joinNotice(
             kPlatB, uniId, { choiceAnswer, essayAnswer });
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).isEmpty(), kWait);
@@ -447,6 +449,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(members.loadedCount(), 1, kWait);
         QVERIFY(!members.moreShown());
         QVERIFY(!members.remindBar()->isVisible());
+        QCOMPARE(members.page()->bodyText().trimmed(), QStringLiteral("Anna Becker"));
+        QVERIFY(members.page()->countText().startsWith(QStringLiteral("1")));
         // An option nobody chose asks nothing.
         members.showOptionMembers(counted, *soupTopic.optionList[1]);
         QVERIFY(!members.queryPending());
@@ -458,6 +462,7 @@ private slots:
         QCOMPARE(members.totalCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(members.loadedCount(), 1, kWait);
         QVERIFY(members.remindBar()->isVisible());
+        QCOMPARE(members.page()->bodyText().trimmed(), QStringLiteral("李娜"));
         NoticeTest::screenshot(&members, QStringLiteral("notice_members"));
         // Asked first; Cancel sends nothing.
         boxes.answers = { 0 };
@@ -487,6 +492,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answers.shownCount(), 1, kWait);
         QVERIFY(!answers.loading());
         QVERIFY(!answers.moreShown());
+        // The answer's mark-up is text on the page, its line break a break; named on a real-name notice.
+        const QString shown = answers.page()->bodyText();
+        QVERIFY2(shown.contains(QStringLiteral("Anna Becker")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Vegetarian,\n<b>please</b>")), qPrintable(shown));
+        QCOMPARE(answers.page()->countText(), QStringLiteral("1person answer"));
+        NoticeTest::screenshot(&answers, QStringLiteral("notice_answers"));
     }
 
 private:
