@@ -312,6 +312,29 @@ private slots:
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE).size(), sent);
     }
 
+    // The recount of the chosen departments counts only when it names them, in their order.
+    void composerRecountsItsDepartments()
+    {
+        CWQNoticeEditorWidget editor;
+        const QVariantMap sales { { QStringLiteral("groupId"), QStringLiteral("3") } };
+        const QVariantMap support { { QStringLiteral("groupId"), QStringLiteral("4") } };
+        editor.setMemberList({ QVariantMap { { QStringLiteral("userUniId"), kUserB } } });
+        editor.setStructList({ sales, support });
+        editor.setChosenCount(1);
+        QCOMPARE(editor.countLabel()->text(), QStringLiteral("Total chosen count:1"));
+        auto recount = [](quint64 uPlatId, const QVariantList& ids) {
+            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId,
+                WQNR::NOTIFY_REFRESH_COUNT_VISIBLE_ORG_MEMBER_MOBILES, 0, QString(),
+                { { QStringLiteral("count"), 7 }, { QStringLiteral("structIdList"), ids } });
+        };
+        recount(kPlatA, { QStringLiteral("4"), QStringLiteral("3") });
+        recount(kPlatB, { QStringLiteral("3"), QStringLiteral("4") });
+        recount(kPlatA, { QStringLiteral("3") });
+        recount(kPlatA, { QStringLiteral("3"), QStringLiteral("4") });
+        QTRY_COMPARE_WITH_TIMEOUT(editor.chosenCount(), 8, kWait);
+        QCOMPARE(editor.countLabel()->text(), QStringLiteral("Total chosen count: 8"));
+    }
+
     // Escape in a filled composer asks before the notice is lost; Cancel keeps it.
     void composerAsksBeforeClosing()
     {
