@@ -335,6 +335,68 @@ private slots:
         QCOMPARE(editor.countLabel()->text(), QStringLiteral("Total chosen count: 8"));
     }
 
+    // What the server refuses of a notice, whoever sends it: a vote limit above the options, an
+    // attachment never uploaded; and a receiver may not have the unconfirmed called.
+    void theServerRefusesWhatARealServerWould_data()
+    {
+        QTest::addColumn<int>("voteLimit");
+        QTest::addColumn<QString>("resId");
+        QTest::addColumn<QString>("refusal");
+        const QString limit = QStringLiteral("The vote limit must lie between 1 and the option count");
+        QTest::newRow("limit above the options") << 3 << QString() << limit;
+        QTest::newRow("limit 0") << 0 << QString() << limit;
+        QTest::newRow("attachment never uploaded")
+            << 1 << QStringLiteral("never-uploaded") << QStringLiteral("The attachment is not uploaded");
+    }
+    void theServerRefusesWhatARealServerWould()
+    {
+        QFETCH(int, voteLimit);
+        QFETCH(QString, resId);
+        QFETCH(QString, refusal);
+        auto* notice = new CWQModelNoticeEntity;
+        notice->uuid = QString::fromLatin1(QTest::currentDataTag());
+        notice->content = QStringLiteral("Vote");
+        notice->resId = resId;
+        auto* topic = new CWQModelNoticeTopic;
+        topic->type = 1;
+        topic->content = QStringLiteral("Which?");
+        topic->voteLimit = voteLimit;
+        for (const char* text : { "A", "B" }) {
+            auto* option = new CWQModelNoticeOption;
+            option->content = QLatin1String(text);
+            topic->optionList.append(option);
+        }
+        notice->topicList.append(topic);
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(kPlatA, notice, { kUserB }, {});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE))
+                    if (entry.map.value(QStringLiteral("uuid")).toString()
+                        == QLatin1String(QTest::currentDataTag()))
+                        return entry.desc == refusal && !entry.map.contains(QStringLiteral("noticeUniId"));
+                return false;
+            }(),
+            kWait);
+    }
+    void onlyTheCreatorMayRemind()
+    {
+        // The demo data's notice names user B as a receiver; its creator is someone else.
+        CWQModuleReqNotice* module = CWQBuilder::instance()->module<CWQModuleReqNotice>();
+        module->queryNoticeUnconfirmMemberMobile(kPlatB, QStringLiteral("1@local.vokara"), 500, 0);
+        module->remindCallRequset(kPlatB, QStringLiteral("1@local.vokara"), 1, QStringLiteral("Come"),
+            { QStringLiteral("13700000003") }, true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET).last().desc,
+            QStringLiteral("Only the creator may remind"));
+        const NotifyLog::Entry mobiles
+            = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE).last();
+        QCOMPARE(mobiles.desc, QStringLiteral("Only the creator may remind"));
+        QVERIFY(mobiles.map.value(QStringLiteral("mobileList")).toList().isEmpty());
+    }
+
     // Escape in a filled composer asks before the notice is lost; Cancel keeps it.
     void composerAsksBeforeClosing()
     {
