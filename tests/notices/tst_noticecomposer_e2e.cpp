@@ -397,6 +397,77 @@ private slots:
         QVERIFY(mobiles.map.value(QStringLiteral("mobileList")).toList().isEmpty());
     }
 
+    // 25 answers to an anonymous notice's essay question: batches of 10, 10 and 5, each named
+    // "Anonymous", the more link gone after the last.
+    void answersPageInBatchesAndAnonymous()
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->uuid = QStringLiteral("anonymous-survey");
+        notice->content = QStringLiteral("Survey");
+        notice->realName = 0;
+        auto* topic = new CWQModelNoticeTopic;
+        topic->content = QStringLiteral("Ideas?");
+        notice->topicList.append(topic);
+        CWQModuleReqNotice* module = CWQBuilder::instance()->module<CWQModuleReqNotice>();
+        module->sendNotice(kPlatA, notice, { kUserB }, {});
+        QString uniId;
+        QVariantList topics;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE))
+                    if (entry.map.value(QStringLiteral("uuid")).toString()
+                        == QLatin1String("anonymous-survey")) {
+                        uniId = entry.map.value(QStringLiteral("noticeUniId")).toString();
+                        topics = entry.map.value(QStringLiteral("topicList")).toList();
+                    }
+                return !uniId.isEmpty();
+            }(),
+            kWait);
+        const qint64 topicId = topics.value(0).toMap().value(QStringLiteral("id")).toLongLong();
+        const int joined = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size();
+        for (int i = 0; i < 25; ++i) {
+            auto* answer = new CWQModelNoticeTopicRecord;
+            answer->topicId = topicId;
+            answer->content = QStringLiteral("Idea %1").arg(i + 1);
+            module->joinNotice(kPlatB, uniId, { answer });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size(), joined + 25, kWait);
+        module->queryNoticeDetail(kPlatA, uniId);
+        CWQModelNoticeEntity counted;
+        CWQModelNoticeTopic question;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NotifyLog::Entry& entry :
+                    m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL))
+                    if (entry.map.value(QStringLiteral("noticeUniId")).toString() == uniId) {
+                        counted
+                            = entry.map.value(QStringLiteral("noticeEntity")).value<CWQModelNoticeEntity>();
+                        question.fromMap(
+                            entry.map.value(QStringLiteral("topicList")).toList().value(0).toMap());
+                    }
+                return question.joinCount == 25;
+            }(),
+            kWait);
+
+        CWQNoticeTopicView answers;
+        answers.resize(700, 500);
+        answers.showTopic(counted, question);
+        for (const int shown : { 10, 20, 25 }) {
+            QTRY_COMPARE_WITH_TIMEOUT(answers.shownCount(), shown, kWait);
+            QCOMPARE(answers.moreShown(), shown < 25);
+            answers.onFetchHistoryMsg(0);
+        }
+        // The query after the last batch brings nothing and leaves the link hidden.
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.loading(), kWait);
+        QCOMPARE(answers.shownCount(), 25);
+        QVERIFY(!answers.moreShown());
+        const QString shown = answers.page()->bodyText();
+        QCOMPARE(shown.count(QStringLiteral("Anonymous")), 25);
+        QVERIFY(!shown.contains(QStringLiteral("Anna Becker")));
+        QVERIFY(shown.contains(QStringLiteral("Idea 25")));
+    }
+
     // Escape in a filled composer asks before the notice is lost; Cancel keeps it.
     void composerAsksBeforeClosing()
     {
@@ -501,15 +572,18 @@ private slots:
         auto* essayAnswer = new CWQModelNoticeTopicRecord;
         essayAnswer->topicId = essayId;
         essayAnswer->content = QStringLiteral("Vegetarian,\n<b>please</b>");
+        const int joined = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size();
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->joinNotice(
             kPlatB, uniId, { choiceAnswer, essayAnswer });
-        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size(), joined + 1, kWait);
         QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).last().code, 0);
 
         // The creator sees the counts.
+        const int details = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL).size();
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->queryNoticeDetail(kPlatA, uniId);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL).isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL).size(), details + 1, kWait);
         const NotifyLog::Entry detail = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL).last();
         const CWQModelNoticeEntity counted
             = detail.map.value(QStringLiteral("noticeEntity")).value<CWQModelNoticeEntity>();
