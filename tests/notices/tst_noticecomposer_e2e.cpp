@@ -312,6 +312,36 @@ private slots:
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE).size(), sent);
     }
 
+    // Deleting the first of three questions renumbers the others, and the checks use the new
+    // numbers; with no question left the answer mode is hidden again, its choice kept.
+    void composerRenumbersAfterADeletion()
+    {
+        BoxAnswerer boxes;
+        CWQNoticeEditorWidget editor;
+        editor.show();
+        editor.contentEdit()->setPlainText(QStringLiteral("Three questions"));
+        editor.essayButton()->click();
+        editor.choiceButton()->click();
+        editor.essayButton()->click();
+        QVERIFY(editor.anonymousButton()->isVisible());
+        editor.anonymousButton()->click();
+        editor.questionBlock(1)->deleteButton()->click();
+        QCOMPARE(editor.questionCount(), 2);
+        QCOMPARE(editor.questionBlock(1)->headerLabel()->text(), QStringLiteral("1.ChoiceQuestion"));
+        QCOMPARE(editor.questionBlock(2)->headerLabel()->text(), QStringLiteral("2.essayQuestion"));
+        auto* choice = static_cast<CWQNoticeChoiceWidget*>(editor.questionBlock(1));
+        static_cast<QLineEdit*>(choice->questionEdit())->setText(QStringLiteral("Which?"));
+        choice->optionEdit(0)->setText(QStringLiteral("A"));
+        choice->optionEdit(1)->setText(QStringLiteral("B"));
+        editor.sendButton()->click();
+        QCOMPARE(boxes.texts, QStringList { QStringLiteral("Please fill question 2 title") });
+        editor.questionBlock(2)->deleteButton()->click();
+        editor.questionBlock(1)->deleteButton()->click();
+        QCOMPARE(editor.questionCount(), 0);
+        QVERIFY(!editor.anonymousButton()->isVisible());
+        QVERIFY(editor.anonymousButton()->isChecked());
+    }
+
     // The recount of the chosen departments counts only when it names them, in their order.
     void composerRecountsItsDepartments()
     {
