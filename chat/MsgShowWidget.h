@@ -89,7 +89,6 @@ protected:
 private:
     // @MSGID@, @time@, @imgHeadIcon@, @headIcon@ and @name@, in that order.
     static void fillHeadTokens(QString& html, const MsgShowItem& item);
-    void playVoice(const QUrl& url, const QStringList& fields);
     void openTarnCard(const QUrl& url, quint64 msgId);
     void runBubbleEdit(const QString& script, const QString& html, quint64 msgId);
     // A picture address another person wrote: the local copy, or the placeholder while

@@ -3,7 +3,11 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 
+#include "chat/ChatLog.h"
+
+#include "core/CWQCommon.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,4 +94,70 @@ void MsgShowWidgetBase::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (g_player)
         g_player->stop();
+}
+
+void MsgShowWidgetBase::openCheckedAddress(const QString& address, int flag)
+{
+    const quint64 uPlatId = CWQPlatformDirectory::instance()->getCurrentPlatId();
+    const QUrl url(address, QUrl::StrictMode);
+    const int allowed = MsgHtml::allowedOpenFlag(uPlatId, url, flag);
+    if (allowed >= 0)
+        MsgViewServices::instance()->openWebPage(uPlatId, allowed, url.toString(QUrl::FullyEncoded));
+}
+
+void MsgShowWidgetBase::showClickedPictures(const QString& strResId, const QVariant& resList,
+    const QVariant& urlList, const std::function<void(const QString& imageId)>& announce)
+{
+    const quint64 uPlatId = CWQPlatformDirectory::instance()->getCurrentPlatId();
+    const QStringList classes = resList.toStringList();
+    const QStringList urls = urlList.toStringList();
+    QStringList resIds;
+    for (const QString& cls : classes)
+        resIds << cls.section(QLatin1Char('_'), 0, 0);
+    const QString placeholder = QStringLiteral("qrc%1").arg(QStringLiteral(":/images/picview_default.png"));
+    for (int i = 0; i < urls.size(); ++i) {
+        if (urls.at(i) != placeholder)
+            continue;
+        const QString imageId = CWQCommon::removeResIdSuffix(classes.value(i))
+            + (urls.size() == 1 ? QStringLiteral("_200") : QStringLiteral("_96"));
+        announce(imageId);
+        CWQUtil::getResPixmap(uPlatId, imageId, nullptr, true, false, QString(), false, true, true);
+    }
+    MsgViewServices::instance()->showPictureViewer(strResId.section(QLatin1Char('_'), 0, 0), resIds);
+}
+
+void MsgShowWidgetBase::playVoiceClip(const QUrl& fileUrl, const QStringList& fields)
+{
+    const QString path = fileUrl.toLocalFile();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    QMediaPlayer* player = acquirePlayer();
+    if (!player)
+        return;
+    const QString resId = fields.at(1);
+    const QString direction = fields.at(2);
+    if (player->state() == QMediaPlayer::PlayingState) {
+        player->stop();
+        if (player->property("currentResId").toString() == resId) {
+            player->setProperty("currentResId", QString());
+            player->setProperty("direction", QString());
+            return;
+        }
+    }
+    player->setMedia(fileUrl);
+    player->setVolume(100);
+    player->setProperty("currentResId", resId);
+    player->setProperty("direction", direction);
+    player->play();
+    if (player->state() == QMediaPlayer::StoppedState) {
+        qCDebug(lcChat) << ":state:" << player->state() << "error:" << player->errorString();
+        player->stop();
+        return;
+    }
+    QVariantMap state;
+    state.insert(QStringLiteral("type"), QStringLiteral("voice"));
+    state.insert(QStringLiteral("resId"), resId);
+    state.insert(QStringLiteral("operation"), QStringLiteral("play"));
+    state.insert(QStringLiteral("direction"), direction);
+    updateMsgElement(state);
 }

@@ -3,6 +3,9 @@
 #include "chat/WebkitWidget.h"
 
 #include <QMediaPlayer>
+#include <QStringList>
+
+#include <functional>
 
 // What the chat message view and the notice views share: templates, picture html,
 // voice playback on the process's one player and the application of finished
@@ -25,6 +28,14 @@ public:
     // Fetches the player on first use and connects this view to it once.
     QMediaPlayer* acquirePlayer();
 
+    // A web address from a page link, opened when the link rules allow it (account
+    // parameters only for the platform's own web server).
+    static void openCheckedAddress(const QString& address, int flag);
+    // A clicked picture: placeholders are fetched (each id announced first) and the viewer
+    // shows the page's pictures.
+    static void showClickedPictures(const QString& strResId, const QVariant& resList, const QVariant& urlList,
+        const std::function<void(const QString& imageId)>& announce);
+
     bool moreHistory = true;
 
 public slots:
@@ -32,6 +43,9 @@ public slots:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    // Plays a voice link's clip (fields: kind, resource id, direction) on the shared player,
+    // or stops it when that clip plays already.
+    void playVoiceClip(const QUrl& fileUrl, const QStringList& fields);
 
 private:
     bool m_playerConnected = false;

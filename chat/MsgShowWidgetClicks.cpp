@@ -29,13 +29,9 @@ quint64 currentPlatId()
     return CWQPlatformDirectory::instance()->getCurrentPlatId();
 }
 
-// A web address from a link, opened when the link rules allow it.
 void openChecked(const QString& address, int flag)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    const int allowed = MsgHtml::allowedOpenFlag(currentPlatId(), url, flag);
-    if (allowed >= 0)
-        MsgViewServices::instance()->openWebPage(currentPlatId(), allowed, url.toString(QUrl::FullyEncoded));
+    MsgShowWidgetBase::openCheckedAddress(address, flag);
 }
 
 } // namespace
@@ -69,7 +65,7 @@ void MsgShowWidget::slotClickedLink(const QUrl& url)
         // A link id written elsewhere with too few fields does nothing.
         const QString path = item("path");
         if (fields.size() >= 3)
-            playVoice(
+            playVoiceClip(
                 path.startsWith(QLatin1String("file:")) ? QUrl(path) : QUrl::fromLocalFile(path), fields);
     } else if (kind == QLatin1String("notice")) {
         if (item("contentType").toULongLong() == WQ::MESSAGE_CONTENTTYPE_NOTICE)
@@ -91,42 +87,6 @@ void MsgShowWidget::slotClickedLink(const QUrl& url)
     }
 }
 
-void MsgShowWidget::playVoice(const QUrl& fileUrl, const QStringList& fields)
-{
-    const QString path = fileUrl.toLocalFile();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    QMediaPlayer* player = acquirePlayer();
-    if (!player)
-        return;
-    const QString resId = fields.at(1);
-    const QString direction = fields.at(2);
-    if (player->state() == QMediaPlayer::PlayingState) {
-        player->stop();
-        if (player->property("currentResId").toString() == resId) {
-            player->setProperty("currentResId", QString());
-            player->setProperty("direction", QString());
-            return;
-        }
-    }
-    player->setMedia(fileUrl);
-    player->setVolume(100);
-    player->setProperty("currentResId", resId);
-    player->setProperty("direction", direction);
-    player->play();
-    if (player->state() == QMediaPlayer::StoppedState) {
-        qCDebug(lcChat) << ":state:" << player->state() << "error:" << player->errorString();
-        player->stop();
-        return;
-    }
-    QVariantMap state;
-    state.insert(QStringLiteral("type"), QStringLiteral("voice"));
-    state.insert(QStringLiteral("resId"), resId);
-    state.insert(QStringLiteral("operation"), QStringLiteral("play"));
-    state.insert(QStringLiteral("direction"), direction);
-    updateMsgElement(state);
-}
-
 void MsgShowWidget::openTarnCard(const QUrl& url, quint64 msgId)
 {
     if (ownerPane) {
@@ -145,21 +105,8 @@ void MsgShowWidget::openTarnCard(const QUrl& url, quint64 msgId)
 void MsgShowWidget::on_messageView_signalSingleClickedForImage(
     const QString& strResId, const QVariant& resList, const QVariant& urlList)
 {
-    const QStringList classes = resList.toStringList();
-    const QStringList urls = urlList.toStringList();
-    QStringList resIds;
-    for (const QString& cls : classes)
-        resIds << cls.section(QLatin1Char('_'), 0, 0);
-    const QString placeholder = QStringLiteral("qrc%1").arg(QStringLiteral(":/images/picview_default.png"));
-    for (int i = 0; i < urls.size(); ++i) {
-        if (urls.at(i) != placeholder)
-            continue;
-        const QString imageId = CWQCommon::removeResIdSuffix(classes.value(i))
-            + (urls.size() == 1 ? QStringLiteral("_200") : QStringLiteral("_96"));
-        emit signalCheckDisplayResId(imageId, 0);
-        CWQUtil::getResPixmap(currentPlatId(), imageId, nullptr, true, false, QString(), false, true, true);
-    }
-    MsgViewServices::instance()->showPictureViewer(strResId.section(QLatin1Char('_'), 0, 0), resIds);
+    showClickedPictures(strResId, resList, urlList,
+        [this](const QString& imageId) { emit signalCheckDisplayResId(imageId, 0); });
 }
 
 bool MsgShowWidget::eventFilter(QObject* watched, QEvent* event)

@@ -187,18 +187,25 @@ bool CWQNoticeDB::removeNotice(quint64 uPlatId, const QString& noticeUniId)
         "removeNotice members error:");
 }
 
-QVariantList CWQNoticeDB::getAllNotices(quint64 uPlatId, quint64 sortedTime, quint64 count)
+QVariantList CWQNoticeDB::getAllNotices(
+    quint64 uPlatId, quint64 sortedTime, quint64 count, const QString& boundUniId)
 {
     QString sql
         = QStringLiteral(
               R"(select n.*, m.name, m.photoResId, m.company, m.branchPath, m.position, m.userUniId from notice as n, noticeMember as m WHERE n.selfMemberStatus<>-2 and n.status<>1 and )")
         + QLatin1String(kCreatorJoin);
     CWQBinds binds;
-    if (sortedTime != 0) {
+    if (sortedTime != 0 && boundUniId.isEmpty()) {
         sql += QStringLiteral(" AND sortedTime <:sortedTime");
         binds.emplace_back(QStringLiteral(":sortedTime"), quint64(sortedTime));
+    } else if (sortedTime != 0) {
+        sql += QStringLiteral(
+            " AND (n.sortedTime <:sortedTime OR (n.sortedTime =:boundTime AND n.noticeUniId <:boundUniId))");
+        binds.emplace_back(QStringLiteral(":sortedTime"), quint64(sortedTime));
+        binds.emplace_back(QStringLiteral(":boundTime"), quint64(sortedTime));
+        binds.emplace_back(QStringLiteral(":boundUniId"), boundUniId);
     }
-    sql += QStringLiteral(" order by n.sortedTime desc");
+    sql += QStringLiteral(" order by n.sortedTime desc, n.noticeUniId desc");
     if (count != 0) {
         sql += QStringLiteral(" limit 0, :count");
         binds.emplace_back(QStringLiteral(":count"), quint64(count));
@@ -245,18 +252,21 @@ int CWQNoticeDB::getNoticeUnreadReplyCount(quint64 uPlatId)
         "getNoticeUnreadReplyCount error:");
 }
 
-void CWQNoticeDB::getAllNoticesAsync(CWQNoticeDB* table, quint64 uPlatId, quint64 sortedTime)
+void CWQNoticeDB::getAllNoticesAsync(
+    CWQNoticeDB* table, quint64 uPlatId, quint64 sortedTime, const QString& boundUniId)
 {
-    CWQPlatformDirectory::instance()->queueLocalQuery(uPlatId,
-        CWQRunFunctionTask([=] { notifyAllNotices(table, uPlatId, sortedTime, quint64(kPageSize), 0); }));
+    CWQPlatformDirectory::instance()->queueLocalQuery(uPlatId, CWQRunFunctionTask([=] {
+        notifyAllNotices(table, uPlatId, sortedTime, quint64(kPageSize), 0, boundUniId);
+    }));
 }
 
-void CWQNoticeDB::notifyAllNotices(CWQNoticeDB*, quint64 uPlatId, quint64 sortedTime, quint64 count, int)
+void CWQNoticeDB::notifyAllNotices(
+    CWQNoticeDB*, quint64 uPlatId, quint64 sortedTime, quint64 count, int, const QString& boundUniId)
 {
     QVariantMap data;
     data.insert(QStringLiteral("reqCount"), qulonglong(count));
     data.insert(QStringLiteral("dialogId"), QStringLiteral("DIALOGID_NOTICE"));
-    data.insert(QStringLiteral("notices"), getAllNotices(uPlatId, sortedTime, count));
+    data.insert(QStringLiteral("notices"), getAllNotices(uPlatId, sortedTime, count, boundUniId));
     emit CWQNotifyCenter::instance()->notifyRefresh(
         uPlatId, WQNR::NOTIFY_REFRESH_DBANSYNC_ALLNOTICES, 0, QString(), data);
 }

@@ -37,8 +37,11 @@ public:
     static bool removeNotice(quint64 uPlatId, const QString& noticeUniId);
 
     // Visible notices strictly older than sortedTime (0: no bound), newest first, at most count
-    // (0: all); each entry holds a new detail's address as qulonglong.
-    static QVariantList getAllNotices(quint64 uPlatId, quint64 sortedTime, quint64 count);
+    // (0: all); each entry holds a new detail's address as qulonglong. Notices of one time are
+    // ordered by noticeUniId, descending; with boundUniId the bound is the notice (sortedTime,
+    // boundUniId) itself, so a page that ends inside a run of equal times loses none of them.
+    static QVariantList getAllNotices(
+        quint64 uPlatId, quint64 sortedTime, quint64 count, const QString& boundUniId = QString());
     static CWQModelNoticDetail* getLatestNotice(quint64 uPlatId);
     // Also a notice the user no longer receives; never a deleted one.
     static CWQModelNoticDetail* getNoticeByUniId(quint64 uPlatId, const QString& noticeUniId);
@@ -48,8 +51,10 @@ public:
 
     // The next page of ten on the platform's local-query thread, announced as
     // NOTIFY_REFRESH_DBANSYNC_ALLNOTICES.
-    static void getAllNoticesAsync(CWQNoticeDB* table, quint64 uPlatId, quint64 sortedTime);
-    static void notifyAllNotices(CWQNoticeDB* table, quint64 uPlatId, quint64 sortedTime, quint64 count, int);
+    static void getAllNoticesAsync(
+        CWQNoticeDB* table, quint64 uPlatId, quint64 sortedTime, const QString& boundUniId = QString());
+    static void notifyAllNotices(CWQNoticeDB* table, quint64 uPlatId, quint64 sortedTime, quint64 count, int,
+        const QString& boundUniId = QString());
 
     static void readNoticeEntity(const QSqlRecord& row, CWQModelNoticeEntity* entity);
     static void readCreatorMember(const QSqlRecord& row, CWQModelNoticeMember* member);

@@ -10,15 +10,17 @@
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/MsgViewModuleServices.h"
 #include "core/CWQNotifyCenter.h"
-#include "groups/CWQGroupServices.h"
 #include "core/CWQSeam.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQWebFetch.h"
+#include "groups/CWQGroupNoticeHooks.h"
+#include "groups/CWQGroupServices.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQBuilderSeams.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQResourceStoreAdapter.h"
+#include "notices/CWQNoticeServices.h"
 #include "records/CWQModelResourceInfo.h"
 #include "shell/CWQFeedBackWidget.h"
 #include "shell/CWQRegistryLink.h"
@@ -90,6 +92,7 @@ private slots:
             [] { return dynamic_cast<MsgViewModuleServices*>(MsgViewServices::installed()); });
         row("CWQChatListServices", [] { return CWQChatListServices::installed() != nullptr; });
         row("CWQGroupServices", [] { return CWQGroupServices::installed() != nullptr; });
+        row("CWQNoticeServices", [] { return CWQNoticeServices::installed() != nullptr; });
     }
     void everySeamHoldsItsProductionClass()
     {
@@ -110,9 +113,10 @@ private slots:
         const QRegularExpression install(QStringLiteral("(?<!void )\\b(\\w+)::install\\("));
         const QRegularExpression hook(QStringLiteral("(hooks|CWQShellHooks::instance\\(\\))\\.\\w+ = "));
         const QStringList subsystems { "CWQServiceStartup", "CWQShellWidgetServices", "CWQChatSubsystem",
-            "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem" };
+            "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem", "CWQNoticesSubsystem" };
         const QStringList seamInstallers { "modules/CWQBuilderSeams.cpp", "store/CWQStoreLookupImpl.cpp",
-            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp" };
+            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp",
+            "notices/CWQNoticesSubsystem.cpp" };
         QStringList strays;
         for (const QString& folder : { "platform", "core", "records", "protocol", "store", "modules", "shell",
                  "chat", "contacts", "groups", "notices", "documents", "terminator", "app" }) {
@@ -147,6 +151,8 @@ private slots:
         listed.sort();
         QCOMPARE(empty, listed);
         for (const CWQHookBase* hook : CWQChatGroupHooks::instance().all())
+            QVERIFY2(hook->isSet(), hook->name());
+        for (const CWQHookBase* hook : CWQGroupNoticeHooks::instance().all())
             QVERIFY2(hook->isSet(), hook->name());
     }
 

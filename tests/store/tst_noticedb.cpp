@@ -7,6 +7,8 @@
 #include "records/NoticeRecords.h"
 #include "store/CWQNoticeDB.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace {
@@ -276,6 +278,27 @@ private slots:
         QCOMPARE(ids(CWQNoticeDB::getAllNotices(kPlat, 100, 10)), QList<qint64>());
         const Detail latest(CWQNoticeDB::getLatestNotice(kPlat));
         QCOMPARE(latest->noticeEntity->noticeId, 5LL);
+    }
+
+    // Twelve notices of one time, paged by ten with the last one as the bound: every one
+    // comes once, none is skipped at the page's end.
+    void pagesThroughEqualTimes()
+    {
+        for (qint64 id = 1; id <= 12; ++id)
+            store(entity(id, 500));
+        store(entity(13, 400));
+        QList<qint64> seen;
+        QVariantList page = CWQNoticeDB::getAllNotices(kPlat, 0, 10);
+        while (!page.isEmpty()) {
+            const QList<qint64> batch = ids(page);
+            seen += batch;
+            const Detail last(CWQNoticeDB::getNoticeByUniId(kPlat, uniId(batch.last())));
+            page = CWQNoticeDB::getAllNotices(
+                kPlat, quint64(last->noticeEntity->sortedTime), 10, last->noticeEntity->noticeUniId);
+        }
+        QCOMPARE(seen.size(), 13);
+        QCOMPARE(QSet<qint64>(seen.begin(), seen.end()).size(), 13);
+        QCOMPARE(seen.last(), 13);
     }
 
     void removeTakesTheMembers()

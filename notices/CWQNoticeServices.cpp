@@ -1,0 +1,154 @@
+#include "notices/CWQNoticeServices.h"
+
+#include "notices/NoticesLog.h"
+
+#include "chat/CWQChatlistTab.h"
+#include "chat/CWQForwardMsgDialog.h"
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqNotice.h"
+#include "modules/CWQModuleReqResource.h"
+#include "records/ContactRecords.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQShellHooks.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CWQNoticeDB.h"
+
+template <>
+CWQSeamSlot CWQSeam<CWQNoticeServices>::s_slot { "CWQNoticeServices", lcNotices,
+    &cwqSeamFallback<CWQNoticeServices> };
+static const CWQSeamList listed(CWQNoticeServices::s_slot);
+
+namespace {
+
+template <typename Module> Module* module()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->module<Module>() : nullptr;
+}
+
+} // namespace
+
+quint64 CWQNoticeServices::currentPlatId()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentUPlatId() : 0;
+}
+
+QString CWQNoticeServices::currentUserUniId()
+{
+    return CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentUserUniId() : QString();
+}
+
+bool CWQNoticeServices::isOnline()
+{
+    return CWQBuilder::exists() && CWQBuilder::instance()->getCurrentUPlatMgr()
+        && CWQBuilder::instance()->getUserStatus(currentPlatId()) == WQ::WQUserOnline;
+}
+
+CWQModuleReqNotice* CWQNoticeServices::notice()
+{
+    return module<CWQModuleReqNotice>();
+}
+
+CWQModuleReqResource* CWQNoticeServices::resource()
+{
+    return module<CWQModuleReqResource>();
+}
+
+CWQModelNoticDetail* CWQNoticeServices::storedNotice(quint64 uPlatId, const QString& noticeUniId)
+{
+    return CWQNoticeDB::getNoticeByUniId(uPlatId, noticeUniId);
+}
+
+void CWQNoticeServices::queryNoticePage(quint64 uPlatId, qint64 sortedTime, const QString& noticeUniId)
+{
+    CWQModuleReqNotice* notices = notice();
+    CWQNoticeDB::getAllNoticesAsync(notices ? static_cast<CWQNoticeDB*>(notices->getDB()) : nullptr, uPlatId,
+        quint64(qMax<qint64>(0, sortedTime)), noticeUniId);
+}
+
+void CWQNoticeServices::markRepliesRead(quint64 uPlatId, const QString& noticeUniId)
+{
+    CWQNoticeDB::updateNoticeReadReplyCount(uPlatId, noticeUniId);
+}
+
+bool CWQNoticeServices::resourceOnDisk(quint64 uPlatId, const QString& resId, quint64* size)
+{
+    CWQModuleReqResource* resources = resource();
+    return resources && resources->resFileExists(uPlatId, resId, true, size);
+}
+
+QString CWQNoticeServices::resourcePath(quint64 uPlatId, const QString& resId)
+{
+    CWQModuleReqResource* resources = resource();
+    return resources ? resources->getRealResPath(uPlatId, resId) : QString();
+}
+
+bool CWQNoticeServices::openResource(quint64 uPlatId, const QString& resId)
+{
+    CWQModuleReqResource* resources = resource();
+    return resources && resources->openResFile(uPlatId, resId) != 0;
+}
+
+void CWQNoticeServices::getResource(quint64 uPlatId, const QString& resId, const QString& folder,
+    const QVariantMap& options, const QVariantMap& retMap)
+{
+    if (CWQModuleReqResource* resources = resource())
+        resources->getResource(uPlatId, resId, folder, true, options, retMap, true);
+}
+
+void CWQNoticeServices::cancelTransfer(quint64 uPlatId, const QString& resId)
+{
+    if (CWQModuleReqResource* resources = resource())
+        resources->cancelTransfer(uPlatId, resId);
+}
+
+int CWQNoticeServices::messageBox(const QString& text, bool withCancel)
+{
+    CWQMessageBoxDialog box;
+    box.setMessage(text);
+    box.setCancelVisible(withCancel);
+    return box.exec();
+}
+
+QString CWQNoticeServices::saveFileAs(const QString& fileName)
+{
+    return CWQDeamonWidget::instance()->saveFile(fileName, true, false);
+}
+
+void CWQNoticeServices::showInFolder(const QString& path)
+{
+    CWQUtil::showInFolder(path);
+}
+
+QString CWQNoticeServices::documentsFolder()
+{
+    return CWQSettingsGlobal::instance()->getDocPath();
+}
+
+void CWQNoticeServices::requestNoticeRow()
+{
+    CWQChatlistTab::requestChatItem(QStringLiteral("DIALOGID_NOTICE"), false);
+}
+
+void CWQNoticeServices::selectConversation(const QString& dialogId)
+{
+    if (CWQChatlistTab* list = CWQChatlistTab::ofMainWindow())
+        list->selectChatItem(dialogId);
+}
+
+void CWQNoticeServices::forwardNotice(qint64 noticeId, const QString& noticeUniId)
+{
+    CWQForwardMsgDialog dialog(QString(), qulonglong(noticeId), 2, noticeUniId, nullptr);
+    dialog.exec();
+}
+
+void CWQNoticeServices::createNotice()
+{
+    CWQShellHooks::instance().runCreateEntry(1);
+}
+
+void CWQNoticeServices::showContactCard(const CWQModelMicroCard& card)
+{
+    CWQShellHooks::instance().showContactHoverCard(card);
+}
