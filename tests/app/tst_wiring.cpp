@@ -10,16 +10,18 @@
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/MsgViewModuleServices.h"
 #include "core/CWQNotifyCenter.h"
-#include "groups/CWQGroupServices.h"
 #include "core/CWQSeam.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
+#include "core/CWQTextConverters.h"
 #include "core/CWQWebFetch.h"
+#include "groups/CWQGroupServices.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQBuilderSeams.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQResourceStoreAdapter.h"
 #include "records/CWQModelResourceInfo.h"
+#include "records/CWQModelUserMessage.h"
 #include "shell/CWQFeedBackWidget.h"
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
@@ -88,6 +90,12 @@ private slots:
             [] { return dynamic_cast<CWQChatModuleServices*>(CWQChatPaneServices::installed()); });
         row("MsgViewServices",
             [] { return dynamic_cast<MsgViewModuleServices*>(MsgViewServices::installed()); });
+        row("CWQTextConverters", [] {
+            const QString text = QStringLiteral("www.a.com");
+            return CWQTextConverters::installed()
+                && CWQTextConverters::installed()->textToHtml(text, true)
+                == CWQModelUserMessage::textToHtml(text, true);
+        });
         row("CWQChatListServices", [] { return CWQChatListServices::installed() != nullptr; });
         row("CWQGroupServices", [] { return CWQGroupServices::installed() != nullptr; });
     }
@@ -112,7 +120,8 @@ private slots:
         const QStringList subsystems { "CWQServiceStartup", "CWQShellWidgetServices", "CWQChatSubsystem",
             "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem" };
         const QStringList seamInstallers { "modules/CWQBuilderSeams.cpp", "store/CWQStoreLookupImpl.cpp",
-            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp" };
+            "records/CWQModelUserMessageHtml.cpp", "shell/CWQShellWidgetServices.cpp",
+            "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp" };
         QStringList strays;
         for (const QString& folder : { "platform", "core", "records", "protocol", "store", "modules", "shell",
                  "chat", "contacts", "groups", "notices", "documents", "terminator", "app" }) {
