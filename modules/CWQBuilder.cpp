@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QNetworkConfigurationManager>
 #include <QThread>
+#include <QThreadPool>
 
 QT_WARNING_DISABLE_DEPRECATED
 
@@ -76,6 +77,10 @@ void CWQBuilder::destroy()
     builder->setQuitStatus(true);
     // A pre-login request still running would offer its reply to the modules deleted below.
     CWQTcpShortConnect::stopAll();
+    // Nor may any other pooled task (a read mark, a file's preparation, a web fetch) outlive the
+    // registry it reaches: Qt waits for the global pool only after the post routines, and this
+    // is one of them.
+    QThreadPool::globalInstance()->waitForDone();
     builder->releasePlatforms();
     CWQBuilderSeams::uninstall();
     g_builder.store(nullptr);
