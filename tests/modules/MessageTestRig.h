@@ -66,10 +66,13 @@ public:
     NotifyLog();
     QList<Entry> of(quint64 uPlatId, int type) const;
     QList<Resource> resources() const;
+    // The connection statuses a platform reported, in their order.
+    QList<int> netStatuses(quint64 uPlatId) const;
     void clear();
 
 private:
     mutable QMutex m_mutex;
     QList<Entry> m_entries;
     QList<Resource> m_resources;
+    QHash<quint64, QList<int>> m_netStatuses;
 };
