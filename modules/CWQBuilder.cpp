@@ -638,9 +638,11 @@ void CWQBuilder::stopPlat(CWQUniPlatManager* platform, bool deleteWhenStopped, b
         return;
     const quint64 uPlatId = platform->uPlatId();
     auto* account = module<CWQModuleReqAccount>();
-    if (!forceQuitByServer && account && platform->userStatus() == WQ::WQUserOnline
-        && !platform->sessionId().isEmpty())
+    const WQ::WQUserStatus status = platform->userStatus();
+    if (!forceQuitByServer && account && status == WQ::WQUserOnline && !platform->sessionId().isEmpty())
         account->logout(platform);
+    else if (!forceQuitByServer && status != WQ::WQUserExit)
+        qCDebug(vkModules) << "stopPlat without a logout, not online:" << uPlatId << "status:" << status;
     platform->shutDown(deleteWhenStopped);
     quint64 expected = uPlatId;
     currentUPlatId.compare_exchange_strong(expected, 0);
