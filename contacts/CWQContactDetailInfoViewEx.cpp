@@ -85,13 +85,6 @@ QString fitWidth(const QLabel* label, const QString& text)
 }
 } // namespace
 
-CWQContactDetailInfoViewEx::PhotoDialogFactory CWQContactDetailInfoViewEx::s_photoDialogFactory = nullptr;
-
-void CWQContactDetailInfoViewEx::setPhotoDialogFactory(PhotoDialogFactory factory)
-{
-    s_photoDialogFactory = factory;
-}
-
 CWQContactDetailInfoViewEx::CWQContactDetailInfoViewEx()
 {
     build();

@@ -58,11 +58,6 @@ public:
     QPushButton* cancelButton() const { return m_btnCancel; }
     QPushButton* closeButton() const { return m_btnClose; }
 
-    // The crop dialog of a new head image (installed by the program): a window that emits
-    // photoEditted(QString) with the cropped file.
-    using PhotoDialogFactory = QWidget* (*)();
-    static void setPhotoDialogFactory(PhotoDialogFactory factory);
-
 public slots:
     void editPhoto();
     void removeContact();
@@ -139,5 +134,4 @@ private:
     bool failureMessageArmed = false;
     QString pendingPhotoFile;
     CWQModelCard* m_card = nullptr;
-    static PhotoDialogFactory s_photoDialogFactory;
 };

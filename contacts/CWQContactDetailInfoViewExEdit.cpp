@@ -6,6 +6,7 @@
 #include "contacts/CWQOrgCardResumeWidget.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
+#include "documents/CWQPhotoSettingDialog.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQModuleReqResource.h"
@@ -89,13 +90,11 @@ void CWQContactDetailInfoViewEx::editPhoto()
     if (!isOwnCard() || m_btnSave->isHidden())
         return;
     if (!photoDialog) {
-        if (!s_photoDialogFactory) {
-            qWarning() << "no head image crop dialog installed";
-            return;
-        }
-        photoDialog = s_photoDialogFactory();
-        connect(photoDialog, &QObject::destroyed, this, &CWQContactDetailInfoViewEx::onClosePhotoEditDialog);
-        connect(photoDialog, SIGNAL(photoEditted(QString)), this, SLOT(onPhotoEditted(QString)));
+        auto* dialog = new CWQPhotoSettingDialog;
+        photoDialog = dialog;
+        connect(dialog, &QObject::destroyed, this, &CWQContactDetailInfoViewEx::onClosePhotoEditDialog);
+        connect(
+            dialog, &CWQPhotoSettingDialog::photoEditted, this, &CWQContactDetailInfoViewEx::onPhotoEditted);
     }
     photoDialog->setAttribute(Qt::WA_DeleteOnClose);
     photoDialog->showNormal();

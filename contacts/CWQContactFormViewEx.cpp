@@ -1,13 +1,13 @@
 #include "contacts/CWQContactFormViewEx.h"
 
 #include "chat/CWQChatlistTab.h"
+#include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactListDelegate.h"
 #include "contacts/CWQContactListModel.h"
 #include "contacts/CWQContactListView.h"
-#include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactShowCardInfo.h"
-#include "contacts/CWQNewContactTableviewEx.h"
 #include "contacts/CWQContactsResources.h"
+#include "contacts/CWQNewContactTableviewEx.h"
 #include "contacts/CWQOrgDepartmentWidget.h"
 #include "contacts/CWQSearchBox.h"
 #include "core/CWQGlobal.h"
@@ -70,12 +70,6 @@ void showWidget(QWidget* widget, bool shown)
 {
     if (widget)
         widget->setVisible(shown);
-}
-
-void freeContacts(const QVariantList& contacts)
-{
-    for (const QVariant& entry : contacts)
-        delete reinterpret_cast<CWQModelContact*>(quintptr(entry.toULongLong()));
 }
 
 } // namespace
@@ -601,12 +595,9 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
     switch (type) {
     case WQNR::NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS: {
         const QVariantList items = mapData.value(QStringLiteral("items")).toList();
-        if (!m_contactListView) {
-            freeContacts(items);
+        if (!m_contactListView)
             return;
-        }
         m_contactListView->listModel()->setContactList(items);
-        freeContacts(items);
         m_contactListView->refreshView();
         const QModelIndex first = m_contactListView->listModel()->index(0, 1);
         if (mapData.value(QStringLiteral("isSearch")).toBool()) {

@@ -6,6 +6,8 @@
 #include "core/WQ.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqOrg.h"
+#include "records/CWQVariantRef.h"
+#include "records/ContactRecords.h"
 #include "store/CWQChatListDB.h"
 #include "store/CWQContactDB.h"
 
@@ -270,7 +272,7 @@ void CWQContactListModel::setContactList(const QVariantList& contacts)
     loadManagers();
     QList<const CWQModelContact*> records;
     for (const QVariant& entry : contacts)
-        if (auto* contact = reinterpret_cast<const CWQModelContact*>(quintptr(entry.toULongLong())))
+        if (const auto* contact = entry.value<CWQVariantRef>().as<CWQModelContact>())
             records.append(contact);
     fillContacts(records);
 }

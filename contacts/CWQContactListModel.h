@@ -58,7 +58,7 @@ public:
     void refreshList();
     // Both from the store, with a reset.
     void reloadContactList();
-    // From contacts that stay the caller's (addresses of CWQModelContact); no reset.
+    // From CWQVariantRef handles of CWQModelContact (the rows take copies); no reset.
     void setContactList(const QVariantList& contacts);
     void loadSubscriptionAccounts();
     void loadBroadcastAccounts();

@@ -6,13 +6,10 @@
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactMicroDetailInfoViewEx.h"
 #include "contacts/CWQContactsResources.h"
-#include "contacts/CWQOrgCardResumeSummaryWidget.h"
 #include "contacts/CWQOrgSwitch.h"
 #include "contacts/CWQPersonalInfoDialog.h"
 #include "contacts/CWQSearchBox.h"
 #include "contacts/CWQSendInviteDialog.h"
-#include "documents/CWQPhotoSettingDialog.h"
-#include "documents/CWQPictureShowDialog.h"
 #include "modules/CWQBuilder.h"
 #include "shell/CWQShellHooks.h"
 
@@ -44,14 +41,6 @@ void install()
         return CWQChatListWidgets::SearchBox { box, box->edit() };
     };
     chatWidgets.createOrgSwitch = [] { return new CWQOrgSwitch; };
-    // The card's photos open in the picture viewer, a new head image goes through the crop dialog.
-    CWQOrgCardResumeSummaryWidget::setViewerFactory(
-        [](const QString& resId, const QStringList& resIds) -> QWidget* {
-            auto* viewer = new CWQPictureShowDialog;
-            viewer->setResIDList(resId, resIds);
-            return viewer;
-        });
-    CWQContactDetailInfoViewEx::setPhotoDialogFactory([]() -> QWidget* { return new CWQPhotoSettingDialog; });
     hooks.showPersonalCard = &showPersonalCard;
     hooks.showContactHoverCard = [](const CWQModelMicroCard& record) {
         CWQContactMicroDetailInfoViewEx* card = CWQContactMicroDetailInfoViewEx::instance();

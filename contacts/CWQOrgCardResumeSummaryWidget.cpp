@@ -5,6 +5,7 @@
 #include "contacts/CWQOrgCardResumeWidget.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQPictureShowDialog.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqResource.h"
 #include "records/CWQModelCard.h"
@@ -30,7 +31,6 @@
 namespace {
 const QString kViewStyle = QStringLiteral(
     "QTextEdit{background-color:transparent;color:#000;border:none;padding-top: 0px;margin:0px;}");
-CWQOrgCardResumeSummaryWidget::ViewerFactory g_viewerFactory = nullptr;
 
 QFrame* line(const char* name, QWidget* parent)
 {
@@ -62,11 +62,6 @@ QVariantMap parseSummary(const QString& text)
     return QJsonDocument::fromJson(text.toUtf8()).object().toVariantMap();
 }
 } // namespace
-
-void CWQOrgCardResumeSummaryWidget::setViewerFactory(ViewerFactory factory)
-{
-    g_viewerFactory = factory;
-}
 
 CWQOrgCardResumeSummaryWidget::CWQOrgCardResumeSummaryWidget()
 {
@@ -378,13 +373,9 @@ void CWQOrgCardResumeSummaryWidget::on_btnPrevPhoto_clicked()
 void CWQOrgCardResumeSummaryWidget::onClickedCardPhoto(QString resId)
 {
     if (!m_viewer) {
-        if (!g_viewerFactory) {
-            qWarning() << "no picture viewer installed";
-            return;
-        }
-        m_viewer = g_viewerFactory(resId, m_photoIds);
-        if (!m_viewer)
-            return;
+        auto* viewer = new CWQPictureShowDialog;
+        viewer->setResIDList(resId, m_photoIds);
+        m_viewer = viewer;
         m_viewer->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_viewer, &QObject::destroyed, this, &CWQOrgCardResumeSummaryWidget::closePictureShowDialog);
     }

@@ -53,10 +53,6 @@ public:
     CWQLabel* summaryLabel() const { return lblSummary; }
     QString pendingUploadId() const { return m_pendingUploadId; }
 
-    // Opens the picture viewer on the current photo among the list; installed by the program.
-    using ViewerFactory = QWidget* (*)(const QString& resId, const QStringList& resIds);
-    static void setViewerFactory(ViewerFactory factory);
-
 public slots:
     void on_btnPrevPhoto_clicked();
     void on_btnNextPhoto_clicked();

@@ -8,6 +8,7 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
+#include "core/CWQTextConverters.h"
 #include "core/CWQWebFetch.h"
 #include "core/CoreLog.h"
 #include "core/WQ.h"
@@ -27,10 +28,6 @@
 namespace {
 
 CWQUtil* g_util = nullptr;
-
-// Installed on the GUI thread at start-up, before any view converts text.
-CWQUtil::TextToHtmlFn g_textToHtml = nullptr;
-CWQUtil::HtmlToTextFn g_htmlToText = nullptr;
 
 // Kept for machines without a readable disk or adapter; never change it, the keys of
 // stored databases and passwords depend on it.
@@ -371,23 +368,14 @@ QString CWQUtil::newlineToBr(const QString& text)
     return html;
 }
 
-void CWQUtil::installTextConverters(TextToHtmlFn textToHtml, HtmlToTextFn htmlToText)
-{
-    g_textToHtml = textToHtml;
-    g_htmlToText = htmlToText;
-}
-
 QString CWQUtil::textToHtml(const QString& text, bool linksOnly)
 {
-    if (g_textToHtml)
-        return g_textToHtml(text, linksOnly);
-    // Never other people's text unescaped in a page, converter or not.
-    return newlineToBr(text.toHtmlEscaped());
+    return CWQTextConverters::instance()->textToHtml(text, linksOnly);
 }
 
 QString CWQUtil::replaceLocationTags(const QString& html)
 {
-    return g_htmlToText ? g_htmlToText(html) : html;
+    return CWQTextConverters::instance()->htmlToText(html);
 }
 
 QString CWQUtil::getPinyin(const QString& text)

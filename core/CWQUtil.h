@@ -64,12 +64,7 @@ public:
     // Texts.
     static QString getMessageTypeText(const QString& text, const QString& title, const QString& mimeType);
     static QString newlineToBr(const QString& text);
-    // The message-text converters of the records layer, which sits above this one: start-up
-    // installs them (CWQModelUserMessage::installTextConverters). Until then textToHtml only
-    // escapes the text and replaceLocationTags returns the fragment unchanged.
-    using TextToHtmlFn = QString (*)(QString text, bool linksOnly);
-    using HtmlToTextFn = QString (*)(QString html);
-    static void installTextConverters(TextToHtmlFn textToHtml, HtmlToTextFn htmlToText);
+    // The two below go through the CWQTextConverters seam, which the records layer installs.
     // User text as the HTML fragment of the web views.
     static QString textToHtml(const QString& text, bool linksOnly);
     // A rendered fragment back to text: location-link openings removed, emoticons as their codes.

@@ -324,7 +324,7 @@ public:
         NOTIFY_REFRESH_INVITE_CONTACT_LIST = 12012,
         // CWQModuleReqContact::handleInvitationReply: no map
         NOTIFY_REFRESH_INVITE_CONTACT_BEENREAD = 12013,
-        // CWQContactDB::notifyContactDatas: isSearch, items
+        // CWQContactDB::notifyContactDatas: isSearch, items (CWQVariantRef of CWQModelContact)
         NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS = 12014,
         // not emitted by this build
         NOTIFY_REFRESH_QUERY_SEARCH_CMD = 12015,

@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QNetworkConfigurationManager>
 #include <QThread>
+#include <QThreadPool>
 
 QT_WARNING_DISABLE_DEPRECATED
 
@@ -76,6 +77,10 @@ void CWQBuilder::destroy()
     builder->setQuitStatus(true);
     // A pre-login request still running would offer its reply to the modules deleted below.
     CWQTcpShortConnect::stopAll();
+    // Nor may any other pooled task (a read mark, a file's preparation, a web fetch) outlive the
+    // registry it reaches: Qt waits for the global pool only after the post routines, and this
+    // is one of them.
+    QThreadPool::globalInstance()->waitForDone();
     builder->releasePlatforms();
     CWQBuilderSeams::uninstall();
     g_builder.store(nullptr);
@@ -633,9 +638,11 @@ void CWQBuilder::stopPlat(CWQUniPlatManager* platform, bool deleteWhenStopped, b
         return;
     const quint64 uPlatId = platform->uPlatId();
     auto* account = module<CWQModuleReqAccount>();
-    if (!forceQuitByServer && account && platform->userStatus() == WQ::WQUserOnline
-        && !platform->sessionId().isEmpty())
+    const WQ::WQUserStatus status = platform->userStatus();
+    if (!forceQuitByServer && account && status == WQ::WQUserOnline && !platform->sessionId().isEmpty())
         account->logout(platform);
+    else if (!forceQuitByServer && status != WQ::WQUserExit)
+        qCDebug(vkModules) << "stopPlat without a logout, not online:" << uPlatId << "status:" << status;
     platform->shutDown(deleteWhenStopped);
     quint64 expected = uPlatId;
     currentUPlatId.compare_exchange_strong(expected, 0);

@@ -8,9 +8,12 @@
 #include "protocol/ProtocolLog.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QNetworkConfigurationManager>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <sys/socket.h>
 
 namespace {
 qint64 nowMs()
@@ -115,14 +118,20 @@ void CWQTcpBaseThread::closeGracefully()
 {
     if (!_tcpSocket || _tcpSocket->state() != QAbstractSocket::ConnectedState)
         return;
-    // The last frames written (a logout) must reach the server: closing with unread data in
-    // the socket sends a reset, on which the server may drop what it had not read yet. So the
-    // socket is closed after its data and the server's answers are read until it hangs up too,
+    // The last frames written (a logout) must reach the server: closing a socket that holds
+    // unread data sends a reset, on which the server may drop what it had not read yet (and
+    // Qt's close does not wait for the server's answers). So only the sending side is shut,
+    // after the frames, and the server's answers are read and dropped until it hangs up too,
     // for a bounded time.
     disconnect(_tcpSocket, nullptr, this, nullptr);
-    _tcpSocket->disconnectFromHost();
-    if (_tcpSocket->state() != QAbstractSocket::UnconnectedState)
-        _tcpSocket->waitForDisconnected(kGracefulCloseMs);
+    const QDeadlineTimer deadline(kGracefulCloseMs);
+    while (_tcpSocket->bytesToWrite() > 0 && _tcpSocket->waitForBytesWritten(int(deadline.remainingTime()))) {
+    }
+    ::shutdown(int(_tcpSocket->socketDescriptor()), SHUT_WR);
+    while (_tcpSocket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        if (_tcpSocket->waitForReadyRead(int(deadline.remainingTime())))
+            _tcpSocket->readAll();
+    }
 }
 
 void CWQTcpBaseThread::releaseSocket()

@@ -89,7 +89,8 @@ private:
     void createSocket();
     // On a requested stop: the socket is closed after its pending frames, never reset.
     void closeGracefully();
-    static constexpr int kGracefulCloseMs = 500;
+    // Long enough for a busy server to read what is queued before the stop and hang up.
+    static constexpr int kGracefulCloseMs = 3000;
     void releaseSocket();
     void markConnected();
     void refreshActiveConfigs();

@@ -22,8 +22,8 @@ public:
     static QString escapeHtml(const QString& text);
     static QString textToHtml(QString text, bool linksOnly);
     static QString htmlToText(QString html);
-    // Offers the two to the views as CWQUtil::textToHtml and CWQUtil::replaceLocationTags;
-    // start-up calls it once on the GUI thread.
+    // Installs the two as the CWQTextConverters seam, which the views reach through
+    // CWQUtil::textToHtml and CWQUtil::replaceLocationTags; start-up calls it once.
     static void installTextConverters();
 
     qint64 id = 0; // local row id, not part of the map form

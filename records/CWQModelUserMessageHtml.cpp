@@ -6,7 +6,7 @@
 #include "core/CKLFaceData.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
-#include "core/CWQUtil.h"
+#include "core/CWQTextConverters.h"
 
 #include <QRegExp>
 #include <QRegularExpression>
@@ -210,7 +210,8 @@ Pieces markLinks(const Pieces& pieces)
             const QString address = isProgramName(matched) ? QString() : linkAddress(matched);
             *markup = address.isEmpty()
                 ? QString()
-                : QStringLiteral("<a href='%1'>%2</a>").arg(CWQModelUserMessage::escapeHtml(address), escapeText(matched));
+                : QStringLiteral("<a href='%1'>%2</a>")
+                      .arg(CWQModelUserMessage::escapeHtml(address), escapeText(matched));
             return true;
         });
 }
@@ -259,9 +260,21 @@ QString CWQModelUserMessage::textToHtml(QString text, bool linksOnly)
     return html;
 }
 
+namespace {
+class MessageTextConverters : public CWQTextConverters {
+public:
+    QString textToHtml(const QString& text, bool linksOnly) override
+    {
+        return CWQModelUserMessage::textToHtml(text, linksOnly);
+    }
+    QString htmlToText(const QString& html) override { return CWQModelUserMessage::htmlToText(html); }
+};
+} // namespace
+
 void CWQModelUserMessage::installTextConverters()
 {
-    CWQUtil::installTextConverters(&CWQModelUserMessage::textToHtml, &CWQModelUserMessage::htmlToText);
+    static MessageTextConverters converters;
+    CWQTextConverters::install(&converters);
 }
 
 QString CWQModelUserMessage::htmlToText(QString html)

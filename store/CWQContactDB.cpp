@@ -4,6 +4,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
+#include "records/CWQVariantRef.h"
 #include "records/ContactRecords.h"
 
 #include <QDebug>
@@ -132,9 +133,8 @@ bool CWQContactDB::isNotContact(quint64 uPlatId, const QString& contactUniId)
         && !session.next();
 }
 
-QVariantList CWQContactDB::getContacts(quint64 uPlatId, const QString& key)
+QList<CWQModelContact*> CWQContactDB::readContacts(quint64 uPlatId, const QString& key)
 {
-    QVariantList list;
     QList<CWQModelContact*> contacts;
     if (key.isEmpty()) {
         contacts = readAll(
@@ -147,7 +147,13 @@ QVariantList CWQContactDB::getContacts(quint64 uPlatId, const QString& key)
             { { QStringLiteral(":namepy"), pattern }, { QStringLiteral(":mobile"), pattern } },
             kContactFailure, &readContact);
     }
-    for (CWQModelContact* contact : contacts)
+    return contacts;
+}
+
+QVariantList CWQContactDB::getContacts(quint64 uPlatId, const QString& key)
+{
+    QVariantList list;
+    for (CWQModelContact* contact : readContacts(uPlatId, key))
         list.append(QVariant::fromValue(qulonglong(quintptr(contact))));
     return list;
 }
@@ -164,8 +170,13 @@ void CWQContactDB::notifyContactDatas(
 {
     if (!table)
         return;
+    // Broadcast to whoever listens: counted handles, so no receiver frees what another reads
+    // and nothing leaks when nobody listens.
+    QVariantList items;
+    for (CWQModelContact* contact : readContacts(uPlatId, key))
+        items.append(QVariant::fromValue(CWQVariantRef(contact)));
     QVariantMap data;
-    data.insert(QStringLiteral("items"), getContacts(uPlatId, key));
+    data.insert(QStringLiteral("items"), items);
     data.insert(QStringLiteral("isSearch"), isSearch);
     CWQNotifyCenter::instance()->wqNotifyRefresh(
         uPlatId, WQNR::NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS, 0, QString(), data);

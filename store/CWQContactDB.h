@@ -36,7 +36,7 @@ public:
     // holds a new record's address as qulonglong.
     static QVariantList getContacts(quint64 uPlatId, const QString& key);
     // The contacts on the platform's local-query thread, announced as
-    // NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS.
+    // NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS, whose "items" are CWQVariantRef handles.
     static void getContactDatasAsync(CWQContactDB* table, quint64 uPlatId, const QString& key, bool isSearch);
     static void notifyContactDatas(
         CWQContactDB* table, quint64 uPlatId, const QString& key, bool isSearch, int);
@@ -54,4 +54,8 @@ public:
 
     static CWQModelContact* readContact(const QSqlRecord& row);
     static CWQModelContactInvitation* readInvitation(const QSqlRecord& row);
+
+private:
+    // New records, the caller's to free.
+    static QList<CWQModelContact*> readContacts(quint64 uPlatId, const QString& key);
 };

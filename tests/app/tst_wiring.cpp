@@ -13,6 +13,7 @@
 #include "core/CWQSeam.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
+#include "core/CWQTextConverters.h"
 #include "core/CWQWebFetch.h"
 #include "groups/CWQGroupNoticeHooks.h"
 #include "groups/CWQGroupServices.h"
@@ -22,6 +23,7 @@
 #include "modules/CWQResourceStoreAdapter.h"
 #include "notices/CWQNoticeServices.h"
 #include "records/CWQModelResourceInfo.h"
+#include "records/CWQModelUserMessage.h"
 #include "shell/CWQFeedBackWidget.h"
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
@@ -90,6 +92,12 @@ private slots:
             [] { return dynamic_cast<CWQChatModuleServices*>(CWQChatPaneServices::installed()); });
         row("MsgViewServices",
             [] { return dynamic_cast<MsgViewModuleServices*>(MsgViewServices::installed()); });
+        row("CWQTextConverters", [] {
+            const QString text = QStringLiteral("www.a.com");
+            return CWQTextConverters::installed()
+                && CWQTextConverters::installed()->textToHtml(text, true)
+                == CWQModelUserMessage::textToHtml(text, true);
+        });
         row("CWQChatListServices", [] { return CWQChatListServices::installed() != nullptr; });
         row("CWQGroupServices", [] { return CWQGroupServices::installed() != nullptr; });
         row("CWQNoticeServices", [] { return CWQNoticeServices::installed() != nullptr; });
@@ -115,8 +123,8 @@ private slots:
         const QStringList subsystems { "CWQServiceStartup", "CWQShellWidgetServices", "CWQChatSubsystem",
             "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem", "CWQNoticesSubsystem" };
         const QStringList seamInstallers { "modules/CWQBuilderSeams.cpp", "store/CWQStoreLookupImpl.cpp",
-            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp",
-            "notices/CWQNoticesSubsystem.cpp" };
+            "records/CWQModelUserMessageHtml.cpp", "shell/CWQShellWidgetServices.cpp",
+            "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp", "notices/CWQNoticesSubsystem.cpp" };
         QStringList strays;
         for (const QString& folder : { "platform", "core", "records", "protocol", "store", "modules", "shell",
                  "chat", "contacts", "groups", "notices", "documents", "terminator", "app" }) {

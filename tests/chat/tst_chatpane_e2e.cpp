@@ -76,6 +76,12 @@ private slots:
         timings.checkIntervalMs = 100;
         timings.requestTimeoutMs = 3000;
         timings.reconnectPauseMs = 100;
+        // A connection whose attempts all failed tries again when the receive silence reaches
+        // the reconnect limit; the heartbeats keep a working one from reaching it.
+        timings.heartbeatBusyMs = 1000;
+        timings.heartbeatIdleMs = 1000;
+        timings.reconnectBusyMs = 10000;
+        timings.reconnectIdleMs = 10000;
         CWQUniPlatManager::setConnectionTimings(timings);
     }
 
@@ -223,6 +229,8 @@ private slots:
         openPane();
         const int signIns = m_link.signIns(kPlatA);
         const int signInsB = m_link.signIns(kPlatB);
+        const int statusesA = m_log->netStatuses(kPlatA).size();
+        const int statusesB = m_log->netStatuses(kPlatB).size();
         m_server->stop();
         QTest::keyClicks(m_pane->inputBox(), QStringLiteral("while down"));
         m_pane->on_btnSend_clicked();
@@ -238,6 +246,12 @@ private slots:
             QCOMPARE(
                 m_pane->view()->tipLabel()->text(), QStringLiteral("You can't send message while offline."));
         }
+        // The server stays away until both clients have given up their first attempts to
+        // reach it, so they come back by their periodic retry, not by winning a race.
+        QVERIFY(VkTest::waitUntil([&] {
+            return attemptsFailed(m_log->netStatuses(kPlatA).mid(statusesA))
+                && attemptsFailed(m_log->netStatuses(kPlatB).mid(statusesB));
+        }));
         QVERIFY(m_server->recreate());
         // Both sides back: the receiver's own sign-in is what lets the push reach it.
         QVERIFY(VkTest::waitUntil(
@@ -398,6 +412,13 @@ private slots:
     }
 
 private:
+    // A series of connection attempts that ended without a connection.
+    static bool attemptsFailed(const QList<int>& statuses)
+    {
+        const int connecting = statuses.indexOf(WQ::WQNetConnecting);
+        return connecting >= 0 && statuses.indexOf(WQ::WQNetUnconnect, connecting) > connecting;
+    }
+
     QString states() const
     {
         QStringList list;

@@ -5,6 +5,7 @@
 #include "contacts/CWQOrgRowWidgets.h"
 #include "contacts/CWQOrgStructDelegate.h"
 #include "contacts/CWQOrgStructModel.h"
+#include "records/CWQVariantRef.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
 #include "support/VkTest.h"
@@ -187,7 +188,7 @@ void TestOrgWidgets::contactListLetterGroups()
     contacts[2].namepy = QStringLiteral("bai");
     QVariantList handles;
     for (const CWQModelContact& contact : contacts)
-        handles << QVariant::fromValue(quint64(reinterpret_cast<quintptr>(&contact)));
+        handles << QVariant::fromValue(CWQVariantRef(new CWQModelContact(contact)));
     CWQContactListModel model;
     model.setContactList(handles);
     model.refreshList();

@@ -133,6 +133,13 @@ NotifyLog::NotifyLog()
         },
         Qt::DirectConnection);
     connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyNetStatus, this,
+        [this](qulonglong uPlatId, WQ::WQNetStatus status, const QString&) {
+            QMutexLocker lock(&m_mutex);
+            m_netStatuses[uPlatId].append(int(status));
+        },
+        Qt::DirectConnection);
+    connect(
         CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
         [this](qulonglong uPlatId, const QString& resId, int status, const QVariantMap& map) {
             QMutexLocker lock(&m_mutex);
@@ -158,6 +165,12 @@ int NotifyLog::finalStatus(quint64 uPlatId, const QString& resId) const
             status = report.status;
     }
     return status;
+}
+
+QList<int> NotifyLog::netStatuses(quint64 uPlatId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_netStatuses.value(uPlatId);
 }
 
 QList<NotifyLog::Entry> NotifyLog::of(quint64 uPlatId, int type) const

@@ -68,10 +68,13 @@ public:
     QList<Resource> resources() const;
     // The status of the last final report (or thumbnail report) of a resource; -99 before one.
     int finalStatus(quint64 uPlatId, const QString& resId) const;
+    // The connection statuses a platform reported, in their order.
+    QList<int> netStatuses(quint64 uPlatId) const;
     void clear();
 
 private:
     mutable QMutex m_mutex;
     QList<Entry> m_entries;
     QList<Resource> m_resources;
+    QHash<quint64, QList<int>> m_netStatuses;
 };

@@ -16,7 +16,14 @@
 #include "store/CWQStoreLookupImpl.h"
 #include "support/VkTest.h"
 
+#include <QDeadlineTimer>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
 
 class TestBuilder : public QObject {
     Q_OBJECT
@@ -26,6 +33,27 @@ private slots:
     {
         CWQBuilder::destroy();
         CWQServiceStartup::install();
+    }
+
+    // A pooled task still running when shut-down begins finds the registry whole until it ends.
+    void destroyWaitsForPooledTasks()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        QSemaphore started;
+        std::atomic<bool> ended { false };
+        std::atomic<int> modulesSeen { 0 };
+        QThreadPool::globalInstance()->start(QRunnable::create([&] {
+            started.release();
+            const QDeadlineTimer limit(VkTest::kWaitLimitMs);
+            while (!builder->isQuitStatus() && !limit.hasExpired())
+                QThread::yieldCurrentThread();
+            modulesSeen = builder->getModuleList().size();
+            ended = true;
+        }));
+        started.acquire();
+        CWQBuilder::destroy();
+        QVERIFY(ended);
+        QCOMPARE(modulesSeen.load(), 15);
     }
 
     void modulesInAscendingIdWithTheirTables()

@@ -11,6 +11,7 @@
 #include "tools/localserver/CWQLocalCredential.h"
 
 #include <QDateTime>
+#include <QThread>
 
 ProtocolTestPlatform::ProtocolTestPlatform(quint16 port, int encryptType)
     : m_port(port)
@@ -50,6 +51,15 @@ void ProtocolTestPlatform::stop()
     }
     CWQProtocolLink::install(nullptr);
     CWQPlatformDirectory::install(nullptr);
+}
+
+int ProtocolTestPlatform::getUserStatus(quint64) const
+{
+    if (m_hold && QThread::currentThread() == m_connection.get() && m_hold.exchange(false)) {
+        m_held.release();
+        m_release.acquire();
+    }
+    return m_userStatus;
 }
 
 QString ProtocolTestPlatform::getSessionId(quint64) const

@@ -3,8 +3,10 @@
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclTimings.h"
+#include "support/VkTest.h"
 
 #include <QMutex>
+#include <QSemaphore>
 #include <QString>
 #include <QVariantMap>
 
@@ -48,13 +50,18 @@ public:
     CWQSendRecvThread* connection() const { return m_connection.get(); }
     CWQDataProcessThread* dataThread() const { return m_data.get(); }
     void setUserStatusValue(int status) { m_userStatus = status; }
+    // The connection thread stops at its next look at the user status (before it sends a
+    // packet, say) until released, so data can reach its socket that it has not read.
+    void holdConnectionThread() { m_hold = true; }
+    bool waitUntilHeld() { return m_held.tryAcquire(1, VkTest::kWaitLimitMs); }
+    void releaseConnectionThread() { m_release.release(); }
 
     // CWQPlatformDirectory
     bool hasPlatform(quint64 uPlatId) const override { return uPlatId == kPlatId; }
     QString getServerAddress(quint64) const override { return QStringLiteral("127.0.0.1"); }
     quint16 getServerPort(quint64) const override { return m_port; }
     int getEncryptType(quint64) const override { return m_encryptType; }
-    int getUserStatus(quint64) const override { return m_userStatus; }
+    int getUserStatus(quint64) const override;
     QString getRecordDomain(quint64) const override { return QStringLiteral("local.vokara"); }
     QString getSessionId(quint64) const override;
     QByteArray getCryptKey(quint64) const override;
@@ -80,6 +87,9 @@ private:
     quint16 m_port;
     int m_encryptType;
     std::atomic<int> m_userStatus { 0 };
+    mutable std::atomic<bool> m_hold { false };
+    mutable QSemaphore m_held;
+    mutable QSemaphore m_release;
     QString m_initSeq;
     std::unique_ptr<CWQDataProcessThread> m_data;
     std::unique_ptr<CWQSendRecvThread> m_connection;

@@ -11,6 +11,12 @@
 
 #include <QDateTime>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kMobile = QStringLiteral("13800138000");
@@ -265,6 +271,57 @@ private slots:
         QVERIFY(!answered.withoutFrame);
         QVERIFY(m_platform->handledOf(PTCL_RECONNECT).isEmpty());
         QCOMPARE(requestsOf(PTCL_RECONNECT), 0);
+    }
+
+    // A requested stop ends the stream after its last frame (a logout), never with a reset:
+    // closing a socket that holds unread data sends one, and a server may then drop what it has
+    // not read yet. The peer here is a bare socket that reads only once the client has stopped.
+    void requestedStopEndsTheStreamWithoutAReset()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+        QVERIFY(::listen(listener, 1) == 0);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+        m_platform = std::make_unique<ProtocolTestPlatform>(ntohs(address.sin_port), 0);
+        m_platform->start(quickTimings());
+        pollfd waiting { listener, POLLIN, 0 };
+        QCOMPARE(::poll(&waiting, 1, VkTest::kWaitLimitMs), 1);
+        const int peer = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+        QVERIFY(peer >= 0);
+        QVERIFY(VkTest::waitUntil([this] { return m_platform->netStatus() == WQ::WQNetConnected; }));
+
+        m_platform->holdConnectionThread();
+        m_platform->sendReq(new CKLPtclQueryPreSystemMessage);
+        QVERIFY(m_platform->waitUntilHeld());
+        // A heartbeat the client has not read when it closes.
+        QCOMPARE(::send(peer, "\0\0\0\0", 4, 0), ssize_t(4));
+        // As the platform's shut-down asks: flush, then end.
+        m_platform->connection()->setStopRequested(true);
+        emit m_platform->connection()->ready_send();
+        m_platform->releaseConnectionThread();
+
+        QByteArray received;
+        ssize_t last = 1;
+        int error = 0;
+        while (last > 0) {
+            pollfd readable { peer, POLLIN, 0 };
+            QCOMPARE(::poll(&readable, 1, VkTest::kWaitLimitMs), 1);
+            char buffer[4096];
+            last = ::recv(peer, buffer, sizeof(buffer), 0);
+            error = errno;
+            if (last > 0)
+                received.append(buffer, int(last));
+        }
+        ::close(peer);
+        QVERIFY2(
+            last == 0, qPrintable(QStringLiteral("the stream ended with: %1").arg(qt_error_string(error))));
+        QCOMPARE(CWQFrameCodec::parseHeader(received).ptclType, quint32(PTCL_QUERY_PRE_SYSTEM_MESSAGE));
     }
 
     void oversizedLengthRebuildsTheConnection()

@@ -1,4 +1,5 @@
 #include "core/CWQCommonText.h"
+#include "core/CWQTextConverters.h"
 #include "core/CWQUtil.h"
 #include "records/CWQModelUserMessage.h"
 #include "support/VkTest.h"
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(CWQUtil::textToHtml(text, true), CWQModelUserMessage::textToHtml(text, true));
         const QString html = CWQModelUserMessage::textToHtml(text, false);
         QCOMPARE(CWQUtil::replaceLocationTags(html), CWQModelUserMessage::htmlToText(html));
-        CWQUtil::installTextConverters(nullptr, nullptr);
+        CWQTextConverters::uninstall();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "InlineQueryDirectory.h"
 #include "StoreTestDb.h"
 #include "core/CWQNotifyCenter.h"
+#include "records/CWQVariantRef.h"
 #include "records/ContactRecords.h"
 #include "store/CWQContactDB.h"
 
@@ -55,6 +56,18 @@ QStringList names(const QVariantList& list)
         const std::unique_ptr<CWQModelContact> c(
             reinterpret_cast<CWQModelContact*>(quintptr(entry.toULongLong())));
         result << c->name;
+    }
+    result.sort();
+    return result;
+}
+
+// The names of an announced list: counted handles, which the reader neither frees nor owns.
+QStringList handleNames(const QVariantList& list)
+{
+    QStringList result;
+    for (const QVariant& entry : list) {
+        const CWQModelContact* c = entry.value<CWQVariantRef>().as<CWQModelContact>();
+        result << (c ? c->name : QStringLiteral("<not a contact handle>"));
     }
     result.sort();
     return result;
@@ -234,7 +247,8 @@ private slots:
         CWQContactDB::getContactDatasAsync(nullptr, kPlat, QString(), false);
         QCOMPARE(spy.size(), 2);
         QCOMPARE(spy.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS);
-        QCOMPARE(names(spy.at(0).at(4).toMap().value(QStringLiteral("items")).toList()), QStringList { "a" });
+        QCOMPARE(handleNames(spy.at(0).at(4).toMap().value(QStringLiteral("items")).toList()),
+            QStringList { "a" });
         QCOMPARE(spy.at(0).at(4).toMap().value(QStringLiteral("isSearch")).toBool(), false);
         QVERIFY(spy.at(1).at(4).toMap().value(QStringLiteral("items")).toList().isEmpty());
         QCOMPARE(spy.at(1).at(4).toMap().value(QStringLiteral("isSearch")).toBool(), true);

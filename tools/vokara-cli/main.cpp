@@ -51,7 +51,9 @@ bool useHome(const QString& home)
 
 // Intervals short enough for tests on loopback: a lost server is noticed and tried again
 // within seconds. A request still waits long enough for its reply on a busy machine: a
-// time-out there would send a sign-in twice.
+// time-out there would send a sign-in twice. So does a forced reconnection, which a server
+// slowed by the sanitizers could cause with a short silence limit while it is merely slow (the
+// heartbeats keep a working connection from falling silent).
 void useFastTimings()
 {
     CWQPtclTimings timings;
@@ -59,8 +61,8 @@ void useFastTimings()
     timings.requestTimeoutMs = 15000;
     timings.heartbeatBusyMs = 1000;
     timings.heartbeatIdleMs = 1000;
-    timings.reconnectBusyMs = 3000;
-    timings.reconnectIdleMs = 3000;
+    timings.reconnectBusyMs = 10000;
+    timings.reconnectIdleMs = 10000;
     timings.reconnectPauseMs = 100;
     timings.connectWaitsMs[0] = 1000;
     timings.connectWaitsMs[1] = 500;
