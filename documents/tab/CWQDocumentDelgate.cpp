@@ -15,6 +15,7 @@
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -32,7 +33,12 @@ CWQDocumentDelgate::~CWQDocumentDelgate() = default;
 
 QRect CWQDocumentDelgate::retryArea(const QRect& row)
 {
-    return QRect(QPoint(at(row.left(), 70), at(row.top(), 35)), QPoint(at(row.left(), 180), row.bottom()));
+    // At 70 px as designed, or just after "update failed" where the translation is wider.
+    QFont font;
+    font.setPointSizeF(10.5);
+    const int left = qMax(at(row.left(), 70),
+        at(row.left(), 10) + QFontMetrics(font).horizontalAdvance(tr("update failed")) + sc(12));
+    return QRect(QPoint(left, at(row.top(), 35)), QPoint(left + sc(110), row.bottom()));
 }
 
 void CWQDocumentDelgate::paint(
@@ -75,7 +81,9 @@ void CWQDocumentDelgate::paint(
     } else if (item->uploadState == CWQDocItem::Failed) {
         drawText(painter, QRect(at(L, 10), at(T, 35), W, int(H - 2 * g_uiScale)), tr("update failed"), 10.5,
             kSecondary, sc(240));
-        drawText(painter, QRect(at(L, 70), at(T, 35), sc(110), H), tr("retry"), 10.5, QColor(11, 26, 208));
+        const QRect retry = retryArea(r);
+        drawText(painter, QRect(retry.left(), retry.top(), retry.width(), H), tr("retry"), 10.5,
+            QColor(11, 26, 208));
     } else {
         drawText(painter, QRect(at(L, 10), at(T, 35), W, int(H - 2 * g_uiScale)), item->showSize, 10.5,
             secondary, sc(240));

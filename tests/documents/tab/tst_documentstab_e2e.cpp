@@ -20,6 +20,7 @@
 #include "documents/tab/CWQDocNavView.h"
 #include "documents/tab/CWQDocmentModel.h"
 #include "documents/tab/CWQDocmentTableView.h"
+#include "documents/tab/CWQDocumentDelgate.h"
 #include "documents/tab/CWQDocumentTableWidget.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqFavorite.h"
@@ -102,23 +103,21 @@ public:
 private:
     void answer()
     {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            if (!menuAction.isEmpty()) {
-                menuTexts.clear();
-                for (QAction* action : menu->actions())
-                    menuTexts << action->text();
-                for (QAction* action : menu->actions()) {
-                    if (action->text() == menuAction) {
-                        menuAction.clear();
-                        // Chosen after this answer returns: the action may open a modal
-                        // window, which this timer must be free to answer.
-                        menu->setActiveAction(action);
-                        QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
-                        return;
-                    }
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible() && !menuAction.isEmpty()) {
+            menuTexts.clear();
+            for (QAction* action : menu->actions())
+                menuTexts << action->text();
+            for (QAction* action : menu->actions()) {
+                if (action->text() == menuAction) {
+                    menuAction.clear();
+                    // Chosen after this answer returns: the action may open a modal window,
+                    // which this timer must be free to answer.
+                    menu->setActiveAction(action);
+                    QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+                    return;
                 }
             }
-            return;
         }
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
@@ -127,9 +126,17 @@ private:
                 boxes << box->messageLabel()->text();
                 box->done(boxAnswer);
             } else if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
+                if (++m_dialogTicks % 100 == 0)
+                    qWarning() << "file dialog still open:" << dialog->selectedFiles()
+                               << dialog->directory().path() << QApplication::activePopupWidget()
+                               << QApplication::activeModalWidget();
                 const QFileInfo file(dialog->acceptMode() == QFileDialog::AcceptOpen ? openFile : saveFile);
+                // Typed, as a user would: the dialog's file list may not have seen a new file yet.
                 dialog->setDirectory(file.absolutePath());
-                dialog->selectFile(file.absoluteFilePath());
+                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(file.absoluteFilePath());
+                else
+                    dialog->selectFile(file.absoluteFilePath());
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             } else if (auto* question = qobject_cast<QMessageBox*>(window)) {
                 questions << question->text();
@@ -160,6 +167,7 @@ private:
 
     QTimer m_timer;
     int m_forwardTicks = 0;
+    int m_dialogTicks = 0;
 };
 
 } // namespace
@@ -212,6 +220,7 @@ private slots:
         m_server->server()->resources().files().putResource(QStringLiteral("lib-res-3"), fileBytes(png),
             QStringLiteral("roadmap.png"), QStringLiteral("image/png"));
 
+        m_libraryKnownAtStart = CWQBuilder::instance()->getLibbaseEnabled(kPlatA);
         QWidget* made = CWQShellHooks::instance().createDocumentsTab();
         m_page = qobject_cast<CWQDocAndFavListDlg*>(made);
         QVERIFY(m_page);
@@ -234,7 +243,8 @@ private slots:
     {
         CWQDocmentModel* model = documents()->documentModel();
         QCOMPARE(CWQDocListState::docListMode, int(CWQDocListState::RootRows));
-        QCOMPARE(model->rowCount(), 2);
+        // The sign-in may have learnt already that the library is enabled.
+        QCOMPARE(model->rowCount(), m_libraryKnownAtStart ? 3 : 2);
         QVERIFY(QMetaObject::invokeMethod(m_page, "onQueryFiles"));
         CWQBuilder::instance()->module<CWQModuleReqLibBase>()->queryLibbaseFolderCount(kPlatA);
         QTRY_VERIFY_WITH_TIMEOUT(CWQBuilder::instance()->getLibbaseEnabled(kPlatA), kWait);
@@ -402,6 +412,36 @@ private slots:
         navView()->form->m_btn_update->click();
         QCOMPARE(m_answers.boxes, QStringList { "The file size should not be 0 byte.!" });
         QCOMPARE(documents()->documentModel()->documents().size(), 0);
+        navView()->form->m_btn_pre->click();
+    }
+
+    // An upload the resource server refuses marks its row failed; "retry" uploads it again
+    // and the document is created.
+    void failedUploadIsRetried()
+    {
+        clickRow(documents(), 0);
+        const QString file = m_state.filePath(QStringLiteral("minutes.txt"));
+        // Above one part (1 MiB), so the refused parts make it fail.
+        writeFile(file, QByteArray(2500000, 'm'));
+        m_answers.openFile = file;
+        m_log->clear();
+        m_server->server()->resources().files().refuseParts(1000000);
+        navView()->form->m_btn_update->click();
+        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        const CWQDocItem* row = documents()->documentModel()->documents().first();
+        QTRY_COMPARE_WITH_TIMEOUT(row->uploadState, int(CWQDocItem::Failed), kWait);
+        QVERIFY(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty());
+        shot(QStringLiteral("documentstab_upload_failed"));
+
+        m_server->server()->resources().files().refuseParts(0);
+        const QRect rowRect = documents()->visualRect(documents()->model()->index(0, 0));
+        QTest::mouseClick(
+            documents()->viewport(), Qt::LeftButton, {}, CWQDocumentDelgate::retryArea(rowRect).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
+        row = documents()->documentModel()->documents().first();
+        QTRY_VERIFY_WITH_TIMEOUT(row->id > 0 && row->progress == -1, kWait);
+        QCOMPARE(row->uploadState, int(CWQDocItem::Normal));
         navView()->form->m_btn_pre->click();
     }
 
@@ -576,6 +616,7 @@ private:
     std::unique_ptr<NotifyLog> m_log;
     ModalAnswers m_answers;
     CWQDocAndFavListDlg* m_page = nullptr;
+    bool m_libraryKnownAtStart = false;
 };
 
 VK_TEST_MAIN(TestDocumentsTabEndToEnd)
