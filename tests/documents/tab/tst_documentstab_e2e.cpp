@@ -25,6 +25,7 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqFavorite.h"
 #include "modules/CWQModuleReqLibBase.h"
+#include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/MessagePackets.h"
@@ -493,8 +494,16 @@ private slots:
         m_page->slotClickedFromWebkit(link(QStringLiteral("download"), favId));
         QTRY_VERIFY_WITH_TIMEOUT(downloadsOf(QStringLiteral("fav-res-1")).size() >= 2, kWait);
 
+        // A save that cannot be written says so instead of passing for done.
+        CWQModuleReqResource* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !resources->getRealResPath(kPlatA, QStringLiteral("fav-res-1")).isEmpty(), kWait);
+        m_answers.saveFile = QStringLiteral("/no-such-folder-of-this-test/notes.txt");
+        m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId));
+        QVERIFY(m_page->favoriteView()->tipLabel());
+        QCOMPARE(m_page->favoriteView()->tipLabel()->text(), QStringLiteral("Copy file failed!"));
+
         // Forward into the conversation with the other user.
-        QSignalSpy forwarded(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
         m_answers.forwardTo = kUserB;
         m_answers.menuAction = QStringLiteral("Forward");
         m_answers.boxAnswer = 1;
