@@ -94,7 +94,10 @@ void CWQComDocumentTableview::mousePressEvent(QMouseEvent* event)
             setCurrentIndex(index);
     } else if (index.isValid()) {
         emit clicked(index);
-        setCurrentIndex(index);
+        // Opening a folder resets the rows: the row is looked up again.
+        const QModelIndex now = m_model->index(index.row(), 0);
+        if (now.isValid() && now.row() < m_model->rowCount())
+            setCurrentIndex(now);
     }
     QTableView::mousePressEvent(event);
 }

@@ -192,8 +192,8 @@ void CWQDocAndFavListDlg::openRootItem(const CWQDocRootItem* item)
             if (auto* library = CWQDocumentsTabModules::library())
                 library->queryLibbaseSKey(uPlatId);
         } else {
+            // Still in row 1 from the first visit, with the rows it kept.
             setGrid(DepartmentOpened);
-            m_leftGrid.addWidget(department, 1, 0);
             department->show();
         }
         nav->setTitle(tr("My Department"));

@@ -22,6 +22,7 @@
 #include "documents/tab/CWQDocmentTableView.h"
 #include "documents/tab/CWQDocumentDelgate.h"
 #include "documents/tab/CWQDocumentTableWidget.h"
+#include "documents/tab/CWQUploadRule.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqFavorite.h"
 #include "modules/CWQModuleReqLibBase.h"
@@ -34,6 +35,7 @@
 #include "records/ConversationRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/CWQStartup.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "support/LocalServerFixture.h"
@@ -49,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWebFrame>
 #include <QWebView>
 
@@ -221,6 +224,8 @@ private slots:
         m_server->server()->resources().files().putResource(QStringLiteral("lib-res-3"), fileBytes(png),
             QStringLiteral("roadmap.png"), QStringLiteral("image/png"));
 
+        // The conversation list, which sends what the forward dialog hands it.
+        m_conversations.reset(CWQShellHooks::instance().createChatTab());
         m_libraryKnownAtStart = CWQBuilder::instance()->getLibbaseEnabled(kPlatA);
         QWidget* made = CWQShellHooks::instance().createDocumentsTab();
         m_page = qobject_cast<CWQDocAndFavListDlg*>(made);
@@ -233,6 +238,7 @@ private slots:
     void cleanupTestCase()
     {
         delete m_page;
+        m_conversations.reset();
         CWQBuilder::destroy();
         QThreadPool::globalInstance()->waitForDone(10000);
         m_server.reset();
@@ -416,6 +422,28 @@ private slots:
         navView()->form->m_btn_pre->click();
     }
 
+    // The resource module's rule decides what may be uploaded: 1 <= size < 104857600.
+    void uploadSizeRule_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("refusal");
+        const QString tooBig = QStringLiteral("The file size should not beyond 100MB.!");
+        const QString empty = QStringLiteral("The file size should not be 0 byte.!");
+        QTest::newRow("missing") << qint64(-1) << empty;
+        QTest::newRow("empty") << qint64(0) << empty;
+        QTest::newRow("one byte") << qint64(1) << QString();
+        QTest::newRow("just below") << qint64(104857599) << QString();
+        QTest::newRow("the limit") << qint64(104857600) << tooBig;
+        QTest::newRow("above") << qint64(104857601) << tooBig;
+    }
+
+    void uploadSizeRule()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, refusal);
+        QCOMPARE(CWQUploadRule::refusal(size), refusal);
+    }
+
     // An upload the resource server refuses marks its row failed; "retry" uploads it again
     // and the document is created.
     void failedUploadIsRetried()
@@ -503,8 +531,12 @@ private slots:
         QVERIFY(m_page->favoriteView()->tipLabel());
         QCOMPARE(m_page->favoriteView()->tipLabel()->text(), QStringLiteral("Copy file failed!"));
 
-        // Forward into the conversation with the other user.
+        // Forward into the conversation with the other user: the conversation list sends it,
+        // and the other user's client receives the file.
+        QVERIFY(m_conversations);
+        const int received = m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size();
         m_answers.forwardTo = kUserB;
+        m_answers.menuTexts.clear();
         m_answers.menuAction = QStringLiteral("Forward");
         m_answers.boxAnswer = 1;
         m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
@@ -513,6 +545,12 @@ private slots:
         QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).isEmpty());
         const QVariantMap payload = m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).last().map;
         QCOMPARE(payload.value(QStringLiteral("msgId")).toULongLong(), favId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() > received, kWait);
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV)
+                     .last()
+                     .map.value(QStringLiteral("dialogId"))
+                     .toString(),
+            kUserA);
 
         // Removing the last favourite shows the empty page.
         m_answers.menuAction = QStringLiteral("Remove from Favorites");
@@ -522,6 +560,33 @@ private slots:
             m_page->emptyFavoriteLabel() && m_page->emptyFavoriteLabel()->isVisible(), kWait);
         QVERIFY(!m_page->favoriteView());
         shot(QStringLiteral("documentstab_favourites_empty"));
+    }
+
+    // The tab's texts in Chinese, from the program's compiled catalogue; a page made then
+    // shows them (last: a new page resets the lists' shared state).
+    void chineseTexts()
+    {
+        CWQStartup::initResources();
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/lang/vokara_cn.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        {
+            CWQDocAndFavListDlg page;
+            page.resize(1000, 680);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            CWQDocumentTableWidget* parts = page.documentWidget();
+            QStringList titles;
+            for (const CWQDocRootItem* item : parts->documentView->documentModel()->rootItems())
+                titles << item->title;
+            QCOMPARE(titles, QStringList({ "我的文档", "我的部门", "收藏消息" }));
+            QCOMPARE(parts->searchBox->edit()->placeholderText(), QStringLiteral("搜索我的文档"));
+            clickRow(parts->documentView, 0);
+            QCOMPARE(parts->navView->form->m_btn_document->text(), QStringLiteral("我的文档"));
+            QCoreApplication::processEvents();
+            QVERIFY(page.grab().save(screenshotFolder() + QStringLiteral("/documentstab_mydocument_cn.png")));
+        }
+        QCoreApplication::removeTranslator(&chinese);
     }
 
 private:
@@ -626,6 +691,7 @@ private:
     ModalAnswers m_answers;
     CWQDocAndFavListDlg* m_page = nullptr;
     bool m_libraryKnownAtStart = false;
+    std::unique_ptr<QWidget> m_conversations;
 };
 
 VK_TEST_MAIN(TestDocumentsTabEndToEnd)
