@@ -32,8 +32,5 @@ void CWQProgramWiring::install()
 
 QStringList CWQProgramWiring::hooksNotBuiltYet()
 {
-    return {
-        // the Document tab with its lists and cards
-        QStringLiteral("createDocumentsTab"),
-    };
+    return {};
 }

@@ -17,7 +17,8 @@ struct Library {
 const QList<Library>& libraries()
 {
     static const QList<Library> list {
-        { QStringLiteral("platform"), {} }, { QStringLiteral("platform/desktop"), {} },
+        { QStringLiteral("platform"), {} },
+        { QStringLiteral("platform/desktop"), {} },
         { QStringLiteral("platform/sqlcipher"), {} },
         { QStringLiteral("core"), { QStringLiteral("platform") } },
         { QStringLiteral("records"), { QStringLiteral("core") } },
@@ -51,9 +52,9 @@ const QList<Library>& libraries()
                 QStringLiteral("documents"), QStringLiteral("shell"), QStringLiteral("modules"),
                 QStringLiteral("store"), QStringLiteral("records"), QStringLiteral("core") } },
         { QStringLiteral("documents/tab"),
-            { QStringLiteral("chat"), QStringLiteral("documents"), QStringLiteral("shell"),
-                QStringLiteral("modules"), QStringLiteral("store"), QStringLiteral("records"),
-                QStringLiteral("core") } },
+            { QStringLiteral("contacts"), QStringLiteral("chat"), QStringLiteral("documents"),
+                QStringLiteral("shell"), QStringLiteral("modules"), QStringLiteral("store"),
+                QStringLiteral("records"), QStringLiteral("core") } },
         { QStringLiteral("terminator"), {} },
         { QStringLiteral("app"),
             { QStringLiteral("shell"), QStringLiteral("chat"), QStringLiteral("documents"),

@@ -208,7 +208,8 @@ private slots:
         QVERIFY(byMember.stateCode != 0);
         QVERIFY(m_fixture->server()->conferences().end(conId));
         QVERIFY(VkTest::waitUntil([&] { return m_b->pushCount(PTCL_NOTIFY_AUDIO_CON_EVENT) == 2; }));
-        QCOMPARE(m_b->pushes().last().body.value(QStringLiteral("event")).toString(), QStringLiteral("ConferenceDestroy"));
+        QCOMPARE(m_b->pushes().last().body.value(QStringLiteral("event")).toString(),
+            QStringLiteral("ConferenceDestroy"));
         QVERIFY(!m_fixture->server()->conferences().end(conId));
 
         CWQPtclQueryAudioConList list;
@@ -242,8 +243,8 @@ private slots:
         QVERIFY(list.favorites);
         QCOMPARE(list.favorites->size(), 1);
         const CKLModelFavorite* kept = list.favorites->first();
-        QCOMPARE(
-            QString::fromUtf8(QByteArray::fromBase64(kept->content.toLatin1())), QStringLiteral("keep this"));
+        // The favourite holds the message's text itself, which the favourites page shows.
+        QCOMPARE(kept->content, QStringLiteral("keep this"));
         CKLPtclFavoriteRemove remove;
         remove.favoriteId = quint64(kept->id);
         QVERIFY(second->request(remove));

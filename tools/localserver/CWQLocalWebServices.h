@@ -60,7 +60,8 @@ private:
     };
     QMap<qint64, QVariantMap> m_folders;
     QMap<qint64, File> m_files;
-    qint64 m_nextFileId = 1000;
+    // The service numbers its files beyond 32 bits, as the real library does.
+    qint64 m_nextFileId = 4294968296;
     mutable QMutex m_mutex;
     QList<Upload> m_uploads;
 };

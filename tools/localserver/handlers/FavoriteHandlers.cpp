@@ -73,7 +73,10 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                     { QStringLiteral("sourceCreateTime"), message->time },
                     { QStringLiteral("title"), author ? author->name : message->sender },
                     { QStringLiteral("authorName"), author ? author->name : message->sender },
-                    { QStringLiteral("content"), body.value(QStringLiteral("message")) },
+                    // Messages carry their text in Base64; a favourite keeps it as text.
+                    { QStringLiteral("content"),
+                        QString::fromUtf8(QByteArray::fromBase64(
+                            body.value(QStringLiteral("message")).toString().toLatin1())) },
                     { QStringLiteral("resId"), body.value(QStringLiteral("attachmentResId")) },
                     { QStringLiteral("mimeType"), body.value(QStringLiteral("mimeType")) },
                     { QStringLiteral("attachmentName"), body.value(QStringLiteral("attachmentName")) },

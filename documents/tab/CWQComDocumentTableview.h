@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QTableView>
+#include <QVariantMap>
+
+class CWQAnimate;
+class CWQComDocmentDelegate;
+class CWQComDocumentModel;
+struct CWQLibFolderItem;
+
+// The department library list: the library's folders, or one folder's files under a back
+// row. A right click on a file offers its deletion from the library, once confirmed.
+class CWQComDocumentTableview : public QTableView {
+    Q_OBJECT
+
+public:
+    CWQComDocumentTableview();
+    ~CWQComDocumentTableview() override;
+
+    CWQComDocumentModel* libraryModel() const { return m_model; }
+    CWQAnimate* loadingAnimation() const { return m_loadingAnimation; }
+
+    void showLoading();
+    void showFolders(const QVariantMap& answer);
+    void showFiles(const QVariantMap& answer, const CWQLibFolderItem* folder);
+    void refreshView();
+
+public slots:
+    void mousePressEvent(QMouseEvent* event) override;
+    void onRemoveContact();
+
+private:
+    void stopLoading();
+
+    CWQComDocmentDelegate* m_delegate = nullptr;
+    CWQComDocumentModel* m_model = nullptr;
+    CWQAnimate* m_loadingAnimation = nullptr;
+    qint64 m_menuFileId = 0;
+};

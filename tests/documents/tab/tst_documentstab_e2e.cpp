@@ -1,0 +1,698 @@
+// The Document page as the program installs it, against the local server with its document
+// library: the root rows, the department library (folders, back row, a PDF and a picture,
+// deletion asked first with a 64-bit id), my documents (upload with progress, search,
+// deletion) and the favourite messages (listed, forwarded, downloaded, saved, removed).
+#include "../../modules/MessageTestRig.h"
+#include "../PdfFixtures.h"
+
+#include "app/CWQProgramWiring.h"
+#include "chat/CWQForwardMsgDialog.h"
+#include "chat/MsgShowWidget.h"
+#include "contacts/CWQSearchBox.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
+#include "documents/CWQPictureShowDialog.h"
+#include "documents/pdf/CWQDocViewPdfFormWidget.h"
+#include "documents/tab/CWQComDocumentModel.h"
+#include "documents/tab/CWQComDocumentTableview.h"
+#include "documents/tab/CWQDocAndFavListDlg.h"
+#include "documents/tab/CWQDocListState.h"
+#include "documents/tab/CWQDocNavView.h"
+#include "documents/tab/CWQDocmentModel.h"
+#include "documents/tab/CWQDocmentTableView.h"
+#include "documents/tab/CWQDocumentDelgate.h"
+#include "documents/tab/CWQDocumentTableWidget.h"
+#include "documents/tab/CWQUploadRule.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqFavorite.h"
+#include "modules/CWQModuleReqLibBase.h"
+#include "modules/CWQModuleReqResource.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/MessagePackets.h"
+#include "records/CWQModelRealServerInfo.h"
+#include "records/CWQModelUserMessage.h"
+#include "records/ConversationRecords.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQShellHooks.h"
+#include "shell/CWQStartup.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQTableModel.h"
+#include "support/LocalServerFixture.h"
+#include "support/LocalTestClient.h"
+#include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <QWebFrame>
+#include <QWebView>
+
+namespace {
+const quint64 kPlatA = 7601;
+const quint64 kPlatB = 7602;
+const QString kUserA = QStringLiteral("10001@local.vokara");
+const QString kUserB = QStringLiteral("10002@local.vokara");
+const int kWait = 60000;
+
+QString screenshotFolder()
+{
+    const QString folder
+        = qEnvironmentVariable("VK_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Answers the modal windows as a user would: message boxes (counted, answered with
+// boxAnswer), the file dialogs (the files set here), the overwrite question (yes) and the
+// next popup menu (the action named in menuAction).
+class ModalAnswers : public QObject {
+public:
+    ModalAnswers()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::answer);
+        m_timer.start(50);
+    }
+
+    QStringList boxes;
+    int boxAnswer = 1;
+    QString openFile;
+    QString saveFile;
+    QString menuAction;
+    QStringList menuTexts;
+    QString forwardTo;
+    QStringList questions;
+    int forwards = 0;
+
+private:
+    void answer()
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible() && !menuAction.isEmpty()) {
+            menuTexts.clear();
+            for (QAction* action : menu->actions())
+                menuTexts << action->text();
+            for (QAction* action : menu->actions()) {
+                if (action->text() == menuAction) {
+                    menuAction.clear();
+                    // Chosen after this answer returns: the action may open a modal window,
+                    // which this timer must be free to answer.
+                    menu->setActiveAction(action);
+                    QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+                    return;
+                }
+            }
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(window)) {
+                boxes << box->messageLabel()->text();
+                box->done(boxAnswer);
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
+                if (++m_dialogTicks % 100 == 0)
+                    qWarning() << "file dialog still open:" << dialog->selectedFiles()
+                               << dialog->directory().path() << QApplication::activePopupWidget()
+                               << QApplication::activeModalWidget();
+                const QFileInfo file(dialog->acceptMode() == QFileDialog::AcceptOpen ? openFile : saveFile);
+                // Typed, as a user would: the dialog's file list may not have seen a new file yet.
+                dialog->setDirectory(file.absolutePath());
+                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(file.absoluteFilePath());
+                else
+                    dialog->selectFile(file.absoluteFilePath());
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (auto* question = qobject_cast<QMessageBox*>(window)) {
+                questions << question->text();
+                QAbstractButton* yes = question->button(QMessageBox::Yes);
+                (yes ? yes : question->button(QMessageBox::Ok))->click();
+            } else if (auto* forward = qobject_cast<CWQForwardMsgDialog*>(window)) {
+                // Without the conversation the test fails instead of waiting for ever.
+                if (++m_forwardTicks > 1200) {
+                    m_forwardTicks = 0;
+                    forward->reject();
+                    return;
+                }
+                // The conversation with the other demo user, once the list is filled.
+                const QAbstractItemModel* rows = forward->table()->model();
+                for (int row = 0; rows && row < rows->rowCount(); ++row) {
+                    const QModelIndex index = rows->index(row, 0);
+                    const CWQModelChatItem* chat = CWQTableModel::recordOf<CWQModelChatItem>(index);
+                    if (chat && chat->dialogId == forwardTo) {
+                        ++forwards;
+                        QTimer::singleShot(
+                            0, forward, [forward, index] { forward->on_tvForwardChat_clicked(index); });
+                        return;
+                    }
+                }
+            }
+        }
+    }
+
+    QTimer m_timer;
+    int m_forwardTicks = 0;
+    int m_dialogTicks = 0;
+};
+
+} // namespace
+
+class TestDocumentsTabEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        LocalServerFixture::prepareClientSettings();
+        CWQNotifyCenter::registerMetaTypes();
+        CWQPtclTimings timings;
+        timings.checkIntervalMs = 100;
+        timings.requestTimeoutMs = 5000;
+        timings.reconnectPauseMs = 100;
+        CWQUniPlatManager::setConnectionTimings(timings);
+        qApp->setQuitOnLastWindowClosed(false);
+        // The program's own wiring, as app/main.cpp installs it.
+        CWQProgramWiring::install();
+        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
+        m_server->config().stateFolder = m_state.filePath(QStringLiteral("server"));
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        QVERIFY(m_server->startWeb());
+        CWQServiceStartup::install();
+        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
+        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
+        CWQProtocolLink::install(&m_link);
+        m_log = std::make_unique<NotifyLog>();
+        // The platforms name the local server's web part as their document library.
+        for (quint64 uPlatId : { kPlatA, kPlatB }) {
+            CWQModelRealServerInfo info = MessageSignInLink::account(uPlatId, m_server->port());
+            info.serverAttr.knowledgeBaseServer
+                = QStringLiteral("http://127.0.0.1:%1").arg(m_server->http()->port());
+            CWQBuilder::instance()->createPlat(info);
+        }
+        QVERIFY(m_link.signIn(kPlatB, m_server->port()));
+        QVERIFY(m_link.signIn(kPlatA, m_server->port()));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        QCOMPARE(CWQBuilder::instance()->getCurrentUPlatId(), kPlatA);
+        // The library's demo files get their content on the resource server.
+        const QString pdf = PdfFixtures::writeDocument(m_state.filePath(QStringLiteral("handbook.pdf")), 2);
+        m_server->server()->resources().files().putResource(QStringLiteral("lib-res-1"), fileBytes(pdf),
+            QStringLiteral("handbook.pdf"), QStringLiteral("application/pdf"));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(40, 120, 200));
+        const QString png = m_state.filePath(QStringLiteral("roadmap.png"));
+        picture.save(png);
+        m_server->server()->resources().files().putResource(QStringLiteral("lib-res-3"), fileBytes(png),
+            QStringLiteral("roadmap.png"), QStringLiteral("image/png"));
+
+        // The conversation list, which sends what the forward dialog hands it.
+        m_conversations.reset(CWQShellHooks::instance().createChatTab());
+        m_libraryKnownAtStart = CWQBuilder::instance()->getLibbaseEnabled(kPlatA);
+        QWidget* made = CWQShellHooks::instance().createDocumentsTab();
+        m_page = qobject_cast<CWQDocAndFavListDlg*>(made);
+        QVERIFY(m_page);
+        m_page->resize(1000, 680);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_page;
+        m_conversations.reset();
+        CWQBuilder::destroy();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        m_server.reset();
+    }
+
+    // What the main window calls on its Document page exists; "My Department" joins the root
+    // rows once the library reports folders, however often that is reported.
+    void rootRowsAndTheMainWindowsCalls()
+    {
+        CWQDocmentModel* model = documents()->documentModel();
+        QCOMPARE(CWQDocListState::docListMode, int(CWQDocListState::RootRows));
+        // The sign-in may have learnt already that the library is enabled.
+        QCOMPARE(model->rowCount(), m_libraryKnownAtStart ? 3 : 2);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "onQueryFiles"));
+        CWQBuilder::instance()->module<CWQModuleReqLibBase>()->queryLibbaseFolderCount(kPlatA);
+        QTRY_VERIFY_WITH_TIMEOUT(CWQBuilder::instance()->getLibbaseEnabled(kPlatA), kWait);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(QMetaObject::invokeMethod(m_page, "resetDocumentList"));
+        QCOMPARE(model->rowCount(), 3);
+        QStringList titles;
+        for (const CWQDocRootItem* item : model->rootItems())
+            titles << item->title;
+        QCOMPARE(titles, QStringList({ "My Document", "My Department", "Favorite message" }));
+        shot(QStringLiteral("documentstab_root"));
+    }
+
+    // Folders, a folder's files under the back row, the back row, a PDF in the viewer and a
+    // picture in the picture viewer; a repeated key lists no folder twice; a file whose id
+    // is beyond 32 bits is deleted after the user agrees.
+    void departmentLibrary()
+    {
+        clickRow(documents(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(department() && department()->libraryModel()->folders().size() == 2, kWait);
+        QVERIFY(!documents()->isVisible());
+        QCOMPARE(navView()->form->m_btn_document->text(), QStringLiteral("My Department"));
+        QVERIFY(!navView()->form->m_btn_update->isVisible());
+        shot(QStringLiteral("documentstab_library"));
+
+        // A second key answer at the folder level asks for nothing.
+        const int keys = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_GETSKEY).size();
+        const int folderAnswers = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FOLDER_GET).size();
+        CWQBuilder::instance()->module<CWQModuleReqLibBase>()->queryLibbaseSKey(kPlatA);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_GETSKEY).size(), keys + 1, kWait);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FOLDER_GET).size(), folderAnswers);
+        QCOMPARE(department()->libraryModel()->folders().size(), 2);
+
+        openFolder(0);
+        const QList<CWQLibFileItem*>& files = department()->libraryModel()->files();
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(files.first()->fileType, QStringLiteral("goback"));
+        QVERIFY(!navView()->isVisible());
+        QVERIFY(files.at(1)->id > qint64(std::numeric_limits<qint32>::max()));
+        shot(QStringLiteral("documentstab_library_folder"));
+
+        // The PDF is downloaded and shown.
+        clickRow(department(), 1);
+        QVERIFY(m_page->docViewer());
+        QTRY_VERIFY_WITH_TIMEOUT(viewerShowsPages() && viewerDrewText(), kWait);
+        shot(QStringLiteral("documentstab_library_pdf"));
+
+        // Deleting asks first: refused, nothing is sent; agreed, the file is gone for good.
+        const qint64 id = files.at(2)->id;
+        m_answers.boxAnswer = 0;
+        m_answers.boxes.clear();
+        m_answers.menuAction = QStringLiteral("Delete document");
+        rightClickRow(department(), 2);
+        QCOMPARE(m_answers.menuTexts, QStringList { "Delete document" });
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_REMOVE).size(), 0);
+        m_answers.boxAnswer = 1;
+        m_answers.menuAction = QStringLiteral("Delete document");
+        rightClickRow(department(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_REMOVE).size(), 1, kWait);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_REMOVE).first().code, 0);
+        // The back row's right half does nothing; its arrow half leads back to the folders.
+        QTest::mouseClick(department()->viewport(), Qt::LeftButton, {},
+            department()->visualRect(department()->model()->index(0, 0)).center() + QPoint(80, 0));
+        QCOMPARE(CWQDocListState::libraryLevel, int(CWQDocListState::FolderFiles));
+        clickRow(department(), 0);
+        QCOMPARE(CWQDocListState::libraryLevel, int(CWQDocListState::Folders));
+        QVERIFY(navView()->isVisible());
+        QVERIFY(!m_page->docViewer());
+        openFolder(0);
+        QCOMPARE(department()->libraryModel()->files().size(), 2);
+        for (const CWQLibFileItem* file : department()->libraryModel()->files())
+            QVERIFY(file->id != id);
+        clickRow(department(), 0);
+
+        // The picture of the second folder opens in the controller's picture viewer.
+        openFolder(1);
+        clickRow(department(), 1);
+        auto* viewer
+            = qobject_cast<CWQPictureShowDialog*>(CWQDeamonWidget::instance()->getPictureShowDialog());
+        QVERIFY(viewer);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible(), kWait);
+        viewer->hide();
+        clickRow(department(), 0);
+        navView()->form->m_btn_pre->click();
+        QCOMPARE(CWQDocListState::docListMode, int(CWQDocListState::RootRows));
+        QVERIFY(documents()->isVisible());
+    }
+
+    // An upload shows its progress and becomes a document; search filters the stored rows;
+    // the PDF opens in the viewer; deletion asks first and closes the viewer.
+    void myDocumentsUploadSearchAndDelete()
+    {
+        clickRow(documents(), 0);
+        QCOMPARE(CWQDocListState::docListMode, int(CWQDocListState::MyDocuments));
+        QVERIFY(m_page->documentWidget()->searchBox->isVisible());
+        QVERIFY(navView()->form->m_btn_update->isVisible());
+        m_answers.openFile
+            = PdfFixtures::writeDocument(m_state.filePath(QStringLiteral("报告 report.pdf")), 3);
+        m_log->clear();
+        navView()->form->m_btn_update->click();
+        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).size(), 1);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
+        const CWQDocItem* row = documents()->documentModel()->documents().first();
+        QTRY_VERIFY_WITH_TIMEOUT(row->id > 0 && row->progress == -1, kWait);
+        QCOMPARE(row->uploadState, int(CWQDocItem::Normal));
+        bool sawProgress = false;
+        for (const NotifyLog::Resource& report : m_log->resources())
+            sawProgress = sawProgress || report.map.value(QStringLiteral("currSize")).toULongLong() > 0;
+        QVERIFY(sawProgress);
+        QVERIFY(documents()->pendingUploads.isEmpty());
+
+        // The server's list replaces the rows from the store.
+        QVERIFY(QMetaObject::invokeMethod(m_page, "onQueryFiles"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_QUERY).isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(documents()->documentModel()->documents().size(), 1, kWait);
+
+        setSearch(QStringLiteral("nothing like it"));
+        QCOMPARE(documents()->documentModel()->documents().size(), 0);
+        QVERIFY(documents()->emptyLabel()->isVisible());
+        setSearch(QStringLiteral("report"));
+        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        setSearch(QString());
+        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+
+        clickRow(documents(), 0);
+        QVERIFY(m_page->docViewer());
+        QTRY_VERIFY_WITH_TIMEOUT(viewerShowsPages() && viewerDrewText(), kWait);
+        shot(QStringLiteral("documentstab_mydocument"));
+        // The same row keeps the viewer as it is.
+        CWQDocViewPdfFormWidget* shown = m_page->docViewer();
+        clickRow(documents(), 0);
+        QCOMPARE(m_page->docViewer(), shown);
+
+        m_answers.boxes.clear();
+        m_answers.boxAnswer = 0;
+        m_answers.menuAction = QStringLiteral("delete new Doc");
+        rightClickRow(documents(), 0);
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        m_answers.boxAnswer = 1;
+        m_answers.menuAction = QStringLiteral("delete new Doc");
+        rightClickRow(documents(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_DELETE).isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(documents()->documentModel()->documents().size(), 0, kWait);
+        QVERIFY(!m_page->docViewer());
+        QVERIFY(documents()->emptyLabel()->isVisible());
+        navView()->form->m_btn_document->click();
+        QCOMPARE(CWQDocListState::docListMode, int(CWQDocListState::RootRows));
+    }
+
+    // A file that cannot be uploaded is refused with its reason; nothing is stored.
+    void emptyFileIsRefused()
+    {
+        clickRow(documents(), 0);
+        const QString empty = m_state.filePath(QStringLiteral("empty.txt"));
+        writeFile(empty, QByteArray());
+        m_answers.openFile = empty;
+        m_answers.boxes.clear();
+        navView()->form->m_btn_update->click();
+        QCOMPARE(m_answers.boxes, QStringList { "The file size should not be 0 byte.!" });
+        QCOMPARE(documents()->documentModel()->documents().size(), 0);
+        navView()->form->m_btn_pre->click();
+    }
+
+    // The resource module's rule decides what may be uploaded: 1 <= size < 104857600.
+    void uploadSizeRule_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("refusal");
+        const QString tooBig = QStringLiteral("The file size should not beyond 100MB.!");
+        const QString empty = QStringLiteral("The file size should not be 0 byte.!");
+        QTest::newRow("missing") << qint64(-1) << empty;
+        QTest::newRow("empty") << qint64(0) << empty;
+        QTest::newRow("one byte") << qint64(1) << QString();
+        QTest::newRow("just below") << qint64(104857599) << QString();
+        QTest::newRow("the limit") << qint64(104857600) << tooBig;
+        QTest::newRow("above") << qint64(104857601) << tooBig;
+    }
+
+    void uploadSizeRule()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, refusal);
+        QCOMPARE(CWQUploadRule::refusal(size), refusal);
+    }
+
+    // An upload the resource server refuses marks its row failed; "retry" uploads it again
+    // and the document is created.
+    void failedUploadIsRetried()
+    {
+        clickRow(documents(), 0);
+        const QString file = m_state.filePath(QStringLiteral("minutes.txt"));
+        // Above one part (1 MiB), so the refused parts make it fail.
+        writeFile(file, QByteArray(2500000, 'm'));
+        m_answers.openFile = file;
+        m_log->clear();
+        m_server->server()->resources().files().refuseParts(1000000);
+        navView()->form->m_btn_update->click();
+        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        const CWQDocItem* row = documents()->documentModel()->documents().first();
+        QTRY_COMPARE_WITH_TIMEOUT(row->uploadState, int(CWQDocItem::Failed), kWait);
+        QVERIFY(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty());
+        shot(QStringLiteral("documentstab_upload_failed"));
+
+        m_server->server()->resources().files().refuseParts(0);
+        const QRect rowRect = documents()->visualRect(documents()->model()->index(0, 0));
+        QTest::mouseClick(
+            documents()->viewport(), Qt::LeftButton, {}, CWQDocumentDelgate::retryArea(rowRect).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
+        row = documents()->documentModel()->documents().first();
+        QTRY_VERIFY_WITH_TIMEOUT(row->id > 0 && row->progress == -1, kWait);
+        QCOMPARE(row->uploadState, int(CWQDocItem::Normal));
+        navView()->form->m_btn_pre->click();
+    }
+
+    // The favourites page lists the server's favourites; a file favourite is downloaded and
+    // saved over an existing file with the download kept; one is forwarded; removing the last
+    // one shows the empty page.
+    void favourites()
+    {
+        // A file message from the other user, kept as a favourite by this one.
+        const QByteArray content("favourite file content\n");
+        m_server->server()->resources().files().putResource(
+            QStringLiteral("fav-res-1"), content, QStringLiteral("notes.txt"), QStringLiteral("text/plain"));
+        auto other = LocalTestClient::demoUser(m_server->port(), 1);
+        QVERIFY(other);
+        CKLPtclSendInstantMessage message;
+        message.userMessage = CWQModelUserMessage::newOutgoingMessage(kUserA, 1);
+        message.userMessage->message = QStringLiteral("notes.txt");
+        message.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        message.userMessage->mimeType = QStringLiteral("text/plain");
+        message.userMessage->attachmentResId = QStringLiteral("fav-res-1");
+        message.userMessage->attachmentName = QStringLiteral("notes.txt, 23 B");
+        QVERIFY(other->request(message));
+        QCOMPARE(message.stateCode, 0);
+        m_log->clear();
+        CWQBuilder::instance()->module<CWQModuleReqFavorite>()->createFavorite(
+            kPlatA, quint64(message.userMessageId), WQ::MESSAGE_CATEGORY_MESSAGE);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_FAV_CREATE).isEmpty(), kWait);
+
+        clickRow(documents(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->favoriteView() && m_page->favoriteView()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(favoriteIds().size() == 1, kWait);
+        const quint64 favId = favoriteIds().first();
+        shot(QStringLiteral("documentstab_favourites"));
+
+        // Save as over an existing file: the chosen file receives the download; a stale file
+        // of the same name in the documents folder is never copied over it.
+        const QString stale = CWQSettingsGlobal::instance()->getDocPath() + QStringLiteral("/notes.txt");
+        writeFile(stale, "stale copy");
+        const QString target = m_state.filePath(QStringLiteral("chosen notes.txt"));
+        writeFile(target, "old content of the chosen file");
+        m_answers.saveFile = target;
+        m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(target), content, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!downloadsOf(QStringLiteral("fav-res-1")).isEmpty(), kWait);
+        QCoreApplication::processEvents();
+        QCOMPARE(fileBytes(target), content);
+
+        // A plain download into the documents folder.
+        m_page->slotClickedFromWebkit(link(QStringLiteral("download"), favId));
+        QTRY_VERIFY_WITH_TIMEOUT(downloadsOf(QStringLiteral("fav-res-1")).size() >= 2, kWait);
+
+        // A save that cannot be written says so instead of passing for done.
+        CWQModuleReqResource* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !resources->getRealResPath(kPlatA, QStringLiteral("fav-res-1")).isEmpty(), kWait);
+        m_answers.saveFile = QStringLiteral("/no-such-folder-of-this-test/notes.txt");
+        m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId));
+        QVERIFY(m_page->favoriteView()->tipLabel());
+        QCOMPARE(m_page->favoriteView()->tipLabel()->text(), QStringLiteral("Copy file failed!"));
+
+        // Forward into the conversation with the other user: the conversation list sends it,
+        // and the other user's client receives the file.
+        QVERIFY(m_conversations);
+        const int received = m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size();
+        m_answers.forwardTo = kUserB;
+        m_answers.menuTexts.clear();
+        m_answers.menuAction = QStringLiteral("Forward");
+        m_answers.boxAnswer = 1;
+        m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
+        QCOMPARE(m_answers.menuTexts, QStringList({ "Forward", "Remove from Favorites" }));
+        QVERIFY(m_answers.forwards >= 1);
+        QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).isEmpty());
+        const QVariantMap payload = m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).last().map;
+        QCOMPARE(payload.value(QStringLiteral("msgId")).toULongLong(), favId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() > received, kWait);
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV)
+                     .last()
+                     .map.value(QStringLiteral("dialogId"))
+                     .toString(),
+            kUserA);
+
+        // Removing the last favourite shows the empty page.
+        m_answers.menuAction = QStringLiteral("Remove from Favorites");
+        m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_FAV_REMOVE).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_page->emptyFavoriteLabel() && m_page->emptyFavoriteLabel()->isVisible(), kWait);
+        QVERIFY(!m_page->favoriteView());
+        shot(QStringLiteral("documentstab_favourites_empty"));
+    }
+
+    // The tab's texts in Chinese, from the program's compiled catalogue; a page made then
+    // shows them (last: a new page resets the lists' shared state).
+    void chineseTexts()
+    {
+        CWQStartup::initResources();
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/lang/vokara_cn.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        {
+            CWQDocAndFavListDlg page;
+            page.resize(1000, 680);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            CWQDocumentTableWidget* parts = page.documentWidget();
+            QStringList titles;
+            for (const CWQDocRootItem* item : parts->documentView->documentModel()->rootItems())
+                titles << item->title;
+            QCOMPARE(titles, QStringList({ "我的文档", "我的部门", "收藏消息" }));
+            QCOMPARE(parts->searchBox->edit()->placeholderText(), QStringLiteral("搜索我的文档"));
+            clickRow(parts->documentView, 0);
+            QCOMPARE(parts->navView->form->m_btn_document->text(), QStringLiteral("我的文档"));
+            QCoreApplication::processEvents();
+            QVERIFY(page.grab().save(screenshotFolder() + QStringLiteral("/documentstab_mydocument_cn.png")));
+        }
+        QCoreApplication::removeTranslator(&chinese);
+    }
+
+private:
+    CWQDocmentTableView* documents() const { return m_page->documentWidget()->documentView; }
+    CWQComDocumentTableview* department() const { return m_page->documentWidget()->departmentView; }
+    CWQDocNavView* navView() const { return m_page->documentWidget()->navView; }
+
+    void shot(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(m_page->grab().save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    static void clickRow(QTableView* view, int row)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+            view->visualRect(view->model()->index(row, 0)).topLeft() + QPoint(20, 20));
+    }
+
+    static void rightClickRow(QTableView* view, int row)
+    {
+        QTest::mousePress(view->viewport(), Qt::RightButton, {},
+            view->visualRect(view->model()->index(row, 0)).topLeft() + QPoint(20, 20));
+    }
+
+    void openFolder(int folder)
+    {
+        const int answers = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_GET).size();
+        clickRow(department(), folder);
+        QCOMPARE(CWQDocListState::libraryLevel, int(CWQDocListState::FolderFiles));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_GET).size(), answers + 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!department()->libraryModel()->files().isEmpty(), kWait);
+    }
+
+    void setSearch(const QString& text)
+    {
+        CWQSearchBox* box = m_page->documentWidget()->searchBox;
+        box->edit()->setText(text);
+        m_page->onSearch(text);
+    }
+
+    // The viewer's page count once the PDF is open ("/" and the count).
+    bool viewerShowsPages() const
+    {
+        CWQDocViewPdfFormWidget* viewer = m_page->docViewer();
+        auto* pages = viewer ? viewer->findChild<QLabel*>(QStringLiteral("pageCount")) : nullptr;
+        return pages && pages->text().startsWith(QLatin1Char('/'));
+    }
+
+    // Black text inside the page area, below the viewer's header: the page is rendered.
+    bool viewerDrewText() const
+    {
+        const QImage image = m_page->docViewer()->grab().toImage();
+        for (int y = 120; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() < 40 && c.green() < 40 && c.blue() < 40)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    QList<quint64> favoriteIds() const
+    {
+        QList<quint64> ids;
+        if (!m_page->favoriteView())
+            return ids;
+        const QString list = m_page->favoriteView()
+                                 ->view()
+                                 ->page()
+                                 ->mainFrame()
+                                 ->evaluateJavaScript(QStringLiteral(
+                                     "Array.prototype.map.call(document.querySelectorAll('[id^=Root_]'),"
+                                     "function(e){return e.id.substring(5);}).join(',')"))
+                                 .toString();
+        for (const QString& id : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids << id.toULongLong();
+        return ids;
+    }
+
+    static QUrl link(const QString& op, quint64 favId)
+    {
+        return QUrl(QStringLiteral("custom://?id=document_%1_1&op=%2&resid=fav-res-1").arg(favId).arg(op));
+    }
+
+    QList<NotifyLog::Resource> downloadsOf(const QString& resId) const
+    {
+        QList<NotifyLog::Resource> done;
+        for (const NotifyLog::Resource& report : m_log->resources()) {
+            if (report.resId == resId && !report.map.value(QStringLiteral("localPath")).toString().isEmpty())
+                done << report;
+        }
+        return done;
+    }
+
+    QTemporaryDir m_state;
+    std::unique_ptr<LocalServerFixture> m_server;
+    MessageSignInLink m_link;
+    std::unique_ptr<NotifyLog> m_log;
+    ModalAnswers m_answers;
+    CWQDocAndFavListDlg* m_page = nullptr;
+    bool m_libraryKnownAtStart = false;
+    std::unique_ptr<QWidget> m_conversations;
+};
+
+VK_TEST_MAIN(TestDocumentsTabEndToEnd)
+#include "tst_documentstab_e2e.moc"
