@@ -6,9 +6,9 @@
 
 QString CWQUploadRule::refusal(qint64 size)
 {
-    if (size >= CWQModuleReqResource::kMaxFileSize)
-        return QCoreApplication::translate("CWQUploadRule", "The file size should not beyond 100MB.!");
+    if (CWQModuleReqResource::isUploadableSize(size))
+        return QString();
     if (size < 1)
         return QCoreApplication::translate("CWQUploadRule", "The file size should not be 0 byte.!");
-    return QString();
+    return QCoreApplication::translate("CWQUploadRule", "The file size should not beyond 100MB.!");
 }
