@@ -7,14 +7,15 @@
 #include "chat/CWQChatGroupHooks.h"
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQChatModuleServices.h"
+#include "chat/CWQChatNoticeHooks.h"
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/MsgViewModuleServices.h"
 #include "core/CWQNotifyCenter.h"
-#include "groups/CWQGroupServices.h"
 #include "core/CWQSeam.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQWebFetch.h"
+#include "groups/CWQGroupServices.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQBuilderSeams.h"
 #include "modules/CWQModuleReqResource.h"
@@ -112,7 +113,8 @@ private slots:
         const QStringList subsystems { "CWQServiceStartup", "CWQShellWidgetServices", "CWQChatSubsystem",
             "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem" };
         const QStringList seamInstallers { "modules/CWQBuilderSeams.cpp", "store/CWQStoreLookupImpl.cpp",
-            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp" };
+            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp",
+            "groups/CWQGroupsSubsystem.cpp" };
         QStringList strays;
         for (const QString& folder : { "platform", "core", "records", "protocol", "store", "modules", "shell",
                  "chat", "contacts", "groups", "notices", "documents", "terminator", "app" }) {
@@ -147,6 +149,8 @@ private slots:
         listed.sort();
         QCOMPARE(empty, listed);
         for (const CWQHookBase* hook : CWQChatGroupHooks::instance().all())
+            QVERIFY2(hook->isSet(), hook->name());
+        for (const CWQHookBase* hook : CWQChatNoticeHooks::instance().all())
             QVERIFY2(hook->isSet(), hook->name());
     }
 
