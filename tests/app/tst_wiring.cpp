@@ -20,6 +20,7 @@
 #include "modules/CWQBuilderSeams.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQResourceStoreAdapter.h"
+#include "notices/CWQNoticeServices.h"
 #include "records/CWQModelResourceInfo.h"
 #include "shell/CWQFeedBackWidget.h"
 #include "shell/CWQRegistryLink.h"
@@ -91,6 +92,7 @@ private slots:
             [] { return dynamic_cast<MsgViewModuleServices*>(MsgViewServices::installed()); });
         row("CWQChatListServices", [] { return CWQChatListServices::installed() != nullptr; });
         row("CWQGroupServices", [] { return CWQGroupServices::installed() != nullptr; });
+        row("CWQNoticeServices", [] { return CWQNoticeServices::installed() != nullptr; });
     }
     void everySeamHoldsItsProductionClass()
     {
@@ -113,8 +115,8 @@ private slots:
         const QStringList subsystems { "CWQServiceStartup", "CWQShellWidgetServices", "CWQChatSubsystem",
             "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem" };
         const QStringList seamInstallers { "modules/CWQBuilderSeams.cpp", "store/CWQStoreLookupImpl.cpp",
-            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp",
-            "groups/CWQGroupsSubsystem.cpp" };
+            "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp",
+            "notices/CWQNoticesSubsystem.cpp" };
         QStringList strays;
         for (const QString& folder : { "platform", "core", "records", "protocol", "store", "modules", "shell",
                  "chat", "contacts", "groups", "notices", "documents", "terminator", "app" }) {
