@@ -51,6 +51,8 @@ public:
     int chosenPersonCount() const { return m_chosenPersonCount; }
     int chosenStructMemberCount() const { return m_chosenStructMemberCount; }
     bool isWaiting() const { return m_waitingFor != 0; }
+    // The notice composer this picker opened; null once it is gone.
+    QWidget* noticeComposer() const { return m_noticeComposer; }
 
     CWQColTableModel* orgModel() const { return m_orgModel; }
     CWQColTableModel* chosenModel() const { return m_chosenModel; }
@@ -82,6 +84,7 @@ public slots:
     void on_tvContactSelect_clicked(QModelIndex index);
     void onSelectedMemberCountChanged(int rows);
     void onMemberSearch(QString text);
+    void closeNoticeEditorDialog();
 
 private:
     // Set-up and pages.
@@ -154,6 +157,7 @@ private:
     // The reply that ends the request this picker sent (0: none outstanding).
     int m_waitingFor = 0;
     QSet<QString> m_cardRequests;
+    QPointer<QWidget> m_noticeComposer;
     CWQColTableModel* m_orgModel;
     CWQSelecterContactModel* m_contactModel;
     CWQColTableModel* m_chosenModel;

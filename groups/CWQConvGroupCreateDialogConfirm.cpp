@@ -3,6 +3,7 @@
 #include "groups/CWQConvGroupCreateDialog.h"
 
 #include "groups/CWQAudioConManagerWidget.h"
+#include "groups/CWQGroupNoticeHooks.h"
 #include "groups/CWQGroupServices.h"
 #include "groups/CWQGroupWindows.h"
 
@@ -186,9 +187,16 @@ void CWQConvGroupCreateDialog::on_btnCreateGroup_clicked()
                     QVariantMap { { QStringLiteral("userUniId"), row.value(QStringLiteral("userUniId")) },
                         { QStringLiteral("type"), row.value(QStringLiteral("type")) } });
         }
-        if (services->openNoticeComposer(
-                this, members, departments, m_chosenStructMemberCount + m_chosenPersonCount))
-            hide();
+        hide();
+        QWidget* composer = CWQGroupNoticeHooks::instance().openNoticeComposer(
+            m_noticeComposer, members, departments, m_chosenStructMemberCount + m_chosenPersonCount);
+        if (composer && composer != m_noticeComposer) {
+            m_noticeComposer = composer;
+            connect(composer, &QObject::destroyed, this, &CWQConvGroupCreateDialog::closeNoticeEditorDialog);
+        }
+        // Without a composer the picker stays, so the choice is not lost.
+        if (!composer)
+            show();
         enableControls();
         break;
     }
@@ -312,6 +320,11 @@ void CWQConvGroupCreateDialog::onBtnCloseClicked()
     if (m_mode == CWQGroupWindows::PickNotice)
         m_mode = CWQGroupWindows::PickIdle;
     close();
+}
+
+void CWQConvGroupCreateDialog::closeNoticeEditorDialog()
+{
+    m_noticeComposer = nullptr;
 }
 
 void CWQConvGroupCreateDialog::applyCard(const QVariantMap& retData)

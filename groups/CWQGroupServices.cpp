@@ -144,12 +144,6 @@ bool CWQGroupServices::retryPostResource(quint64 uPlatId, const QString& resId)
     return record != nullptr;
 }
 
-bool CWQGroupServices::openNoticeComposer(QWidget*, const QVariantList&, const QVariantList&, int)
-{
-    qCWarning(lcGroups) << "no notice composer installed: the chosen recipients go nowhere";
-    return false;
-}
-
 void CWQGroupServices::requestChatItem(const QString& dialogId)
 {
     CWQChatlistTab::requestChatItem(dialogId, true);

@@ -48,9 +48,6 @@ public:
     virtual QWidget* createPhotoEditDialog();
     // The picture viewer, shown on the current one of those pictures.
     virtual QWidget* createPictureViewer(const QStringList& resIds, const QString& current);
-    // The notice composer with the recipients the picker chose; false when this program has none.
-    virtual bool openNoticeComposer(
-        QWidget* picker, const QVariantList& members, const QVariantList& departments, int count);
     // The conversation list reads that conversation and opens it.
     virtual void requestChatItem(const QString& dialogId);
     // Resource module: prepares and queues an upload; false when the file cannot be read.

@@ -163,7 +163,10 @@ void CWQModuleReqNotice::onSynch(CWQPtclBase* packet)
 void CWQModuleReqNotice::onSend(CWQPtclBase* packet)
 {
     auto* reply = static_cast<CWQPtclSendNotice*>(packet);
+    // The request's notice id comes back with every result: a composer knows its own reply.
     QVariantMap map;
+    if (reply->noticeEntity && !reply->noticeEntity->uuid.isEmpty())
+        map.insert(QStringLiteral("uuid"), reply->noticeEntity->uuid);
     if (reply->stateCode == 0 && reply->noticeDetail && reply->noticeDetail->noticeEntity) {
         storeDetail(reply->uPlatId, reply->noticeDetail, StoreForm::InsertOrReplace);
         moveTopics(map, reply->noticeDetail);

@@ -26,7 +26,8 @@ public:
 
     // Everything changed since the platform's notice watermark.
     Q_INVOKABLE void synchNotice(qulonglong uPlatId);
-    // The packet takes the notice (deleted with it).
+    // The packet takes the notice (deleted with it). Its result, success or not, carries the
+    // notice's "uuid" back, so the sender knows its own reply.
     Q_INVOKABLE void sendNotice(qulonglong uPlatId, CWQModelNoticeEntity* notice,
         const QStringList& userUniIdList, const QVariantList& groupList);
 

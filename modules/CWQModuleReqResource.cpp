@@ -115,10 +115,11 @@ bool CWQModuleReqResource::generateResInfo(const QString& sFileName, CWQModelRes
     bool exists = false;
     QString name;
     const qint64 size = CWQCommon::getFileSize(path, &exists, &name);
+    // The size is written in every case: the caller tells an empty file from a too large one.
+    info.size = exists ? size : 0;
+    info.fileSize = info.size;
     if (!exists || !sizeInRange(size))
         return false;
-    info.size = size;
-    info.fileSize = size;
     info.resourceId = CWQCommon::createUuid();
     info.mimeType = CWQUtil::getMimeType(name);
     info.fileName = CWQCommon::safeFileName(name);
@@ -174,7 +175,8 @@ void CWQModuleReqResource::postResource(
 CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress)
 {
     CWQModelResourceInfo* record = CWQResourceDB::getResource(uPlatId, resID);
-    if (!record || !record->filePath.isEmpty()) {
+    // Without the local file there is nothing to upload again.
+    if (!record || record->localPath.isEmpty() || !record->filePath.isEmpty()) {
         delete record;
         return nullptr;
     }

@@ -31,13 +31,15 @@ public:
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
     CWQPtclBase* createNotifyPacket(int ptclType) override;
 
+    // False for a file outside 1 .. kMaxFileSize - 1 bytes; the size is written in every case.
     Q_INVOKABLE static bool generateResInfo(const QString& sFileName, CWQModelResourceInfo& info);
     // The upload preparation as a job on the global thread pool.
     Q_INVOKABLE void postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
     Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID, bool notifyProgress,
         CWQModelResourceInfo& resInfo);
-    // The stored record (the caller owns it) after queueing it again; null without a record or
-    // when the server has the file already.
+    // The stored record (the caller owns it) after queueing it again; null without a record, without
+    // its local file or when the server has the file already. Only a size in 1 .. kMaxFileSize - 1
+    // is queued: the caller reads the record's size to tell.
     Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
     // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
     Q_INVOKABLE void getResource(quint64 uPlatId, const QString& resId, const QString& localPath,

@@ -2,8 +2,9 @@
 
 #include "notices/CWQNoticeDetail.h"
 #include "notices/CWQNoticeListView.h"
+#include "notices/CWQNoticeMember.h"
 #include "notices/CWQNoticeServices.h"
-#include "notices/NoticesLog.h"
+#include "notices/CWQNoticeTopicView.h"
 
 #include "records/NoticeRecords.h"
 
@@ -109,16 +110,67 @@ void CWQNoticeChat::showNoticeList(const NoticeHandle& record)
         m_listPage->updateReadReplyCount(record.data());
 }
 
+void CWQNoticeChat::showNoticeMember()
+{
+    if (!m_memberPage) {
+        m_memberPage = new CWQNoticeMember(ui->stackedWidget);
+        connect(
+            m_memberPage, &CWQNoticeMember::showNoticeListRequested, this, [this] { showNoticeList({}); });
+        connect(
+            m_memberPage, &CWQNoticeMember::showNoticeDetailRequested, this, &CWQNoticeChat::returnToNotice);
+    }
+    showPage(m_memberPage);
+}
+
 void CWQNoticeChat::showNoticeMembers(const NoticeHandle& record, int fromPage)
 {
-    qCInfo(lcNotices) << "the member page is not part of this program yet:" << (record ? fromPage : -1);
+    showNoticeMember();
+    if (record && record->noticeEntity)
+        m_memberPage->showNoticeMembers(*record->noticeEntity, fromPage);
 }
 
 void CWQNoticeChat::showNoticeTopic(
     const NoticeHandle& record, const NoticeTopicHandle& topic, qint64 optionId)
 {
-    qCInfo(lcNotices) << "the answers page is not part of this program yet:" << bool(record) << bool(topic)
-                      << optionId;
+    if (!record || !record->noticeEntity || !topic)
+        return;
+    if (topic->type == 1) {
+        showNoticeMember();
+        for (const CWQModelNoticeOption* option : topic->optionList)
+            if (option->id == optionId) {
+                m_memberPage->showOptionMembers(*record->noticeEntity, *option);
+                return;
+            }
+        return;
+    }
+    if (!m_topicPage) {
+        m_topicPage = new CWQNoticeTopicView(ui->stackedWidget);
+        connect(
+            m_topicPage, &CWQNoticeTopicView::showNoticeListRequested, this, [this] { showNoticeList({}); });
+        connect(m_topicPage, &CWQNoticeTopicView::showNoticeDetailRequested, this,
+            &CWQNoticeChat::returnToNotice);
+    }
+    showPage(m_topicPage);
+    m_topicPage->showTopic(*record->noticeEntity, *topic);
+}
+
+void CWQNoticeChat::returnToNotice(const QString& noticeUniId)
+{
+    // The notice the detail page shows, else the list's, else the one opened by id.
+    NoticeHandle record;
+    if (m_detailPage && m_detailPage->shownNotice()
+        && m_detailPage->shownNotice()->noticeEntity->noticeUniId == noticeUniId)
+        record = m_detailPage->shownNotice();
+    else if (m_listPage)
+        for (const NoticeHandle& listed : m_listPage->notices())
+            if (listed->noticeEntity->noticeUniId == noticeUniId)
+                record = listed;
+    if (!record && openedNotice && openedNotice->noticeEntity->noticeUniId == noticeUniId)
+        record = openedNotice;
+    if (record)
+        showNoticeDetail(record, true, false);
+    else
+        showNoticeList({});
 }
 
 CWQModelNoticDetail* CWQNoticeChat::visiblePage() const

@@ -6,6 +6,8 @@
 
 class CWQNoticeDetail;
 class CWQNoticeListView;
+class CWQNoticeMember;
+class CWQNoticeTopicView;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -40,6 +42,7 @@ public:
     void showNoticeDetail(const NoticeHandle& record, bool keepIfSame, bool notLocal);
     // Back to the list; a record given has its replies marked read.
     void showNoticeList(const NoticeHandle& record);
+    void showNoticeMember();
     // The member page listing a notice's members (fromPage 1: its Back returns to the detail).
     void showNoticeMembers(const NoticeHandle& record, int fromPage);
     // A vote-count link opens the members who chose that option, an essay's the answers.
@@ -54,17 +57,23 @@ public:
 
     CWQNoticeListView* listPage() const { return m_listPage; }
     CWQNoticeDetail* detailPage() const { return m_detailPage; }
+    CWQNoticeMember* memberPage() const { return m_memberPage; }
+    CWQNoticeTopicView* topicPage() const { return m_topicPage; }
     QStackedWidget* pages() const;
     const NoticeHandle& opened() const { return openedNotice; }
 
 private:
     void showPage(QWidget* page);
     void connectListAndDetail();
+    // The way back of the member and answers pages: to that notice's detail, or the list.
+    void returnToNotice(const QString& noticeUniId);
 
     Ui::CWQNoticeChat* ui;
     CWQModelChatItem* chatItem;
     CWQNoticeListView* m_listPage = nullptr;
     CWQNoticeDetail* m_detailPage = nullptr;
+    CWQNoticeMember* m_memberPage = nullptr;
+    CWQNoticeTopicView* m_topicPage = nullptr;
     NoticeHandle openedNotice;
     QString returnDialogId;
 };

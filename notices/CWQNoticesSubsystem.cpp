@@ -1,12 +1,36 @@
 #include "notices/CWQNoticesSubsystem.h"
 
 #include "notices/CWQNoticeChat.h"
+#include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeServices.h"
 #include "notices/NoticesLog.h"
 
 #include "chat/CWQChatNoticeHooks.h"
+#include "groups/CWQGroupNoticeHooks.h"
+#include "groups/CWQGroupWindows.h"
+#include "shell/CWQShellHooks.h"
 
 Q_LOGGING_CATEGORY(lcNotices, "vokara.notices")
+
+namespace {
+
+QWidget* openNoticeComposer(
+    QWidget* composer, const QVariantList& members, const QVariantList& departments, int count)
+{
+    auto* editor = qobject_cast<CWQNoticeEditorWidget*>(composer);
+    if (!editor) {
+        editor = new CWQNoticeEditorWidget;
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    editor->setMemberList(members);
+    editor->setStructList(departments);
+    editor->setChosenCount(count);
+    editor->showNormal();
+    editor->raise();
+    return editor;
+}
+
+} // namespace
 
 void CWQNoticesSubsystem::install()
 {
@@ -23,5 +47,19 @@ void CWQNoticesSubsystem::install()
     chat.markNoticeRead = [](CWQBaseChat* page) {
         if (auto* notices = qobject_cast<CWQNoticeChat*>(page))
             notices->markShownNoticeRead();
+    };
+
+    CWQGroupNoticeHooks& hooks = CWQGroupNoticeHooks::instance();
+    hooks.openNoticeComposer = &openNoticeComposer;
+
+    CWQShellHooks& shell = CWQShellHooks::instance();
+    // The create menu's notice entry: the recipients first, in the member picker; the other
+    // entries stay with the subsystems that set them.
+    const auto runCreateEntry = shell.runCreateEntry;
+    shell.runCreateEntry = [runCreateEntry](int entry) {
+        if (entry == 1)
+            CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickNotice, {}, QString(), {}, 0);
+        else if (runCreateEntry)
+            runCreateEntry(entry);
     };
 }

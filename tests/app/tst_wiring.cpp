@@ -15,6 +15,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQWebFetch.h"
+#include "groups/CWQGroupNoticeHooks.h"
 #include "groups/CWQGroupServices.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQBuilderSeams.h"
@@ -113,7 +114,7 @@ private slots:
         const QRegularExpression install(QStringLiteral("(?<!void )\\b(\\w+)::install\\("));
         const QRegularExpression hook(QStringLiteral("(hooks|CWQShellHooks::instance\\(\\))\\.\\w+ = "));
         const QStringList subsystems { "CWQServiceStartup", "CWQShellWidgetServices", "CWQChatSubsystem",
-            "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem" };
+            "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem", "CWQNoticesSubsystem" };
         const QStringList seamInstallers { "modules/CWQBuilderSeams.cpp", "store/CWQStoreLookupImpl.cpp",
             "shell/CWQShellWidgetServices.cpp", "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp",
             "notices/CWQNoticesSubsystem.cpp" };
@@ -153,6 +154,8 @@ private slots:
         for (const CWQHookBase* hook : CWQChatGroupHooks::instance().all())
             QVERIFY2(hook->isSet(), hook->name());
         for (const CWQHookBase* hook : CWQChatNoticeHooks::instance().all())
+            QVERIFY2(hook->isSet(), hook->name());
+        for (const CWQHookBase* hook : CWQGroupNoticeHooks::instance().all())
             QVERIFY2(hook->isSet(), hook->name());
     }
 

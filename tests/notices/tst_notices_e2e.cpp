@@ -8,7 +8,9 @@
 #include "notices/CWQNoticeChat.h"
 #include "notices/CWQNoticeDetail.h"
 #include "notices/CWQNoticeListView.h"
+#include "notices/CWQNoticeMember.h"
 #include "notices/CWQNoticeServices.h"
+#include "notices/CWQNoticeTopicView.h"
 #include "notices/CWQNoticesSubsystem.h"
 #include "notices/NoticeDetailShowWidget.h"
 
@@ -277,6 +279,29 @@ private slots:
         const QVariantList list = replies.map.value(QStringLiteral("replyList")).toList();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().toMap().value(QStringLiteral("content")).toString(), typed);
+
+        // The confirmed count lists the members, the vote count those who chose the option,
+        // the answer count the essay's answers; each way back returns to the notice.
+        detail->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=notice_%1_confirmedCount").arg(uniId)));
+        QCOMPARE(page.pages()->currentWidget(), page.memberPage());
+        QCOMPARE(page.memberPage()->noticeUniId(), uniId);
+        page.memberPage()->on_btnBack_clicked();
+        QCOMPARE(page.pages()->currentWidget(), detail);
+        QCOMPARE(detail->topics().size(), 2);
+        const NoticeTopicHandle choice = detail->topics().first();
+        detail->slotClickedFromWebkit(QUrl(
+            QStringLiteral("custom://?id=checkbox_%1_%2").arg(choice->optionList.at(0)->id).arg(choice->id)));
+        QCOMPARE(page.pages()->currentWidget(), page.memberPage());
+        QCOMPARE(page.memberPage()->operationType(), int(CWQNoticeMember::ListOption));
+        detail->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=textarea_0_%1").arg(detail->topics().last()->id)));
+        QCOMPARE(page.pages()->currentWidget(), page.topicPage());
+        // A question the page does not hold changes nothing.
+        detail->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=textarea_0_777")));
+        QCOMPARE(page.pages()->currentWidget(), page.topicPage());
+        page.showNoticeDetail(offsite, true, false);
+        QCOMPARE(page.pages()->currentWidget(), detail);
 
         // Back to the list: the notice is there, confirmed and read.
         detail->form()->btnBack->click();

@@ -164,16 +164,70 @@ CWQLocalHandlers::UserHandler forMember(std::shared_ptr<NoticeBoard> board, Noti
     };
 }
 
-std::optional<QVariantMap> send(const NoticeContext& context, const QString& user, const QVariantMap& request)
+// The receivers the request names: members of the organisation, the members of its chosen
+// departments ("type" 2, "groupId" the department) and of the sender's groups ("qunId").
+QStringList receiversOf(const NoticeContext& context, const QString& user, const QVariantMap& request)
 {
-    QStringList receivers = request.value(QStringLiteral("userUniIdList")).toStringList();
-    for (const QVariant& group : request.value(QStringLiteral("invitedGroups")).toList()) {
-        const quint64 qunId = group.toMap().value(QStringLiteral("qunId"), group).toULongLong();
+    const CWQLocalDirectory& directory = context.server.directory();
+    QStringList receivers;
+    for (const QString& id : request.value(QStringLiteral("userUniIdList")).toStringList()) {
+        if (directory.memberByUserUniId(id))
+            receivers.append(id);
+    }
+    for (const QVariant& item : request.value(QStringLiteral("invitedGroups")).toList()) {
+        const QVariantMap group = item.toMap();
+        if (group.value(QStringLiteral("type")).toInt() == 2) {
+            const qint64 departmentId = group.value(QStringLiteral("groupId")).toLongLong();
+            if (!directory.department(departmentId))
+                continue;
+            QVariantList structs;
+            QVariantList members;
+            directory.children(departmentId, true, &structs, &members);
+            for (const QVariant& member : qAsConst(members))
+                receivers.append(member.toMap().value(QStringLiteral("userUniId")).toString());
+            continue;
+        }
+        const quint64 qunId = group.value(QStringLiteral("qunId"), item).toULongLong();
         if (const CWQLocalGroups::Group* g = context.server.groups().group(qunId); g && g->hasMember(user))
             receivers += g->activeMembers();
     }
     receivers.removeDuplicates();
     receivers.removeAll(user);
+    return receivers;
+}
+
+// What a real server refuses in a sent notice: a choice question whose limit is not between
+// 1 and its option count, and an attachment (of the notice or of an option) never uploaded.
+QString refusedContent(const NoticeContext& context, const QVariantMap& entity)
+{
+    QStringList resIds { entity.value(QStringLiteral("resId")).toString() };
+    for (const QVariant& item : entity.value(QStringLiteral("topicList")).toList()) {
+        const QVariantMap topic = item.toMap();
+        const QVariantList options = topic.value(QStringLiteral("optionList")).toList();
+        const int limit = topic.value(QStringLiteral("voteLimit")).toInt();
+        if (topic.value(QStringLiteral("type")).toInt() == 1 && (options.isEmpty() || limit < 1 || limit > options.size()))
+            return QStringLiteral("The vote limit must lie between 1 and the option count");
+        for (const QVariant& option : options)
+            resIds.append(option.toMap().value(QStringLiteral("resId")).toString());
+    }
+    // The data file's notices were never uploaded by a session.
+    if (!context.session)
+        return QString();
+    for (const QString& resId : qAsConst(resIds)) {
+        if (!resId.isEmpty() && !context.server.resources().files().hasResource(resId))
+            return QStringLiteral("The attachment is not uploaded");
+    }
+    return QString();
+}
+
+std::optional<QVariantMap> send(const NoticeContext& context, const QString& user, const QVariantMap& request)
+{
+    if (!context.server.directory().memberByUserUniId(user))
+        return localReply(StateNotMember, QStringLiteral("You are not a member of this organisation"));
+    const QString refused = refusedContent(context, request.value(QStringLiteral("noticeEntity")).toMap());
+    if (!refused.isEmpty())
+        return localReply(StateBadAnswer, refused);
+    const QStringList receivers = receiversOf(context, user, request);
     if (receivers.isEmpty())
         return localReply(StateNoReceivers, QStringLiteral("The notice has no receivers"));
     Notice notice;
@@ -346,14 +400,16 @@ void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
     handlers.addSignedIn(PTCL_QUERY_NOTICE_MEMBER,
         forMember(board,
             [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap& request) {
-                // operationType 1: the confirmed members, 2: those still to confirm, else all;
-                // optionId: only those who chose that option.
+                // operationType 0: the confirmed members, 1: those still to confirm, 2: those
+                // who chose the option; an optionId keeps only those who chose it.
                 const int operation = request.value(QStringLiteral("operationType")).toInt();
                 const QVariant optionId = request.value(QStringLiteral("optionId"));
+                if (operation == 2 && optionId.toLongLong() == 0)
+                    return std::optional<QVariantMap>(localReply(StateBadAnswer, QStringLiteral("No such option")));
                 QVariantList members;
                 for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
-                    if (it.key() == notice.creator || (operation == 1 && it.value() != kMemberConfirmed)
-                        || (operation == 2 && it.value() == kMemberConfirmed))
+                    if (it.key() == notice.creator || (operation == 0 && it.value() != kMemberConfirmed)
+                        || (operation == 1 && it.value() == kMemberConfirmed))
                         continue;
                     bool chose = optionId.toLongLong() == 0;
                     for (const Answer& answer : notice.answers)
@@ -387,8 +443,12 @@ void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
                         request.value(QStringLiteral("batchSize")).toInt(), false)));
             }));
     handlers.addSignedIn(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE,
-        forMember(
-            board, [](const NoticeContext& context, Notice& notice, const QString&, const QVariantMap&) {
+        forMember(board,
+            [](const NoticeContext& context, Notice& notice, const QString& user,
+                const QVariantMap&) -> std::optional<QVariantMap> {
+                // Receivers' numbers go to the notice's creator only.
+                if (user != notice.creator)
+                    return localReply(StateNotCreator, QStringLiteral("Only the creator may remind"));
                 QStringList mobiles;
                 for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
                     const CWQLocalDirectory::Member* person
@@ -399,10 +459,23 @@ void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
                 QVariantMap reply = localReply(QStringLiteral("mobileList"), mobiles);
                 reply.insert(QStringLiteral("lastServerRecId"), 0);
                 reply.insert(QStringLiteral("failCount"), 0);
-                return std::optional<QVariantMap>(reply);
+                return reply;
             }));
     handlers.addSignedIn(PTCL_REMIND_CALL_REQUEST,
-        forMember(board, [](const NoticeContext& context, Notice&, const QString&, const QVariantMap&) {
-            return std::optional<QVariantMap>(localReply(QStringLiteral("remindId"), context.now()));
-        }));
+        forMember(board,
+            [](const NoticeContext& context, Notice& notice, const QString& user,
+                const QVariantMap& request) -> std::optional<QVariantMap> {
+                // Only the creator may have the unconfirmed called, and only at their own numbers.
+                if (user != notice.creator)
+                    return localReply(StateNotCreator, QStringLiteral("Only the creator may remind"));
+                const QStringList callees = request.value(QStringLiteral("calleeList")).toStringList();
+                if (callees.isEmpty())
+                    return localReply(StateNoReceivers, QStringLiteral("Nobody to call"));
+                for (const QString& mobile : callees) {
+                    const CWQLocalDirectory::Member* person = context.server.directory().memberByMobile(mobile);
+                    if (!person || notice.members.value(person->userUniId, kMemberConfirmed) == kMemberConfirmed)
+                        return localReply(StateNotMember, QStringLiteral("Not an unconfirmed receiver"));
+                }
+                return localReply(QStringLiteral("remindId"), context.now());
+            }));
 }

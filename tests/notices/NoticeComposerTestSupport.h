@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shell/widgets/CWQMessageBoxDialog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+namespace NoticeTest {
+
+// Answers the client's message boxes as they come up: OK, or the next scripted answer, and
+// keeps their texts. A box runs its own event loop, so it is answered from a timer.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<CWQMessageBoxDialog*>(window);
+                if (!box || !box->isVisible() || box->property("answered").toBool())
+                    continue;
+                box->setProperty("answered", true);
+                texts << box->messageLabel()->text();
+                box->done(answers.isEmpty() ? 1 : answers.takeFirst());
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+    QList<int> answers;
+
+private:
+    QTimer m_timer;
+};
+
+inline void screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace NoticeTest
