@@ -344,6 +344,8 @@ void CWQNoticeListView::rebuildTab(int tab)
     QPushButton* button = fromMeTab ? ui->btnNoticeFromMe : ui->btnNoticeUnconfirmed;
     if (list.isEmpty() && button->isChecked())
         showNoNoticePage();
+    else if (button->isChecked() && currentPage() == m_emptyPage)
+        ui->stackedWidget->setCurrentWidget(page);
     busy = false;
     page->showHistoryLoading(false, false);
     page->moreHistory = false;
@@ -523,6 +525,9 @@ void CWQNoticeListView::placeNotice(const NoticeHandle& record, int action, int 
         allPage->insertItem(2, allNotices.at(newPosition)->noticeEntity->noticeUniId, item);
         allNotices.insert(newPosition, record);
     }
+    // The first notice of an empty list comes out from behind the empty page.
+    if (currentTab == TabAll && m_emptyPage && currentPage() == m_emptyPage)
+        ui->stackedWidget->setCurrentWidget(allPage);
 }
 
 void CWQNoticeListView::applyOwnReply(const QVariantMap& retData)
