@@ -210,6 +210,16 @@ private slots:
         tab.openChatRow(noticeRow(), false);
         QCOMPARE(tab.currentChatPage(), page);
         QCOMPARE(page->pages()->currentWidget(), page->listPage());
+
+        // A notice card clicked in a chat opens that notice in the conversation, from the store.
+        tab.openChatRow(-1, true);
+        tab.switchToNotice(release->noticeEntity->noticeUniId, ServiceBench::kFirstUser);
+        QCOMPARE(tab.currentChatPage(), page);
+        QCOMPARE(page->pages()->currentWidget(), page->detailPage());
+        QCOMPARE(page->detailPage()->shownNotice()->noticeEntity->title, QStringLiteral("Release 2.0"));
+        QVERIFY(page->detailPage()->shownNotice() != release);
+        // ... and the work bench's notice row borrows the same page.
+        QCOMPARE(tab.openChatByDialogId(QStringLiteral("DIALOGID_NOTICE"), -3, QString(), QString()), page);
     }
 
     // The first user sends a notice with a choice of at most two and an essay question; the
