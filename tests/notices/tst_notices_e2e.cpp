@@ -27,6 +27,7 @@
 #include "records/CWQModelUserMessage.h"
 #include "records/NoticeRecords.h"
 #include "shell/CWQStartup.h"
+#include "store/CWQNoticeDB.h"
 #include "support/VkTest.h"
 
 #include <QDir>
@@ -317,6 +318,39 @@ private slots:
         detail->form()->btnBack->click();
         QCOMPARE(page.pages()->currentWidget(), page.listPage());
         QCOMPARE(offsite->noticeEntity->readReplyCount, offsite->noticeEntity->replyCount);
+    }
+
+    // A notice the store does not hold opens at once and is filled in from the server.
+    void noticeKnownByIdAloneIsFetched()
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = QStringLiteral("Only on the server");
+        notice->content = QStringLiteral("Fetched when opened");
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+        const Notified sent = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SEND_NOTICE, kA, 1, kWait);
+        const QString uniId = sent.map.value(QStringLiteral("noticeUniId")).toString();
+        QVERIFY(!uniId.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::unique_ptr<CWQModelNoticDetail>(CWQNoticeDB::getNoticeByUniId(kB, uniId)), kWait);
+        QVERIFY(CWQNoticeDB::removeNotice(kB, uniId));
+
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        CWQNoticeChat page(&row);
+        page.resize(760, 640);
+        page.show();
+        page.openNotice(uniId, QString());
+        QCOMPARE(page.pages()->currentWidget(), page.detailPage());
+        QCOMPARE(page.visiblePage(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageText(page.detailPage()->webPage()).contains(QStringLiteral("Fetched when opened")), kWait);
+        QVERIFY(page.detailPage()->form()->noticeConfirmReplyWidget->isVisible());
+        // Opening another notice by id lets the first go once nothing shows it.
+        QWeakPointer<CWQModelNoticDetail> first = page.opened();
+        page.openNotice(QStringLiteral("424242@local.vokara"), QString());
+        QVERIFY(first.isNull());
     }
 
     // Markup and template tokens in every field stay text; an attachment named to climb out
