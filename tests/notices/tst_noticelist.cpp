@@ -207,6 +207,23 @@ private slots:
         QVERIFY(!page->detailPage()->shownNotice());
     }
 
+    // A creator's picture shows their card; the create button starts a new notice.
+    void pictureShowsTheCardAndCreateStartsANotice()
+    {
+        NoticeStore::add(5, 5000, QStringLiteral("Card"));
+        auto page = openList();
+        QVERIFY(page);
+        CWQNoticeListView* list = page->listPage();
+        QTRY_COMPARE_WITH_TIMEOUT(list->notices().size(), 1, kWait);
+        notices.cards.clear();
+        list->slotSingleClickedForHeadIcon1(QStringLiteral("creator@vokara.test"), nullptr);
+        list->slotSingleClickedForHeadIcon1(QStringLiteral("nobody@vokara.test"), nullptr);
+        QCOMPARE(notices.cards, QStringList { QStringLiteral("creator@vokara.test") });
+        const int before = notices.creates;
+        list->form()->btnCreateNotice->click();
+        QCOMPARE(notices.creates, before + 1);
+    }
+
     // A refused confirmation leaves the button usable for another try.
     void refusedConfirmationMayBeRetried()
     {
