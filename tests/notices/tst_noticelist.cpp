@@ -224,6 +224,27 @@ private slots:
         QCOMPARE(notices.creates, before + 1);
     }
 
+    // The conversation read with a listed notice open: its replies are read, in the store
+    // too, and the conversation row is asked for again; a notice opened by id counts not.
+    void readConversationReadsTheShownReplies()
+    {
+        NoticeStore::add(6, 6000, QStringLiteral("Replies"), 2);
+        QVERIFY(store->db().exec(QStringLiteral("update notice set replyCount=3, readReplyCount=0")));
+        auto page = openList();
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->listPage()->notices().size(), 1, kWait);
+        const NoticeHandle record = page->listPage()->notices().first();
+        QCOMPARE(record->noticeEntity->replyCount, 3);
+        page->showNoticeDetail(record, false, false);
+        notices.rowRequests.clear();
+        page->markShownNoticeRead();
+        QCOMPARE(record->noticeEntity->readReplyCount, 3);
+        QCOMPARE(store->db().scalar(QStringLiteral("select readReplyCount from notice")).toInt(), 3);
+        QCOMPARE(notices.rowRequests.size(), 1);
+        page->markShownNoticeRead();
+        QCOMPARE(notices.rowRequests.size(), 1);
+    }
+
     // A refused confirmation leaves the button usable for another try.
     void refusedConfirmationMayBeRetried()
     {
