@@ -15,6 +15,7 @@
 #include "records/NoticeRecords.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -89,12 +90,19 @@ CWQNoticeListView::CWQNoticeListView(QWidget* parent, CWQNoticeChat* owner)
     , owner(owner)
 {
     ui->setupUi(this);
+    // 80 wide, or wider where a translation needs it: a tab's name is never cut.
+    int tabsWidth = 0;
     for (QPushButton* button : { ui->btnNoticeAll, ui->btnNoticeUnconfirmed, ui->btnNoticeFromMe }) {
-        button->setFixedSize(scaledPixels(80), scaledPixels(26));
         QFont font = button->font();
         font.setPointSizeF(10.5);
         button->setFont(font);
+        const int width
+            = qMax(scaledPixels(80), QFontMetrics(font).horizontalAdvance(button->text()) + scaledPixels(12));
+        button->setFixedSize(width, scaledPixels(26));
+        tabsWidth += width;
     }
+    ui->widgetNoticeType->resize(
+        qMax(ui->widgetNoticeType->width(), tabsWidth), ui->widgetNoticeType->height());
     QMetaObject::connectSlotsByName(this);
     on_btnNoticeAll_clicked();
 }

@@ -73,6 +73,15 @@ QVariant js(const WebkitWidget* view, const QString& script)
     return view->mainFrame()->evaluateJavaScript(script);
 }
 
+// Every picture of the page has loaded, so a screenshot shows them.
+bool imagesLoaded(const WebkitWidget* view)
+{
+    return js(view,
+        QStringLiteral("(function(){var i=document.images;for(var n=0;n<i.length;n++)"
+                       "if(!i[n].complete)return false;return true;})()"))
+        .toBool();
+}
+
 NoticeHandle findByTitle(const CWQNoticeListView* list, const QString& title)
 {
     for (const NoticeHandle& record : list->notices())
@@ -192,6 +201,7 @@ private slots:
         NoticeShowWidget* all = page->listPage()->tabPage(CWQNoticeListView::TabAll);
         QTRY_VERIFY_WITH_TIMEOUT(pageText(all).contains(QStringLiteral("Release 2.0")), kWait);
         QVERIFY(pageText(all).contains(QStringLiteral("unconfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(all), kWait);
         screenshot(&window, QStringLiteral("notice_list"));
 
         page->listPage()->slotClickedFromWebkit(
@@ -281,6 +291,7 @@ private slots:
         detail->form()->btnReply->click();
         QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_REPLY_NOTICE, kB, 1, kWait).type);
         QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(typed), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(web), kWait);
         screenshot(&page, QStringLiteral("notice_detail"));
 
         // The sender reads the reply as it was typed, and the answers as given.
