@@ -33,7 +33,8 @@ template <typename Module> Module* module()
 } // namespace
 
 template <>
-CWQSeamSlot CWQSeam<CWQGroupServices>::s_slot { "CWQGroupServices", lcGroups, &cwqSeamFallback<CWQGroupServices> };
+CWQSeamSlot CWQSeam<CWQGroupServices>::s_slot { "CWQGroupServices", lcGroups,
+    &cwqSeamFallback<CWQGroupServices> };
 static const CWQSeamList listed(CWQGroupServices::s_slot);
 
 quint64 CWQGroupServices::currentPlatId()
@@ -141,7 +142,8 @@ bool CWQGroupServices::retryPostResource(quint64 uPlatId, const QString& resId)
     if (!resources || resId.isEmpty())
         return false;
     const std::unique_ptr<CWQModelResourceInfo> record(resources->retryPostResource(uPlatId, resId, false));
-    return record != nullptr;
+    // A record outside the upload rule was not queued: nothing will be reported for it.
+    return record && CWQModuleReqResource::isUploadableSize(record->size);
 }
 
 void CWQGroupServices::requestChatItem(const QString& dialogId)

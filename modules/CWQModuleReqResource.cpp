@@ -1,8 +1,8 @@
 #include "modules/CWQModuleReqResource.h"
 
 #include "core/CWQCommonFile.h"
-#include "core/CWQCommonVoice.h"
 #include "core/CWQCommonText.h"
+#include "core/CWQCommonVoice.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -28,11 +28,6 @@
 #include <memory>
 
 namespace {
-
-bool sizeInRange(qint64 size)
-{
-    return size >= 1 && size < CWQModuleReqResource::kMaxFileSize;
-}
 
 // A file of exactly that length.
 bool fileWithSize(const QString& path, qint64 size)
@@ -118,7 +113,7 @@ bool CWQModuleReqResource::generateResInfo(const QString& sFileName, CWQModelRes
     // The size is written in every case: the caller tells an empty file from a too large one.
     info.size = exists ? size : 0;
     info.fileSize = info.size;
-    if (!exists || !sizeInRange(size))
+    if (!exists || !isUploadableSize(size))
         return false;
     info.resourceId = CWQCommon::createUuid();
     info.mimeType = CWQUtil::getMimeType(name);
@@ -127,7 +122,8 @@ bool CWQModuleReqResource::generateResInfo(const QString& sFileName, CWQModelRes
     return true;
 }
 
-void CWQModuleReqResource::prepareUpload(quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry)
+void CWQModuleReqResource::prepareUpload(
+    quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry)
 {
     if (!retry) {
         if (record.mimeType.startsWith(QLatin1String("image"))) {
@@ -135,7 +131,8 @@ void CWQModuleReqResource::prepareUpload(quint64 uPlatId, bool notifyProgress, C
             const QSize size = reader.size();
             record.imgWidth = size.width();
             record.imgHeight = size.height();
-            QtConcurrent::run(&CWQModuleReqResource::makeThumbnails, uPlatId, record.resourceId, record.localPath);
+            QtConcurrent::run(
+                &CWQModuleReqResource::makeThumbnails, uPlatId, record.resourceId, record.localPath);
         }
         CWQResourceDB::addResource(uPlatId, &record);
     }
@@ -160,7 +157,8 @@ void CWQModuleReqResource::prepareUpload(quint64 uPlatId, bool notifyProgress, C
     }
 }
 
-void CWQModuleReqResource::postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo)
+void CWQModuleReqResource::postAnsyncResource(
+    quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo)
 {
     QtConcurrent::run(&CWQModuleReqResource::prepareUpload, uPlatId, notifyProgress, resInfo, false);
 }
@@ -172,7 +170,8 @@ void CWQModuleReqResource::postResource(
         prepareUpload(uPlatId, notifyProgress, resInfo, false);
 }
 
-CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress)
+CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(
+    quint64 uPlatId, const QString& resID, bool notifyProgress)
 {
     CWQModelResourceInfo* record = CWQResourceDB::getResource(uPlatId, resID);
     // Without the local file there is nothing to upload again.
@@ -180,7 +179,7 @@ CWQModelResourceInfo* CWQModuleReqResource::retryPostResource(quint64 uPlatId, c
         delete record;
         return nullptr;
     }
-    if (sizeInRange(record->size))
+    if (isUploadableSize(record->size))
         prepareUpload(uPlatId, notifyProgress, *record, true);
     return record;
 }
@@ -212,7 +211,8 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
     platform->addResDownload(task, insertFirst);
 }
 
-void CWQModuleReqResource::onNotifyResource(qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
+void CWQModuleReqResource::onNotifyResource(
+    qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
 {
     const quint64 taskId = mapData.value(QStringLiteral("reqTask")).toULongLong();
     if (taskId == 0)
@@ -236,7 +236,8 @@ void CWQModuleReqResource::cryptResource(quint64 uPlatId, const QString& resId)
     QThreadPool::globalInstance()->start(new CWQCryptResourceThread(uPlatId, resId));
 }
 
-bool CWQModuleReqResource::resFileExists(quint64 uPlatId, const QString& resID, bool bCheckFileSize, quint64* pFileSize)
+bool CWQModuleReqResource::resFileExists(
+    quint64 uPlatId, const QString& resID, bool bCheckFileSize, quint64* pFileSize)
 {
     const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
     if (!record)
@@ -320,7 +321,8 @@ QVariantMap CWQModuleReqResource::convertToWav(quint64 uPlatId, const QString& r
             const QString side = copy + QStringLiteral(".%1.part").arg(quintptr(QThread::currentThreadId()));
             QFile plain(side);
             const bool done = plain.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && CWQResourceFiles::applyStoredCipher(&stored, &plain, record->fileSize, record->cipherKey.toUtf8());
+                && CWQResourceFiles::applyStoredCipher(
+                    &stored, &plain, record->fileSize, record->cipherKey.toUtf8());
             plain.close();
             QFile::remove(copy);
             if (!done || !QFile::rename(side, copy)) {

@@ -31,20 +31,24 @@ public:
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
     CWQPtclBase* createNotifyPacket(int ptclType) override;
 
+    // The one upload rule: 1 .. kMaxFileSize - 1 bytes. A retry's record outside it was not queued.
+    static bool isUploadableSize(qint64 size) { return size >= 1 && size < kMaxFileSize; }
     // False for a file outside 1 .. kMaxFileSize - 1 bytes; the size is written in every case.
     Q_INVOKABLE static bool generateResInfo(const QString& sFileName, CWQModelResourceInfo& info);
     // The upload preparation as a job on the global thread pool.
-    Q_INVOKABLE void postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
-    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID, bool notifyProgress,
-        CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postAnsyncResource(
+        quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID,
+        bool notifyProgress, CWQModelResourceInfo& resInfo);
     // The stored record (the caller owns it) after queueing it again; null without a record, without
     // its local file or when the server has the file already. Only a size in 1 .. kMaxFileSize - 1
     // is queued: the caller reads the record's size to tell.
-    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
+    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(
+        quint64 uPlatId, const QString& resID, bool notifyProgress);
     // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
     Q_INVOKABLE void getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
-        bool notifyProgress, const QVariantMap& options = QVariantMap(), const QVariantMap& retMap = QVariantMap(),
-        bool insertFirst = true);
+        bool notifyProgress, const QVariantMap& options = QVariantMap(),
+        const QVariantMap& retMap = QVariantMap(), bool insertFirst = true);
     Q_INVOKABLE void cryptResource(quint64 uPlatId, const QString& resId);
     Q_INVOKABLE bool resFileExists(
         quint64 uPlatId, const QString& resID, bool bCheckFileSize = true, quint64* pFileSize = nullptr);

@@ -144,7 +144,7 @@ void CWQMicroUploaderWidget::startUpload(const QString& path)
     // The module uploads only 1 .. 104857599 bytes; anything else is refused here, so the slot
     // never waits for progress that cannot come.
     const qint64 size = m_resInfo->size;
-    if (size < 1 || size >= CWQModuleReqResource::kMaxFileSize || m_resInfo->resourceId.isEmpty()) {
+    if (!CWQModuleReqResource::isUploadableSize(size) || m_resInfo->resourceId.isEmpty()) {
         m_resInfo.reset();
         setState(Empty);
         CWQNoticeServices::instance()->messageBox(size < 1 ? tr("The file size should not be 0 byte.!")
@@ -192,7 +192,7 @@ void CWQMicroUploaderWidget::on_btnUploadRetry_clicked()
         : nullptr;
     // No stored record, no local file or a size the module does not upload: nothing was
     // queued, so the slot shows the failure again instead of waiting.
-    if (!record || record->size < 1 || record->size >= CWQModuleReqResource::kMaxFileSize) {
+    if (!record || !CWQModuleReqResource::isUploadableSize(record->size)) {
         qCDebug(lcNotices) << "retry queued nothing for" << resId;
         delete record;
         setState(Failed);

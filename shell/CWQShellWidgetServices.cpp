@@ -55,5 +55,8 @@ QString CWQShellWidgetServices::postResourceFile(quint64 uPlatId, const QString&
 bool CWQShellWidgetServices::retryPostResource(quint64 uPlatId, const QString& resId)
 {
     CWQModuleReqResource* module = resources();
-    return module && std::unique_ptr<CWQModelResourceInfo>(module->retryPostResource(uPlatId, resId, false));
+    // A record outside the upload rule was not queued: nothing will be reported for it.
+    const std::unique_ptr<CWQModelResourceInfo> record(
+        module ? module->retryPostResource(uPlatId, resId, false) : nullptr);
+    return record && CWQModuleReqResource::isUploadableSize(record->size);
 }

@@ -312,6 +312,192 @@ private slots:
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE).size(), sent);
     }
 
+    // Deleting the first of three questions renumbers the others, and the checks use the new
+    // numbers; with no question left the answer mode is hidden again, its choice kept.
+    void composerRenumbersAfterADeletion()
+    {
+        BoxAnswerer boxes;
+        CWQNoticeEditorWidget editor;
+        editor.show();
+        editor.contentEdit()->setPlainText(QStringLiteral("Three questions"));
+        editor.essayButton()->click();
+        editor.choiceButton()->click();
+        editor.essayButton()->click();
+        QVERIFY(editor.anonymousButton()->isVisible());
+        editor.anonymousButton()->click();
+        editor.questionBlock(1)->deleteButton()->click();
+        QCOMPARE(editor.questionCount(), 2);
+        QCOMPARE(editor.questionBlock(1)->headerLabel()->text(), QStringLiteral("1.ChoiceQuestion"));
+        QCOMPARE(editor.questionBlock(2)->headerLabel()->text(), QStringLiteral("2.essayQuestion"));
+        auto* choice = static_cast<CWQNoticeChoiceWidget*>(editor.questionBlock(1));
+        static_cast<QLineEdit*>(choice->questionEdit())->setText(QStringLiteral("Which?"));
+        choice->optionEdit(0)->setText(QStringLiteral("A"));
+        choice->optionEdit(1)->setText(QStringLiteral("B"));
+        editor.sendButton()->click();
+        QCOMPARE(boxes.texts, QStringList { QStringLiteral("Please fill question 2 title") });
+        editor.questionBlock(2)->deleteButton()->click();
+        editor.questionBlock(1)->deleteButton()->click();
+        QCOMPARE(editor.questionCount(), 0);
+        QVERIFY(!editor.anonymousButton()->isVisible());
+        QVERIFY(editor.anonymousButton()->isChecked());
+    }
+
+    // The recount of the chosen departments counts only when it names them, in their order.
+    void composerRecountsItsDepartments()
+    {
+        CWQNoticeEditorWidget editor;
+        const QVariantMap sales { { QStringLiteral("groupId"), QStringLiteral("3") } };
+        const QVariantMap support { { QStringLiteral("groupId"), QStringLiteral("4") } };
+        editor.setMemberList({ QVariantMap { { QStringLiteral("userUniId"), kUserB } } });
+        editor.setStructList({ sales, support });
+        editor.setChosenCount(1);
+        QCOMPARE(editor.countLabel()->text(), QStringLiteral("Total chosen count:1"));
+        auto recount = [](quint64 uPlatId, const QVariantList& ids) {
+            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId,
+                WQNR::NOTIFY_REFRESH_COUNT_VISIBLE_ORG_MEMBER_MOBILES, 0, QString(),
+                { { QStringLiteral("count"), 7 }, { QStringLiteral("structIdList"), ids } });
+        };
+        recount(kPlatA, { QStringLiteral("4"), QStringLiteral("3") });
+        recount(kPlatB, { QStringLiteral("3"), QStringLiteral("4") });
+        recount(kPlatA, { QStringLiteral("3") });
+        recount(kPlatA, { QStringLiteral("3"), QStringLiteral("4") });
+        QTRY_COMPARE_WITH_TIMEOUT(editor.chosenCount(), 8, kWait);
+        QCOMPARE(editor.countLabel()->text(), QStringLiteral("Total chosen count: 8"));
+    }
+
+    // What the server refuses of a notice, whoever sends it: a vote limit above the options, an
+    // attachment never uploaded; and a receiver may not have the unconfirmed called.
+    void theServerRefusesWhatARealServerWould_data()
+    {
+        QTest::addColumn<int>("voteLimit");
+        QTest::addColumn<QString>("resId");
+        QTest::addColumn<QString>("refusal");
+        const QString limit = QStringLiteral("The vote limit must lie between 1 and the option count");
+        QTest::newRow("limit above the options") << 3 << QString() << limit;
+        QTest::newRow("limit 0") << 0 << QString() << limit;
+        QTest::newRow("attachment never uploaded")
+            << 1 << QStringLiteral("never-uploaded") << QStringLiteral("The attachment is not uploaded");
+    }
+    void theServerRefusesWhatARealServerWould()
+    {
+        QFETCH(int, voteLimit);
+        QFETCH(QString, resId);
+        QFETCH(QString, refusal);
+        auto* notice = new CWQModelNoticeEntity;
+        notice->uuid = QString::fromLatin1(QTest::currentDataTag());
+        notice->content = QStringLiteral("Vote");
+        notice->resId = resId;
+        auto* topic = new CWQModelNoticeTopic;
+        topic->type = 1;
+        topic->content = QStringLiteral("Which?");
+        topic->voteLimit = voteLimit;
+        for (const char* text : { "A", "B" }) {
+            auto* option = new CWQModelNoticeOption;
+            option->content = QLatin1String(text);
+            topic->optionList.append(option);
+        }
+        notice->topicList.append(topic);
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(kPlatA, notice, { kUserB }, {});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE))
+                    if (entry.map.value(QStringLiteral("uuid")).toString()
+                        == QLatin1String(QTest::currentDataTag()))
+                        return entry.desc == refusal && !entry.map.contains(QStringLiteral("noticeUniId"));
+                return false;
+            }(),
+            kWait);
+    }
+    void onlyTheCreatorMayRemind()
+    {
+        // The demo data's notice names user B as a receiver; its creator is someone else.
+        CWQModuleReqNotice* module = CWQBuilder::instance()->module<CWQModuleReqNotice>();
+        module->queryNoticeUnconfirmMemberMobile(kPlatB, QStringLiteral("1@local.vokara"), 500, 0);
+        module->remindCallRequset(kPlatB, QStringLiteral("1@local.vokara"), 1, QStringLiteral("Come"),
+            { QStringLiteral("13700000003") }, true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET).last().desc,
+            QStringLiteral("Only the creator may remind"));
+        const NotifyLog::Entry mobiles
+            = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE).last();
+        QCOMPARE(mobiles.desc, QStringLiteral("Only the creator may remind"));
+        QVERIFY(mobiles.map.value(QStringLiteral("mobileList")).toList().isEmpty());
+    }
+
+    // 25 answers to an anonymous notice's essay question: batches of 10, 10 and 5, each named
+    // "Anonymous", the more link gone after the last.
+    void answersPageInBatchesAndAnonymous()
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->uuid = QStringLiteral("anonymous-survey");
+        notice->content = QStringLiteral("Survey");
+        notice->realName = 0;
+        auto* topic = new CWQModelNoticeTopic;
+        topic->content = QStringLiteral("Ideas?");
+        notice->topicList.append(topic);
+        CWQModuleReqNotice* module = CWQBuilder::instance()->module<CWQModuleReqNotice>();
+        module->sendNotice(kPlatA, notice, { kUserB }, {});
+        QString uniId;
+        QVariantList topics;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE))
+                    if (entry.map.value(QStringLiteral("uuid")).toString()
+                        == QLatin1String("anonymous-survey")) {
+                        uniId = entry.map.value(QStringLiteral("noticeUniId")).toString();
+                        topics = entry.map.value(QStringLiteral("topicList")).toList();
+                    }
+                return !uniId.isEmpty();
+            }(),
+            kWait);
+        const qint64 topicId = topics.value(0).toMap().value(QStringLiteral("id")).toLongLong();
+        const int joined = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size();
+        for (int i = 0; i < 25; ++i) {
+            auto* answer = new CWQModelNoticeTopicRecord;
+            answer->topicId = topicId;
+            answer->content = QStringLiteral("Idea %1").arg(i + 1);
+            module->joinNotice(kPlatB, uniId, { answer });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size(), joined + 25, kWait);
+        module->queryNoticeDetail(kPlatA, uniId);
+        CWQModelNoticeEntity counted;
+        CWQModelNoticeTopic question;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NotifyLog::Entry& entry :
+                    m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL))
+                    if (entry.map.value(QStringLiteral("noticeUniId")).toString() == uniId) {
+                        counted
+                            = entry.map.value(QStringLiteral("noticeEntity")).value<CWQModelNoticeEntity>();
+                        question.fromMap(
+                            entry.map.value(QStringLiteral("topicList")).toList().value(0).toMap());
+                    }
+                return question.joinCount == 25;
+            }(),
+            kWait);
+
+        CWQNoticeTopicView answers;
+        answers.resize(700, 500);
+        answers.showTopic(counted, question);
+        for (const int shown : { 10, 20, 25 }) {
+            QTRY_COMPARE_WITH_TIMEOUT(answers.shownCount(), shown, kWait);
+            QCOMPARE(answers.moreShown(), shown < 25);
+            answers.onFetchHistoryMsg(0);
+        }
+        // The query after the last batch brings nothing and leaves the link hidden.
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.loading(), kWait);
+        QCOMPARE(answers.shownCount(), 25);
+        QVERIFY(!answers.moreShown());
+        const QString shown = answers.page()->bodyText();
+        QCOMPARE(shown.count(QStringLiteral("Anonymous")), 25);
+        QVERIFY(!shown.contains(QStringLiteral("Anna Becker")));
+        QVERIFY(shown.contains(QStringLiteral("Idea 25")));
+    }
+
     // Escape in a filled composer asks before the notice is lost; Cancel keeps it.
     void composerAsksBeforeClosing()
     {
@@ -416,15 +602,18 @@ private slots:
         auto* essayAnswer = new CWQModelNoticeTopicRecord;
         essayAnswer->topicId = essayId;
         essayAnswer->content = QStringLiteral("Vegetarian,\n<b>please</b>");
+        const int joined = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size();
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->joinNotice(
             kPlatB, uniId, { choiceAnswer, essayAnswer });
-        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size(), joined + 1, kWait);
         QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).last().code, 0);
 
         // The creator sees the counts.
+        const int details = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL).size();
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->queryNoticeDetail(kPlatA, uniId);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL).isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL).size(), details + 1, kWait);
         const NotifyLog::Entry detail = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL).last();
         const CWQModelNoticeEntity counted
             = detail.map.value(QStringLiteral("noticeEntity")).value<CWQModelNoticeEntity>();

@@ -170,8 +170,9 @@ QStringList receiversOf(const NoticeContext& context, const QString& user, const
 {
     const CWQLocalDirectory& directory = context.server.directory();
     QStringList receivers;
+    // The data file's notices name their people as they are; a session's only the organisation's.
     for (const QString& id : request.value(QStringLiteral("userUniIdList")).toStringList()) {
-        if (directory.memberByUserUniId(id))
+        if (!context.session || directory.memberByUserUniId(id))
             receivers.append(id);
     }
     for (const QVariant& item : request.value(QStringLiteral("invitedGroups")).toList()) {
@@ -205,7 +206,8 @@ QString refusedContent(const NoticeContext& context, const QVariantMap& entity)
         const QVariantMap topic = item.toMap();
         const QVariantList options = topic.value(QStringLiteral("optionList")).toList();
         const int limit = topic.value(QStringLiteral("voteLimit")).toInt();
-        if (topic.value(QStringLiteral("type")).toInt() == 1 && (options.isEmpty() || limit < 1 || limit > options.size()))
+        if (topic.value(QStringLiteral("type")).toInt() == 1
+            && (options.isEmpty() || limit < 1 || limit > options.size()))
             return QStringLiteral("The vote limit must lie between 1 and the option count");
         for (const QVariant& option : options)
             resIds.append(option.toMap().value(QStringLiteral("resId")).toString());
@@ -222,7 +224,7 @@ QString refusedContent(const NoticeContext& context, const QVariantMap& entity)
 
 std::optional<QVariantMap> send(const NoticeContext& context, const QString& user, const QVariantMap& request)
 {
-    if (!context.server.directory().memberByUserUniId(user))
+    if (context.session && !context.server.directory().memberByUserUniId(user))
         return localReply(StateNotMember, QStringLiteral("You are not a member of this organisation"));
     const QString refused = refusedContent(context, request.value(QStringLiteral("noticeEntity")).toMap());
     if (!refused.isEmpty())
@@ -405,7 +407,8 @@ void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
                 const int operation = request.value(QStringLiteral("operationType")).toInt();
                 const QVariant optionId = request.value(QStringLiteral("optionId"));
                 if (operation == 2 && optionId.toLongLong() == 0)
-                    return std::optional<QVariantMap>(localReply(StateBadAnswer, QStringLiteral("No such option")));
+                    return std::optional<QVariantMap>(
+                        localReply(StateBadAnswer, QStringLiteral("No such option")));
                 QVariantList members;
                 for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
                     if (it.key() == notice.creator || (operation == 0 && it.value() != kMemberConfirmed)
@@ -472,8 +475,10 @@ void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
                 if (callees.isEmpty())
                     return localReply(StateNoReceivers, QStringLiteral("Nobody to call"));
                 for (const QString& mobile : callees) {
-                    const CWQLocalDirectory::Member* person = context.server.directory().memberByMobile(mobile);
-                    if (!person || notice.members.value(person->userUniId, kMemberConfirmed) == kMemberConfirmed)
+                    const CWQLocalDirectory::Member* person
+                        = context.server.directory().memberByMobile(mobile);
+                    if (!person
+                        || notice.members.value(person->userUniId, kMemberConfirmed) == kMemberConfirmed)
                         return localReply(StateNotMember, QStringLiteral("Not an unconfirmed receiver"));
                 }
                 return localReply(QStringLiteral("remindId"), context.now());
