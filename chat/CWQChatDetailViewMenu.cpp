@@ -1,5 +1,7 @@
 #include "chat/CWQChatDetailView.h"
 
+#include "chat/CWQChatlistTab.h"
+
 #include "chat/CWQChatPaneServices.h"
 #include "chat/CWQForwardMsgDialog.h"
 #include "chat/ChatLog.h"
@@ -11,6 +13,7 @@
 #include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
+#include "core/WQ.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ContactRecords.h"
@@ -273,8 +276,18 @@ void CWQChatDetailView::slotClickedFromWebkit(const QUrl& url)
             emit messageView->signalNeedMoreHistoryMsg(messageView->scrollValue());
         return;
     }
-    if (kind == QLatin1String("document"))
+    if (kind == QLatin1String("document")) {
         runDocumentLink(op, first, second, query.queryItemValue(QStringLiteral("resid")));
+        return;
+    }
+    if (kind == QLatin1String("notice")
+        && query.queryItemValue(QStringLiteral("contentType")).toInt() == WQ::MESSAGE_CONTENTTYPE_NOTICE) {
+        // The notice key is its number and its record domain.
+        if (CWQChatlistTab* list = CWQChatlistTab::ofMainWindow())
+            list->switchToNotice(
+                first + QLatin1Char('@') + query.queryItemValue(QStringLiteral("recordDomain")),
+                query.queryItemValue(QStringLiteral("dialogId")));
+    }
 }
 
 void CWQChatDetailView::runDocumentLink(

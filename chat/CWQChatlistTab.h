@@ -53,6 +53,9 @@ public:
     void removeChatItem(CWQChatListItem* record, int row);
     void removeChatItemById(const QString& dialogId);
     CWQChatListItem* selectChatItem(const QString& dialogId);
+    // Shows the notice conversation and, for a non-empty id, that notice on its page; going
+    // back from it returns to the conversation dialogId.
+    void switchToNotice(const QString& noticeUniId, const QString& dialogId);
     void showLoading(bool show);
 
     // Opening conversations.
@@ -175,6 +178,8 @@ private:
     CWQBaseChat* m_noChat = nullptr;
     CWQAnimate* m_loading = nullptr;
     QString lastUnreadJump;
+    // The notice switchToNotice is about to open: the new page must not open its list first.
+    QString noticeToOpen;
     int invitationUnread = 0;
 
     CWQUnReadLabel* m_unreadBadge = nullptr;

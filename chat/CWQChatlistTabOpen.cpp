@@ -5,6 +5,7 @@
 #include "chat/CWQChatGroupHooks.h"
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatListServices.h"
+#include "chat/CWQChatNoticeHooks.h"
 #include "chat/CWQPersonalChat.h"
 #include "chat/CWQSpokenChat.h"
 
@@ -131,6 +132,16 @@ CWQBaseChat* CWQChatlistTab::createChatWindow(CWQChatListItem* record, int row)
         if (CWQBaseChat* group = CWQChatGroupHooks::instance().createGroupChat(record))
             return watchRowState(group);
         return watchRowState(new CWQPersonalChat(record));
+    case WQ::WQDILAOG_TYPE_NOTICE: {
+        // The notice conversation has no input: without its page the row shows an empty one.
+        CWQChatNoticeHooks& hooks = CWQChatNoticeHooks::instance();
+        CWQBaseChat* page = hooks.createNoticeChat(record);
+        if (!page)
+            return new CWQNoChat;
+        if (noticeToOpen.isEmpty())
+            hooks.openNotice(page, QString(), QString());
+        return page;
+    }
     case 3:
     case 4:
         if (record->searchName == QLatin1String("QINGJIAGUANLI"))
@@ -201,6 +212,25 @@ void CWQChatlistTab::removeLentPage(QWidget* page)
             lentPages.removeAt(i);
             return;
         }
+}
+
+void CWQChatlistTab::switchToNotice(const QString& noticeUniId, const QString& dialogId)
+{
+    noticeToOpen = noticeUniId;
+    showChatTab();
+    CWQChatListItem* record = selectChatItem(QStringLiteral("DIALOGID_NOTICE"));
+    noticeToOpen.clear();
+    if (!record) {
+        qCDebug(lcChat) << "switchToNotice item error";
+        return;
+    }
+    CWQBaseChat* page = findChatWindow(record);
+    if (!page) {
+        qCDebug(lcChat) << "switchToNotice chat error";
+        return;
+    }
+    if (!noticeUniId.isEmpty())
+        CWQChatNoticeHooks::instance().openNotice(page, noticeUniId, dialogId);
 }
 
 void CWQChatlistTab::markChatRead(CWQChatListItem* record)

@@ -1,5 +1,7 @@
 #include "chat/CWQChatlistTab.h"
 
+#include "chat/CWQChatNoticeHooks.h"
+
 #include "chat/CWQBaseChat.h"
 #include "chat/CWQChatItemDelegate.h"
 #include "chat/CWQChatItemModel.h"
@@ -267,7 +269,10 @@ void CWQChatlistTab::startUnreadAlert(CWQChatListItem* record)
 void CWQChatlistTab::clearChatUnread(CWQChatListItem* record, int row, bool refresh)
 {
     if (record->isNotice()) {
-        // Its count is the notice list's: unopened notices stay counted until that list shows them.
+        // Its count is the notice list's: unopened notices stay counted until that list shows
+        // them; the replies of the notice its page shows are read.
+        if (CWQBaseChat* page = findChatWindow(record))
+            CWQChatNoticeHooks::instance().markNoticeRead(page);
         removeUnreadItem(record);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQForwardMsgDialog.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/CWQRunFunctionTask.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
@@ -15,12 +17,17 @@
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CWQNoticeDB.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 template <>
 CWQSeamSlot CWQSeam<CWQNoticeServices>::s_slot { "CWQNoticeServices", lcNotices,
     &cwqSeamFallback<CWQNoticeServices> };
 static const CWQSeamList listed(CWQNoticeServices::s_slot);
 
 namespace {
+
+constexpr quint64 kNoticePageSize = 10;
 
 template <typename Module> Module* module()
 {
@@ -60,11 +67,37 @@ CWQModelNoticDetail* CWQNoticeServices::storedNotice(quint64 uPlatId, const QStr
     return CWQNoticeDB::getNoticeByUniId(uPlatId, noticeUniId);
 }
 
-void CWQNoticeServices::queryNoticePage(quint64 uPlatId, qint64 sortedTime, const QString& noticeUniId)
+void CWQNoticeServices::queryNoticePage(
+    quint64 uPlatId, qint64 sortedTime, const QString& noticeUniId, QObject* receiver, NoticePage answer)
 {
-    CWQModuleReqNotice* notices = notice();
-    CWQNoticeDB::getAllNoticesAsync(notices ? static_cast<CWQNoticeDB*>(notices->getDB()) : nullptr, uPlatId,
-        quint64(qMax<qint64>(0, sortedTime)), noticeUniId);
+    QPointer<QObject> target(receiver);
+    const quint64 bound = quint64(qMax<qint64>(0, sortedTime));
+    const bool queued = CWQPlatformDirectory::instance()->queueLocalQuery(
+        uPlatId, CWQRunFunctionTask([uPlatId, bound, noticeUniId, target, answer] {
+            // Handles from the start: records nobody takes are freed with the last copy.
+            QList<NoticeHandle> page;
+            for (const QVariant& entry :
+                CWQNoticeDB::getAllNotices(uPlatId, bound, kNoticePageSize, noticeUniId))
+                page.append(
+                    NoticeHandle(reinterpret_cast<CWQModelNoticDetail*>(quintptr(entry.toULongLong()))));
+            // The receiver is looked at on its own thread only.
+            QMetaObject::invokeMethod(
+                qApp,
+                [target, page, answer] {
+                    if (target)
+                        answer(page);
+                },
+                Qt::QueuedConnection);
+        }));
+    // Without a local-query thread (no platform) the list ends here.
+    if (!queued)
+        QMetaObject::invokeMethod(
+            qApp,
+            [target, answer] {
+                if (target)
+                    answer({});
+            },
+            Qt::QueuedConnection);
 }
 
 void CWQNoticeServices::markRepliesRead(quint64 uPlatId, const QString& noticeUniId)

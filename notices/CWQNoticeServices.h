@@ -1,10 +1,17 @@
 #pragma once
 
+#include "notices/NoticeShowItem.h"
+
 #include "core/CWQSeam.h"
+
+#include <QList>
+#include <QObject>
 
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 class CWQModelMicroCard;
 class CWQModelNoticDetail;
@@ -29,9 +36,13 @@ public:
     CWQModuleReqResource* resource();
 
     // The store: the stored notice (new, the caller owns it) or null; the next page of the
-    // list after a cursor, answered as NOTIFY_REFRESH_DBANSYNC_ALLNOTICES; the read count.
+    // list after a cursor (the last notice of the page before, none for the first), read on
+    // the platform's local-query thread and handed to that receiver alone on its thread
+    // (an answer it no longer lives for is freed); the read count.
     virtual CWQModelNoticDetail* storedNotice(quint64 uPlatId, const QString& noticeUniId);
-    virtual void queryNoticePage(quint64 uPlatId, qint64 sortedTime, const QString& noticeUniId);
+    using NoticePage = std::function<void(const QList<NoticeHandle>& notices)>;
+    virtual void queryNoticePage(
+        quint64 uPlatId, qint64 sortedTime, const QString& noticeUniId, QObject* receiver, NoticePage answer);
     virtual void markRepliesRead(quint64 uPlatId, const QString& noticeUniId);
 
     // The resource module: the file is complete on disk (and its size); its local path;

@@ -1,9 +1,11 @@
 #include "notices/CWQNoticesSubsystem.h"
 
+#include "notices/CWQNoticeChat.h"
 #include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeServices.h"
 #include "notices/NoticesLog.h"
 
+#include "chat/CWQChatNoticeHooks.h"
 #include "groups/CWQGroupNoticeHooks.h"
 #include "groups/CWQGroupWindows.h"
 #include "shell/CWQShellHooks.h"
@@ -34,6 +36,19 @@ void CWQNoticesSubsystem::install()
 {
     static CWQNoticeServices services;
     CWQNoticeServices::install(&services);
+
+    // The conversation list shows the notice conversation on its own page.
+    CWQChatNoticeHooks& chat = CWQChatNoticeHooks::instance();
+    chat.createNoticeChat = [](CWQModelChatItem* row) -> CWQBaseChat* { return new CWQNoticeChat(row); };
+    chat.openNotice = [](CWQBaseChat* page, const QString& noticeUniId, const QString& dialogId) {
+        if (auto* notices = qobject_cast<CWQNoticeChat*>(page))
+            notices->openNotice(noticeUniId, dialogId);
+    };
+    chat.markNoticeRead = [](CWQBaseChat* page) {
+        if (auto* notices = qobject_cast<CWQNoticeChat*>(page))
+            notices->markShownNoticeRead();
+    };
+
     CWQGroupNoticeHooks& hooks = CWQGroupNoticeHooks::instance();
     hooks.openNoticeComposer = &openNoticeComposer;
 

@@ -5,7 +5,6 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CWQCommon.h"
-#include "core/CWQPlatformDirectory.h"
 #include "core/CWQUtil.h"
 
 #include <QAction>
@@ -22,7 +21,7 @@ namespace {
 
 quint64 currentPlatId()
 {
-    return CWQPlatformDirectory::instance()->getCurrentPlatId();
+    return CWQNoticeServices::instance()->currentPlatId();
 }
 
 QString format(qint64 time)

@@ -1,11 +1,11 @@
 #include "notices/NoticeShowWidget.h"
 
+#include "notices/CWQNoticeServices.h"
 #include "notices/NoticesLog.h"
 
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CWQCommon.h"
-#include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "records/NoticeRecords.h"
@@ -29,7 +29,7 @@ namespace {
 
 quint64 currentPlatId()
 {
-    return CWQPlatformDirectory::instance()->getCurrentPlatId();
+    return CWQNoticeServices::instance()->currentPlatId();
 }
 
 QString noticeLink(const QString& noticeUniId, const QString& op)
@@ -223,7 +223,7 @@ void NoticeShowWidget::fillBottomBar(const CWQModelNoticeEntity& e, QHash<QStrin
     if (e.status == 2)
         result = span(QStringLiteral("#f19d7d"), tr("closed"));
     else if (e.confirmCount == e.receiverMemberCount
-        && e.creatorUniId == CWQPlatformDirectory::instance()->getCurrentUserUniId())
+        && e.creatorUniId == CWQNoticeServices::instance()->currentUserUniId())
         result = icon(QStringLiteral("ic_allconfirmic.png"), QStringLiteral("margin-top:-10px;"));
     else if (e.selfMemberStatus == 2)
         result = span(QStringLiteral("#c6c6c6"), tr("confirmed"));

@@ -7,6 +7,7 @@
 #include "chat/CWQChatGroupHooks.h"
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQChatModuleServices.h"
+#include "chat/CWQChatNoticeHooks.h"
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/MsgViewModuleServices.h"
 #include "core/CWQNotifyCenter.h"
@@ -159,6 +160,8 @@ private slots:
         listed.sort();
         QCOMPARE(empty, listed);
         for (const CWQHookBase* hook : CWQChatGroupHooks::instance().all())
+            QVERIFY2(hook->isSet(), hook->name());
+        for (const CWQHookBase* hook : CWQChatNoticeHooks::instance().all())
             QVERIFY2(hook->isSet(), hook->name());
         for (const CWQHookBase* hook : CWQGroupNoticeHooks::instance().all())
             QVERIFY2(hook->isSet(), hook->name());

@@ -63,7 +63,9 @@ public:
     QHash<QString, quint64> onDisk;
     QHash<QString, QString> paths;
 
-    quint64 currentPlatId() override { return 0; }
+    quint64 platId = 0;
+
+    quint64 currentPlatId() override { return platId; }
     QString currentUserUniId() override { return userUniId; }
     bool isOnline() override { return true; }
     int messageBox(const QString& text, bool) override

@@ -7,11 +7,13 @@
 #include "notices/NoticeShowWidget.h"
 
 #include "core/CWQSettingsGlobal.h"
+#include "shell/CWQStartup.h"
 
 #include "support/VkTest.h"
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QWebView>
 
 using namespace ChatTest;
@@ -288,6 +290,24 @@ private slots:
         if (!icon.isEmpty())
             QVERIFY(QFile::exists(icon));
         QCOMPARE(badge.size(), QSize(scaledPixels(73), scaledPixels(40)));
+    }
+
+    // Under the shipped Chinese catalogue the pages speak Chinese.
+    void chineseCatalogueCoversThePages()
+    {
+        CWQStartup::initResources();
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/lang/vokara_cn.qm")));
+        QCoreApplication::installTranslator(&translator);
+        auto page = loadedPage();
+        NoticeShowItem it = item(notice(8, 100, 0));
+        page->insertItem(0, QString(), it);
+        QCOMPARE(text(*page, QStringLiteral(".noticeSure")), QStringLiteral("未确认"));
+        QCOMPARE(text(*page, QStringLiteral(".noticeResult")), QStringLiteral("\u00a0确认"));
+        CWQNoticeTypeWidget badge;
+        badge.setType(9);
+        QCOMPARE(badge.textLabel()->text(), QStringLiteral("位置上报"));
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void emptyPageShowsItsPicture()

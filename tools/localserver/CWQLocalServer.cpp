@@ -29,6 +29,13 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     , m_data(data)
     , m_server(new QTcpServer(this))
 {
+    // The directory first: handlers that bring the data file's records in check their people.
+    m_directory.setEntity(qint64(m_data.orgId),
+        m_data.organisation.value(QStringLiteral("name"), QStringLiteral("Local organisation")).toString(),
+        m_data.recordDomain);
+    m_directory.load(m_data.organisation);
+    if (m_data.generatedMembers > 0 || m_data.generatedDepartments > 0)
+        m_directory.generate(m_data.generatedMembers, m_data.generatedDepartments);
     registerAccountHandlers(m_handlers, *this);
     registerSysMessageHandlers(m_handlers, *this);
     registerDirectoryHandlers(m_handlers, *this);
@@ -44,12 +51,6 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     registerAudioHandlers(m_handlers, *this);
     registerFavoriteHandlers(m_handlers, *this);
     m_resources.registerHandlers(m_handlers);
-    m_directory.setEntity(qint64(m_data.orgId),
-        m_data.organisation.value(QStringLiteral("name"), QStringLiteral("Local organisation")).toString(),
-        m_data.recordDomain);
-    m_directory.load(m_data.organisation);
-    if (m_data.generatedMembers > 0 || m_data.generatedDepartments > 0)
-        m_directory.generate(m_data.generatedMembers, m_data.generatedDepartments);
     connect(m_server, &QTcpServer::newConnection, this, &CWQLocalServer::onNewConnection);
     QString reason;
     if (!m_data.updateSigningKeyPath.isEmpty() && !m_update.prepare(m_data.updateSigningKeyPath, &reason))

@@ -335,7 +335,7 @@ std::optional<QVariantMap> reply(
     return localReply(QStringLiteral("noticeReply"), stored);
 }
 
-// A page of items after (or, asked "old", before) a cursor id, by their "id".
+// A page of items after (or, asked "pre", before) a cursor id, by their "id".
 QVariantList page(const QVariantList& items, qint64 cursor, int batchSize, bool older)
 {
     QVariantList out;
@@ -394,7 +394,7 @@ void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
         forMember(
             board, [](const NoticeContext&, Notice& notice, const QString&, const QVariantMap& request) {
                 const bool older
-                    = request.value(QStringLiteral("queryDirection")).toString() == QLatin1String("old");
+                    = request.value(QStringLiteral("queryDirection")).toString() == QLatin1String("pre");
                 return std::optional<QVariantMap>(localReply(QStringLiteral("noticeReplyList"),
                     page(notice.replies, request.value(QStringLiteral("lastMessageId")).toLongLong(),
                         request.value(QStringLiteral("batchSize")).toInt(), older)));

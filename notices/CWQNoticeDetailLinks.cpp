@@ -1,0 +1,218 @@
+// The detail page's links and attachments: the notice's and the options' files (open, save,
+// download with progress), the confirmed count, the vote and answer counts, and the head
+// pictures of the creator and the repliers.
+#include "notices/CWQNoticeDetail.h"
+
+#include "notices/CWQNoticeChat.h"
+#include "notices/CWQNoticeServices.h"
+#include "notices/NoticeDetailShowWidget.h"
+
+#include "chat/MsgHtml.h"
+#include "core/CWQCommon.h"
+#include "records/NoticeRecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace {
+
+CWQNoticeServices* services()
+{
+    return CWQNoticeServices::instance();
+}
+
+// The last part of a name a server gave, without anything that could lead elsewhere.
+QString plainFileName(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString base = name.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
+    base.remove(unsafe);
+    base = base.trimmed();
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    return base;
+}
+
+} // namespace
+
+void CWQNoticeDetail::slotCheckDisplayRes(const QString& resId, const QString&)
+{
+    awaited.insert(resId);
+}
+
+void CWQNoticeDetail::slotClickedFromWebkit(const QUrl& str1)
+{
+    const QString text = str1.toString();
+    if (text.left(text.indexOf(QLatin1String("://?"))) != QLatin1String("custom") || !shown)
+        return;
+    const QUrlQuery query(str1);
+    const QString id = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    if (query.isEmpty() || id.isEmpty())
+        return;
+    const QStringList parts = id.split(QLatin1Char('_'));
+    const QString& kind = parts.first();
+    if (kind == QLatin1String("document")) {
+        runDocumentLink(query);
+        return;
+    }
+    if (parts.size() < 3)
+        return;
+    if (kind == QLatin1String("notice")) {
+        if (parts.last() == QLatin1String("confirmedCount"))
+            owner->showNoticeMembers(shown, 1);
+        return;
+    }
+    if (kind != QLatin1String("radio") && kind != QLatin1String("checkbox")
+        && kind != QLatin1String("textarea"))
+        return;
+    const qint64 optionId = parts.at(1).toLongLong();
+    const qint64 topicId = parts.at(2).toLongLong();
+    for (const NoticeTopicHandle& topic : qAsConst(questions))
+        if (topic->id == topicId) {
+            owner->showNoticeTopic(shown, topic, kind == QLatin1String("textarea") ? 0 : optionId);
+            return;
+        }
+}
+
+void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
+{
+    const quint64 uPlatId = services()->currentPlatId();
+    QString op = query.queryItemValue(QStringLiteral("op"), QUrl::FullyDecoded);
+    const QString resId = query.queryItemValue(QStringLiteral("resid"), QUrl::FullyDecoded);
+    const QString optionId = query.queryItemValue(QStringLiteral("optionId"), QUrl::FullyDecoded);
+    if (resId.isEmpty())
+        return;
+    if (op == QLatin1String("openDir")) {
+        services()->showInFolder(services()->resourcePath(uPlatId, resId));
+        return;
+    }
+    if (op == QLatin1String("open")) {
+        if (services()->openResource(uPlatId, resId))
+            return;
+        op = QStringLiteral("download");
+    } else if (op == QLatin1String("saveas")) {
+        const QString path = services()->resourcePath(uPlatId, resId);
+        if (!path.isEmpty()) {
+            const QString target = services()->saveFileAs(QFileInfo(path).fileName());
+            if (!target.isEmpty()
+                && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
+                QFile::remove(target); // the dialog asked before a file there is replaced
+                QFile::copy(path, target);
+            }
+            return;
+        }
+        op = QStringLiteral("download");
+    } else if (op == QLatin1String("retry")) {
+        op = QStringLiteral("download");
+    }
+    if (op != QLatin1String("download") && op != QLatin1String("download-saveas"))
+        return;
+    // The name of the file: the option's own for an option's attachment.
+    QString fileName = shown->noticeEntity->resourceName;
+    for (const NoticeTopicHandle& topic : qAsConst(questions))
+        for (const CWQModelNoticeOption* option : topic->optionList)
+            if (!optionId.isEmpty() && QStringLiteral("option_%1").arg(option->id) == optionId)
+                fileName = option->resourceName;
+    const QString elementId = MsgHtml::makeDetailElementId(noticeId);
+    QVariantMap request { { QStringLiteral("msgId"), elementId },
+        { QStringLiteral("noticeDetailFileMsgId"), elementId }, { QStringLiteral("optionId"), optionId },
+        { QStringLiteral("resId"), resId }, { QStringLiteral("direction"), 2 },
+        { QStringLiteral("attachType"), QStringLiteral("document") },
+        { QStringLiteral("type"), QStringLiteral("document") }, { QStringLiteral("opType"), op } };
+    QVariantMap options;
+    if (op == QLatin1String("download-saveas")) {
+        const QString target = services()->saveFileAs(plainFileName(fileName));
+        if (target.isEmpty())
+            return;
+        request.insert(QStringLiteral("copyDestFile"), documentsCopyTarget(fileName, resId));
+        request.insert(QStringLiteral("copySrcFile"), target);
+        request.insert(QStringLiteral("specFilePath"), target);
+        options.insert(QStringLiteral("specFilePath"), target);
+    }
+    awaited.insert(resId);
+    services()->getResource(uPlatId, resId, services()->documentsFolder(), options, request);
+    webPage()->updateMsgElement(request);
+}
+
+QString CWQNoticeDetail::documentsCopyTarget(const QString& fileName, const QString& resId)
+{
+    QString base = plainFileName(fileName);
+    if (base.isEmpty())
+        base = plainFileName(resId);
+    const QString folderPath = services()->documentsFolder();
+    if (base.isEmpty() || folderPath.isEmpty())
+        return QString();
+    const QDir folder(folderPath);
+    const QString target = folder.absoluteFilePath(base);
+    if (QFileInfo(target).absolutePath() != QFileInfo(folder.absolutePath()).absoluteFilePath())
+        return QString();
+    if (QFileInfo::exists(target)
+        && services()->messageBox(
+               tr("A file named %1 is in the documents folder already. Replace it?").arg(base), true)
+            != 1)
+        return QString();
+    return target;
+}
+
+void CWQNoticeDetail::copyIntoDocuments(const QString& source, const QString& target)
+{
+    // Only ever a plain name inside the documents folder, as chosen when the download began.
+    const QString folder = QFileInfo(services()->documentsFolder()).absoluteFilePath();
+    if (source.isEmpty() || target.isEmpty() || QFileInfo(target).absolutePath() != folder
+        || QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()
+        || !QFileInfo(source).isFile())
+        return;
+    QFile::remove(target);
+    QFile::copy(source, target);
+}
+
+void CWQNoticeDetail::onNotifyResource(
+    qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData)
+{
+    if (!shown || uPlatId != services()->currentPlatId() || resID.isEmpty() || mapData.isEmpty()
+        || !awaited.contains(resID))
+        return;
+    const QString attachType = mapData.value(QStringLiteral("attachType")).toString();
+    const QString localPath = mapData.value(QStringLiteral("localPath")).toString();
+    if (!localPath.isEmpty()) {
+        const QString id = resID.contains(QLatin1String("http")) ? resID.toHtmlEscaped() : resID;
+        if (statCode == 0
+            && mapData.value(QStringLiteral("opType")).toString() == QLatin1String("download-saveas"))
+            copyIntoDocuments(mapData.value(QStringLiteral("copySrcFile")).toString(),
+                mapData.value(QStringLiteral("copyDestFile")).toString());
+        QVariantMap map = mapData;
+        map.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
+        MsgShowWidgetBase::handleResourceNotify(webPage(), id, localPath, map);
+        awaited.remove(resID);
+        return;
+    }
+    if (attachType != QLatin1String("document"))
+        return;
+    const quint64 current = mapData.value(QStringLiteral("currSize")).toULongLong();
+    const quint64 total = mapData.value(QStringLiteral("totalSize")).toULongLong();
+    QVariantMap map = mapData;
+    map.insert(QStringLiteral("attachType"), QStringLiteral("document"));
+    map.insert(QStringLiteral("statCode"), statCode);
+    map.insert(QStringLiteral("resId"), resID);
+    if (total != 0) {
+        const qint64 percent = qMax<qint64>(0, qint64(current * 100 / total));
+        map.insert(QStringLiteral("percent"), QStringLiteral("%1%").arg(percent));
+        map.insert(QStringLiteral("progress"), int(percent));
+    }
+    map.insert(QStringLiteral("size"), CWQCommon::formatFileSize(total));
+    // The last bytes are no completion: the file is whole (and copied) only once its path comes.
+    MsgShowWidgetBase::handleResourceNotify(webPage(), resID, QString(), map);
+}
+
+void CWQNoticeDetail::slotSingleClickedForHeadIcon1(const QString& userUniId, void*)
+{
+    for (const QSharedPointer<CWQModelNoticeReply>& reply : qAsConst(replies))
+        if (reply->noticeMember && reply->noticeMember->userUniId == userUniId) {
+            emit signalSingleClickedForHeadIcon1(userUniId, reply.data());
+            return;
+        }
+    emit signalSingleClickedForHeadIcon1(userUniId, nullptr);
+}

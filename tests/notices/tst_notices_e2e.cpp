@@ -1,0 +1,428 @@
+// The notice conversation as the program installs it, signed in to the local server as the
+// second demo user beside the first, who sends: the demo notice shows when the conversation
+// opens and its count clears once confirmed; a notice with questions is read, answered,
+// confirmed and replied to (a reply with backslashes arrives as typed); a hostile notice
+// stays text and its attachment is saved inside the documents folder only.
+#include "../modules/ServiceBench.h"
+
+#include "notices/CWQNoticeChat.h"
+#include "notices/CWQNoticeDetail.h"
+#include "notices/CWQNoticeListView.h"
+#include "notices/CWQNoticeMember.h"
+#include "notices/CWQNoticeServices.h"
+#include "notices/CWQNoticeTopicView.h"
+#include "notices/CWQNoticesSubsystem.h"
+#include "notices/NoticeDetailShowWidget.h"
+
+#include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatEdit.h"
+#include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatSubsystem.h"
+#include "chat/CWQChatlistTab.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQResUIThread.h"
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqNotice.h"
+#include "records/CWQModelUserMessage.h"
+#include "records/NoticeRecords.h"
+#include "shell/CWQStartup.h"
+#include "store/CWQNoticeDB.h"
+#include "support/VkTest.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint64 kA = ServiceBench::kFirst;
+constexpr quint64 kB = ServiceBench::kSecond;
+const int kWait = 60000;
+
+// The program's services, with the user's answers to boxes and dialogs scripted.
+class AnsweringServices : public CWQNoticeServices {
+public:
+    QStringList boxes;
+    QString saveAnswer;
+    QString documents;
+
+    int messageBox(const QString& text, bool) override
+    {
+        boxes << text;
+        return 1;
+    }
+    QString saveFileAs(const QString&) override { return saveAnswer; }
+    QString documentsFolder() override { return documents; }
+};
+
+QString pageText(const WebkitWidget* view)
+{
+    return view->mainFrame()->evaluateJavaScript(QStringLiteral("document.body.innerText")).toString();
+}
+
+QVariant js(const WebkitWidget* view, const QString& script)
+{
+    return view->mainFrame()->evaluateJavaScript(script);
+}
+
+// Every picture of the page has loaded, so a screenshot shows them.
+bool imagesLoaded(const WebkitWidget* view)
+{
+    return js(view,
+        QStringLiteral("(function(){var i=document.images;for(var n=0;n<i.length;n++)"
+                       "if(!i[n].complete)return false;return true;})()"))
+        .toBool();
+}
+
+NoticeHandle findByTitle(const CWQNoticeListView* list, const QString& title)
+{
+    for (const NoticeHandle& record : list->notices())
+        if (record->noticeEntity->title == title)
+            return record;
+    return NoticeHandle();
+}
+
+void screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+CWQModelNoticeTopic* question(int type, int voteLimit, const QString& text, const QStringList& options)
+{
+    auto* topic = new CWQModelNoticeTopic;
+    topic->type = type;
+    topic->voteLimit = voteLimit;
+    topic->content = text;
+    for (const QString& o : options) {
+        auto* option = new CWQModelNoticeOption;
+        option->content = o;
+        topic->optionList.append(option);
+    }
+    return topic;
+}
+
+} // namespace
+
+class TestNoticesEndToEnd : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceBench> m_bench;
+    AnsweringServices m_services;
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        CWQSettingsGlobal::instance()->load();
+        CWQModelUserMessage::installTextConverters();
+        CWQNotifyCenter::registerMetaTypes();
+        // The application style sheet, as start-up applies it: the screenshots show its looks.
+        CWQStartup::initResources();
+        QFile skin(QStringLiteral(":/lang/skin.qss"));
+        QVERIFY(skin.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    }
+
+    void init()
+    {
+        m_bench = std::make_unique<ServiceBench>();
+        QVERIFY2(m_bench->start(), qPrintable(m_bench->error()));
+        // The second user signs in first and is the current one: this window is theirs.
+        QVERIFY(m_bench->signIn(kB, ServiceBench::kSecondMobile, QStringLiteral("demo5678")));
+        QVERIFY(m_bench->signIn(kA, ServiceBench::kFirstMobile, QStringLiteral("demo1234")));
+        QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_SYNCH_NOTICE, kB, 1, kWait).type);
+        QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_SYNCH_NOTICE, kA, 1, kWait).type);
+        // The program's own wiring, then the user's answers over its notice services.
+        CWQChatSubsystem::install();
+        CWQNoticesSubsystem::install();
+        m_services.boxes.clear();
+        m_services.documents = m_folder.filePath(QStringLiteral("docs"));
+        QDir().mkpath(m_services.documents);
+        m_services.saveAnswer = m_folder.filePath(QStringLiteral("chosen/saved.bin"));
+        QDir().mkpath(m_folder.filePath(QStringLiteral("chosen")));
+        CWQNoticeServices::install(&m_services);
+    }
+
+    void cleanup()
+    {
+        CWQNoticeServices::install(nullptr);
+        m_bench.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        if (CWQResUIThread* loader = CWQResUIThread::instance()) {
+            loader->clearData();
+            loader->stop();
+            loader->wait();
+        }
+    }
+
+    // The conversation list opens the notice row on the notice page, without an input box; the
+    // demo notice shows unconfirmed, and confirming it from its item clears the row's count.
+    void demoNoticeShowsAndItsCountClears()
+    {
+        QWidget window;
+        window.resize(1100, 640);
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        CWQChatlistTab tab(&window);
+        layout->addWidget(&tab);
+        window.show();
+        auto noticeRow = [&tab] {
+            for (int row = 0; row < tab.model()->rowCount(); ++row)
+                if (tab.model()->item(row)->dialogId == QLatin1String("DIALOGID_NOTICE"))
+                    return row;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(noticeRow() >= 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(tab.model()->item(noticeRow())->unReadCount > 0, kWait);
+        const quint32 before = tab.model()->item(noticeRow())->unReadCount;
+        tab.openChatRow(noticeRow(), false);
+        auto* page = qobject_cast<CWQNoticeChat*>(tab.currentChatPage());
+        QVERIFY(page);
+        QVERIFY(!page->chatPane());
+        QCOMPARE(page->getDialogType(), -3);
+        QVERIFY(!page->leaveChat(kB, false));
+        QVERIFY(!page->findChild<CWQChatEdit*>() || !page->findChild<CWQChatEdit*>()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page->listPage() && findByTitle(page->listPage(), QStringLiteral("Release 2.0")), kWait);
+        const NoticeHandle release = findByTitle(page->listPage(), QStringLiteral("Release 2.0"));
+        NoticeShowWidget* all = page->listPage()->tabPage(CWQNoticeListView::TabAll);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(all).contains(QStringLiteral("Release 2.0")), kWait);
+        QVERIFY(pageText(all).contains(QStringLiteral("unconfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(all), kWait);
+        screenshot(&window, QStringLiteral("notice_list"));
+
+        page->listPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=notice_%1_confirm").arg(release->noticeEntity->noticeUniId)));
+        QTRY_COMPARE_WITH_TIMEOUT(release->noticeEntity->selfMemberStatus, 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.model()->item(noticeRow())->unReadCount, before - 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(all,
+                QStringLiteral(
+                    "(function(){var e=document.getElementById('Root_%1');return e?e.innerText:'';})()")
+                    .arg(release->noticeEntity->noticeUniId))
+                .toString()
+                .contains(QStringLiteral("confirmed")),
+            kWait);
+        // Opening the conversation again keeps the page that was shown.
+        tab.openChatRow(-1, true);
+        tab.openChatRow(noticeRow(), false);
+        QCOMPARE(tab.currentChatPage(), page);
+        QCOMPARE(page->pages()->currentWidget(), page->listPage());
+
+        // A notice card clicked in a chat opens that notice in the conversation, from the store.
+        tab.openChatRow(-1, true);
+        tab.switchToNotice(release->noticeEntity->noticeUniId, ServiceBench::kFirstUser);
+        QCOMPARE(tab.currentChatPage(), page);
+        QCOMPARE(page->pages()->currentWidget(), page->detailPage());
+        QCOMPARE(page->detailPage()->shownNotice()->noticeEntity->title, QStringLiteral("Release 2.0"));
+        QVERIFY(page->detailPage()->shownNotice() != release);
+        // ... and the work bench's notice row borrows the same page.
+        QCOMPARE(tab.openChatByDialogId(QStringLiteral("DIALOGID_NOTICE"), -3, QString(), QString()), page);
+    }
+
+    // The first user sends a notice with a choice of at most two and an essay question; the
+    // second sees it, answers, confirms and replies; the reply arrives as typed.
+    void receiverAnswersConfirmsAndReplies()
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = QStringLiteral("Offsite");
+        notice->content = QStringLiteral("Where shall we go?\nVote below.");
+        notice->realName = 1;
+        notice->topicList.append(question(1, 2, QStringLiteral("Places"), { "Lake", "Hills", "City" }));
+        notice->topicList.append(question(0, 0, QStringLiteral("Anything else?"), {}));
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        CWQNoticeChat page(&row);
+        page.resize(760, 640);
+        page.show();
+        page.openNotice(QString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), QStringLiteral("Offsite")), kWait);
+        const NoticeHandle offsite = findByTitle(page.listPage(), QStringLiteral("Offsite"));
+        const QString uniId = offsite->noticeEntity->noticeUniId;
+        page.listPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=notice_%1_detail").arg(uniId)));
+        CWQNoticeDetail* detail = page.detailPage();
+        QVERIFY(detail);
+        QCOMPARE(page.pages()->currentWidget(), detail);
+        QCOMPARE(page.visiblePage(), offsite.data());
+        NoticeDetailShowWidget* web = detail->webPage();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js(web, QStringLiteral("document.querySelectorAll('.radioType').length")).toInt(), 2, kWait);
+        QVERIFY(detail->form()->noticeConfirmReplyWidget->isVisible());
+        QVERIFY(!detail->form()->noticeReplyWidget->isVisible());
+
+        // Three chosen where two are allowed: refused, nothing sent, the button stays usable.
+        js(web,
+            QStringLiteral("var b=document.querySelectorAll('input[type=checkbox]');"
+                           "for(var i=0;i<b.length;i++)b[i].checked=true;"
+                           "document.querySelector('textarea').value='  Bring snacks  ';"));
+        detail->form()->btnConfirm->click();
+        QCOMPARE(m_services.boxes.size(), 1);
+        QVERIFY(m_services.boxes.last().startsWith(QStringLiteral("Please change reselect question 1")));
+        QVERIFY(detail->form()->btnConfirm->isEnabled());
+        js(web, QStringLiteral("document.querySelectorAll('input[type=checkbox]')[2].checked=false;"));
+        screenshot(&page, QStringLiteral("notice_detail_answering"));
+        detail->form()->btnConfirm->click();
+        QTRY_VERIFY_WITH_TIMEOUT(detail->form()->noticeReplyWidget->isVisible(), kWait);
+        QCOMPARE(offsite->noticeEntity->selfMemberStatus, 2);
+        // Results now: the options count the vote and link to their members.
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(QStringLiteral("1\u00a0votes")), kWait);
+        QCOMPARE(js(web, QStringLiteral("document.querySelectorAll('textarea').length")).toInt(), 0);
+
+        const QString typed = QStringLiteral("Path C:\\temp\\\\share \\n ok");
+        detail->form()->teReply->setPlainText(typed);
+        detail->form()->btnReply->click();
+        QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_REPLY_NOTICE, kB, 1, kWait).type);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(typed), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(web), kWait);
+        screenshot(&page, QStringLiteral("notice_detail"));
+
+        // The sender reads the reply as it was typed, and the answers as given.
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->queryNoticeReply(
+            kA, uniId, 10, 0, QStringLiteral("pre"));
+        const Notified replies = m_bench->waitFor(WQNR::NOTIFY_REFRESH_QUERY_NOTICE_REPLY, kA, 1, kWait);
+        const QVariantList list = replies.map.value(QStringLiteral("replyList")).toList();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().toMap().value(QStringLiteral("content")).toString(), typed);
+
+        // The confirmed count lists the members, the vote count those who chose the option,
+        // the answer count the essay's answers; each way back returns to the notice.
+        detail->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=notice_%1_confirmedCount").arg(uniId)));
+        QCOMPARE(page.pages()->currentWidget(), page.memberPage());
+        QCOMPARE(page.memberPage()->noticeUniId(), uniId);
+        page.memberPage()->on_btnBack_clicked();
+        QCOMPARE(page.pages()->currentWidget(), detail);
+        QCOMPARE(detail->topics().size(), 2);
+        const NoticeTopicHandle choice = detail->topics().first();
+        detail->slotClickedFromWebkit(QUrl(
+            QStringLiteral("custom://?id=checkbox_%1_%2").arg(choice->optionList.at(0)->id).arg(choice->id)));
+        QCOMPARE(page.pages()->currentWidget(), page.memberPage());
+        QCOMPARE(page.memberPage()->operationType(), int(CWQNoticeMember::ListOption));
+        detail->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=textarea_0_%1").arg(detail->topics().last()->id)));
+        QCOMPARE(page.pages()->currentWidget(), page.topicPage());
+        // A question the page does not hold changes nothing.
+        detail->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=textarea_0_777")));
+        QCOMPARE(page.pages()->currentWidget(), page.topicPage());
+        page.showNoticeDetail(offsite, true, false);
+        QCOMPARE(page.pages()->currentWidget(), detail);
+
+        // Back to the list: the notice is there, confirmed and read.
+        detail->form()->btnBack->click();
+        QCOMPARE(page.pages()->currentWidget(), page.listPage());
+        QCOMPARE(offsite->noticeEntity->readReplyCount, offsite->noticeEntity->replyCount);
+    }
+
+    // A notice the store does not hold opens at once and is filled in from the server.
+    void noticeKnownByIdAloneIsFetched()
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = QStringLiteral("Only on the server");
+        notice->content = QStringLiteral("Fetched when opened");
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+        const Notified sent = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SEND_NOTICE, kA, 1, kWait);
+        const QString uniId = sent.map.value(QStringLiteral("noticeUniId")).toString();
+        QVERIFY(!uniId.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::unique_ptr<CWQModelNoticDetail>(CWQNoticeDB::getNoticeByUniId(kB, uniId)), kWait);
+        QVERIFY(CWQNoticeDB::removeNotice(kB, uniId));
+
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        CWQNoticeChat page(&row);
+        page.resize(760, 640);
+        page.show();
+        page.openNotice(uniId, QString());
+        QCOMPARE(page.pages()->currentWidget(), page.detailPage());
+        QCOMPARE(page.visiblePage(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageText(page.detailPage()->webPage()).contains(QStringLiteral("Fetched when opened")), kWait);
+        QVERIFY(page.detailPage()->form()->noticeConfirmReplyWidget->isVisible());
+        // Opening another notice by id lets the first go once nothing shows it.
+        QWeakPointer<CWQModelNoticDetail> first = page.opened();
+        page.openNotice(QStringLiteral("424242@local.vokara"), QString());
+        QVERIFY(first.isNull());
+    }
+
+    // Markup and template tokens in every field stay text; an attachment named to climb out
+    // of the documents folder is copied inside it under its plain name.
+    void hostileNoticeStaysInert()
+    {
+        const QString hostile = QStringLiteral(
+            "<img id=\"inj\" src=x onerror=window.pwned=1>@title@@content@');window.pwned=2;('");
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = hostile;
+        notice->content = hostile;
+        notice->resId = QStringLiteral("demo-pic-1");
+        notice->resourceName = QStringLiteral("../../escape@name@.txt");
+        notice->resourceMimeType = QStringLiteral("application/octet-stream");
+        notice->attachmentType = 1;
+        notice->realName = 1;
+        notice->topicList.append(question(1, 1, hostile, { hostile, hostile }));
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        CWQNoticeChat page(&row);
+        page.resize(760, 640);
+        page.show();
+        page.openNotice(QString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), hostile), kWait);
+        const NoticeHandle record = findByTitle(page.listPage(), hostile);
+        NoticeShowWidget* all = page.listPage()->tabPage(CWQNoticeListView::TabAll);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(all).contains(QStringLiteral("@title@@content@")), kWait);
+        QVERIFY(!js(
+            all, QStringLiteral("typeof window.pwned !== 'undefined' || !!document.getElementById('inj')"))
+                     .toBool());
+
+        page.showNoticeDetail(record, false, false);
+        NoticeDetailShowWidget* web = page.detailPage()->webPage();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js(web, QStringLiteral("document.querySelectorAll('.radioType').length")).toInt(), 1, kWait);
+        QVERIFY(!js(
+            web, QStringLiteral("typeof window.pwned !== 'undefined' || !!document.getElementById('inj')"))
+                     .toBool());
+        QVERIFY(pageText(web).contains(QStringLiteral("../../escape@name@.txt")));
+
+        page.detailPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_%1_2&op=download-saveas&resid=demo-pic-1")
+                     .arg(record->noticeEntity->noticeUniId)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(m_services.documents + QStringLiteral("/escape@name@.txt")), kWait);
+        QVERIFY(QFileInfo::exists(m_services.saveAnswer));
+        // Nothing was written beside the documents folder or above it.
+        QStringList written;
+        QDirIterator it(m_folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            written << QDir(m_folder.path()).relativeFilePath(it.next());
+        written.sort();
+        QCOMPARE(written,
+            (QStringList { QStringLiteral("chosen/saved.bin"), QStringLiteral("docs/escape@name@.txt") }));
+        QVERIFY(!page.detailPage()->awaits(QStringLiteral("demo-pic-1")));
+    }
+};
+
+VK_TEST_MAIN(TestNoticesEndToEnd)
+#include "tst_notices_e2e.moc"
