@@ -92,7 +92,8 @@ void CWQModuleReqChatList::markDialogBeenRead(
 void CWQModuleReqChatList::markReadTask(quint64 uPlatId, QString dialogId, qint64 lastReadMessageId)
 {
     if (lastReadMessageId == 0) {
-        const std::unique_ptr<CWQModelUserMessage> last(CKLUserMessageDB::GetLastMsgOrderByServerId(uPlatId, dialogId));
+        const std::unique_ptr<CWQModelUserMessage> last(
+            CKLUserMessageDB::GetLastMsgOrderByServerId(uPlatId, dialogId));
         if (last)
             lastReadMessageId = last->serverId;
     }
@@ -109,7 +110,8 @@ void CWQModuleReqChatList::getSortedChatItems(
     CWQDBUIThread* queries = CWQBuilder::instance()->getDBUIThread(uPlatId);
     if (!queries)
         return;
-    queries->addTask(&CWQModuleReqChatList::sortedChatItemsTask, this, uPlatId, searchText, forwardUsage, ret.toMap());
+    queries->addTask(
+        &CWQModuleReqChatList::sortedChatItemsTask, this, uPlatId, searchText, forwardUsage, ret.toMap());
 }
 
 void CWQModuleReqChatList::getChatItemByDialogId(quint64 uPlatId, const QString& dialogId, int ret)
@@ -117,7 +119,9 @@ void CWQModuleReqChatList::getChatItemByDialogId(quint64 uPlatId, const QString&
     CWQDBUIThread* queries = CWQBuilder::instance()->getDBUIThread(uPlatId);
     if (!queries)
         return;
-    queries->addTask(&CWQModuleReqChatList::chatItemTask, this, uPlatId, dialogId, ret);
+    // Messages of one conversation arriving together need its row read once.
+    queries->addKeyedTask(QStringLiteral("chatItem/%1/%2").arg(ret).arg(dialogId),
+        &CWQModuleReqChatList::chatItemTask, this, uPlatId, dialogId, ret);
 }
 
 qint64 CWQModuleReqChatList::platformStartTime(quint64 uPlatId)
@@ -173,7 +177,8 @@ void CWQModuleReqChatList::sortedChatItemsTask(
     qCDebug(vkModules) << "Time resp getItems end:" << timer.elapsed();
 }
 
-void CWQModuleReqChatList::chatItemTask(CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret)
+void CWQModuleReqChatList::chatItemTask(
+    CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret)
 {
     if (!module || !module->getDB())
         return;
@@ -182,13 +187,14 @@ void CWQModuleReqChatList::chatItemTask(CWQModuleReqChatList* module, quint64 uP
         return;
     auto* item = new CWQChatItemRef;
     static_cast<CWQModelChatItem&>(*item) = *row;
-    fillItem(item, uPlatId, CWQBuilder::instance()->getSyncUserMsgTime(uPlatId) != 0, platformStartTime(uPlatId),
-        SingleMode);
+    fillItem(item, uPlatId, CWQBuilder::instance()->getSyncUserMsgTime(uPlatId) != 0,
+        platformStartTime(uPlatId), SingleMode);
     const bool nameless = item->name.isEmpty();
     QVariantMap map;
     map.insert(QStringLiteral("item"), itemHandle(item));
     map.insert(QStringLiteral("type"), ret);
-    CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM, 0, dialogId, map);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM, 0, dialogId, map);
     if (nameless)
         module->queryUserDialog(uPlatId, QStringList { dialogId });
 }
@@ -300,7 +306,8 @@ void CWQModuleReqChatList::addInitialsMatches(
     for (const CWQModelChatItem* row : qAsConst(rows))
         found.insert(row->dialogId);
     for (CWQModelChatItem* row : CWQChatListDB::getChatItem(uPlatId, QString(), forwardUsage)) {
-        if (!found.contains(row->dialogId) && pinyinInitials(row->name).contains(searchText, Qt::CaseInsensitive))
+        if (!found.contains(row->dialogId)
+            && pinyinInitials(row->name).contains(searchText, Qt::CaseInsensitive))
             rows.append(row);
         else
             delete row;
