@@ -144,6 +144,11 @@ void CWQModuleReqChatList::sortedChatItemsTask(
         addInitialsMatches(uPlatId, searchText, forwardUsage, rows);
     qCDebug(vkModules) << "Time resp getItems item:" << timer.elapsed();
 
+    // Read after the rows: a message stored in between is listed with its row, or its own
+    // notification has the row read again after this list.
+    const ListHints hints { CKLUserMessageDB::dialogsWithDraft(uPlatId),
+        msgSynced ? CKLUserMessageDB::dialogsWithUnread(uPlatId) : QSet<QString>() };
+
     // The table hands out plain rows; the views get counted copies of the kept ones.
     QList<CWQChatItemRef*> items;
     QStringList nameless;
@@ -151,7 +156,7 @@ void CWQModuleReqChatList::sortedChatItemsTask(
         auto* item = new CWQChatItemRef;
         static_cast<CWQModelChatItem&>(*item) = *rows.at(i);
         delete rows.at(i);
-        if (!fillItem(item, uPlatId, msgSynced, startTime, ListMode)) {
+        if (!fillItem(item, uPlatId, msgSynced, startTime, ListMode, &hints)) {
             CWQVariantRef drop(item);
             continue;
         }
@@ -218,8 +223,8 @@ void CWQModuleReqChatList::fillNoticeItem(CWQModelChatItem* item, quint64 uPlatI
     item->unReadCount = mode == ListMode ? 0 : quint32(replies);
 }
 
-bool CWQModuleReqChatList::fillItem(
-    CWQModelChatItem* item, quint64 uPlatId, bool msgSynced, qint64 startTime, FillMode mode)
+bool CWQModuleReqChatList::fillItem(CWQModelChatItem* item, quint64 uPlatId, bool msgSynced, qint64 startTime,
+    FillMode mode, const ListHints* hints)
 {
     if (item->dialogType == WQ::WQDILAOG_TYPE_NOTICE) {
         fillNoticeItem(item, uPlatId, mode);
@@ -250,11 +255,15 @@ bool CWQModuleReqChatList::fillItem(
             if (item->isGroupInvite)
                 creatorName = CKLConvGroupDB::getCreatorName_unsafe(context.get(), item->dialogId);
         }
-        if (msgSynced && !item->dialogId.isEmpty())
-            item->unReadCount = quint32(CKLUserMessageDB::getUserChatUnread_unsafe(
-                context->database, item->dialogId, item->lastReadChatSeverId));
+        if (msgSynced && !item->dialogId.isEmpty()) {
+            item->unReadCount = !hints || hints->withUnread.contains(item->dialogId)
+                ? quint32(CKLUserMessageDB::getUserChatUnread_unsafe(
+                    context->database, item->dialogId, item->lastReadChatSeverId))
+                : 0;
+        }
         last.reset(CKLUserMessageDB::getLastMsgOrderBySendTime_unsafe(item->dialogId, context->database));
-        draft.reset(CKLUserMessageDB::getDraftMsg_unsafe(item->dialogId, context->database));
+        if (!hints || hints->withDraft.contains(item->dialogId))
+            draft.reset(CKLUserMessageDB::getDraftMsg_unsafe(item->dialogId, context->database));
     }
     item->noticeType = 0;
     if (group && !item->isGroupInvite && item->unReadCount != 0)
