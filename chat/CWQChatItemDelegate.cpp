@@ -147,7 +147,12 @@ QPixmap CWQChatItemDelegate::headPixmap(const CWQChatListItem* item) const
                 false, QString(), true, true, false);
         }
     }
-    return CWQUtil::getPixmap(CWQGlobal::getDialogTypeIcon(item->dialogType), true, 0, 0, false);
+    // Kept here: loading even a cached resource picture asks the file's time every time.
+    const QString icon = CWQGlobal::getDialogTypeIcon(item->dialogType);
+    auto kept = m_pictures.find(icon);
+    if (kept == m_pictures.end())
+        kept = m_pictures.insert(icon, CWQUtil::getPixmap(icon, true, 0, 0, false));
+    return kept.value();
 }
 
 void CWQChatItemDelegate::onNotifyResource(qulonglong, QString resID, int statCode, QVariantMap mapData)

@@ -36,6 +36,13 @@ public:
             m_call();
     }
     bool isNull() const { return !m_call; }
+    // The same call under a key.
+    CWQRunFunctionTask withKey(const QString& key) const
+    {
+        CWQRunFunctionTask keyed(*this);
+        keyed.m_key = key;
+        return keyed;
+    }
     // Empty when the queue does not care about duplicates.
     const QString& taskKey() const { return m_key; }
 

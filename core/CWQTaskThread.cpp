@@ -1,9 +1,11 @@
 #include "core/CWQTaskThread.h"
 
-CWQTaskThread::CWQTaskThread(const char* name, QMessageLogger::CategoryFunction category, int pauseMs)
+CWQTaskThread::CWQTaskThread(
+    const char* name, QMessageLogger::CategoryFunction category, int pauseMs, PauseRule rule)
     : m_name(name)
     , m_category(category)
     , m_pauseMs(pauseMs)
+    , m_pauseRule(rule)
 {
 }
 
@@ -20,7 +22,8 @@ void CWQTaskThread::run()
         if (m_tasks.take(task)) {
             task.run();
             task = CWQRunFunctionTask();
-            QThread::msleep(ulong(m_pauseMs.load()));
+            if (m_pauseRule == PauseAfterEach || m_tasks.size() == 0)
+                QThread::msleep(ulong(m_pauseMs.load()));
         }
         if (m_tasks.isStopped()) {
             qCDebug(m_category).nospace() << "stop " << m_name << " 2";

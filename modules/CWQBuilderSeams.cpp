@@ -6,10 +6,11 @@
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQResourceStoreAdapter.h"
 #include "modules/CWQUniPlatManager.h"
-#include "store/CWQDBUIThread.h"
 #include "protocol/CWQHttpSync.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/resource/CWQResourceFiles.h"
+#include "store/CWQBaseDB.h"
+#include "store/CWQDBUIThread.h"
 
 namespace {
 
@@ -264,4 +265,18 @@ QString CWQHttpWebFetch::getText(const QString& url)
 QByteArray CWQHttpWebFetch::getBytes(const QString& url, qint64 maxBytes)
 {
     return CWQHttpSync::getBytes(url, maxBytes);
+}
+
+bool CWQBuilderLink::beginStoreBatch(quint64 uPlatId)
+{
+    if (CWQBaseDB::beginTransaction(uPlatId))
+        return true;
+    // A holder whose transaction did not open still took its lock.
+    CWQBaseDB::rollbackTransaction(uPlatId);
+    return false;
+}
+
+bool CWQBuilderLink::endStoreBatch(quint64 uPlatId)
+{
+    return CWQBaseDB::commitTransaction(uPlatId);
 }

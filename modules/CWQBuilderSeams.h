@@ -59,6 +59,8 @@ public:
     void loginWithPassword(quint64 uPlatId) override;
     void reconnectPlat(quint64 uPlatId) override;
     QNetworkConfigurationManager* networkConfigurationManager() const override;
+    bool beginStoreBatch(quint64 uPlatId) override;
+    bool endStoreBatch(quint64 uPlatId) override;
 };
 
 // The blocking text GET of the HTTP helpers, for core code on pool threads.

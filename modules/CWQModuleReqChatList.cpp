@@ -92,7 +92,8 @@ void CWQModuleReqChatList::markDialogBeenRead(
 void CWQModuleReqChatList::markReadTask(quint64 uPlatId, QString dialogId, qint64 lastReadMessageId)
 {
     if (lastReadMessageId == 0) {
-        const std::unique_ptr<CWQModelUserMessage> last(CKLUserMessageDB::GetLastMsgOrderByServerId(uPlatId, dialogId));
+        const std::unique_ptr<CWQModelUserMessage> last(
+            CKLUserMessageDB::GetLastMsgOrderByServerId(uPlatId, dialogId));
         if (last)
             lastReadMessageId = last->serverId;
     }
@@ -109,7 +110,8 @@ void CWQModuleReqChatList::getSortedChatItems(
     CWQDBUIThread* queries = CWQBuilder::instance()->getDBUIThread(uPlatId);
     if (!queries)
         return;
-    queries->addTask(&CWQModuleReqChatList::sortedChatItemsTask, this, uPlatId, searchText, forwardUsage, ret.toMap());
+    queries->addTask(
+        &CWQModuleReqChatList::sortedChatItemsTask, this, uPlatId, searchText, forwardUsage, ret.toMap());
 }
 
 void CWQModuleReqChatList::getChatItemByDialogId(quint64 uPlatId, const QString& dialogId, int ret)
@@ -117,7 +119,9 @@ void CWQModuleReqChatList::getChatItemByDialogId(quint64 uPlatId, const QString&
     CWQDBUIThread* queries = CWQBuilder::instance()->getDBUIThread(uPlatId);
     if (!queries)
         return;
-    queries->addTask(&CWQModuleReqChatList::chatItemTask, this, uPlatId, dialogId, ret);
+    // Messages of one conversation arriving together need its row read once.
+    queries->addKeyedTask(QStringLiteral("chatItem/%1/%2").arg(ret).arg(dialogId),
+        &CWQModuleReqChatList::chatItemTask, this, uPlatId, dialogId, ret);
 }
 
 qint64 CWQModuleReqChatList::platformStartTime(quint64 uPlatId)
@@ -140,6 +144,11 @@ void CWQModuleReqChatList::sortedChatItemsTask(
         addInitialsMatches(uPlatId, searchText, forwardUsage, rows);
     qCDebug(vkModules) << "Time resp getItems item:" << timer.elapsed();
 
+    // Read after the rows: a message stored in between is listed with its row, or its own
+    // notification has the row read again after this list.
+    const ListHints hints { CKLUserMessageDB::dialogsWithDraft(uPlatId),
+        msgSynced ? CKLUserMessageDB::dialogsWithUnread(uPlatId) : QSet<QString>() };
+
     // The table hands out plain rows; the views get counted copies of the kept ones.
     QList<CWQChatItemRef*> items;
     QStringList nameless;
@@ -147,7 +156,7 @@ void CWQModuleReqChatList::sortedChatItemsTask(
         auto* item = new CWQChatItemRef;
         static_cast<CWQModelChatItem&>(*item) = *rows.at(i);
         delete rows.at(i);
-        if (!fillItem(item, uPlatId, msgSynced, startTime, ListMode)) {
+        if (!fillItem(item, uPlatId, msgSynced, startTime, ListMode, &hints)) {
             CWQVariantRef drop(item);
             continue;
         }
@@ -173,7 +182,8 @@ void CWQModuleReqChatList::sortedChatItemsTask(
     qCDebug(vkModules) << "Time resp getItems end:" << timer.elapsed();
 }
 
-void CWQModuleReqChatList::chatItemTask(CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret)
+void CWQModuleReqChatList::chatItemTask(
+    CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret)
 {
     if (!module || !module->getDB())
         return;
@@ -182,13 +192,14 @@ void CWQModuleReqChatList::chatItemTask(CWQModuleReqChatList* module, quint64 uP
         return;
     auto* item = new CWQChatItemRef;
     static_cast<CWQModelChatItem&>(*item) = *row;
-    fillItem(item, uPlatId, CWQBuilder::instance()->getSyncUserMsgTime(uPlatId) != 0, platformStartTime(uPlatId),
-        SingleMode);
+    fillItem(item, uPlatId, CWQBuilder::instance()->getSyncUserMsgTime(uPlatId) != 0,
+        platformStartTime(uPlatId), SingleMode);
     const bool nameless = item->name.isEmpty();
     QVariantMap map;
     map.insert(QStringLiteral("item"), itemHandle(item));
     map.insert(QStringLiteral("type"), ret);
-    CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM, 0, dialogId, map);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        uPlatId, WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM, 0, dialogId, map);
     if (nameless)
         module->queryUserDialog(uPlatId, QStringList { dialogId });
 }
@@ -212,8 +223,8 @@ void CWQModuleReqChatList::fillNoticeItem(CWQModelChatItem* item, quint64 uPlatI
     item->unReadCount = mode == ListMode ? 0 : quint32(replies);
 }
 
-bool CWQModuleReqChatList::fillItem(
-    CWQModelChatItem* item, quint64 uPlatId, bool msgSynced, qint64 startTime, FillMode mode)
+bool CWQModuleReqChatList::fillItem(CWQModelChatItem* item, quint64 uPlatId, bool msgSynced, qint64 startTime,
+    FillMode mode, const ListHints* hints)
 {
     if (item->dialogType == WQ::WQDILAOG_TYPE_NOTICE) {
         fillNoticeItem(item, uPlatId, mode);
@@ -244,11 +255,15 @@ bool CWQModuleReqChatList::fillItem(
             if (item->isGroupInvite)
                 creatorName = CKLConvGroupDB::getCreatorName_unsafe(context.get(), item->dialogId);
         }
-        if (msgSynced && !item->dialogId.isEmpty())
-            item->unReadCount = quint32(CKLUserMessageDB::getUserChatUnread_unsafe(
-                context->database, item->dialogId, item->lastReadChatSeverId));
+        if (msgSynced && !item->dialogId.isEmpty()) {
+            item->unReadCount = !hints || hints->withUnread.contains(item->dialogId)
+                ? quint32(CKLUserMessageDB::getUserChatUnread_unsafe(
+                    context->database, item->dialogId, item->lastReadChatSeverId))
+                : 0;
+        }
         last.reset(CKLUserMessageDB::getLastMsgOrderBySendTime_unsafe(item->dialogId, context->database));
-        draft.reset(CKLUserMessageDB::getDraftMsg_unsafe(item->dialogId, context->database));
+        if (!hints || hints->withDraft.contains(item->dialogId))
+            draft.reset(CKLUserMessageDB::getDraftMsg_unsafe(item->dialogId, context->database));
     }
     item->noticeType = 0;
     if (group && !item->isGroupInvite && item->unReadCount != 0)
@@ -301,7 +316,8 @@ void CWQModuleReqChatList::addInitialsMatches(
     for (const CWQModelChatItem* row : qAsConst(rows))
         found.insert(row->dialogId);
     for (CWQModelChatItem* row : CWQChatListDB::getChatItem(uPlatId, QString(), forwardUsage)) {
-        if (!found.contains(row->dialogId) && pinyinInitials(row->name).contains(searchText, Qt::CaseInsensitive))
+        if (!found.contains(row->dialogId)
+            && pinyinInitials(row->name).contains(searchText, Qt::CaseInsensitive))
             rows.append(row);
         else
             delete row;

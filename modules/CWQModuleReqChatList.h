@@ -2,9 +2,10 @@
 
 #include "core/WQ.h"
 #include "modules/CWQModuleReqBase.h"
-#include "records/ConversationRecords.h"
 #include "records/CWQVariantRef.h"
+#include "records/ConversationRecords.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,8 +17,7 @@ struct dbContext;
 // A conversation row that travels to the views by reference count: "items" and "item" hold
 // CWQVariantRef handles, so a row no view took (or one two views read) is freed by its last
 // holder instead of leaking or being freed twice. Read it with handle.as<CWQModelChatItem>().
-class CWQChatItemRef : public CWQModelChatItem, public CWQModelRef {
-};
+class CWQChatItemRef : public CWQModelChatItem, public CWQModelRef { };
 
 // Module 11: the conversation list as the views show it (every row with its last message or
 // draft, unread count and mention marker, pinned first then newest first), pinned dialogs
@@ -50,8 +50,8 @@ public:
     static const CWQModelChatItem* itemFromHandle(const QVariant& handle);
 
     // The queued tasks (local-query thread); public for the stored calls.
-    static void sortedChatItemsTask(
-        CWQModuleReqChatList* module, quint64 uPlatId, QString searchText, bool forwardUsage, QVariantMap ret);
+    static void sortedChatItemsTask(CWQModuleReqChatList* module, quint64 uPlatId, QString searchText,
+        bool forwardUsage, QVariantMap ret);
     static void chatItemTask(CWQModuleReqChatList* module, quint64 uPlatId, QString dialogId, int ret);
     static void markReadTask(quint64 uPlatId, QString dialogId, qint64 lastReadMessageId);
 
@@ -64,8 +64,16 @@ public:
 
 private:
     enum FillMode { ListMode, SingleMode };
-    // Completes a row from the store; false when the list should drop it.
-    static bool fillItem(CWQModelChatItem* item, quint64 uPlatId, bool msgSynced, qint64 startTime, FillMode mode);
+    // What a whole list reads once before its rows: the conversations that can have a draft or
+    // unread messages (the others skip those reads).
+    struct ListHints {
+        QSet<QString> withDraft;
+        QSet<QString> withUnread;
+    };
+    // Completes a row from the store; false when the list should drop it. Without hints every
+    // read is made.
+    static bool fillItem(CWQModelChatItem* item, quint64 uPlatId, bool msgSynced, qint64 startTime,
+        FillMode mode, const ListHints* hints = nullptr);
     static void fillNoticeItem(CWQModelChatItem* item, quint64 uPlatId, FillMode mode);
     static int mentionType(quint64 uPlatId, const CWQModelChatItem& item, const QString& myName);
     static qint64 platformStartTime(quint64 uPlatId);

@@ -38,6 +38,18 @@ CWQPtclBase* CWQModuleReqUserMessage::createNotifyPacket(int ptclType)
     }
 }
 
+bool CWQModuleReqUserMessage::storesInBatch(quint32 ptclType, int msgAction) const
+{
+    if (msgAction == 2)
+        return ptclType == PTCL_SEND_INSTANT_MESSAGE;
+    return ptclType == PTCL_NOTIFY_INSTANT_MESSAGE || ptclType == PTCL_NOTIFY_INSTANT_MESSAGES;
+}
+
+void CWQModuleReqUserMessage::batchNotStored(quint64 uPlatId)
+{
+    afterPushes(uPlatId, false);
+}
+
 bool CWQModuleReqUserMessage::handleResponse(CWQPtclBase* packet, const QByteArray&)
 {
     if (!packet)
@@ -150,7 +162,8 @@ void CWQModuleReqUserMessage::sendInstantMessage(
         CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false);
     // The store is never touched under the directory lock (the list tasks take the two the
     // other way round).
-    CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) { platform->sendReq(packet.release()); });
+    CWQBuilder::instance()->withPlatform(
+        uPlatId, [&](CWQUniPlatManager* platform) { platform->sendReq(packet.release()); });
 }
 
 void CWQModuleReqUserMessage::resendMessageById(qulonglong uPlatId, qulonglong msgId, qlonglong sendSmsMode)

@@ -44,6 +44,9 @@ public:
     void sync(quint64 uPlatId, int type) override;
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
     CWQPtclBase* createNotifyPacket(int ptclType) override;
+    // Send replies and message pushes only store and notify.
+    bool storesInBatch(quint32 ptclType, int msgAction) const override;
+    void batchNotStored(quint64 uPlatId) override;
 
     // Takes the record in every case. Returns the stored row id (0 when nothing was stored).
     Q_INVOKABLE qulonglong sendMessage(
@@ -55,15 +58,18 @@ public:
     // Sends a stored message again with its own transaction id; an unknown id does nothing.
     Q_INVOKABLE void resendMessageById(qulonglong uPlatId, qulonglong msgId, qlonglong sendSmsMode = -1);
 
-    Q_INVOKABLE void queryMessagesHistory(qulonglong uPlatId, const QString& dialogID, qulonglong firstID, int count);
-    Q_INVOKABLE void queryMessagesNew(qulonglong uPlatId, const QString& dialogID, qulonglong firstID, int count);
+    Q_INVOKABLE void queryMessagesHistory(
+        qulonglong uPlatId, const QString& dialogID, qulonglong firstID, int count);
+    Q_INVOKABLE void queryMessagesNew(
+        qulonglong uPlatId, const QString& dialogID, qulonglong firstID, int count);
     Q_INVOKABLE void queryMediaHistory(
         qulonglong uPlatId, const QString& dialogID, const QString& sType, qulonglong nFirstID, int count);
     Q_INVOKABLE void queryMediaNew(
         qulonglong uPlatId, const QString& dialogID, const QString& sType, qulonglong nFirstID, int count);
     Q_INVOKABLE void revokeMessage(qulonglong uPlatId, const QString& dialogID, qulonglong msgId,
         qulonglong serverId, const QString& recordDomain);
-    Q_INVOKABLE void deleteQunMessage(qulonglong uPlatId, const QString& dialogId, qulonglong msgId, qulonglong serverId);
+    Q_INVOKABLE void deleteQunMessage(
+        qulonglong uPlatId, const QString& dialogId, qulonglong msgId, qulonglong serverId);
     Q_INVOKABLE void deleteUserMessageSession(qulonglong uPlatId, const QString& dialogID);
     Q_INVOKABLE void queryHtmlMicroCard(
         qulonglong uPlatId, const QString& srcUrl, qulonglong msgId, const QString& dialogId, int type);
@@ -90,7 +96,8 @@ private:
     // After pushes were stored (or not): a platform that missed some synchronises as soon as
     // the store takes messages again, so the watermark (which pushes never move) brings them.
     void afterPushes(quint64 uPlatId, bool stored);
-    void notifyReceived(quint64 uPlatId, const CWQModelUserMessage& message, int mute, int code, const QString& desc);
+    void notifyReceived(
+        quint64 uPlatId, const CWQModelUserMessage& message, int mute, int code, const QString& desc);
 
     // History, revoke and deletion.
     void queryPage(quint64 uPlatId, CKLPtclQueryHistoryMessages* packet, const QString& dialogId,

@@ -5,6 +5,8 @@
 #include "protocol/CWQPtclBase.h"
 #include "protocol/ProtocolLog.h"
 
+#include <QElapsedTimer>
+
 CWQDataProcessThread::CWQDataProcessThread(quint64 platId)
     : uPlatId(platId)
 {
@@ -121,13 +123,66 @@ void CWQDataProcessThread::run()
                         << " priority:" << priority();
     // A stop leaves the frames still queued unprocessed.
     ReceivedFrame received;
-    while (_frames.take(received))
-        processFrame(received);
+    while (_frames.take(received)) {
+        if (_frames.size() > 0 && storesInBatch(received))
+            processBatch(received);
+        else
+            processFrame(received);
+    }
     qCDebug(lcProtocol) << "stop CWQDataProcessThread";
     qCDebug(lcProtocol) << "end CWQDataProcessThread::run";
 }
 
-void CWQDataProcessThread::processFrame(const ReceivedFrame& received)
+bool CWQDataProcessThread::storesInBatch(const ReceivedFrame& received) const
+{
+    const PackageHeader header = CWQFrameCodec::parseHeader(received.frame);
+    for (const CWQPacketHandler* handler : CWQProtocolLink::instance()->packetHandlers()) {
+        if (handler && handler->storesInBatch(header.ptclType, header.msgAction))
+            return true;
+    }
+    return false;
+}
+
+void CWQDataProcessThread::processBatch(const ReceivedFrame& first)
+{
+    CWQProtocolLink* link = CWQProtocolLink::instance();
+    if (!link->beginStoreBatch(first.uPlatId)) {
+        processFrame(first);
+        return;
+    }
+    QList<CWQPtclBase*> acks;
+    processFrame(first, &acks);
+    // Bounded, so the store's lock is not kept from the views for long.
+    QElapsedTimer held;
+    held.start();
+    ReceivedFrame next;
+    bool after = false;
+    int count = 1;
+    while (count < kMostFramesInBatch && held.elapsed() < kMostBatchMs && !_frames.isStopped()
+        && _frames.tryTake(next)) {
+        if (next.uPlatId != first.uPlatId || !storesInBatch(next)) {
+            after = true;
+            break;
+        }
+        processFrame(next, &acks);
+        ++count;
+    }
+    if (!link->endStoreBatch(first.uPlatId)) {
+        qCDebug(lcProtocol) << "a batch of" << count << "frames was not stored, plat:" << first.uPlatId;
+        for (CWQPacketHandler* handler : link->packetHandlers()) {
+            if (handler)
+                handler->batchNotStored(first.uPlatId);
+        }
+    }
+    for (CWQPtclBase* ack : qAsConst(acks)) {
+        if (!link->sendResp(ack))
+            delete ack;
+    }
+    if (after)
+        processFrame(next);
+}
+
+void CWQDataProcessThread::processFrame(const ReceivedFrame& received, QList<CWQPtclBase*>* acks)
 {
     const PackageHeader header = CWQPtclBase::parseHeader(received.frame);
     CWQPtclBase* packet = nullptr;
@@ -165,6 +220,8 @@ void CWQDataProcessThread::processFrame(const ReceivedFrame& received)
             qCDebug(lcProtocol) << "push not kept, not acknowledged:" << header.ptclType << "seq"
                                 << header.seq;
             delete packet;
+        } else if (acks) {
+            acks->append(packet);
         } else if (!link->sendResp(packet)) {
             delete packet;
         }

@@ -21,7 +21,9 @@ struct ReceivedFrame {
 
 // Per platform: matches replies to their pending requests, has the handlers create
 // packets for pushes, offers every packet to the handlers and acknowledges pushes.
-// Also keeps the table of requests that wait for their reply.
+// Also keeps the table of requests that wait for their reply. Frames that queued up while
+// it worked, and whose handlers only store and notify, share one store transaction; their
+// pushes are acknowledged once it is committed.
 class CWQDataProcessThread : public QThread {
     Q_OBJECT
 public:
@@ -53,7 +55,14 @@ protected:
     void run() override;
 
 private:
-    void processFrame(const ReceivedFrame& received);
+    static constexpr int kMostFramesInBatch = 64;
+    static constexpr qint64 kMostBatchMs = 20;
+
+    // Acknowledgements of pushes go into acks when given (a batch sends them once it is stored).
+    void processFrame(const ReceivedFrame& received, QList<CWQPtclBase*>* acks = nullptr);
+    bool storesInBatch(const ReceivedFrame& received) const;
+    // Handles first and the frames queued behind it in one store transaction.
+    void processBatch(const ReceivedFrame& first);
 
     CWQTaskQueue<ReceivedFrame> _frames;
     mutable QMutex _pendingMutex;

@@ -24,6 +24,16 @@ public:
         Q_UNUSED(ptclType)
         return nullptr;
     }
+    // True for a reply or push whose handling only writes the local store and notifies: such
+    // frames that arrive together are handled in one store transaction.
+    virtual bool storesInBatch(quint32 ptclType, int msgAction) const
+    {
+        Q_UNUSED(ptclType)
+        Q_UNUSED(msgAction)
+        return false;
+    }
+    // Such a batch could not be committed: what it held is lost to the store.
+    virtual void batchNotStored(quint64 uPlatId) { Q_UNUSED(uPlatId) }
 };
 
 // What the protocol threads ask of the platform registry and its managers, which
@@ -59,6 +69,18 @@ public:
     virtual void loginWithPassword(quint64 uPlatId) { Q_UNUSED(uPlatId) }
     virtual void reconnectPlat(quint64 uPlatId) { Q_UNUSED(uPlatId) }
     virtual QNetworkConfigurationManager* networkConfigurationManager() const { return nullptr; }
+    // One store transaction around frames handled together; false when the platform has no store
+    // (the frames are then handled one by one). end reports whether the batch was kept.
+    virtual bool beginStoreBatch(quint64 uPlatId)
+    {
+        Q_UNUSED(uPlatId)
+        return false;
+    }
+    virtual bool endStoreBatch(quint64 uPlatId)
+    {
+        Q_UNUSED(uPlatId)
+        return false;
+    }
 };
 
 template <> CWQSeamSlot CWQSeam<CWQProtocolLink>::s_slot;

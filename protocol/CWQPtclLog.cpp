@@ -6,12 +6,17 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QWaitCondition>
+
+#include <atomic>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
-#include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
 
 namespace CWQPtclLog {
@@ -306,38 +311,157 @@ void setLogPath(const QString& path)
     g_encodedPath.clear();
 }
 
-void writeEntry(const QByteArray& line)
+namespace {
+
+// Appends data to the file with one open, writes until done, and a close, so a reader never
+// sees a file held open and a start-up that deletes it is never written behind. Only system
+// calls: the crash path uses it.
+void appendToFile(const char* name, const char* data, size_t size)
 {
-    static QMutex writeMutex;
-    const QByteArray name = encodedLogPath();
-    if (name.isEmpty())
-        return;
-    QMutexLocker locker(&writeMutex);
-    // Opened, written and closed for each entry, so every entry reaches the file at once;
-    // three system calls, where QFile's append mode makes several more.
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
-    char lineBreak = '\n';
-    iovec parts[3] = { { &lineBreak, 1 }, { const_cast<char*>(line.constData()), size_t(line.size()) },
-        { &lineBreak, 1 } };
-    int first = 0;
-    while (first < 3) {
-        const ssize_t written = ::writev(fd, parts + first, 3 - first);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             break;
-        // A short write goes on from where it stopped.
-        size_t done = size_t(written);
-        while (first < 3 && done >= parts[first].iov_len)
-            done -= parts[first++].iov_len;
-        if (first < 3) {
-            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
-            parts[first].iov_len -= done;
-        }
+        data += written;
+        size -= size_t(written);
     }
     ::close(fd);
+}
+
+// The entries go to the file from a thread of their own: a packet's thread only copies its
+// entry into memory, and what gathers within a moment is appended in one write. Only what is
+// in flight waits in memory: at exit the rest is written first, and a fatal signal writes it
+// from the crashing thread. It lives until the process ends, so a thread still tracing while the
+// process exits never finds it gone.
+class TraceWriter {
+public:
+    static TraceWriter& instance()
+    {
+        static TraceWriter* const writer = [] {
+            auto* made = new TraceWriter;
+            std::atexit([] { instance().flush(); });
+            s_made.store(made);
+            return made;
+        }();
+        return *writer;
+    }
+
+    // Null until the first entry: a crash before it has nothing to write.
+    static TraceWriter* made() { return s_made.load(); }
+
+    void append(const QByteArray& name, const QByteArray& line)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_pending.empty() || m_pending.back().name != name)
+            m_pending.push_back(Batch { name, QByteArray() });
+        QByteArray& data = m_pending.back().data;
+        data.append('\n').append(line).append('\n');
+        const bool first = m_pendingBytes == 0;
+        m_pendingBytes += line.size() + 2;
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { run(); }).detach();
+        }
+        // The writer is woken once per write, not once per entry.
+        if (first || m_pendingBytes >= kWriteBytes)
+            m_work.wakeOne();
+        // A disk slower than the packets holds their threads back rather than filling memory.
+        while (m_pendingBytes > kMostPending)
+            m_idle.wait(&m_mutex);
+    }
+
+    void flush()
+    {
+        QMutexLocker locker(&m_mutex);
+        ++m_flushing;
+        m_work.wakeOne();
+        while (!m_pending.empty() || m_writing)
+            m_idle.wait(&m_mutex);
+        --m_flushing;
+    }
+
+    // On a fatal signal: what waits is written by the crashing thread, without allocating or
+    // waiting. The lock stays taken, so nothing is written twice or after it.
+    void writeAfterCrash()
+    {
+        if (!m_mutex.tryLock())
+            return;
+        for (const Batch& batch : m_pending)
+            appendToFile(batch.name.constData(), batch.data.constData(), size_t(batch.data.size()));
+    }
+
+private:
+    struct Batch {
+        QByteArray name;
+        QByteArray data;
+    };
+
+    void run()
+    {
+        QMutexLocker locker(&m_mutex);
+        for (;;) {
+            if (m_pending.empty()) {
+                m_idle.wakeAll();
+                m_work.wait(&m_mutex);
+                continue;
+            }
+            // The entries of the next moments join this write.
+            if (m_pendingBytes < kWriteBytes && m_flushing == 0)
+                m_work.wait(&m_mutex, kGatherMs);
+            std::deque<Batch> batches;
+            batches.swap(m_pending);
+            m_pendingBytes = 0;
+            m_writing = true;
+            m_idle.wakeAll();
+            locker.unlock();
+            for (const Batch& batch : batches)
+                appendToFile(batch.name.constData(), batch.data.constData(), size_t(batch.data.size()));
+            batches.clear();
+            locker.relock();
+            m_writing = false;
+        }
+    }
+
+    static constexpr qint64 kMostPending = 8 << 20;
+    static constexpr qint64 kWriteBytes = 64 << 10;
+    static constexpr unsigned long kGatherMs = 2;
+    static std::atomic<TraceWriter*> s_made;
+
+    QMutex m_mutex;
+    QWaitCondition m_work;
+    QWaitCondition m_idle;
+    std::deque<Batch> m_pending;
+    qint64 m_pendingBytes = 0;
+    int m_flushing = 0;
+    bool m_writing = false;
+    bool m_started = false;
+};
+
+std::atomic<TraceWriter*> TraceWriter::s_made { nullptr };
+
+} // namespace
+
+void writeEntry(const QByteArray& line)
+{
+    const QByteArray name = encodedLogPath();
+    if (!name.isEmpty())
+        TraceWriter::instance().append(name, line);
+}
+
+void flush()
+{
+    TraceWriter::instance().flush();
+}
+
+void writeAfterCrash()
+{
+    if (TraceWriter* writer = TraceWriter::made())
+        writer->writeAfterCrash();
 }
 
 } // namespace CWQPtclLog

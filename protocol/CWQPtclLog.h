@@ -23,8 +23,14 @@ QByteArray traceBody(const QByteArray& json, int maxBytes);
 constexpr int kTraceBodyBytes = 4096;
 // False while entries have nowhere to go: callers then skip building them.
 bool isOn();
-// Appends one entry: a line break, the line (UTF-8), a line break.
+// Appends one entry: a line break, the line (UTF-8), a line break. The entry is handed to the
+// trace's writer thread, which appends it to the file at once; entries keep their order.
 void writeEntry(const QByteArray& line);
+// Returns once every entry handed over so far is in the file (readers of the trace).
+void flush();
+// For a fatal signal's handler: writes what still waits, with system calls only, and lets no
+// entry be written after it. Skipped when the trace's lock is held at the crash.
+void writeAfterCrash();
 // The trace body as the entry's text: broken UTF-8 (a cut inside a character) is written as
 // its QString form writes it.
 QByteArray entryText(const QByteArray& traceBody);

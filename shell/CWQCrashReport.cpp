@@ -2,6 +2,7 @@
 
 #include "core/CWQUtil.h"
 #include "platform/desktop/CrashCapture.h"
+#include "protocol/CWQPtclLog.h"
 #include "shell/CWQRegistryLink.h"
 
 #include <csignal>
@@ -26,6 +27,8 @@ void CWQCrashReport::installSignalHandlers(const QString& dataFolder)
 {
     const QString log = dataFolder + QStringLiteral("/vokara.log");
     CrashCapture::install(log, log + QStringLiteral(".bak.sav"), { SIGABRT, SIGILL, SIGSEGV, SIGFPE });
+    // The protocol trace's last entries may still wait for its writer thread.
+    CrashCapture::setBeforeCrashFiles(&CWQPtclLog::writeAfterCrash);
 }
 
 QStringList CWQCrashReport::backupLogs(const QString& dataFolder)
@@ -42,6 +45,7 @@ QStringList CWQCrashReport::backupLogs(const QString& dataFolder)
 
 void CWQCrashReport::dumpCatchCallback()
 {
+    CWQPtclLog::writeAfterCrash();
     QStringList files { g_dataFolder + QStringLiteral("/vokara.dmp") };
     files += backupLogs(g_dataFolder);
     CWQRegistryLink::uploadLogFiles(files);

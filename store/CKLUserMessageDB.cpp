@@ -378,6 +378,35 @@ int CKLUserMessageDB::getUserChatUnread_unsafe(
     return session.firstValue(0).toInt();
 }
 
+namespace {
+
+QSet<QString> dialogsWhere(quint64 uPlatId, const QString& sql, const char* failure)
+{
+    QSet<QString> dialogs;
+    CWQDbSession session(uPlatId);
+    if (session.exec(sql, {}, failure)) {
+        while (session.next())
+            dialogs.insert(session.value(0).toString());
+    }
+    return dialogs;
+}
+
+} // namespace
+
+QSet<QString> CKLUserMessageDB::dialogsWithDraft(quint64 uPlatId)
+{
+    return dialogsWhere(uPlatId,
+        QStringLiteral("select distinct dialogId from userMessage where sendingState=-1"),
+        "dialogsWithDraft error:");
+}
+
+QSet<QString> CKLUserMessageDB::dialogsWithUnread(quint64 uPlatId)
+{
+    return dialogsWhere(uPlatId,
+        QStringLiteral("select distinct dialogId from userMessage where beenRead=0 and direction=2"),
+        "dialogsWithUnread error:");
+}
+
 int CKLUserMessageDB::getUserChatUnread(quint64 uPlatId, const QString& dialogId, qint64 lastReadId)
 {
     CWQDbSession session(uPlatId);

@@ -3,6 +3,7 @@
 #include "store/CWQBaseDB.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 class CWQModelUserMessage;
@@ -40,6 +41,10 @@ public:
         const QString& dialogId, const QSqlDatabase& db);
     static CWQModelUserMessage* getDraftMsg_unsafe(const QString& dialogId, const QSqlDatabase& db);
     static int getUserChatUnread_unsafe(const QSqlDatabase& db, const QString& dialogId, qint64 lastReadId);
+    // The conversations holding a draft, and those holding received messages not yet read: a
+    // list of thousands of rows asks once, not once a row, and reads the others no further.
+    static QSet<QString> dialogsWithDraft(quint64 uPlatId);
+    static QSet<QString> dialogsWithUnread(quint64 uPlatId);
 
     static int getUserChatUnread(quint64 uPlatId, const QString& dialogId, qint64 lastReadId);
     // Texts of the newest unread messages, newest first.

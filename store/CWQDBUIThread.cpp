@@ -3,7 +3,7 @@
 #include "core/CoreLog.h"
 
 CWQDBUIThread::CWQDBUIThread(quint64 platId)
-    : CWQTaskThread("CWQDBUIThread", lcCore, 100)
+    : CWQTaskThread("CWQDBUIThread", lcCore, 100, PauseWhenIdle)
     , uPlatId(platId)
 {
 }
@@ -15,8 +15,12 @@ CWQDBUIThread::~CWQDBUIThread()
 
 void CWQDBUIThread::addTask(const CWQRunFunctionTask& task)
 {
-    if (!task.isNull())
+    if (task.isNull())
+        return;
+    if (task.taskKey().isEmpty())
         m_tasks.push(task);
+    else
+        m_tasks.pushUnique(task.taskKey(), task);
 }
 
 void CWQDBUIThread::stop()

@@ -95,7 +95,8 @@ int main(int argc, char** argv)
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.setStandardOutputFile(QProcess::nullDevice());
     server.start(QStringLiteral(VK_LOCALSERVER_PROGRAM),
-        { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), QStringLiteral(VK_DEMO_DATA) });
+        { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
+            QStringLiteral(VK_DEMO_DATA) });
     if (!server.waitForStarted(5000)) {
         std::fprintf(stderr, "cannot start the local server\n");
         return 1;
@@ -109,13 +110,8 @@ int main(int argc, char** argv)
     CWQProtocolLink::install(&link);
     CWQBuilder* builder = CWQBuilder::instance();
     for (quint64 id : { kPlatA, kPlatB }) {
-        CWQModelRealServerInfo info;
-        info.serverIdentity = QStringLiteral("bench-%1").arg(id);
-        info.orgId = 300;
-        info.uPlatId = id;
-        info.serverIp = QStringLiteral("127.0.0.1");
-        info.serverPort = port;
-        CWQUniPlatManager* platform = builder->createPlat(info);
+        // The server checks every request's record domain: the platform carries the demo one.
+        CWQUniPlatManager* platform = builder->createPlat(MessageSignInLink::account(id, port));
         platform->_loginWhenConnected = true;
         platform->startUp();
     }
@@ -142,12 +138,14 @@ int main(int argc, char** argv)
     latencies.reserve(size_t(count));
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &app,
+    QObject::connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &app,
         [&](qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& map) {
             if (uPlatId != kPlatB || type != WQNR::NOTIFY_USERMESSAGE_RECV)
                 return;
             const qint64 now = clock.nsecsElapsed();
-            const QString id = CWQModuleReqUserMessage::messageFromValue(map.value(QStringLiteral("msg"))).clientRecordId;
+            const QString id
+                = CWQModuleReqUserMessage::messageFromValue(map.value(QStringLiteral("msg"))).clientRecordId;
             QMutexLocker lock(&mutex);
             const auto it = sentAt.find(id);
             if (it == sentAt.end())
@@ -167,7 +165,8 @@ int main(int argc, char** argv)
     };
     while (received() < count) {
         while (sent < count && sent - received() < window) {
-            CWQModelUserMessage* message = CWQModelUserMessage::newOutgoingMessage(kUserB, WQ::WQDILAOG_TYPE_PERSONAL);
+            CWQModelUserMessage* message
+                = CWQModelUserMessage::newOutgoingMessage(kUserB, WQ::WQDILAOG_TYPE_PERSONAL);
             message->message = QStringLiteral("benchmark message %1").arg(sent);
             {
                 QMutexLocker lock(&mutex);
@@ -182,7 +181,8 @@ int main(int argc, char** argv)
         // cores the client threads need.
         QMutexLocker lock(&mutex);
         const int before = int(latencies.size());
-        if (before == int(latencies.size()) && !arrived.wait(&mutex, 10000) && before == int(latencies.size())) {
+        if (before == int(latencies.size()) && !arrived.wait(&mutex, 10000)
+            && before == int(latencies.size())) {
             std::fprintf(stderr, "stalled after %d of %d messages\n", before, count);
             break;
         }
@@ -195,13 +195,15 @@ int main(int argc, char** argv)
     }
     std::sort(sorted.begin(), sorted.end());
     auto percentile = [&](double p) {
-        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1)))];
+        return sorted.empty() ? 0.0
+                              : sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1)))];
     };
     std::printf("message_roundtrip: %zu of %d messages, window %d\n", sorted.size(), count, window);
     std::printf("  throughput        %.0f messages/s (goal >= 2000)\n", double(sorted.size()) / seconds);
-    std::printf("  send -> receiver  median %.2f ms (goal < 5), p99 %.2f ms\n", percentile(0.5), percentile(0.99));
-    std::printf("  peak memory       clients %lld KiB, server %lld KiB\n", peakKiB(QCoreApplication::applicationPid()),
-        peakKiB(server.processId()));
+    std::printf(
+        "  send -> receiver  median %.2f ms (goal < 5), p99 %.2f ms\n", percentile(0.5), percentile(0.99));
+    std::printf("  peak memory       clients %lld KiB, server %lld KiB\n",
+        peakKiB(QCoreApplication::applicationPid()), peakKiB(server.processId()));
     std::fflush(stdout);
     CWQBuilder::destroy();
     server.terminate();

@@ -22,6 +22,7 @@ constexpr int kMaxFrames = 128;
 char g_logPath[kPathCapacity];
 char g_savedCopyPath[kPathCapacity];
 std::atomic<bool> g_crashing { false };
+std::atomic<void (*)()> g_beforeCrashFiles { nullptr };
 // Room for the handler when the crash is a stack overflow.
 char g_alternateStack[64 * 1024];
 
@@ -130,8 +131,11 @@ void CrashCapture::writeCrashFiles()
 void CrashCapture::crashSignalHandler(int signalNumber)
 {
     // A second crash while writing (another thread, or the writing itself) only ends.
-    if (!g_crashing.exchange(true))
+    if (!g_crashing.exchange(true)) {
+        if (void (*hook)() = g_beforeCrashFiles.load())
+            hook();
         writeCrashFiles();
+    }
     // The handler is reset to the default now; raised again, the signal is delivered when
     // the handler returns, also when it was raised by a call that would just go on.
     ::raise(signalNumber);
@@ -155,6 +159,11 @@ void CrashCapture::install(
     sigemptyset(&action.sa_mask);
     for (int signalNumber : signalNumbers)
         ::sigaction(signalNumber, &action, nullptr);
+}
+
+void CrashCapture::setBeforeCrashFiles(void (*hook)())
+{
+    g_beforeCrashFiles.store(hook);
 }
 
 bool CrashCapture::bindDumpLibrary(const QString& libraryPath, const QString& dumpPath, DumpCallback callback)

@@ -14,6 +14,9 @@ using DumpCallback = void (*)();
 // each signal, in the order given. The handler runs once (SA_RESETHAND) and raises
 // the signal again, so the signal's default action follows it.
 void install(const QString& logPath, const QString& savedCopyPath, const QList<int>& signalNumbers);
+// Called by the handler before the crash files are written, so logs that gather their lines in
+// memory can put them in their files first. It must use async-signal-safe calls only.
+void setBeforeCrashFiles(void (*hook)());
 void crashSignalHandler(int signalNumber);
 
 // Copies the log to the saved copy and appends the crash record; what the handler does.

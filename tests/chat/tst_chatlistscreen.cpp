@@ -66,8 +66,9 @@ int runChild(int argc, char** argv, const QString& path)
         "{\"menu\":{\"button\":[{\"name\":\"Ask\",\"type\":\"click\",\"key\":\"K\"},"
         "{\"name\":\"More\",\"sub_button\":[{\"name\":\"Site\",\"type\":\"view\",\"url\":\"http://x\"}]},"
         "{\"name\":\"Feedback\",\"type\":\"input\"}]}}");
-    CWQChatListServices::install(&services);
+    // The program's hooks first: their installation brings the real services, which the fake replaces.
     CWQChatSubsystem::install();
+    CWQChatListServices::install(&services);
 
     CWQMainTabWindow window;
     services.window = &window;

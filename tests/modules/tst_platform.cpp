@@ -12,16 +12,16 @@
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
-#include "tools/localserver/CWQLocalCredential.h"
-#include "store/CWQDBUIThread.h"
 #include "protocol/CWQDataProcessThread.h"
 #include "protocol/CWQSendRecvThread.h"
 #include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/GroupPackets.h"
 #include "protocol/packets/SysMessagePackets.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "store/CWQDBUIThread.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalCredential.h"
 #include "tools/localserver/CWQLocalHandlers.h"
 #include "tools/localserver/CWQLocalSession.h"
 
@@ -40,6 +40,24 @@ const int kTestPush = PTCL_NOTIFY_SYSTEM_MESSAGE;
 std::atomic<int> g_pushesDeleted { 0 };
 
 // The push packet of the test, counting its deletions.
+// Update answers come from the platform's threads: collected on the test's thread as they arrive,
+// each as the notification's arguments.
+class UpdateAnswers : public QObject {
+public:
+    UpdateAnswers()
+    {
+        connect(
+            CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+            [this](qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int code, const QString& desc,
+                const QVariantMap& map) {
+                if (type == WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE)
+                    answers.append({ uPlatId, QVariant::fromValue(type), code, desc, map });
+            },
+            Qt::QueuedConnection);
+    }
+    QList<QList<QVariant>> answers;
+};
+
 class CountedPush : public CKLPtclSystemMessage {
 public:
     ~CountedPush() override { ++g_pushesDeleted; }
@@ -231,7 +249,7 @@ private slots:
         CWQUniPlatManager* platform = startSignedIn();
         QVERIFY(platform);
         QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
-        QSignalSpy notified(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        UpdateAnswers updates;
 
         // Values a module left in the packet are replaced, a record domain it set stays.
         auto* packet = new CKLPtclSyncConvGroup;
@@ -260,10 +278,10 @@ private slots:
         QCOMPARE(updateBody.value("loginName").toString(), kMobile);
 
         // A failed answer is notified with the tag only, once every module before it has seen it.
-        QVERIFY(VkTest::waitUntil([&] { return !updateNotices(notified).isEmpty(); }, 5000));
+        QVERIFY(VkTest::waitUntil([&] { return !updates.answers.isEmpty(); }, 5000));
         // The reply went to the modules in ascending id and stopped at the one that took it.
         QCOMPARE(moduleIds(m_link.offersOf(7102)), range(1, 9));
-        const QList<QVariant> answer = updateNotices(notified).first();
+        const QList<QVariant> answer = updates.answers.first();
         QCOMPARE(answer.at(0).toULongLong(), kPlat);
         QCOMPARE(answer.at(2).toInt(), -1);
         QCOMPARE(answer.at(4).toMap(),
@@ -283,13 +301,13 @@ private slots:
             return std::optional<QVariantMap>(reply);
         });
         QVERIFY(startSignedIn());
-        QSignalSpy notified(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        UpdateAnswers updates;
         auto* module = CWQBuilder::instance()->module<CWQModuleReqSysSettings>();
         module->queryUpdatePackage(QStringLiteral("reqTagTimer"));
         module->queryUpdatePackage(QStringLiteral("reqTagSysSettings"));
-        QVERIFY(VkTest::waitUntil([&] { return updateNotices(notified).size() == 2; }, 5000));
+        QVERIFY(VkTest::waitUntil([&] { return updates.answers.size() == 2; }, 5000));
         QStringList tags;
-        for (const QList<QVariant>& args : updateNotices(notified)) {
+        for (const QList<QVariant>& args : updates.answers) {
             const QVariantMap map = args.at(4).toMap();
             QCOMPARE(args.at(2).toInt(), 0);
             QCOMPARE(map.value("needupdate").toUInt(), 1u);
@@ -425,7 +443,8 @@ private slots:
         QObject counter;
         connect(
             CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &counter,
-            [&loads](qulonglong, WQNR::NOTIFY_TYPE type) { loads += type == WQNR::NOTIFY_SHOW_LOAD_OK ? 1 : 0; },
+            [&loads](
+                qulonglong, WQNR::NOTIFY_TYPE type) { loads += type == WQNR::NOTIFY_SHOW_LOAD_OK ? 1 : 0; },
             Qt::QueuedConnection);
         builder->setUserStatus(kPlat, WQ::WQUserOnline);
         builder->setUserStatus(kPlat, WQ::WQUserOnline);
@@ -599,15 +618,6 @@ private:
         const int before = m_link.offersOf(6103).size();
         CWQModuleReqBase::sendToPlatform(kPlat, new CKLPtclQueryPreSystemMessage);
         QVERIFY(VkTest::waitUntil([&] { return m_link.offersOf(6103).size() > before; }, 5000));
-    }
-    static QList<QList<QVariant>> updateNotices(const QSignalSpy& spy)
-    {
-        QList<QList<QVariant>> found;
-        for (const QList<QVariant>& args : spy) {
-            if (args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE)
-                found.append(args);
-        }
-        return found;
     }
 
     std::unique_ptr<LocalServerFixture> m_server;

@@ -232,6 +232,7 @@ private slots:
         QCOMPARE(beat.header.seq, quint16(last + 1));
         QCOMPARE(beat.header.msgAction, quint8(2));
         QCOMPARE(beat.encode(), QByteArray(4, '\0'));
+        CWQPtclLog::flush();
         QVERIFY(!QFile::exists(m_log));
     }
 
@@ -404,6 +405,7 @@ private slots:
                                      QVariantList { QVariantMap { { QStringLiteral("newPassword"),
                                          QStringLiteral("PW-SECRET-5") } } } } } } })),
             nullptr);
+        CWQPtclLog::flush();
         QFile file(m_log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray log = file.readAll();
@@ -600,6 +602,7 @@ private slots:
         packet.uPlatId = Q_UINT64_C(18446744073709551600);
         packet.orgId = Q_UINT64_C(9223372036854775808);
         packet.decode(frameOf("not json"), nullptr);
+        CWQPtclLog::flush();
         QFile file(m_log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray log = file.readAll();
@@ -611,6 +614,50 @@ private slots:
                                         .arg(CWQFrameCodec::statusText(PTCL_BODY_NOT_JSON))
                                         .toUtf8();
         QCOMPARE(log, expected);
+    }
+
+    // Entries written by several threads at once each arrive whole, each thread's in its order.
+    void traceEntriesOfManyThreadsArriveWholeAndInOrder()
+    {
+        constexpr int kThreads = 4;
+        constexpr int kEntries = 2000;
+        QList<QThread*> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads << QThread::create([t] {
+                for (int i = 0; i < kEntries; ++i)
+                    CWQPtclLog::writeEntry(
+                        QStringLiteral("entry %1 %2 %3").arg(t).arg(i).arg(QString(i % 50, 'x')).toUtf8());
+            });
+            threads.last()->start();
+        }
+        for (QThread* thread : threads) {
+            QVERIFY(thread->wait(60000));
+            delete thread;
+        }
+        // A path set now takes the next entries; the ones before stay with the old file.
+        const QString other = m_log + QStringLiteral(".other");
+        CWQPtclLog::setLogPath(other);
+        CWQPtclLog::writeEntry("elsewhere");
+        CWQPtclLog::flush();
+        QFile file(m_log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        // Each entry is an empty line and its own: "\nA\n\nB\n".
+        QCOMPARE(lines.size(), kThreads * kEntries * 2 + 1);
+        QVERIFY(lines.last().isEmpty());
+        int next[kThreads] = {};
+        for (int i = 0; i + 1 < lines.size(); i += 2) {
+            QVERIFY(lines.at(i).isEmpty());
+            const QList<QByteArray> parts = lines.at(i + 1).split(' ');
+            QCOMPARE(parts.size(), 4);
+            const int t = parts.at(1).toInt();
+            QCOMPARE(parts.at(2).toInt(), next[t]);
+            QCOMPARE(parts.at(3), QByteArray(next[t] % 50, 'x'));
+            ++next[t];
+        }
+        QFile moved(other);
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(moved.readAll(), QByteArray("\nelsewhere\n"));
     }
 
     // A cut inside a character is written as its text form wrote it.

@@ -1,7 +1,7 @@
 // The body writer: the same bytes as Qt's compact writer wherever Qt is exact, and
 // exact integers where Qt rounds them through a double.
-#include "protocol/CWQFrameCodec.h"
 #include "core/CWQJsonWriter.h"
+#include "protocol/CWQFrameCodec.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclLog.h"
 #include "support/VkTest.h"
@@ -132,6 +132,7 @@ void TestJsonWriter::packetBodiesKeepLargeIds()
     const QByteArray body = CWQFrameCodec::readBlock(frame, CWQFrameCodec::kHeaderSize, &status);
     QCOMPARE(status, int(PTCL_CODEC_OK));
     QVERIFY2(body.contains("\"orgId\":9007199254740993"), body.constData());
+    CWQPtclLog::flush();
     QFile log(dir.filePath("ptcl.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("\"orgId\":9007199254740993"));

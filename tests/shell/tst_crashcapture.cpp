@@ -61,6 +61,31 @@ private slots:
             QStringLiteral("Debug: before the crash (0:)\n\n"));
     }
 
+    // Every entry traced before a crash or an exit is in the trace file, in order.
+    void traceKeepsItsEntriesAtACrashAndAtExit_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("crash") << "abort";
+        QTest::newRow("exit") << "exit";
+    }
+
+    void traceKeepsItsEntriesAtACrashAndAtExit()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir folder;
+        QProcess child;
+        child.start(QStringLiteral(VK_TRACE_CRASH_CHILD), { folder.path(), how });
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(
+            child.exitStatus(), how == QLatin1String("abort") ? QProcess::CrashExit : QProcess::NormalExit);
+        QByteArray expected;
+        for (int i = 0; i < 5000; ++i)
+            expected += "\nentry " + QByteArray::number(i) + "\n";
+        QFile trace(folder.filePath(QStringLiteral("ptcl.log")));
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        QCOMPARE(trace.readAll(), expected);
+    }
+
     void memoryFiguresFromTheStatusFile()
     {
         const QByteArray status

@@ -93,16 +93,17 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     QVariantMap body;
     if (status == PTCL_CODEC_OK && !CWQJsonReader::parseObject(json, &body, nullptr))
         status = PTCL_BODY_NOT_JSON;
-    const QString logged = QString::fromUtf8(CWQPtclLog::redactedJson(body));
+    // The body is written out only for a log that shows it.
+    auto logged = [&body] { return QString::fromUtf8(CWQPtclLog::redactedJson(body)); };
     if (header.msgAction == 2) {
         m_unacknowledged.remove(header.seq);
         qCInfo(lcLocalServer).noquote()
-            << "localserver: ack" << header.ptclType << "seq" << header.seq << logged;
+            << "localserver: ack" << header.ptclType << "seq" << header.seq << logged();
         emit m_server->ackReceived(header.ptclType, header.seq, body);
         return;
     }
     qCInfo(lcLocalServer).noquote() << "localserver: request" << header.ptclType << "seq" << header.seq
-                                    << logged;
+                                    << logged();
     emit m_server->requestReceived(header.ptclType, header.seq, body);
     // A client writes an unanswered request again under its number: it is answered once.
     if (m_answered.contains(header.seq)) {
