@@ -196,6 +196,7 @@ CWQOrgDepartmentWidget::~CWQOrgDepartmentWidget()
 
 void CWQOrgDepartmentWidget::placeNoResult(bool emptyDepartment)
 {
+    lblSearchNoResult->setText(tr("No Member."));
     const int tableHeight = ui->tvOrgDepartment->height();
     const int y = emptyDepartment ? std::max(tableHeight, scaledPixels(400)) / 2 : tableHeight / 2;
     lblSearchNoResult->move(0, y);
@@ -466,8 +467,8 @@ void CWQOrgDepartmentWidget::showSearchResult(const QVariantList& members)
         lblSearchNoResult->hide();
 }
 
-void CWQOrgDepartmentWidget::onNotifyRefresh(
-    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& retData)
+void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
+    const QString& statDesc, const QVariantMap& retData)
 {
     if (uPlatId != currentPlat())
         return;
@@ -505,6 +506,8 @@ void CWQOrgDepartmentWidget::onNotifyRefresh(
         for (const QVariant& record : retData.value(QStringLiteral("memberIdList")).toList())
             members.append(memberFromRecord(record.toMap()));
         showSearchResult(members);
+        if (statCode != 0 && !statDesc.isEmpty())
+            lblSearchNoResult->setText(statDesc);
         break;
     }
     case WQNR::NOTIFY_REFRESH_ORG_INITIAL_GET_STRUCT: {
