@@ -158,7 +158,9 @@ CWQOrgDepartmentWidget::CWQOrgDepartmentWidget()
     table->setStyleSheet(
         QStringLiteral("QTableView {background-color: #dddfeb;selection-background-color:#dddfeb;"
                        "border-top:1px solid #d7d7d7;}"));
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Row heights come from the delegate once per reset: measured to their contents, every
+    // layout of a 2 000-member department asked each of its rows again.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setDefaultSectionSize(scaledPixels(250));
 
     lblSearchNoResult = new QLabel(tr("No Member."), table);
@@ -174,6 +176,7 @@ CWQOrgDepartmentWidget::CWQOrgDepartmentWidget()
     m_delegate = new CWQOrgStructDelegate(table);
     table->setModel(m_model);
     table->setItemDelegate(m_delegate);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CWQOrgDepartmentWidget::sizeRows);
 
     connect(
         m_delegate, &CWQOrgStructDelegate::itemClicked, this, &CWQOrgDepartmentWidget::onMemberItemClicked);
@@ -192,6 +195,19 @@ CWQOrgDepartmentWidget::CWQOrgDepartmentWidget()
 CWQOrgDepartmentWidget::~CWQOrgDepartmentWidget()
 {
     delete ui;
+}
+
+void CWQOrgDepartmentWidget::sizeRows()
+{
+    // Member rows take the default height; only the department rows after them differ.
+    QHeaderView* header = ui->tvOrgDepartment->verticalHeader();
+    const QStyleOptionViewItem option;
+    const int rows = m_model->rowCount();
+    const int members = std::min(m_model->memberRowCount(), rows);
+    if (members > 0)
+        header->setDefaultSectionSize(m_delegate->sizeHint(option, m_model->index(0, 0)).height());
+    for (int row = members; row < rows; ++row)
+        header->resizeSection(row, m_delegate->sizeHint(option, m_model->index(row, 0)).height());
 }
 
 void CWQOrgDepartmentWidget::placeNoResult(bool emptyDepartment)
