@@ -330,7 +330,60 @@ void CWQChatDetailView::prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* m
 void CWQChatDetailView::appendShown(CWQModelUserMessage* msg, MsgShowItem& item)
 {
     msgs.append(msg);
-    messageView->appendHtml(messageView->buildMsgHtml(item, chatItem), true);
+    messageView->insertMsgBefore(0, item, chatItem, false);
+}
+
+int CWQChatDetailView::bubblesMayLeave(const QList<quint64>& oldestFirst) const
+{
+    // An answer under way would be placed before what is kept, past a gap.
+    if (historyPending)
+        return 0;
+    QList<const CWQModelUserMessage*> leaving;
+    for (const quint64 id : oldestFirst) {
+        const CWQModelUserMessage* msg = findShownMessage(id);
+        // A message still sending, uploading or under the menu is kept with its bubble.
+        if (msg && (msg == menuMsg || msg->sendingState == 1 || hasUploads(id)))
+            break;
+        leaving.append(msg);
+    }
+    // History paging asks for what is older than the oldest message kept: one that leaves at
+    // the same time or later would not come back.
+    for (bool shrunk = true; shrunk && !leaving.isEmpty();) {
+        shrunk = false;
+        quint64 keptOldest = std::numeric_limits<quint64>::max();
+        for (const CWQModelUserMessage* msg : msgs)
+            if (!leaving.contains(msg))
+                keptOldest = qMin(keptOldest, quint64(msg->sendTime));
+        for (int i = 0; i < leaving.size(); ++i) {
+            if (leaving.at(i) && quint64(leaving.at(i)->sendTime) >= keptOldest) {
+                leaving.erase(leaving.begin() + i, leaving.end());
+                shrunk = true;
+                break;
+            }
+        }
+    }
+    return leaving.size();
+}
+
+void CWQChatDetailView::bubblesLeft(const QList<quint64>& msgIds)
+{
+    for (const quint64 id : msgIds) {
+        const int index = findMsgIndex(id, nullptr);
+        if (index >= 0)
+            delete msgs.takeAt(index);
+    }
+    oldestSendTime = std::numeric_limits<quint64>::max();
+    oldestServerId = 0;
+    for (const CWQModelUserMessage* msg : msgs)
+        noteOldestMsg(msg);
+}
+
+bool CWQChatDetailView::hasUploads(quint64 msgId) const
+{
+    for (const ResourceWaiterRef& waiter : resourceIds)
+        if (waiter && waiter->messageId == msgId)
+            return true;
+    return false;
 }
 
 void CWQChatDetailView::showMsg(CWQModelUserMessage* msg, int existIndex, int insertPos)

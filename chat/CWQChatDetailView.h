@@ -91,6 +91,8 @@ public:
     int findMsgIndex(qulonglong id, CWQModelUserMessage** found) const;
     int findMsgInsertPos(const CWQModelUserMessage* msg, int& existIndex) const;
     const CWQModelUserMessage* findShownMessage(quint64 msgId) const override;
+    int bubblesMayLeave(const QList<quint64>& oldestFirst) const override;
+    void bubblesLeft(const QList<quint64>& msgIds) override;
     const QList<CWQModelUserMessage*>& messages() const { return msgs; }
     void showMsg(CWQModelUserMessage* msg, int existIndex, int insertPos);
     void showHistoryMsgs(const QVariantMap& retData, bool hasMore, bool askServer);
@@ -195,6 +197,7 @@ private:
     void appendShown(CWQModelUserMessage* msg, MsgShowItem& item);
     // Drops every table key whose waiter uploads for that message.
     void forgetUploadsOf(quint64 msgId);
+    bool hasUploads(quint64 msgId) const;
     void releaseWaiter(const QString& key);
     void uploadEnded(
         const QString& resID, int statCode, const ResourceWaiterRef& waiter, const QVariantMap& mapData);

@@ -205,8 +205,7 @@ void CWQChatDetailView::sendMsg(
     messageView->parseMsgResource(0, item, shown);
     if (item.resources.isEmpty())
         item.resources = placeholders;
-    messageView->appendHtml(messageView->buildMsgHtml(item, chatItem), true);
-    messageView->scrollToEnd(true);
+    messageView->insertMsgBefore(0, item, chatItem, true);
     for (const CWQModelResourceInfo& info : uploads)
         services->postResource(uPlatId, info);
 }

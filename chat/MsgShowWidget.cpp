@@ -2,6 +2,7 @@
 
 #include "chat/MsgHtml.h"
 #include "chat/MsgRemoteImages.h"
+#include "chat/MsgViewServices.h"
 
 #include "core/CWQGlobal.h"
 #include "core/WQ.h"
@@ -202,6 +203,46 @@ void MsgShowWidget::insertMsgBefore(
     }
     if (scrollToEnd)
         WebkitWidget::scrollToEnd(true);
+    if (beforeMsgId == 0)
+        keepBubbleWindow();
+}
+
+void MsgShowWidget::keepBubbleWindow()
+{
+    if (viewMode != 0)
+        return;
+    // Only bubbles wholly above what the reader sees may leave, and the page scrolls back by
+    // their height: nothing on the screen moves.
+    const QVariantList oldest = runScript(
+        MsgHtml::fill(
+            QStringLiteral("var body=document.getElementById('id_body');var extra=body.childElementCount-%1;"
+                           "var ids=[];if(extra>=%2){for(var c=body.firstElementChild;c&&ids.length<extra"
+                           "&&c.getBoundingClientRect().bottom<=0;c=c.nextElementSibling)ids.push(c.id);}"
+                           "body=null;ids;"),
+            { QString::number(kBubbleWindow), QString::number(kBubbleSlack) }))
+                                    .toList();
+    if (oldest.isEmpty())
+        return;
+    static const QString root = QStringLiteral("Root_");
+    QList<quint64> ids;
+    ids.reserve(oldest.size());
+    for (const QVariant& id : oldest) {
+        const QString name = id.toString();
+        ids.append(name.startsWith(root) ? name.mid(root.size()).toULongLong() : 0);
+    }
+    const int leaving = ownerPane ? qBound(0, ownerPane->bubblesMayLeave(ids), ids.size()) : ids.size();
+    if (leaving == 0)
+        return;
+    ids.erase(ids.begin() + leaving, ids.end());
+    runScript(
+        QStringLiteral("var body=document.getElementById('id_body');var height=document.body.scrollHeight;"
+                       "for(var i=0;i<%1;i++)body.removeChild(body.firstElementChild);"
+                       "document.body.scrollTop-=height-document.body.scrollHeight;body=null;")
+            .arg(leaving));
+    moreHistory = true;
+    showHistoryLoading(false, true);
+    if (ownerPane)
+        ownerPane->bubblesLeft(ids);
 }
 
 void MsgShowWidget::replaceMsg(MsgShowItem& item, quint64 msgId, const CWQModelChatItem* chat)

@@ -34,6 +34,12 @@ public:
     void prependMsgs(QVector<MsgShowItem>& items, const CWQModelChatItem* chat);
     static QString getRichMediaContent(const MsgShowItem& item);
 
+    // While its end is shown the page keeps at most kBubbleWindow + kBubbleSlack bubbles: the
+    // oldest leave it (kBubbleSlack at a time) and come back through history paging, so an
+    // append costs the same at the ten thousandth message as at the first.
+    static constexpr int kBubbleWindow = 150;
+    static constexpr int kBubbleSlack = 50;
+
     // Templates (":/html/html/"), each read once per process.
     static QString readTemplate(const QString& fileName);
     static const QString& getTemplate(const QString& fileName);
@@ -89,6 +95,7 @@ protected:
 private:
     // @MSGID@, @time@, @imgHeadIcon@, @headIcon@ and @name@, in that order.
     static void fillHeadTokens(QString& html, const MsgShowItem& item);
+    void keepBubbleWindow();
     void openTarnCard(const QUrl& url, quint64 msgId);
     void runBubbleEdit(const QString& script, const QString& html, quint64 msgId);
     // A picture address another person wrote: the local copy, or the placeholder while

@@ -49,4 +49,9 @@ public:
     virtual ~MsgShowOwner() = default;
     // The shown message with that local id, or null.
     virtual const CWQModelUserMessage* findShownMessage(quint64 msgId) const = 0;
+    // Of the oldest bubbles (oldest first), how many of the leading ones may leave the page;
+    // an owner with nothing of its own to keep lets them all go.
+    virtual int bubblesMayLeave(const QList<quint64>& oldestFirst) const { return oldestFirst.size(); }
+    // Those bubbles have left the page; history paging brings them back.
+    virtual void bubblesLeft(const QList<quint64>& msgIds) { Q_UNUSED(msgIds); }
 };

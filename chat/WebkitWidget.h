@@ -89,6 +89,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     QVariant runScript(const QString& script) const;
+    bool atEnd() const;
 
     QEventLoop eventLoop;
     QRect pressedImageRect;
@@ -107,5 +108,4 @@ private:
     bool handleWheel(QWheelEvent* event);
     void emitImageClick(const class QWebElement& element, const QString& imageUrl);
     void emitHeadIconClick(const class QWebElement& element);
-    bool atEnd() const;
 };

@@ -51,11 +51,14 @@ void WebkitWidget::clearBody()
 QVariant WebkitWidget::appendHtml(const QString& html, bool scrollIfAtEnd)
 {
     countInsertion();
+    // Asked before the insertion: after it the page is longer, and a reader at the end would
+    // no longer count as there.
+    const bool follow = scrollIfAtEnd && atEnd();
     const QVariant result = runScript(MsgHtml::fill(fragmentScript(false)
             + QStringLiteral(
                 "document.getElementById('id_body').appendChild(content.firstChild); content=null;"),
         { MsgHtml::scriptLiteral(html) }));
-    if (scrollIfAtEnd && atEnd())
+    if (follow)
         runScript(kScrollEnd);
     return result;
 }

@@ -158,7 +158,9 @@ CWQOrgDepartmentWidget::CWQOrgDepartmentWidget()
     table->setStyleSheet(
         QStringLiteral("QTableView {background-color: #dddfeb;selection-background-color:#dddfeb;"
                        "border-top:1px solid #d7d7d7;}"));
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Row heights come from the delegate once per reset: measured to their contents, every
+    // layout of a 2 000-member department asked each of its rows again.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setDefaultSectionSize(scaledPixels(250));
 
     lblSearchNoResult = new QLabel(tr("No Member."), table);
@@ -174,6 +176,7 @@ CWQOrgDepartmentWidget::CWQOrgDepartmentWidget()
     m_delegate = new CWQOrgStructDelegate(table);
     table->setModel(m_model);
     table->setItemDelegate(m_delegate);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CWQOrgDepartmentWidget::sizeRows);
 
     connect(
         m_delegate, &CWQOrgStructDelegate::itemClicked, this, &CWQOrgDepartmentWidget::onMemberItemClicked);
@@ -194,8 +197,22 @@ CWQOrgDepartmentWidget::~CWQOrgDepartmentWidget()
     delete ui;
 }
 
+void CWQOrgDepartmentWidget::sizeRows()
+{
+    // Member rows take the default height; only the department rows after them differ.
+    QHeaderView* header = ui->tvOrgDepartment->verticalHeader();
+    const QStyleOptionViewItem option;
+    const int rows = m_model->rowCount();
+    const int members = std::min(m_model->memberRowCount(), rows);
+    if (members > 0)
+        header->setDefaultSectionSize(m_delegate->sizeHint(option, m_model->index(0, 0)).height());
+    for (int row = members; row < rows; ++row)
+        header->resizeSection(row, m_delegate->sizeHint(option, m_model->index(row, 0)).height());
+}
+
 void CWQOrgDepartmentWidget::placeNoResult(bool emptyDepartment)
 {
+    lblSearchNoResult->setText(tr("No Member."));
     const int tableHeight = ui->tvOrgDepartment->height();
     const int y = emptyDepartment ? std::max(tableHeight, scaledPixels(400)) / 2 : tableHeight / 2;
     lblSearchNoResult->move(0, y);
@@ -466,8 +483,8 @@ void CWQOrgDepartmentWidget::showSearchResult(const QVariantList& members)
         lblSearchNoResult->hide();
 }
 
-void CWQOrgDepartmentWidget::onNotifyRefresh(
-    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& retData)
+void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
+    const QString& statDesc, const QVariantMap& retData)
 {
     if (uPlatId != currentPlat())
         return;
@@ -505,6 +522,8 @@ void CWQOrgDepartmentWidget::onNotifyRefresh(
         for (const QVariant& record : retData.value(QStringLiteral("memberIdList")).toList())
             members.append(memberFromRecord(record.toMap()));
         showSearchResult(members);
+        if (statCode != 0 && !statDesc.isEmpty())
+            lblSearchNoResult->setText(statDesc);
         break;
     }
     case WQNR::NOTIFY_REFRESH_ORG_INITIAL_GET_STRUCT: {

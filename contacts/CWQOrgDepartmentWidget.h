@@ -81,6 +81,7 @@ private:
     void emitTableSignal();
     void showSearchResult(const QVariantList& members);
     void placeNoResult(bool emptyDepartment);
+    void sizeRows();
     void showLoading();
     void clearPreviousHighlight(const QModelIndex& index);
     int navStep() const;

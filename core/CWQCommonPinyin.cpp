@@ -169,7 +169,9 @@ QString toPinyin(const QString& text)
 {
     if (text.isEmpty())
         return QString();
-    QTextCodec* codec = QTextCodec::codecForName("GBK");
+    // Looked up once: the lookup walks every codec under a lock, and a directory sync converts
+    // every member's name.
+    static QTextCodec* const codec = QTextCodec::codecForName("GBK");
     if (!codec) {
         qCDebug(lcCore) << "codec IS NULL";
         return text;

@@ -138,7 +138,7 @@ public:
         NOTIFY_REFRESH_ORG_QUERY_STRUCT_MODIFY = 3007,
         // CWQModuleReqOrg::respQueryOrgDataByStructIdList: listChildStructId, listStructId
         NOTIFY_REFRESH_ORG_QUERY_STRUCT_DETAIL = 3008,
-        // CWQModuleReqOrgQueries::respSearch: keyword, memberIdList, type
+        // CWQModuleReqOrgQueries::respSearch: keyword, memberIdList (absent when the search failed), type
         NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER = 3009,
         // not emitted by this build
         NOTIFY_REFRESH_ORG_SEARCHED_MEMBER = 3010,

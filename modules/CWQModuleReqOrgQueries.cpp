@@ -49,9 +49,14 @@ void respMemberByUserId(CKLPtclQueryOrgMemberByUserId* packet)
 
 void respSearch(CWQPtclSearchOrgMember* packet)
 {
-    if (packet->stateCode != 0)
-        return;
     const quint64 uPlatId = packet->uPlatId;
+    if (packet->stateCode != 0) {
+        // A search that failed (timed out, refused) ends too: with its status, and no list.
+        CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER,
+            packet->stateCode, packet->stateDesc,
+            { { QStringLiteral("keyword"), packet->keyword }, { QStringLiteral("type"), packet->type } });
+        return;
+    }
     QVariantList taken;
     {
         CWQModuleTransaction batch(uPlatId);

@@ -70,6 +70,15 @@ QString startsWithPattern(const QString& prefix)
 void CKLOrganizaionDB::checkTable(quint64 uPlatId)
 {
     checkTables(uPlatId, kSchema, true);
+    // Rows are looked up by parent, by member and by user id, and the schema's indexes lead with
+    // the organisation: without these each such statement reads the whole table (a department
+    // opened, marked or removed; the user's own place). Added to files of every version; older
+    // clients keep them up like any index.
+    for (const char* index : { "organizationStruct_parent_index ON organizationStruct('parentId' ASC)",
+             "organizationStruct_member_index ON organizationStruct('memberId' ASC)",
+             "organizationMember_user_index ON organizationMember('userUniId' ASC)" })
+        run(uPlatId, QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QLatin1String(index), {},
+            "organisation lookup index error:");
 }
 
 void CKLOrganizaionDB::createTable(dbContext* context)

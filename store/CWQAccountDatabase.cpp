@@ -2,6 +2,7 @@
 
 #include "platform/sqlcipher/CWQSqlCipherDriver.h"
 #include "store/CWQCipherPageCheck.h"
+#include "store/CWQCleanCloseStamp.h"
 #include "store/CWQSqlFailure.h"
 #include "store/StoreLog.h"
 #include "store/schema/CWQSchemaSteps.h"
@@ -194,6 +195,8 @@ QString CWQAccountDatabase::moveAside(const QString& path)
         qCDebug(lcStore) << "DB file could not be moved aside:" << path;
         return QString();
     }
+    // A mark of the old file's clean close says nothing of the next one at this path.
+    CWQCleanCloseStamp::remove(path);
     // The log holds committed pages the main file may not have yet: it travels with the file.
     for (const QString& companion : { QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (QFile::exists(path + companion))
@@ -334,15 +337,24 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
         return { Status::Created, QString(), QString() };
     }
 
-    const FileCheck check = quickCheck(handle);
-    if (check.damaged)
-        return damaged(handle, path, mode, check.text);
-    if (!check.sound) {
-        handle.close();
-        return { Status::OpenFailed,
-            QStringLiteral("The database file %1 could not be checked (%2); the file was kept.")
-                .arg(path, check.text),
-            QString() };
+    // The whole-file check grows with the file; it runs only when the last close was not a clean
+    // one (a crash, damage a statement found, a file changed or brought from elsewhere). Damage that
+    // arises later is found by the statement that meets it, and the next open checks and keeps the
+    // file aside. A read-write open takes the mark away: until its clean close the file is in use.
+    const bool closedCleanly = CWQCleanCloseStamp::matches(path);
+    if (mode == ReadWrite)
+        CWQCleanCloseStamp::remove(path);
+    if (!closedCleanly) {
+        const FileCheck check = quickCheck(handle);
+        if (check.damaged)
+            return damaged(handle, path, mode, check.text);
+        if (!check.sound) {
+            handle.close();
+            return { Status::OpenFailed,
+                QStringLiteral("The database file %1 could not be checked (%2); the file was kept.")
+                    .arg(path, check.text),
+                QString() };
+        }
     }
 
     const bool readOnly = mode == ReadOnly;

@@ -1,5 +1,6 @@
 #include "store/CWQDbContext.h"
 
+#include "store/CWQCleanCloseStamp.h"
 #include "store/CWQSqlFailure.h"
 #include "store/StoreLog.h"
 
@@ -157,8 +158,11 @@ CWQAccountDatabase::Result CWQDbContext::open(
     QMutexLocker lock(&context->mutex);
     context->clearPreparedQueries();
     context->clearDamaged();
-    return CWQAccountDatabase::open(
+    const CWQAccountDatabase::Result result = CWQAccountDatabase::open(
         context->database, connectionName(uPlatId, mode), path, key, mode, recreate);
+    if (result.status != CWQAccountDatabase::Status::AlreadyOpen)
+        context->writtenFile = result.ok() && mode == CWQAccountDatabase::ReadWrite ? path : QString();
+    return result;
 }
 
 void CWQDbContext::remove(quint64 uPlatId)
@@ -180,4 +184,8 @@ void CWQDbContext::remove(quint64 uPlatId)
     context->database = QSqlDatabase();
     if (!name.isEmpty())
         QSqlDatabase::removeDatabase(name);
+    // A file a statement found damaged gets no mark: the next open checks it and keeps it aside.
+    if (!context->writtenFile.isEmpty() && !context->isDamaged())
+        CWQCleanCloseStamp::write(context->writtenFile);
+    context->writtenFile.clear();
 }

@@ -15,6 +15,8 @@
 struct dbContext {
     QSqlDatabase database;
     QMutex mutex { QMutex::Recursive };
+    // The file a read-write open holds: its clean close is marked beside it.
+    QString writtenFile;
 
     // A query kept prepared for a statement that runs in bulk (one per stored message of a
     // synchronisation); null when it does not prepare. The caller holds the mutex, binds every

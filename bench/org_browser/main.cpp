@@ -92,6 +92,10 @@ void addBigDepartment(quint64 uPlatId)
         place.level = 2;
         CKLOrganizaionDB::AddOrgStruct(uPlatId, &place);
     }
+    // Fetched, as a synchronised department is: a dirty one would be asked of the server, which
+    // knows no such department, and the client would rightly remove its 2 000 members (holding
+    // the frame-processing thread, and the search's answer behind it, for minutes).
+    CKLOrganizaionDB::markDirty(uPlatId, kBigDepartment, 0);
     batch.commit();
 }
 
@@ -185,9 +189,12 @@ int main(int argc, char** argv)
     clock.restart();
     QTest::keyClicks(tab->searchBox()->edit(), QStringLiteral("zl"));
     QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Return);
-    const double search = notices.wait(kPlat, WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER, 120000)
-        ? untilPainted(tab, clock, [] { return true; })
-        : -1;
+    // The results are shown once the browser has taken the answer (at most 200 members, four
+    // to a row), not when the module has sent it.
+    const double search = untilPainted(tab, clock, [&] {
+        const int rows = browser->model()->rowCount();
+        return rows > 0 && rows < bigRows;
+    });
     const int found = browser->model()->rowCount();
     const long after = residentKiB();
 

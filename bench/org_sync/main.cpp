@@ -171,8 +171,9 @@ int main(int argc, char** argv)
     std::printf(
         "org_sync: %d members in %d departments (reply %.1f MB, %d members decoded, %d rows stored)\n",
         members, departments, frame.size() / 1e6, stored, inStore);
-    std::printf("  sync                 %.2f s   (goal < 10 s)\n", total);
-    std::printf("  peak resident memory %.1f MB (goal < 400 MB)\n", peakKiB / 1024.0);
+    // The goals: 100 000 members in under 6 s and 350 MB, 50 000 in under 3 s.
+    std::printf("  sync                 %.2f s   (goal < %d s)\n", total, members > 50000 ? 6 : 3);
+    std::printf("  peak resident memory %.1f MB (goal < 350 MB)\n", peakKiB / 1024.0);
     std::printf("  decode               %.2f s   %4.1f %%\n", decode, 100 * decode / total);
     std::printf("  store                %.2f s   %4.1f %%\n", store, 100 * store / total);
     std::printf("  notify               %.3f s   %4.1f %%\n", notify, 100 * notify / total);

@@ -235,9 +235,11 @@ int main(int argc, char** argv)
                .arg(percentile(appendMs, 1.0), 0, 'f', 3);
     out << QStringLiteral("  append: preparation (resources, head photo, text to html) mean %1 ms\n")
                .arg(prepareMs / kAppended, 0, 'f', 3);
-    out << QStringLiteral("  append: mean of the first 100 %1 ms, of the last 100 %2 ms\n")
+    out << QStringLiteral(
+        "  append: mean of the first 100 %1 ms, of the last 100 %2 ms, ratio %3   (goal <= 1.2)\n")
                .arg(firstHundredMs / 100, 0, 'f', 3)
-               .arg(lastHundredMs / 100, 0, 'f', 3);
+               .arg(lastHundredMs / 100, 0, 'f', 3)
+               .arg(lastHundredMs / firstHundredMs, 0, 'f', 2);
     out << QStringLiteral("  append: total %1 ms; paint of the final page %2 ms\n")
                .arg(appendTotalMs, 0, 'f', 1)
                .arg(lastPaintMs, 0, 'f', 1);
@@ -245,7 +247,7 @@ int main(int argc, char** argv)
                .arg(rssBefore / 1024.0, 0, 'f', 1)
                .arg(rssAfterPage / 1024.0, 0, 'f', 1)
                .arg(rssAfterAppends / 1024.0, 0, 'f', 1);
-    out << QStringLiteral("  memory growth for the appends     %1 MiB   (goal < 50)\n")
+    out << QStringLiteral("  memory growth for the appends     %1 MiB   (goal < 30)\n")
                .arg((rssAfterAppends - rssAfterPage) / 1024.0, 0, 'f', 1);
     out << QStringLiteral("  page height %1 px, bubbles %2\n")
                .arg(layoutHeight(view))

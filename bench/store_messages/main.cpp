@@ -3,6 +3,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "records/CWQModelUserMessage.h"
 #include "store/CKLUserMessageDB.h"
+#include "store/CWQCleanCloseStamp.h"
 #include "store/CWQDbContext.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ struct Figures {
     double pageMs = 0;
     int pageRows = 0;
     double reopenMs = 0; // opening the filled file again: key, file check, version
+    double uncheckedReopenMs = 0; // the same after an unclean exit: the whole-file check runs
 };
 
 Figures runTable(const QString& path)
@@ -81,6 +83,13 @@ Figures runTable(const QString& path)
     f.reopenMs = timer.nsecsElapsed() / 1e6;
     if (reopened.status != CWQAccountDatabase::Status::Opened)
         QTextStream(stderr) << "reopen failed: " << reopened.text << "\n";
+    CWQDbContext::remove(plat);
+
+    // Without the mark of a clean close, as a crash leaves the file.
+    QFile::remove(CWQCleanCloseStamp::pathFor(path));
+    timer.restart();
+    CWQDbContext::open(plat, path, QString::fromLatin1(kKey));
+    f.uncheckedReopenMs = timer.nsecsElapsed() / 1e6;
     CWQDbContext::remove(plat);
     return f;
 }
@@ -216,6 +225,9 @@ int main(int argc, char** argv)
         table.insertSeconds, table.pageMs, table.pageRows);
     out << QString::asprintf("ratio table/raw: %.2f (goal >= 0.50); table page %s 5 ms\n",
         tableRate / rawRate, table.pageMs < 5.0 ? "under" : "NOT under");
-    out << QString::asprintf("table reopen of the filled file: %.1f ms\n", table.reopenMs);
+    out << QString::asprintf(
+        "table reopen of the filled file: %.1f ms (goal < 50 ms whatever the size)\n", table.reopenMs);
+    out << QString::asprintf(
+        "table reopen after an unclean exit (whole-file check): %.1f ms\n", table.uncheckedReopenMs);
     return 0;
 }

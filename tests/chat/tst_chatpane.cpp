@@ -306,6 +306,78 @@ private slots:
         QCOMPARE(tip(*pane), QStringLiteral("server says no"));
     }
 
+    // A long run of arrivals keeps the page to its window of bubbles; the oldest leave with their
+    // records, and scrolling to the top brings them back in their places.
+    void longRunOfArrivalsKeepsThePageBounded()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        // The open's history read finds nothing stored.
+        notify(WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 0 } });
+        auto record = [&](qint64 id) {
+            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
+            msg.dialogId = fx.chat.dialogId;
+            msg.serverId = id;
+            msg.sendTime = 1700000000000 + id * 1000;
+            return msg;
+        };
+        const int total = MsgShowWidget::kBubbleWindow + 3 * MsgShowWidget::kBubbleSlack;
+        for (int id = 1; id <= total; ++id)
+            notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                    { QStringLiteral("msg"), QVariant::fromValue(record(id)) } });
+        const int shown = count(*pane->view(), QStringLiteral("[id^=Root_]"));
+        QVERIFY2(shown < MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack,
+            qPrintable(QString::number(shown)));
+        QCOMPARE(pane->messages().size(), shown);
+        const qint64 firstKept = pane->messages().first()->id;
+        QCOMPARE(firstKept, qint64(total - shown + 1));
+        QCOMPARE(count(*pane->view(), QStringLiteral("#Root_%1").arg(firstKept - 1)), 0);
+        QVERIFY(pane->view()->moreHistory);
+
+        // At the top the older messages come back as the store answers, newest first.
+        emit pane->view()->signalNeedMoreHistoryMsg(-1);
+        QVariantList older;
+        for (qint64 id = firstKept - 1; id >= 1; --id)
+            older.append(QVariant::fromValue(record(id)));
+        notify(WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 20 },
+                { QStringLiteral("msgs"), older } });
+        QCOMPARE(pane->messages().size(), total);
+        for (int i = 0; i < total; ++i)
+            QCOMPARE(pane->messages().at(i)->id, qint64(i + 1));
+        QCOMPARE(count(*pane->view(), QStringLiteral("[id^=Root_]")), total);
+    }
+
+    // What is still under way keeps its bubble and every newer one: an upload's message leaves
+    // neither its record nor the page.
+    void messageUnderWayStaysOnThePage()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        notify(WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 0 } });
+        QTemporaryDir dir;
+        pane->addPendingAttachments({ qMakePair(makeFile(dir, QStringLiteral("a.png"), 1), 0) });
+        pane->on_btnSend_clicked();
+        QCOMPARE(pane->messages().size(), 1);
+        QCOMPARE(fx.services.posted.size(), 1);
+        const qint64 uploading = pane->messages().first()->id;
+        const int total = MsgShowWidget::kBubbleWindow + 2 * MsgShowWidget::kBubbleSlack;
+        for (int id = 1; id <= total; ++id) {
+            CWQModelUserMessage msg = *message(1000 + id, 2, 0, QStringLiteral("m%1").arg(id));
+            msg.dialogId = fx.chat.dialogId;
+            msg.sendTime = QDateTime::currentMSecsSinceEpoch() + id * 1000;
+            notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                    { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        }
+        QCOMPARE(pane->messages().size(), total + 1);
+        QCOMPARE(pane->messages().first()->id, uploading);
+        QCOMPARE(count(*pane->view(), QStringLiteral("[id^=Root_]")), total + 1);
+    }
+
     void onlyOurOwnSavedFilesOpen()
     {
         PaneFixture fx;

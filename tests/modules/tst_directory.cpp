@@ -253,6 +253,22 @@ private slots:
         disconnect(m_server->server(), &CWQLocalServer::requestReceived, this, nullptr);
     }
 
+    // A search the server leaves unanswered ends all the same: its keyword, with the failure's
+    // status and text and no list, so a view stops waiting.
+    void unansweredSearchEndsWithItsStatus()
+    {
+        QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
+        m_server->server()->setSilent(PTCL_SEARCH_ORG_MEMBER, true);
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->searchOrgMember(kWang, QStringLiteral("zl"), 0);
+        const auto failed = m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER, 60000);
+        m_server->server()->setSilent(PTCL_SEARCH_ORG_MEMBER, false);
+        QVERIFY(failed);
+        QVERIFY(failed->statCode != 0);
+        QVERIFY(!failed->statDesc.isEmpty());
+        QCOMPARE(failed->map.value("keyword").toString(), QStringLiteral("zl"));
+        QVERIFY(!failed->map.contains("memberIdList"));
+    }
+
     void memberFoundByPinyinInitialsAndMobile()
     {
         QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));

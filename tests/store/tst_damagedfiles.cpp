@@ -6,6 +6,7 @@
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQBaseDB.h"
 #include "store/CWQCipherPageCheck.h"
+#include "store/CWQCleanCloseStamp.h"
 #include "store/CWQDbContext.h"
 
 #include <QCryptographicHash>
@@ -88,7 +89,7 @@ QByteArray garbage(int size)
     return bytes;
 }
 
-// The names in the folder besides the file and its log companions (a read-only reader of a logged
+// The names in the folder besides the file, its log companions and its clean-close mark (a read-only reader of a logged
 // file makes them and, not being the writer, leaves them): the files an open moved aside.
 QStringList othersIn(const QString& path)
 {
@@ -96,6 +97,7 @@ QStringList othersIn(const QString& path)
     QStringList names = file.dir().entryList(QDir::Files);
     for (const QString& name : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
         names.removeAll(file.fileName() + name);
+    names.removeAll(QFileInfo(CWQCleanCloseStamp::pathFor(path)).fileName());
     return names;
 }
 
@@ -263,6 +265,63 @@ private slots:
         const auto next = CWQDbContext::open(kPlat, path, kKey);
         QCOMPARE(next.status, Status::Damaged);
         QVERIFY(!next.keptAs.isEmpty());
+        CWQDbContext::remove(kPlat);
+        QCOMPARE(digest(next.keptAs), before);
+    }
+
+    // A clean close spares the next open its whole-file check; a file changed since is checked as
+    // before. Damage the mark cannot see (the file's time put back) is met by the first statement
+    // that reads it, and the open after that keeps the file aside, unchanged.
+    void cleanCloseSparesTheCheck_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("untouched since the close") << "none" << int(Status::Opened);
+        QTest::newRow("written after the close") << "write" << int(Status::Damaged);
+        QTest::newRow("written, size and time kept") << "disguised" << int(Status::Opened);
+    }
+
+    void cleanCloseSparesTheCheck()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("c.vk"));
+        makeFile(path, version12Schema(), 15);
+        QVERIFY(QFile::exists(CWQCleanCloseStamp::pathFor(path)));
+        QCOMPARE(QFile(CWQCleanCloseStamp::pathFor(path)).permissions() & 0x0077, QFile::Permissions());
+        if (change != QLatin1String("none")) {
+            const QDateTime closed = QFileInfo(path).lastModified();
+            const qint64 size = QFileInfo(path).size();
+            overwrite(path, CWQCipherPageCheck::kPageSize * 2,
+                garbage(int(size - 2 * CWQCipherPageCheck::kPageSize)));
+            if (change == QLatin1String("disguised")) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(closed, QFileDevice::FileModificationTime));
+            }
+        }
+        const QByteArray before = digest(path);
+
+        const auto opened = CWQDbContext::open(kPlat, path, kKey);
+        QCOMPARE(int(opened.status), expected);
+        if (opened.status == Status::Damaged) {
+            QCOMPARE(digest(opened.keptAs), before);
+            return;
+        }
+        // In use: a process that ends now leaves no mark, and the next open checks the file.
+        QVERIFY(!QFile::exists(CWQCleanCloseStamp::pathFor(path)));
+        std::unique_ptr<CWQModelUserMessage> message(CKLUserMessageDB::getMessageByMsgId(kPlat, 250));
+        QCOMPARE(CWQBaseDB::isDamaged(kPlat), change == QLatin1String("disguised"));
+        CWQDbContext::remove(kPlat);
+        if (change == QLatin1String("none")) {
+            QCOMPARE(CWQDbContext::open(kPlat, path, kKey).status, Status::Opened);
+            CWQDbContext::remove(kPlat);
+            return;
+        }
+        QVERIFY(!QFile::exists(CWQCleanCloseStamp::pathFor(path)));
+        const auto next = CWQDbContext::open(kPlat, path, kKey);
+        QCOMPARE(next.status, Status::Damaged);
         CWQDbContext::remove(kPlat);
         QCOMPARE(digest(next.keptAs), before);
     }

@@ -72,7 +72,8 @@ void CWQLocalDirectory::addDepartment(Department department)
 
 void CWQLocalDirectory::index(int at)
 {
-    const Member& member = m_members.at(at);
+    Member& member = m_members[at];
+    fillPinyin(member);
     m_memberAt.insert(member.memberId, at);
     if (!member.userUniId.isEmpty())
         m_byUserUniId.insert(member.userUniId, at);
@@ -297,22 +298,21 @@ QVariantList CWQLocalDirectory::changedSince(qint64 time) const
     return ids;
 }
 
-QString CWQLocalDirectory::memberPinyin(const Member& member, QString* initials) const
+void CWQLocalDirectory::fillPinyin(Member& member)
 {
     // Initials: one letter per Latin word, one per Chinese syllable ("ZS" for 张三, "AB" for Anna Becker).
-    initials->clear();
-    QString whole;
+    member.pinyin.clear();
+    member.initials.clear();
     for (const QString& word : member.name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString pinyin = CWQCommon::toPinyin(word);
-        whole += pinyin;
+        member.pinyin += pinyin;
         if (word.at(0).unicode() < 0x80) {
-            initials->append(pinyin.left(1));
+            member.initials.append(pinyin.left(1));
             continue;
         }
         for (const QChar c : word)
-            initials->append(CWQCommon::toPinyin(QString(c)).left(1));
+            member.initials.append(CWQCommon::toPinyin(QString(c)).left(1));
     }
-    return whole;
 }
 
 QList<const CWQLocalDirectory::Member*> CWQLocalDirectory::search(const QString& keyword, int limit) const
@@ -325,13 +325,8 @@ QList<const CWQLocalDirectory::Member*> CWQLocalDirectory::search(const QString&
     for (const Member& member : m_members) {
         if (found.size() >= limit)
             break;
-        QString initials;
-        if (member.name.contains(key, Qt::CaseInsensitive) || member.mobile.contains(key)) {
-            found.append(&member);
-            continue;
-        }
-        const QString whole = memberPinyin(member, &initials);
-        if (whole.contains(upper) || initials.contains(upper))
+        if (member.name.contains(key, Qt::CaseInsensitive) || member.mobile.contains(key)
+            || member.pinyin.contains(upper) || member.initials.contains(upper))
             found.append(&member);
     }
     return found;

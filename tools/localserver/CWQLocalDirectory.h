@@ -29,6 +29,9 @@ public:
         qint64 departmentId = 0;
         qint32 visibleFlag = 0;
         qint32 registered = 1;
+        // The name's pinyin, whole and as initials, in capitals: made once, when indexed.
+        QString pinyin;
+        QString initials;
     };
 
     // Struct ids of member places: this base plus the member id, apart from departments.
@@ -71,7 +74,7 @@ public:
 private:
     void addDepartment(Department department);
     void index(int at);
-    QString memberPinyin(const Member& member, QString* initials) const;
+    static void fillPinyin(Member& member);
 
     qint64 m_orgId = 0;
     QString m_name;
