@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QUrlQuery>
 
 namespace {
 QPointer<QMediaPlayer> g_player;
@@ -160,4 +161,14 @@ void MsgShowWidgetBase::playVoiceClip(const QUrl& fileUrl, const QStringList& fi
     state.insert(QStringLiteral("operation"), QStringLiteral("play"));
     state.insert(QStringLiteral("direction"), direction);
     updateMsgElement(state);
+}
+
+QStringList MsgShowWidgetBase::customLinkFields(const QUrl& url)
+{
+    const QString text = url.toString();
+    const int cut = text.indexOf(QLatin1String("://?"));
+    if (cut < 0 || text.left(cut) != QLatin1String("custom"))
+        return {};
+    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    return id.isEmpty() ? QStringList() : id.split(QLatin1Char('_'));
 }

@@ -35,6 +35,9 @@ public:
     // shows the page's pictures.
     static void showClickedPictures(const QString& strResId, const QVariant& resList, const QVariant& urlList,
         const std::function<void(const QString& imageId)>& announce);
+    // The "id" of a program link ("custom://?id=kind_a_b&..."), split at "_"; empty for any
+    // other address or a link without an id.
+    static QStringList customLinkFields(const QUrl& url);
 
     bool moreHistory = true;
 

@@ -8,6 +8,7 @@
 #include "notices/NoticeDetailShowWidget.h"
 
 #include "chat/MsgHtml.h"
+#include "chat/MsgShowWidgetBase.h"
 #include "core/CWQCommon.h"
 #include "records/NoticeRecords.h"
 
@@ -45,14 +46,10 @@ void CWQNoticeDetail::slotCheckDisplayRes(const QString& resId, const QString&)
 
 void CWQNoticeDetail::slotClickedFromWebkit(const QUrl& str1)
 {
-    const QString text = str1.toString();
-    if (text.left(text.indexOf(QLatin1String("://?"))) != QLatin1String("custom") || !shown)
+    const QStringList parts = MsgShowWidgetBase::customLinkFields(str1);
+    if (parts.isEmpty() || !shown)
         return;
     const QUrlQuery query(str1);
-    const QString id = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    if (query.isEmpty() || id.isEmpty())
-        return;
-    const QStringList parts = id.split(QLatin1Char('_'));
     const QString& kind = parts.first();
     if (kind == QLatin1String("document")) {
         runDocumentLink(query);

@@ -7,6 +7,7 @@
 #include "notices/NoticesLog.h"
 
 #include "chat/MsgHtml.h"
+#include "chat/MsgShowWidgetBase.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQModuleReqNotice.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -608,14 +608,7 @@ void CWQNoticeListView::onNotifyResource(
 
 void CWQNoticeListView::slotClickedFromWebkit(const QUrl& str1)
 {
-    const QString text = str1.toString();
-    if (text.left(text.indexOf(QLatin1String("://?"))) != QLatin1String("custom"))
-        return;
-    const QUrlQuery query(str1);
-    const QString id = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    if (query.isEmpty() || id.isEmpty())
-        return;
-    const QStringList parts = id.split(QLatin1Char('_'));
+    const QStringList parts = MsgShowWidgetBase::customLinkFields(str1);
     if (parts.size() < 3)
         return;
     const QString& kind = parts.at(0);

@@ -5,6 +5,7 @@
 #include "chat/CWQForwardMsgDialog.h"
 #include "chat/MsgHtml.h"
 #include "chat/MsgShowWidget.h"
+#include "chat/MsgShowWidgetBase.h"
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQGlobal.h"
@@ -237,17 +238,10 @@ void CWQDocAndFavListDlg::onMsg_MenuTriggered(QAction* action)
 
 void CWQDocAndFavListDlg::slotClickedFromWebkit(const QUrl& str1)
 {
-    const QString text = str1.toString();
-    const int cut = text.indexOf(QLatin1String("://?"));
-    if (cut < 0 || text.left(cut) != QLatin1String("custom"))
-        return;
-    const QUrlQuery query(str1);
-    const QString id = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    if (query.isEmpty() || id.isEmpty())
-        return;
-    const QStringList parts = id.split(QLatin1Char('_'));
+    const QStringList parts = MsgShowWidgetBase::customLinkFields(str1);
     if (parts.size() < 3)
         return;
+    const QUrlQuery query(str1);
     const QString& kind = parts.at(0);
     if (kind == QLatin1String("document"))
         documentLink(query.queryItemValue(QStringLiteral("op"), QUrl::FullyDecoded), parts.at(1), parts.at(2),
