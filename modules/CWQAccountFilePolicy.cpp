@@ -96,13 +96,17 @@ CWQDatabaseStatus CWQAccountFilePolicy::open(const Request& request, QString* us
             // No new file could be made either (a full disk, say): the old one goes back.
             if (!QFileInfo::exists(path) && QFile::rename(status.asidePath, path))
                 return failed(why + QLatin1Char(' ') + opened.text);
-            return failed(opened.text + QStringLiteral(" The old file was kept as %1.").arg(status.asidePath));
+            return failed(
+                opened.text + QStringLiteral(" The old file was kept as %1.").arg(status.asidePath));
         }
     }
     qCWarning(vkModules) << "database kept aside:" << path << "->" << status.asidePath;
     status.code = CWQDatabaseStatus::MovedAside;
+    // The store's reason may say it kept the file in place; it is now kept aside, said once.
+    QString reason = why;
+    reason.replace(QLatin1String("; the file was kept."), QLatin1String("."));
     status.text = QStringLiteral("%1 The old file was kept as %2.")
-                      .arg(why.isEmpty() ? QStringLiteral("A fresh database was started.") : why,
+                      .arg(reason.isEmpty() ? QStringLiteral("A fresh database was started.") : reason,
                           status.asidePath);
     return status;
 }

@@ -320,6 +320,7 @@ private slots:
         QCOMPARE(status.code, CWQDatabaseStatus::MovedAside);
         QCOMPARE(int(status.reason), reason);
         QVERIFY(status.text.contains(status.asidePath));
+        QVERIFY2(status.text.count(QLatin1String("kept")) == 1, qPrintable(status.text));
         QVERIFY(QFileInfo::exists(status.asidePath));
         QCOMPARE(asideFiles(CWQSettingsGlobal::instance()->getAppPath()).size(), 1);
         // The new file is empty, at 15, and synchronises everything afresh.
