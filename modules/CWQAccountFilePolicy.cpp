@@ -102,11 +102,12 @@ CWQDatabaseStatus CWQAccountFilePolicy::open(const Request& request, QString* us
     }
     qCWarning(vkModules) << "database kept aside:" << path << "->" << status.asidePath;
     status.code = CWQDatabaseStatus::MovedAside;
-    // The store's reason may say it kept the file in place; it is now kept aside, said once.
-    QString reason = why;
+    // The store's reason may say where it kept the file already, or that it kept it in place;
+    // the text says once where it is kept.
+    QString reason = why.isEmpty() ? QStringLiteral("A fresh database was started.") : why;
     reason.replace(QLatin1String("; the file was kept."), QLatin1String("."));
-    status.text = QStringLiteral("%1 The old file was kept as %2.")
-                      .arg(reason.isEmpty() ? QStringLiteral("A fresh database was started.") : reason,
-                          status.asidePath);
+    status.text = reason.contains(status.asidePath)
+        ? reason
+        : QStringLiteral("%1 The old file was kept as %2.").arg(reason, status.asidePath);
     return status;
 }
