@@ -360,9 +360,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).size(), 1);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
-        const CWQDocItem* row = documents()->documentModel()->documents().first();
-        QTRY_VERIFY_WITH_TIMEOUT(row->id > 0 && row->progress == -1, kWait);
-        QCOMPARE(row->uploadState, int(CWQDocItem::Normal));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            firstDocument() && firstDocument()->id > 0 && firstDocument()->progress == -1, kWait);
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Normal));
         bool sawProgress = false;
         for (const NotifyLog::Resource& report : m_log->resources())
             sawProgress = sawProgress || report.map.value(QStringLiteral("currSize")).toULongLong() > 0;
@@ -457,8 +457,8 @@ private slots:
         m_server->server()->resources().files().refuseParts(1000000);
         navView()->form->m_btn_update->click();
         QCOMPARE(documents()->documentModel()->documents().size(), 1);
-        const CWQDocItem* row = documents()->documentModel()->documents().first();
-        QTRY_COMPARE_WITH_TIMEOUT(row->uploadState, int(CWQDocItem::Failed), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            firstDocument() && firstDocument()->uploadState == int(CWQDocItem::Failed), kWait);
         QVERIFY(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty());
         shot(QStringLiteral("documentstab_upload_failed"));
 
@@ -468,9 +468,9 @@ private slots:
             documents()->viewport(), Qt::LeftButton, {}, CWQDocumentDelgate::retryArea(rowRect).center());
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
-        row = documents()->documentModel()->documents().first();
-        QTRY_VERIFY_WITH_TIMEOUT(row->id > 0 && row->progress == -1, kWait);
-        QCOMPARE(row->uploadState, int(CWQDocItem::Normal));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            firstDocument() && firstDocument()->id > 0 && firstDocument()->progress == -1, kWait);
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Normal));
         navView()->form->m_btn_pre->click();
     }
 
@@ -591,6 +591,8 @@ private slots:
 
 private:
     CWQDocmentTableView* documents() const { return m_page->documentWidget()->documentView; }
+    // Read afresh at each look: the model makes new rows whenever the list is answered.
+    const CWQDocItem* firstDocument() const { return documents()->documentModel()->documents().value(0); }
     CWQComDocumentTableview* department() const { return m_page->documentWidget()->departmentView; }
     CWQDocNavView* navView() const { return m_page->documentWidget()->navView; }
 
