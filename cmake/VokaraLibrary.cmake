@@ -4,7 +4,7 @@
 # includes, compiled once per library (libraries with widgets take a few of those as well)
 # and once for all tests. ccache keeps serving the objects built with them (its sloppiness
 # is set with the launcher in the top CMakeLists.txt).
-option(VOKARA_PCH "Precompile the common Qt and standard headers" OFF)
+option(VOKARA_PCH "Precompile the common Qt and standard headers" ON)
 option(VOKARA_LIBRARY_INCLUDES "Give each library only the header folders of what it links" ON)
 set(VOKARA_PCH_CORE
   <QByteArray> <QDateTime> <QDebug> <QHash> <QList> <QMap> <QMutex> <QObject> <QSet> <QString>

@@ -27,7 +27,11 @@ const QString kMobileB = QStringLiteral("13900139000");
 const QString kWrongPassword = QStringLiteral("Wrong mobile number or password");
 
 // The notifications as a view sees them: queued to the test's thread.
+// Connected by method, not by functor: a scene ends while the platforms' threads still
+// notify, and a queued functor connection that is being emitted as its receiver goes can
+// leave its slot object behind (Qt 5 frees it only with the sender, which lives on).
 class NotifyLog : public QObject {
+    Q_OBJECT
 public:
     struct Refresh {
         quint64 uPlatId;
@@ -45,25 +49,12 @@ public:
     NotifyLog()
     {
         CWQNotifyCenter* center = CWQNotifyCenter::instance();
-        connect(
-            center, &CWQNotifyCenter::notifyRefresh, this,
-            [this](qulonglong id, WQNR::NOTIFY_TYPE type, int code, const QString& text,
-                const QVariantMap& map) {
-                refreshes.append({ id, int(type), code, text, map });
-            },
-            Qt::QueuedConnection);
-        connect(
-            center, &CWQNotifyCenter::notifyUserStatus, this,
-            [this](qulonglong id, WQ::WQUserStatus status, const QString& text) {
-                users.append({ id, int(status), text });
-            },
-            Qt::QueuedConnection);
-        connect(
-            center, &CWQNotifyCenter::notifyNetStatus, this,
-            [this](qulonglong id, WQ::WQNetStatus status, const QString& text) {
-                nets.append({ id, int(status), text });
-            },
-            Qt::QueuedConnection);
+        connect(center, SIGNAL(notifyRefresh(qulonglong, WQNR::NOTIFY_TYPE, int, QString, QVariantMap)), this,
+            SLOT(onRefresh(qulonglong, WQNR::NOTIFY_TYPE, int, QString, QVariantMap)), Qt::QueuedConnection);
+        connect(center, SIGNAL(notifyUserStatus(qulonglong, WQ::WQUserStatus, QString)), this,
+            SLOT(onUserStatus(qulonglong, WQ::WQUserStatus, QString)), Qt::QueuedConnection);
+        connect(center, SIGNAL(notifyNetStatus(qulonglong, WQ::WQNetStatus, QString)), this,
+            SLOT(onNetStatus(qulonglong, WQ::WQNetStatus, QString)), Qt::QueuedConnection);
     }
 
     QList<Refresh> of(int type) const
@@ -110,6 +101,22 @@ public:
         return VkTest::waitUntil([&] { return countNet(uPlatId, status) >= count; }, timeoutMs);
     }
 
+private slots:
+    void onRefresh(
+        qulonglong id, WQNR::NOTIFY_TYPE type, int code, const QString& text, const QVariantMap& map)
+    {
+        refreshes.append({ id, int(type), code, text, map });
+    }
+    void onUserStatus(qulonglong id, WQ::WQUserStatus status, const QString& text)
+    {
+        users.append({ id, int(status), text });
+    }
+    void onNetStatus(qulonglong id, WQ::WQNetStatus status, const QString& text)
+    {
+        nets.append({ id, int(status), text });
+    }
+
+public:
     QList<Refresh> refreshes;
     QList<Status> users;
     QList<Status> nets;
