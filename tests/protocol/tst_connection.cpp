@@ -179,13 +179,14 @@ private slots:
         QCOMPARE(ack.body.value(QStringLiteral("stateCode")).toInt(), 0);
         QCOMPARE(ack.body.value(QStringLiteral("stateDesc")).toString(), QString());
 
-        // A push no handler knows is not acknowledged.
+        // A push no handler knows is not acknowledged: the known push behind it on the same
+        // stream is handled after it, so its acknowledgement ends the wait.
         m_fixture->server()->push(9999, {});
         m_fixture->server()->push(PTCL_NOTIFY_SYSTEM_MESSAGE, {});
-        QVERIFY(VkTest::waitUntil([&] { return m_acks.size() == 2; }));
-        QTest::qWait(50);
+        QVERIFY(VkTest::waitUntil([&] {
+            return !m_acks.isEmpty() && m_acks.last().command == quint32(PTCL_NOTIFY_SYSTEM_MESSAGE);
+        }));
         QCOMPARE(m_acks.size(), 2);
-        QCOMPARE(m_acks.last().command, quint32(PTCL_NOTIFY_SYSTEM_MESSAGE));
     }
 
     void unansweredRequestFailsOffline()
@@ -214,12 +215,20 @@ private slots:
         m_fixture->server()->setSilent(PTCL_GET_RANDOM, false);
         QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
         QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, 0);
+        // A late answer to one of the resends is dropped: a request sent after them is
+        // answered after them, so its answer ends the wait.
+        auto* later = new CWQPtclGetRandom;
+        const quint16 laterSeq = later->header.seq;
+        m_platform->sendReq(later);
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->handledOf(PTCL_GET_RANDOM).size() >= 2; }));
+        const QList<HandledPacket> handled = m_platform->handledOf(PTCL_GET_RANDOM);
+        QCOMPARE(handled.size(), 2);
+        QCOMPARE(handled.at(0).seq, seq);
+        QCOMPARE(handled.at(1).seq, laterSeq);
         for (const Recorded& r : m_requests) {
-            if (r.command == PTCL_GET_RANDOM)
+            if (r.command == PTCL_GET_RANDOM && r.seq != laterSeq)
                 QCOMPARE(r.seq, seq);
         }
-        QTest::qWait(100);
-        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).size(), 1);
     }
 
     // A request resent until answered outlives the resend queue's bound: it is answered, not failed.

@@ -247,12 +247,17 @@ private slots:
             return m_link.acks == QList<quint16> { 777 };
         }));
 
-        // A push nobody knows: every handler is asked, nothing is acknowledged.
+        // A push nobody knows: every handler is asked, nothing is acknowledged. A known push
+        // behind it is acknowledged after it, so its acknowledgement ends the wait.
         m_seen.clear();
         thread.pushFrame(kPlat, frameFor(1, 778, 9999, {}));
         QVERIFY(VkTest::waitUntil([&] { return seen().size() == 3; }));
-        QTest::qWait(20);
-        QCOMPARE(m_link.acks.size(), 1);
+        thread.pushFrame(kPlat, frameFor(1, 779, 6201, {}));
+        QVERIFY(VkTest::waitUntil([&] {
+            QMutexLocker locker(&m_link.mutex);
+            return m_link.acks.size() >= 2;
+        }));
+        QCOMPARE(m_link.acks, (QList<quint16> { 777, 779 }));
         thread.stop();
         thread.wait();
     }
