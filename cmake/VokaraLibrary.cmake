@@ -69,6 +69,10 @@ function(vokara_add_test name)
   # appear in none of its headers. Clang refuses a header set built with other defines.
   if(VOKARA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_precompile_headers(${name} REUSE_FROM vk_testsupport)
+    # A test's moc output is included by its own source, which leaves the generated file
+    # empty: loading the header set for it would cost seconds for nothing.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+      TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(ARG_WIDGETS)
     target_compile_definitions(${name} PRIVATE VK_TEST_WIDGETS)
