@@ -372,8 +372,9 @@ private slots:
         LogWatch log;
         QVERIFY(scene.unansweredLogin(id));
         scene.fixture.server()->setSilent(3106, false);
-        const int unanswered = scene.server->count(3106); // written again while it waited
+        // Counted once the old connection is gone: it may be written again until then.
         scene.fixture.server()->dropConnections();
+        const int unanswered = scene.server->count(3106);
         QVERIFY(scene.log.waitNet(id, WQ::WQNetConnected, 2));
         account()->loginWithPassword(id);
         QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));

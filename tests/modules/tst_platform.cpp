@@ -173,19 +173,27 @@ QList<int> range(int from, int to)
 
 class TestPlatform : public QObject {
     Q_OBJECT
+
+    static void setTimings(qint64 resendLimitMs)
+    {
+        CWQPtclTimings timings;
+        timings.checkIntervalMs = 100;
+        timings.requestTimeoutMs = 300;
+        timings.resendLimitMs = resendLimitMs;
+        CWQUniPlatManager::setConnectionTimings(timings);
+    }
+
 private slots:
     void initTestCase()
     {
         CWQSettingsGlobal::instance()->load();
         CWQSettingsGlobal::instance()->setLoginMobile(kMobile);
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 300;
-        timings.resendLimitMs = 1200;
-        CWQUniPlatManager::setConnectionTimings(timings);
     }
     void init()
     {
+        // Quick resends; a request outlives the resend bound only where a case shortens it,
+        // so a busy machine's slow answer never fails a request as offline.
+        setTimings(60000);
         m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
         CWQServiceStartup::install();
@@ -407,6 +415,7 @@ private slots:
     // answer that comes at last reaches its module once.
     void resendableSyncOutlivesTheResendBound()
     {
+        setTimings(1200);
         CWQUniPlatManager* platform = startSignedIn();
         QVERIFY(platform);
         QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
