@@ -5,6 +5,7 @@
 #include "modules/CWQBuilder.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QUrl>
 
 CWQImgLoaderThread::CWQImgLoaderThread(QObject* parent)
@@ -32,5 +33,38 @@ void CWQImgLoaderThread::run()
         if (local.isEmpty())
             return; // the download is on its way; its notifications restart the load
     }
+    emitPreview(local);
     emit loaded(CWQUtil::GetImageFromFile(local), local);
+}
+
+QSize CWQImgLoaderThread::previewSize(const QSize& picture, const QSize& box)
+{
+    if (picture.isEmpty() || box.isEmpty())
+        return QSize();
+    const QSize fitted = picture.scaled(box, Qt::KeepAspectRatio);
+    int divisor = 1;
+    while (divisor < 8 && picture.width() / (2 * divisor) >= fitted.width()
+        && picture.height() / (2 * divisor) >= fitted.height())
+        divisor *= 2;
+    if (divisor == 1)
+        return QSize();
+    return QSize(picture.width() / divisor, picture.height() / divisor);
+}
+
+void CWQImgLoaderThread::emitPreview(const QString& local)
+{
+    if (m_previewBox.isEmpty() || local.startsWith(QLatin1String(":/")))
+        return;
+    QImageReader reader(local);
+    reader.setDecideFormatFromContent(true);
+    // Other formats would decode the whole picture to reduce it: no faster than the whole.
+    if (reader.format() != "jpeg" || !reader.supportsOption(QImageIOHandler::ScaledSize))
+        return;
+    const QSize size = previewSize(reader.size(), m_previewBox);
+    if (size.isEmpty())
+        return;
+    reader.setScaledSize(size);
+    const QImage preview = reader.read();
+    if (!preview.isNull())
+        emit previewLoaded(preview, local);
 }

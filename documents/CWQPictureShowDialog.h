@@ -15,6 +15,7 @@ class CWQRoundProgressBar;
 namespace ImageViewer {
 class DocumentView;
 class DocumentViewContainer;
+struct ViewSetup;
 } // namespace ImageViewer
 
 // The picture viewer: one picture at a time out of a list of references (resource ids,
@@ -55,6 +56,8 @@ public slots:
     void on_btnZoomOut_clicked();
     void on_btnZoomIn_clicked();
     void onImgLoaded(QImage pixmap, QString path);
+    // A reduced copy shown fitted while the whole picture decodes.
+    void onPreviewLoaded(QImage preview, QString path);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -69,6 +72,7 @@ private:
     void startLoader(const QString& reference);
     void onLoaderFinished();
     void fitViewContainer(bool applyZoom);
+    void showPicture(const QImage& picture, const ImageViewer::ViewSetup& setup, bool newView);
     void setFullScreenStatus(int status);
 
     int m_currentIndex = 0;
@@ -94,4 +98,6 @@ private:
     bool m_failedWhileLoading = false;
     QRect m_lastGeometry;
     bool m_loading = false;
+    // The current view shows a reduced copy; the whole picture replaces it in the same view.
+    bool m_previewShown = false;
 };

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,13 +159,17 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         viewer.setResIDList(jpeg, { jpeg });
-        waitFor([&] {
-            return !viewer.isLoading() && viewer.currentView()
-                && !viewer.currentView()->zoomSteps().isEmpty();
-        });
+        // Fitted and painted: from the reduced copy when one comes first, as the user sees it.
+        waitFor([&] { return viewer.currentView() && !viewer.currentView()->zoomSteps().isEmpty(); });
         viewer.repaint();
         std::printf("6000 x 4000 JPEG open to fitted and painted: %lld ms (goal < 400)\n", timer.elapsed());
         ImageViewer::DocumentView* view = viewer.currentView();
+        if (viewer.isLoading()) {
+            QSignalSpy whole(view, &ImageViewer::DocumentView::completed);
+            waitFor([&] { return !viewer.isLoading() && whole.count() > 0; });
+            viewer.repaint();
+        }
+        std::printf("  the whole picture in its place: %lld ms\n", timer.elapsed());
         const int steps = 6;
         timer.restart();
         for (int i = 0; i < steps; ++i) {
