@@ -11,6 +11,7 @@
 CWQImgLoaderThread::CWQImgLoaderThread(QObject* parent)
     : QThread(parent)
 {
+    qRegisterMetaType<ImageViewer::ImagePyramid>();
 }
 
 CWQImgLoaderThread::~CWQImgLoaderThread()
@@ -33,8 +34,15 @@ void CWQImgLoaderThread::run()
         if (local.isEmpty())
             return; // the download is on its way; its notifications restart the load
     }
-    emitPreview(local);
-    emit loaded(CWQUtil::GetImageFromFile(local), local);
+    const bool previewed = emitPreview(local);
+    const QImage picture = CWQUtil::GetImageFromFile(local);
+    ImageViewer::ImagePyramid halvedCopies;
+    if (previewed && !picture.isNull()) {
+        const QSize fitted = picture.size().scaled(m_previewBox, Qt::KeepAspectRatio);
+        double remaining = 0;
+        halvedCopies.levelFor(picture, double(fitted.width()) / picture.width(), &remaining);
+    }
+    emit loaded(picture, local, halvedCopies);
 }
 
 QSize CWQImgLoaderThread::previewSize(const QSize& picture, const QSize& box)
@@ -51,20 +59,22 @@ QSize CWQImgLoaderThread::previewSize(const QSize& picture, const QSize& box)
     return QSize(picture.width() / divisor, picture.height() / divisor);
 }
 
-void CWQImgLoaderThread::emitPreview(const QString& local)
+bool CWQImgLoaderThread::emitPreview(const QString& local)
 {
     if (m_previewBox.isEmpty() || local.startsWith(QLatin1String(":/")))
-        return;
+        return false;
     QImageReader reader(local);
     reader.setDecideFormatFromContent(true);
     // Other formats would decode the whole picture to reduce it: no faster than the whole.
     if (reader.format() != "jpeg" || !reader.supportsOption(QImageIOHandler::ScaledSize))
-        return;
+        return false;
     const QSize size = previewSize(reader.size(), m_previewBox);
     if (size.isEmpty())
-        return;
+        return false;
     reader.setScaledSize(size);
     const QImage preview = reader.read();
-    if (!preview.isNull())
-        emit previewLoaded(preview, local);
+    if (preview.isNull())
+        return false;
+    emit previewLoaded(preview, local);
+    return true;
 }

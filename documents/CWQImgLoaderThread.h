@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/imageviewer/ImagePyramid.h"
+
 #include <QImage>
 #include <QThread>
 
@@ -8,7 +10,8 @@
 // only while the thread is not running; a resource not yet on disk has its download requested
 // and emits nothing. A picture that fitting into the box reduces by half or more, in a format
 // that decodes reduced (JPEG), first comes as a reduced copy still as large as the fitted
-// picture, in a fraction of the whole decode; the whole picture follows.
+// picture, in a fraction of the whole decode; the whole picture follows with its halved copies
+// for that fit, so the GUI thread does not make them while the user looks at the preview.
 class CWQImgLoaderThread : public QThread {
     Q_OBJECT
 
@@ -28,13 +31,14 @@ public:
 
 signals:
     void previewLoaded(QImage preview, QString path);
-    void loaded(QImage pixmap, QString path);
+    void loaded(QImage pixmap, QString path, ImageViewer::ImagePyramid halvedCopies);
 
 protected:
     void run() override;
 
 private:
-    void emitPreview(const QString& local);
+    // True when the preview went out.
+    bool emitPreview(const QString& local);
 
     QString m_path;
     QSize m_previewBox;

@@ -7,8 +7,8 @@
 #include "documents/CWQViewerStyle.h"
 #include "documents/DocumentsLog.h"
 #include "documents/imageviewer/Document.h"
-#include "documents/imageviewer/DocumentViewAdapter.h"
 #include "documents/imageviewer/DocumentView.h"
+#include "documents/imageviewer/DocumentViewAdapter.h"
 #include "documents/imageviewer/DocumentViewContainer.h"
 #include "modules/CWQBuilder.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -204,7 +204,7 @@ void CWQPictureShowDialog::onPreviewLoaded(QImage preview, QString)
     m_previewShown = true;
 }
 
-void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path)
+void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path, ImageViewer::ImagePyramid halvedCopies)
 {
     if (m_hasPending)
         return; // another picture was asked for meanwhile
@@ -227,12 +227,12 @@ void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path)
     }
     if (pixmap.isNull())
         pixmap = QImage(QStringLiteral(":/images/picview_default.png"));
-    showPicture(pixmap, setup, !overPreview);
+    showPicture(pixmap, setup, !overPreview, halvedCopies);
     m_loading = false;
 }
 
-void CWQPictureShowDialog::showPicture(
-    const QImage& picture, const ImageViewer::ViewSetup& setup, bool newView)
+void CWQPictureShowDialog::showPicture(const QImage& picture, const ImageViewer::ViewSetup& setup,
+    bool newView, const ImageViewer::ImagePyramid& halvedCopies)
 {
     if (newView) {
         m_viewContainer->deleteAllViews();
@@ -240,7 +240,7 @@ void CWQPictureShowDialog::showPicture(
         connect(m_currentView, &ImageViewer::DocumentView::zoomChanged, this,
             &CWQPictureShowDialog::zoomChanged1);
     }
-    m_currentView->openImage(picture, setup);
+    m_currentView->openImage(picture, setup, halvedCopies);
     fitViewContainer(true);
     m_viewContainer->update();
 }

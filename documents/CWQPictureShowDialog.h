@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/imageviewer/ImagePyramid.h"
 #include "shell/widgets/CWQMovedDialog.h"
 
 #include <QImage>
@@ -55,7 +56,8 @@ public slots:
     void on_btnPictureClose_clicked();
     void on_btnZoomOut_clicked();
     void on_btnZoomIn_clicked();
-    void onImgLoaded(QImage pixmap, QString path);
+    void onImgLoaded(
+        QImage pixmap, QString path, ImageViewer::ImagePyramid halvedCopies = ImageViewer::ImagePyramid());
     // A reduced copy shown fitted while the whole picture decodes.
     void onPreviewLoaded(QImage preview, QString path);
 
@@ -72,7 +74,8 @@ private:
     void startLoader(const QString& reference);
     void onLoaderFinished();
     void fitViewContainer(bool applyZoom);
-    void showPicture(const QImage& picture, const ImageViewer::ViewSetup& setup, bool newView);
+    void showPicture(const QImage& picture, const ImageViewer::ViewSetup& setup, bool newView,
+        const ImageViewer::ImagePyramid& halvedCopies = ImageViewer::ImagePyramid());
     void setFullScreenStatus(int status);
 
     int m_currentIndex = 0;

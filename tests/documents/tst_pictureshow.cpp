@@ -264,7 +264,8 @@ private slots:
     }
 
     // A large JPEG shows a reduced copy fitted at once, while the tools wait; the whole picture
-    // then takes its place in the same view.
+    // then takes its place in the same view, with the halved copies for the fit that the loader
+    // made.
     void largeJpegShowsAReducedCopyFirst()
     {
         const QString jpeg = writePattern(m_folder + QStringLiteral("/large.jpg"), 4000, 3000, "JPEG");
@@ -280,6 +281,9 @@ private slots:
             loadingAtPreview = dialog.isLoading();
             previewView = dialog.currentView();
         });
+        ImageViewer::ImagePyramid loaderCopies;
+        connect(loader, &CWQImgLoaderThread::loaded, this,
+            [&](QImage, QString, ImageViewer::ImagePyramid copies) { loaderCopies = copies; });
         dialog.setResIDList(jpeg, { jpeg });
         QVERIFY(shown(dialog));
         QVERIFY(previewView);
@@ -288,6 +292,14 @@ private slots:
         QCOMPARE(dialog.currentView(), previewView);
         QCOMPARE(dialog.currentView()->document()->size(), QSize(4000, 3000));
         QVERIFY(dialog.currentView()->zoomToFit());
+        // The copy the fit is scaled from is the loader's, not one made again.
+        ImageViewer::Document* document = dialog.currentView()->document();
+        const double fit = dialog.currentView()->zoom();
+        double remaining = 0;
+        const qint64 loaderLevel = loaderCopies.levelFor(document->image(), fit, &remaining).cacheKey();
+        QVERIFY(remaining > fit);
+        QCOMPARE(
+            document->halvedCopies().levelFor(document->image(), fit, &remaining).cacheKey(), loaderLevel);
         QVERIFY(dialog.viewContainer()->width() <= dialog.width());
         QVERIFY(dialog.viewContainer()->height() <= dialog.height());
         DocTest::shot(&dialog, QStringLiteral("pictureshow-large-jpeg"));
