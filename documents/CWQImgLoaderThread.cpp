@@ -5,11 +5,13 @@
 #include "modules/CWQBuilder.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QUrl>
 
 CWQImgLoaderThread::CWQImgLoaderThread(QObject* parent)
     : QThread(parent)
 {
+    qRegisterMetaType<ImageViewer::ImagePyramid>();
 }
 
 CWQImgLoaderThread::~CWQImgLoaderThread()
@@ -32,5 +34,47 @@ void CWQImgLoaderThread::run()
         if (local.isEmpty())
             return; // the download is on its way; its notifications restart the load
     }
-    emit loaded(CWQUtil::GetImageFromFile(local), local);
+    const bool previewed = emitPreview(local);
+    const QImage picture = CWQUtil::GetImageFromFile(local);
+    ImageViewer::ImagePyramid halvedCopies;
+    if (previewed && !picture.isNull()) {
+        const QSize fitted = picture.size().scaled(m_previewBox, Qt::KeepAspectRatio);
+        double remaining = 0;
+        halvedCopies.levelFor(picture, double(fitted.width()) / picture.width(), &remaining);
+    }
+    emit loaded(picture, local, halvedCopies);
+}
+
+QSize CWQImgLoaderThread::previewSize(const QSize& picture, const QSize& box)
+{
+    if (picture.isEmpty() || box.isEmpty())
+        return QSize();
+    const QSize fitted = picture.scaled(box, Qt::KeepAspectRatio);
+    int divisor = 1;
+    while (divisor < 8 && picture.width() / (2 * divisor) >= fitted.width()
+        && picture.height() / (2 * divisor) >= fitted.height())
+        divisor *= 2;
+    if (divisor == 1)
+        return QSize();
+    return QSize(picture.width() / divisor, picture.height() / divisor);
+}
+
+bool CWQImgLoaderThread::emitPreview(const QString& local)
+{
+    if (m_previewBox.isEmpty() || local.startsWith(QLatin1String(":/")))
+        return false;
+    QImageReader reader(local);
+    reader.setDecideFormatFromContent(true);
+    // Other formats would decode the whole picture to reduce it: no faster than the whole.
+    if (reader.format() != "jpeg" || !reader.supportsOption(QImageIOHandler::ScaledSize))
+        return false;
+    const QSize size = previewSize(reader.size(), m_previewBox);
+    if (size.isEmpty())
+        return false;
+    reader.setScaledSize(size);
+    const QImage preview = reader.read();
+    if (preview.isNull())
+        return false;
+    emit previewLoaded(preview, local);
+    return true;
 }

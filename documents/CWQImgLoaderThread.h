@@ -1,12 +1,17 @@
 #pragma once
 
+#include "documents/imageviewer/ImagePyramid.h"
+
 #include <QImage>
 #include <QThread>
 
 // Resolves one picture reference (a "file:" URL, a local path or a resource id) to its
-// local file and decodes it off the GUI thread. The owner sets the path only while the
-// thread is not running; a resource not yet on disk has its download requested and emits
-// nothing.
+// local file and decodes it off the GUI thread. The owner sets the path and the preview box
+// only while the thread is not running; a resource not yet on disk has its download requested
+// and emits nothing. A picture that fitting into the box reduces by half or more, in a format
+// that decodes reduced (JPEG), first comes as a reduced copy still as large as the fitted
+// picture, in a fraction of the whole decode; the whole picture follows with its halved copies
+// for that fit, so the GUI thread does not make them while the user looks at the preview.
 class CWQImgLoaderThread : public QThread {
     Q_OBJECT
 
@@ -16,13 +21,25 @@ public:
 
     void setPath(const QString& path) { m_path = path; }
     QString path() const { return m_path; }
+    // The largest area the picture will be fitted into; empty for no preview.
+    void setPreviewBox(const QSize& box) { m_previewBox = box; }
+
+    // The picture's size divided by the largest power of two up to 8 (what the JPEG decoder
+    // reduces by cheaply) that keeps it as large as the picture fitted into the box; empty
+    // when that would not halve it.
+    static QSize previewSize(const QSize& picture, const QSize& box);
 
 signals:
-    void loaded(QImage pixmap, QString path);
+    void previewLoaded(QImage preview, QString path);
+    void loaded(QImage pixmap, QString path, ImageViewer::ImagePyramid halvedCopies);
 
 protected:
     void run() override;
 
 private:
+    // True when the preview went out.
+    bool emitPreview(const QString& local);
+
     QString m_path;
+    QSize m_previewBox;
 };

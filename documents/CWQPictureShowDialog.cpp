@@ -8,6 +8,7 @@
 #include "documents/DocumentsLog.h"
 #include "documents/imageviewer/Document.h"
 #include "documents/imageviewer/DocumentView.h"
+#include "documents/imageviewer/DocumentViewAdapter.h"
 #include "documents/imageviewer/DocumentViewContainer.h"
 #include "modules/CWQBuilder.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -110,6 +111,7 @@ CWQPictureShowDialog::CWQPictureShowDialog()
     m_loadingLabel->hide();
 
     m_loader = new CWQImgLoaderThread(this);
+    connect(m_loader, &CWQImgLoaderThread::previewLoaded, this, &CWQPictureShowDialog::onPreviewLoaded);
     connect(m_loader, &CWQImgLoaderThread::loaded, this, &CWQPictureShowDialog::onImgLoaded);
     connect(m_loader, &QThread::finished, this, &CWQPictureShowDialog::onLoaderFinished);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
@@ -158,6 +160,7 @@ void CWQPictureShowDialog::loadPicture(const QString& reference)
     m_viewContainer->deleteAllViews();
     m_currentView = nullptr;
     m_loading = true;
+    m_previewShown = false;
     startLoader(reference);
     m_loadingLabel->show();
 }
@@ -171,6 +174,7 @@ void CWQPictureShowDialog::startLoader(const QString& reference)
         return;
     }
     m_loader->setPath(reference);
+    m_loader->setPreviewBox(size());
     m_loader->start();
 }
 
@@ -187,7 +191,20 @@ void CWQPictureShowDialog::onLoaderFinished()
     startLoader(m_pendingReference);
 }
 
-void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path)
+void CWQPictureShowDialog::onPreviewLoaded(QImage preview, QString)
+{
+    if (m_hasPending || !m_loading || !isVisible())
+        return;
+    m_loadingLabel->hide();
+    ImageViewer::ViewSetup setup;
+    setup.valid = true;
+    setup.zoomToFit = true;
+    showPicture(preview, setup, true);
+    // Still loading: what turns, saves or zooms by the toolbar waits for the whole picture.
+    m_previewShown = true;
+}
+
+void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path, ImageViewer::ImagePyramid halvedCopies)
 {
     if (m_hasPending)
         return; // another picture was asked for meanwhile
@@ -195,18 +212,36 @@ void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path)
     m_loadingLabel->hide();
     if (!isVisible())
         return;
-    if (pixmap.isNull())
-        pixmap = QImage(QStringLiteral(":/images/picview_default.png"));
-    m_viewContainer->deleteAllViews();
-    m_currentView = m_viewContainer->newView();
     ImageViewer::ViewSetup setup;
     setup.valid = true;
     setup.zoomToFit = true;
-    m_currentView->openImage(pixmap, setup);
+    const bool overPreview = m_previewShown && m_currentView && m_currentView->document() && !pixmap.isNull();
+    m_previewShown = false;
+    // A preview not yet handed to its image view has no zoom of its own: the picture fits.
+    if (overPreview && m_currentView->adapter()->isZoomable() && !m_currentView->zoomToFit()) {
+        // The same part of the picture at the same size on screen: the zoomed picture, and so
+        // the scroll position in it, keeps its size.
+        setup.zoomToFit = false;
+        setup.zoom = m_currentView->zoom() * m_currentView->document()->size().width() / pixmap.width();
+        setup.position = m_currentView->position();
+    }
+    if (pixmap.isNull())
+        pixmap = QImage(QStringLiteral(":/images/picview_default.png"));
+    showPicture(pixmap, setup, !overPreview, halvedCopies);
     m_loading = false;
+}
+
+void CWQPictureShowDialog::showPicture(const QImage& picture, const ImageViewer::ViewSetup& setup,
+    bool newView, const ImageViewer::ImagePyramid& halvedCopies)
+{
+    if (newView) {
+        m_viewContainer->deleteAllViews();
+        m_currentView = m_viewContainer->newView();
+        connect(m_currentView, &ImageViewer::DocumentView::zoomChanged, this,
+            &CWQPictureShowDialog::zoomChanged1);
+    }
+    m_currentView->openImage(picture, setup, halvedCopies);
     fitViewContainer(true);
-    connect(
-        m_currentView, &ImageViewer::DocumentView::zoomChanged, this, &CWQPictureShowDialog::zoomChanged1);
     m_viewContainer->update();
 }
 
@@ -216,7 +251,7 @@ void CWQPictureShowDialog::fitViewContainer(bool applyZoom)
         m_viewContainer->setGeometry(0, 0, width(), height());
         return;
     }
-    if (m_loading || !m_currentView->document())
+    if (!m_currentView->document())
         return;
     QSize size = m_currentView->document()->size();
     const double zoom = m_currentView->zoom();

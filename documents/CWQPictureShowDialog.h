@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/imageviewer/ImagePyramid.h"
 #include "shell/widgets/CWQMovedDialog.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@ class CWQRoundProgressBar;
 namespace ImageViewer {
 class DocumentView;
 class DocumentViewContainer;
+struct ViewSetup;
 } // namespace ImageViewer
 
 // The picture viewer: one picture at a time out of a list of references (resource ids,
@@ -54,7 +56,10 @@ public slots:
     void on_btnPictureClose_clicked();
     void on_btnZoomOut_clicked();
     void on_btnZoomIn_clicked();
-    void onImgLoaded(QImage pixmap, QString path);
+    void onImgLoaded(
+        QImage pixmap, QString path, ImageViewer::ImagePyramid halvedCopies = ImageViewer::ImagePyramid());
+    // A reduced copy shown fitted while the whole picture decodes.
+    void onPreviewLoaded(QImage preview, QString path);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -69,6 +74,8 @@ private:
     void startLoader(const QString& reference);
     void onLoaderFinished();
     void fitViewContainer(bool applyZoom);
+    void showPicture(const QImage& picture, const ImageViewer::ViewSetup& setup, bool newView,
+        const ImageViewer::ImagePyramid& halvedCopies = ImageViewer::ImagePyramid());
     void setFullScreenStatus(int status);
 
     int m_currentIndex = 0;
@@ -94,4 +101,6 @@ private:
     bool m_failedWhileLoading = false;
     QRect m_lastGeometry;
     bool m_loading = false;
+    // The current view shows a reduced copy; the whole picture replaces it in the same view.
+    bool m_previewShown = false;
 };

@@ -21,9 +21,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -31,14 +33,18 @@ namespace {
 
 constexpr int kPages = 100;
 
+// Sleeps in the event loop between checks, as the viewer's thread does: a polling loop would
+// take a core from the render workers it waits for.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer heartbeat; // wakes the wait now and then, so the time limit holds
+    heartbeat.start(100);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -99,7 +105,8 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("vokara.*.debug=false"));
     CWQSettingsGlobal::instance()->load();
 
-    const QString pdf = PdfFixtures::writeDocument(home.path() + QStringLiteral("/hundred.pdf"), kPages, false);
+    const QString pdf
+        = PdfFixtures::writeDocument(home.path() + QStringLiteral("/hundred.pdf"), kPages, false);
     const double dpi100 = QGuiApplication::primaryScreen()->physicalDotsPerInchX();
     std::printf("viewers: %d-page PDF, 100 %% = %.0f dpi\n", kPages, dpi100);
     {
@@ -113,7 +120,8 @@ int main(int argc, char** argv)
             const double ours = oursPerPage(document, dpi);
             QTemporaryDir out;
             const double theirs = popplerPerPage(pdf, dpi, out.path());
-            std::printf("render at %3.0f %%: ours %.1f ms/page, pdftoppm %.1f ms/page, ratio %.2f (goal <= 1.25)\n",
+            std::printf(
+                "render at %3.0f %%: ours %.1f ms/page, pdftoppm %.1f ms/page, ratio %.2f (goal <= 1.25)\n",
                 factor * 100, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
         }
     }
@@ -151,12 +159,17 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         viewer.setResIDList(jpeg, { jpeg });
-        waitFor([&] {
-            return !viewer.isLoading() && viewer.currentView() && !viewer.currentView()->zoomSteps().isEmpty();
-        });
+        // Fitted and painted: from the reduced copy when one comes first, as the user sees it.
+        waitFor([&] { return viewer.currentView() && !viewer.currentView()->zoomSteps().isEmpty(); });
         viewer.repaint();
         std::printf("6000 x 4000 JPEG open to fitted and painted: %lld ms (goal < 400)\n", timer.elapsed());
         ImageViewer::DocumentView* view = viewer.currentView();
+        if (viewer.isLoading()) {
+            QSignalSpy whole(view, &ImageViewer::DocumentView::completed);
+            waitFor([&] { return !viewer.isLoading() && whole.count() > 0; });
+            viewer.repaint();
+        }
+        std::printf("  the whole picture in its place: %lld ms\n", timer.elapsed());
         const int steps = 6;
         timer.restart();
         for (int i = 0; i < steps; ++i) {

@@ -5,10 +5,11 @@ namespace ImageViewer {
 struct Document::Private {
     QImage image;
     QSize size;
+    ImagePyramid halvedCopies;
 };
 
-Document::Document(const QImage& image)
-    : d(new Private { image, image.size() })
+Document::Document(const QImage& image, const ImagePyramid& halvedCopies)
+    : d(new Private { image, image.size(), halvedCopies })
 {
 }
 
@@ -22,6 +23,11 @@ QImage Document::image() const
 QSize Document::size() const
 {
     return d->size;
+}
+
+ImagePyramid& Document::halvedCopies()
+{
+    return d->halvedCopies;
 }
 
 QTransform Document::orientationMatrix(int orientation)

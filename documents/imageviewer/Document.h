@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/imageviewer/ImagePyramid.h"
+
 #include <QImage>
 #include <QObject>
 #include <QRect>
@@ -15,11 +17,14 @@ class Document : public QObject {
     Q_OBJECT
 
 public:
-    explicit Document(const QImage& image);
+    // With the picture's halved copies when they were made beforehand (off the GUI thread).
+    explicit Document(const QImage& image, const ImagePyramid& halvedCopies = ImagePyramid());
     ~Document() override;
 
     QImage image() const;
     QSize size() const;
+    // The copies for reductions of the current image; a turned image makes its own.
+    ImagePyramid& halvedCopies();
     // Transforms the current image, so calls compose (code 6 four times is a full turn).
     void applyOrientation(int orientation);
     // The transform of an EXIF orientation code (1 to 8); identity for any other value.

@@ -50,14 +50,14 @@ QList<double> DocumentView::zoomSteps() const
     return d->zoomSteps;
 }
 
-void DocumentView::openImage(const QImage& image, const ViewSetup& setup)
+void DocumentView::openImage(const QImage& image, const ViewSetup& setup, const ImagePyramid& halvedCopies)
 {
     if (d->document && d->document->image() == image)
         return;
     if (d->document)
         disconnect(d->document, nullptr, this, nullptr);
     d->setup = setup;
-    d->pending.reset(new Document(image));
+    d->pending.reset(new Document(image, halvedCopies));
     d->document = d->pending.get();
     QMetaObject::invokeMethod(this, "finishOpenUrl", Qt::QueuedConnection);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/imageviewer/ImagePyramid.h"
+
 #include <QGraphicsWidget>
 #include <QImage>
 #include <QList>
@@ -43,7 +45,9 @@ public:
     explicit DocumentView(QGraphicsScene* scene);
     ~DocumentView() override;
 
-    void openImage(const QImage& image, const ViewSetup& setup);
+    // With the picture's halved copies when the loader made them.
+    void openImage(
+        const QImage& image, const ViewSetup& setup, const ImagePyramid& halvedCopies = ImagePyramid());
     Document* document() const;
     AbstractDocumentViewAdapter* adapter() const;
     double minimumZoom() const;

@@ -73,9 +73,14 @@ void CWQ_PDFRenderJob::step(CWQ_Pause* pause, QImage& target)
     else if (status == PdfKit::ProgressiveRender::ToBeContinued)
         status = renderer->resume(pause);
     if (status != PdfKit::ProgressiveRender::Failed) {
+        // Paper until the worker hands the drawn part over.
+        const QImage drawn = renderer->image();
         QPainter painter(&target);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(clip.topLeft(), renderer->image());
+        if (drawn.isNull())
+            painter.fillRect(clip, Qt::white);
+        else
+            painter.drawImage(clip.topLeft(), drawn);
     }
     switch (status) {
     case PdfKit::ProgressiveRender::Ready:

@@ -64,9 +64,10 @@ struct ProgressiveRender::State {
         if (result.isNull())
             return finish(false);
         {
+            // Handed on as Poppler made it (opaque 0xffRRGGBB on our white paper): a conversion
+            // would touch a second page-sized buffer per render, as much as the render's own fill.
             QMutexLocker locker(&lock);
-            image = result.format() == QImage::Format_ARGB32 ? result
-                                                             : result.convertToFormat(QImage::Format_ARGB32);
+            image = result;
         }
         finish(true);
     }
@@ -93,10 +94,6 @@ ProgressiveRender::ProgressiveRender(std::shared_ptr<SharedDocument> document, i
     m_state->size = size;
     connect(
         m_state->relay, &RenderRelay::progressed, this, &ProgressiveRender::progressed, Qt::QueuedConnection);
-    if (!size.isEmpty()) {
-        m_state->image = QImage(size, QImage::Format_ARGB32);
-        m_state->image.fill(0xFFFFFFFF);
-    }
 }
 
 ProgressiveRender::~ProgressiveRender()

@@ -25,11 +25,12 @@ public:
     virtual bool needToPauseNow() = 0;
 };
 
-// Renders one page under a matrix (page points to bitmap pixels) into an ARGB bitmap on a
-// worker thread. The owner's thread never waits: start and resume report the status at
-// once, image() is white paper until the page is drawn, and progressed() arrives on the
-// owner's thread when the render ends. Deleting the render cancels it. (Poppler's partial
-// updates would show a page growing, but they cost the render two to three times its time.)
+// Renders one page under a matrix (page points to bitmap pixels) into an opaque 32-bit bitmap
+// on a worker thread. The owner's thread never waits: start and resume report the status at
+// once, image() is null until the page is drawn (the owner shows paper meanwhile), and
+// progressed() arrives on the owner's thread when the render ends. Deleting the render cancels
+// it. (Poppler's partial updates would show a page growing, but they cost the render two to
+// three times its time.)
 class ProgressiveRender : public QObject {
     Q_OBJECT
 
@@ -44,7 +45,7 @@ public:
     // Starts the render on the worker (the first call) and reports where it stands.
     Status start(Pause* pause);
     Status resume(Pause* pause);
-    // The bitmap as far as it is drawn: white paper where nothing is drawn yet.
+    // The drawn page once the render is done; null before and after a failure.
     QImage image() const;
 
 signals:

@@ -233,6 +233,11 @@ private slots:
         view->gotoPage(2);
         view->viewport()->repaint();
         view->gotoPage(4);
+        view->viewport()->repaint();
+        // A part the worker has not handed over yet shows paper, not the grey around the pages.
+        const QRect fourth = pdf->item(3)->pageRect.translated(-pdf->offset());
+        const QPoint margin(int((fourth.left() + 3) * dpr), int((fourth.top() + 3) * dpr));
+        QCOMPARE(QColor(pdf->viewBitmap().pixel(margin)), QColor(Qt::white));
         QVERIFY(rendered(*view));
         QVERIFY(!pdf->renderTimerRunning());
         view->setZoomValue(200);

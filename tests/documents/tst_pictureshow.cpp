@@ -4,6 +4,7 @@
 #include "DocumentsTestSupport.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "documents/CWQImgLoaderThread.h"
 #include "documents/CWQPictureShowDialog.h"
 #include "documents/CWQRoundProgressBar.h"
 #include "documents/imageviewer/Document.h"
@@ -238,6 +239,101 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return !dialog->currentPath().isEmpty(); }, 60000));
         QVERIFY(!dialog->currentView());
         dialog.reset(); // waits for a load still running
+    }
+
+    void previewSizes_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("preview");
+        QTest::newRow("an eighth at most") << QSize(6000, 4000) << QSize(500, 400) << QSize(750, 500);
+        QTest::newRow("a quarter still as large as the fitted picture")
+            << QSize(6000, 4000) << QSize(1200, 900) << QSize(1500, 1000);
+        QTest::newRow("a panorama is fitted by its width")
+            << QSize(6000, 1000) << QSize(900, 700) << QSize(1500, 250);
+        QTest::newRow("less than halved: none") << QSize(1600, 1200) << QSize(900, 700) << QSize();
+        QTest::newRow("smaller than the box: none") << QSize(300, 200) << QSize(900, 700) << QSize();
+        QTest::newRow("no box: none") << QSize(6000, 4000) << QSize() << QSize();
+    }
+    void previewSizes()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(QSize, preview);
+        QCOMPARE(CWQImgLoaderThread::previewSize(picture, box), preview);
+    }
+
+    // A large JPEG shows a reduced copy fitted at once, while the tools wait; the whole picture
+    // then takes its place in the same view, with the halved copies for the fit that the loader
+    // made.
+    void largeJpegShowsAReducedCopyFirst()
+    {
+        const QString jpeg = writePattern(m_folder + QStringLiteral("/large.jpg"), 4000, 3000, "JPEG");
+        CWQPictureShowDialog dialog;
+        auto* loader = dialog.findChild<CWQImgLoaderThread*>();
+        QVERIFY(loader);
+        QSize previewSize;
+        bool loadingAtPreview = false;
+        ImageViewer::DocumentView* previewView = nullptr;
+        // Queued after the window's own slot: this sees the window as the preview left it.
+        connect(loader, &CWQImgLoaderThread::previewLoaded, this, [&](QImage preview) {
+            previewSize = preview.size();
+            loadingAtPreview = dialog.isLoading();
+            previewView = dialog.currentView();
+        });
+        ImageViewer::ImagePyramid loaderCopies;
+        connect(loader, &CWQImgLoaderThread::loaded, this,
+            [&](QImage, QString, ImageViewer::ImagePyramid copies) { loaderCopies = copies; });
+        dialog.setResIDList(jpeg, { jpeg });
+        QVERIFY(shown(dialog));
+        QVERIFY(previewView);
+        QVERIFY(loadingAtPreview);
+        QCOMPARE(previewSize, CWQImgLoaderThread::previewSize(QSize(4000, 3000), dialog.size()));
+        QCOMPARE(dialog.currentView(), previewView);
+        QCOMPARE(dialog.currentView()->document()->size(), QSize(4000, 3000));
+        QVERIFY(dialog.currentView()->zoomToFit());
+        // The copy the fit is scaled from is the loader's, not one made again.
+        ImageViewer::Document* document = dialog.currentView()->document();
+        const double fit = dialog.currentView()->zoom();
+        double remaining = 0;
+        const qint64 loaderLevel = loaderCopies.levelFor(document->image(), fit, &remaining).cacheKey();
+        QVERIFY(remaining > fit);
+        QCOMPARE(
+            document->halvedCopies().levelFor(document->image(), fit, &remaining).cacheKey(), loaderLevel);
+        QVERIFY(dialog.viewContainer()->width() <= dialog.width());
+        QVERIFY(dialog.viewContainer()->height() <= dialog.height());
+        DocTest::shot(&dialog, QStringLiteral("pictureshow-large-jpeg"));
+    }
+
+    // A reduced copy zoomed by the wheel before the whole picture arrives: the whole picture
+    // comes at the same size on screen and the same place.
+    void wholePictureKeepsTheZoomOfTheReducedCopy()
+    {
+        CWQPictureShowDialog dialog;
+        const QString resId = QStringLiteral("res-not-on-disk-either");
+        dialog.setResIDList(resId, { resId });
+        QVERIFY(dialog.isLoading());
+        const QImage whole = pattern(4000, 3000);
+        dialog.onPreviewLoaded(whole.scaled(1000, 750), QString());
+        ImageViewer::DocumentView* view = dialog.currentView();
+        QVERIFY(view);
+        QVERIFY(VkTest::waitUntil([&] { return !view->zoomSteps().isEmpty(); }, 60000));
+        QVERIFY(dialog.isLoading());
+        QVERIFY(!dialog.loadingLabel()->isVisible());
+        dialog.on_btnRotatePic_clicked(); // waits for the whole picture
+        QCOMPARE(view->document()->size(), QSize(1000, 750));
+        view->setZoom(1.0);
+        view->setPosition(QPoint(200, 100));
+        const QPoint position = view->position();
+        QSignalSpy completed(view, &ImageViewer::DocumentView::completed);
+        dialog.onImgLoaded(whole, QStringLiteral("whole.png"));
+        QVERIFY(!dialog.isLoading());
+        QVERIFY(completed.wait(60000));
+        QCOMPARE(dialog.currentView(), view);
+        QCOMPARE(view->document()->size(), QSize(4000, 3000));
+        QVERIFY(!view->zoomToFit());
+        QCOMPARE(view->zoom(), 0.25);
+        QCOMPARE(view->position(), position);
     }
 };
 
