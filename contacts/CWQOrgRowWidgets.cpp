@@ -111,6 +111,16 @@ void CWQOrgMemberCellWidget::setPressedStyle(bool pressed)
     }
 }
 
+void CWQOrgMemberCellWidget::clearMemberInfo()
+{
+    hide();
+    m_pressed = false;
+    m_memberId = 0;
+    // An empty resource id leaves the picture as it is: the last member's photo goes explicitly.
+    if (!ui->btnOrgMemberImg->resId().isEmpty())
+        ui->btnOrgMemberImg->clearImage();
+}
+
 void CWQOrgMemberCellWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
@@ -250,6 +260,18 @@ void CWQOrgMemberItemWidget::clearSelection()
     m_selected = -1;
 }
 
+void CWQOrgMemberItemWidget::clearMembers()
+{
+    clearSelection();
+    for (int cell = 0; cell < 4; ++cell) {
+        if (m_memberIds[cell] != 0)
+            ui->orgMemberWidget[cell]->clearMemberInfo();
+        m_memberIds[cell] = 0;
+    }
+    ui->hlineBottom->hide();
+    index = QModelIndex();
+}
+
 quint64 CWQOrgMemberItemWidget::selectedMemberId() const
 {
     return m_selected >= 0 ? m_memberIds[m_selected] : 0;
@@ -339,6 +361,7 @@ void CWQOrgOrgItemWidget::setName(const QString& name)
 
 void CWQOrgOrgItemWidget::setHoverStyle(bool hover)
 {
+    m_hover = hover;
     setIcon(hover ? QStringLiteral(":/images/icon_org_struct_hover.png")
                   : QStringLiteral(":/images/icon_org_struct_normal.png"));
     ui->lblOrgStructName->setStyleSheet(

@@ -59,6 +59,9 @@ public:
     void setMemberInfo(quint64 memberId, const QString& photoResId, qint64 registered, const QString& name,
         const QString& position);
     void setPressedStyle(bool pressed);
+    // Back to no member and the default picture, hidden, for the next member; the row clears
+    // the pressed look of its selected cell.
+    void clearMemberInfo();
     quint64 memberId() const { return m_memberId; }
 
     Ui::CWQOrgMemberCellWidget* ui;
@@ -96,6 +99,8 @@ public:
     void setMember3(quint64 id, const QString& photoResId, qint64 registered, const QString& name,
         const QString& position);
     void clearSelection();
+    // Back to the state of a new row (no members, no selection, no line), to be filled again.
+    void clearMembers();
     quint64 selectedMemberId() const;
     int selectedCell() const { return m_selected; }
 
@@ -137,6 +142,7 @@ public:
 
     void setName(const QString& name);
     void setHoverStyle(bool hover);
+    bool isHoverStyle() const { return m_hover; }
     void setIcon(const QString& path);
 
     Ui::CWQOrgOrgItemWidget* ui;
@@ -144,4 +150,7 @@ public:
 protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_hover = false;
 };

@@ -216,8 +216,14 @@ int main(int argc, char** argv)
         for (int i = 0; i < pages && bar->value() < bar->maximum(); ++i) {
             bar->setValue(bar->value() + bar->pageStep());
             browser->table()->viewport()->grab();
+            // What the page left to do (layouts, repaints of texts cut to fit) counts as well.
+            QCoreApplication::processEvents();
         }
         perPage.add(clock.nsecsElapsed() / 1e6 / pages);
+        if (run == 0) {
+            QCoreApplication::processEvents(); // the repaints the last page asked for
+            tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-scrolled.png")));
+        }
 
         // A search typed: "zl" and Return, to the results painted. The organisation page
         // searches on Return only, so the time runs from the keystrokes to the results.
