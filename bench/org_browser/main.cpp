@@ -182,6 +182,14 @@ int main(int argc, char** argv)
     }
     CWQBuilder::instance()->switchLoginedServer(kPlat);
     addBigDepartment(kPlat);
+    // The directory is synchronised when its last answers are in: the refreshes of departments
+    // that follow the default data hold the database (a tab opened meanwhile waits for them,
+    // hundreds of milliseconds) until the notifications stop.
+    QElapsedTimer quiet;
+    quiet.start();
+    QObject::connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &app, [&] { quiet.restart(); });
+    VkTest::waitUntil([&] { return quiet.elapsed() > 2000; }, 120000);
     const long before = residentKiB();
     long after = before;
 
