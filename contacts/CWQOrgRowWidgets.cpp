@@ -7,11 +7,16 @@
 #include "shell/widgets/CWQLabel.h"
 
 #include <QDebug>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -35,6 +40,19 @@ CWQLabel* centredLabel(QWidget* parent, const char* name)
 }
 
 const char* kPositionNormal = "color:#9ea7af;";
+
+// The compiled-in head picture at a photo's size, made once per size.
+QPixmap defaultHead(const QSize& size)
+{
+    const QString key = QStringLiteral("contacts/org-member-head/%1x%2").arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = CWQUtil::getPixmap(QStringLiteral(":/images/mycard_icon_head.png"), true, 0, 0, false)
+                     .scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
 const char* kPositionPressed = "color:#373a3d;";
 
 } // namespace
@@ -82,7 +100,16 @@ void CWQOrgMemberCellWidget::setMemberInfo(quint64 memberId, const QString& phot
     const QString& name, const QString& position)
 {
     m_memberId = memberId;
-    ui->btnOrgMemberImg->setResId(photoResId, QStringLiteral("_96"));
+    CWQButtonResImage* photo = ui->btnOrgMemberImg;
+    if (photoResId.isEmpty()) {
+        // The default picture, at the photo's size: the button scales its picture at every paint.
+        // A refilled cell lets the last member's photo go.
+        if (!photo->resId().isEmpty())
+            photo->clearImage();
+        photo->setImage(defaultHead(photo->size()));
+    } else {
+        photo->setResId(photoResId, QStringLiteral("_96"));
+    }
     ui->btnOrgMemberImg->m_statusMark = registered == 0 ? 1 : 0;
     ui->lblOrgMemberName->setText(name);
     ui->lblOrgMemberPostion->setText(position);
@@ -116,9 +143,6 @@ void CWQOrgMemberCellWidget::clearMemberInfo()
     hide();
     m_pressed = false;
     m_memberId = 0;
-    // An empty resource id leaves the picture as it is: the last member's photo goes explicitly.
-    if (!ui->btnOrgMemberImg->resId().isEmpty())
-        ui->btnOrgMemberImg->clearImage();
 }
 
 void CWQOrgMemberCellWidget::mousePressEvent(QMouseEvent* event)
@@ -263,13 +287,17 @@ void CWQOrgMemberItemWidget::clearSelection()
 void CWQOrgMemberItemWidget::clearMembers()
 {
     clearSelection();
-    for (int cell = 0; cell < 4; ++cell) {
-        if (m_memberIds[cell] != 0)
-            ui->orgMemberWidget[cell]->clearMemberInfo();
-        m_memberIds[cell] = 0;
-    }
+    std::fill(std::begin(m_memberIds), std::end(m_memberIds), 0);
     ui->hlineBottom->hide();
     index = QModelIndex();
+}
+
+void CWQOrgMemberItemWidget::hideCellsFrom(int count)
+{
+    for (int cell = count; cell < 4; ++cell) {
+        if (!ui->orgMemberWidget[cell]->isHidden())
+            ui->orgMemberWidget[cell]->clearMemberInfo();
+    }
 }
 
 quint64 CWQOrgMemberItemWidget::selectedMemberId() const

@@ -59,8 +59,7 @@ public:
     void setMemberInfo(quint64 memberId, const QString& photoResId, qint64 registered, const QString& name,
         const QString& position);
     void setPressedStyle(bool pressed);
-    // Back to no member and the default picture, hidden, for the next member; the row clears
-    // the pressed look of its selected cell.
+    // No member, hidden; the row clears the pressed look of its selected cell.
     void clearMemberInfo();
     quint64 memberId() const { return m_memberId; }
 
@@ -99,8 +98,10 @@ public:
     void setMember3(quint64 id, const QString& photoResId, qint64 registered, const QString& name,
         const QString& position);
     void clearSelection();
-    // Back to the state of a new row (no members, no selection, no line), to be filled again.
+    // Before the row is filled again: no member ids, no selection, no line. The cells keep
+    // showing until they are filled again or hidden by hideCellsFrom.
     void clearMembers();
+    void hideCellsFrom(int count);
     quint64 selectedMemberId() const;
     int selectedCell() const { return m_selected; }
 

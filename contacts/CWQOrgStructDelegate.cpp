@@ -89,7 +89,8 @@ QWidget* CWQOrgStructDelegate::createItemWidget(const QModelIndex& index) const
         = { &CWQOrgMemberItemWidget::setMember0, &CWQOrgMemberItemWidget::setMember1,
               &CWQOrgMemberItemWidget::setMember2, &CWQOrgMemberItemWidget::setMember3 };
     bool haveBottom = false;
-    for (int k = 0; k < CWQOrgStructModel::kMembersPerRow; ++k) {
+    int k = 0;
+    for (; k < CWQOrgStructModel::kMembersPerRow; ++k) {
         const QVariant entry = index.data(CWQOrgStructModel::MemberRole0 + k);
         if (isEmptyPlace(entry))
             break;
@@ -103,6 +104,7 @@ QWidget* CWQOrgStructDelegate::createItemWidget(const QModelIndex& index) const
         if (k == 0)
             row->index = index;
     }
+    row->hideCellsFrom(k);
     if (haveBottom)
         row->ui->hlineBottom->show();
     m_rowOf.insert(row, index.row());
