@@ -54,7 +54,15 @@ CWQOrgMemberItemWidget* CWQOrgStructDelegate::memberRow() const
     connect(row, &CWQOrgMemberItemWidget::clicked, this, &CWQOrgStructDelegate::onMemberItemClicked);
     connect(
         row, &CWQOrgMemberItemWidget::doubleClicked, this, &CWQOrgStructDelegate::onMemberItemDoubleClicked);
+    forgetWhenDestroyed(row);
     return row;
+}
+
+void CWQOrgStructDelegate::forgetWhenDestroyed(QWidget* row) const
+{
+    // A widget the view deletes itself (with the view, or replaced) leaves no row behind.
+    connect(row, &QObject::destroyed, this,
+        [this](QObject* gone) { m_rowOf.remove(static_cast<QWidget*>(gone)); });
 }
 
 CWQOrgOrgItemWidget* CWQOrgStructDelegate::departmentRow() const
@@ -64,7 +72,9 @@ CWQOrgOrgItemWidget* CWQOrgStructDelegate::departmentRow() const
             row->setHoverStyle(false); // handed back while under the pointer
         return row;
     }
-    return new CWQOrgOrgItemWidget;
+    auto* row = new CWQOrgOrgItemWidget;
+    forgetWhenDestroyed(row);
+    return row;
 }
 
 QWidget* CWQOrgStructDelegate::createItemWidget(const QModelIndex& index) const

@@ -45,6 +45,7 @@ public slots:
 private:
     CWQOrgMemberItemWidget* memberRow() const;
     CWQOrgOrgItemWidget* departmentRow() const;
+    void forgetWhenDestroyed(QWidget* row) const;
 
     // The row each widget in the view shows; the widgets kept for reuse.
     mutable QHash<QWidget*, int> m_rowOf;
