@@ -177,6 +177,8 @@ CWQOrgDepartmentWidget::CWQOrgDepartmentWidget()
     table->setModel(m_model);
     table->setItemDelegate(m_delegate);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CWQOrgDepartmentWidget::sizeRows);
+    connect(
+        table->verticalScrollBar(), &QScrollBar::valueChanged, this, &CWQOrgDepartmentWidget::releaseFarRows);
 
     connect(
         m_delegate, &CWQOrgStructDelegate::itemClicked, this, &CWQOrgDepartmentWidget::onMemberItemClicked);
@@ -208,6 +210,23 @@ void CWQOrgDepartmentWidget::sizeRows()
         header->setDefaultSectionSize(m_delegate->sizeHint(option, m_model->index(0, 0)).height());
     for (int row = members; row < rows; ++row)
         header->resizeSection(row, m_delegate->sizeHint(option, m_model->index(row, 0)).height());
+}
+
+void CWQOrgDepartmentWidget::releaseFarRows()
+{
+    QTableView* table = ui->tvOrgDepartment;
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const int first = std::max(table->rowAt(0), 0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (last < 0)
+        last = rows - 1;
+    // A page on either side stays built, so a step back or on shows its rows at once; the row
+    // with the highlighted member keeps its widget and the highlight.
+    const int page = last - first + 1;
+    m_delegate->releaseRowsOutside(
+        first - page, last + page, lastMemberIndex.isValid() ? lastMemberIndex.row() : -1);
 }
 
 void CWQOrgDepartmentWidget::placeNoResult(bool emptyDepartment)

@@ -82,6 +82,8 @@ private:
     void showSearchResult(const QVariantList& members);
     void placeNoResult(bool emptyDepartment);
     void sizeRows();
+    // Hands back the row widgets more than a page away from the visible rows.
+    void releaseFarRows();
     void showLoading();
     void clearPreviousHighlight(const QModelIndex& index);
     int navStep() const;

@@ -7,11 +7,16 @@
 #include "shell/widgets/CWQLabel.h"
 
 #include <QDebug>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -35,6 +40,19 @@ CWQLabel* centredLabel(QWidget* parent, const char* name)
 }
 
 const char* kPositionNormal = "color:#9ea7af;";
+
+// The compiled-in head picture at a photo's size, made once per size.
+QPixmap defaultHead(const QSize& size)
+{
+    const QString key = QStringLiteral("contacts/org-member-head/%1x%2").arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = CWQUtil::getPixmap(QStringLiteral(":/images/mycard_icon_head.png"), true, 0, 0, false)
+                     .scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
 const char* kPositionPressed = "color:#373a3d;";
 
 } // namespace
@@ -82,7 +100,16 @@ void CWQOrgMemberCellWidget::setMemberInfo(quint64 memberId, const QString& phot
     const QString& name, const QString& position)
 {
     m_memberId = memberId;
-    ui->btnOrgMemberImg->setResId(photoResId, QStringLiteral("_96"));
+    CWQButtonResImage* photo = ui->btnOrgMemberImg;
+    if (photoResId.isEmpty()) {
+        // The default picture, at the photo's size: the button scales its picture at every paint.
+        // A refilled cell lets the last member's photo go.
+        if (!photo->resId().isEmpty())
+            photo->clearImage();
+        photo->setImage(defaultHead(photo->size()));
+    } else {
+        photo->setResId(photoResId, QStringLiteral("_96"));
+    }
     ui->btnOrgMemberImg->m_statusMark = registered == 0 ? 1 : 0;
     ui->lblOrgMemberName->setText(name);
     ui->lblOrgMemberPostion->setText(position);
@@ -109,6 +136,13 @@ void CWQOrgMemberCellWidget::setPressedStyle(bool pressed)
             m_pressedFrame->hide();
         ui->lblOrgMemberPostion->setStyleSheet(QLatin1String(kPositionNormal));
     }
+}
+
+void CWQOrgMemberCellWidget::clearMemberInfo()
+{
+    hide();
+    m_pressed = false;
+    m_memberId = 0;
 }
 
 void CWQOrgMemberCellWidget::mousePressEvent(QMouseEvent* event)
@@ -250,6 +284,22 @@ void CWQOrgMemberItemWidget::clearSelection()
     m_selected = -1;
 }
 
+void CWQOrgMemberItemWidget::clearMembers()
+{
+    clearSelection();
+    std::fill(std::begin(m_memberIds), std::end(m_memberIds), 0);
+    ui->hlineBottom->hide();
+    index = QModelIndex();
+}
+
+void CWQOrgMemberItemWidget::hideCellsFrom(int count)
+{
+    for (int cell = count; cell < 4; ++cell) {
+        if (!ui->orgMemberWidget[cell]->isHidden())
+            ui->orgMemberWidget[cell]->clearMemberInfo();
+    }
+}
+
 quint64 CWQOrgMemberItemWidget::selectedMemberId() const
 {
     return m_selected >= 0 ? m_memberIds[m_selected] : 0;
@@ -339,6 +389,7 @@ void CWQOrgOrgItemWidget::setName(const QString& name)
 
 void CWQOrgOrgItemWidget::setHoverStyle(bool hover)
 {
+    m_hover = hover;
     setIcon(hover ? QStringLiteral(":/images/icon_org_struct_hover.png")
                   : QStringLiteral(":/images/icon_org_struct_normal.png"));
     ui->lblOrgStructName->setStyleSheet(

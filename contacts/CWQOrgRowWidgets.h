@@ -59,6 +59,8 @@ public:
     void setMemberInfo(quint64 memberId, const QString& photoResId, qint64 registered, const QString& name,
         const QString& position);
     void setPressedStyle(bool pressed);
+    // No member, hidden; the row clears the pressed look of its selected cell.
+    void clearMemberInfo();
     quint64 memberId() const { return m_memberId; }
 
     Ui::CWQOrgMemberCellWidget* ui;
@@ -96,6 +98,10 @@ public:
     void setMember3(quint64 id, const QString& photoResId, qint64 registered, const QString& name,
         const QString& position);
     void clearSelection();
+    // Before the row is filled again: no member ids, no selection, no line. The cells keep
+    // showing until they are filled again or hidden by hideCellsFrom.
+    void clearMembers();
+    void hideCellsFrom(int count);
     quint64 selectedMemberId() const;
     int selectedCell() const { return m_selected; }
 
@@ -137,6 +143,7 @@ public:
 
     void setName(const QString& name);
     void setHoverStyle(bool hover);
+    bool isHoverStyle() const { return m_hover; }
     void setIcon(const QString& path);
 
     Ui::CWQOrgOrgItemWidget* ui;
@@ -144,4 +151,7 @@ public:
 protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_hover = false;
 };

@@ -59,15 +59,18 @@ void respSearch(CWQPtclSearchOrgMember* packet)
     }
     QVariantList taken;
     {
+        // The answer is stored before it is announced (the picker reads the members' places), and
+        // it mostly repeats synchronised members: only what differs is written, so the commit
+        // that holds the answer back stays short.
         CWQModuleTransaction batch(uPlatId);
         for (const CKLModelOrgMember* member : packet->orgMembers) {
             if (packet->searchUnvisibleMember != 1 && member->visibleFlag == 2)
                 continue;
-            CKLOrganizaionDB::AddOrgMember(uPlatId, member);
+            CKLOrganizaionDB::AddOrgMemberIfChanged(uPlatId, member);
             taken.append(member->toMap());
         }
         for (const CKLModelOrgStruct* node : packet->orgStructs)
-            CKLOrganizaionDB::AddOrgStruct(uPlatId, node);
+            CKLOrganizaionDB::AddOrgStructIfChanged(uPlatId, node);
         qCDebug(vkModules) << "org member:" << packet->orgMembers.size();
         batch.commit();
     }

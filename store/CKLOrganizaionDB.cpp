@@ -8,6 +8,7 @@
 #include "store/CWQChatListDB.h"
 #include "store/StoreLog.h"
 
+#include <QHash>
 #include <QSqlError>
 
 #include <vector>
@@ -43,11 +44,99 @@ const CWQBaseDB::Schema kSchema {
         QStringLiteral("drop table orgcard") },
 };
 
-const char kAddStruct[]
-    = R"(REPLACE into organizationStruct(structId, parentId, orgId, name, path, status, type, memberId, seq, level, dirty, code) values (:structId, :parentId, :orgId, :name, :path, :status, :type, :memberId, :seq, :level, :dirty, :code))";
+// The columns a node and a member are written with, each bound under its own name.
+const char* const kStructColumns[] = { "structId", "parentId", "orgId", "name", "path", "status", "type",
+    "memberId", "seq", "level", "dirty", "code" };
+const char* const kMemberColumns[] = { "memberId", "userId", "userUniId", "orgId", "name", "english_name",
+    "photoResId", "company", "path", "position", "mobile", "telephone", "email", "fax", "address", "roleCode",
+    "seq", "status", "registered", "searched", "busiTags", "posiTags", "visibleFlag", "secondPosition",
+    "serialNumber", "sendPrivateMessage" };
 
-const char kAddMember[]
-    = R"(REPLACE into organizationMember(memberId, userId,userUniId, orgId, name,english_name, photoResId,company, path,position, mobile, telephone, email, fax, address, roleCode, seq , status,registered,searched,busiTags,posiTags,visibleFlag, secondPosition, serialNumber, sendPrivateMessage) values (:memberId, :userId,:userUniId, :orgId, :name, :english_name,:photoResId,:company, :path,:position, :mobile, :telephone, :email, :fax, :address, :roleCode, :seq , :status, :registered, :searched, :busiTags, :posiTags, :visibleFlag, :secondPosition, :serialNumber, :sendPrivateMessage))";
+// The statement that replaces a row with the bound columns. With a stored condition, the row is
+// replaced only when no stored row with the same key (the first column) holds every bound value
+// and meets the condition: a row that would come back the same is not rewritten, so its pages,
+// its indexes and the commit stay untouched.
+template <size_t N>
+QString replaceStatement(const char* table, const char* const (&columns)[N], const char* storedCondition)
+{
+    QStringList names;
+    QStringList values;
+    QStringList same;
+    for (const char* column : columns) {
+        names.append(QLatin1String(column));
+        values.append(QLatin1Char(':') + QLatin1String(column));
+        same.append(QLatin1String(column) + QStringLiteral(" IS :") + QLatin1String(column));
+    }
+    QString sql
+        = QStringLiteral("REPLACE into %1(%2) ").arg(QLatin1String(table), names.join(QStringLiteral(", ")));
+    if (!storedCondition)
+        return sql + QStringLiteral("values (%1)").arg(values.join(QStringLiteral(", ")));
+    return sql
+        + QStringLiteral("SELECT %1 WHERE NOT EXISTS (SELECT 1 FROM %2 WHERE %3 AND %4)")
+              .arg(values.join(QStringLiteral(", ")), QLatin1String(table),
+                  same.join(QStringLiteral(" AND ")), QLatin1String(storedCondition));
+}
+
+// A replaced node is confirmed (selected 0), so a stored one awaiting confirmation is rewritten.
+const QString& addStructStatement(bool onlyChanged)
+{
+    static const QString always = replaceStatement("organizationStruct", kStructColumns, nullptr);
+    static const QString changed = replaceStatement("organizationStruct", kStructColumns, "selected = 0");
+    return onlyChanged ? changed : always;
+}
+
+const QString& addMemberStatement(bool onlyChanged)
+{
+    static const QString always = replaceStatement("organizationMember", kMemberColumns, nullptr);
+    static const QString changed = replaceStatement("organizationMember", kMemberColumns, "1");
+    return onlyChanged ? changed : always;
+}
+
+void bindStruct(QSqlQuery& query, const CKLModelOrgStruct* node, bool dirty)
+{
+    query.bindValue(QStringLiteral(":structId"), qint64(node->id));
+    query.bindValue(QStringLiteral(":parentId"), qint64(node->parentId));
+    query.bindValue(QStringLiteral(":orgId"), qint64(node->orgId));
+    query.bindValue(QStringLiteral(":name"), node->name);
+    query.bindValue(QStringLiteral(":path"), node->path);
+    query.bindValue(QStringLiteral(":status"), qint32(node->status));
+    query.bindValue(QStringLiteral(":type"), qint32(node->type));
+    query.bindValue(QStringLiteral(":memberId"), qint64(node->orgMemberId));
+    query.bindValue(QStringLiteral(":seq"), qint64(node->seq));
+    query.bindValue(QStringLiteral(":level"), qint64(node->level));
+    query.bindValue(QStringLiteral(":dirty"), dirty ? 1 : 0);
+    query.bindValue(QStringLiteral(":code"), node->code);
+}
+
+void bindMember(QSqlQuery& query, const CKLModelOrgMember* member)
+{
+    query.bindValue(QStringLiteral(":memberId"), qint64(member->memberId));
+    query.bindValue(QStringLiteral(":userId"), qint64(member->userId));
+    query.bindValue(QStringLiteral(":userUniId"), member->userUniId);
+    query.bindValue(QStringLiteral(":orgId"), qint64(member->orgId));
+    query.bindValue(QStringLiteral(":name"), member->name);
+    query.bindValue(QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name));
+    query.bindValue(QStringLiteral(":photoResId"), member->photoResId);
+    query.bindValue(QStringLiteral(":company"), member->company);
+    query.bindValue(QStringLiteral(":path"), member->branchPath);
+    query.bindValue(QStringLiteral(":position"), member->position);
+    query.bindValue(QStringLiteral(":mobile"), member->mobile);
+    query.bindValue(QStringLiteral(":telephone"), member->telephone);
+    query.bindValue(QStringLiteral(":email"), member->email);
+    query.bindValue(QStringLiteral(":fax"), member->fax);
+    query.bindValue(QStringLiteral(":address"), member->address);
+    query.bindValue(QStringLiteral(":roleCode"), member->roleCode);
+    query.bindValue(QStringLiteral(":seq"), qint64(member->seq));
+    query.bindValue(QStringLiteral(":status"), member->status);
+    query.bindValue(QStringLiteral(":registered"), member->registered);
+    query.bindValue(QStringLiteral(":searched"), 0);
+    query.bindValue(QStringLiteral(":busiTags"), member->busiTags);
+    query.bindValue(QStringLiteral(":posiTags"), member->posiTags);
+    query.bindValue(QStringLiteral(":visibleFlag"), member->visibleFlag);
+    query.bindValue(QStringLiteral(":secondPosition"), member->secondPosition);
+    query.bindValue(QStringLiteral(":serialNumber"), member->serialNumber);
+    query.bindValue(QStringLiteral(":sendPrivateMessage"), member->sendPrivateMessage);
+}
 
 const char kNodeDirty[] = "SELECT dirty FROM organizationStruct WHERE structId=:structId";
 const char kNodeById[] = "SELECT * FROM organizationStruct WHERE structId=:structId";
@@ -63,6 +152,59 @@ qint64 insertedId(CWQDbSession& session, bool ran)
 QString startsWithPattern(const QString& prefix)
 {
     return CWQBaseDB::containsPattern(prefix).mid(1);
+}
+
+// How a member record takes the value of one column of a member statement (the member's own
+// columns, and the structId of its place where the statement joins it).
+using MemberField = void (*)(CKLModelOrgMember&, const QVariant&);
+const QHash<QString, MemberField>& memberFields()
+{
+    static const QHash<QString, MemberField> fields {
+        { QStringLiteral("memberId"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.memberId = quint64(v.toLongLong()); } },
+        { QStringLiteral("userUniId"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.userUniId = v.toString(); } },
+        { QStringLiteral("orgId"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.orgId = quint64(v.toLongLong()); } },
+        { QStringLiteral("name"), [](CKLModelOrgMember& m, const QVariant& v) { m.name = v.toString(); } },
+        { QStringLiteral("photoResId"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.photoResId = v.toString(); } },
+        { QStringLiteral("company"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.company = v.toString(); } },
+        { QStringLiteral("path"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.branchPath = v.toString(); } },
+        { QStringLiteral("position"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.position = v.toString(); } },
+        { QStringLiteral("mobile"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.mobile = v.toString(); } },
+        { QStringLiteral("telephone"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.telephone = v.toString(); } },
+        { QStringLiteral("email"), [](CKLModelOrgMember& m, const QVariant& v) { m.email = v.toString(); } },
+        { QStringLiteral("fax"), [](CKLModelOrgMember& m, const QVariant& v) { m.fax = v.toString(); } },
+        { QStringLiteral("address"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.address = v.toString(); } },
+        { QStringLiteral("roleCode"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.roleCode = v.toString(); } },
+        { QStringLiteral("seq"), [](CKLModelOrgMember& m, const QVariant& v) { m.seq = v.toLongLong(); } },
+        { QStringLiteral("status"), [](CKLModelOrgMember& m, const QVariant& v) { m.status = v.toInt(); } },
+        { QStringLiteral("registered"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.registered = v.toInt(); } },
+        { QStringLiteral("busiTags"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.busiTags = v.toString(); } },
+        { QStringLiteral("posiTags"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.posiTags = v.toString(); } },
+        { QStringLiteral("visibleFlag"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.visibleFlag = v.toInt(); } },
+        { QStringLiteral("secondPosition"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.secondPosition = v.toString(); } },
+        { QStringLiteral("serialNumber"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.serialNumber = v.toString(); } },
+        { QStringLiteral("sendPrivateMessage"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.sendPrivateMessage = v.toInt(); } },
+        { QStringLiteral("structId"),
+            [](CKLModelOrgMember& m, const QVariant& v) { m.structId = v.toLongLong(); } },
+    };
+    return fields;
 }
 
 } // namespace
@@ -114,71 +256,59 @@ qint64 CKLOrganizaionDB::AddOrgEntity(quint64 uPlatId, const CKLModelOrgEntity* 
     return insertedId(session, ran);
 }
 
-qint64 CKLOrganizaionDB::AddOrgStruct(quint64 uPlatId, const CKLModelOrgStruct* node)
+bool CKLOrganizaionDB::writeOrgStruct(
+    quint64 uPlatId, const CKLModelOrgStruct* node, bool onlyChanged, qint64* rowId)
 {
     if (!node)
-        return 0;
+        return false;
     CWQDbSession session(uPlatId);
     if (!session)
-        return 0;
+        return false;
     const bool dirty = isDirty(uPlatId, node->id);
     const bool ran = session.execKept(
-        QString::fromLatin1(kAddStruct),
-        [node, dirty](QSqlQuery& query) {
-            query.bindValue(QStringLiteral(":structId"), qint64(node->id));
-            query.bindValue(QStringLiteral(":parentId"), qint64(node->parentId));
-            query.bindValue(QStringLiteral(":orgId"), qint64(node->orgId));
-            query.bindValue(QStringLiteral(":name"), node->name);
-            query.bindValue(QStringLiteral(":path"), node->path);
-            query.bindValue(QStringLiteral(":status"), qint32(node->status));
-            query.bindValue(QStringLiteral(":type"), qint32(node->type));
-            query.bindValue(QStringLiteral(":memberId"), qint64(node->orgMemberId));
-            query.bindValue(QStringLiteral(":seq"), qint64(node->seq));
-            query.bindValue(QStringLiteral(":level"), qint64(node->level));
-            query.bindValue(QStringLiteral(":dirty"), dirty ? 1 : 0);
-            query.bindValue(QStringLiteral(":code"), node->code);
-        },
+        addStructStatement(onlyChanged), [node, dirty](QSqlQuery& query) { bindStruct(query, node, dirty); },
         "AddOrgStruct error:");
-    return insertedId(session, ran);
+    if (rowId)
+        *rowId = insertedId(session, ran);
+    return ran;
+}
+
+bool CKLOrganizaionDB::writeOrgMember(
+    quint64 uPlatId, const CKLModelOrgMember* member, bool onlyChanged, qint64* rowId)
+{
+    if (!member)
+        return false;
+    CWQDbSession session(uPlatId);
+    const bool ran = session.execKept(
+        addMemberStatement(onlyChanged), [member](QSqlQuery& query) { bindMember(query, member); },
+        "AddOrgMember error:");
+    if (rowId)
+        *rowId = insertedId(session, ran);
+    return ran;
+}
+
+qint64 CKLOrganizaionDB::AddOrgStruct(quint64 uPlatId, const CKLModelOrgStruct* node)
+{
+    qint64 rowId = 0;
+    writeOrgStruct(uPlatId, node, false, &rowId);
+    return rowId;
 }
 
 qint64 CKLOrganizaionDB::AddOrgMember(quint64 uPlatId, const CKLModelOrgMember* member)
 {
-    if (!member)
-        return 0;
-    CWQDbSession session(uPlatId);
-    const bool ran = session.execKept(
-        QString::fromLatin1(kAddMember),
-        [member](QSqlQuery& query) {
-            query.bindValue(QStringLiteral(":memberId"), qint64(member->memberId));
-            query.bindValue(QStringLiteral(":userId"), qint64(member->userId));
-            query.bindValue(QStringLiteral(":userUniId"), member->userUniId);
-            query.bindValue(QStringLiteral(":orgId"), qint64(member->orgId));
-            query.bindValue(QStringLiteral(":name"), member->name);
-            query.bindValue(QStringLiteral(":english_name"), CWQCommon::toPinyin(member->name));
-            query.bindValue(QStringLiteral(":photoResId"), member->photoResId);
-            query.bindValue(QStringLiteral(":company"), member->company);
-            query.bindValue(QStringLiteral(":path"), member->branchPath);
-            query.bindValue(QStringLiteral(":position"), member->position);
-            query.bindValue(QStringLiteral(":mobile"), member->mobile);
-            query.bindValue(QStringLiteral(":telephone"), member->telephone);
-            query.bindValue(QStringLiteral(":email"), member->email);
-            query.bindValue(QStringLiteral(":fax"), member->fax);
-            query.bindValue(QStringLiteral(":address"), member->address);
-            query.bindValue(QStringLiteral(":roleCode"), member->roleCode);
-            query.bindValue(QStringLiteral(":seq"), qint64(member->seq));
-            query.bindValue(QStringLiteral(":status"), member->status);
-            query.bindValue(QStringLiteral(":registered"), member->registered);
-            query.bindValue(QStringLiteral(":searched"), 0);
-            query.bindValue(QStringLiteral(":busiTags"), member->busiTags);
-            query.bindValue(QStringLiteral(":posiTags"), member->posiTags);
-            query.bindValue(QStringLiteral(":visibleFlag"), member->visibleFlag);
-            query.bindValue(QStringLiteral(":secondPosition"), member->secondPosition);
-            query.bindValue(QStringLiteral(":serialNumber"), member->serialNumber);
-            query.bindValue(QStringLiteral(":sendPrivateMessage"), member->sendPrivateMessage);
-        },
-        "AddOrgMember error:");
-    return insertedId(session, ran);
+    qint64 rowId = 0;
+    writeOrgMember(uPlatId, member, false, &rowId);
+    return rowId;
+}
+
+bool CKLOrganizaionDB::AddOrgStructIfChanged(quint64 uPlatId, const CKLModelOrgStruct* node)
+{
+    return writeOrgStruct(uPlatId, node, true, nullptr);
+}
+
+bool CKLOrganizaionDB::AddOrgMemberIfChanged(quint64 uPlatId, const CKLModelOrgMember* member)
+{
+    return writeOrgMember(uPlatId, member, true, nullptr);
 }
 
 qint64 CKLOrganizaionDB::addOrgManager(quint64 uPlatId, qint64 structId, qint64 memberId)
@@ -510,31 +640,13 @@ CKLModelOrgMember* CKLOrganizaionDB::readOrgMember(const QSqlRecord& row)
 {
     auto* m = new CKLModelOrgMember;
     readRecordDomain(row, m);
-    m->memberId = quint64(row.value(QStringLiteral("memberId")).toLongLong());
-    m->userUniId = row.value(QStringLiteral("userUniId")).toString();
-    m->orgId = quint64(row.value(QStringLiteral("orgId")).toLongLong());
-    m->name = row.value(QStringLiteral("name")).toString();
-    m->photoResId = row.value(QStringLiteral("photoResId")).toString();
-    m->company = row.value(QStringLiteral("company")).toString();
-    m->branchPath = row.value(QStringLiteral("path")).toString();
-    m->position = row.value(QStringLiteral("position")).toString();
-    m->mobile = row.value(QStringLiteral("mobile")).toString();
-    m->telephone = row.value(QStringLiteral("telephone")).toString();
-    m->email = row.value(QStringLiteral("email")).toString();
-    m->fax = row.value(QStringLiteral("fax")).toString();
-    m->address = row.value(QStringLiteral("address")).toString();
-    m->roleCode = row.value(QStringLiteral("roleCode")).toString();
-    m->seq = row.value(QStringLiteral("seq")).toLongLong();
-    m->status = row.value(QStringLiteral("status")).toInt();
-    m->registered = row.value(QStringLiteral("registered")).toInt();
-    m->busiTags = row.value(QStringLiteral("busiTags")).toString();
-    m->posiTags = row.value(QStringLiteral("posiTags")).toString();
-    m->visibleFlag = row.value(QStringLiteral("visibleFlag")).toInt();
-    m->secondPosition = row.value(QStringLiteral("secondPosition")).toString();
-    m->serialNumber = row.value(QStringLiteral("serialNumber")).toString();
-    m->sendPrivateMessage = row.value(QStringLiteral("sendPrivateMessage")).toInt();
-    const int structColumn = row.indexOf(QStringLiteral("structId"));
-    m->structId = structColumn < 0 ? 0 : row.value(structColumn).toLongLong();
+    // One pass over the columns: a lookup by name scans the columns before it for every field,
+    // which cost more than the statement itself when a department of thousands is read.
+    const QHash<QString, MemberField>& fields = memberFields();
+    for (int i = 0; i < row.count(); ++i) {
+        if (const MemberField fill = fields.value(row.fieldName(i)))
+            fill(*m, row.value(i));
+    }
     m->namePinyin = CWQCommon::toPinyin(m->name);
     return m;
 }

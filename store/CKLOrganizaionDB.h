@@ -38,6 +38,11 @@ public:
     static qint64 AddOrgEntity(quint64 uPlatId, const CKLModelOrgEntity* entity);
     static qint64 AddOrgStruct(quint64 uPlatId, const CKLModelOrgStruct* node);
     static qint64 AddOrgMember(quint64 uPlatId, const CKLModelOrgMember* member);
+    // The same writes, skipped when the stored row already holds every value (and, for a node, is
+    // confirmed): an answer repeating what the directory holds, as a member search over a
+    // synchronised organisation does, then costs no page writes. False only on failure.
+    static bool AddOrgStructIfChanged(quint64 uPlatId, const CKLModelOrgStruct* node);
+    static bool AddOrgMemberIfChanged(quint64 uPlatId, const CKLModelOrgMember* member);
     static qint64 addOrgManager(quint64 uPlatId, qint64 structId, qint64 memberId);
     // Empties the entity, tree and member tables; cards and managers stay.
     static void RemoveOrgEntity(quint64 uPlatId);
@@ -84,4 +89,11 @@ public:
     static CKLModelOrgStruct* readOrgStruct(const QSqlRecord& row);
     static CKLModelOrgMember* readOrgMember(const QSqlRecord& row);
     static CWQModelCard* readCard(const QSqlRecord& row);
+
+private:
+    // One write of a node or member, always or only when changed; the new row id when asked.
+    static bool writeOrgStruct(
+        quint64 uPlatId, const CKLModelOrgStruct* node, bool onlyChanged, qint64* rowId);
+    static bool writeOrgMember(
+        quint64 uPlatId, const CKLModelOrgMember* member, bool onlyChanged, qint64* rowId);
 };

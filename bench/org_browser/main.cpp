@@ -2,7 +2,11 @@
 // (50 000 members in 2 000 departments unless told otherwise, plus one department of 2 000
 // members) and prints the figures against their goals.
 //
-//   org_browser [--members N] [--departments M]
+// Each walk (tab, big department, scrolling, search) runs --runs times in a fresh tab; each
+// figure is printed for the first walk and as the best and the median of all, the memory growth
+// for the first walk.
+//
+//   org_browser [--members N] [--departments M] [--runs R]
 #include "ModuleTestClient.h"
 
 #include "contacts/CWQContactFormViewEx.h"
@@ -31,6 +35,7 @@
 #include <QTableView>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -99,6 +104,28 @@ void addBigDepartment(quint64 uPlatId)
     batch.commit();
 }
 
+// The times of one figure over the runs: the first (a tab opened for the first time in the
+// process), and the best and the median of all.
+class Figures {
+public:
+    void add(double ms) { m_times.append(ms); }
+    // "first   best / median", with the given decimals; a failed wait shows as -1.
+    QByteArray text(int decimals) const
+    {
+        if (m_times.isEmpty())
+            return QByteArray();
+        QList<double> sorted = m_times;
+        std::sort(sorted.begin(), sorted.end());
+        auto number
+            = [decimals](double ms) { return QByteArray::number(ms, 'f', decimals).rightJustified(7); };
+        return number(m_times.first()) + "  " + number(sorted.first()) + " / "
+            + number(sorted.at(sorted.size() / 2));
+    }
+
+private:
+    QList<double> m_times;
+};
+
 // Runs events until the condition holds, then paints the tab once; the milliseconds it took.
 double untilPainted(QWidget* tab, const QElapsedTimer& clock, const std::function<bool()>& ready)
 {
@@ -120,6 +147,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int members = argValue(args, QStringLiteral("--members"), 50000);
     const int departments = argValue(args, QStringLiteral("--departments"), 2000);
+    const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), 5));
 
     const quint16 port = VkTest::freePort();
     QProcess server;
@@ -154,62 +182,89 @@ int main(int argc, char** argv)
     }
     CWQBuilder::instance()->switchLoginedServer(kPlat);
     addBigDepartment(kPlat);
+    // The directory is synchronised when its last answers are in: the refreshes of departments
+    // that follow the default data hold the database (a tab opened meanwhile waits for them,
+    // hundreds of milliseconds) until the notifications stop.
+    QElapsedTimer quiet;
+    quiet.start();
+    QObject::connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &app, [&] { quiet.restart(); });
+    VkTest::waitUntil([&] { return quiet.elapsed() > 2000; }, 120000);
     const long before = residentKiB();
+    long after = before;
 
-    // The tab opened to its first department painted.
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<QWidget> page(CWQShellHooks::instance().createContactsTab());
-    auto* tab = qobject_cast<CWQContactFormViewEx*>(page.get());
-    tab->resize(900, 640);
-    tab->show();
-    CWQOrgDepartmentWidget* browser = tab->orgBrowser();
-    const double opened = untilPainted(tab, clock, [&] { return browser->model()->rowCount() > 0; });
-    tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-tab.png")));
+    Figures opened, big, perPage, search;
+    int bigRows = 0;
+    int found = 0;
+    for (int run = 0; run < runs; ++run) {
+        // The tab opened to its first department painted.
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QWidget> page(CWQShellHooks::instance().createContactsTab());
+        auto* tab = qobject_cast<CWQContactFormViewEx*>(page.get());
+        tab->resize(900, 640);
+        tab->show();
+        CWQOrgDepartmentWidget* browser = tab->orgBrowser();
+        opened.add(untilPainted(tab, clock, [&] { return browser->model()->rowCount() > 0; }));
+        if (run == 0)
+            tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-tab.png")));
 
-    // The big department opened and painted.
-    clock.restart();
-    browser->initOrgStructList(kBigDepartment);
-    const double big
-        = untilPainted(tab, clock, [&] { return browser->model()->rowCount() >= kBigMembers / 4; });
-    const int bigRows = browser->model()->rowCount();
-    tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-big-department.png")));
+        // The big department opened and painted.
+        clock.restart();
+        browser->initOrgStructList(kBigDepartment);
+        big.add(untilPainted(tab, clock, [&] { return browser->model()->rowCount() >= kBigMembers / 4; }));
+        bigRows = browser->model()->rowCount();
+        if (run == 0)
+            tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-big-department.png")));
 
-    // Scrolling page by page through it.
-    QScrollBar* bar = browser->table()->verticalScrollBar();
-    const int pages = 50;
-    clock.restart();
-    for (int i = 0; i < pages && bar->value() < bar->maximum(); ++i) {
-        bar->setValue(bar->value() + bar->pageStep());
-        browser->table()->viewport()->grab();
+        // Scrolling page by page through it.
+        QScrollBar* bar = browser->table()->verticalScrollBar();
+        const int pages = 50;
+        clock.restart();
+        for (int i = 0; i < pages && bar->value() < bar->maximum(); ++i) {
+            bar->setValue(bar->value() + bar->pageStep());
+            browser->table()->viewport()->grab();
+            // What the page left to do (layouts, repaints of texts cut to fit) counts as well.
+            QCoreApplication::processEvents();
+        }
+        perPage.add(clock.nsecsElapsed() / 1e6 / pages);
+        if (run == 0) {
+            QCoreApplication::processEvents(); // the repaints the last page asked for
+            tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-scrolled.png")));
+        }
+
+        // A search typed: "zl" and Return, to the results painted. The organisation page
+        // searches on Return only, so the time runs from the keystrokes to the results.
+        clock.restart();
+        QTest::keyClicks(tab->searchBox()->edit(), QStringLiteral("zl"));
+        QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Return);
+        // The results are shown once the browser has taken the answer (at most 200 members, four
+        // to a row), not when the module has sent it.
+        search.add(untilPainted(tab, clock, [&] {
+            const int rows = browser->model()->rowCount();
+            return rows > 0 && rows < bigRows;
+        }));
+        found = browser->model()->rowCount();
+        if (run == 0) {
+            tab->grab().save(QDir::temp().filePath(QStringLiteral("org_browser-search.png")));
+            after = residentKiB();
+        }
     }
-    const double perPage = clock.nsecsElapsed() / 1e6 / pages;
 
-    // A search typed: "zl" and Return, to the results painted.
-    clock.restart();
-    QTest::keyClicks(tab->searchBox()->edit(), QStringLiteral("zl"));
-    QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Return);
-    // The results are shown once the browser has taken the answer (at most 200 members, four
-    // to a row), not when the module has sent it.
-    const double search = untilPainted(tab, clock, [&] {
-        const int rows = browser->model()->rowCount();
-        return rows > 0 && rows < bigRows;
-    });
-    const int found = browser->model()->rowCount();
-    const long after = residentKiB();
-
-    std::printf("org_browser: %d members in %d departments, plus one of %d members\n", members, departments,
-        kBigMembers);
-    std::printf("  tab opened to first department painted  %7.1f ms (goal < 100 ms)\n", opened);
-    std::printf("  department of %d opened and painted  %7.1f ms (goal < 50 ms, %d rows)\n", kBigMembers, big,
-        bigRows);
-    std::printf("  scrolling a page                         %7.2f ms (goal < 4 ms)\n", perPage);
+    std::printf("org_browser: %d members in %d departments, plus one of %d members; first, best / median of "
+                "%d runs\n",
+        members, departments, kBigMembers, runs);
     std::printf(
-        "  search \"zl\" to results painted          %7.1f ms (goal < 50 ms, %d rows)\n", search, found);
+        "  tab opened to first department painted  %s ms (goal < 100 ms)\n", opened.text(1).constData());
+    std::printf("  department of %d opened and painted  %s ms (goal < 50 ms, %d rows)\n", kBigMembers,
+        big.text(1).constData(), bigRows);
     std::printf(
-        "  memory growth for the walk               %7.1f MB (goal < 60 MB)\n", (after - before) / 1024.0);
+        "  scrolling a page                         %s ms (goal < 4 ms)\n", perPage.text(2).constData());
+    std::printf("  search \"zl\" to results painted          %s ms (goal < 50 ms, %d rows)\n",
+        search.text(1).constData(), found);
+    std::printf(
+        "  memory growth for the first walk         %7.1f MB (goal < 60 MB)\n", (after - before) / 1024.0);
 
-    page.reset();
     CWQBuilder::destroy();
     server.terminate();
     server.waitForFinished(10000);

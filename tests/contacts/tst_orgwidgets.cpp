@@ -11,8 +11,11 @@
 #include "support/VkTest.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -43,6 +46,7 @@ private slots:
     void departmentLayout_data();
     void departmentLayout();
     void emptyListKeepsEntries();
+    void rowWidgetsAreReused();
     void cellClicksAndSelection();
     void breadcrumb();
     void contactListLetterGroups();
@@ -107,6 +111,88 @@ void TestOrgWidgets::emptyListKeepsEntries()
     QCOMPARE(model.rowCount(), 0);
     model.clear(); // already empty: no reset
     QCOMPARE(resets.count(), 2);
+}
+
+void TestOrgWidgets::rowWidgetsAreReused()
+{
+    QTableView view;
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto* model = new CWQOrgStructModel(&view);
+    auto* delegate = new CWQOrgStructDelegate(&view);
+    view.setModel(model);
+    view.setItemDelegate(delegate);
+    view.verticalHeader()->setDefaultSectionSize(120);
+    view.horizontalHeader()->setDefaultSectionSize(250);
+    view.resize(270, 500);
+    // 397 members with photos (the last row holds one, with the line under it) and a department.
+    QList<QVariant> entries = members(397, 396);
+    for (int i = 0; i < entries.size(); ++i) {
+        QVariantMap member = entries.at(i).toMap();
+        member.insert(QStringLiteral("photoResId"), QStringLiteral("photo_%1").arg(i));
+        entries[i] = member;
+    }
+    model->setMembers(entries);
+    model->setDepartments(departments(1));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto showRows = [&](int value) {
+        view.verticalScrollBar()->setValue(value);
+        view.viewport()->grab();
+        const int top = view.rowAt(0);
+        const int bottom = view.rowAt(view.viewport()->height() - 1);
+        delegate->releaseRowsOutside(top, bottom < 0 ? model->rowCount() - 1 : bottom, -1);
+    };
+    auto checkVisibleRows = [&] {
+        const int top = view.rowAt(0);
+        const int bottom = std::max(view.rowAt(view.viewport()->height() - 1), top);
+        for (int row = top; row <= bottom && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (!index.data(CWQOrgStructModel::IsMemberRowRole).toBool()) {
+                QVERIFY(qobject_cast<CWQOrgOrgItemWidget*>(view.indexWidget(index)));
+                continue;
+            }
+            auto* widget = qobject_cast<CWQOrgMemberItemWidget*>(view.indexWidget(index));
+            QVERIFY2(widget, qPrintable(QStringLiteral("row %1 has no widget").arg(row)));
+            QCOMPARE(widget->index, index);
+            for (int cell = 0; cell < 4; ++cell) {
+                const QVariant entry = index.data(CWQOrgStructModel::MemberRole0 + cell);
+                CWQOrgMemberCellWidget* shown = widget->ui->orgMemberWidget[cell];
+                const bool member = entry.type() == QVariant::Map;
+                QCOMPARE(!shown->isHidden(), member);
+                QCOMPARE(shown->memberId(), member ? entry.toMap().value("orgMemberID").toULongLong() : 0ull);
+                if (member) {
+                    QCOMPARE(shown->ui->lblOrgMemberName->fullText(), entry.toMap().value("name").toString());
+                    QCOMPARE(shown->ui->btnOrgMemberImg->resId().isEmpty(),
+                        entry.toMap().value("photoResId").toString().isEmpty());
+                }
+            }
+            QCOMPARE(!widget->ui->hlineBottom->isHidden(), row == 99);
+        }
+    };
+    showRows(0);
+    checkVisibleRows();
+    QPointer<QWidget> topRow = view.indexWidget(model->index(0, 0));
+    QVERIFY(topRow);
+    // Page by page to the end: far rows hand their widgets back, the rows shown get them.
+    const int step = view.verticalScrollBar()->pageStep();
+    for (int value = step; value < view.verticalScrollBar()->maximum() + step; value += step) {
+        showRows(value);
+        checkVisibleRows();
+        QVERIFY(delegate->builtRowCount() <= 6);
+    }
+    QVERIFY(topRow); // kept, not deleted
+    showRows(0);
+    checkVisibleRows();
+    // A reset hands every widget back, kept; members without photos show in them without the
+    // photos of the members they showed before.
+    QPointer<QWidget> before = view.indexWidget(model->index(0, 0));
+    model->clear();
+    model->setMembers(members(3));
+    QVERIFY(before && before->isHidden());
+    view.viewport()->grab();
+    QVERIFY(view.indexWidget(model->index(0, 0)));
+    checkVisibleRows();
+    QCOMPARE(delegate->builtRowCount(), 1);
 }
 
 void TestOrgWidgets::cellClicksAndSelection()

@@ -364,6 +364,52 @@ private slots:
         QCOMPARE(CKLOrganizaionDB::AddOrgMember(kPlat, nullptr), 0LL);
     }
 
+    void writesIfChangedLeaveEqualRowsAlone()
+    {
+        // A replaced row gets a new id: an unchanged id shows the row was not written again.
+        auto memberRowId
+            = [this] { return count(QStringLiteral("select id from organizationMember where memberId=1")); };
+        auto nodeRowId
+            = [this] { return count(QStringLiteral("select id from organizationStruct where structId=10")); };
+        CKLModelOrgMember m;
+        m.memberId = 1;
+        m.userUniId = QStringLiteral("u1");
+        m.name = QStringLiteral("Ann");
+        m.position = QStringLiteral("Engineer");
+        QVERIFY(CKLOrganizaionDB::AddOrgMemberIfChanged(kPlat, &m)); // new: written
+        const int stored = memberRowId();
+        QVERIFY(stored > 0);
+        QVERIFY(CKLOrganizaionDB::AddOrgMemberIfChanged(kPlat, &m));
+        QCOMPARE(memberRowId(), stored);
+        m.position = QStringLiteral("Manager");
+        QVERIFY(CKLOrganizaionDB::AddOrgMemberIfChanged(kPlat, &m));
+        QVERIFY(memberRowId() != stored);
+        std::unique_ptr<CKLModelOrgMember> read(CKLOrganizaionDB::GetOrgMember(kPlat, 1));
+        QVERIFY(read);
+        QCOMPARE(read->position, QStringLiteral("Manager"));
+        QCOMPARE(count(QStringLiteral("select count(*) from organizationMember")), 1);
+        // A member marked as searched is written back unmarked, as the plain write does.
+        QVERIFY(m_store->exec(QStringLiteral("update organizationMember set searched=1")));
+        QVERIFY(CKLOrganizaionDB::AddOrgMemberIfChanged(kPlat, &m));
+        QCOMPARE(count(QStringLiteral("select searched from organizationMember")), 0);
+
+        const CKLModelOrgStruct n = node(10, 0, QStringLiteral("0-10"));
+        addNode(10, 0, QStringLiteral("0-10"));
+        CKLOrganizaionDB::markDirty(kPlat, 10, 0);
+        const int node = nodeRowId();
+        QVERIFY(CKLOrganizaionDB::AddOrgStructIfChanged(kPlat, &n));
+        QCOMPARE(nodeRowId(), node);
+        QVERIFY(!CKLOrganizaionDB::isDirty(kPlat, 10));
+        // A node awaiting confirmation is confirmed by the write, changed or not.
+        QVERIFY(m_store->exec(QStringLiteral("update organizationStruct set selected=1 where structId=10")));
+        QVERIFY(CKLOrganizaionDB::AddOrgStructIfChanged(kPlat, &n));
+        QVERIFY(nodeRowId() != node);
+        QCOMPARE(count(QStringLiteral("select selected from organizationStruct")), 0);
+        QVERIFY(!CKLOrganizaionDB::isDirty(kPlat, 10));
+        QVERIFY(!CKLOrganizaionDB::AddOrgStructIfChanged(kPlat, nullptr));
+        QVERIFY(!CKLOrganizaionDB::AddOrgMemberIfChanged(kPlat, nullptr));
+    }
+
     void nameSearchTakesTheKeyLiterally()
     {
         addMember(1, QStringLiteral("u1"), QStringLiteral("Anna Bell"));

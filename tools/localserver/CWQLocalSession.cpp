@@ -25,6 +25,10 @@ CWQLocalSession::CWQLocalSession(QTcpSocket* socket, CWQLocalServer* server)
     , m_server(server)
 {
     socket->setParent(this);
+    // Replies go out at once: a reply longer than one write of the socket's buffer (a member
+    // search of 200) otherwise waited, its last part held back until the client acknowledged the
+    // first, for the client's delayed acknowledgement (up to 200 ms after a bulk transfer).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &CWQLocalSession::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, [this] { emit closed(this); });
 }
