@@ -94,6 +94,12 @@ int main(int argc, char** argv)
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.setStandardOutputFile(QProcess::nullDevice());
+    // A real server does not trace every frame: the stand-in's per-frame log would cost
+    // more than its work.
+    QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
+    serverEnvironment.insert(
+        QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vokara.localserver.info=false"));
+    server.setProcessEnvironment(serverEnvironment);
     server.start(QStringLiteral(VK_LOCALSERVER_PROGRAM),
         { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
             QStringLiteral(VK_DEMO_DATA) });
@@ -200,8 +206,8 @@ int main(int argc, char** argv)
     };
     std::printf("message_roundtrip: %zu of %d messages, window %d\n", sorted.size(), count, window);
     std::printf("  throughput        %.0f messages/s (goal >= 2000)\n", double(sorted.size()) / seconds);
-    std::printf(
-        "  send -> receiver  median %.2f ms (goal < 5), p99 %.2f ms\n", percentile(0.5), percentile(0.99));
+    std::printf("  send -> receiver  median %.2f ms (goal < 3), p99 %.2f ms (goal < 10)\n", percentile(0.5),
+        percentile(0.99));
     std::printf("  peak memory       clients %lld KiB, server %lld KiB\n",
         peakKiB(QCoreApplication::applicationPid()), peakKiB(server.processId()));
     std::fflush(stdout);
