@@ -35,17 +35,29 @@ QFont pointFont(const QFont& base, qreal points)
     return font;
 }
 
-// A text drawn at x on the line, at most to the right edge; returns the x after it.
-int drawRun(QPainter* painter, int x, int right, const QRect& line, const QString& text, const QColor& colour)
+// A text drawn at x on the line, at most to the right edge; returns the x after it. The run keeps
+// its layout until the text, the font or the room changes.
+int drawRun(QPainter* painter, CWQChatListItem::DrawnRun& run, int x, int right, const QRect& line,
+    const QString& text, const QColor& colour)
 {
     if (text.isEmpty() || x >= right)
         return x;
-    const QFontMetrics metrics(painter->font());
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x);
+    if (run.width != right - x || run.text != text || run.font != painter->font()) {
+        const QFontMetrics metrics(painter->font());
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x);
+        run.text = text;
+        run.font = painter->font();
+        run.width = right - x;
+        run.shown.setTextFormat(Qt::PlainText);
+        run.shown.setText(shown);
+        run.shown.prepare(QTransform(), run.font);
+        run.advance = metrics.horizontalAdvance(shown);
+        run.height = metrics.height();
+    }
     painter->setPen(colour);
-    painter->drawText(
-        QRect(x, line.top(), right - x, line.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    return x + metrics.horizontalAdvance(shown);
+    // Centred on the line, as a text aligned to its middle.
+    painter->drawStaticText(QPointF(x, line.top() + (line.height() - run.height) / 2), run.shown);
+    return x + run.advance;
 }
 
 void drawBadge(QPainter* painter, const QRect& box, const QString& text)
@@ -217,11 +229,11 @@ void CWQChatItemDelegate::paint(
     // Name and time.
     painter->setFont(pointFont(option.font, 8.25));
     const int timeWidth = QFontMetrics(painter->font()).horizontalAdvance(item->shownTime);
-    drawRun(painter, right - timeWidth, right + 1, topLine, item->shownTime,
-        selected ? white : QColor(QStringLiteral("#9EA7AF")));
+    drawRun(painter, item->drawnRuns[CWQChatListItem::TimeRun], right - timeWidth, right + 1, topLine,
+        item->shownTime, selected ? white : QColor(QStringLiteral("#9EA7AF")));
     painter->setFont(pointFont(option.font, 9.75));
-    drawRun(painter, left, right - timeWidth - px(4), topLine, item->shownName,
-        selected ? white : QColor(QStringLiteral("#333333")));
+    drawRun(painter, item->drawnRuns[CWQChatListItem::NameRun], left, right - timeWidth - px(4), topLine,
+        item->shownName, selected ? white : QColor(QStringLiteral("#333333")));
 
     // Summary line: muted count, markers, the summary, then the mute icon and invitation text.
     painter->setFont(pointFont(option.font, 9));
@@ -234,15 +246,17 @@ void CWQChatItemDelegate::paint(
     if (muteIcon)
         tail += px(14);
     const int textRight = right - tail;
-    int x = drawRun(painter, left, textRight, bottomLine, mutedCountText(item),
-        selected ? white : QColor(QStringLiteral("#999999")));
-    x = drawRun(painter, x, textRight, bottomLine, markerText(item), QColor(QStringLiteral("#FF0000")));
-    x = drawRun(painter, x, textRight, bottomLine, item->shownSummary,
-        selected ? white : QColor(QStringLiteral("#999999")));
+    int x = drawRun(painter, item->drawnRuns[CWQChatListItem::MutedCountRun], left, textRight, bottomLine,
+        mutedCountText(item), selected ? white : QColor(QStringLiteral("#999999")));
+    x = drawRun(painter, item->drawnRuns[CWQChatListItem::MarkerRun], x, textRight, bottomLine,
+        markerText(item), QColor(QStringLiteral("#FF0000")));
+    x = drawRun(painter, item->drawnRuns[CWQChatListItem::SummaryRun], x, textRight, bottomLine,
+        item->shownSummary, selected ? white : QColor(QStringLiteral("#999999")));
     if (muteIcon) {
         drawMuteIcon(painter, QRect(x, bottomLine.center().y() - px(7), px(14), px(14)));
         x += px(14);
     }
-    drawRun(painter, x, right + 1, bottomLine, invite, QColor(QStringLiteral("#FF9700")));
+    drawRun(painter, item->drawnRuns[CWQChatListItem::InviteRun], x, right + 1, bottomLine, invite,
+        QColor(QStringLiteral("#FF9700")));
     painter->restore();
 }

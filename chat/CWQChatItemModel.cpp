@@ -30,6 +30,24 @@ void CWQChatItemModel::moveItem(int from, int to, int count)
     endMoveRows();
 }
 
+int CWQChatItemModel::rowOf(const QString& dialogId, CWQChatListItem** record)
+{
+    *record = nullptr;
+    const QList<QVariant>& values = rowValues();
+    for (int row = 0, n = values.size(); row < n; ++row) {
+        const QVariant& value = values.at(row);
+        const qulonglong address = value.userType() == QMetaType::ULongLong
+            ? *static_cast<const qulonglong*>(value.constData())
+            : value.toULongLong();
+        auto* item = static_cast<CWQChatListItem*>(reinterpret_cast<CWQModelRoot*>(address));
+        if (item && item->dialogId == dialogId) {
+            *record = item;
+            return row;
+        }
+    }
+    return -1;
+}
+
 void CWQChatItemModel::appendItems(const QList<CWQChatListItem*>& items)
 {
     QList<QVariant> entries;

@@ -4,6 +4,8 @@
 #include "shell/widgets/CWQTableModel.h"
 #include "shell/widgets/CWQTableView.h"
 
+#include <QFont>
+#include <QStaticText>
 #include <QString>
 
 // A row of the conversation list: the stored record with what the list keeps beside it.
@@ -44,6 +46,19 @@ public:
     QString shownName;
     QString shownTime;
     QString shownSummary;
+
+    // A text run as last drawn, laid out for its font and width: a row painted again unchanged
+    // (a row moving up shifts every row in view) draws it without laying it out again.
+    struct DrawnRun {
+        QString text;
+        QFont font;
+        int width = -1;
+        QStaticText shown;
+        int advance = 0;
+        int height = 0;
+    };
+    enum Run { TimeRun, NameRun, MutedCountRun, MarkerRun, SummaryRun, InviteRun, RunCount };
+    DrawnRun drawnRuns[RunCount];
 };
 
 // The list's rows, each a CWQChatListItem the model owns.
@@ -59,6 +74,9 @@ public:
     {
         return static_cast<CWQChatListItem*>(reinterpret_cast<CWQModelRoot*>(getItem(row)));
     }
+    // The conversation's row, its record in *record; -1 and null without one. One pass that reads
+    // each row's record without the checked look-up of item(): a list holds thousands.
+    int rowOf(const QString& dialogId, CWQChatListItem** record);
     // Appends rows without the per-row insert signals (a fill of thousands).
     void appendItems(const QList<CWQChatListItem*>& items);
 };

@@ -15,6 +15,7 @@
 #include "modules/CWQUniPlatManager.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
+#include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQFeedBackWidget.h"

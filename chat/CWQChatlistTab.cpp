@@ -279,8 +279,10 @@ void CWQChatlistTab::updateChatItem(const QString& dialogId, CWQChatListItem* re
     int row = findChatRow(dialogId, &old);
     int direction = 0;
     quint32 oldCount = 0;
+    int oldShare = 0;
     if (row >= 0) {
         oldCount = old->unReadCount;
+        oldShare = unreadShare(old);
         if (record->topFlag != old->topFlag)
             direction = record->topFlag > old->topFlag ? 1 : 0;
         else if (record->lastTime != old->lastTime)
@@ -317,8 +319,11 @@ void CWQChatlistTab::updateChatItem(const QString& dialogId, CWQChatListItem* re
         stackedWidget->setCurrentWidget(currentPage);
         currentPage->enterChat(false);
     }
-    // Recounted whatever the mute state: a row that became muted must leave the total too.
-    updateUnreadTotal();
+    // Moved by the row's share whatever the mute state: a row that became muted leaves the total.
+    if (!m_unreadTotalKnown)
+        updateUnreadTotal();
+    else if (unreadShare(record) != oldShare)
+        publishUnreadTotal(m_unreadTotal + unreadShare(record) - oldShare);
 
     const quint32 count = record->unReadCount;
     if (countsForUnread(record) && !shown && count != 0 && count != oldCount) {
@@ -382,14 +387,7 @@ int CWQChatlistTab::findChatRow(const QString& dialogId, CWQChatListItem** recor
     *record = nullptr;
     if (dialogId.isEmpty())
         return -1;
-    for (int row = 0, n = m_model->rowCount(); row < n; ++row) {
-        CWQChatListItem* item = m_model->item(row);
-        if (item->dialogId == dialogId) {
-            *record = item;
-            return row;
-        }
-    }
-    return -1;
+    return m_model->rowOf(dialogId, record);
 }
 
 int CWQChatlistTab::findRecordRow(const CWQChatListItem* record) const
@@ -419,6 +417,7 @@ CWQChatListItem* CWQChatlistTab::addNewChatItem(
 
 void CWQChatlistTab::onRecordsDropped(int first, int last)
 {
+    m_unreadTotalKnown = false;
     for (int row = first; row <= last; ++row) {
         CWQChatListItem* item = m_model->item(row);
         unreadItems.removeAll(item);

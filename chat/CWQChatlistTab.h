@@ -85,6 +85,8 @@ public:
     void clearChatUnread(CWQChatListItem* record, int row, bool refresh);
     void updateUnreadTotal();
     void publishUnreadTotal(int total);
+    // What a row adds to the unread total.
+    static int unreadShare(const CWQChatListItem* record);
     void scrollToNextUnread();
     int updateOtherPlatUnread();
     void setChatForbidSmsDown(const QString& dialogId, bool forbid);
@@ -182,6 +184,10 @@ private:
     QString noticeToOpen;
     int invitationUnread = 0;
 
+    // The total last published, true to the rows while m_unreadTotalKnown: a change of one row
+    // moves it by that row's share, without a pass over every row. Rows leaving make it unknown.
+    int m_unreadTotal = 0;
+    bool m_unreadTotalKnown = false;
     CWQUnReadLabel* m_unreadBadge = nullptr;
     CWQUnReadLabel* m_invitationBadge = nullptr;
     CWQUnReadLabel* m_otherPlatBadge = nullptr;

@@ -287,19 +287,23 @@ void CWQChatlistTab::clearChatUnread(CWQChatListItem* record, int row, bool refr
     }
 }
 
+int CWQChatlistTab::unreadShare(const CWQChatListItem* record)
+{
+    return countsForUnread(record) ? int(record->unReadCount) : 0;
+}
+
 void CWQChatlistTab::updateUnreadTotal()
 {
     int total = 0;
-    for (int row = 0, n = m_model->rowCount(); row < n; ++row) {
-        const CWQChatListItem* item = m_model->item(row);
-        if (countsForUnread(item))
-            total += int(item->unReadCount);
-    }
+    for (int row = 0, n = m_model->rowCount(); row < n; ++row)
+        total += unreadShare(m_model->item(row));
     publishUnreadTotal(total);
+    m_unreadTotalKnown = true;
 }
 
 void CWQChatlistTab::publishUnreadTotal(int total)
 {
+    m_unreadTotal = total;
     CWQChatListServices* services = CWQChatListServices::instance();
     m_unreadBadge->setUnreadCount(total);
     if (total == 0) {

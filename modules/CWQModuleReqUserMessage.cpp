@@ -8,10 +8,12 @@
 #include "protocol/packets/ChatListPackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "store/CKLUserMessageDB.h"
+#include "store/CWQBaseDB.h"
 
 #include <QDateTime>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -110,30 +112,53 @@ CWQModelUserMessage CWQModuleReqUserMessage::messageFromValue(const QVariant& va
 qulonglong CWQModuleReqUserMessage::sendMessage(
     qulonglong uPlatId, CWQModelUserMessage* messageModel, int type, qlonglong sendSmsMode)
 {
-    if (!messageModel)
-        return 0;
-    std::unique_ptr<CWQModelUserMessage> message(messageModel);
-    if (message->clientRecordId.isEmpty()) {
-        qCDebug(vkModules) << "error clientRecordId empty";
-        message->clientRecordId = CWQCommon::createUuid();
+    return sendMessages(uPlatId, { messageModel }, type, sendSmsMode).value(0);
+}
+
+QList<qulonglong> CWQModuleReqUserMessage::sendMessages(
+    qulonglong uPlatId, const QList<CWQModelUserMessage*>& messages, int type, qlonglong sendSmsMode)
+{
+    std::vector<std::unique_ptr<CWQModelUserMessage>> owned;
+    for (CWQModelUserMessage* message : messages) {
+        if (message)
+            owned.emplace_back(message);
     }
-    QString domain;
-    message->groupId = CWQCommon::parseGroupDialogId(message->dialogId, domain);
-    if (message->groupId != 0)
-        message->recordDomain = domain;
-    // Stored as an empty text rather than SQL NULL, so a look-up by domain finds the row.
-    if (message->recordDomain.isNull())
-        message->recordDomain = QStringLiteral("");
-    // A message on its way is stored as sending, whatever state the caller built it with: it
-    // counts as sent only once the server's reply says so.
-    if (type & SendNow)
-        message->sendingState = WQ::MESSAGE_SEND_STATE_SENDING;
-    if (type & StoreMessage)
-        message->id = CKLUserMessageDB::updateDraftOrAddMessage(uPlatId, message.get(), !(type & KeepDraft));
-    const qulonglong id = qulonglong(message->id);
-    if (type & SendNow)
-        sendInstantMessage(uPlatId, message.release(), sendSmsMode);
-    return id;
+    for (const auto& message : owned) {
+        if (message->clientRecordId.isEmpty()) {
+            qCDebug(vkModules) << "error clientRecordId empty";
+            message->clientRecordId = CWQCommon::createUuid();
+        }
+        QString domain;
+        message->groupId = CWQCommon::parseGroupDialogId(message->dialogId, domain);
+        if (message->groupId != 0)
+            message->recordDomain = domain;
+        // Stored as an empty text rather than SQL NULL, so a look-up by domain finds the row.
+        if (message->recordDomain.isNull())
+            message->recordDomain = QStringLiteral("");
+        // A message on its way is stored as sending, whatever state the caller built it with: it
+        // counts as sent only once the server's reply says so.
+        if (type & SendNow)
+            message->sendingState = WQ::MESSAGE_SEND_STATE_SENDING;
+    }
+    if (type & StoreMessage) {
+        // A commit costs the pages each insert touches: the messages ready together share one.
+        // Every one is stored before any goes out.
+        const bool together = owned.size() > 1 && CWQBaseDB::beginTransaction(uPlatId);
+        for (const auto& message : owned)
+            message->id
+                = CKLUserMessageDB::updateDraftOrAddMessage(uPlatId, message.get(), !(type & KeepDraft));
+        if (together && !CWQBaseDB::commitTransaction(uPlatId)) {
+            for (const auto& message : owned)
+                message->id = 0;
+        }
+    }
+    QList<qulonglong> ids;
+    for (auto& message : owned) {
+        ids.append(qulonglong(message->id));
+        if (type & SendNow)
+            sendInstantMessage(uPlatId, message.release(), sendSmsMode);
+    }
+    return ids;
 }
 
 void CWQModuleReqUserMessage::sendInstantMessage(

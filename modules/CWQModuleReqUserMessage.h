@@ -51,6 +51,11 @@ public:
     // Takes the record in every case. Returns the stored row id (0 when nothing was stored).
     Q_INVOKABLE qulonglong sendMessage(
         qulonglong uPlatId, CWQModelUserMessage* messageModel, int type, qlonglong sendSmsMode = -1);
+    // sendMessage for several records (taken; nulls skipped) ready at once: stored in one
+    // commit, then sent, each in its order. The row ids in the records' order, 0 for one not
+    // stored (none is when the commit fails).
+    QList<qulonglong> sendMessages(qulonglong uPlatId, const QList<CWQModelUserMessage*>& messages, int type,
+        qlonglong sendSmsMode = -1);
     // Sends a built record (taken over); null does nothing. The record and its row show the
     // sending state until the reply; without a connection the row is marked failed at once.
     Q_INVOKABLE void sendInstantMessage(

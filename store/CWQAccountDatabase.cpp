@@ -167,9 +167,13 @@ FileCheck quickCheck(QSqlDatabase& db)
         error.isValid() ? error.text() : QStringLiteral("no answer") };
 }
 
-void useWal(QSqlDatabase& db)
+void useWal(QSqlDatabase& db, const QString& key)
 {
     execPlain(db, QStringLiteral("PRAGMA journal_mode=WAL;"));
+    // The log is folded back into the file beside the commits, not inside one: a commit that
+    // reached the log's size would otherwise wait for the copy and its syncs.
+    if (auto* driver = qobject_cast<CWQSqlCipherDriver*>(db.driver()))
+        driver->checkpointInBackground(key);
     // In WAL mode NORMAL syncs at checkpoints, not at every commit: the file stays consistent
     // after a crash or power loss, and what the last commits held comes back from the server
     // at the next synchronisation (the watermark lives in the same file). A sync per commit
@@ -333,7 +337,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
             return { Status::Unusable, QStringLiteral("the new database cannot take its version"),
                 QString() };
         }
-        useWal(handle);
+        useWal(handle, key);
         return { Status::Created, QString(), QString() };
     }
 
@@ -407,7 +411,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
         }
     }
     if (!readOnly)
-        useWal(handle);
+        useWal(handle, key);
     return { Status::Opened, QString(), QString() };
 }
 

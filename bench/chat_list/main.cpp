@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace ChatListTest;
 
@@ -84,6 +85,14 @@ public:
         return false;
     }
 };
+
+// The GUI thread's own processor time: on a busy machine the wall time also counts the waits for a core.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 void fillStore()
 {
@@ -146,6 +155,7 @@ int main(int argc, char** argv)
     QElapsedTimer messages;
     qint64 listOnly = 0;
     messages.start();
+    const qint64 cpuBefore = threadCpuNs();
     for (int i = 0; i < kMessages; ++i) {
         const QString id = QStringLiteral("u%1@a.vk").arg((i * 37) % kRows + 1);
         emit CWQNotifyCenter::instance()->notifyRefresh(kPlat, WQNR::NOTIFY_USERMESSAGE_RECV, 0, QString(),
@@ -154,6 +164,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(); // the repaint of the moved rows
     }
     const double perMessage = messages.nsecsElapsed() / 1e6 / kMessages;
+    const double cpuPerMessage = (threadCpuNs() - cpuBefore) / 1e6 / kMessages;
     {
         CWQModelChatItem item = row(QStringLiteral("u42@a.vk"), QStringLiteral("User 42"), 0);
         QElapsedTimer own;
@@ -166,6 +177,17 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
         }
         listOnly = own.nsecsElapsed();
+    }
+
+    // The store read of one row alone, as the first figure makes it for each message.
+    double perRead = 0;
+    {
+        QElapsedTimer reads;
+        reads.start();
+        for (int i = 0; i < kMessages; ++i)
+            delete CWQChatListDB::getChatItemByDialogId(
+                kPlat, QStringLiteral("u%1@a.vk").arg((i * 37) % kRows + 1));
+        perRead = reads.nsecsElapsed() / 1e6 / kMessages;
     }
 
     // Scrolling through the whole list a page at a time.
@@ -184,9 +206,10 @@ int main(int argc, char** argv)
     out << "conversations: " << rows << "\n";
     out << "first painted list: " << QString::number(firstPaint, 'f', 1) << " ms (goal 200)\n";
     out << "per incoming message (store read, move, repaint): " << QString::number(perMessage, 'f', 3)
-        << " ms (goal 1)\n";
+        << " ms (goal 1), of it on the processor " << QString::number(cpuPerMessage, 'f', 3) << " ms\n";
     out << "per incoming message, list only: " << QString::number(listOnly / 1e6 / kMessages, 'f', 3)
         << " ms\n";
+    out << "store read of a row: " << QString::number(perRead, 'f', 3) << " ms\n";
     out << "scrolling: " << pages << " pages, " << QString::number(perPage, 'f', 3) << " ms a page\n";
     out.flush();
     CWQChatListServices::install(nullptr);

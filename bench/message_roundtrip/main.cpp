@@ -2,7 +2,7 @@
 // (run as its own process): messages per second, the time from the send call to the
 // receiver's notification (median, 99th percentile), and each process's peak memory.
 //
-//   message_roundtrip [--count 10000] [--window 8]
+//   message_roundtrip [--count 10000] [--window 8] [--one-by-one]
 #include "MessageTestRig.h"
 
 #include "core/CWQSettingsGlobal.h"
@@ -79,7 +79,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int count = 10000;
     int window = 8;
+    bool oneByOne = false;
     const QStringList args = app.arguments();
+    oneByOne = args.contains(QStringLiteral("--one-by-one"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--count"))
             count = args.at(i + 1).toInt();
@@ -94,6 +96,12 @@ int main(int argc, char** argv)
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.setStandardOutputFile(QProcess::nullDevice());
+    // A real server does not trace every frame: the stand-in's per-frame log would cost
+    // more than its work.
+    QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
+    serverEnvironment.insert(
+        QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vokara.localserver.info=false"));
+    server.setProcessEnvironment(serverEnvironment);
     server.start(QStringLiteral(VK_LOCALSERVER_PROGRAM),
         { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
             QStringLiteral(VK_DEMO_DATA) });
@@ -157,6 +165,8 @@ int main(int argc, char** argv)
         Qt::DirectConnection);
 
     auto* module = builder->module<CWQModuleReqUserMessage>();
+    const int kSendType = CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+        | CWQModuleReqUserMessage::KeepDraft;
     int sent = 0;
     const qint64 start = clock.nsecsElapsed();
     auto received = [&] {
@@ -164,6 +174,9 @@ int main(int argc, char** argv)
         return int(latencies.size());
     };
     while (received() < count) {
+        // The messages that fit the window are ready together: stored in one commit, as a
+        // client sends what it has ready (--one-by-one: a store and commit for each).
+        QList<CWQModelUserMessage*> ready;
         while (sent < count && sent - received() < window) {
             CWQModelUserMessage* message
                 = CWQModelUserMessage::newOutgoingMessage(kUserB, WQ::WQDILAOG_TYPE_PERSONAL);
@@ -172,18 +185,25 @@ int main(int argc, char** argv)
                 QMutexLocker lock(&mutex);
                 sentAt.insert(message->clientRecordId, clock.nsecsElapsed());
             }
-            module->sendMessage(kPlatA, message,
-                CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
-                    | CWQModuleReqUserMessage::KeepDraft);
+            ready.append(message);
             ++sent;
+            if (oneByOne)
+                module->sendMessage(kPlatA, ready.takeFirst(), kSendType);
         }
-        // Sleeps until the receiver's notification wakes it: a polling sender would take the
-        // cores the client threads need.
+        if (!ready.isEmpty())
+            module->sendMessages(kPlatA, ready, kSendType);
+        // Sleeps until the receiver's notification makes room in the window: a polling sender
+        // would take the cores the client threads need. Arrivals while it was sending count.
         QMutexLocker lock(&mutex);
-        const int before = int(latencies.size());
-        if (before == int(latencies.size()) && !arrived.wait(&mutex, 10000)
-            && before == int(latencies.size())) {
-            std::fprintf(stderr, "stalled after %d of %d messages\n", before, count);
+        const auto mayGoOn = [&] {
+            const int arrivals = int(latencies.size());
+            return arrivals >= count || (sent < count && sent - arrivals < window);
+        };
+        bool stalled = false;
+        while (!stalled && !mayGoOn())
+            stalled = !arrived.wait(&mutex, 10000) && !mayGoOn();
+        if (stalled) {
+            std::fprintf(stderr, "stalled after %d of %d messages\n", int(latencies.size()), count);
             break;
         }
     }
@@ -198,10 +218,11 @@ int main(int argc, char** argv)
         return sorted.empty() ? 0.0
                               : sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1)))];
     };
-    std::printf("message_roundtrip: %zu of %d messages, window %d\n", sorted.size(), count, window);
+    std::printf("message_roundtrip: %zu of %d messages, window %d%s\n", sorted.size(), count, window,
+        oneByOne ? ", one by one" : "");
     std::printf("  throughput        %.0f messages/s (goal >= 2000)\n", double(sorted.size()) / seconds);
-    std::printf(
-        "  send -> receiver  median %.2f ms (goal < 5), p99 %.2f ms\n", percentile(0.5), percentile(0.99));
+    std::printf("  send -> receiver  median %.2f ms (goal < 3), p99 %.2f ms (goal < 10)\n", percentile(0.5),
+        percentile(0.99));
     std::printf("  peak memory       clients %lld KiB, server %lld KiB\n",
         peakKiB(QCoreApplication::applicationPid()), peakKiB(server.processId()));
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "platform/sqlcipher/CWQSqlCipherDriver.h"
 
 #include "platform/sqlcipher/CWQSqlCipherResult.h"
+#include "platform/sqlcipher/CWQWalCheckpointer.h"
 
 #include <QSqlDatabase>
 #include <QSqlField>
@@ -17,6 +18,8 @@ const char CWQSqlCipherDriver::kDriverName[] = "QSQLCIPHER";
 namespace {
 const int kDefaultBusyTimeoutMs = 5000;
 const int kCachedStatements = 48;
+// SQLite's own automatic checkpoint size.
+const int kCheckpointPages = 1000;
 
 QString errorText(sqlite3* db)
 {
@@ -161,10 +164,33 @@ void CWQSqlCipherDriver::dropStatements()
     m_statementOrder.clear();
 }
 
+void CWQSqlCipherDriver::checkpointInBackground(const QString& key)
+{
+    if (!m_db || m_checkpointer)
+        return;
+    const char* path = sqlite3_db_filename(m_db, "main");
+    if (!path || !*path)
+        return;
+    m_checkpointer = std::make_unique<CWQWalCheckpointer>(QByteArray(path), key.toUtf8());
+    // Replaces the automatic checkpoint, which would run inside the commit.
+    sqlite3_wal_hook(m_db, &CWQSqlCipherDriver::afterCommit, this);
+}
+
+int CWQSqlCipherDriver::afterCommit(void* driver, sqlite3* db, const char* name, int pages)
+{
+    if (pages < kCheckpointPages)
+        return SQLITE_OK;
+    if (!static_cast<CWQSqlCipherDriver*>(driver)->m_checkpointer->request())
+        sqlite3_wal_checkpoint(db, name); // no second connection: the commit copies the log itself
+    return SQLITE_OK;
+}
+
 void CWQSqlCipherDriver::close()
 {
     if (!m_db)
         return;
+    // First, so the closing connection is the last one and folds the log into the file.
+    m_checkpointer.reset();
     dropStatements();
     // Statements still held by live queries keep the connection until they are finalized.
     sqlite3_close_v2(m_db);

@@ -6,8 +6,11 @@
 #include <QSqlError>
 #include <QStringList>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
+class CWQWalCheckpointer;
 
 // Qt SQL driver "QSQLCIPHER": SQLite with SQLCipher encryption, opened through Qt's public driver API.
 class CWQSqlCipherDriver : public QSqlDriver {
@@ -38,6 +41,10 @@ public:
 
     sqlite3* connection() const { return m_db; }
 
+    // For a database in WAL mode: the log is copied back into the file by a connection of its own
+    // (keyed with key) once it holds a thousand pages, instead of by the commit that reached them.
+    void checkpointInBackground(const QString& key);
+
     // Prepared statements are kept per SQL text and handed out again, since preparing costs far more
     // than running. takeStatement gives a reset statement for the text, or null; giveBack keeps one.
     sqlite3_stmt* takeStatement(const QString& sql) const;
@@ -46,8 +53,10 @@ public:
 private:
     bool execSimple(const char* sql, const QString& what, QSqlError::ErrorType type);
     void dropStatements();
+    static int afterCommit(void* driver, sqlite3* db, const char* name, int pages);
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<CWQWalCheckpointer> m_checkpointer;
     mutable QMutex m_cacheMutex;
     mutable QHash<QString, sqlite3_stmt*> m_statements;
     mutable QStringList m_statementOrder; // oldest first, for eviction

@@ -616,6 +616,26 @@ private slots:
         QCOMPARE(tab->currentChatItem()->dialogId, QStringLiteral("bob@a.vk"));
     }
 
+    // The total moves by each changed row's share; rows that leave are counted out of it.
+    void unreadTotalStaysTrueAsRowsChangeAndLeave()
+    {
+        auto tab = makeTab();
+        QCOMPARE(tab->unreadBadge()->unreadCount(), 2);
+        services->receive(QStringLiteral("alice@a.vk"), 1000);
+        services->receive(QStringLiteral("alice@a.vk"), 1001);
+        QCOMPARE(tab->unreadBadge()->unreadCount(), 4);
+        // The same row again with nothing new: the total stays.
+        tab->requestChatItem(QStringLiteral("alice@a.vk"), false);
+        QCOMPARE(tab->unreadBadge()->unreadCount(), 4);
+        emit CWQNotifyCenter::instance()->notifyRefresh(
+            kPlat, WQNR::NOTIFY_REFRESH_CONVGROUP_EXIT, 0, QString(), { { "dialogId", "bob@a.vk" } });
+        QCOMPARE(rowOf(*tab, "bob@a.vk"), -1);
+        QCOMPARE(tab->unreadBadge()->unreadCount(), 2);
+        services->receive(QStringLiteral("carol@a.vk"), 1002);
+        QCOMPARE(tab->unreadBadge()->unreadCount(), 3);
+        QCOMPARE(services->calls.filter("total:").last(), QStringLiteral("total:3"));
+    }
+
     void unreadTotalFollowsTheMuteState()
     {
         auto tab = makeTab();

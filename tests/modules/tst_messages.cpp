@@ -175,6 +175,41 @@ private slots:
         QVERIFY(resources->resFileExists(kPlatB, picture.resourceId));
     }
 
+    // Messages ready together: one commit stores them all before any goes out; each is then
+    // sent, answered and received in its order. A null record is skipped.
+    void messagesReadyTogetherAreStoredThenSent()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        const QStringList texts { QStringLiteral("together 1"), QStringLiteral("together 2 你好"),
+            QStringLiteral("together 3") };
+        QList<CWQModelUserMessage*> ready;
+        for (const QString& text : texts) {
+            ready.append(CWQModelUserMessage::newOutgoingMessage(kUserB, WQ::WQDILAOG_TYPE_PERSONAL));
+            ready.last()->message = text;
+        }
+        ready.insert(1, nullptr);
+        const QList<qulonglong> ids
+            = CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessages(kPlatA, ready,
+                CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+                    | CWQModuleReqUserMessage::KeepDraft);
+        QCOMPARE(ids.size(), 3);
+        QVERIFY(ids.at(0) != 0 && ids.at(0) < ids.at(1) && ids.at(1) < ids.at(2));
+        for (qulonglong id : ids)
+            QVERIFY(stateOf(kPlatA, id) != -100);
+        QVERIFY(VkTest::waitUntil([&] {
+            return m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT).size() == 3
+                && m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() == 3;
+        }));
+        for (qulonglong id : ids)
+            QCOMPARE(stateOf(kPlatA, id), int(WQ::MESSAGE_SEND_STATE_OK));
+        QStringList received;
+        for (const NotifyLog::Entry& entry : m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV))
+            received << CWQModuleReqUserMessage::messageFromValue(entry.map.value("msg")).message;
+        QCOMPARE(received, texts);
+        QCOMPARE(serverIds(rowsIn(kPlatA, kUserB, texts)), serverIds(rowsIn(kPlatB, kUserA, texts)));
+    }
+
     void whatAStoppedClientMissedIsSynchronised()
     {
         QVERIFY(signIn(kPlatA));

@@ -4,6 +4,7 @@
 #include "platform/sqlcipher/CWQSqlCipherDriver.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -336,6 +337,53 @@ private slots:
         QCOMPARE(s.at(), 4);
         QVERIFY(!s.next());
         QVERIFY(!s.isValid());
+    }
+
+    // A connection that cannot open the file (here: another key) leaves the copy to the commits.
+    void walIsFoldedBackBesideTheCommits_data()
+    {
+        QTest::addColumn<QString>("checkpointKey");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("by its own connection") << kKey << QStringLiteral("wal-own.db");
+        QTest::newRow("by the commits") << QStringLiteral("wrong") << QStringLiteral("wal-commits.db");
+    }
+
+    void walIsFoldedBackBesideTheCommits()
+    {
+        QFETCH(QString, checkpointKey);
+        QFETCH(QString, fileName);
+        const QString file = m_dir.filePath(fileName);
+        const QByteArray row(400, 'x');
+        int rows = 0;
+        {
+            Connection c(file, kKey);
+            QVERIFY(c.isOpen());
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+            qobject_cast<CWQSqlCipherDriver*>(c.db().driver())->checkpointInBackground(checkpointKey);
+            QVERIFY(q.exec(QStringLiteral("create table t (v blob)")));
+            const qint64 empty = QFileInfo(file).size();
+            // Each look commits about 1 200 pages more, so the log keeps asking for its copy.
+            auto commitAndLook = [&] {
+                c.db().transaction();
+                QSqlQuery insert(c.db());
+                insert.prepare(QStringLiteral("insert into t values (?)"));
+                for (int i = 0; i < 3000; ++i, ++rows) {
+                    insert.addBindValue(row);
+                    insert.exec();
+                }
+                c.db().commit();
+                return QFileInfo(file).size() > empty + 1000 * 1024;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(commitAndLook(), 60000);
+        }
+        // The writing connection closed last: the log is in the file and gone.
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        Connection c(file, kKey);
+        QSqlQuery q(c.db());
+        QVERIFY(q.exec(QStringLiteral("select count(*) from t")) && q.next());
+        QCOMPARE(q.value(0).toInt(), rows);
     }
 };
 
