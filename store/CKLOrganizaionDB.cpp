@@ -43,8 +43,10 @@ const CWQBaseDB::Schema kSchema {
         QStringLiteral("drop table orgcard") },
 };
 
+// The node keeps its stored dirty flag; one seen for the first time is dirty. Read in the same
+// statement, before the row is replaced: a sync writes tens of thousands of nodes.
 const char kAddStruct[]
-    = R"(REPLACE into organizationStruct(structId, parentId, orgId, name, path, status, type, memberId, seq, level, dirty, code) values (:structId, :parentId, :orgId, :name, :path, :status, :type, :memberId, :seq, :level, :dirty, :code))";
+    = R"(REPLACE into organizationStruct(structId, parentId, orgId, name, path, status, type, memberId, seq, level, dirty, code) values (:structId, :parentId, :orgId, :name, :path, :status, :type, :memberId, :seq, :level, COALESCE((SELECT dirty<>0 FROM organizationStruct WHERE structId=:storedStructId), 1), :code))";
 
 const char kAddMember[]
     = R"(REPLACE into organizationMember(memberId, userId,userUniId, orgId, name,english_name, photoResId,company, path,position, mobile, telephone, email, fax, address, roleCode, seq , status,registered,searched,busiTags,posiTags,visibleFlag, secondPosition, serialNumber, sendPrivateMessage) values (:memberId, :userId,:userUniId, :orgId, :name, :english_name,:photoResId,:company, :path,:position, :mobile, :telephone, :email, :fax, :address, :roleCode, :seq , :status, :registered, :searched, :busiTags, :posiTags, :visibleFlag, :secondPosition, :serialNumber, :sendPrivateMessage))";
@@ -121,10 +123,9 @@ qint64 CKLOrganizaionDB::AddOrgStruct(quint64 uPlatId, const CKLModelOrgStruct* 
     CWQDbSession session(uPlatId);
     if (!session)
         return 0;
-    const bool dirty = isDirty(uPlatId, node->id);
     const bool ran = session.execKept(
         QString::fromLatin1(kAddStruct),
-        [node, dirty](QSqlQuery& query) {
+        [node](QSqlQuery& query) {
             query.bindValue(QStringLiteral(":structId"), qint64(node->id));
             query.bindValue(QStringLiteral(":parentId"), qint64(node->parentId));
             query.bindValue(QStringLiteral(":orgId"), qint64(node->orgId));
@@ -135,7 +136,7 @@ qint64 CKLOrganizaionDB::AddOrgStruct(quint64 uPlatId, const CKLModelOrgStruct* 
             query.bindValue(QStringLiteral(":memberId"), qint64(node->orgMemberId));
             query.bindValue(QStringLiteral(":seq"), qint64(node->seq));
             query.bindValue(QStringLiteral(":level"), qint64(node->level));
-            query.bindValue(QStringLiteral(":dirty"), dirty ? 1 : 0);
+            query.bindValue(QStringLiteral(":storedStructId"), qint64(node->id));
             query.bindValue(QStringLiteral(":code"), node->code);
         },
         "AddOrgStruct error:");
