@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QWebView>
 
 #include <map>
@@ -181,26 +183,35 @@ QString MsgShowWidget::getRichMediaContent(const MsgShowItem& item)
     return buildRichMediaHtml(articles, info);
 }
 
-void MsgShowWidget::runBubbleEdit(const QString& script, const QString& html, quint64 msgId)
+QWebElement MsgShowWidget::bubble(quint64 msgId) const
 {
-    runScript(MsgHtml::fill(script,
-        { MsgHtml::scriptLiteral(html),
-            MsgHtml::scriptLiteral(QStringLiteral("Root_") + QString::number(msgId)) }));
+    return mainFrame()->findFirstElement(QStringLiteral("#Root_%1").arg(msgId));
+}
+
+void MsgShowWidget::placeBubble(const QString& html, quint64 msgId, bool replace)
+{
+    QWebElement stage = stageHtml(html);
+    QWebElement target = bubble(msgId);
+    const QWebElement element = stage.firstChild();
+    if (!target.isNull()) {
+        target.prependOutside(element);
+        if (replace)
+            target.removeFromDocument();
+    } else if (!replace) {
+        // A bubble to insert before that is not on the page: the new one goes to the end.
+        listElement().appendInside(element);
+    }
+    stage.setInnerXml(QString());
 }
 
 void MsgShowWidget::insertMsgBefore(
     quint64 beforeMsgId, MsgShowItem& item, const CWQModelChatItem* chat, bool scrollToEnd)
 {
     const QString html = buildMsgHtml(item, chat);
-    if (beforeMsgId == 0) {
+    if (beforeMsgId == 0)
         appendHtml(html, true);
-    } else {
-        runBubbleEdit(QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%1';")
-                + MsgHtml::fillIsolated(QStringLiteral("objDiv"))
-                + QStringLiteral("document.getElementById('id_body').insertBefore(objDiv.firstElementChild, "
-                                 "document.getElementById('%2'));objDiv=null;"),
-            html, beforeMsgId);
-    }
+    else
+        placeBubble(html, beforeMsgId, false);
     if (scrollToEnd)
         WebkitWidget::scrollToEnd(true);
     if (beforeMsgId == 0)
@@ -211,34 +222,35 @@ void MsgShowWidget::keepBubbleWindow()
 {
     if (viewMode != 0)
         return;
-    // Only bubbles wholly above what the reader sees may leave, and the page scrolls back by
-    // their height: nothing on the screen moves.
-    const QVariantList oldest = runScript(
-        MsgHtml::fill(
-            QStringLiteral("var body=document.getElementById('id_body');var extra=body.childElementCount-%1;"
-                           "var ids=[];if(extra>=%2){for(var c=body.firstElementChild;c&&ids.length<extra"
-                           "&&c.getBoundingClientRect().bottom<=0;c=c.nextElementSibling)ids.push(c.id);}"
-                           "body=null;ids;"),
-            { QString::number(kBubbleWindow), QString::number(kBubbleSlack) }))
-                                    .toList();
-    if (oldest.isEmpty())
+    QWebElement list = listElement();
+    int count = 0;
+    for (QWebElement child = list.firstChild(); !child.isNull(); child = child.nextSibling())
+        ++count;
+    const int extra = count - kBubbleWindow;
+    if (extra < kBubbleSlack)
         return;
+    // Only bubbles wholly above what the reader sees may leave, and the page scrolls back by
+    // their height: nothing on the screen moves. The page is walked and edited from here, not
+    // by its scripts, so the bubbles that leave are freed at once (WebkitWidget::stageHtml).
+    const int heightBefore = pageHeight();
+    const QPoint shown = mainFrame()->scrollPosition();
     static const QString root = QStringLiteral("Root_");
     QList<quint64> ids;
-    ids.reserve(oldest.size());
-    for (const QVariant& id : oldest) {
-        const QString name = id.toString();
+    for (QWebElement child = list.firstChild(); !child.isNull() && ids.size() < extra;
+         child = child.nextSibling()) {
+        const QRect box = child.geometry();
+        if (box.y() + box.height() > shown.y())
+            break;
+        const QString name = child.attribute(QStringLiteral("id"));
         ids.append(name.startsWith(root) ? name.mid(root.size()).toULongLong() : 0);
     }
     const int leaving = ownerPane ? qBound(0, ownerPane->bubblesMayLeave(ids), ids.size()) : ids.size();
     if (leaving == 0)
         return;
     ids.erase(ids.begin() + leaving, ids.end());
-    runScript(
-        QStringLiteral("var body=document.getElementById('id_body');var height=document.body.scrollHeight;"
-                       "for(var i=0;i<%1;i++)body.removeChild(body.firstElementChild);"
-                       "document.body.scrollTop-=height-document.body.scrollHeight;body=null;")
-            .arg(leaving));
+    for (int i = 0; i < leaving; ++i)
+        list.firstChild().removeFromDocument();
+    mainFrame()->setScrollPosition(QPoint(shown.x(), shown.y() - (heightBefore - pageHeight())));
     moreHistory = true;
     showHistoryLoading(false, true);
     if (ownerPane)
@@ -247,16 +259,12 @@ void MsgShowWidget::keepBubbleWindow()
 
 void MsgShowWidget::replaceMsg(MsgShowItem& item, quint64 msgId, const CWQModelChatItem* chat)
 {
-    runBubbleEdit(QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%1';")
-            + MsgHtml::fillIsolated(QStringLiteral("objDiv"))
-            + QStringLiteral("document.getElementById('id_body').replaceChild(objDiv.firstElementChild, "
-                             "document.getElementById('%2'));objDiv=null;"),
-        buildMsgHtml(item, chat), msgId);
+    placeBubble(buildMsgHtml(item, chat), msgId, true);
 }
 
 void MsgShowWidget::removeMsg(quint64 msgId)
 {
-    runScript(QStringLiteral("document.getElementById('Root_%1').remove();").arg(msgId));
+    bubble(msgId).removeFromDocument();
 }
 
 void MsgShowWidget::updateMsgTime(quint64 msgId, qint64 sendTime)

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QTimer;
+class QWebElement;
 class CWQModelChatItem;
 class MsgShowOwner;
 
@@ -97,7 +98,9 @@ private:
     static void fillHeadTokens(QString& html, const MsgShowItem& item);
     void keepBubbleWindow();
     void openTarnCard(const QUrl& url, quint64 msgId);
-    void runBubbleEdit(const QString& script, const QString& html, quint64 msgId);
+    QWebElement bubble(quint64 msgId) const;
+    // The html's bubble goes before the one of msgId (or at the end without it), or takes its place.
+    void placeBubble(const QString& html, quint64 msgId, bool replace);
     // A picture address another person wrote: the local copy, or the placeholder while
     // the client's bounded fetch brings it; classOut gets the class the update finds.
     static QString remoteImage(const QString& url, QString* classOut);

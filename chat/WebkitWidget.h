@@ -11,6 +11,7 @@
 
 class QHBoxLayout;
 class QNetworkReply;
+class QWebElement;
 class QWebFrame;
 class QWebView;
 
@@ -44,10 +45,11 @@ public:
 
     // Page content.
     void clearBody();
-    QVariant appendHtml(const QString& html, bool scrollIfAtEnd);
-    QVariant appendHtmlList(const QString& html);
-    QVariant prependHtml(const QString& html, bool keepPosition);
-    QVariant prependHtmlList(const QString& html, bool keepPosition);
+    // A single insertion takes the first element of the html, a list every element.
+    void appendHtml(const QString& html, bool scrollIfAtEnd);
+    void appendHtmlList(const QString& html);
+    void prependHtml(const QString& html, bool keepPosition);
+    void prependHtmlList(const QString& html, bool keepPosition);
     void scrollToEnd(bool force);
     void setElementHtml(const QString& elementId, const QString& html, const QString& className);
     void showHistoryLoading(bool loading, bool moreAvailable);
@@ -90,6 +92,12 @@ protected:
 
     QVariant runScript(const QString& script) const;
     bool atEnd() const;
+    // The height of the laid out page, in the frame's scroll units.
+    int pageHeight() const;
+    // div#id_body, the list of messages.
+    QWebElement listElement() const;
+    // The elements of the html, parsed in a hidden element of the page, ready to move.
+    QWebElement stageHtml(const QString& html) const;
 
     QEventLoop eventLoop;
     QRect pressedImageRect;
@@ -102,7 +110,7 @@ protected:
 
 private:
     void countInsertion();
-    QVariant prepend(const QString& html, bool keepPosition, bool list);
+    void prepend(const QString& html, bool keepPosition, bool list);
     bool handlePress(QMouseEvent* event);
     void handleRelease(QMouseEvent* event);
     bool handleWheel(QWheelEvent* event);

@@ -11,15 +11,13 @@ namespace {
 
 const QString kScrollEnd = QStringLiteral("document.body.scrollTop=document.body.scrollHeight;");
 
-QString fragmentScript(bool list)
+// What innerHTML does for each isolated placeholder under the root (MsgHtml::fillIsolated).
+void parseIsolated(const QWebElement& root)
 {
-    return list ? QStringLiteral(" var strDiv=document.createElement('div');  strDiv.innerHTML='%1'; ")
-            + MsgHtml::fillIsolated(QStringLiteral("strDiv"))
-            + QStringLiteral(" var fragment=document.createDocumentFragment(); var "
-                             "count=strDiv.childElementCount;for(var idx=0;idx<count;idx++) { "
-                             "fragment.appendChild(strDiv.children[0]);} ")
-                : QStringLiteral(" var content=document.createElement('div');  content.innerHTML='%1'; ")
-            + MsgHtml::fillIsolated(QStringLiteral("content"));
+    for (QWebElement span : root.findAll(QStringLiteral("span[data-html]"))) {
+        span.setInnerXml(span.attribute(QStringLiteral("data-html")));
+        span.removeAttribute(QStringLiteral("data-html"));
+    }
 }
 
 } // namespace
@@ -28,6 +26,13 @@ bool WebkitWidget::atEnd() const
 {
     const int maximum = mainFrame()->scrollBarMaximum(Qt::Vertical);
     return mainFrame()->scrollBarValue(Qt::Vertical) >= maximum;
+}
+
+int WebkitWidget::pageHeight() const
+{
+    // Reading the height from the page makes it lay out what changed.
+    runScript(QStringLiteral("document.body.scrollHeight"));
+    return mainFrame()->contentsSize().height();
 }
 
 int WebkitWidget::scrollValue() const
@@ -48,58 +53,88 @@ void WebkitWidget::clearBody()
     runScript(QStringLiteral("document.getElementById('id_body').innerHTML=null;"));
 }
 
-QVariant WebkitWidget::appendHtml(const QString& html, bool scrollIfAtEnd)
+QWebElement WebkitWidget::listElement() const
+{
+    return mainFrame()->findFirstElement(QStringLiteral("div#id_body"));
+}
+
+QWebElement WebkitWidget::stageHtml(const QString& html) const
+{
+    // Content is parsed as the innerHTML of a hidden element of the page (no script of it runs)
+    // and its elements then move into the list, all without the page's scripts: an element a
+    // script has touched keeps a script object that holds it (with everything it contains) in
+    // memory until the engine next collects, long after it has left the page.
+    QWebElement stage = mainFrame()->findFirstElement(QStringLiteral("div#vk_stage"));
+    if (stage.isNull()) {
+        mainFrame()
+            ->findFirstElement(QStringLiteral("body"))
+            .appendInside(QStringLiteral("<div id=\"vk_stage\" style=\"display:none\"></div>"));
+        stage = mainFrame()->findFirstElement(QStringLiteral("div#vk_stage"));
+    }
+    // As a script literal of the other edits: the templates' line feeds are dropped.
+    QString text = html;
+    text.remove(QLatin1Char('\n'));
+    stage.setInnerXml(text);
+    parseIsolated(stage);
+    return stage;
+}
+
+void WebkitWidget::appendHtml(const QString& html, bool scrollIfAtEnd)
 {
     countInsertion();
     // Asked before the insertion: after it the page is longer, and a reader at the end would
     // no longer count as there.
     const bool follow = scrollIfAtEnd && atEnd();
-    const QVariant result = runScript(MsgHtml::fill(fragmentScript(false)
-            + QStringLiteral(
-                "document.getElementById('id_body').appendChild(content.firstChild); content=null;"),
-        { MsgHtml::scriptLiteral(html) }));
+    QWebElement stage = stageHtml(html);
+    listElement().appendInside(stage.firstChild());
+    stage.setInnerXml(QString());
     if (follow)
         runScript(kScrollEnd);
-    return result;
 }
 
-QVariant WebkitWidget::appendHtmlList(const QString& html)
+void WebkitWidget::appendHtmlList(const QString& html)
 {
     countInsertion();
-    return runScript(MsgHtml::fill(fragmentScript(true)
-            + QStringLiteral("var bodyId=document.getElementById('id_body'); bodyId.appendChild(fragment); "
-                             "strDiv=null;fragment=null;count=null;bodyId=null;"),
-        { MsgHtml::scriptLiteral(html) }));
+    QWebElement stage = stageHtml(html);
+    QWebElement list = listElement();
+    for (QWebElement child = stage.firstChild(); !child.isNull(); child = stage.firstChild())
+        list.appendInside(child);
+    stage.setInnerXml(QString());
 }
 
-QVariant WebkitWidget::prependHtml(const QString& html, bool keepPosition)
+void WebkitWidget::prependHtml(const QString& html, bool keepPosition)
 {
-    return prepend(html, keepPosition, false);
+    prepend(html, keepPosition, false);
 }
 
-QVariant WebkitWidget::prependHtmlList(const QString& html, bool keepPosition)
+void WebkitWidget::prependHtmlList(const QString& html, bool keepPosition)
 {
-    return prepend(html, keepPosition, true);
+    prepend(html, keepPosition, true);
 }
 
-QVariant WebkitWidget::prepend(const QString& html, bool keepPosition, bool list)
+void WebkitWidget::prepend(const QString& html, bool keepPosition, bool list)
 {
-    const QString toEnd
-        = keepPosition ? QStringLiteral("document.body.scrollTop=document.body.scrollHeight") : QString();
-    // After a list insertion the element before the one that was first is the last inserted.
-    const QString intoView = keepPosition
-        ? QStringLiteral("firstElementChild.previousSibling.scrollIntoView(true);")
-        : QString();
-    const QString node = list ? QStringLiteral("fragment") : QStringLiteral("content.firstChild");
-    const QString release
-        = list ? QStringLiteral("strDiv=null;fragment=null;count=null;") : QStringLiteral("content=null;");
-    return runScript(MsgHtml::fill(fragmentScript(list)
-            + QStringLiteral(
-                "var bodyId=document.getElementById('id_body'); var "
-                "firstElementChild=bodyId.firstElementChild; if (firstElementChild==null) { "
-                "bodyId.appendChild(%4);%2}else { bodyId.insertBefore(%4, firstElementChild);%3} "
-                "%5bodyId=null;firstElementChild=null;"),
-        { MsgHtml::scriptLiteral(html), toEnd, intoView, node, release }));
+    QWebElement stage = stageHtml(html);
+    QWebElement body = listElement();
+    QWebElement first = body.firstChild();
+    QWebElement last;
+    for (QWebElement child = stage.firstChild(); !child.isNull();
+         child = list ? stage.firstChild() : QWebElement()) {
+        if (first.isNull())
+            body.appendInside(child);
+        else
+            first.prependOutside(child);
+        last = child;
+    }
+    stage.setInnerXml(QString());
+    if (!keepPosition || last.isNull())
+        return;
+    // Into an empty list the view goes to the end, otherwise the last inserted element stands
+    // at its top, so what the reader saw stays below it.
+    if (first.isNull())
+        runScript(kScrollEnd);
+    else
+        last.evaluateJavaScript(QStringLiteral("this.scrollIntoView(true);"));
 }
 
 void WebkitWidget::scrollToEnd(bool force)

@@ -17,10 +17,11 @@ namespace {
 // One pass over the bytes; every read is checked against m_end.
 class Parser {
 public:
-    Parser(const char* begin, const char* end)
+    Parser(const char* begin, const char* end, CWQJsonReader::ElementSink* sink)
         : m_begin(begin)
         , m_pos(begin)
         , m_end(end)
+        , m_sink(sink)
     {
     }
 
@@ -133,14 +134,13 @@ private:
                 return fail("colon expected after object key");
             ++m_pos;
             skipSpace();
-            // The value is parsed into its slot, which saves a copy. Bodies usually come with
-            // sorted keys: append at the end when we can. A repeated key replaces the earlier
-            // value, as in Qt.
-            const auto slot = out->isEmpty() || (out->constEnd() - 1).key() < key
-                ? out->insert(out->constEnd(), key, QVariant())
-                : out->insert(key, QVariant());
-            if (!value(&slot.value()))
-                return false;
+            if (m_depth == 1 && m_sink && m_pos < m_end && *m_pos == '[' && m_sink->streams(key)) {
+                if (!array(nullptr, &key))
+                    return false;
+            } else {
+                if (!member(out, key))
+                    return false;
+            }
             skipSpace();
             if (m_pos >= m_end)
                 return fail("unterminated object");
@@ -156,7 +156,19 @@ private:
         }
     }
 
-    bool array(QVariantList* out)
+    bool member(QVariantMap* out, const QString& key)
+    {
+        // The value is parsed into its slot, which saves a copy. Bodies usually come with
+        // sorted keys: append at the end when we can. A repeated key replaces the earlier
+        // value, as in Qt.
+        const auto slot = out->isEmpty() || (out->constEnd() - 1).key() < key
+            ? out->insert(out->constEnd(), key, QVariant())
+            : out->insert(key, QVariant());
+        return value(&slot.value());
+    }
+
+    // Into *out, or each element to the sink under key.
+    bool array(QVariantList* out, const QString* key = nullptr)
     {
         if (!enter())
             return false;
@@ -168,9 +180,16 @@ private:
         }
         for (;;) {
             skipSpace();
-            out->append(QVariant());
-            if (!value(&out->last()))
-                return false;
+            if (out) {
+                out->append(QVariant());
+                if (!value(&out->last()))
+                    return false;
+            } else {
+                QVariant element;
+                if (!value(&element))
+                    return false;
+                m_sink->take(*key, std::move(element));
+            }
             skipSpace();
             if (m_pos >= m_end)
                 return fail("unterminated array");
@@ -461,6 +480,7 @@ private:
     const char* const m_begin;
     const char* m_pos;
     const char* const m_end;
+    CWQJsonReader::ElementSink* const m_sink;
     const char* m_error = nullptr;
     const char* m_errorAt = nullptr;
     int m_depth = 0;
@@ -474,10 +494,10 @@ private:
 
 namespace CWQJsonReader {
 
-bool parseObject(const QByteArray& json, QVariantMap* out, QString* error)
+bool parseObject(const QByteArray& json, QVariantMap* out, QString* error, ElementSink* sink)
 {
     QVariantMap map;
-    Parser parser(json.constData(), json.constData() + json.size());
+    Parser parser(json.constData(), json.constData() + json.size(), sink);
     if (!parser.document(&map)) {
         out->clear();
         if (error)

@@ -250,12 +250,18 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
     // Parsed from its bytes; only a body that fails is read again through its text form, which
     // replaces broken UTF-8, so every body parses as it always did.
     QVariantMap reply;
+    PacketFields::ReplyLists* lists = replyLists();
     if (status == PTCL_CODEC_OK) {
         body = bodyText(opened, trim);
-        if (!CWQJsonReader::parseObject(body, &reply, nullptr)) {
+        if (!CWQJsonReader::parseObject(body, &reply, nullptr, lists)) {
+            if (lists)
+                lists->clear();
             body = bodyTextThroughQString(opened, trim);
-            if (!CWQJsonReader::parseObject(body, &reply, nullptr))
+            if (!CWQJsonReader::parseObject(body, &reply, nullptr, lists)) {
                 status = PTCL_BODY_NOT_JSON;
+                if (lists)
+                    lists->clear();
+            }
         }
     }
     m_bodyRead = status == PTCL_CODEC_OK;

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace PacketFields {
+class ReplyLists;
+}
+
 // Base of every command packet: header defaults, the common request and reply keys,
 // packing into a frame and unpacking a received one. A plain object used by one
 // thread at a time; the queues of the protocol threads hand it over.
@@ -91,6 +95,9 @@ protected:
     // encryption, say): encode then sends nothing and reports the status.
     void failBuild(int status) { m_buildStatus = status; }
     void traceParse(const QByteArray& json) const;
+    // The record lists that decode fills while it parses the body, for a reply whose lists can
+    // be long (PacketFields::ReplyLists); null for the others, whose lists come in the map.
+    virtual PacketFields::ReplyLists* replyLists() { return nullptr; }
 
 private:
     int m_buildStatus = PTCL_CODEC_OK;

@@ -215,6 +215,12 @@ int main(int argc, char** argv)
     view.view()->grab();
     const double lastPaintMs = timer.nsecsElapsed() / 1e6;
     const qint64 rssAfterAppends = residentKiB();
+    // What stays once the burst is over: the engine collects and hands freed pages back when idle.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const qint64 rssIdle = residentKiB();
 
     double mean = 0;
     for (double v : appendMs)
@@ -247,8 +253,9 @@ int main(int argc, char** argv)
                .arg(rssBefore / 1024.0, 0, 'f', 1)
                .arg(rssAfterPage / 1024.0, 0, 'f', 1)
                .arg(rssAfterAppends / 1024.0, 0, 'f', 1);
-    out << QStringLiteral("  memory growth for the appends     %1 MiB   (goal < 30)\n")
-               .arg((rssAfterAppends - rssAfterPage) / 1024.0, 0, 'f', 1);
+    out << QStringLiteral("  memory growth for the appends     %1 MiB   (goal < 30); after 3 s idle %2 MiB\n")
+               .arg((rssAfterAppends - rssAfterPage) / 1024.0, 0, 'f', 1)
+               .arg((rssIdle - rssAfterPage) / 1024.0, 0, 'f', 1);
     out << QStringLiteral("  page height %1 px, bubbles %2\n")
                .arg(layoutHeight(view))
                .arg(view.mainFrame()

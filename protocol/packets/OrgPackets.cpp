@@ -10,6 +10,7 @@ namespace {
 const QString kLastQueryTime = QStringLiteral("lastQueryTime");
 const QString kServerTime = QStringLiteral("serverTime");
 const QString kStructIdList = QStringLiteral("structIdList");
+const QString kOrgEntityList = QStringLiteral("orgEntityList");
 const QString kOrgStructList = QStringLiteral("orgStructList");
 const QString kOrgMemberList = QStringLiteral("orgMemberList");
 const QString kOrgMember = QStringLiteral("orgMember");
@@ -42,6 +43,9 @@ CKLPtclQueryOrgDefaultData::CKLPtclQueryOrgDefaultData()
 {
     header.ptclType = PTCL_QUERY_ORG_DEFAULT_DATA;
     ptclFlags |= ResendOnTimeout | NoQueueExpiry | DropOnReconnect;
+    m_lists.add(kOrgEntityList, orgEntities);
+    m_lists.add(kOrgStructList, orgStructs);
+    m_lists.add(kOrgMemberList, orgMembers);
 }
 
 QVariantMap CKLPtclQueryOrgDefaultData::buildRequest()
@@ -54,9 +58,12 @@ QVariantMap CKLPtclQueryOrgDefaultData::buildRequest()
 void CKLPtclQueryOrgDefaultData::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
-    if (stateCode != 0)
+    if (stateCode != 0) {
+        m_lists.clear();
         return;
-    appendRecords(orgEntities, reply.value(QStringLiteral("orgEntityList")), Elements::Each);
+    }
+    // The lists that decode read as it parsed are not in the map.
+    appendRecords(orgEntities, reply.value(kOrgEntityList), Elements::Each);
     appendRecords(orgStructs, reply.value(kOrgStructList), Elements::Each);
     appendRecords(orgMembers, reply.value(kOrgMemberList), Elements::Each);
 }
@@ -86,6 +93,8 @@ void CKLPtclQueryModifiedStruct::parseResponse(const QVariantMap& reply)
 CKLPtclQueryOrgDataByStructIdList::CKLPtclQueryOrgDataByStructIdList()
 {
     header.ptclType = PTCL_QUERY_ORG_DATA_BY_STRUCT_ID_LIST;
+    m_lists.add(kOrgStructList, orgStructs);
+    m_lists.add(kOrgMemberList, orgMembers);
 }
 
 QVariantMap CKLPtclQueryOrgDataByStructIdList::buildRequest()
@@ -100,8 +109,10 @@ QVariantMap CKLPtclQueryOrgDataByStructIdList::buildRequest()
 void CKLPtclQueryOrgDataByStructIdList::parseResponse(const QVariantMap& reply)
 {
     CWQPtclBase::parseResponse(reply);
-    if (stateCode != 0)
+    if (stateCode != 0) {
+        m_lists.clear();
         return;
+    }
     appendRecords(orgStructs, reply.value(kOrgStructList), Elements::Each);
     appendRecords(orgMembers, reply.value(kOrgMemberList), Elements::Each);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/CWQPtclBase.h"
+#include "protocol/packets/PacketFields.h"
 #include "records/CKLModelOrg.h"
 #include "records/CWQOwnedRecordList.h"
 
@@ -50,6 +51,13 @@ public:
     CKLOrgEntityList orgEntities;
     CKLOrgStructList orgStructs;
     CKLOrgMemberList orgMembers;
+
+protected:
+    // The whole directory comes in one reply: its lists are read as they are parsed.
+    PacketFields::ReplyLists* replyLists() override { return &m_lists; }
+
+private:
+    PacketFields::ReplyLists m_lists;
 };
 
 // The ids of the tree nodes changed since a time.
@@ -75,6 +83,13 @@ public:
     qint32 isCascade = 0;
     CKLOrgStructList orgStructs;
     CKLOrgMemberList orgMembers;
+
+protected:
+    // A cascade holds whole subtrees.
+    PacketFields::ReplyLists* replyLists() override { return &m_lists; }
+
+private:
+    PacketFields::ReplyLists m_lists;
 };
 
 // Searches the directory for members by a keyword.

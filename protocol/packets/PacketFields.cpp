@@ -165,4 +165,21 @@ QVariantList fromIds(const QList<quint64>& ids)
     return out;
 }
 
+void ReplyLists::take(const QString& key, QVariant&& element)
+{
+    const auto list = m_lists.constFind(key);
+    if (list == m_lists.constEnd())
+        return;
+    QVariantMap map = toMap(element);
+    element.clear();
+    boundNumbers(map);
+    list->take(std::move(map));
+}
+
+void ReplyLists::clear()
+{
+    for (const List& list : qAsConst(m_lists))
+        list.clear();
+}
+
 } // namespace PacketFields

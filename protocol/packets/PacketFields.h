@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/CWQJsonReader.h"
 #include "records/CWQOwnedRecordList.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <functional>
 
 // Status of a request that its module sent without a value the server needs (no record,
 // no operation); the connection reports it instead of sending the packet.
@@ -136,5 +140,38 @@ template <class List> QVariantList toMaps(const List& records)
         appendMap(out, record);
     return out;
 }
+
+// Reads a reply's long record lists straight into a packet's lists while the body is parsed,
+// an element at a time, so a list is never held whole as maps besides its records. Each element
+// becomes a record of its own (one that is no object: a record of defaults), its numbers bounded
+// as boundNumbers does for a whole body. The lists must outlive the sink.
+class ReplyLists : public CWQJsonReader::ElementSink {
+public:
+    ReplyLists() = default;
+    ReplyLists(const ReplyLists&) = delete;
+    ReplyLists& operator=(const ReplyLists&) = delete;
+
+    template <class Record> void add(const QString& key, CWQOwnedRecordList<Record>& list)
+    {
+        m_lists.insert(key,
+            { [&list](QVariantMap&& element) {
+                 auto* record = new Record;
+                 record->fromMap(element);
+                 list.append(record);
+             },
+                [&list] { list.clearRecords(); } });
+    }
+    bool streams(const QString& key) const override { return m_lists.contains(key); }
+    void take(const QString& key, QVariant&& element) override;
+    // Deletes every record taken: the body did not parse, or the reply reports a failure.
+    void clear();
+
+private:
+    struct List {
+        std::function<void(QVariantMap&&)> take;
+        std::function<void()> clear;
+    };
+    QHash<QString, List> m_lists;
+};
 
 } // namespace PacketFields

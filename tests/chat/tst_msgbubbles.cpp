@@ -371,6 +371,45 @@ private slots:
         QCOMPARE(count(*view, root(64) + " .notice_style"), 1);
     }
 
+    // The oldest bubbles leave once the page holds its window and its slack, and what the
+    // reader sees stays where it was, at any zoom of the page.
+    void leavingBubblesMoveNothingShown_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("unzoomed") << 1.0;
+        QTest::newRow("zoomed") << 1.5;
+    }
+
+    void leavingBubblesMoveNothingShown()
+    {
+        QFETCH(double, zoom);
+        auto view = loadedView(0, QSize(400, 300));
+        view->view()->setZoomFactor(zoom);
+        const CWQModelChatItem person = chat(2);
+        std::vector<std::unique_ptr<CWQModelUserMessage>> kept;
+        auto append = [&](int id) {
+            kept.push_back(message(id, 2, 0, QStringLiteral("line %1").arg(id)));
+            MsgShowItem it = item(kept.back().get());
+            view->insertMsgBefore(0, it, &person, false);
+        };
+        const int full = MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack;
+        for (int id = 1; id < full; ++id)
+            append(id);
+        QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), full - 1);
+        // Scrolled up a little: a bubble near the end is in view.
+        view->mainFrame()->setScrollBarValue(
+            Qt::Vertical, view->mainFrame()->scrollBarMaximum(Qt::Vertical) - 200);
+        const QString top
+            = QStringLiteral("document.getElementById('Root_%1').getBoundingClientRect().top").arg(full - 3);
+        const double before = js(*view, top).toDouble();
+        append(full);
+        QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), MsgShowWidget::kBubbleWindow);
+        QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(MsgShowWidget::kBubbleSlack)), 0);
+        QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(MsgShowWidget::kBubbleSlack + 1)), 1);
+        QVERIFY2(qAbs(js(*view, top).toDouble() - before) <= 1,
+            qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(js(*view, top).toDouble())));
+    }
+
     // Messages that arrive while the page is hidden (another tab shown) are at its end
     // when it shows again, as they would have been had it stayed in view.
     void hiddenPageIsAtItsEndWhenShownAgain()

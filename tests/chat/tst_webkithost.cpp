@@ -130,6 +130,27 @@ private slots:
         QCOMPARE(text(*view, QStringLiteral("#s")), QStringLiteral("a\u2028b\u2029c'\n"));
     }
 
+    void insertedContentRunsNoScript()
+    {
+        // Content is parsed as innerHTML is: a script in it never runs, in any insertion.
+        auto view = loadedView(0, QSize(400, 300));
+        const QString ran
+            = QStringLiteral("<div id=\"%1\"><script>window.ran=(window.ran||0)+1;</script>%1</div>");
+        view->appendHtml(ran.arg(QStringLiteral("a")), true);
+        view->appendHtmlList(ran.arg(QStringLiteral("b")) + ran.arg(QStringLiteral("c")));
+        view->prependHtml(ran.arg(QStringLiteral("d")), true);
+        view->prependHtmlList(ran.arg(QStringLiteral("e")) + ran.arg(QStringLiteral("f")), true);
+        QCOMPARE(js(*view, QStringLiteral("typeof window.ran")).toString(), QStringLiteral("undefined"));
+        QCOMPARE(js(*view,
+                     QStringLiteral("Array.prototype.map.call(document.getElementById('id_body').children,"
+                                    "function(e){return e.id;}).join()"))
+                     .toString(),
+            QStringLiteral("e,f,d,a,b,c"));
+        // Nothing of what was parsed stays behind outside the list, and the list is what shows.
+        QCOMPARE(js(*view, QStringLiteral("document.body.innerText.replace(/\\s/g,'')")).toString(),
+            QStringLiteral("查看更多消息efdabc"));
+    }
+
     void noBridgeObjectReachesThePage()
     {
         auto view = loadedView();

@@ -80,7 +80,8 @@ private slots:
                           "abcdefghijklmnopqrstuvwxyz\\\"\",\"t\":\"0123456789abcdef\"}");
         QTest::newRow("noncharacter") << QByteArray("{\"s\":\"\xEF\xBF\xBE\xEF\xBF\xBF\"}");
         QTest::newRow("escaped key") << QByteArray("{\"k\\u00e9y\\n\":1}");
-        QTest::newRow("raw control characters") << QByteArray("{\"a\":\"x\ty\nz\x01\",\"k\\u00e9\ty\":\"\xC3\xA9\t\"}");
+        QTest::newRow("raw control characters")
+            << QByteArray("{\"a\":\"x\ty\nz\x01\",\"k\\u00e9\ty\":\"\xC3\xA9\t\"}");
         QTest::newRow("zero") << QByteArray("{\"a\":0,\"b\":-0,\"c\":0.0,\"d\":-0.0,\"e\":0e-400}");
         QTest::newRow("exponents") << QByteArray(
             "{\"a\":1e3,\"b\":1E+2,\"c\":0.5e1,\"d\":1.25e1,\"e\":1e-2}");
@@ -211,6 +212,44 @@ private slots:
             const int offset = error.section(QLatin1Char(' '), -1).toInt();
             QVERIFY2(offset >= 0 && offset <= length, qPrintable(error));
         }
+    }
+
+    // Elements of the chosen top-level arrays go to the sink in order, each as the map would
+    // have held it; everything else, deeper arrays of the same key too, stays in the result.
+    void sinkTakesChosenTopLevelArrays()
+    {
+        struct Sink : CWQJsonReader::ElementSink {
+            bool streams(const QString& key) const override { return key == QLatin1String("list"); }
+            void take(const QString& key, QVariant&& element) override
+            {
+                taken.append(key + QLatin1Char('=') + describe(element));
+            }
+            QStringList taken;
+        } sink;
+        const QByteArray json(R"({"a":1,"list":[{"id":1},2,[3],"x"],"b":{"list":[4]},"c":"list"})");
+        QVariantMap map;
+        QVERIFY(CWQJsonReader::parseObject(json, &map, nullptr, &sink));
+        const QVariantMap whole = ours(json).toMap();
+        QStringList expected;
+        for (const QVariant& element : whole.value(QStringLiteral("list")).toList())
+            expected.append(QStringLiteral("list=") + describe(element));
+        QCOMPARE(sink.taken, expected);
+        QVariantMap rest = whole;
+        rest.remove(QStringLiteral("list"));
+        QCOMPARE(describe(map), describe(rest));
+
+        // A chosen key that holds no array stays in the result.
+        sink.taken.clear();
+        QVERIFY(CWQJsonReader::parseObject(R"({"list":{"id":1}})", &map, nullptr, &sink));
+        QVERIFY(sink.taken.isEmpty());
+        QCOMPARE(map.value(QStringLiteral("list")).toMap().value(QStringLiteral("id")).toInt(), 1);
+
+        // A broken document fails as without a sink, after handing over what came before the fault.
+        sink.taken.clear();
+        QString error;
+        QVERIFY(!CWQJsonReader::parseObject(R"({"list":[1,2,}])", &map, &error, &sink));
+        QVERIFY(map.isEmpty());
+        QCOMPARE(sink.taken.size(), 2);
     }
 };
 

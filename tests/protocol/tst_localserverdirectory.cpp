@@ -48,6 +48,9 @@ private slots:
         QVERIFY(a->request(all, 60000));
         qInfo() << "default data of 50 000 members in" << timer.elapsed() << "ms";
         QCOMPARE(all.stateCode, 0);
+        // Written record by record, the reply still holds its entity and its record domain.
+        QCOMPARE(all.orgEntities.size(), 1);
+        QCOMPARE(all.recordDomain, QStringLiteral("local.vokara"));
         QCOMPARE(all.orgMembers.size(), 50000 + 20);
         QCOMPARE(all.orgStructs.size(), 2000 + 7 + 50000 + 20);
         int deepest = 0;

@@ -3,6 +3,8 @@
 #include "protocol/packets/OrgPackets.h"
 #include "support/VkTest.h"
 
+#include <limits>
+
 using namespace PacketCases;
 
 namespace {
@@ -39,6 +41,19 @@ const char* const kTreeReply = R"({"stateCode":0,
 const char* const kFailedTreeReply = R"({"stateCode":6,"orgEntityList":[{"id":1}],"orgStructList":[{"id":10}],
     "orgMemberList":[{"id":100}],"searchUnvisibleMember":1})";
 
+// A received reply frame of the body, compressed as large bodies come.
+QByteArray replyFrame(const QByteArray& body, bool compress)
+{
+    PackageHeader header;
+    header.ptclType = PTCL_QUERY_ORG_DEFAULT_DATA;
+    header.msgAction = 2;
+    header.compress = compress ? CWQFrameCodec::kCompressed : 0;
+    QByteArray sealed;
+    if (CWQFrameCodec::sealBlock(body, compress, QByteArray(), &sealed) != PTCL_CODEC_OK)
+        qFatal("cannot seal a fixture");
+    return CWQFrameCodec::buildFrame(header, sealed, QByteArray());
+}
+
 } // namespace
 
 class TestOrgPackets : public QObject {
@@ -52,6 +67,8 @@ private slots:
     void requests() { verifyRequest(); }
     void replies_data();
     void replies() { verifyReply(); }
+    void directoryListsReadWhileParsed_data();
+    void directoryListsReadWhileParsed();
 };
 
 void TestOrgPackets::requests_data()
@@ -265,6 +282,53 @@ void TestOrgPackets::replies_data()
     addReply("my org manager failed", new CWQPtclQueryMyOrgManager,
         R"({"stateCode":1,"orgStructAndMemberList":[{}]})",
         [](CWQPtclBase* p) { QVERIFY(as<CWQPtclQueryMyOrgManager>(p)->orgStructAndMemberList.isEmpty()); });
+}
+
+// The long lists of the directory replies are read element by element as the body is parsed:
+// the same records as from the parsed map, none for a failed reply or a body that is no JSON.
+void TestOrgPackets::directoryListsReadWhileParsed_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<QList<qint64>>("structs");
+    QTest::addColumn<QList<qint64>>("members");
+    QTest::addColumn<int>("stateCode");
+    QTest::newRow("plain") << QByteArray(kTreeReply) << false << QList<qint64> { 10, 11 }
+                           << QList<qint64> { 100, 0, 101 } << 0;
+    QTest::newRow("compressed") << QByteArray(kTreeReply) << true << QList<qint64> { 10, 11 }
+                                << QList<qint64> { 100, 0, 101 } << 0;
+    QTest::newRow("state after the lists")
+        << QByteArray(R"({"orgStructList":[{"id":10}],"orgMemberList":[{"id":100}],"stateCode":6})") << false
+        << QList<qint64>() << QList<qint64>() << 6;
+    QTest::newRow("broken after the lists")
+        << QByteArray(R"({"stateCode":0,"orgStructList":[{"id":10}],"orgMemberList":[{"id":100}],)") << false
+        << QList<qint64>() << QList<qint64>() << int(PTCL_BODY_NOT_JSON);
+    // Bounded as a whole body is: a member id past the 64-bit range reads as the largest one.
+    QTest::newRow("huge number") << QByteArray(R"({"stateCode":0,"orgMemberList":[{"id":1e300}]})") << false
+                                 << QList<qint64>() << QList<qint64> { std::numeric_limits<qint64>::max() }
+                                 << 0;
+    QTest::newRow("a list nested deeper stays in its object")
+        << QByteArray(R"({"stateCode":0,"orgEntityList":[{"id":1,"orgMemberList":[{"id":5}]}]})") << false
+        << QList<qint64>() << QList<qint64>() << 0;
+}
+
+void TestOrgPackets::directoryListsReadWhileParsed()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, compress);
+    QFETCH(QList<qint64>, structs);
+    QFETCH(QList<qint64>, members);
+    QFETCH(int, stateCode);
+    CKLPtclQueryOrgDefaultData packet;
+    packet.decode(replyFrame(body, compress), nullptr);
+    QCOMPARE(packet.stateCode, stateCode);
+    QCOMPARE(idsOf(packet.orgStructs), structs);
+    QCOMPARE(idsOf(packet.orgMembers), members);
+
+    CKLPtclQueryOrgDataByStructIdList content;
+    content.decode(replyFrame(body, compress), nullptr);
+    QCOMPARE(idsOf(content.orgStructs), structs);
+    QCOMPARE(idsOf(content.orgMembers), members);
 }
 
 // Every packet of the family, under replies whose keys all hold the wrong kind of value.

@@ -1,6 +1,7 @@
 #include "tools/localserver/CWQLocalDirectory.h"
 
 #include "core/CWQCommonPinyin.h"
+#include "core/CWQJsonWriter.h"
 #include "records/CKLModelOrg.h"
 
 #include <QDateTime>
@@ -256,16 +257,23 @@ QVariantMap CWQLocalDirectory::memberMap(const Member& member) const
     return record.toMap();
 }
 
-void CWQLocalDirectory::all(QVariantList* structs, QVariantList* members) const
+QPair<int, int> CWQLocalDirectory::writeAll(QByteArray* structs, QByteArray* members) const
 {
-    structs->reserve(m_departments.size() + m_members.size());
-    members->reserve(m_members.size());
+    auto append = [](QByteArray* out, const QVariantMap& map) {
+        out->append(out->isEmpty() ? '[' : ',');
+        CWQJsonWriter::appendObject(*out, map);
+    };
+    structs->clear();
+    members->clear();
     for (const Department& department : m_departments)
-        structs->append(departmentMap(department));
+        append(structs, departmentMap(department));
     for (const Member& member : m_members) {
-        structs->append(placeMap(member));
-        members->append(memberMap(member));
+        append(structs, placeMap(member));
+        append(members, memberMap(member));
     }
+    for (QByteArray* list : { structs, members })
+        list->append(list->isEmpty() ? "[]" : "]");
+    return { m_departments.size() + m_members.size(), m_members.size() };
 }
 
 void CWQLocalDirectory::children(

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -61,8 +62,9 @@ public:
     QString departmentPath(const Department& department) const;
     QVariantMap placeMap(const Member& member) const;
     QVariantMap memberMap(const Member& member) const;
-    // Every department, member place and member.
-    void all(QVariantList* structs, QVariantList* members) const;
+    // Every department and member place, and every member, each appended to its JSON array
+    // record by record: the whole directory is never held as maps. Returns the counts.
+    QPair<int, int> writeAll(QByteArray* structs, QByteArray* members) const;
     // The direct children (departments and member places) of a department (0: the top level),
     // or its whole subtree when cascade is set.
     void children(qint64 departmentId, bool cascade, QVariantList* structs, QVariantList* members) const;

@@ -23,6 +23,9 @@ struct CWQLocalRequest {
 struct CWQLocalReply {
     QVariantMap body;
     QByteArray binary;
+    // The body already written as JSON, for a reply too long to hold as maps (body is then not
+    // used): it carries every key itself, the record domain too.
+    QByteArray json;
 };
 
 // The request handlers of the local server by command id. Each command family

@@ -136,11 +136,15 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     } else {
         reply.body = localReply(-1, QStringLiteral("Unknown command"));
     }
-    if (!m_server->data().recordDomain.isEmpty() && !reply.body.contains(QStringLiteral("recordDomain")))
-        reply.body.insert(QStringLiteral("recordDomain"), m_server->data().recordDomain);
     PackageHeader answerHeader = header;
     answerHeader.msgAction = 2;
     // The reply is sealed the way the request came, so the client opens it with the same key.
+    if (!reply.json.isEmpty()) {
+        writeJsonFrame(answerHeader, reply.json, enciphered && !cryptKey.isEmpty(), reply.binary);
+        return;
+    }
+    if (!m_server->data().recordDomain.isEmpty() && !reply.body.contains(QStringLiteral("recordDomain")))
+        reply.body.insert(QStringLiteral("recordDomain"), m_server->data().recordDomain);
     writeFrame(answerHeader, reply.body, enciphered && !cryptKey.isEmpty(), reply.binary);
 }
 
@@ -180,7 +184,12 @@ QString CWQLocalSession::userUniId() const
 void CWQLocalSession::writeFrame(
     PackageHeader header, const QVariantMap& body, bool encipher, const QByteArray& binary)
 {
-    const QByteArray json = CWQJsonWriter::toJson(body);
+    writeJsonFrame(header, CWQJsonWriter::toJson(body), encipher, binary);
+}
+
+void CWQLocalSession::writeJsonFrame(
+    PackageHeader header, const QByteArray& json, bool encipher, const QByteArray& binary)
+{
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
     header.encrypt = encipher ? CWQFrameCodec::kEnciphered : 0;

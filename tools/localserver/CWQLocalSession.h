@@ -43,6 +43,8 @@ private:
     void onReadyRead();
     void handleFrame(const QByteArray& frame);
     void writeFrame(PackageHeader header, const QVariantMap& body, bool encipher, const QByteArray& binary);
+    void writeJsonFrame(
+        PackageHeader header, const QByteArray& json, bool encipher, const QByteArray& binary);
     void noteAnswered(quint16 seq);
     // The platform's domain, as a real server checks it; the pre-login exchange knows none yet.
     bool domainFits(quint32 command, const QVariantMap& body) const;

@@ -1,5 +1,6 @@
 // The organisation directory: default data, changed departments, department content,
 // member queries and search, configuration, managers and authority.
+#include "core/CWQJsonWriter.h"
 #include "protocol/packets/CardPackets.h"
 #include "protocol/packets/OrgPackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
@@ -16,19 +17,30 @@ constexpr int kSearchLimit = 200;
 
 using Directory = CWQLocalDirectory;
 
-std::optional<QVariantMap> defaultData(CWQLocalSession& session, const QString&, const QVariantMap&)
+// The whole directory in one reply, written as JSON record by record.
+std::optional<CWQLocalReply> defaultData(CWQLocalSession& session, const CWQLocalRequest&)
 {
+    CWQLocalReply reply;
+    if (session.userUniId().isEmpty()) {
+        reply.body = notSignedInReply();
+        return reply;
+    }
     const Directory& directory = session.server().directory();
     QElapsedTimer timer;
     timer.start();
-    QVariantList structs;
-    QVariantList members;
-    directory.all(&structs, &members);
-    QVariantMap reply = localReply(QStringLiteral("orgEntityList"), QVariantList { directory.entityMap() });
-    reply.insert(QStringLiteral("orgStructList"), structs);
-    reply.insert(QStringLiteral("orgMemberList"), members);
-    qCInfo(lcLocalServer) << "localserver: organisation default data" << structs.size() << "nodes"
-                          << members.size() << "members in" << timer.elapsed() << "ms";
+    QByteArray structs;
+    QByteArray members;
+    const QPair<int, int> counts = directory.writeAll(&structs, &members);
+    QVariantMap head = localReply(QStringLiteral("orgEntityList"), QVariantList { directory.entityMap() });
+    const QString domain = session.server().data().recordDomain;
+    if (!domain.isEmpty())
+        head.insert(QStringLiteral("recordDomain"), domain);
+    reply.json = CWQJsonWriter::toJson(head);
+    reply.json.chop(1);
+    reply.json.append(",\"orgMemberList\":").append(members).append(",\"orgStructList\":").append(structs);
+    reply.json.append('}');
+    qCInfo(lcLocalServer) << "localserver: organisation default data" << counts.first << "nodes"
+                          << counts.second << "members in" << timer.elapsed() << "ms";
     return reply;
 }
 
@@ -79,7 +91,7 @@ QVariantMap memberReply(const Directory& directory, const Directory::Member* mem
 
 void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
 {
-    handlers.addSignedIn(PTCL_QUERY_ORG_DEFAULT_DATA, defaultData);
+    handlers.addFrame(PTCL_QUERY_ORG_DEFAULT_DATA, defaultData);
     handlers.addSignedIn(PTCL_QUERY_ORG_DATA_BY_STRUCT_ID_LIST, byStructIds);
     handlers.addSignedIn(PTCL_SEARCH_ORG_MEMBER, search);
     handlers.addSignedIn(PTCL_QUERY_MODIFIED_STRUCT,
