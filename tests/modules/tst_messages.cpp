@@ -324,6 +324,9 @@ private slots:
             = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).first();
         QCOMPARE(answer.code, 0);
         QCOMPARE(answer.map.value("msgId").toULongLong(), id);
+        // B's notice and A's answer come on their own connections, in either order.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).isEmpty(); }));
         const NotifyLog::Entry pushed
             = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE).first();
         QCOMPARE(CWQModuleReqUserMessage::messageFromValue(pushed.map.value("msg")).message,
