@@ -10,7 +10,7 @@ void CWQLocalHandlers::add(quint32 command, Handler handler)
             const std::optional<QVariantMap> body = handler(session, request.body);
             if (!body)
                 return std::nullopt;
-            return CWQLocalReply { *body, QByteArray() };
+            return CWQLocalReply { *body, QByteArray(), QByteArray() };
         });
 }
 

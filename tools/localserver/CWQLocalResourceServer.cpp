@@ -44,13 +44,14 @@ std::optional<CWQLocalReply> CWQLocalResourceServer::handle(
         return std::nullopt;
     }
     if (request.command == PTCL_BIND_SESSION)
-        return CWQLocalReply { bind(session, request.body), QByteArray() };
+        return CWQLocalReply { bind(session, request.body), QByteArray(), QByteArray() };
     // Resources move only for a signed-in session: on its own connection or on one bound to it.
     const CWQLocalServer::Session* owner = session.server().session(session.resourceSessionId());
     if (!owner)
-        return CWQLocalReply { localReply(StateNotSignedIn, QStringLiteral("Not signed in")), QByteArray() };
+        return CWQLocalReply { localReply(StateNotSignedIn, QStringLiteral("Not signed in")), QByteArray(),
+            QByteArray() };
     if (request.command == PTCL_RESOURCE_QUERY_KEY)
-        return CWQLocalReply { queryKey(owner->sessionKey, request.body), QByteArray() };
+        return CWQLocalReply { queryKey(owner->sessionKey, request.body), QByteArray(), QByteArray() };
     return m_files.handle(request.command, request.body, request.binary);
 }
 

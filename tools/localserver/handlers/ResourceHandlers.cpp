@@ -189,7 +189,7 @@ QVariantMap ResourceHandlers::infoOf(const QString& resId) const
 ResourceHandlers::Reply ResourceHandlers::handle(
     quint32 command, const QVariantMap& request, const QByteArray& binary)
 {
-    Reply reply { localReply(), QByteArray() };
+    Reply reply { localReply(), QByteArray(), QByteArray() };
     const QString resId = request.value(QStringLiteral("resourceId")).toString();
     const bool isPart = resId.contains(QLatin1Char('@'));
     if (m_refuseParts > 0
