@@ -378,8 +378,11 @@ private slots:
         QVERIFY(scene.log.waitNet(id, WQ::WQNetConnected, 2));
         account()->loginWithPassword(id);
         QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
-        // The old login is not carried to the new connection: one more, the new one.
-        QCOMPARE(scene.server->count(3106), unanswered + 1);
+        // The old login is not carried to the new connection: one more, the new one (written
+        // again under its own number if its reply is slower than the time-out).
+        const QList<quint16> later = scene.server->seqsOf(3106).mid(unanswered);
+        QVERIFY(!later.isEmpty());
+        QCOMPARE(QSet<quint16>(later.begin(), later.end()).size(), 1);
         // The old request ends with its connection, and the module drops that failure as the
         // reply of an abandoned exchange.
         QVERIFY(log.waitFor({ QStringLiteral("abandoned exchange ignored"), QStringLiteral("type: 3106"),
