@@ -80,6 +80,13 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
                 continue;
             }
             ++count;
+            if (dropOnReconnect && packet->hasFlag(CWQPtclBase::DropOnReconnect)) {
+                // It belongs to the connection being rebuilt, however young: left pending it
+                // would be resent on the next connection once overdue.
+                it = _pending.erase(it);
+                delete packet;
+                continue;
+            }
             const qint64 packed = qint64(packet->header.time);
             if (now < packed) {
                 // The clock went back: count the age from now on instead of failing every
@@ -93,9 +100,7 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
                 continue;
             }
             it = _pending.erase(it);
-            if (dropOnReconnect && packet->hasFlag(CWQPtclBase::DropOnReconnect)) {
-                delete packet;
-            } else if (packet->hasFlag(CWQPtclBase::ResendOnTimeout)) {
+            if (packet->hasFlag(CWQPtclBase::ResendOnTimeout)) {
                 // Sent again until answered, however long that takes.
                 if (resendQueue)
                     resendQueue->append(packet);

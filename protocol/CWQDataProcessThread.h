@@ -43,9 +43,9 @@ public:
     CWQPtclBase* takeRequest(quint16 seq);
     int pendingCount() const;
 
-    // Sweeps the pending requests of the platform: overdue ones are dropped (on a
-    // reconnect, when flagged), moved to resendQueue (when resendable and not past the
-    // resend bound) or failed. Returns how many were pending when the sweep began.
+    // Sweeps the pending requests of the platform: on a reconnect the flagged ones are
+    // dropped whatever their age; overdue ones are moved to resendQueue (when resendable)
+    // or failed. Returns how many were pending when the sweep began.
     int failTimedOut(quint64 uPlatId, qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue,
         const CWQPtclTimings& timings = CWQPtclTimings());
 

@@ -13,7 +13,6 @@
 #include "protocol/CWQTcpShortConnect.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "support/LocalServerFixture.h"
-#include "support/LogWatch.h"
 #include "support/VkTest.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
@@ -361,32 +360,29 @@ private slots:
         QCOMPARE(scene.server->count(7101), 1);
     }
 
-    // A login left unanswered when its connection is rebuilt belongs to that connection: its
-    // late failure does not undo the sign-in made on the new one.
+    // A login left unanswered when its connection is rebuilt belongs to that connection: it
+    // is dropped with it, neither carried to the new one nor undoing the sign-in made there.
     void abandonedLoginChangesNothing()
     {
         Scene scene;
         QVERIFY(scene.start());
         const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
         QVERIFY(id);
-        LogWatch log;
         QVERIFY(scene.unansweredLogin(id));
         scene.fixture.server()->setSilent(3106, false);
         // Counted once the old connection is gone: it may be written again until then.
         scene.fixture.server()->dropConnections();
+        const quint16 old = scene.server->seqsOf(3106).constFirst();
         const int unanswered = scene.server->count(3106);
         QVERIFY(scene.log.waitNet(id, WQ::WQNetConnected, 2));
         account()->loginWithPassword(id);
         QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
-        // The old login is not carried to the new connection: one more, the new one (written
-        // again under its own number if its reply is slower than the time-out).
+        // One login on the new connection (written again under its own number if its reply is
+        // slower than the time-out), and not the old one.
         const QList<quint16> later = scene.server->seqsOf(3106).mid(unanswered);
         QVERIFY(!later.isEmpty());
         QCOMPARE(QSet<quint16>(later.begin(), later.end()).size(), 1);
-        // The old request ends with its connection, and the module drops that failure as the
-        // reply of an abandoned exchange.
-        QVERIFY(log.waitFor({ QStringLiteral("abandoned exchange ignored"), QStringLiteral("type: 3106"),
-            QStringLiteral("uPlatId: %1 ").arg(id) }));
+        QVERIFY(!later.contains(old));
         QCOMPARE(CWQBuilder::instance()->getUserStatus(id), WQ::WQUserOnline);
         QCOMPARE(scene.log.countUser(id, WQ::WQUserOnline), 1);
     }

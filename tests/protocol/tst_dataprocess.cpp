@@ -138,6 +138,8 @@ private slots:
         QTest::newRow("resendable past the bound is still kept")
             << resend << qint64(180001) << false << "resend";
         QTest::newRow("droppable on reconnect vanishes") << drop << qint64(10001) << true << "dropped";
+        QTest::newRow("fresh droppable on reconnect vanishes too") << drop << qint64(10) << true << "dropped";
+        QTest::newRow("fresh droppable outside a reconnect stays") << drop << qint64(10) << false << "pending";
         QTest::newRow("droppable outside a reconnect fails") << drop << qint64(10001) << false << "offline";
         QTest::newRow("clock set back keeps it") << 1 << qint64(-3600000) << false << "pending";
     }
