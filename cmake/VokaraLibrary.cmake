@@ -81,8 +81,11 @@ function(vokara_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # Qt's own watchdog ends a stuck test function shortly before ctest would, naming it and
+  # printing every thread's stack (with gdb present) where ctest's kill would print nothing.
+  math(EXPR function_limit_ms "(${ARG_TIMEOUT} - 20) * 1000")
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${PROJECT_BINARY_DIR};QTEST_FUNCTION_TIMEOUT=${function_limit_ms}")
   if(VOKARA_SANITIZER_TEST_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${VOKARA_SANITIZER_TEST_ENV}")
   endif()

@@ -11,7 +11,9 @@
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalWebServices.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QUrl>
 
 #include <openssl/evp.h>
@@ -282,6 +284,26 @@ private slots:
         QCOMPARE(received.first().toMap().value(QStringLiteral("content")).toString(), feedback.content);
         QCOMPARE(received.first().toMap().value(QStringLiteral("userUniId")).toString(),
             QStringLiteral("10001@local.vokara"));
+    }
+
+    // A request whose answer waits for the server's thread while that thread stops the server
+    // (as an in-process server's owner does at the end of a test) is answered 503 instead of
+    // holding both threads for ever.
+    void stopWhileARequestWaitsForTheServersThread()
+    {
+        const QString path = QStringLiteral("/qen-client/workbenchAppList");
+        const QString url = m_fixture->server()->webBaseUrl() + path;
+        std::unique_ptr<QThread> fetch(QThread::create([url] { CWQHttpSync::getText(url); }));
+        fetch->start();
+        // Events are not processed here, so the request's answer cannot be worked out.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_fixture->http()->requestCount(path) == 0 && waited.elapsed() < VkTest::kWaitLimitMs)
+            QThread::msleep(5);
+        QCOMPARE(m_fixture->http()->requestCount(path), 1);
+        m_client.reset();
+        m_fixture.reset();
+        QVERIFY(fetch->wait(VkTest::kWaitLimitMs));
     }
 
 private:

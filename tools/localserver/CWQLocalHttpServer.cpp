@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -83,6 +84,7 @@ CWQLocalHttpServer::CWQLocalHttpServer(const QString& rootPath, QObject* parent)
 
 CWQLocalHttpServer::~CWQLocalHttpServer()
 {
+    m_stopping = true;
     if (m_server)
         QMetaObject::invokeMethod(
             m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
@@ -116,6 +118,27 @@ bool CWQLocalHttpServer::listen(quint16 port, QString* error)
     m_port = server->serverPort();
     qCInfo(lcLocalServer) << "localserver: http on 127.0.0.1:" << m_port << "root:" << m_root;
     return true;
+}
+
+CWQLocalHttpServer::Response CWQLocalHttpServer::callOn(QObject* context, std::function<Response()> work) const
+{
+    struct Call {
+        QSemaphore done;
+        Response response;
+    };
+    auto call = std::make_shared<Call>();
+    QMetaObject::invokeMethod(
+        context,
+        [call, work = std::move(work)] {
+            call->response = work();
+            call->done.release();
+        },
+        Qt::QueuedConnection);
+    while (!call->done.tryAcquire(1, 20)) {
+        if (m_stopping)
+            return Response { 503, QByteArray("stopping"), "text/plain" };
+    }
+    return call->response;
 }
 
 QString CWQLocalHttpServer::baseUrl() const

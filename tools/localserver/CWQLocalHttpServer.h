@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QThread;
@@ -60,6 +61,10 @@ public:
     void addPage(const QString& path, const QByteArray& body, int status = 200);
     void setFault(const QString& path, Fault fault);
     void addRoute(const QString& path, Route route);
+    // For a route: runs work on the thread of context and answers with its result. A request
+    // still waiting when the server stops is answered 503, so the stop never waits for a
+    // thread that is itself waiting for it (the context is often the stopping thread).
+    Response callOn(QObject* context, std::function<Response()> work) const;
 
     QList<Request> requests() const;
     int requestCount(const QString& path) const;
@@ -83,6 +88,7 @@ private:
     QThread* m_thread;
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
+    std::atomic_bool m_stopping { false };
     mutable QMutex m_mutex;
     QHash<QString, Page> m_pages;
     QHash<QString, Fault> m_faults;

@@ -45,6 +45,7 @@ CWQLocalWebServices::CWQLocalWebServices(CWQLocalServer& server)
 
 void CWQLocalWebServices::install(CWQLocalHttpServer& http)
 {
+    m_http = &http;
     for (const char* name : { "authtoskey.do", "queryFolderList.do", "queryFolderCount.do", "queryTags.do",
              "queryFileList.do", "uploadFile.do", "deleteFile.do", "searchFileList.do" }) {
         const QString path = kLibrary + QLatin1String(name);
@@ -91,10 +92,7 @@ QList<CWQLocalWebServices::Upload> CWQLocalWebServices::uploads() const
 
 CWQLocalWebServices::Response CWQLocalWebServices::onServerThread(const std::function<Response()>& handler)
 {
-    Response response;
-    QMetaObject::invokeMethod(
-        &m_server, [&] { response = handler(); }, Qt::BlockingQueuedConnection);
-    return response;
+    return m_http->callOn(&m_server, handler);
 }
 
 QVariantMap CWQLocalWebServices::query(const Request& request)

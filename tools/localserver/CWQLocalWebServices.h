@@ -49,6 +49,7 @@ private:
         const QVariantMap& extra = QVariantMap());
 
     CWQLocalServer& m_server;
+    CWQLocalHttpServer* m_http = nullptr;
     struct File {
         qint64 id = 0;
         qint64 folderId = 0;
