@@ -87,6 +87,20 @@ void CWQDocmentTableView::mousePressEvent(QMouseEvent* event)
     }
 }
 
+void CWQDocmentTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Having seen no press, the base class would not offer the release to the delegate, whose
+    // "retry" of a failed upload answers it.
+    const QModelIndex index = indexAt(event->pos());
+    if (CWQDocListState::docListMode == CWQDocListState::MyDocuments && index.isValid()) {
+        QStyleOptionViewItem option = viewOptions();
+        option.rect = visualRect(index);
+        itemDelegate(index)->editorEvent(event, model(), option, index);
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
 void CWQDocmentTableView::onRemoveDoc()
 {
     // A one-item menu is easily hit by mistake: the removal is confirmed first.

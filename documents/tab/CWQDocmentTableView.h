@@ -39,6 +39,7 @@ public:
 
 public slots:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void onRemoveDoc();
 
 private:

@@ -457,8 +457,11 @@ private slots:
         m_server->server()->resources().files().refuseParts(1000000);
         navView()->form->m_btn_update->click();
         QCOMPARE(documents()->documentModel()->documents().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            firstDocument() && firstDocument()->uploadState == int(CWQDocItem::Failed), kWait);
+        // The transfer retries by itself until it gives up; only then is the row's retry the
+        // user's alone.
+        QTRY_VERIFY_WITH_TIMEOUT(uploadGaveUp(), kWait);
+        QVERIFY(firstDocument());
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Failed));
         QVERIFY(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty());
         shot(QStringLiteral("documentstab_upload_failed"));
 
@@ -674,6 +677,19 @@ private:
     static QUrl link(const QString& op, quint64 favId)
     {
         return QUrl(QStringLiteral("custom://?id=document_%1_1&op=%2&resid=fav-res-1").arg(favId).arg(op));
+    }
+
+    // The last report of the first document's upload is a failure its transfer does not retry.
+    bool uploadGaveUp() const
+    {
+        const CWQDocItem* row = firstDocument();
+        const QList<NotifyLog::Resource> reports = m_log->resources();
+        for (auto report = reports.crbegin(); row && report != reports.crend(); ++report) {
+            if (report->resId == row->resourceId)
+                return report->status != 0 && report->map.contains(QStringLiteral("reqKeep"))
+                    && !report->map.value(QStringLiteral("reqKeep")).toBool();
+        }
+        return false;
     }
 
     QList<NotifyLog::Resource> downloadsOf(const QString& resId) const
