@@ -95,7 +95,7 @@ void CWQDocmentTableView::mouseReleaseEvent(QMouseEvent* event)
     if (CWQDocListState::docListMode == CWQDocListState::MyDocuments && index.isValid()) {
         QStyleOptionViewItem option = viewOptions();
         option.rect = visualRect(index);
-        itemDelegate(index)->editorEvent(event, model(), option, index);
+        m_delegate->editorEvent(event, model(), option, index);
         return;
     }
     QTableView::mouseReleaseEvent(event);

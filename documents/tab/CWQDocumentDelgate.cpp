@@ -103,9 +103,9 @@ bool CWQDocumentDelgate::editorEvent(
         : nullptr;
     if (release && item && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
         && item->uploadState == CWQDocItem::Failed) {
+        // The view reported the click on the press already.
         if (retryArea(option.rect).contains(static_cast<QMouseEvent*>(event)->pos()))
             retry(index);
-        emit m_view->clicked(index);
     }
     return model->setData(index, true, Qt::EditRole);
 }
