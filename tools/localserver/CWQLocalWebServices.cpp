@@ -45,26 +45,26 @@ CWQLocalWebServices::CWQLocalWebServices(CWQLocalServer& server)
 
 void CWQLocalWebServices::install(CWQLocalHttpServer& http)
 {
-    m_http = &http;
+    // The services that read sessions answer on the server's thread, where the sessions live.
     for (const char* name : { "authtoskey.do", "queryFolderList.do", "queryFolderCount.do", "queryTags.do",
              "queryFileList.do", "uploadFile.do", "deleteFile.do", "searchFileList.do" }) {
         const QString path = kLibrary + QLatin1String(name);
-        http.addRoute(path, [this, path](const Request& request) {
+        http.addRoute(path, [this, &http, path](const Request& request) {
             const QVariantMap values = query(request);
-            return onServerThread([this, path, values] { return library(path, values); });
+            return http.callOn(&m_server, [this, path, values] { return library(path, values); });
         });
     }
-    http.addRoute(QStringLiteral("/qen-client/workbenchAppList"), [this](const Request& request) {
+    http.addRoute(QStringLiteral("/qen-client/workbenchAppList"), [this, &http](const Request& request) {
         const QVariantMap values = query(request);
-        return onServerThread([this, values] { return workbench(values); });
+        return http.callOn(&m_server, [this, values] { return workbench(values); });
     });
-    http.addRoute(QStringLiteral("/qen-client/menu/get"), [this](const Request& request) {
+    http.addRoute(QStringLiteral("/qen-client/menu/get"), [this, &http](const Request& request) {
         const QVariantMap values = query(request);
-        return onServerThread([this, values] { return menu(values); });
+        return http.callOn(&m_server, [this, values] { return menu(values); });
     });
-    http.addRoute(QStringLiteral("/opc/ishow"), [this](const Request& request) {
+    http.addRoute(QStringLiteral("/opc/ishow"), [this, &http](const Request& request) {
         const QVariantMap values = query(request);
-        return onServerThread([this, values] { return clickEvent(values); });
+        return http.callOn(&m_server, [this, values] { return clickEvent(values); });
     });
     http.addRoute(QStringLiteral("/GetUploadDataStateServlet"), [](const Request&) {
         return json(QVariantMap { { QStringLiteral("errcode"), QStringLiteral("0") },
@@ -88,11 +88,6 @@ QList<CWQLocalWebServices::Upload> CWQLocalWebServices::uploads() const
 {
     QMutexLocker lock(&m_mutex);
     return m_uploads;
-}
-
-CWQLocalWebServices::Response CWQLocalWebServices::onServerThread(const std::function<Response()>& handler)
-{
-    return m_http->callOn(&m_server, handler);
 }
 
 QVariantMap CWQLocalWebServices::query(const Request& request)

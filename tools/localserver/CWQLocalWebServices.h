@@ -30,8 +30,6 @@ public:
 private:
     using Response = CWQLocalHttpServer::Response;
     using Request = CWQLocalHttpServer::Request;
-    // Runs the handler on the server's thread, where the sessions live.
-    Response onServerThread(const std::function<Response()>& handler);
     // The query values, decoded.
     static QVariantMap query(const Request& request);
     // True when "signature" matches the values the client signs: the session key (and, when
@@ -49,7 +47,6 @@ private:
         const QVariantMap& extra = QVariantMap());
 
     CWQLocalServer& m_server;
-    CWQLocalHttpServer* m_http = nullptr;
     struct File {
         qint64 id = 0;
         qint64 folderId = 0;
