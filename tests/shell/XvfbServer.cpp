@@ -24,7 +24,7 @@ bool XvfbServer::start()
     m_process.start(program,
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("640x480x24") });
+            m_screen });
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray number;
