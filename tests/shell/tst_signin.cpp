@@ -4,6 +4,7 @@
 // on the next start and the close confirmation. Screenshots go to the test's output folder.
 #include "XvfbServer.h"
 #include "support/LocalServerFixture.h"
+#include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -759,6 +760,10 @@ private slots:
 int main(int argc, char** argv)
 {
     VkTest::isolateHome();
+    // The remembered password lives in the desktop's secret store.
+    SecretServiceSession secrets;
+    if (!secrets.start())
+        qWarning("no secret store: the remembered password cannot be kept");
     XvfbServer xvfb;
     if (xvfb.start()) {
         g_xvfb = &xvfb;

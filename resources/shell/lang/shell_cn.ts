@@ -94,6 +94,10 @@
         <translation>请输入密码</translation>
     </message>
     <message>
+        <source>No secret store runs on this desktop: the password cannot be remembered</source>
+        <translation>此桌面没有运行密钥服务，无法记住密码</translation>
+    </message>
+    <message>
         <source>You need join one orginazation</source>
         <translation>您不属于任何组织，请联系沃卡客服</translation>
     </message>
