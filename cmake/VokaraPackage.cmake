@@ -62,8 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vokara.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binaries do not name but the client needs when it runs: Chinese faces, Qt's own
-# Chinese catalogues and the sound back end.
+# Chinese catalogues and the sound back end; a secret store to remember passwords in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qttranslations5-l10n, libqt5multimedia5-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-data")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-data, gnome-keyring")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
