@@ -125,8 +125,7 @@ QString NoticeDetailShowWidget::fileHtml(const QString& linkId, const QString& r
     const QString state = exists ? QStringLiteral("exist") : QStringLiteral("noexist");
     QHash<QString, QString> values;
     values.insert(QStringLiteral("buttonLink"),
-        MsgHtml::fill(MsgHtml::fileButtonLinks(state),
-            { MsgHtml::queryValue(linkId), MsgHtml::queryValue(resId), suffix }));
+        MsgHtml::fillFileLinks(state, linkId, resId, suffix));
     values.insert(QStringLiteral("fileName"), MsgHtml::isolate(fileName));
     values.insert(QStringLiteral("fileStyleImg"), MsgHtml::escape(CWQCommon::getFileIconUrl(mimeType)));
     values.insert(QStringLiteral("file_style_progressbar"),
@@ -171,7 +170,7 @@ QString NoticeDetailShowWidget::optionMediaHtml(const CWQModelNoticeOption& opti
     const QString optionId = QStringLiteral("option_%1").arg(option.id);
     const QString html = fileHtml(QStringLiteral("document_%1_2").arg(option.resId), option.resId,
         option.resourceName, option.resourceMimeType,
-        QStringLiteral("&amp;optionId=") + MsgHtml::queryValue(optionId), optionId);
+        MsgHtml::optionLinkSuffix(optionId), optionId);
     emit signalCheckDisplayResId(option.resId, QString());
     return html;
 }
