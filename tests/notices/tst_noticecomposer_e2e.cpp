@@ -32,6 +32,7 @@
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/NoticePackets.h"
 #include "records/CWQModelResourceInfo.h"
 #include "records/NoticeRecords.h"
 #include "shell/CWQShellHooks.h"
@@ -40,6 +41,7 @@
 #include "store/CWQNoticeDB.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -664,6 +666,15 @@ private slots:
         QCOMPARE(boxes.texts.last(), QStringLiteral("Remind Call Requset successfully"));
         QVERIFY(members.remindButton()->isEnabled());
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET).last().code, 0);
+        // A server that never answers the numbers: the button comes back, saying the call failed.
+        m_server->server()->setSilent(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE, true);
+        members.setRemindReplyTimeout(300);
+        members.remindButton()->click();
+        QVERIFY(!members.remindButton()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 5, kWait);
+        QCOMPARE(boxes.texts.last(), QStringLiteral("Remind Call got no answer, please try again later."));
+        QVERIFY(members.remindButton()->isEnabled());
+        m_server->server()->setSilent(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE, false);
         QSignalSpy back(&members, &CWQNoticeMember::showNoticeDetailRequested);
         members.confirmedTab()->click();
         QCOMPARE(members.totalCount(), 1);
