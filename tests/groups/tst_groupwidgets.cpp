@@ -9,6 +9,8 @@
 #include "chat/CWQGongHaoButton.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConManagerItemWidget.h"
+#include "groups/CWQGroupDocumentDialog.h"
+#include "groups/CWQGroupMediaPager.h"
 #include "groups/CWQGridMemberItemDelegate.h"
 #include "groups/CWQGroupChatTopInfo.h"
 #include "groups/CWQGroupManagementDialog.h"
@@ -20,6 +22,8 @@
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelAudioCon.h"
 #include "contacts/CWQColTableModel.h"
+#include "documents/CWQDocumentFileWidget.h"
+#include "records/CWQModelUserMessage.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQNoticeTypeWidget.h"
 #include "shell/widgets/CWQTableModel.h"
@@ -227,6 +231,44 @@ private slots:
             QVERIFY(badge->width() <= dialog.table()->columnWidth(0));
         }
         GroupsTest::screenshot(&dialog, QStringLiteral("group_activities"));
+    }
+
+    // The chosen file stays the highlighted one when newer files arrive above it.
+    void chosenFileKeepsItsHighlightWhenNewerFilesArrive()
+    {
+        CWQGroupDocumentDialog dialog(QStringLiteral("Qun-5@local.vokara"));
+        dialog.show();
+        const auto page = [](std::initializer_list<const char*> names) {
+            CWQGroupMediaPager::Page files;
+            for (const char* name : names) {
+                auto message = std::make_unique<CWQModelUserMessage>();
+                message->attachmentName = QString::fromLatin1(name);
+                message->attachmentResId = QStringLiteral("res-") + QString::fromLatin1(name);
+                files.push_back(std::move(message));
+            }
+            return files;
+        };
+        CWQGroupMediaPager::Page older = page({ "c", "d", "e" });
+        dialog.pager()->showOlder(older);
+        dialog.grab();
+        const auto highlighted = [&dialog] {
+            QStringList names;
+            for (int row = 0; row < dialog.model()->rowCount(); ++row) {
+                auto* card = qobject_cast<CWQDocumentFileWidget*>(
+                    dialog.listView()->indexWidget(dialog.model()->index(row, 0)));
+                if (card && card->nameLabel()->styleSheet().contains(QStringLiteral("#476294")))
+                    names << card->nameLabel()->fullText();
+            }
+            return names;
+        };
+        dialog.onChooseItemIndex(dialog.model()->index(1, 0));
+        QCOMPARE(highlighted(), QStringList { QStringLiteral("d") });
+        CWQGroupMediaPager::Page newer = page({ "a", "b" });
+        dialog.pager()->showNewer(newer);
+        dialog.grab();
+        QCOMPARE(highlighted(), QStringList { QStringLiteral("d") });
+        dialog.onChooseItemIndex(dialog.model()->index(0, 0));
+        QCOMPARE(highlighted(), QStringList { QStringLiteral("a") });
     }
 
     void gridHeight_data()
