@@ -335,7 +335,8 @@ void CWQConvGroupCreateDialog::closeNoticeEditorDialog()
 void CWQConvGroupCreateDialog::forgetNoticeComposer()
 {
     if (m_noticeComposer)
-        disconnect(m_noticeComposer, &QObject::destroyed, this, &CWQConvGroupCreateDialog::closeNoticeEditorDialog);
+        disconnect(
+            m_noticeComposer, &QObject::destroyed, this, &CWQConvGroupCreateDialog::closeNoticeEditorDialog);
     m_noticeComposer = nullptr;
 }
 

@@ -112,7 +112,8 @@ CWQGroupNoticeDialog::CWQGroupNoticeDialog(const QString& groupDialogId, QWidget
     m_table->setItemDelegate(new CWQGroupNoticeItemDelegate(m_table));
     // The type column takes what its widest badge needs from the name column.
     const int typeWidth = CWQNoticeTypeWidget::widestWidth();
-    const int widths[] = { typeWidth, scaledPixels(236 + 73) - typeWidth, scaledPixels(121), scaledPixels(95) };
+    const int widths[]
+        = { typeWidth, scaledPixels(236 + 73) - typeWidth, scaledPixels(121), scaledPixels(95) };
     for (int column = 0; column < 4; ++column)
         m_table->setColumnWidth(column, widths[column]);
 

@@ -9,20 +9,20 @@
 #include "chat/CWQGongHaoButton.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConManagerItemWidget.h"
-#include "groups/CWQGroupDocumentDialog.h"
-#include "groups/CWQGroupMediaPager.h"
 #include "groups/CWQGridMemberItemDelegate.h"
 #include "groups/CWQGroupChatTopInfo.h"
+#include "groups/CWQGroupDocumentDialog.h"
 #include "groups/CWQGroupManagementDialog.h"
+#include "groups/CWQGroupMediaPager.h"
 #include "groups/CWQGroupNoticeDialog.h"
 #include "groups/CWQMemberGridWidget.h"
 
+#include "contacts/CWQColTableModel.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQDocumentFileWidget.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelAudioCon.h"
-#include "contacts/CWQColTableModel.h"
-#include "documents/CWQDocumentFileWidget.h"
 #include "records/CWQModelUserMessage.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQNoticeTypeWidget.h"
@@ -213,18 +213,19 @@ private slots:
         QVariantList activities;
         for (int category : { 1, 2, 3, 4, 9, 7 })
             activities.append(QVariantMap { { QStringLiteral("id"), 100 + category },
-                { QStringLiteral("category"), category }, { QStringLiteral("content"), QStringLiteral("c") } });
-        CWQNotifyCenter::instance()->wqNotifyRefresh(m_services.platId, WQNR::NOTIFY_REFRESH_ACTIVITY_QUERYNEW,
-            0, QString(),
+                { QStringLiteral("category"), category },
+                { QStringLiteral("content"), QStringLiteral("c") } });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(m_services.platId,
+            WQNR::NOTIFY_REFRESH_ACTIVITY_QUERYNEW, 0, QString(),
             { { QStringLiteral("dialogId"), QStringLiteral("Qun-5@local.vokara") },
                 { QStringLiteral("result"), activities } });
         QTRY_COMPARE_WITH_TIMEOUT(dialog.model()->rowCount(), 6, 60000);
         dialog.grab();
-        const QStringList expected { QStringLiteral("Notice"), QStringLiteral("Activity"), QStringLiteral("Vote"),
-            QStringLiteral("Survey"), QStringLiteral("Location report"), QString() };
+        const QStringList expected { QStringLiteral("Notice"), QStringLiteral("Activity"),
+            QStringLiteral("Vote"), QStringLiteral("Survey"), QStringLiteral("Location report"), QString() };
         for (int row = 0; row < expected.size(); ++row) {
-            auto* badge
-                = qobject_cast<CWQNoticeTypeWidget*>(dialog.table()->indexWidget(dialog.model()->index(row, 0)));
+            auto* badge = qobject_cast<CWQNoticeTypeWidget*>(
+                dialog.table()->indexWidget(dialog.model()->index(row, 0)));
             QVERIFY2(badge, qPrintable(QString::number(row)));
             QCOMPARE(badge->textLabel()->text(), expected.at(row));
             QCOMPARE(badge->iconLabel()->styleSheet().isEmpty(), expected.at(row).isEmpty());

@@ -531,7 +531,8 @@ private slots:
         choose(picker, QStringLiteral("Anna Becker"), kUserB);
         QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
         picker->confirmButton()->click();
-        QPointer<CWQNoticeEditorWidget> editor = qobject_cast<CWQNoticeEditorWidget*>(picker->noticeComposer());
+        QPointer<CWQNoticeEditorWidget> editor
+            = qobject_cast<CWQNoticeEditorWidget*>(picker->noticeComposer());
         QVERIFY(editor && editor->isVisible());
         editor->titleEdit()->setText(QStringLiteral("Half written"));
 

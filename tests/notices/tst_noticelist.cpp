@@ -306,7 +306,8 @@ private slots:
         e.resourceMimeType = QStringLiteral("application/pdf");
         page->showNoticeDetail(record, false, false);
         CWQNoticeDetail* detail = page->detailPage();
-        const QVariantMap option { { QStringLiteral("id"), 55 }, { QStringLiteral("content"), QStringLiteral("A") },
+        const QVariantMap option { { QStringLiteral("id"), 55 },
+            { QStringLiteral("content"), QStringLiteral("A") },
             { QStringLiteral("resId"), QStringLiteral("option-file") },
             { QStringLiteral("resourceName"), QStringLiteral("option.doc") },
             { QStringLiteral("resourceMimeType"), QStringLiteral("application/msword") } };
@@ -314,11 +315,13 @@ private slots:
             { QStringLiteral("voteLimit"), 1 }, { QStringLiteral("content"), QStringLiteral("Which?") },
             { QStringLiteral("optionList"), QVariantList { option } } };
         notify(WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL,
-            { { QStringLiteral("noticeUniId"), e.noticeUniId }, { QStringLiteral("topicList"), QVariantList { topic } } });
+            { { QStringLiteral("noticeUniId"), e.noticeUniId },
+                { QStringLiteral("topicList"), QVariantList { topic } } });
         const WebkitWidget& web = *detail->webPage();
         QTRY_COMPARE_WITH_TIMEOUT(count(web, QStringLiteral("#option_55 .buttonLink a")), 2, kWait);
-        const QString noticeLinks = js(web, QStringLiteral("document.getElementById('document_4@vokara.test')"
-                                                           ".getElementsByClassName('buttonLink')[0].innerHTML"))
+        const QString noticeLinks = js(web,
+            QStringLiteral("document.getElementById('document_4@vokara.test')"
+                           ".getElementsByClassName('buttonLink')[0].innerHTML"))
                                         .toString();
         QVERIFY(noticeLinks.contains(QStringLiteral("resid=notice-file")));
 
@@ -327,10 +330,11 @@ private slots:
         detail->slotClickedFromWebkit(
             QUrl(QStringLiteral("custom://?id=document_option-file_2&op=download") + optionQuery));
         QCOMPARE(notices.downloadMaps.size(), 1);
-        detail->onNotifyResource(NoticeStore::kPlat, QStringLiteral("option-file"), -1,
-            notices.downloadMaps.last());
+        detail->onNotifyResource(
+            NoticeStore::kPlat, QStringLiteral("option-file"), -1, notices.downloadMaps.last());
         const QString retry = attr(web, QStringLiteral("#option_55 .buttonLink a"), QStringLiteral("href"));
-        QVERIFY2(retry.contains(QStringLiteral("op=retry")) && retry.contains(QStringLiteral("optionId=option_55")),
+        QVERIFY2(retry.contains(QStringLiteral("op=retry"))
+                && retry.contains(QStringLiteral("optionId=option_55")),
             qPrintable(retry));
 
         // The retry, clicked as the page wrote it, asks for the option's file in the option's bubble.
@@ -340,8 +344,9 @@ private slots:
             QStringLiteral("option_55"));
         QCOMPARE(count(web, QStringLiteral("#option_55 progress")), 1);
         QCOMPARE(count(web, QStringLiteral("#document_4\\\\@vokara\\\\.test progress")), 0);
-        QCOMPARE(js(web, QStringLiteral("document.getElementById('document_4@vokara.test')"
-                                        ".getElementsByClassName('buttonLink')[0].innerHTML"))
+        QCOMPARE(js(web,
+                     QStringLiteral("document.getElementById('document_4@vokara.test')"
+                                    ".getElementsByClassName('buttonLink')[0].innerHTML"))
                      .toString(),
             noticeLinks);
 
@@ -350,8 +355,9 @@ private slots:
         done.insert(QStringLiteral("localPath"), QStringLiteral("/tmp/option.doc"));
         detail->onNotifyResource(NoticeStore::kPlat, QStringLiteral("option-file"), 0, done);
         QTRY_COMPARE_WITH_TIMEOUT(count(web, QStringLiteral("#option_55 .buttonLink a")), 3, kWait);
-        const QString links = js(web, QStringLiteral("document.getElementById('option_55')"
-                                                     ".getElementsByClassName('buttonLink')[0].innerHTML"))
+        const QString links = js(web,
+            QStringLiteral("document.getElementById('option_55')"
+                           ".getElementsByClassName('buttonLink')[0].innerHTML"))
                                   .toString();
         QCOMPARE(links.count(QStringLiteral("optionId=option_55")), 3);
     }

@@ -5,8 +5,8 @@
 #include "notices/CWQNoNotice.h"
 #include "notices/CWQNoticeMember.h"
 #include "notices/CWQNoticeTopicView.h"
-#include "shell/widgets/CWQNoticeTypeWidget.h"
 #include "notices/NoticeShowWidget.h"
+#include "shell/widgets/CWQNoticeTypeWidget.h"
 
 #include "core/CWQSettingsGlobal.h"
 #include "shell/CWQStartup.h"

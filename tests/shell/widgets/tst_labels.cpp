@@ -4,12 +4,12 @@
 #include "support/LabelChecks.h"
 #include "support/VkTest.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQComboBox.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQLine.h"
 #include "shell/widgets/CWQNoticeTypeWidget.h"
-#include "core/CWQSettingsGlobal.h"
 
 #include <QFile>
 #include <QLabel>
