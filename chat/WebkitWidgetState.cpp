@@ -150,12 +150,15 @@ void WebkitWidget::updateFileElement(const QVariantMap& state)
 {
     const QString msgId = state.value(QStringLiteral("msgId")).toString();
     QString elementId = QStringLiteral("Root_") + msgId;
+    // The links written anew keep naming the option, or the next click reaches the notice's file.
+    QString linkSuffix;
     if (state.contains(QStringLiteral("noticeDetailFileMsgId"))
         && !state.value(QStringLiteral("noticeDetailFileMsgId")).isNull()) {
         elementId = state.value(QStringLiteral("noticeDetailFileMsgId")).toString();
         const QString optionId = state.value(QStringLiteral("optionId")).toString();
         if (!optionId.isEmpty())
             elementId = optionId;
+        linkSuffix = MsgHtml::optionLinkSuffix(optionId);
     }
     const QString linkId = QStringLiteral("document_") + msgId + QLatin1Char('_')
         + state.value(QStringLiteral("direction")).toString();
@@ -171,7 +174,9 @@ void WebkitWidget::updateFileElement(const QVariantMap& state)
     auto progressArea
         = [&](const QString& html) { return area(QStringLiteral("file_style_progressbar"), html); };
     auto linkRow = [&](const QString& html) { return area(QStringLiteral("buttonLink"), html); };
-    auto links = [&](const QString& linkState) { return MsgHtml::fillFileLinks(linkState, linkId, resId); };
+    auto links = [&](const QString& linkState) {
+        return MsgHtml::fillFileLinks(linkState, linkId, resId, linkSuffix);
+    };
     const QString failed = MsgHtml::escape(trWebkit("Download failed"));
 
     const QString opType = state.value(QStringLiteral("opType")).toString();

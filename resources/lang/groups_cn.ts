@@ -525,29 +525,6 @@
     </message>
 </context>
 <context>
-    <name>CWQGroupNoticeItemDelegate</name>
-    <message>
-        <source>Notice</source>
-        <translation>通知</translation>
-    </message>
-    <message>
-        <source>Activity</source>
-        <translation>活动</translation>
-    </message>
-    <message>
-        <source>Vote</source>
-        <translation>投票</translation>
-    </message>
-    <message>
-        <source>Survey</source>
-        <translation>调查</translation>
-    </message>
-    <message>
-        <source>Location</source>
-        <translation>位置</translation>
-    </message>
-</context>
-<context>
     <name>CWQMemberGridWidget</name>
     <message>
         <source>Hint</source>

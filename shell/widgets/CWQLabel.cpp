@@ -8,6 +8,9 @@ CWQLabel::CWQLabel(QWidget* parent)
     : QLabel(parent)
 {
     setContextMenuPolicy(Qt::NoContextMenu);
+    // These labels show names and texts that others wrote, and the eliding measures plain
+    // text: markup in them is shown as it stands, never drawn.
+    setTextFormat(Qt::PlainText);
 }
 
 CWQLabel::~CWQLabel() = default;

@@ -6,7 +6,8 @@
 
 // A label that cuts its text at the right edge with an ellipsis, on one line or over
 // several up to a line limit, and cuts it again when resized. The label's own text is
-// the shown (possibly shortened) form; fullText() is the text as set.
+// the shown (possibly shortened) form; fullText() is the text as set. The text is plain:
+// mark-up in it is shown as typed.
 class CWQLabel : public QLabel {
     Q_OBJECT
 
