@@ -1,6 +1,7 @@
 #include "shell/widgets/CWQMovedDialogBase.h"
 
 #include "core/CWQSettingsGlobal.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QApplication>
 #include <QMouseEvent>
