@@ -15,6 +15,7 @@
 #include "records/CWQModelCard.h"
 #include "records/ContactRecords.h"
 #include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQLabel.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
 
@@ -48,13 +49,32 @@ quint64 platId()
     return CWQBuilder::instance()->getCurrentUPlatId();
 }
 
-QLabel* fixedLabel(QWidget* parent, int w, int h, qreal points)
+template <class Label> Label* fixedSized(Label* label, int w, int h, qreal points)
 {
-    auto* label = new QLabel(parent);
     label->setFixedSize(scaledPixels(w), scaledPixels(h));
     label->setFont(CWQCardStyle::font(points));
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+QLabel* fixedLabel(QWidget* parent, int w, int h, qreal points)
+{
+    return fixedSized(new QLabel(parent), w, h, points);
+}
+
+// A value of the card's header: shortened at its right end only where it does not fit.
+CWQLabel* elidingLabel(QWidget* parent)
+{
+    auto* label = new CWQLabel(parent);
+    label->m_elideMode = Qt::ElideRight;
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+CWQLabel* fixedValueLabel(QWidget* parent, int w, int h, qreal points)
+{
+    return fixedSized(elidingLabel(parent), w, h, points);
 }
 
 QTextEdit* detailField(QWidget* parent, int w)
@@ -76,13 +96,6 @@ QPushButton* actionButton(const QString& text, int w, int h, const QString& styl
     return button;
 }
 
-// Shortens a text whose width in the label's font is more than 154 scaled pixels.
-QString fitWidth(const QLabel* label, const QString& text)
-{
-    return label->fontMetrics().horizontalAdvance(text) > scaledPixels(154)
-        ? text.left(5) + QStringLiteral("...")
-        : text;
-}
 } // namespace
 
 CWQContactDetailInfoViewEx::CWQContactDetailInfoViewEx()
@@ -137,22 +150,22 @@ void CWQContactDetailInfoViewEx::build()
     m_head->setOption(CWQButtonImage::OptDirectDefault, true);
     m_headerGrid->addWidget(m_head, 1, 1, 3, 1);
     auto* nameRow = new QHBoxLayout;
-    m_name = new QLabel(this);
+    nameRow->setSpacing(scaledPixels(10));
+    m_name = elidingLabel(this);
     m_name->setObjectName(QStringLiteral("lblCardName"));
     m_name->setFixedHeight(scaledPixels(35));
     m_name->setFont(CWQCardStyle::font(18));
     m_name->setAlignment(Qt::AlignLeft | Qt::AlignBaseline);
-    m_name->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     // Names come from the server and other users: shown as plain text, selectable, never a link.
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_position = new QLabel(this);
+    // Name and position share the row: the name keeps its room, the position takes what is
+    // left and is shortened only where that is too little.
+    m_name->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_position = elidingLabel(this);
     m_position->setObjectName(QStringLiteral("lblCardPosition"));
-    m_position->setTextFormat(Qt::PlainText);
     m_position->setFixedHeight(scaledPixels(28));
     m_position->setFont(CWQCardStyle::font(15));
     m_position->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_position->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_position->setMinimumWidth(scaledPixels(40));
     m_position->setStyleSheet(QStringLiteral("QLabel{color:#666666;}"));
     nameRow->addWidget(m_name);
     nameRow->addWidget(m_position);
@@ -160,12 +173,10 @@ void CWQContactDetailInfoViewEx::build()
     m_headerGrid->addLayout(nameRow, 1, 2, 1, 2);
     m_orgCaption = fixedLabel(this, 35, 20, 9);
     m_orgCaption->setText(tr("DepartmentName"));
-    m_org = fixedLabel(this, 270, 20, 9);
-    m_org->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_org = fixedValueLabel(this, 270, 20, 9);
     m_branchCaption = fixedLabel(this, 35, 20, 9);
     m_branchCaption->setText(tr("BranchName"));
-    m_branch = fixedLabel(this, 270, 20, 9);
-    m_branch->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_branch = fixedValueLabel(this, 270, 20, 9);
     m_headerGrid->addWidget(m_orgCaption, 2, 2);
     m_headerGrid->addWidget(m_org, 2, 3);
     m_headerGrid->addWidget(m_branchCaption, 3, 2);
@@ -342,16 +353,14 @@ bool CWQContactDetailInfoViewEx::fillCard(
     m_displayName = source->name;
     m_photoResId = source->photoResId;
 
-    m_org->setText(CWQCardStyle::cut(source->company, 15));
+    m_org->setText(source->company);
     const QString branch = CWQCommon::removePrefix(source->branchPath, source->company);
     m_branchCaption->setVisible(!branch.isEmpty());
     m_branch->setVisible(!branch.isEmpty());
-    m_branch->setText(CWQCardStyle::cut(branch, 15));
-    m_position->setText(fitWidth(m_position, source->position));
+    m_branch->setText(branch);
+    m_position->setText(source->position);
     showHeadImage(m_photoResId);
-    const QString shownName = fitWidth(m_name, source->name);
-    m_name->setText(shownName);
-    m_name->setFixedWidth(m_name->fontMetrics().horizontalAdvance(shownName) + int(10 * g_uiScale));
+    m_name->setText(source->name);
 
     if (isOwnCard()) {
         m_btnSend->hide();

@@ -2,6 +2,7 @@
 
 #include "core/WQNR.h"
 #include "records/CWQModelResourceInfo.h"
+#include "shell/widgets/CWQLabel.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -97,12 +98,12 @@ private:
     QGridLayout* m_headerGrid = nullptr;
     QGridLayout* m_actionGrid = nullptr;
     CWQButtonResImage* m_head = nullptr;
-    QLabel* m_name = nullptr;
-    QLabel* m_position = nullptr;
+    CWQLabel* m_name = nullptr;
+    CWQLabel* m_position = nullptr;
     QLabel* m_orgCaption = nullptr;
-    QLabel* m_org = nullptr;
+    CWQLabel* m_org = nullptr;
     QLabel* m_branchCaption = nullptr;
-    QLabel* m_branch = nullptr;
+    CWQLabel* m_branch = nullptr;
     QList<QLabel*> m_captions;
     QTextEdit* m_mobile = nullptr;
     QTextEdit* m_telephone = nullptr;

@@ -25,6 +25,16 @@ void CWQLabel::setText(const QString& text)
     QLabel::setText(text);
 }
 
+QSize CWQLabel::sizeHint() const
+{
+    QSize hint = QLabel::sizeHint();
+    if (m_elided && !m_multiLine) {
+        const QFontMetrics metrics(font());
+        hint.rwidth() += metrics.horizontalAdvance(m_fullText) - metrics.horizontalAdvance(text());
+    }
+    return hint;
+}
+
 void CWQLabel::paintEvent(QPaintEvent* event)
 {
     if (m_fullText.isEmpty() || !m_reElide || m_elideMode == Qt::ElideNone) {

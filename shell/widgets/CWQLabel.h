@@ -18,6 +18,9 @@ public:
     QString fullText() const { return m_fullText; }
     bool isElided() const { return m_elided; }
     int lineCount() const { return m_lineCount; }
+    // The room of the whole text on one line, not of the shortened form shown: a layout
+    // that sized the label by what a narrower first paint left would keep it shortened.
+    QSize sizeHint() const override;
 
     // Settings the owner sets directly. Qt::ElideNone (the default) turns eliding
     // off; Qt::ElideRight is the only mode that allows several lines.

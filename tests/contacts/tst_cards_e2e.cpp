@@ -320,7 +320,11 @@ private slots:
         CWQContactMicroDetailInfoViewEx* mini = CWQContactMicroDetailInfoViewEx::instance();
         QVERIFY(mini->isVisible());
         QCOMPARE(mini->card().userUniId, kUserB);
-        QCOMPARE(mini->nameLabel()->fullText(), QStringLiteral("Anna B..."));
+        // The whole name: the label shortens only what does not fit its width.
+        QCOMPARE(mini->nameLabel()->fullText(), QStringLiteral("Anna Becker"));
+        mini->nameLabel()->grab();
+        mini->nameLabel()->grab();
+        QCOMPARE(mini->nameLabel()->text(), QStringLiteral("Anna Becker"));
         QCOMPARE(mini->branchLabel()->fullText(), QStringLiteral("Engineering"));
         // The demo users are each other's contacts.
         QVERIFY(mini->contactId() != 0);

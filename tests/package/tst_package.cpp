@@ -273,8 +273,8 @@ private slots:
 int main(int argc, char** argv)
 {
     VkTest::isolateHome();
-    XvfbServer xvfb(QStringLiteral("1280x800x24"));
-    const bool haveX = xvfb.start();
+    XvfbServer xvfb;
+    const bool haveX = xvfb.start(QStringLiteral("1280x800x24"));
     if (haveX) {
         qputenv("DISPLAY", xvfb.display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");

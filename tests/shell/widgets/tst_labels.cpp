@@ -12,6 +12,7 @@
 #include "shell/widgets/CWQNoticeTypeWidget.h"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
 #include <QTextLayout>
@@ -93,6 +94,29 @@ private slots:
         paint(fixture.label);
         QCOMPARE(fixture.label->text(), kLong);
         QVERIFY(!fixture.label->isElided());
+    }
+
+    // A label in a layout that is painted once at a narrower width (a row shown before its
+    // layout ran) asks the layout for the whole text's room, so it ends up unshortened.
+    void shortenedTextDoesNotShrinkTheLabelsRoom()
+    {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* label = new CWQLabel(&window);
+        label->m_elideMode = Qt::ElideRight;
+        layout->addWidget(label);
+        layout->addStretch(1);
+        window.resize(700, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        label->setText(QStringLiteral("Vokara 本地公司 Local Co."));
+        label->resize(60, label->height()); // where a paint finds it before the layout runs
+        paint(label);
+        QVERIFY(label->isElided());
+        QTRY_VERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->fullText()));
+        paint(label);
+        QTRY_COMPARE(label->text(), label->fullText());
+        QVERIFY(!label->isElided());
     }
 
     void twoLinesShowTheFirstWholeAndCutTheSecond()
