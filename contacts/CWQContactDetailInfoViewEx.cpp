@@ -347,6 +347,7 @@ bool CWQContactDetailInfoViewEx::fillCard(
     m_displayName = source->name;
     m_photoResId = source->photoResId;
 
+    m_orgCaption->show();
     m_org->setText(CWQCardStyle::cut(source->company, 15));
     const QString branch = CWQCommon::removePrefix(source->branchPath, source->company);
     m_branchCaption->setVisible(!branch.isEmpty());
@@ -399,6 +400,7 @@ void CWQContactDetailInfoViewEx::showNobody(const QString& userUniId, const QStr
     m_branch->clear();
     m_branch->hide();
     m_branchCaption->hide();
+    m_orgCaption->hide();
     m_head->m_overlayMode = CWQButtonImage::OverlayNone;
     showHeadImage(QString());
     for (QPushButton* button : { m_btnSend, m_btnDelete, m_btnAdd, m_btnSave, m_btnCancel, m_btnEdit })

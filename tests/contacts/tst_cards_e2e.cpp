@@ -335,6 +335,7 @@ private slots:
             QCOMPARE(card->userUniId(), nobody);
             QCOMPARE(card->nameLabel()->text(), QStringLiteral("未找到此人。"));
             QVERIFY(card->orgLabel()->text().isEmpty());
+            QVERIFY(card->branchCaption()->isHidden());
             QVERIFY(card->positionLabel()->text().isEmpty());
             QCOMPARE(card->mobileField()->toPlainText(), QStringLiteral("-"));
             QCOMPARE(card->emailField()->toPlainText(), QStringLiteral("-"));
