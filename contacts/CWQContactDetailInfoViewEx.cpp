@@ -302,23 +302,23 @@ bool CWQContactDetailInfoViewEx::setUserUniId(const QString& userUniId, bool tru
     CWQBuilder::instance()->module<CWQModuleReqOrg>()->getTarnCardDetail(uPlatId, userUniId);
     std::unique_ptr<CWQModelContact> contact(CWQContactDB::getContactByUniId(uPlatId, userUniId));
     std::unique_ptr<CKLModelOrgMember> member(CKLOrganizaionDB::getOrgMemberByUserUniId(uPlatId, userUniId));
+    messagingBlocked = false;
+    trustedContext = trusted;
     const CKLModelCardBase* source = nullptr;
     int kind = Contact;
     if (CWQUtil::isCloudOrg()) {
-        if (!contact)
-            return false;
         source = contact.get();
     } else if (member) {
         source = member.get();
         kind = OrgMember;
-    } else if (contact) {
-        source = contact.get();
     } else {
-        m_userUniId = userUniId;
+        source = contact.get();
+    }
+    if (!source) {
+        // Shown in the dialog whatever the answer: the previous person must not stay on it.
+        showNobody(userUniId, tr("This person was not found."));
         return false;
     }
-    messagingBlocked = false;
-    trustedContext = trusted;
     return fillCard(contact.get(), member.get(), source, kind);
 }
 
@@ -346,13 +346,19 @@ bool CWQContactDetailInfoViewEx::showCard(const CKLModelCardBase* record, int ki
 bool CWQContactDetailInfoViewEx::fillCard(
     const CWQModelContact* contact, const CKLModelOrgMember* member, const CKLModelCardBase* source, int kind)
 {
-    if (kind == OrgMember && !trustedContext && (member->visibleFlag == 1 || member->visibleFlag == 2))
+    if (kind == OrgMember && !trustedContext && (member->visibleFlag == 1 || member->visibleFlag == 2)) {
+        // No id either: nothing of a reply about the hidden member is shown.
+        showNobody(QString(), tr("No authorization."));
         return false;
+    }
+    m_nobodyShown = false;
+    m_deferredDetail.clear();
     m_contactId = contact ? contact->id : 0;
     m_userUniId = source->userUniId;
     m_displayName = source->name;
     m_photoResId = source->photoResId;
 
+    m_orgCaption->show();
     m_org->setText(source->company);
     const QString branch = CWQCommon::removePrefix(source->branchPath, source->company);
     m_branchCaption->setVisible(!branch.isEmpty());
@@ -385,6 +391,33 @@ bool CWQContactDetailInfoViewEx::fillCard(
     std::unique_ptr<CWQModelCard> stored(CKLOrganizaionDB::getCard(platId(), m_userUniId));
     setCardBody(stored.get());
     return true;
+}
+
+void CWQContactDetailInfoViewEx::showNobody(const QString& userUniId, const QString& text)
+{
+    // Only the id stays, so that a card-detail reply for it can still fill the card.
+    m_nobodyShown = true;
+    m_deferredDetail.clear();
+    m_userUniId = userUniId;
+    m_displayName.clear();
+    m_photoResId.clear();
+    m_contactId = 0;
+    m_name->setText(text);
+    m_name->setFixedWidth(m_name->fontMetrics().horizontalAdvance(text) + int(10 * g_uiScale));
+    m_position->clear();
+    m_org->clear();
+    m_branch->clear();
+    m_branch->hide();
+    m_branchCaption->hide();
+    m_orgCaption->hide();
+    m_head->m_overlayMode = CWQButtonImage::OverlayNone;
+    showHeadImage(QString());
+    for (QPushButton* button : { m_btnSend, m_btnDelete, m_btnAdd, m_btnSave, m_btnCancel, m_btnEdit })
+        button->hide();
+    layoutActionButtons(true);
+    for (QTextEdit* field : { m_mobile, m_telephone, m_email })
+        field->setPlainText(tr("-"));
+    setCardBody(nullptr);
 }
 
 void CWQContactDetailInfoViewEx::showHeadImage(const QString& resId)
@@ -432,8 +465,8 @@ void CWQContactDetailInfoViewEx::fillContactDetails(const CKLModelOrgMember* mem
         if (!messagingBlocked && member->userUniId != CWQBuilder::instance()->getCurrentUserUniId())
             maySend = trustedContext ? member->registered != 0 : member->canSendMessage();
     }
-    if (!maySend)
-        m_btnSend->hide();
+    // A colleague who may receive private messages is offered "Send message", contact or not.
+    m_btnSend->setVisible(maySend);
     layoutActionButtons(!maySend);
 }
 
@@ -487,6 +520,11 @@ bool CWQContactDetailInfoViewEx::isOwnCard() const
 
 void CWQContactDetailInfoViewEx::applyCardDetail(const QVariantMap& retData)
 {
+    // Rebuilding the body now would throw the edit away: the reply waits for the edit's end.
+    if (isEditing()) {
+        m_deferredDetail = retData;
+        return;
+    }
     const QVariant cardValue = retData.value(QStringLiteral("orgCard"));
     const QVariantList members = retData.value(QStringLiteral("orgMembers")).toList();
     // A reply without a card and without memberships tells nothing new about the person:
@@ -495,9 +533,16 @@ void CWQContactDetailInfoViewEx::applyCardDetail(const QVariantMap& retData)
         return;
     if (!members.isEmpty()) {
         const CKLModelOrgMember member = members.first().value<CKLModelOrgMember>();
-        fillContactDetails(&member);
+        if (m_nobodyShown) {
+            // Not in the store, known to the server: the card shows the person from the reply.
+            std::unique_ptr<CWQModelContact> contact(CWQContactDB::getContactByUniId(platId(), m_userUniId));
+            if (!fillCard(contact.get(), &member, &member, OrgMember))
+                return;
+        } else {
+            fillContactDetails(&member);
+        }
     }
-    if (!cardValue.isValid())
+    if (!cardValue.isValid() || m_nobodyShown)
         return;
     const CWQModelCard received = cardValue.value<CWQModelCard>();
     CWQModelCard& card = ensureCard();
@@ -602,5 +647,5 @@ void CWQContactDetailInfoViewEx::onCancel()
     CWQContactDetailInfoViewEx* card = dialog->cardView();
     card->m_btnSave->hide();
     card->m_btnCancel->hide();
-    card->m_btnEdit->show();
+    card->m_btnEdit->setVisible(card->isOwnCard());
 }

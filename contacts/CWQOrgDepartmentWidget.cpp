@@ -248,6 +248,17 @@ void CWQOrgDepartmentWidget::showLoading()
     loadingAnimation->show();
 }
 
+QWidget* CWQOrgDepartmentWidget::loadingIndicator() const
+{
+    return loadingAnimation;
+}
+
+void CWQOrgDepartmentWidget::stopLoading()
+{
+    delete loadingAnimation;
+    loadingAnimation = nullptr;
+}
+
 void CWQOrgDepartmentWidget::initOrgStructList(quint64 structId)
 {
     const quint64 uPlatId = currentPlat();
@@ -283,6 +294,8 @@ void CWQOrgDepartmentWidget::initOrgStructList(quint64 structId)
             uPlatId, QString(), false, QVariantMap { { QStringLiteral("structId"), quint64(structId) } });
         showLoading();
     } else {
+        // The user went elsewhere before the first answer: this load replaces it.
+        stopLoading();
         m_model->clear();
         ui->tvOrgDepartment->scrollToTop();
         QVariantMap rows;
@@ -493,6 +506,7 @@ void CWQOrgDepartmentWidget::search(const QString& text)
 
 void CWQOrgDepartmentWidget::showSearchResult(const QVariantList& members)
 {
+    stopLoading();
     lastMemberIndex = QModelIndex();
     m_model->clear();
     m_model->setMembers(members);
@@ -546,7 +560,10 @@ void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TY
         break;
     }
     case WQNR::NOTIFY_REFRESH_ORG_INITIAL_GET_STRUCT: {
-        if (retData.value(QStringLiteral("structId")).toULongLong() != curStructId)
+        // The first load's wait ends with its answer, whatever the user did meanwhile; an
+        // answer for a department left since, or under search results, shows nothing.
+        stopLoading();
+        if (retData.value(QStringLiteral("structId")).toULongLong() != curStructId || !searchText.isEmpty())
             return;
         m_model->clear();
         ui->tvOrgDepartment->scrollToTop();
@@ -554,8 +571,6 @@ void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TY
         const QVariantList departments = retData.value(QStringLiteral("Orgitem")).toList();
         m_model->setMembers(members);
         m_model->setDepartments(departments);
-        delete loadingAnimation;
-        loadingAnimation = nullptr;
         if (members.isEmpty() && departments.isEmpty())
             placeNoResult(true);
         break;

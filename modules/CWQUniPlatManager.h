@@ -106,6 +106,7 @@ public:
     static void release(CWQUniPlatManager* platform);
     // The connection intervals of threads created from now on (tests shorten them).
     static void setConnectionTimings(const CWQPtclTimings& timings);
+    static CWQPtclTimings connectionTimings();
 
     CWQSendRecvThread* sendRecvThread() const { return _sendRecvThread.load(); }
     CWQDataProcessThread* dataProcessThread() const { return _dataProcessThread.load(); }

@@ -387,6 +387,38 @@ private slots:
         delete dialog;
     }
 
+    // An answer to an invitation always ends: one that comes after the user switched
+    // platforms, and one that never leaves (its platform gone) within the bound a request
+    // takes to fail.
+    void anInvitationAnswerAlwaysEnds_data()
+    {
+        QTest::addColumn<quint64>("sendFrom");
+        QTest::addColumn<quint64>("switchTo");
+        QTest::addColumn<bool>("serverText");
+        QTest::newRow("platform switched") << kPlatA << kPlatB << true;
+        QTest::newRow("never sent") << quint64(4242) << quint64(4242) << false;
+    }
+
+    void anInvitationAnswerAlwaysEnds()
+    {
+        QFETCH(quint64, sendFrom);
+        QFETCH(quint64, switchTo);
+        QFETCH(bool, serverText);
+        m_services.platId = sendFrom;
+        CWQAddGroupConfirmDialog dialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
+        dialog.show();
+        m_services.boxes.clear();
+        dialog.acceptButton()->click();
+        QVERIFY(!dialog.acceptButton()->isEnabled());
+        m_services.platId = switchTo;
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
+        QVERIFY(dialog.acceptButton()->isEnabled());
+        QVERIFY(dialog.rejectButton()->isEnabled());
+        QCOMPARE(m_services.boxes.first().text != QStringLiteral("The answer could not be sent."), serverText);
+        if (serverText)
+            QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty());
+    }
+
     // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
     // the next newer ones (not the highest) at the top.
     void filesArePagedBothWays()

@@ -111,6 +111,7 @@ void CWQLocalDirectory::load(const QVariantMap& organisation)
         member.email = m.value(QStringLiteral("email")).toString();
         member.departmentId = m.value(QStringLiteral("department")).toLongLong();
         member.visibleFlag = m.value(QStringLiteral("visibleFlag")).toInt();
+        member.roleCode = m.value(QStringLiteral("roleCode")).toString();
         m_members.append(member);
         index(m_members.size() - 1);
     }
@@ -249,6 +250,7 @@ QVariantMap CWQLocalDirectory::memberMap(const Member& member) const
     record.company = m_name;
     record.registered = member.registered;
     record.visibleFlag = member.visibleFlag;
+    record.roleCode = member.roleCode;
     record.sendPrivateMessage = 1;
     record.seq = member.memberId;
     record.recordDomain = m_recordDomain;

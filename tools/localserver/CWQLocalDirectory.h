@@ -30,6 +30,8 @@ public:
         qint64 departmentId = 0;
         qint32 visibleFlag = 0;
         qint32 registered = 1;
+        // "ORG-MANAGER" for an organisation manager.
+        QString roleCode;
         // The name's pinyin, whole and as initials, in capitals: made once, when indexed.
         QString pinyin;
         QString initials;
