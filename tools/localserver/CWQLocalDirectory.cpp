@@ -255,9 +255,14 @@ QVariantMap CWQLocalDirectory::memberMap(const Member& member) const
     record.sendPrivateMessage = 1;
     record.seq = member.memberId;
     record.recordDomain = m_recordDomain;
-    if (const Department* d = department(member.departmentId))
-        record.branchPath = d->name;
+    record.branchPath = branchPath(member);
     return record.toMap();
+}
+
+QString CWQLocalDirectory::branchPath(const Member& member) const
+{
+    const Department* d = department(member.departmentId);
+    return d ? d->name : QString();
 }
 
 QPair<int, int> CWQLocalDirectory::writeAll(QByteArray* structs, QByteArray* members) const

@@ -64,6 +64,8 @@ public:
     QString childCode(qint64 parentId) const;
     QVariantMap placeMap(const Member& member) const;
     QVariantMap memberMap(const Member& member) const;
+    // The department a member's records name (a group member's too).
+    QString branchPath(const Member& member) const;
     // Every department and member place, and every member, each appended to its JSON array
     // record by record: the whole directory is never held as maps. Returns the counts.
     QPair<int, int> writeAll(QByteArray* structs, QByteArray* members) const;
