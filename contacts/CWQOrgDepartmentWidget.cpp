@@ -287,6 +287,10 @@ void CWQOrgDepartmentWidget::initOrgStructList(quint64 structId)
         ui->orgNavWidget->setDepartment(*department);
         ui->btnOrgMoveRight->hide();
         navScrollMode = 0;
+        // The scroll bar reports only a range that changes: a path as short as the last one
+        // (or the first, before any report) would keep a left arrow that scrolls nothing.
+        const QScrollBar* bar = ui->orgNavscrollArea->horizontalScrollBar();
+        onScrollBarRangeChanged(bar->minimum(), bar->maximum());
     }
     if (!initialLoadRequested) {
         initialLoadRequested = true;

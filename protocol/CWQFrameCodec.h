@@ -46,7 +46,7 @@ constexpr quint32 kMaxFrameLength = 16 * 1024 * 1024;
 constexpr quint8 kCompressed = 3;
 constexpr quint8 kEnciphered = 3;
 
-// The text of a status code above, in English (the UI translates through the dictionary).
+// The text of a status code above, through the translator ("success" stays as it is).
 QString statusText(int status);
 
 void appendHeader(QByteArray& out, const PackageHeader& header);

@@ -153,8 +153,10 @@ void CWQStartup::loadTranslator(QObject* parent, const QString& path)
 
 void CWQStartup::installTranslators(QObject* parent)
 {
-    loadTranslator(parent, QStringLiteral(":/lang/widgets.qm"));
+    // The last installed is asked first: Qt's own catalogue (which loads its module catalogues
+    // from beside it) goes below the editors' words of widgets.qm, which would never show.
     loadTranslator(parent, QStringLiteral(":/lang/qt_zh_CN.qm"));
+    loadTranslator(parent, QStringLiteral(":/lang/widgets.qm"));
     loadTranslator(parent, QStringLiteral(":/lang/vokara_cn.qm"));
 }
 

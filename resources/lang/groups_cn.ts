@@ -329,6 +329,34 @@
         <source>Sure to Launch conference call?</source>
         <translation>确定发起电话会议吗？</translation>
     </message>
+    <message>
+        <source>Teleconference</source>
+        <translation>电话会议</translation>
+    </message>
+    <message>
+        <source>Silent</source>
+        <translation>免打扰</translation>
+    </message>
+    <message>
+        <source>Partner</source>
+        <translation>成员</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
 </context>
 <context>
     <name>CWQGroupChatTopInfo</name>

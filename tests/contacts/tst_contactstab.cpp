@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -161,7 +162,7 @@ void TestContactsTab::walksTheTreeAndBreadcrumb()
         memberNames(browser->model()), (QStringList { "王伟", "张磊", "陈静", "David Carter" }), 60000);
     QCOMPARE(departmentNames(browser->model()), QStringList { "设计组 Design" });
     QCOMPARE(browser->model()->rowCount(), 2);
-    QCOMPARE(crumbs(browser->navWidget()), QStringList { "研发部 R&D:2" });
+    QCOMPARE(crumbs(browser->navWidget()), (QStringList { "总部 Head office:1", "研发部 R&D:2" }));
     saveShot(tab, QStringLiteral("tst_contactstab-demo.png"));
 
     // A sub-department opens from its row; the breadcrumb grows.
@@ -169,11 +170,12 @@ void TestContactsTab::walksTheTreeAndBreadcrumb()
         browser->table()->visualRect(browser->model()->index(1, 0)).center());
     QTRY_COMPARE_WITH_TIMEOUT(
         memberNames(browser->model()), (QStringList { "徐明", "Henry Keller", "孙秀英" }), 60000);
-    QCOMPARE(crumbs(browser->navWidget()), (QStringList { "研发部 R&D:0002", "设计组 Design:7" }));
+    QCOMPARE(crumbs(browser->navWidget()),
+        (QStringList { "总部 Head office:1", "研发部 R&D:2", "设计组 Design:7" }));
 
     // Back through the breadcrumb, which tells the tab.
     QSignalSpy navClicked(browser, &CWQOrgDepartmentWidget::orgNavClicked);
-    QLabel* parent = browser->navWidget()->findChild<QLabel*>(QStringLiteral("0002"));
+    QLabel* parent = browser->navWidget()->findChild<QLabel*>(QStringLiteral("2"));
     QVERIFY(parent);
     QTRY_VERIFY_WITH_TIMEOUT(parent->isVisible() && parent->width() > 0, 60000);
     QTest::mouseClick(browser->navWidget(), Qt::LeftButton, {}, parent->geometry().center());
@@ -184,6 +186,56 @@ void TestContactsTab::walksTheTreeAndBreadcrumb()
     QTest::mouseClick(browser->navWidget(), Qt::LeftButton, {},
         browser->navWidget()->findChild<QLabel*>(QStringLiteral("2"))->geometry().center());
     QCOMPARE(navClicked.count(), 1);
+
+    // The breadcrumb leads up to the top, whose sub-departments open; the left arrow shows
+    // only while part of the path is out of view, and brings it in.
+    auto* left = browser->findChild<QPushButton*>(QStringLiteral("btnOrgMoveLeft"));
+    auto* area = browser->findChild<QScrollArea*>(QStringLiteral("orgNavscrollArea"));
+    QScrollBar* bar = area->horizontalScrollBar();
+    auto arrowMatchesPath = [&] { return left->isVisible() == (bar->maximum() > 0); };
+    QTRY_VERIFY_WITH_TIMEOUT(arrowMatchesPath(), 60000);
+
+    // Two levels down the path no longer fits: the arrow brings its start back into view.
+    browser->initOrgStructList(7);
+    CWQOrgNavWidget* nav = browser->navWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(nav->width() >= nav->minimumSizeHint().width(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && left->isVisible(), 60000);
+    QCOMPARE(bar->value(), bar->maximum());
+    saveShot(browser, QStringLiteral("tst_contactstab-breadcrumb-end.png"));
+    for (int i = 0; i < 100 && bar->value() > 0; ++i)
+        QTest::mouseClick(left, Qt::LeftButton);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!left->isVisible());
+    QLabel* top = browser->navWidget()->findChild<QLabel*>(QStringLiteral("1"));
+    QVERIFY(top);
+    const QRect shown(browser->navWidget()->mapTo(area->viewport(), top->geometry().topLeft()), top->size());
+    QVERIFY(area->viewport()->rect().contains(shown));
+    saveShot(browser, QStringLiteral("tst_contactstab-breadcrumb-start.png"));
+
+    QTest::mouseClick(nav, Qt::LeftButton, {}, top->geometry().center());
+    QCOMPARE(browser->currentStructId(), 1ull);
+    QCOMPARE(departmentNames(browser->model()),
+        (QStringList { "研发部 R&D", "Sales 销售部", "财务部 Finance", "人事部 People" }));
+    QCOMPARE(crumbs(browser->navWidget()), QStringList { "总部 Head office:1" });
+    QTRY_VERIFY_WITH_TIMEOUT(arrowMatchesPath(), 60000);
+    // Sales opens from its row, one level below the top.
+    QTest::mouseClick(browser->table()->viewport(), Qt::LeftButton, {},
+        browser->table()
+            ->visualRect(browser->model()->index(departmentRow(browser->model(), "Sales 销售部"), 0))
+            .center());
+    QCOMPARE(browser->currentStructId(), 3ull);
+    QCOMPARE(departmentNames(browser->model()), QStringList { "客服组 Support" });
+    QCOMPARE(crumbs(browser->navWidget()), (QStringList { "总部 Head office:1", "Sales 销售部:3" }));
+
+    // A path as long as the one before shows its end again, with the arrow, though the
+    // scroll bar reports no new range.
+    browser->initOrgStructList(7);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 60000);
+    while (bar->value() > 0)
+        QTest::mouseClick(left, Qt::LeftButton);
+    browser->initOrgStructList(7);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(left->isVisible());
 }
 
 void TestContactsTab::searchesMembers_data()

@@ -59,6 +59,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QTranslator>
 
 using GroupsTest::ScriptedServices;
 
@@ -259,6 +260,9 @@ private slots:
         m_services.self = kUserB;
         QTRY_COMPARE_WITH_TIMEOUT(page.memberCount(), before + 1, kWait);
         QVERIFY(page.header()->countLabel()->text().contains(QString::number(before + 1)));
+        // The header keeps the group's name through the refresh.
+        QCOMPARE(page.header()->nameLabel()->fullText(), QStringLiteral("研发群 R&D team"));
+        QVERIFY(page.header()->nameLabel()->width() > 0);
     }
 
     // The page's tools: a multi-send conversation keeps three, one tool dialog at a time, the
@@ -327,6 +331,9 @@ private slots:
                 == kUserB)
                 annaRow = i;
         QVERIFY(annaRow > 0);
+        // Everybody's department is shown, from what the server says of the member.
+        QCOMPARE(dialog.proxy()->index(0, 3).data().toString(), QStringLiteral("研发部 R&D"));
+        QCOMPARE(dialog.proxy()->index(annaRow, 3).data().toString(), QStringLiteral("Sales 销售部"));
         dialog.table()->selectRow(annaRow);
         QVERIFY(dialog.deleteButton()->isEnabled());
         dialog.deleteButton()->click();
@@ -581,6 +588,43 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), online, kWait);
         QVERIFY(conferences.end(conId));
         QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
+    }
+
+    // Under the program's Chinese catalogue the page's tools read in Chinese, each whole.
+    void toolsReadInChineseAndWhole()
+    {
+        CWQStartup::initResources();
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/lang/vokara_cn.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        // The program's style sheet, which shapes the tool buttons too.
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(900, 500);
+        page.show();
+        page.updateGroupInfo(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // The chat area of the smallest main window too.
+        for (const int width : { 900, 600 }) {
+            page.resize(width, 500);
+            QCoreApplication::processEvents();
+            QStringList captions;
+            for (const char* name : { "btnGroupInfoTeleConference", "btnGroupInfoSilent",
+                     "btnGroupInfoPartner", "btnGroupInfoNotice", "btnGroupInfoPicture",
+                     "btnGroupInfoDocument", "btnGroupInfoSettings" }) {
+                QPushButton* button = page.button(name);
+                captions << button->text();
+                QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()), name);
+            }
+            QCOMPARE(
+                captions, (QStringList { "电话会议", "免打扰", "成员", "公告", "图片", "文件", "设置" }));
+        }
+        QCOMPARE(page.header()->nameLabel()->fullText(), QStringLiteral("研发群 R&D team"));
+        GroupsTest::screenshot(&page, QStringLiteral("group_page_chinese"));
+        QCoreApplication::removeTranslator(&chinese);
+        qApp->setStyleSheet(sheet);
     }
 
     // Leaving the window ends the conference for everybody after the question says so.

@@ -23,7 +23,7 @@ namespace {
 
 const QString kMobileA = QStringLiteral("13800138000");
 const QString kMobileB = QStringLiteral("13900139000");
-const QString kWrongPassword = QStringLiteral("Wrong mobile number or password");
+const QString kWrongPassword = QString::fromUtf8("手机号或密码错误");
 
 // The notifications as a view sees them: queued to the test's thread.
 // Connected by method, not by functor: a scene ends while the platforms' threads still

@@ -3,6 +3,7 @@
 // document library and work bench, public-account menus and clicks, and the log upload.
 #include "ServiceBench.h"
 
+#include "core/CWQCommonFile.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQLogUpload.h"
@@ -28,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -138,7 +140,8 @@ private slots:
         // A second session of the same account.
         QVERIFY(m_bench->signIn(kB, ServiceBench::kFirstMobile, kPasswordA));
         auto* documents = module<CWQModuleReqDocument>();
-        const QString rowsOfType6 = QStringLiteral("select msgId, keyword from commonData where type = 6");
+        const QString rowsOfType6
+            = QStringLiteral("select msgId, keyword, content from commonData where type = 6");
         // An upload shows at once, survives a list refresh, and is replaced by the server's row.
         const QVariantMap provisional = documents
                                             ->saveResInfoToDB(kA,
@@ -160,6 +163,20 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.at(0).value("msgId").toULongLong(), docId);
         QCOMPARE(stored.at(0).value("keyword").toString(), QStringLiteral("logo.png"));
+        // The server's size text reads as the client writes sizes: "137.14KB", never "140429 B".
+        qint64 bytes = 0;
+        m_bench->onServerThread([&] {
+            bytes = m_bench->server()
+                        .server()
+                        ->resources()
+                        .files()
+                        .content(QStringLiteral("demo-pic-1"))
+                        .size();
+        });
+        QVERIFY(bytes > 0);
+        const QVariantMap document
+            = QJsonDocument::fromJson(stored.at(0).value("content").toString().toUtf8()).toVariant().toMap();
+        QCOMPARE(document.value("showSize").toString(), CWQCommon::formatFileSize(quint64(bytes)));
         // A name from outside is a row, never a file of ours.
         QVERIFY(!QFile::exists(CWQSettingsGlobal::instance()->getAppPath() + "/../../outside.png"));
         documents->deleteMyDocument(kA, docId);

@@ -348,7 +348,8 @@ private slots:
         QTest::keyClick(page->ui->edtPwdPwd, Qt::Key_Return);
         QVERIFY(VkTest::waitUntil([page] { return !page->passwordStatus().isEmpty(); }, 15000));
         QCOMPARE(count(kLoginCommand), logins + 1);
-        QVERIFY(page->passwordStatus().contains(QStringLiteral("password"), Qt::CaseInsensitive));
+        // The server's words as they come, in the window's language.
+        QCOMPARE(page->passwordStatus(), QString::fromUtf8("手机号或密码错误"));
         QVERIFY(page->isEnabled());
         QVERIFY(page->ui->btnPwdLogin->isEnabled());
         QCOMPARE(page->ui->lblPwdPwdImg->property("status").toInt(), 1);
