@@ -48,6 +48,8 @@ QString statusText(int status)
         return QStringLiteral("The request was replaced by a newer one with the same sequence number");
     case PTCL_RESEND_LIMIT:
         return QStringLiteral("The request was resent without a reply for too long");
+    case PTCL_NO_ANSWER:
+        return QStringLiteral("The server does not answer, please try again later.");
     default:
         return QString();
     }
@@ -107,6 +109,12 @@ int sealBlock(const QByteArray& data, bool compress, const QByteArray& key, QByt
     return PTCL_CODEC_OK;
 }
 
+int inflateLimit(int compressedSize)
+{
+    const qint64 byRatio = qMax<qint64>(kInflateRatioFloor, qint64(compressedSize) * kMaxInflateRatio);
+    return int(qMin<qint64>(kMaxInflatedBody, byRatio));
+}
+
 int openBlock(const QByteArray& data, bool compressed, const QByteArray& key, QByteArray* out)
 {
     out->clear();
@@ -117,7 +125,7 @@ int openBlock(const QByteArray& data, bool compressed, const QByteArray& key, QB
             return PTCL_BODY_DECIPHER_FAILED;
     }
     if (compressed) {
-        opened = CWQCommon::uncompress(opened);
+        opened = CWQCommon::uncompress(opened, inflateLimit(opened.size()));
         if (opened.isEmpty())
             return PTCL_BODY_INFLATE_FAILED;
     }
