@@ -445,8 +445,10 @@ void CWQTcpBaseThread::watchPartialFrame(bool frameCut, quint32 declared)
         _partialFrameTimer->setSingleShot(true);
         connect(_partialFrameTimer, &QTimer::timeout, this, &CWQTcpBaseThread::onPartialFrameStalled);
     }
-    if (_partialFrameTimer->isActive() && !frameCut)
-        return; // the same frame goes on
+    // The same frame goes on; its bound is set again only once its length is known.
+    if (_partialFrameTimer->isActive() && !frameCut && (declared == 0 || declared == _partialFrameLength))
+        return;
+    _partialFrameLength = declared;
     const qint64 transfer = qint64(declared) * 1000 / qMax<qint64>(1, _timings.partialFrameBytesPerSecond);
     _partialFrameTimer->start(
         int(qMin<qint64>(_timings.partialFrameMs + transfer, qint64(std::numeric_limits<int>::max()))));

@@ -112,6 +112,7 @@ private:
 
     QTimer* _checkTimer = nullptr;
     QTimer* _partialFrameTimer = nullptr;
+    quint32 _partialFrameLength = 0; // the declared length the stall bound was set for
     QTcpSocket* _tcpSocket = nullptr;
     QNetworkConfigurationManager* _netManager = nullptr;
     QList<QNetworkConfiguration> _activeConfigs;
