@@ -34,6 +34,16 @@ const QString kFindContent = QStringLiteral(
     "var rObj = obj.getElementsByClassName('sendingState')[0]; if (rObj){ obj.removeChild(rObj); } rObj = "
     "null;");
 
+// Puts the marker html in front of the bubble's content, in place of the one it had.
+QString placeMarker(const QString& rootLiteral, const QString& marker)
+{
+    return MsgHtml::fill(kFindContent
+            + QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%2';"
+                             "obj.insertBefore(objDiv.firstElementChild, "
+                             "obj.firstElementChild);obj=null;objDiv=null;"),
+        { rootLiteral, literal(marker) });
+}
+
 QString trWebkit(const char* text)
 {
     return QCoreApplication::translate("WebkitWidget", text);
@@ -82,14 +92,18 @@ void WebkitWidget::updateMsgElement(const QVariant& stateValue)
         return;
     const QString root = literal(QStringLiteral("Root_") + msgId);
     if (sendingState < 0) {
-        runScript(MsgHtml::fill(kFindContent
-                + QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%2';"
-                                 "obj.insertBefore(objDiv.firstElementChild, "
-                                 "obj.firstElementChild);obj=null;objDiv=null;"),
-            { root, literal(marker) }));
+        runScript(placeMarker(root, marker));
     } else {
         runScript(MsgHtml::fill(kFindContent + QStringLiteral("obj=null;"), { root }));
     }
+}
+
+void WebkitWidget::showSendWaiting(quint64 msgId, const QString& reason)
+{
+    const QString marker = QStringLiteral("<span class=\"sendingState sendWaiting\" title=\"")
+        + MsgHtml::escape(reason)
+        + QStringLiteral("\"><img width=\"20px\" height=\"20px\" src=\"qrc:/images/loading.gif\" /></span>");
+    runScript(placeMarker(literal(QStringLiteral("Root_") + QString::number(msgId)), marker));
 }
 
 void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, const QVariantMap& result)

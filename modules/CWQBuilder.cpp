@@ -372,11 +372,11 @@ WQ::WQUserStatus CWQBuilder::getUserStatus(quint64 uPlatId) const
         uPlatId, WQ::WQUserOffline, [](CWQUniPlatManager* p) { return p->userStatus(); });
 }
 
-void CWQBuilder::setNetStatus(quint64 uPlatId, WQ::WQNetStatus netStatus)
+void CWQBuilder::setNetStatus(quint64 uPlatId, WQ::WQNetStatus netStatus, const QString& reason)
 {
-    withPlatform(uPlatId, [netStatus](CWQUniPlatManager* p) {
+    withPlatform(uPlatId, [netStatus, &reason](CWQUniPlatManager* p) {
         if (CWQSendRecvThread* thread = p->sendRecvThread())
-            emit thread->connectStatusChanged(netStatus);
+            emit thread->connectStatusChanged(netStatus, reason);
     });
 }
 

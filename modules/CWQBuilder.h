@@ -89,7 +89,8 @@ public:
     Q_INVOKABLE void setUserStatus(
         quint64 uPlatId, WQ::WQUserStatus userStatus, const QString& desc = QString());
     Q_INVOKABLE WQ::WQUserStatus getUserStatus(quint64 uPlatId) const;
-    Q_INVOKABLE void setNetStatus(quint64 uPlatId, WQ::WQNetStatus netStatus);
+    Q_INVOKABLE void setNetStatus(
+        quint64 uPlatId, WQ::WQNetStatus netStatus, const QString& reason = QString());
     Q_INVOKABLE WQ::WQNetStatus getNetStatus(quint64 uPlatId) const;
     Q_INVOKABLE void setIsRememberPassword(quint64 uPlatId, bool rememberPwd);
     Q_INVOKABLE bool isRememberPassword(quint64 uPlatId) const;

@@ -61,6 +61,9 @@ QString statusText(int status)
     case PTCL_RESEND_LIMIT:
         text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The request was resent without a reply for too long");
         break;
+    case PTCL_NO_ANSWER:
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The server does not answer, please try again later.");
+        break;
     default:
         return QString();
     }
@@ -121,6 +124,12 @@ int sealBlock(const QByteArray& data, bool compress, const QByteArray& key, QByt
     return PTCL_CODEC_OK;
 }
 
+int inflateLimit(int compressedSize)
+{
+    const qint64 byRatio = qMax<qint64>(kInflateRatioFloor, qint64(compressedSize) * kMaxInflateRatio);
+    return int(qMin<qint64>(kMaxInflatedBody, byRatio));
+}
+
 int openBlock(const QByteArray& data, bool compressed, const QByteArray& key, QByteArray* out)
 {
     out->clear();
@@ -131,7 +140,7 @@ int openBlock(const QByteArray& data, bool compressed, const QByteArray& key, QB
             return PTCL_BODY_DECIPHER_FAILED;
     }
     if (compressed) {
-        opened = CWQCommon::uncompress(opened);
+        opened = CWQCommon::uncompress(opened, inflateLimit(opened.size()));
         if (opened.isEmpty())
             return PTCL_BODY_INFLATE_FAILED;
     }

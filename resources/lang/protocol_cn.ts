@@ -39,5 +39,9 @@
         <source>The request was resent without a reply for too long</source>
         <translation>请求多次重发仍未得到回复</translation>
     </message>
+    <message>
+        <source>The server does not answer, please try again later.</source>
+        <translation>服务器没有响应，请稍后重试。</translation>
+    </message>
 </context>
 </TS>
