@@ -29,6 +29,7 @@
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/DocumentPackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "records/CWQModelUserMessage.h"
@@ -474,6 +475,57 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             firstDocument() && firstDocument()->id > 0 && firstDocument()->progress == -1, kWait);
         QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Normal));
+        navView()->form->m_btn_pre->click();
+    }
+
+    // An upload keeps its name through a reload, during the transfer and after it; one that
+    // reached the server while its document stayed uncreated (the request unanswered, as when
+    // the program ended) is created again under that name.
+    void anUnfinishedUploadKeepsItsName()
+    {
+        clickRow(documents(), 0);
+        const QString name = QStringLiteral("议程 agenda.txt");
+        const QString file = m_state.filePath(name);
+        writeFile(file, QByteArray(3000, 'a'));
+        m_answers.openFile = file;
+        m_log->clear();
+        QStringList createdNames;
+        const QMetaObject::Connection watching = connect(m_server->server(), &CWQLocalServer::requestReceived,
+            this, [&createdNames](quint32 command, quint16, const QVariantMap& body) {
+                if (command == PTCL_DOCUMENT_CREATE)
+                    createdNames << body.value(QStringLiteral("documentName")).toString();
+            });
+        m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, true);
+        navView()->form->m_btn_update->click();
+        QVERIFY(firstDocument());
+        const QString resId = firstDocument()->resourceId;
+        documents()->reloadDocuments();
+        QVERIFY(firstDocument());
+        QCOMPARE(firstDocument()->resourceId, resId);
+        QCOMPARE(firstDocument()->documentName, name);
+        // The file is on the server; its document request goes unanswered.
+        QTRY_VERIFY_WITH_TIMEOUT(!createdNames.isEmpty(), kWait);
+        QVERIFY(!documents()->hasPendingUpload(resId));
+        m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, false);
+        documents()->reloadDocuments();
+        QCOMPARE(firstDocument()->documentName, name);
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Pending));
+        auto createdOk = [this] {
+            for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE))
+                if (entry.code == 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(createdOk(), kWait);
+        disconnect(watching);
+        QCOMPARE(createdNames.count(name), createdNames.size());
+        const QList<QVariantMap> stored = CWQBuilder::instance()->querySql(
+            kPlatA, QStringLiteral("select keyword from commonData where type = 6 and msgId != 0"));
+        QStringList keywords;
+        for (const QVariantMap& row : stored)
+            keywords << row.value(QStringLiteral("keyword")).toString();
+        QVERIFY2(keywords.contains(name), qPrintable(keywords.join(QLatin1Char(','))));
+        QVERIFY(!keywords.contains(QString()));
         navView()->form->m_btn_pre->click();
     }
 
