@@ -37,17 +37,22 @@
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/CWQLocalWebServices.h"
 
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMovie>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,6 +269,46 @@ private slots:
             titles << item->title;
         QCOMPARE(titles, QStringList({ "My Document", "My Department", "Favorite message" }));
         shot(QStringLiteral("documentstab_root"));
+    }
+
+    // A library that does not answer stops the loading animation and says so, in its own
+    // words; coming back asks again. A folder whose files do not come keeps its way back.
+    void aFailedLibraryAnswerIsShown()
+    {
+        CWQLocalHttpServer* http = m_server->http();
+        http->addRoute(libraryPath("queryFolderList.do"), failingLibrary("The library is being maintained"));
+        clickRow(documents(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(department() && department()->hasFailed(), kWait);
+        QVERIFY(!department()->loadingAnimation()->isVisible());
+        QVERIFY(!department()->loadingAnimation()->movie()
+            || department()->loadingAnimation()->movie()->state() == QMovie::NotRunning);
+        QVERIFY(department()->failureLabel()->isVisible());
+        QCOMPARE(department()->failureLabel()->text(),
+            QStringLiteral("The department library could not be loaded.\nThe library is being maintained"));
+        shot(QStringLiteral("documentstab_library_failed"));
+        m_server->server()->webServices()->install(*http);
+        navView()->form->m_btn_pre->click();
+        clickRow(documents(), 1);
+        QVERIFY(department()->loadingAnimation()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(department()->libraryModel()->folders().size(), 2, kWait);
+        QVERIFY(!department()->failureLabel()->isVisible());
+        QVERIFY(!department()->hasFailed());
+
+        http->addRoute(libraryPath("queryFileList.do"), failingLibrary(QString()));
+        clickRow(department(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(department()->hasFailed(), kWait);
+        QVERIFY(!department()->loadingAnimation()->isVisible());
+        QCOMPARE(department()->failureLabel()->text(),
+            QStringLiteral("The department library could not be loaded."));
+        const QList<CWQLibFileItem*>& files = department()->libraryModel()->files();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first()->fileType, QStringLiteral("goback"));
+        shot(QStringLiteral("documentstab_library_folder_failed"));
+        m_server->server()->webServices()->install(*http);
+        clickRow(department(), 0);
+        QCOMPARE(CWQDocListState::libraryLevel, int(CWQDocListState::Folders));
+        navView()->form->m_btn_pre->click();
+        QCOMPARE(CWQDocListState::docListMode, int(CWQDocListState::RootRows));
     }
 
     // Folders, a folder's files under the back row, the back row, a PDF in the viewer and a
@@ -677,6 +722,23 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(
             m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_GET).size(), answers + 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!department()->libraryModel()->files().isEmpty(), kWait);
+    }
+
+    static QString libraryPath(const char* service)
+    {
+        return QStringLiteral("/dms/api/vkclient/") + QLatin1String(service);
+    }
+
+    // The library's answer when it refuses: a failure state with its description.
+    static CWQLocalHttpServer::Route failingLibrary(const QString& description)
+    {
+        return [description](const CWQLocalHttpServer::Request&) {
+            const QVariantMap response { { QStringLiteral("state"), QStringLiteral("FAIL") },
+                { QStringLiteral("description"), description } };
+            return CWQLocalHttpServer::Response { 200,
+                QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("response"), response } }).toJson(),
+                "application/json; charset=utf-8" };
+        };
     }
 
     void setSearch(const QString& text)
