@@ -13,6 +13,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQDocumentFileWidget.h"
 #include "documents/CWQDocumentResources.h"
+#include "documents/CWQPictureShowDialog.h"
 #include "groups/CWQAddGroupConfirmDialog.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConvGroupCreateDialog.h"
@@ -549,6 +550,25 @@ private slots:
         QPointer<QWidget> second(closing->pictureViewer());
         delete closing;
         QVERIFY(!second);
+    }
+
+    // A cell without a picture opens nothing, and the viewer never browses onto one.
+    void aPictureCellWithoutAnIdOpensNothing()
+    {
+        addMedia(QStringLiteral("image"), 520,
+            QStringLiteral("[{\"resourceId\":\"q1\"},{\"resourceId\":\"\"},{},{\"resourceId\":\"q2\"}]"));
+        CWQGroupImageDialog dialog(kGroup);
+        QCOMPARE(dialog.resIdList().mid(0, 4),
+            (QStringList { QStringLiteral("q1"), QString(), QString(), QStringLiteral("q2") }));
+        for (int row : { 1, 2 }) {
+            dialog.onChooseItemIndex(dialog.model()->index(row, 0));
+            QVERIFY(!dialog.pictureViewer());
+        }
+        dialog.onChooseItemIndex(dialog.model()->index(3, 0));
+        auto* viewer = qobject_cast<CWQPictureShowDialog*>(dialog.pictureViewer());
+        QVERIFY(viewer);
+        // q2 follows q1 directly among the pictures to browse.
+        QCOMPARE(viewer->currentIndex(), 1);
     }
 
     // A conference started from the group page: members join, are muted and unmuted, and
