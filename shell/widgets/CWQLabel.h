@@ -37,6 +37,8 @@ public slots:
     // Keeps the text and shows it unshortened until the next paint; the same text
     // again changes nothing.
     void setText(const QString& text);
+    // QLabel's own clear() would leave the kept text, which the next paint shows again.
+    void clear() { setText(QString()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -455,7 +455,7 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return notice() != nullptr; }));
         CWQMessageBoxDialog* box = notice();
         const QString text = box->messageLabel()->text();
-        QVERIFY2(text.contains(QStringLiteral("会话数据库已损坏")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("会话数据库文件开头已损坏")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("正在从服务器重新同步您的会话。")), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("原文件已保留为")), 1);
         const QStringList aside = data.entryList({ QStringLiteral("*.vk.*") }, QDir::Files);

@@ -148,7 +148,7 @@ private slots:
         CWQStartup::loadSupplementMap();
         QCOMPARE(CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("VokChat")),
             QString::fromUtf8("沃卡"));
-        QCOMPARE(CWQCommon::supplementMap()->size(), 10);
+        QCOMPARE(CWQCommon::supplementMap()->size(), 11);
         CWQStartup::installTranslators(this);
         QCOMPARE(
             QCoreApplication::translate("CWQDeamonWidget", "Main Panel"), QString::fromUtf8("打开主面板"));
