@@ -345,7 +345,12 @@ void CWQPictureShowDialog::on_btnRotatePic_clicked()
         return;
     const bool blocked = m_currentView->blockSignals(true);
     m_currentView->document()->applyOrientation(6);
-    fitViewContainer(false);
+    // The zoom stays: the area takes the turned picture at that zoom. Sized without it, the
+    // area was the unzoomed picture's box, a corner of the zoomed one. A fitted picture is
+    // fitted into the window in its new shape, not into the box of the old one.
+    if (m_currentView->zoomToFit())
+        m_viewContainer->setGeometry(rect());
+    fitViewContainer(true);
     m_currentView->blockSignals(blocked);
 }
 
