@@ -241,16 +241,23 @@ private slots:
         progress(0, 1500000, 3000000, resId);
         QVERIFY(dialog.progressBar()->isVisible());
         QCOMPARE(dialog.progressBar()->value(), 50.0);
-        // A failed download ends the wait with the default picture.
+        // A failed download ends the wait with the default picture and says so.
+        QVERIFY(dialog.failureLabel()->isHidden());
         progress(-1, 0, 0, resId);
         QVERIFY(shown(dialog));
         QVERIFY(!dialog.loadingLabel()->isVisible());
         QVERIFY(dialog.progressBar()->isHidden());
         QVERIFY(dialog.currentPath().isEmpty());
+        QVERIFY(dialog.failureLabel()->isVisible());
+        QCOMPARE(dialog.failureLabel()->text(), QStringLiteral("The picture could not be downloaded."));
+        QVERIFY(dialog.rect().contains(dialog.failureLabel()->geometry()));
+        QVERIFY(dialog.failureLabel()->width() >= dialog.failureLabel()->sizeHint().width());
+        shot(&dialog, QStringLiteral("pictureshow-download-failed"));
         // A report above the total counts as complete: the load runs again.
         progress(0, 4000000, 3000000, resId);
         QVERIFY(dialog.isLoading());
         QVERIFY(dialog.progressBar()->isHidden());
+        QVERIFY(dialog.failureLabel()->isHidden());
     }
 
     void unreadablePictureShowsTheDefault()
