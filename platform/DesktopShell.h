@@ -6,7 +6,8 @@
 #include <functional>
 
 // Opening pages and files and revealing a file, as the Windows shell offers them:
-// the desktop services first, xdg-open as the fallback. Programs are started with
+// the desktop services first, xdg-open as the fallback; a file goes to xdg-open first when
+// there is one, whose answer tells whether a program took it. Programs are started with
 // their arguments as a list, never through a shell command line.
 class DesktopShell {
 public:
