@@ -20,11 +20,16 @@ bool MsgPageNetworkAccess::isAllowed(const QUrl& url)
         return url.path() == QLatin1String("blank");
     if (scheme != QLatin1String("file") || !url.host().isEmpty())
         return false;
-    // Pictures, head photos and downloads live in the data folder or the download folder.
+    // Pictures, head photos and downloads live in the data folder or the download folder,
+    // or in a download folder of an earlier version that stored rows still name.
     const QString path = url.toLocalFile();
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
-    return CWQUtil::isInsideFolder(settings->getAppPath(), path)
-        || CWQUtil::isInsideFolder(settings->getDocPath(), path);
+    QStringList folders { settings->getAppPath(), settings->getDocPath() };
+    folders += settings->getEarlierDocPaths();
+    for (const QString& folder : qAsConst(folders))
+        if (CWQUtil::isInsideFolder(folder, path))
+            return true;
+    return false;
 }
 
 QNetworkReply* MsgPageNetworkAccess::createRequest(

@@ -44,6 +44,8 @@ const QString kRsaPublicKey = QStringLiteral("rsaPublicKey");
 
 // The autostart entry keeps the Windows value's fixed program name.
 const QString kAutostartName = QStringLiteral("vokara");
+// The download folder's own name, beneath the folder that holds it.
+const QString kDocFolderName = QStringLiteral("/DIRedarode");
 
 // Creates the folder with its parents when missing; a folder that cannot be
 // created is returned all the same.
@@ -119,11 +121,16 @@ void CWQSettingsGlobal::load()
     m_updatePackagePath = generic + QStringLiteral("/vokara_update");
     m_appPath = generic + QStringLiteral("/vokara");
     m_privatePath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    // Downloads live in the data folder: neither the drive's root (as on Windows) nor the
-    // home folder is ours to fill. Earlier versions downloaded into the home folder; their
-    // stored rows name those files by full path, so an existing folder there stays in use.
-    const QString legacyDocPath = QDir::homePath() + QStringLiteral("/DIRedarode");
-    m_docPath = QFileInfo(legacyDocPath).isDir() ? legacyDocPath : m_appPath + QStringLiteral("/DIRedarode");
+    // Downloads go where the desktop keeps the user's downloads (the drive's root, as on
+    // Windows, is not ours to fill), in a folder of their own.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    m_docPath = (downloads.isEmpty() ? QDir::homePath() : downloads) + kDocFolderName;
+    // Earlier versions downloaded into the home folder and then into the data folder; their
+    // rows name those files by full path, so the folders stay places of our downloads.
+    m_earlierDocPaths.clear();
+    for (const QString& earlier : { QDir::homePath() + kDocFolderName, m_appPath + kDocFolderName })
+        if (earlier != m_docPath && QFileInfo(earlier).isDir())
+            m_earlierDocPaths.append(earlier);
     m_resPath = m_appPath + QStringLiteral("/res");
     m_decPath = m_appPath + QStringLiteral("/dec");
     m_copypastePath = m_appPath + QStringLiteral("/copypaste");
@@ -314,6 +321,11 @@ QString CWQSettingsGlobal::getPrivatePath() const
 QString CWQSettingsGlobal::getDocPath() const
 {
     return ensureFolder(m_docPath);
+}
+
+QStringList CWQSettingsGlobal::getEarlierDocPaths() const
+{
+    return m_earlierDocPaths;
 }
 
 QString CWQSettingsGlobal::getResPath() const

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -57,6 +58,8 @@ public slots:
     QString getAppPath() const;
     QString getPrivatePath() const;
     QString getDocPath() const;
+    // Download folders of earlier versions that exist: files stored rows name lie there.
+    QStringList getEarlierDocPaths() const;
     QString getResPath() const;
     QString getDecPath() const;
     QString getCopypastePath() const;
@@ -183,6 +186,7 @@ private:
     QString m_resPath;
     QString m_decPath;
     QString m_docPath;
+    QStringList m_earlierDocPaths;
     QString m_copypastePath;
     QString m_screencapturePath;
     QString m_updatePackagePath;

@@ -9,6 +9,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQTextConverters.h"
+#include "core/CWQUnopenedFileNotice.h"
 #include "core/CWQWebFetch.h"
 #include "core/CoreLog.h"
 #include "core/WQ.h"
@@ -16,6 +17,7 @@
 #include "platform/DiskId.h"
 #include "platform/NetAdapters.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,11 +150,17 @@ bool CWQUtil::openLocalFile(const QString& path)
     if (!info.exists())
         return false;
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    // The desktop services, then xdg-open in place of the Windows choice of a program.
-    const bool opened = DesktopShell::openFile(target);
-    qCDebug(lcCore) << "openLocalFile:" << opened;
-    qCDebug(lcCore) << "open file:" << opened;
-    return opened;
+    // The desktop's choice of a program in place of the Windows one. When none takes the
+    // file the user hears of it here, the one place files are opened, and gets its folder.
+    // The notice comes after the caller has returned: its message box runs a nested loop.
+    DesktopShell::openFile(target, [target](bool opened) {
+        qCDebug(lcCore) << "openLocalFile:" << opened;
+        if (!opened)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [target] { CWQUnopenedFileNotice::instance()->noProgramFor(target); }, Qt::QueuedConnection);
+    });
+    return true;
 }
 
 void CWQUtil::showInFolder(const QString& path)

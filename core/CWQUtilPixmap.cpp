@@ -120,7 +120,9 @@ QPixmap CWQUtil::getResPixmap(quint64 uPlatId, const QString& resId, QString* pa
     options.insert(QStringLiteral("insertFisrt"), insertFisrt);
     if (bAnsync) {
         // The loader only asks whether a path was wanted; the caller's string is gone by then.
-        const bool wantsPath = pathOut != nullptr;
+        // A request for the path alone wants nothing but the path: without it a picture
+        // already on disk would never be reported, and its view would wait for good.
+        const bool wantsPath = pathOut != nullptr || onlyPath;
         startResUIThread()->addTask(CWQRunFunctionTask(
             [=] {
                 QString unused;

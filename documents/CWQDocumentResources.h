@@ -21,7 +21,7 @@ public:
     virtual QString realResPath(quint64 uPlatId, const QString& resId);
     virtual void cryptResource(quint64 uPlatId, const QString& resId);
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder);
-    // 0 not opened, 1 opened, 2 deciphering first.
+    // 0 no file to open, 1 handed to the desktop, 2 deciphering first.
     virtual int openResFile(quint64 uPlatId, const QString& resId);
     // Copies the plain content to target, replacing a file there; false when nothing was saved.
     virtual bool saveResource(quint64 uPlatId, const QString& resId, const QString& target);

@@ -110,6 +110,14 @@ CWQPictureShowDialog::CWQPictureShowDialog()
     m_loadingLabel->setFixedSize(scaledPixels(100), scaledPixels(100));
     m_loadingLabel->hide();
 
+    m_failureLabel = new QLabel(tr("The picture could not be downloaded."), this);
+    m_failureLabel->setObjectName(QStringLiteral("lblPictureFailed"));
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    m_failureLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_failureLabel->setStyleSheet(
+        QStringLiteral("color:#ffffff;background:rgba(0,0,0,150);padding:%1px;").arg(scaledPixels(8)));
+    m_failureLabel->hide();
+
     m_loader = new CWQImgLoaderThread(this);
     connect(m_loader, &CWQImgLoaderThread::previewLoaded, this, &CWQPictureShowDialog::onPreviewLoaded);
     connect(m_loader, &CWQImgLoaderThread::loaded, this, &CWQPictureShowDialog::onImgLoaded);
@@ -153,6 +161,8 @@ void CWQPictureShowDialog::setResIDList(QString currResid, QStringList listResID
 void CWQPictureShowDialog::loadPicture(const QString& reference)
 {
     m_failedWhileLoading = false;
+    m_downloadFailed = false;
+    m_failureLabel->hide();
     m_currentPath.clear();
     m_loadingLabel->hide();
     m_toolBtnNext->setEnabled(m_resIdList.size() > 1 && m_currentIndex < m_resIdList.size() - 1);
@@ -229,6 +239,12 @@ void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path, ImageViewer:
         pixmap = QImage(QStringLiteral(":/images/picview_default.png"));
     showPicture(pixmap, setup, !overPreview, halvedCopies);
     m_loading = false;
+    if (m_downloadFailed) {
+        m_failureLabel->adjustSize();
+        placeFailureLabel();
+        m_failureLabel->show();
+        m_failureLabel->raise();
+    }
 }
 
 void CWQPictureShowDialog::showPicture(const QImage& picture, const ImageViewer::ViewSetup& setup,
@@ -277,6 +293,7 @@ void CWQPictureShowDialog::onNotifyResource(
         // A failed download would otherwise leave "Loading..." up for good.
         if (m_loading && !m_hasPending) {
             qCWarning(lcDocuments) << "picture download failed:" << resID << statCode;
+            m_downloadFailed = true;
             m_progressBar->hide();
             // A loader still resolving the reference ends first; the failure is shown then.
             if (m_loader->isRunning())
@@ -345,7 +362,12 @@ void CWQPictureShowDialog::on_btnRotatePic_clicked()
         return;
     const bool blocked = m_currentView->blockSignals(true);
     m_currentView->document()->applyOrientation(6);
-    fitViewContainer(false);
+    // The zoom stays: the area takes the turned picture at that zoom. Sized without it, the
+    // area was the unzoomed picture's box, a corner of the zoomed one. A fitted picture is
+    // fitted into the window in its new shape, not into the box of the old one.
+    if (m_currentView->zoomToFit())
+        m_viewContainer->setGeometry(rect());
+    fitViewContainer(true);
     m_currentView->blockSignals(blocked);
 }
 
@@ -448,7 +470,13 @@ void CWQPictureShowDialog::resizeEvent(QResizeEvent* event)
     m_toolbar->move((w - m_toolbar->width()) / 2, int(h - m_toolbar->height() - 20 * s));
     m_progressBar->move(int((w - 20 * s) * 0.5), int((h - 20 * s) * 0.5));
     m_loadingLabel->move(int((w - 50 * s) * 0.5), int((h - 50 * s) * 0.5));
+    placeFailureLabel();
     fitViewContainer(true);
+}
+
+void CWQPictureShowDialog::placeFailureLabel()
+{
+    m_failureLabel->move((width() - m_failureLabel->width()) / 2, (height() - m_failureLabel->height()) / 2);
 }
 
 void CWQPictureShowDialog::closeEvent(QCloseEvent* event)

@@ -40,6 +40,7 @@ public:
     ImageViewer::DocumentViewContainer* viewContainer() const { return m_viewContainer; }
     CWQRoundProgressBar* progressBar() const { return m_progressBar; }
     QLabel* loadingLabel() const { return m_loadingLabel; }
+    QLabel* failureLabel() const { return m_failureLabel; }
     QWidget* toolbar() const { return m_toolbar; }
 
 public slots:
@@ -76,6 +77,7 @@ private:
     void startLoader(const QString& reference);
     void onLoaderFinished();
     void fitViewContainer(bool applyZoom);
+    void placeFailureLabel();
     void showPicture(const QImage& picture, const ImageViewer::ViewSetup& setup, bool newView,
         const ImageViewer::ImagePyramid& halvedCopies = ImageViewer::ImagePyramid());
     void setFullScreenStatus(int status);
@@ -95,12 +97,15 @@ private:
     QPushButton* m_btnFullScreenPic = nullptr;
     QPushButton* m_btnOrgPic = nullptr;
     QLabel* m_loadingLabel = nullptr;
+    // Says that the picture's download failed, over the default picture shown in its place.
+    QLabel* m_failureLabel = nullptr;
     CWQImgLoaderThread* m_loader = nullptr;
     // A reference asked for while the loader was busy: it starts when the loader ends,
     // and the busy load's picture, stale by then, is dropped.
     QString m_pendingReference;
     bool m_hasPending = false;
     bool m_failedWhileLoading = false;
+    bool m_downloadFailed = false;
     QRect m_lastGeometry;
     bool m_loading = false;
     // The current view shows a reduced copy; the whole picture replaces it in the same view.

@@ -50,7 +50,8 @@ public:
     Q_INVOKABLE bool resFileExists(
         quint64 uPlatId, const QString& resID, bool bCheckFileSize = true, quint64* pFileSize = nullptr);
     Q_INVOKABLE QString getRealResPath(quint64 uPlatId, const QString& resID);
-    // 0 nothing opened, 1 opened, 2 deciphering first (opened when that is announced).
+    // 0 no file to open, 1 handed to the desktop (the user hears when no program takes it),
+    // 2 deciphering first (opened when that is announced).
     Q_INVOKABLE int openResFile(quint64 uPlatId, const QString& resID);
     // Copies the plain content (an enciphered one's deciphered copy) to filePath, replacing a
     // file there; false when there is nothing to copy or the copy failed.

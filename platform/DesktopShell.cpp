@@ -3,8 +3,15 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
+
+// How long a launcher has to fail before the file counts as taken by a program.
+constexpr int kLauncherVerdictMs = 5000;
 
 bool startXdgOpen(const QString& target)
 {
@@ -26,11 +33,47 @@ bool DesktopShell::openUrl(const QUrl& url)
     return QDesktopServices::openUrl(url) || startXdgOpen(url.toString(QUrl::FullyEncoded));
 }
 
-bool DesktopShell::openFile(const QString& path)
+void DesktopShell::openFile(const QString& path, const std::function<void(bool)>& verdict)
 {
-    if (path.isEmpty())
-        return false;
-    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    auto tryDesktopServices
+        = [url, verdict, named = !path.isEmpty()] { verdict(named && QDesktopServices::openUrl(url)); };
+    if (path.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        tryDesktopServices();
+        return;
+    }
+    // xdg-open is what the desktop services would start, yet they never hear how it ended:
+    // started here, an early failure tells that no program takes the file. After a while the
+    // program it started runs on (xdg-open may wait for it), and its exit tells nothing.
+    auto* process = new QProcess;
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({ url.toString(QUrl::FullyEncoded) });
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, verdict](bool opened) {
+        if (!*answered) {
+            *answered = true;
+            verdict(opened);
+        }
+    };
+    QTimer::singleShot(kLauncherVerdictMs, process, [answer] { answer(true); });
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+        [process, answer](int exitCode, QProcess::ExitStatus status) {
+            answer(status == QProcess::NormalExit && exitCode == 0);
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+        [process, answered, tryDesktopServices](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            if (!*answered) {
+                *answered = true;
+                tryDesktopServices();
+            }
+            process->deleteLater();
+        });
+    process->start();
 }
 
 void DesktopShell::showInFolder(const QString& path)

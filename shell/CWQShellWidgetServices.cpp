@@ -4,6 +4,7 @@
 #include "modules/CWQModuleReqResource.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQShellLog.h"
+#include "shell/CWQUnopenedFileBox.h"
 
 #include <memory>
 
@@ -24,6 +25,8 @@ void CWQShellWidgetServices::install()
 {
     static CWQShellWidgetServices services;
     CWQWidgetServices::install(&services);
+    static CWQUnopenedFileBox unopenedFiles;
+    CWQUnopenedFileNotice::install(&unopenedFiles);
 }
 
 QString CWQShellWidgetServices::getOpenFilePath(QWidget* owner, int type)

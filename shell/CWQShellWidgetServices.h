@@ -6,7 +6,7 @@
 // capture) and from the resource module (web pictures and uploads).
 class CWQShellWidgetServices : public CWQWidgetServices {
 public:
-    // Installs the one process-wide object.
+    // Installs the one process-wide object, and the box that tells of files no program opens.
     static void install();
 
     QString getOpenFilePath(QWidget* owner, int type) override;

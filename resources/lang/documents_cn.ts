@@ -65,6 +65,10 @@
         <source>The picture could not be saved.</source>
         <translation>图片未能保存。</translation>
     </message>
+    <message>
+        <source>The picture could not be downloaded.</source>
+        <translation>图片下载失败。</translation>
+    </message>
 </context>
 <context>
     <name>CWQScreenCaptureWidget</name>

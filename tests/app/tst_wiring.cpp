@@ -15,6 +15,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQTextConverters.h"
+#include "core/CWQUnopenedFileNotice.h"
 #include "core/CWQWebFetch.h"
 #include "groups/CWQGroupNoticeHooks.h"
 #include "groups/CWQGroupServices.h"
@@ -29,6 +30,7 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellWidgetServices.h"
+#include "shell/CWQUnopenedFileBox.h"
 #include "store/CWQResourceDB.h"
 #include "store/CWQStoreLookupImpl.h"
 #include "support/LocalServerFixture.h"
@@ -99,6 +101,8 @@ private slots:
                 && CWQTextConverters::installed()->textToHtml(text, true)
                 == CWQModelUserMessage::textToHtml(text, true);
         });
+        row("CWQUnopenedFileNotice",
+            [] { return dynamic_cast<CWQUnopenedFileBox*>(CWQUnopenedFileNotice::installed()); });
         row("CWQChatListServices", [] { return CWQChatListServices::installed() != nullptr; });
         row("CWQGroupServices", [] { return CWQGroupServices::installed() != nullptr; });
         row("CWQNoticeServices", [] { return CWQNoticeServices::installed() != nullptr; });

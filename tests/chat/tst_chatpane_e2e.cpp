@@ -2,7 +2,8 @@
 // it: what is typed and sent in the pane arrives at the other client, texts, emoticons,
 // pictures and files; the bubble shows "sent" only after the server's answer; a revoke
 // takes the message away; a message sent while the server is down is marked failed and
-// goes out when it is resent after the server is back.
+// goes out when it is resent after the server is back. Pictures once on disk show from there:
+// forwarded to a group, and in the history after a restart with the server gone.
 #include "ChatTestSupport.h"
 
 #include "../modules/MessageTestRig.h"
@@ -14,6 +15,7 @@
 #include "chat/MsgViewServices.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
 #include "documents/CWQDocListDialogEx.h"
 #include "documents/CWQDocListModelEx.h"
 #include "documents/CWQDocListTableviewEx.h"
@@ -41,6 +43,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -53,6 +56,7 @@ const quint64 kPlatA = 7301;
 const quint64 kPlatB = 7302;
 const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
+const QString kGroup = QStringLiteral("Qun-101@local.vokara");
 
 // The module services, with one user's platform (A's unless set) as the pane's current one.
 class PlatformServices : public CWQChatModuleServices {
@@ -178,13 +182,7 @@ private slots:
     // with its WAV copy and length.
     void receivedPictureAndVoiceClipAreShown()
     {
-        CWQChatSubsystem::install();
-        m_services.platId = kPlatB;
-        CWQChatPaneServices::install(&m_services);
-        QVERIFY(signIn(kPlatA));
-        QVERIFY(signIn(kPlatB));
-        CWQBuilder::instance()->switchLoginedServer(kPlatB); // the views' platform is the current one
-        openPane(kUserA, QStringLiteral("Anna"));
+        QVERIFY(openReceiversPane());
 
         QImage image(300, 200, QImage::Format_RGB32);
         image.fill(QColor(0xd0, 0x60, 0x20));
@@ -220,6 +218,92 @@ private slots:
         // Decoded: the WAV copy holds samples after its 44-byte header.
         QVERIFY(QFileInfo(QUrl(wav.value(QStringLiteral("wavFile")).toString()).toLocalFile()).size() > 44);
         m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_received.png"));
+    }
+
+    // A picture forwarded from the receiver's pane to a group shows in the group's bubbles on
+    // both sides, from the copies already on disk and from a new download alike.
+    void aForwardedPictureShowsInTheGroup()
+    {
+        QVERIFY(openReceiversPane());
+        QImage image(240, 160, QImage::Format_RGB32);
+        image.fill(QColor(0x30, 0x90, 0x50));
+        const QString picturePath = m_state->filePath(QStringLiteral("meadow.png"));
+        QVERIFY(image.save(picturePath, "PNG"));
+        const CWQModelResourceInfo picture = upload(picturePath);
+        QVERIFY(!picture.resourceId.isEmpty());
+        sendAttachment(picture, picture.mimeType, QStringLiteral("[picture]"));
+        const QString img = QStringLiteral("img[class=\"%1_200\"]").arg(picture.resourceId);
+        QVERIFY(VkTest::waitUntil([&] { return showsFile(img); }));
+
+        // Forwarded as the forward dialog does once a group is chosen.
+        const CWQModelUserMessage* shown = m_pane->messages().last();
+        QCOMPARE(shown->attachmentResId, picture.resourceId);
+        CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatB, WQNR::NOTIFY_FORWARD_MSG, 0, QString(),
+            { { QStringLiteral("dialogId"), kGroup }, { QStringLiteral("dialogType"), 0 },
+                { QStringLiteral("msgId"), qulonglong(shown->id) }, { QStringLiteral("sourceType"), 0 },
+                { QStringLiteral("srcDialogId"), kUserA }, { QStringLiteral("noticeUniId"), QString() } });
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const NotifyLog::Entry& push : m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RECV))
+                if (CWQModuleReqUserMessage::messageFromValue(push.map.value(QStringLiteral("msg"))).dialogId
+                    == kGroup)
+                    return true;
+            return false;
+        }));
+
+        // The forwarder's group, the picture already on its disk.
+        openPane(kGroup, QStringLiteral("R&D"), WQ::WQDILAOG_TYPE_CONVGROUP);
+        QVERIFY2(VkTest::waitUntil([&] { return showsFile(img); }),
+            qPrintable(attr(*m_pane->view(), img, QStringLiteral("src"))));
+        m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_forwarded_picture.png"));
+
+        // The other member's group, which downloads the picture.
+        m_services.platId = kPlatA;
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        openPane(kGroup, QStringLiteral("R&D"), WQ::WQDILAOG_TYPE_CONVGROUP);
+        QVERIFY2(VkTest::waitUntil([&] { return showsFile(img); }),
+            qPrintable(attr(*m_pane->view(), img, QStringLiteral("src"))));
+    }
+
+    // A received picture once shown comes from the disk when the history is opened again after
+    // a restart, with the server gone.
+    void aReceivedPictureShowsFromDiskAfterARestart()
+    {
+        // A data folder of its own: the shared one holds messages of earlier functions' servers,
+        // whose ids this server hands out again.
+        const QByteArray sharedData = qgetenv("XDG_DATA_HOME");
+        QVERIFY(qputenv("XDG_DATA_HOME", QFile::encodeName(m_state->filePath(QStringLiteral("client")))));
+        CWQSettingsGlobal::instance()->load();
+        const auto restore = qScopeGuard([&sharedData] {
+            qputenv("XDG_DATA_HOME", sharedData);
+            CWQSettingsGlobal::instance()->load();
+        });
+        CWQChatSubsystem::install();
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        openPane();
+        QImage image(200, 120, QImage::Format_RGB32);
+        image.fill(QColor(0x20, 0x40, 0xb0));
+        const QString picturePath = m_state->filePath(QStringLiteral("lake.png"));
+        QVERIFY(image.save(picturePath, "PNG"));
+        const CWQModelResourceInfo picture = upload(picturePath, kPlatB);
+        QVERIFY(!picture.resourceId.isEmpty());
+        sendAttachment(picture, picture.mimeType, QStringLiteral("[lake]"), kPlatB, kUserA);
+        const QString img = QStringLiteral("img[class=\"%1_200\"]").arg(picture.resourceId);
+        QVERIFY(VkTest::waitUntil([&] { return showsFile(img); }));
+
+        m_pane.reset();
+        restartClients();
+        QVERIFY(signIn(kPlatA));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        m_server->stop();
+        openPane();
+        QVERIFY2(VkTest::waitUntil([&] { return showsFile(img); }),
+            qPrintable(attr(*m_pane->view(), img, QStringLiteral("src"))));
+        const QString shownPath = QUrl(attr(*m_pane->view(), img, QStringLiteral("src"))).toLocalFile();
+        QVERIFY2(CWQUtil::isInsideFolder(CWQSettingsGlobal::instance()->getResPath(), shownPath),
+            qPrintable(shownPath));
+        m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_history_after_restart.png"));
     }
 
     void sentWhileTheServerIsDownFailsThenGoesOut()
@@ -346,7 +430,8 @@ private slots:
         CWQBuilder::instance()->switchLoginedServer(kPlatA);
         auto* documents = CWQBuilder::instance()->module<CWQModuleReqDocument>();
         // Documents an earlier case created in this home are not part of this one.
-        static_cast<CWQCommonDB*>(documents->getDB())->removeMsg(kPlatA, CWQModuleReqDocument::kDocumentRowType);
+        static_cast<CWQCommonDB*>(documents->getDB())
+            ->removeMsg(kPlatA, CWQModuleReqDocument::kDocumentRowType);
         for (const QString& resId : { QStringLiteral("up-done"), QStringLiteral("up-failed") })
             documents->saveResInfoToDB(kPlatA,
                 QVariantMap { { QStringLiteral("documentName"), resId + QStringLiteral(".txt") },
@@ -451,11 +536,13 @@ private:
         return texts;
     }
 
-    void openPane(const QString& dialogId = kUserB, const QString& name = QStringLiteral("Bob"))
+    void openPane(const QString& dialogId = kUserB, const QString& name = QStringLiteral("Bob"),
+        int dialogType = WQ::WQDILAOG_TYPE_PERSONAL)
     {
+        m_pane.reset();
         m_chat = CWQModelChatItem();
         m_chat.dialogId = dialogId;
-        m_chat.dialogType = 2;
+        m_chat.dialogType = dialogType;
         m_chat.name = name;
         m_pane = std::make_unique<CWQChatDetailView>();
         m_pane->resize(560, 520);
@@ -467,26 +554,61 @@ private:
     }
 
     bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
-    // A's upload of a file through the module, after its transfer ended.
-    CWQModelResourceInfo upload(const QString& path)
+    // Both users signed in; the pane is B's on A's conversation, with the message view's services
+    // the program installs.
+    bool openReceiversPane()
+    {
+        CWQChatSubsystem::install();
+        m_services.platId = kPlatB;
+        CWQChatPaneServices::install(&m_services);
+        if (!signIn(kPlatA) || !signIn(kPlatB))
+            return false;
+        CWQBuilder::instance()->switchLoginedServer(kPlatB); // the views' platform is the current one
+        openPane(kUserA, QStringLiteral("Anna"));
+        return m_pane && m_pane->isVisible();
+    }
+    // Every client platform ends, as when the program exits, and the registry starts anew on
+    // the same data folder.
+    void restartClients()
+    {
+        CWQBuilder::destroy();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        CWQServiceStartup::install();
+        CWQProtocolLink::install(&m_link);
+        CWQBuilder::instance()->setMainWinShowed(true);
+    }
+    // The bubble's picture is a decoded file, not the placeholder.
+    bool showsFile(const QString& img) const
+    {
+        const WebkitWidget& view = *m_pane->view();
+        return attr(view, img, QStringLiteral("src")).startsWith(QLatin1String("file:"))
+            && js(view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt() > 0;
+    }
+    // A user's upload (A's unless named) of a file through the module, after its transfer ended.
+    CWQModelResourceInfo upload(const QString& path, quint64 from = kPlatA)
     {
         CWQModelResourceInfo info;
         CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
-            kPlatA, path, QString(), false, info);
-        if (!VkTest::waitUntil([&] { return finished(info.resourceId); }))
+            from, path, QString(), false, info);
+        if (!VkTest::waitUntil([&] { return finished(info.resourceId, from); }))
             return CWQModelResourceInfo();
         return info;
     }
-    bool finished(const QString& resId) const { return m_log->finalStatus(kPlatA, resId) == 0; }
-    void sendAttachment(const CWQModelResourceInfo& resource, const QString& mimeType, const QString& text)
+    bool finished(const QString& resId, quint64 uPlatId = kPlatA) const
+    {
+        return m_log->finalStatus(uPlatId, resId) == 0;
+    }
+    // Sent by A to B unless named otherwise.
+    void sendAttachment(const CWQModelResourceInfo& resource, const QString& mimeType, const QString& text,
+        quint64 from = kPlatA, const QString& to = kUserB)
     {
         CWQModelUserMessage* message
-            = CWQModelUserMessage::newOutgoingMessage(kUserB, WQ::WQDILAOG_TYPE_PERSONAL);
+            = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
         message->message = text;
         message->attachmentResId = resource.resourceId;
         message->attachmentName = resource.fileName;
         message->mimeType = mimeType;
-        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(kPlatA, message,
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(from, message,
             CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
                 | CWQModuleReqUserMessage::KeepDraft);
     }

@@ -362,6 +362,13 @@ private slots:
         QTest::newRow("resource folder") << QUrl::fromLocalFile(res + "/a.png").toString() << true;
         QTest::newRow("download folder")
             << QUrl::fromLocalFile(CWQSettingsGlobal::instance()->getDocPath() + "/b.pdf").toString() << true;
+        // The home folder's download folder of an earlier version holds files that rows name.
+        const QString earlier = VkTest::homePath() + QStringLiteral("/DIRedarode");
+        QVERIFY(QDir().mkpath(earlier));
+        CWQSettingsGlobal::instance()->load();
+        QTest::newRow("earlier download folder")
+            << QUrl::fromLocalFile(earlier + "/c.png").toString() << true;
+        QTest::newRow("beside it") << QUrl::fromLocalFile(VkTest::homePath() + "/c.png").toString() << false;
         QTest::newRow("foreign file") << "file:///etc/passwd" << false;
         QTest::newRow("dot-dot out") << QUrl::fromLocalFile(res + "/../../../../etc/passwd").toString()
                                      << false;

@@ -193,6 +193,21 @@ private slots:
         QVERIFY(pathOut.isEmpty()); // the background path reports, never writes the caller's text
     }
 
+    // What a message bubble asks: the path alone, in the background, without a path output.
+    void pathOnlyRequestReportsAPictureOnDisk()
+    {
+        const QByteArray png = pngBytes(24, 16);
+        const QString path = writeFile(m_dir.filePath("shown.png"), png);
+        m_store.resources.insert("shown_200", resourceRow(path, png.size(), 0, "shown.png"));
+        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+        CWQUtil::getResPixmap(5, "shown_200", nullptr, true, false, QString(), false, true, false);
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("shown_200"));
+        const QVariantMap payload = spy.at(0).at(3).toMap();
+        QCOMPARE(payload.value("localPath").toString(), path);
+        QVERIFY(!payload.contains("lpixmap"));
+    }
+
     void loaderDeciphersToAFileOnly()
     {
         QByteArray plain(5000, '\0');

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <functional>
 
@@ -148,7 +149,9 @@ private slots:
         QTest::newRow("screencapture") << "getScreencapturePath" << data + "/screencapture";
         QTest::newRow("update") << "getUpdatePackagePath"
                                 << VkTest::homePath() + "/.local/share/vokara_update";
-        QTest::newRow("download") << "getDocPath" << data + "/DIRedarode";
+        QTest::newRow("download") << "getDocPath"
+                                  << QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                + "/DIRedarode";
     }
 
     void foldersAreCreatedWhenAsked()
@@ -164,31 +167,42 @@ private slots:
         QVERIFY(QFileInfo(path).isWritable());
     }
 
-    void downloadFolderIsInsideTheDataFolder()
+    void downloadFolderIsInTheDesktopsDownloads()
     {
-        // The Windows rule (the data folder's drive root) would give "/DIRedarode"; nothing
-        // may appear in the home folder either.
+        // The Windows rule (the data folder's drive root) would give "/DIRedarode"; a hidden
+        // data folder is no place for what the user downloads.
         const QString legacy = VkTest::homePath() + QStringLiteral("/DIRedarode");
         QDir(legacy).removeRecursively();
         settings()->load();
         const QString path = settings()->getDocPath();
-        QVERIFY(path.startsWith(dataFolder() + QLatin1Char('/')));
+        QCOMPARE(path,
+            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                + QStringLiteral("/DIRedarode"));
+        QVERIFY(!path.startsWith(dataFolder() + QLatin1Char('/')));
         QVERIFY(!QFileInfo::exists(legacy));
+        QVERIFY(settings()->getEarlierDocPaths().isEmpty());
         QFile probe(path + QStringLiteral("/probe"));
         QVERIFY(probe.open(QIODevice::WriteOnly));
         probe.remove();
     }
 
-    void downloadsOfEarlierVersionsStayWhereTheyAre()
+    void downloadFoldersOfEarlierVersionsAreKept()
     {
-        // Stored rows name the downloaded files by full path.
-        const QString legacy = VkTest::homePath() + QStringLiteral("/DIRedarode");
-        QVERIFY(QDir().mkpath(legacy));
+        // Stored rows name the downloaded files by full path: their folders stay known, while
+        // new downloads go to the desktop's download folder.
+        const QString home = VkTest::homePath() + QStringLiteral("/DIRedarode");
+        const QString data = dataFolder() + QStringLiteral("/DIRedarode");
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(QDir().mkpath(data));
         settings()->load();
-        QCOMPARE(settings()->getDocPath(), legacy);
-        QVERIFY(QDir(legacy).removeRecursively());
+        QCOMPARE(settings()->getEarlierDocPaths(), QStringList({ home, data }));
+        QCOMPARE(settings()->getDocPath(),
+            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                + QStringLiteral("/DIRedarode"));
+        QVERIFY(QDir(home).removeRecursively());
+        QVERIFY(QDir(data).removeRecursively());
         settings()->load();
-        QCOMPARE(settings()->getDocPath(), dataFolder() + QStringLiteral("/DIRedarode"));
+        QVERIFY(settings()->getEarlierDocPaths().isEmpty());
     }
 
     void fontSizeIsClamped_data()

@@ -180,6 +180,44 @@ private slots:
         QVERIFY(!dialog.savePictureAs(m_folder + QStringLiteral("/no/such/folder/x.png")));
     }
 
+    // A quarter turn keeps the zoom: the picture area takes the turned picture at that zoom
+    // (bounded by the window) and the view shows the whole of it there, not a corner; a fitted
+    // picture is fitted again into the window in its new shape.
+    void turnedAfterZoomingShowsTheWholePicture_data()
+    {
+        QTest::addColumn<int>("picture");
+        QTest::addColumn<int>("enlargements");
+        QTest::newRow("zoomed") << 1 << 1;
+        QTest::newRow("fitted") << 0 << 0;
+    }
+
+    void turnedAfterZoomingShowsTheWholePicture()
+    {
+        QFETCH(int, picture);
+        QFETCH(int, enlargements);
+        CWQPictureShowDialog dialog;
+        dialog.setResIDList(m_pictures.at(picture), m_pictures);
+        QVERIFY(shown(dialog));
+        ImageViewer::DocumentView* view = dialog.currentView();
+        for (int i = 0; i < enlargements; ++i)
+            button(dialog, "toolBtnZoomOut")->click();
+        const double zoom = view->zoom();
+        const QSize turned = view->document()->size().transposed();
+        button(dialog, "btnRotatePic")->click();
+        QCOMPARE(view->document()->size(), turned);
+        const QSize window = dialog.size();
+        const double expectedZoom = enlargements
+            ? zoom
+            : qMin(1.0,
+                qMin(double(window.width()) / turned.width(), double(window.height()) / turned.height()));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(view->zoom() - expectedZoom) < 0.001, 60000);
+        const QSize zoomed(qRound(turned.width() * view->zoom()), qRound(turned.height() * view->zoom()));
+        QCOMPARE(dialog.viewContainer()->size(), zoomed.boundedTo(window));
+        // The scene shows the view over the whole area.
+        QCOMPARE(view->geometry().size().toSize(), dialog.viewContainer()->viewport()->size());
+        shot(&dialog, QStringLiteral("pictureshow-turned-%1").arg(QLatin1String(QTest::currentDataTag())));
+    }
+
     void downloadsFollowTheirProgress()
     {
         CWQPictureShowDialog dialog;
@@ -203,16 +241,23 @@ private slots:
         progress(0, 1500000, 3000000, resId);
         QVERIFY(dialog.progressBar()->isVisible());
         QCOMPARE(dialog.progressBar()->value(), 50.0);
-        // A failed download ends the wait with the default picture.
+        // A failed download ends the wait with the default picture and says so.
+        QVERIFY(dialog.failureLabel()->isHidden());
         progress(-1, 0, 0, resId);
         QVERIFY(shown(dialog));
         QVERIFY(!dialog.loadingLabel()->isVisible());
         QVERIFY(dialog.progressBar()->isHidden());
         QVERIFY(dialog.currentPath().isEmpty());
+        QVERIFY(dialog.failureLabel()->isVisible());
+        QCOMPARE(dialog.failureLabel()->text(), QStringLiteral("The picture could not be downloaded."));
+        QVERIFY(dialog.rect().contains(dialog.failureLabel()->geometry()));
+        QVERIFY(dialog.failureLabel()->width() >= dialog.failureLabel()->sizeHint().width());
+        shot(&dialog, QStringLiteral("pictureshow-download-failed"));
         // A report above the total counts as complete: the load runs again.
         progress(0, 4000000, 3000000, resId);
         QVERIFY(dialog.isLoading());
         QVERIFY(dialog.progressBar()->isHidden());
+        QVERIFY(dialog.failureLabel()->isHidden());
     }
 
     void unreadablePictureShowsTheDefault()

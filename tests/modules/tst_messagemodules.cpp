@@ -642,6 +642,13 @@ private slots:
         status = resources->getEncryptionStatus(kPlat, record.resourceId).toMap();
         QCOMPARE(status.value("status").toInt(), -1);
         QVERIFY(resources->resFileExists(kPlat, record.resourceId));
+        // A copy that no program takes is still there: the desktop was asked (the user hears of
+        // it), so nothing downloads it again.
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir noPrograms;
+        qputenv("PATH", QFile::encodeName(noPrograms.path()));
+        QCOMPARE(resources->openResFile(kPlat, record.resourceId), 1);
+        qputenv("PATH", path);
         // Without a record: nothing known, nothing opened.
         QCOMPARE(resources->getEncryptionStatus(kPlat, QStringLiteral("none")).toMap().value("status").toInt(), 0);
         QCOMPARE(resources->openResFile(kPlat, QStringLiteral("none")), 0);

@@ -175,6 +175,40 @@ private slots:
         QVERIFY(resources->resFileExists(kPlatB, picture.resourceId));
     }
 
+    // Every file the demo library lists is held by the server: fetched as the documents tab
+    // fetches it, it is a real document of its kind.
+    void everyLibraryFileCanBeFetched()
+    {
+        QVERIFY(signIn(kPlatA));
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        const QString downloads = CWQSettingsGlobal::instance()->getDocPath();
+        const QVariantMap library = m_server->data().extras.value(QStringLiteral("library")).toMap();
+        QStringList types;
+        for (const QVariant& folder : library.value(QStringLiteral("folders")).toList()) {
+            for (const QVariant& item : folder.toMap().value(QStringLiteral("files")).toList()) {
+                const QVariantMap file = item.toMap();
+                const QString resId = file.value(QStringLiteral("resourceId")).toString();
+                const QString type = file.value(QStringLiteral("fileType")).toString();
+                types << type;
+                resources->getResource(kPlatA, resId, downloads, false);
+                QVERIFY2(
+                    VkTest::waitUntil([&] { return resourceDone(resId, kPlatA) == 0; }), qPrintable(resId));
+                const QByteArray content = readAll(resources->getRealResPath(kPlatA, resId));
+                if (type == QLatin1String("pdf")) {
+                    QVERIFY2(content.startsWith("%PDF-") && content.trimmed().endsWith("%%EOF"),
+                        qPrintable(resId));
+                } else {
+                    QImage picture;
+                    QVERIFY2(picture.loadFromData(content, type == QLatin1String("png") ? "PNG" : "JPEG"),
+                        qPrintable(resId));
+                    QVERIFY(!picture.isNull());
+                }
+            }
+        }
+        QVERIFY(types.contains(QStringLiteral("pdf")) && types.contains(QStringLiteral("png"))
+            && types.contains(QStringLiteral("jpg")));
+    }
+
     // Messages ready together: one commit stores them all before any goes out; each is then
     // sent, answered and received in its order. A null record is skipped.
     void messagesReadyTogetherAreStoredThenSent()

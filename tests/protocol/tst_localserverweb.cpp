@@ -2,6 +2,7 @@
 // (document library, work bench, public-account menus and clicks, log upload), the update
 // offer with its detached signatures, and feedback.
 #include "core/CWQCommonCrypto.h"
+#include "core/CWQCommonFile.h"
 #include "core/CWQJsonReader.h"
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/CWQHttpSync.h"
@@ -9,6 +10,7 @@
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalResourceServer.h"
 #include "tools/localserver/CWQLocalWebServices.h"
 
 #include <QElapsedTimer>
@@ -138,10 +140,17 @@ private slots:
         QCOMPARE(folders.size(), 2);
         QCOMPARE(folders.first().toMap().value(QStringLiteral("title")).toString(),
             QStringLiteral("制度文件 Policies"));
-        QCOMPARE(cells(answer(*m_fixture, *m_client, base + "queryFileList.do",
-                           { { "skey", skey }, { "folderId", "1" } }, false))
-                     .size(),
-            2);
+        const QVariantList policies = cells(answer(*m_fixture, *m_client, base + "queryFileList.do",
+            { { "skey", skey }, { "folderId", "1" } }, false));
+        QCOMPARE(policies.size(), 2);
+        // The listed files are held, and listed with their own sizes.
+        for (const QVariant& cell : policies) {
+            const qint64 held = m_fixture->server()->resources().files().sizeOf(
+                cell.toMap().value(QStringLiteral("value")).toString());
+            QVERIFY(held > 0);
+            QCOMPARE(cell.toMap().value(QStringLiteral("fileSize")).toString(),
+                CWQCommon::formatFileSize(quint64(held)));
+        }
         QCOMPARE(cells(answer(*m_fixture, *m_client, base + "queryTags.do",
                            { { "skey", skey }, { "folderId", "1" } }, false))
                      .size(),

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTranslator>
 
@@ -144,7 +145,10 @@ private slots:
             QVERIFY(!page.autoRunChkBox->isChecked());
             QVERIFY(page.lineEdit->isReadOnly());
             QCOMPARE(page.lineEdit->text(), settings->getDocPath());
-            QVERIFY(page.lineEdit->text().endsWith(QStringLiteral("/DIRedarode")));
+            // Where the desktop keeps downloads, not the hidden data folder.
+            QCOMPARE(page.lineEdit->text(),
+                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                    + QStringLiteral("/DIRedarode"));
             // The description and the three controls stand under the path field.
             for (QWidget* widget :
                 { static_cast<QWidget*>(page.lblDefaultDocPath), static_cast<QWidget*>(page.autoRunChkBox),

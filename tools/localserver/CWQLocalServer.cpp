@@ -5,6 +5,7 @@
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalJournal.h"
 #include "tools/localserver/CWQLocalSession.h"
@@ -177,6 +178,15 @@ bool CWQLocalServer::openState(QString* error)
                 QByteArray::fromBase64(resource.value(QStringLiteral("contentBase64")).toString().toLatin1()),
                 resource.value(QStringLiteral("fileName")).toString(),
                 resource.value(QStringLiteral("mimeType")).toString());
+    }
+    // The library lists files as resources; those the data file does not hold are drawn, so
+    // every listed file can be fetched.
+    for (const CWQLocalDemoFiles::File& file : CWQLocalDemoFiles::libraryFiles(m_data.extras)) {
+        const QByteArray content = CWQLocalDemoFiles::draw(file.fileType, file.title);
+        if (!file.resourceId.isEmpty() && !m_resources.files().hasResource(file.resourceId)
+            && !content.isEmpty())
+            m_resources.files().putResource(
+                file.resourceId, content, file.title, CWQLocalDemoFiles::mimeType(file.fileType));
     }
     m_groups.open(statePath(QStringLiteral("groups.json")));
     if (m_groups.isEmpty()) {

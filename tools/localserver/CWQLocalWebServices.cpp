@@ -2,6 +2,7 @@
 #include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonCrypto.h"
+#include "core/CWQCommonFile.h"
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -160,11 +161,13 @@ CWQLocalWebServices::Response CWQLocalWebServices::library(const QString& path, 
     if (!validSkey(query))
         return libraryAnswer(QStringLiteral("DENIED"), QStringLiteral("Unknown library key"), {});
     const qint64 folderId = query.value(QStringLiteral("folderId")).toLongLong();
-    auto fileCell = [](const File& file) {
+    auto fileCell = [this](const File& file) {
+        // A held file is listed with its own size, as a server knows its files.
+        const qint64 held = m_server.resources().files().sizeOf(file.resourceId);
+        const QString size = held >= 0 ? CWQCommon::formatFileSize(quint64(held)) : file.fileSize;
         return QVariantMap { { QStringLiteral("id"), file.id }, { QStringLiteral("title"), file.title },
-            { QStringLiteral("subTitle"), file.fileSize }, { QStringLiteral("fileType"), file.fileType },
-            { QStringLiteral("fileSize"), file.fileSize },
-            { QStringLiteral("cellType"), QStringLiteral("file") },
+            { QStringLiteral("subTitle"), size }, { QStringLiteral("fileType"), file.fileType },
+            { QStringLiteral("fileSize"), size }, { QStringLiteral("cellType"), QStringLiteral("file") },
             { QStringLiteral("value"), file.resourceId }, { QStringLiteral("status"), QStringLiteral("0") } };
     };
     QVariantList cells;

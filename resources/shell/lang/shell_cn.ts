@@ -310,6 +310,21 @@
     </message>
 </context>
 <context>
+    <name>CWQUnopenedFileBox</name>
+    <message>
+        <source>Hint</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>No program on this computer opens &quot;%1&quot;. Open the folder that holds it?</source>
+        <translation>本机没有可以打开“%1”的程序。要打开它所在的文件夹吗？</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+</context>
+<context>
     <name>CWQStoreNotice</name>
     <message>
         <source>The conversation database could not be opened.</source>

@@ -43,6 +43,11 @@ public:
     // The MD5 the records of this resource announce (a wrong one makes downloads fail).
     void setAnnouncedMd5(const QString& resId, const QString& md5) { m_announcedMd5.insert(resId, md5); }
     bool hasResource(const QString& resId) const { return m_stored.contains(resId); }
+    // The stored size of a resource, -1 when it is not held.
+    qint64 sizeOf(const QString& resId) const
+    {
+        return m_stored.value(resId, Stored { {}, {}, {}, -1 }).size;
+    }
     QByteArray content(const QString& resId) const;
     // Refuses the next count part requests of either direction with a state code.
     void refuseParts(int count) { m_refuseParts = count; }

@@ -1,0 +1,13 @@
+#include "core/CWQUnopenedFileNotice.h"
+
+#include "core/CoreLog.h"
+
+template <>
+CWQSeamSlot CWQSeam<CWQUnopenedFileNotice>::s_slot { "CWQUnopenedFileNotice", lcCore,
+    &cwqSeamFallback<CWQUnopenedFileNotice> };
+static const CWQSeamList listed(CWQUnopenedFileNotice::s_slot);
+
+void CWQUnopenedFileNotice::noProgramFor(const QString& path)
+{
+    qCWarning(lcCore) << "no program opened" << path << "and nobody told the user";
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/CWQSeam.h"
+
+#include <QString>
+
+// Tells the user that no program took a file they asked to open, and offers its folder.
+// The shell installs its message box at start-up; the fallback only logs.
+class CWQUnopenedFileNotice : public CWQSeam<CWQUnopenedFileNotice> {
+public:
+    virtual ~CWQUnopenedFileNotice() = default;
+
+    // Runs on the GUI thread, possibly a little after the request to open the file.
+    virtual void noProgramFor(const QString& path);
+};
+
+template <> CWQSeamSlot CWQSeam<CWQUnopenedFileNotice>::s_slot;

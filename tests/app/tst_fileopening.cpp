@@ -1,0 +1,141 @@
+// Opening a downloaded file with the program's wiring: when the desktop finds no program for
+// it (no launcher at all, or a launcher that finds none) the user is told and offered the
+// folder that holds it; a file a program takes asks nothing; a missing file is no file.
+#include "app/CWQProgramWiring.h"
+#include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "support/LogWatch.h"
+#include "support/VkTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// A stand-in for xdg-open: notes what it was asked to open, then answers as a desktop would
+// for a file (the code given) and opens folders.
+QString writeLauncher(const QString& folder, int fileExitCode)
+{
+    const QString path = folder + QStringLiteral("/xdg-open");
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> \"%1/asked\"\n"
+                                "[ -d \"${1#file://}\" ] && exit 0\n"
+                                "exit %2\n")
+                     .arg(folder)
+                     .arg(fileExitCode)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QStringList askedOf(const QString& folder)
+{
+    QFile asked(folder + QStringLiteral("/asked"));
+    if (!asked.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(asked.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestFileOpening : public QObject {
+    Q_OBJECT
+
+    QByteArray m_path;
+    QTemporaryDir m_dir;
+    QString m_file;
+    // What the message box said, and whether it was answered with its OK.
+    QString m_told;
+    bool m_acceptBox = false;
+    QTimer m_responder;
+
+private slots:
+    void initTestCase()
+    {
+        CWQSettingsGlobal::instance()->load();
+        CWQProgramWiring::install();
+        m_path = qgetenv("PATH");
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("files"))));
+        m_file = m_dir.filePath(QStringLiteral("files/季度报告.xyz"));
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a file of a kind no program on this computer knows");
+        file.close();
+        // Answers the box from inside its own loop.
+        connect(&m_responder, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_told = box->messageLabel()->text();
+            if (m_acceptBox)
+                box->onBtnOKClicked();
+            else
+                box->onBtnCancelClicked();
+        });
+        m_responder.start(20);
+    }
+
+    void init() { m_told.clear(); }
+
+    void cleanup() { qputenv("PATH", m_path); }
+
+    void noProgramTakesTheFile_data()
+    {
+        QTest::addColumn<bool>("launcher");
+        QTest::addColumn<bool>("openFolder");
+        QTest::newRow("no launcher at all") << false << false;
+        QTest::newRow("the launcher finds no program") << true << true;
+    }
+
+    void noProgramTakesTheFile()
+    {
+        QFETCH(bool, launcher);
+        QFETCH(bool, openFolder);
+        QTemporaryDir bin;
+        if (launcher)
+            QVERIFY(!writeLauncher(bin.path(), 3).isEmpty());
+        // Nothing of the machine's own: neither xdg-open nor the file manager's D-Bus call.
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        m_acceptBox = openFolder;
+        QVERIFY(CWQUtil::openLocalFile(m_file));
+        QVERIFY(VkTest::waitUntil([this] { return !m_told.isEmpty(); }));
+        QVERIFY2(m_told.contains(QStringLiteral("季度报告.xyz")), qPrintable(m_told));
+        if (!openFolder)
+            return;
+        const QString folder
+            = QUrl::fromLocalFile(QFileInfo(m_file).absolutePath()).toString(QUrl::FullyEncoded);
+        QVERIFY2(VkTest::waitUntil([&] { return askedOf(bin.path()).contains(folder); }),
+            qPrintable(askedOf(bin.path()).join(QLatin1Char(' '))));
+    }
+
+    void aProgramTakesTheFile()
+    {
+        QTemporaryDir bin;
+        QVERIFY(!writeLauncher(bin.path(), 0).isEmpty());
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        LogWatch log;
+        QVERIFY(CWQUtil::openLocalFile(m_file));
+        QVERIFY(log.waitFor({ QStringLiteral("openLocalFile:"), QStringLiteral("true") }));
+        QCOMPARE(
+            askedOf(bin.path()), QStringList { QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) });
+        QCoreApplication::processEvents();
+        QVERIFY(m_told.isEmpty());
+    }
+
+    void aMissingFileIsNoFile()
+    {
+        QVERIFY(!CWQUtil::openLocalFile(m_dir.filePath(QStringLiteral("files/gone.pdf"))));
+    }
+};
+
+VK_TEST_MAIN(TestFileOpening)
+#include "tst_fileopening.moc"
