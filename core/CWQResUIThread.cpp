@@ -2,9 +2,21 @@
 
 #include "core/CoreLog.h"
 
+#include <QCoreApplication>
+
 namespace {
 QBasicMutex g_instanceLock;
 std::atomic<CWQResUIThread*> g_instance { nullptr };
+
+// Pictures are made only while the application object exists: a task still running when
+// it goes would construct a pixmap without one, which Qt ends the process for.
+void stopWithTheApplication()
+{
+    if (CWQResUIThread* thread = g_instance.load(std::memory_order_acquire)) {
+        thread->stop();
+        thread->wait();
+    }
+}
 }
 
 CWQResUIThread::CWQResUIThread()
@@ -22,10 +34,11 @@ CWQResUIThread* CWQResUIThread::startInstance()
     QMutexLocker locker(&g_instanceLock);
     CWQResUIThread* thread = g_instance.load(std::memory_order_acquire);
     if (!thread) {
-        // Lives until the process ends, like the loader it stands for.
+        // Lives until the application object goes, like the loader it stands for.
         thread = new CWQResUIThread;
         thread->start();
         g_instance.store(thread, std::memory_order_release);
+        qAddPostRoutine(stopWithTheApplication);
     }
     return thread;
 }

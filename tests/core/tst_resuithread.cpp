@@ -183,7 +183,7 @@ private slots:
         QString pathOut;
         QVERIFY(CWQUtil::getResPixmap(5, "plain", &pathOut, false, false, QString(), false, true, false)
                     .isNull());
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(VkTest::kWaitLimitMs));
         QCOMPARE(spy.at(0).at(0).toULongLong(), 5ULL);
         QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("plain"));
         QCOMPARE(spy.at(0).at(2).toInt(), 0);
@@ -201,7 +201,7 @@ private slots:
         m_store.resources.insert("shown_200", resourceRow(path, png.size(), 0, "shown.png"));
         QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
         CWQUtil::getResPixmap(5, "shown_200", nullptr, true, false, QString(), false, true, false);
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(VkTest::kWaitLimitMs));
         QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("shown_200"));
         const QVariantMap payload = spy.at(0).at(3).toMap();
         QCOMPARE(payload.value("localPath").toString(), path);
@@ -219,7 +219,7 @@ private slots:
         QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
         QString pathOut;
         CWQUtil::getResPixmap(5, "enc", &pathOut, true, false, QString(), false, true, false);
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(VkTest::kWaitLimitMs));
         const QVariantMap payload = spy.at(0).at(3).toMap();
         QVERIFY(!payload.contains("lpixmap"));
         const QString decPath = payload.value("localPath").toString();
