@@ -132,6 +132,11 @@ def main():
     write_png(os.path.join(HERE, "icon-chat-normalex.png"), 25, 30, chat_bubble((88, 115, 179), 25, 30))
     write_png(os.path.join(HERE, "update_btn_confirm_nor.png"), 100, 30, filled((71, 98, 148), 4, 100, 30))
     write_png(os.path.join(HERE, "update_btn_confirm_pre.png"), 100, 30, filled((17, 53, 118), 4, 100, 30))
+    # The group settings' "dissolve" button, red like the card's delete.
+    for state, colour in (("nor", (238, 85, 100)), ("pre", (196, 58, 74)), ("dis", (240, 190, 196))):
+        write_png(os.path.join(HERE, "btn_exit_%s.png" % state), 160, 30, filled(colour, 4, 160, 30))
+    # The conference window's "add members" mark.
+    write_png(os.path.join(HERE, "meeting_add.png"), 16, 16, plus(16, (255, 255, 255), (71, 98, 148)))
     write_png(os.path.join(HERE, "card_shadow.png"), 40, 40, lambda x, y: (120, 130, 140, 40 * max(0.0, (y - 28) / 12)))
 
     def invite_ground(x, y):

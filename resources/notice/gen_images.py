@@ -90,6 +90,24 @@ def bell(u, v):
         u, v, 0.5, 0.82, 0.06)
 
 
+def tab(side, selected):
+    """One half of the member page's two-part switch: a blue outline, filled when chosen;
+    the outer side rounded."""
+    def make(w, h):
+        r = 4
+
+        def pixel(x, y):
+            cx = r if side == "left" and x < r else w - r if side == "right" and x > w - r else x
+            cy = min(max(y, r), h - r)
+            d = math.hypot(x - cx, y - cy) if cx != x else max(r - y, y - (h - r), 0)
+            if d > r:
+                return (0, 0, 0, 0)
+            edge = d > r - 1 or (side == "left" and x > w - 1) or (side == "right" and x < 1) or y < 1 or y > h - 1
+            return BLUE + (255,) if selected or edge else (255, 255, 255, 255)
+        return pixel
+    return make
+
+
 def draw(name, w, h, colour, inside):
     write_png(OUT + name, w, h, shape(colour, inside)(w, h))
 
@@ -118,3 +136,6 @@ if __name__ == "__main__":
     draw("widgets/btn_notice_delete.png", 18, 18, BLUE, bin_)
     draw("widgets/btn_notice_terminate.png", 18, 18, BLUE, stop)
     draw("widgets/btn_notice_share.png", 18, 18, BLUE, share)
+    for number, side in (("1", "left"), ("3", "right")):
+        for state, selected in (("nor", False), ("sel", True)):
+            write_png(OUT + "widgets/btn_tab%s_%s.png" % (number, state), 80, 26, tab(side, selected)(80, 26))

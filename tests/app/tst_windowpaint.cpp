@@ -59,6 +59,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -173,6 +174,25 @@ QStringList buttonsOverTheBorder(QWidget* window)
                          .arg(place.y())
                          .arg(place.width())
                          .arg(place.height());
+    }
+    return found;
+}
+
+// Pictures that the style sheets of the window and its parts name but the program does not
+// hold: a button drawn by a missing picture shows its text on nothing.
+QStringList missingStylePictures(QWidget* window)
+{
+    static const QRegularExpression url(QStringLiteral("url\\((:/[^)\"']+)\\)"));
+    QStringList found;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        QRegularExpressionMatchIterator it = url.globalMatch(widget->styleSheet());
+        while (it.hasNext()) {
+            const QString picture = it.next().captured(1);
+            if (!QFile::exists(picture) && !found.contains(picture))
+                found << picture;
+        }
     }
     return found;
 }
@@ -440,6 +460,8 @@ private:
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
         QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        const QStringList missing = missingStylePictures(window);
+        QVERIFY2(missing.isEmpty(), qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
     }
 };
 
