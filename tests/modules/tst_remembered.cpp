@@ -67,14 +67,13 @@ bool isUserOnly(const QString& path)
 
 class TestRemembered : public QObject {
     Q_OBJECT
-    SecretServiceSession m_secrets;
     const bool m_noStore = qEnvironmentVariableIsSet("VK_NO_SECRET_STORE");
 
 private slots:
     void initTestCase()
     {
         if (!m_noStore)
-            QVERIFY2(m_secrets.start(), "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+            QVERIFY2(SecretServiceSession::start(), "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
         CWQSettingsGlobal::instance()->load();
         CWQServiceStartup::install();
     }

@@ -762,8 +762,7 @@ int main(int argc, char** argv)
 {
     VkTest::isolateHome();
     // The remembered password lives in the desktop's secret store.
-    SecretServiceSession secrets;
-    if (!secrets.start())
+    if (!SecretServiceSession::start())
         qWarning("no secret store: the remembered password cannot be kept");
     XvfbServer xvfb;
     if (xvfb.start()) {

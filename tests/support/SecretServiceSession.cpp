@@ -7,8 +7,12 @@
 #include <QStandardPaths>
 
 namespace {
-// Started so that the process's end ends it too (the parent-death signal); the object is
-// never deleted, since deleting it would end the daemon while the process still runs.
+// The two daemons' processes, kept for the process's life: deleting one would end its daemon
+// while the process still runs.
+QProcess* g_bus = nullptr;
+QProcess* g_keyring = nullptr;
+
+// Started so that the process's end ends it too (the parent-death signal).
 QProcess* startWithTheProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
 {
     auto* process = new QProcess;
@@ -30,19 +34,19 @@ bool SecretServiceSession::start()
     const QString address = QStringLiteral("unix:path=") + VkTest::homePath() + QStringLiteral("/run/test-bus");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    m_bus = startWithTheProcess(bus, { QStringLiteral("--session"), QStringLiteral("--nofork"),
+    g_bus = startWithTheProcess(bus, { QStringLiteral("--session"), QStringLiteral("--nofork"),
                                          QStringLiteral("--address=") + address }, env);
     // The daemon takes the Secret Service's name once it has read the login password and
     // unlocked (or made) the login collection. Until then nothing may ask the service, or
     // the bus would start a second daemon of its own with a locked collection.
-    m_keyring = startWithTheProcess(keyring, { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+    g_keyring = startWithTheProcess(keyring, { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                                                  QStringLiteral("--components=secrets") }, env);
-    if (!m_bus->waitForStarted(5000) || !m_keyring->waitForStarted(5000))
+    if (!g_bus->waitForStarted(5000) || !g_keyring->waitForStarted(5000))
         return false;
-    m_keyring->write("vokara-test");
-    m_keyring->closeWriteChannel();
+    g_keyring->write("vokara-test");
+    g_keyring->closeWriteChannel();
     const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && m_keyring->state() == QProcess::Running) {
+    while (!deadline.hasExpired() && g_keyring->state() == QProcess::Running) {
         QProcess ask;
         ask.setProcessEnvironment(env);
         ask.start(send, { QStringLiteral("--session"), QStringLiteral("--print-reply"),
@@ -53,7 +57,7 @@ bool SecretServiceSession::start()
             qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
             return true;
         }
-        m_keyring->waitForFinished(50); // a short pause that also notices the daemon ending
+        g_keyring->waitForFinished(50); // a short pause that also notices the daemon ending
     }
     return false;
 }
