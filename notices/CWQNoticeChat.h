@@ -62,6 +62,9 @@ public:
     QStackedWidget* pages() const;
     const NoticeHandle& opened() const { return openedNotice; }
 
+protected:
+    void adoptRecord(CWQModelChatItem* record) override;
+
 private:
     void showPage(QWidget* page);
     void connectListAndDetail();
