@@ -81,6 +81,9 @@ public:
     ~CWQChatDetailView() override;
 
     void setChatItem(CWQModelChatItem* item);
+    // Points the pane at another copy of its row without loading the page again (its page
+    // is retired and keeps a row of its own).
+    void keepChatItem(CWQModelChatItem* item) { chatItem = item; }
     CWQModelChatItem* getChatItem() const { return chatItem; }
     MsgShowWidget* view() const { return messageView; }
     CWQChatEdit* inputBox() const { return edtMsg; }
@@ -119,6 +122,7 @@ public:
     // The picture strip's view of the picked pictures; setting them keeps the send button in step.
     QList<Picture> pickedPictures() const override { return pendingAttachments; }
     void setPickedPictures(const QList<Picture>& pictures) override;
+    QObject* hostObject() override { return this; }
     // Shows the strip over the picture button while pictures are picked, and hides it when none are.
     void refreshPicturePicker();
     static CWQPicturePicker* picturePicker();
@@ -181,6 +185,9 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // The picture strip shows this pane's pictures: it hides with the pane and comes back with it.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

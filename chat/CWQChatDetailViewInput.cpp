@@ -345,6 +345,20 @@ void CWQChatDetailView::refreshPicturePicker()
     picker->raise();
 }
 
+void CWQChatDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!pendingAttachments.isEmpty())
+        refreshPicturePicker();
+}
+
+void CWQChatDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (g_picturePicker && g_picturePicker->owner() == this)
+        g_picturePicker->hide();
+}
+
 void CWQChatDetailView::selectPicture()
 {
     const QStringList files = CWQChatPaneServices::instance()->getOpenFilePaths(this, 1);
