@@ -110,10 +110,10 @@ void CWQMainTabWindow::applyOwnCard(const CWQModelCard& card)
     m_ownCard = card;
 }
 
-QWidget* CWQMainTabWindow::showPage(QWidget*& page, const CWQHook<QWidget*()>& hook, QWidget* button)
+QWidget* CWQMainTabWindow::showPage(QWidget*& page, const std::function<QWidget*()>& make, QWidget* button)
 {
     if (!page) {
-        page = hook();
+        page = make();
         if (!page)
             page = new CWQWidget; // the subsystem is not part of this program
         ui->stackedWidget->addWidget(page);
@@ -127,7 +127,7 @@ QWidget* CWQMainTabWindow::showPage(QWidget*& page, const CWQHook<QWidget*()>& h
 void CWQMainTabWindow::on_tabbtnChat_clicked()
 {
     const bool first = !m_chatlistTab;
-    showPage(m_chatlistTab, CWQShellHooks::instance().createChatTab, ui->tabbtnChat);
+    showPage(m_chatlistTab, [] { return CWQShellHooks::instance().createChatTab(); }, ui->tabbtnChat);
     if (first)
         adoptChatlistWidgets();
 }
@@ -187,20 +187,23 @@ void CWQMainTabWindow::on_tabbtnChat_leftDoubleClicked()
 
 void CWQMainTabWindow::on_tabbtnOrg_clicked()
 {
-    showPage(m_contactsTab, CWQShellHooks::instance().createContactsTab, ui->tabbtnOrg);
+    // The contacts tab borrows public-account pages from this window's conversation list.
+    showPage(
+        m_contactsTab, [this] { return CWQShellHooks::instance().createContactsTab(m_chatlistTab); },
+        ui->tabbtnOrg);
     if (m_chatParts.unreadInvitationCount)
         m_contactsTab->setProperty("unreadInvitationCount", m_chatParts.unreadInvitationCount());
 }
 
 void CWQMainTabWindow::on_tabbtnDoc_clicked()
 {
-    showPage(m_documentsTab, CWQShellHooks::instance().createDocumentsTab, ui->tabbtnDoc);
+    showPage(m_documentsTab, [] { return CWQShellHooks::instance().createDocumentsTab(); }, ui->tabbtnDoc);
     QMetaObject::invokeMethod(m_documentsTab, "onQueryFiles");
 }
 
 void CWQMainTabWindow::on_tabbtnWork_clicked()
 {
-    showPage(m_workBenchTab, CWQShellHooks::instance().createWorkBenchTab, ui->tabbtnWork);
+    showPage(m_workBenchTab, [] { return CWQShellHooks::instance().createWorkBenchTab(); }, ui->tabbtnWork);
 }
 
 void CWQMainTabWindow::on_tabbtnSettings_clicked()

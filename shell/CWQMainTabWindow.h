@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QWidget;
@@ -66,7 +68,7 @@ private:
     void applyOwnCard(const CWQModelCard& card);
     void setDefaultHeadPicture();
     // Shows a page made by a hook, creating it on first use; an absent hook gives an empty page.
-    QWidget* showPage(QWidget*& page, const CWQHook<QWidget*()>& hook, QWidget* button);
+    QWidget* showPage(QWidget*& page, const std::function<QWidget*()>& make, QWidget* button);
     void adoptChatlistWidgets();
     void forcedLogout(const QString& reason);
     // The answer to the start-up and the periodic update queries.
