@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QUrl>
@@ -152,6 +153,8 @@ signals:
     void signalShowTopToolTip(QString mark);
     // The conversation row the pane shows changed in place and wants repainting.
     void rowStateChanged(const QString& dialogId);
+    // Up or Down in the empty input: the list that shows the pane opens the next conversation.
+    void adjacentChatWanted(bool down);
 
 public slots:
     void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,
@@ -195,8 +198,6 @@ private:
     // A message as a notification carries it: a value, an address or a map.
     static CWQModelUserMessage messageFrom(const QVariant& value);
     quint64 platId() const;
-    // The conversation list that shows this pane, or null (a pane shown on its own).
-    class CWQChatlistTab* listTab() const;
     void showTip(const QString& text);
     void prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg);
     bool noteOldestMsg(const CWQModelUserMessage* msg);
@@ -216,6 +217,8 @@ private:
     void detectMention();
     void closeFacePicker();
     void markRowFailed(quint64 msgId);
+    // After a nested loop: the pane still exists and still shows the message (found again).
+    static bool stillShown(const QPointer<CWQChatDetailView>& self, CWQModelUserMessage** msg, quint64 msgId);
 
     CWQModelChatItem* chatItem = nullptr;
     CKLModelConvGroupMember* groupSelf = nullptr;
@@ -226,11 +229,11 @@ private:
     QStringList fileQueue;
     QList<CWQModelUserMessage*> msgs;
     CWQModelUserMessage* menuMsg = nullptr;
-    QMenu* menuWidget = nullptr;
+    QPointer<QMenu> menuWidget;
     quint64 oldestServerId = 0;
     quint64 oldestSendTime = std::numeric_limits<quint64>::max();
     quint64 lastLabelTime = 0;
-    QMenu* mentionMenu = nullptr;
+    QPointer<QMenu> mentionMenu;
     bool insertingMention = false;
     bool historyPending = false;
     int fileTimer = 0;
