@@ -87,6 +87,8 @@ public slots:
     void closeNoticeEditorDialog();
 
 private:
+    // Shows the text in a box; false when the picker went while the box was open.
+    bool tell(const QString& text, const QString& title = QString());
     // Set-up and pages.
     void buildForm();
     void initModeUi();

@@ -384,7 +384,8 @@ void CWQGroupChat::on_btnGroupInfoTeleConference_clicked()
         return;
     }
     const QPointer<CWQGroupChat> self(this);
-    if (services->messageBox(QString(), tr("Sure to Launch conference call?"), true) != 1 || !stillShown(self))
+    if (services->messageBox(QString(), tr("Sure to Launch conference call?"), true) != 1
+        || !stillShown(self))
         return;
     CWQModuleReqAudio* module = services->audio();
     if (!module)
