@@ -127,7 +127,8 @@ QWidget* CWQMainTabWindow::showPage(QWidget*& page, const std::function<QWidget*
 void CWQMainTabWindow::on_tabbtnChat_clicked()
 {
     const bool first = !m_chatlistTab;
-    showPage(m_chatlistTab, [] { return CWQShellHooks::instance().createChatTab(); }, ui->tabbtnChat);
+    showPage(
+        m_chatlistTab, [] { return CWQShellHooks::instance().createChatTab(); }, ui->tabbtnChat);
     if (first)
         adoptChatlistWidgets();
 }
@@ -197,13 +198,15 @@ void CWQMainTabWindow::on_tabbtnOrg_clicked()
 
 void CWQMainTabWindow::on_tabbtnDoc_clicked()
 {
-    showPage(m_documentsTab, [] { return CWQShellHooks::instance().createDocumentsTab(); }, ui->tabbtnDoc);
+    showPage(
+        m_documentsTab, [] { return CWQShellHooks::instance().createDocumentsTab(); }, ui->tabbtnDoc);
     QMetaObject::invokeMethod(m_documentsTab, "onQueryFiles");
 }
 
 void CWQMainTabWindow::on_tabbtnWork_clicked()
 {
-    showPage(m_workBenchTab, [] { return CWQShellHooks::instance().createWorkBenchTab(); }, ui->tabbtnWork);
+    showPage(
+        m_workBenchTab, [] { return CWQShellHooks::instance().createWorkBenchTab(); }, ui->tabbtnWork);
 }
 
 void CWQMainTabWindow::on_tabbtnSettings_clicked()
@@ -215,7 +218,7 @@ void CWQMainTabWindow::on_tabbtnCreateGroup_clicked(QWidget* anchor)
 {
     if (!anchor)
         anchor = ui->tabbtnCreateGroup;
-    QMenu menu(this);
+    QMenu menu; // not the window's child: a sign-out may retire the window while the menu runs
     menu.setWindowFlags(menu.windowFlags() | Qt::FramelessWindowHint);
     CWQWidgetStyle::setTranslucentWhenComposited(&menu);
     QFont font = menu.font();

@@ -169,8 +169,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        QVERIFY(
-            VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        QVERIFY(VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
         CWQBuilder::destroy();
         m_server.reset();
         m_otherOrg.reset();
@@ -195,8 +194,7 @@ private slots:
             CWQChatListServices::instance()->queryGongHaoAccountUI(m_plat, kNews);
         });
         // Should the update never come, the menu is closed all the same.
-        WhenUp fallback(
-            [&update]() -> QWidget* { return update.done() ? popupMenu() : nullptr; },
+        WhenUp fallback([&update]() -> QWidget* { return update.done() ? popupMenu() : nullptr; },
             [](QWidget* menu) { QTimer::singleShot(30000, menu, &QWidget::hide); });
         QTest::mousePress(more, Qt::LeftButton, Qt::NoModifier, more->rect().center());
         QVERIFY(update.done());
@@ -275,8 +273,8 @@ private slots:
         QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
         bool changed = false;
         WhenUp answer(messageBox, [&](QWidget* box) {
-            changed = fromAnotherDevice(account, quint32(command),
-                { { QStringLiteral("qunId"), dialogId.mid(4, 3).toULongLong() } });
+            changed = fromAnotherDevice(
+                account, quint32(command), { { QStringLiteral("qunId"), dialogId.mid(4, 3).toULongLong() } });
             if (changed)
                 VkTest::waitUntil([&] { return gone(page); });
             pressOk(box);
