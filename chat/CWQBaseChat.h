@@ -56,6 +56,7 @@ private:
 };
 
 // The page shown when no conversation is open.
+// Owner: the conversation list.
 class CWQNoChat : public CWQBaseChat {
     Q_OBJECT
 public:

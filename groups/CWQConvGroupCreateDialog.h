@@ -26,6 +26,7 @@ class QTableView;
 // of a new or of a running audio conference. The organisation tree or the personal
 // contacts on the left, the chosen people and departments on the right, the count line
 // and the confirming button below.
+// Owner: itself (deleted on close); CWQGroupWindows holds the one picker by QPointer.
 class CWQConvGroupCreateDialog : public CWQMovedDialog {
     Q_OBJECT
 public:
