@@ -29,6 +29,7 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
@@ -179,14 +180,25 @@ private slots:
     // buttons, the open menu closes, and the press that opened it touches nothing that went.
     void menuUpdateWhileTheMenuIsOpen()
     {
-        auto* page = qobject_cast<CWQSpokenChat*>(
-            openConversation(kNews, WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION, QStringLiteral("News")));
-        QVERIFY(page);
+        QVERIFY(openConversation(kNews, WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION, QStringLiteral("News")));
+        // The page asks for its menu when it is made; while the conversation settles (its row
+        // comes from the server meanwhile) the answer may miss the page shown, so it asks again
+        // now and then, as a re-entry does, until the bar has its buttons.
+        QPointer<CWQSpokenChat> page;
         QPointer<CWQGongHaoButton> more;
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         QVERIFY(VkTest::waitUntil([&] {
+            page = qobject_cast<CWQSpokenChat*>(chatTab()->currentChatPage());
+            if (!page)
+                return false;
             for (CWQGongHaoButton* button : page->menuBar()->findChildren<CWQGongHaoButton*>())
                 if (button->menu() && button->isVisible())
                     more = button;
+            if (more.isNull() && sinceAsked.elapsed() > 3000) {
+                CWQChatListServices::instance()->queryGongHaoAccountUI(m_plat, kNews);
+                sinceAsked.restart();
+            }
             return !more.isNull();
         }));
         WhenUp update(popupMenu, [this](QWidget*) {
@@ -201,6 +213,8 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return gone(more); }));
         QVERIFY(!popupMenu());
         QVERIFY(VkTest::waitUntil([&] {
+            if (!page)
+                return false;
             int shown = 0;
             for (CWQGongHaoButton* button : page->menuBar()->findChildren<CWQGongHaoButton*>())
                 shown += button->isVisible() ? 1 : 0;
