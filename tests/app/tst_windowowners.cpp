@@ -29,8 +29,8 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
