@@ -117,6 +117,14 @@ void CWQChatDetailView::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE ty
         messageView->updateSendState(msg->sendingState, quint64(msg->id), msg, QVariantMap());
         return;
     }
+    case WQNR::NOTIFY_USERMESSAGE_WAITING: {
+        // Still on its way: the bubble says it waits for the server instead of looking sent.
+        CWQModelUserMessage* msg = nullptr;
+        findMsgIndex(retData.value(QStringLiteral("msgId")).toULongLong(), &msg);
+        if (msg && msg->sendingState == WQ::MESSAGE_SEND_STATE_SENDING)
+            messageView->showSendWaiting(quint64(msg->id), statDesc);
+        return;
+    }
     case WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY:
         if (statCode != 0) {
             messageView->showHistoryLoading(false, true);

@@ -34,6 +34,7 @@ void CWQChatSubsystem::install()
         parts.switchOrgBadge = tab->otherPlatBadge();
         parts.orgName = tab->orgLabel();
         parts.scrollToNextUnread = [tab] { tab->scrollToNextUnread(); };
+        parts.unreadInvitationCount = [tab] { return tab->unreadInvitationCount(); };
         return parts;
     };
     hooks.openChatByDialogId = [](const QString& dialogId, int dialogType, const QString& name,

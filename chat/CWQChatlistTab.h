@@ -106,6 +106,7 @@ public:
     QStackedWidget* listPages() const { return stackedListViewWidget; }
     CWQUnReadLabel* unreadBadge() const { return m_unreadBadge; }
     CWQUnReadLabel* invitationBadge() const { return m_invitationBadge; }
+    int unreadInvitationCount() const { return invitationUnread; }
     CWQUnReadLabel* otherPlatBadge() const { return m_otherPlatBadge; }
     // The organisation switch button, with more than one real platform; the main window places it.
     QPushButton* orgSwitchButton() const { return btnSwitchOrg; }

@@ -200,9 +200,15 @@ QString MsgHtml::fileButtonLinks(const QString& state)
     return QStringLiteral("&nbsp;");
 }
 
-QString MsgHtml::fillFileLinks(const QString& state, const QString& linkId, const QString& resId)
+QString MsgHtml::fillFileLinks(
+    const QString& state, const QString& linkId, const QString& resId, const QString& suffix)
 {
-    return fill(fileButtonLinks(state), { queryValue(linkId), queryValue(resId), QString() });
+    return fill(fileButtonLinks(state), { queryValue(linkId), queryValue(resId), suffix });
+}
+
+QString MsgHtml::optionLinkSuffix(const QString& optionId)
+{
+    return optionId.isEmpty() ? QString() : QStringLiteral("&amp;optionId=") + queryValue(optionId);
 }
 
 QString MsgHtml::attachmentSizeText(const QString& attachmentName)

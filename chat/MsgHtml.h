@@ -49,8 +49,12 @@ QString scriptLiteral(const QString& text, QChar quote = QLatin1Char('\''));
 
 // The link row or progress snippet of a file bubble for a state; %1 link id, %2 resource id, %3 suffix.
 QString fileButtonLinks(const QString& state);
-// Fills %1..%3 of the link row in one pass, each value escaped for its place.
-QString fillFileLinks(const QString& state, const QString& linkId, const QString& resId);
+// Fills %1..%3 of the link row in one pass, each value escaped for its place; suffix is
+// html that follows the resource id in every link (the option id of a notice option's file).
+QString fillFileLinks(
+    const QString& state, const QString& linkId, const QString& resId, const QString& suffix = QString());
+// The link suffix that names the choice option a file of a notice detail page belongs to.
+QString optionLinkSuffix(const QString& optionId);
 
 // The size text of an attachment name stored as file name, ", ", size text; empty
 // when the name has no such separator.

@@ -60,6 +60,9 @@ public:
     // Element states.
     static QString getSendingStateHtml(int sendingState);
     void updateMsgElement(const QVariant& state);
+    // Marks a sent bubble as still waiting for the server's answer (reason as its tooltip); the
+    // next state of the message replaces the mark.
+    void showSendWaiting(quint64 msgId, const QString& reason);
     void updateImageSrc(const QString& resId, const QString& path, const QVariantMap& result);
     void updateResourceElement(const QVariant& result);
     void updateFileElement(const QVariantMap& state);

@@ -34,6 +34,16 @@ const QString kFindContent = QStringLiteral(
     "var rObj = obj.getElementsByClassName('sendingState')[0]; if (rObj){ obj.removeChild(rObj); } rObj = "
     "null;");
 
+// Puts the marker html in front of the bubble's content, in place of the one it had.
+QString placeMarker(const QString& rootLiteral, const QString& marker)
+{
+    return MsgHtml::fill(kFindContent
+            + QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%2';"
+                             "obj.insertBefore(objDiv.firstElementChild, "
+                             "obj.firstElementChild);obj=null;objDiv=null;"),
+        { rootLiteral, literal(marker) });
+}
+
 QString trWebkit(const char* text)
 {
     return QCoreApplication::translate("WebkitWidget", text);
@@ -82,14 +92,18 @@ void WebkitWidget::updateMsgElement(const QVariant& stateValue)
         return;
     const QString root = literal(QStringLiteral("Root_") + msgId);
     if (sendingState < 0) {
-        runScript(MsgHtml::fill(kFindContent
-                + QStringLiteral("var objDiv=document.createElement('div');objDiv.innerHTML='%2';"
-                                 "obj.insertBefore(objDiv.firstElementChild, "
-                                 "obj.firstElementChild);obj=null;objDiv=null;"),
-            { root, literal(marker) }));
+        runScript(placeMarker(root, marker));
     } else {
         runScript(MsgHtml::fill(kFindContent + QStringLiteral("obj=null;"), { root }));
     }
+}
+
+void WebkitWidget::showSendWaiting(quint64 msgId, const QString& reason)
+{
+    const QString marker = QStringLiteral("<span class=\"sendingState sendWaiting\" title=\"")
+        + MsgHtml::escape(reason)
+        + QStringLiteral("\"><img width=\"20px\" height=\"20px\" src=\"qrc:/images/loading.gif\" /></span>");
+    runScript(placeMarker(literal(QStringLiteral("Root_") + QString::number(msgId)), marker));
 }
 
 void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, const QVariantMap& result)
@@ -150,12 +164,15 @@ void WebkitWidget::updateFileElement(const QVariantMap& state)
 {
     const QString msgId = state.value(QStringLiteral("msgId")).toString();
     QString elementId = QStringLiteral("Root_") + msgId;
+    // The links written anew keep naming the option, or the next click reaches the notice's file.
+    QString linkSuffix;
     if (state.contains(QStringLiteral("noticeDetailFileMsgId"))
         && !state.value(QStringLiteral("noticeDetailFileMsgId")).isNull()) {
         elementId = state.value(QStringLiteral("noticeDetailFileMsgId")).toString();
         const QString optionId = state.value(QStringLiteral("optionId")).toString();
         if (!optionId.isEmpty())
             elementId = optionId;
+        linkSuffix = MsgHtml::optionLinkSuffix(optionId);
     }
     const QString linkId = QStringLiteral("document_") + msgId + QLatin1Char('_')
         + state.value(QStringLiteral("direction")).toString();
@@ -171,7 +188,9 @@ void WebkitWidget::updateFileElement(const QVariantMap& state)
     auto progressArea
         = [&](const QString& html) { return area(QStringLiteral("file_style_progressbar"), html); };
     auto linkRow = [&](const QString& html) { return area(QStringLiteral("buttonLink"), html); };
-    auto links = [&](const QString& linkState) { return MsgHtml::fillFileLinks(linkState, linkId, resId); };
+    auto links = [&](const QString& linkState) {
+        return MsgHtml::fillFileLinks(linkState, linkId, resId, linkSuffix);
+    };
     const QString failed = MsgHtml::escape(trWebkit("Download failed"));
 
     const QString opType = state.value(QStringLiteral("opType")).toString();

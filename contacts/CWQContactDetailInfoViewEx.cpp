@@ -15,6 +15,7 @@
 #include "records/CWQModelCard.h"
 #include "records/ContactRecords.h"
 #include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQLabel.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
 
@@ -48,13 +49,32 @@ quint64 platId()
     return CWQBuilder::instance()->getCurrentUPlatId();
 }
 
-QLabel* fixedLabel(QWidget* parent, int w, int h, qreal points)
+template <class Label> Label* fixedSized(Label* label, int w, int h, qreal points)
 {
-    auto* label = new QLabel(parent);
     label->setFixedSize(scaledPixels(w), scaledPixels(h));
     label->setFont(CWQCardStyle::font(points));
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+QLabel* fixedLabel(QWidget* parent, int w, int h, qreal points)
+{
+    return fixedSized(new QLabel(parent), w, h, points);
+}
+
+// A value of the card's header: shortened at its right end only where it does not fit.
+CWQLabel* elidingLabel(QWidget* parent)
+{
+    auto* label = new CWQLabel(parent);
+    label->m_elideMode = Qt::ElideRight;
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+CWQLabel* fixedValueLabel(QWidget* parent, int w, int h, qreal points)
+{
+    return fixedSized(elidingLabel(parent), w, h, points);
 }
 
 QTextEdit* detailField(QWidget* parent, int w)
@@ -76,13 +96,6 @@ QPushButton* actionButton(const QString& text, int w, int h, const QString& styl
     return button;
 }
 
-// Shortens a text whose width in the label's font is more than 154 scaled pixels.
-QString fitWidth(const QLabel* label, const QString& text)
-{
-    return label->fontMetrics().horizontalAdvance(text) > scaledPixels(154)
-        ? text.left(5) + QStringLiteral("...")
-        : text;
-}
 } // namespace
 
 CWQContactDetailInfoViewEx::CWQContactDetailInfoViewEx()
@@ -137,22 +150,22 @@ void CWQContactDetailInfoViewEx::build()
     m_head->setOption(CWQButtonImage::OptDirectDefault, true);
     m_headerGrid->addWidget(m_head, 1, 1, 3, 1);
     auto* nameRow = new QHBoxLayout;
-    m_name = new QLabel(this);
+    nameRow->setSpacing(scaledPixels(10));
+    m_name = elidingLabel(this);
     m_name->setObjectName(QStringLiteral("lblCardName"));
     m_name->setFixedHeight(scaledPixels(35));
     m_name->setFont(CWQCardStyle::font(18));
     m_name->setAlignment(Qt::AlignLeft | Qt::AlignBaseline);
-    m_name->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     // Names come from the server and other users: shown as plain text, selectable, never a link.
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_position = new QLabel(this);
+    // Name and position share the row: the name keeps its room, the position takes what is
+    // left and is shortened only where that is too little.
+    m_name->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_position = elidingLabel(this);
     m_position->setObjectName(QStringLiteral("lblCardPosition"));
-    m_position->setTextFormat(Qt::PlainText);
     m_position->setFixedHeight(scaledPixels(28));
     m_position->setFont(CWQCardStyle::font(15));
     m_position->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_position->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_position->setMinimumWidth(scaledPixels(40));
     m_position->setStyleSheet(QStringLiteral("QLabel{color:#666666;}"));
     nameRow->addWidget(m_name);
     nameRow->addWidget(m_position);
@@ -160,12 +173,10 @@ void CWQContactDetailInfoViewEx::build()
     m_headerGrid->addLayout(nameRow, 1, 2, 1, 2);
     m_orgCaption = fixedLabel(this, 35, 20, 9);
     m_orgCaption->setText(tr("DepartmentName"));
-    m_org = fixedLabel(this, 270, 20, 9);
-    m_org->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_org = fixedValueLabel(this, 270, 20, 9);
     m_branchCaption = fixedLabel(this, 35, 20, 9);
     m_branchCaption->setText(tr("BranchName"));
-    m_branch = fixedLabel(this, 270, 20, 9);
-    m_branch->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_branch = fixedValueLabel(this, 270, 20, 9);
     m_headerGrid->addWidget(m_orgCaption, 2, 2);
     m_headerGrid->addWidget(m_org, 2, 3);
     m_headerGrid->addWidget(m_branchCaption, 3, 2);
@@ -291,23 +302,23 @@ bool CWQContactDetailInfoViewEx::setUserUniId(const QString& userUniId, bool tru
     CWQBuilder::instance()->module<CWQModuleReqOrg>()->getTarnCardDetail(uPlatId, userUniId);
     std::unique_ptr<CWQModelContact> contact(CWQContactDB::getContactByUniId(uPlatId, userUniId));
     std::unique_ptr<CKLModelOrgMember> member(CKLOrganizaionDB::getOrgMemberByUserUniId(uPlatId, userUniId));
+    messagingBlocked = false;
+    trustedContext = trusted;
     const CKLModelCardBase* source = nullptr;
     int kind = Contact;
     if (CWQUtil::isCloudOrg()) {
-        if (!contact)
-            return false;
         source = contact.get();
     } else if (member) {
         source = member.get();
         kind = OrgMember;
-    } else if (contact) {
-        source = contact.get();
     } else {
-        m_userUniId = userUniId;
+        source = contact.get();
+    }
+    if (!source) {
+        // Shown in the dialog whatever the answer: the previous person must not stay on it.
+        showNobody(userUniId, tr("This person was not found."));
         return false;
     }
-    messagingBlocked = false;
-    trustedContext = trusted;
     return fillCard(contact.get(), member.get(), source, kind);
 }
 
@@ -335,23 +346,27 @@ bool CWQContactDetailInfoViewEx::showCard(const CKLModelCardBase* record, int ki
 bool CWQContactDetailInfoViewEx::fillCard(
     const CWQModelContact* contact, const CKLModelOrgMember* member, const CKLModelCardBase* source, int kind)
 {
-    if (kind == OrgMember && !trustedContext && (member->visibleFlag == 1 || member->visibleFlag == 2))
+    if (kind == OrgMember && !trustedContext && (member->visibleFlag == 1 || member->visibleFlag == 2)) {
+        // No id either: nothing of a reply about the hidden member is shown.
+        showNobody(QString(), tr("No authorization."));
         return false;
+    }
+    m_nobodyShown = false;
+    m_deferredDetail.clear();
     m_contactId = contact ? contact->id : 0;
     m_userUniId = source->userUniId;
     m_displayName = source->name;
     m_photoResId = source->photoResId;
 
-    m_org->setText(CWQCardStyle::cut(source->company, 15));
+    m_orgCaption->show();
+    m_org->setText(source->company);
     const QString branch = CWQCommon::removePrefix(source->branchPath, source->company);
     m_branchCaption->setVisible(!branch.isEmpty());
     m_branch->setVisible(!branch.isEmpty());
-    m_branch->setText(CWQCardStyle::cut(branch, 15));
-    m_position->setText(fitWidth(m_position, source->position));
+    m_branch->setText(branch);
+    m_position->setText(source->position);
     showHeadImage(m_photoResId);
-    const QString shownName = fitWidth(m_name, source->name);
-    m_name->setText(shownName);
-    m_name->setFixedWidth(m_name->fontMetrics().horizontalAdvance(shownName) + int(10 * g_uiScale));
+    m_name->setText(source->name);
 
     if (isOwnCard()) {
         m_btnSend->hide();
@@ -376,6 +391,33 @@ bool CWQContactDetailInfoViewEx::fillCard(
     std::unique_ptr<CWQModelCard> stored(CKLOrganizaionDB::getCard(platId(), m_userUniId));
     setCardBody(stored.get());
     return true;
+}
+
+void CWQContactDetailInfoViewEx::showNobody(const QString& userUniId, const QString& text)
+{
+    // Only the id stays, so that a card-detail reply for it can still fill the card.
+    m_nobodyShown = true;
+    m_deferredDetail.clear();
+    m_userUniId = userUniId;
+    m_displayName.clear();
+    m_photoResId.clear();
+    m_contactId = 0;
+    m_name->setText(text);
+    m_name->setFixedWidth(m_name->fontMetrics().horizontalAdvance(text) + int(10 * g_uiScale));
+    m_position->clear();
+    m_org->clear();
+    m_branch->clear();
+    m_branch->hide();
+    m_branchCaption->hide();
+    m_orgCaption->hide();
+    m_head->m_overlayMode = CWQButtonImage::OverlayNone;
+    showHeadImage(QString());
+    for (QPushButton* button : { m_btnSend, m_btnDelete, m_btnAdd, m_btnSave, m_btnCancel, m_btnEdit })
+        button->hide();
+    layoutActionButtons(true);
+    for (QTextEdit* field : { m_mobile, m_telephone, m_email })
+        field->setPlainText(tr("-"));
+    setCardBody(nullptr);
 }
 
 void CWQContactDetailInfoViewEx::showHeadImage(const QString& resId)
@@ -423,8 +465,8 @@ void CWQContactDetailInfoViewEx::fillContactDetails(const CKLModelOrgMember* mem
         if (!messagingBlocked && member->userUniId != CWQBuilder::instance()->getCurrentUserUniId())
             maySend = trustedContext ? member->registered != 0 : member->canSendMessage();
     }
-    if (!maySend)
-        m_btnSend->hide();
+    // A colleague who may receive private messages is offered "Send message", contact or not.
+    m_btnSend->setVisible(maySend);
     layoutActionButtons(!maySend);
 }
 
@@ -478,6 +520,11 @@ bool CWQContactDetailInfoViewEx::isOwnCard() const
 
 void CWQContactDetailInfoViewEx::applyCardDetail(const QVariantMap& retData)
 {
+    // Rebuilding the body now would throw the edit away: the reply waits for the edit's end.
+    if (isEditing()) {
+        m_deferredDetail = retData;
+        return;
+    }
     const QVariant cardValue = retData.value(QStringLiteral("orgCard"));
     const QVariantList members = retData.value(QStringLiteral("orgMembers")).toList();
     // A reply without a card and without memberships tells nothing new about the person:
@@ -486,9 +533,16 @@ void CWQContactDetailInfoViewEx::applyCardDetail(const QVariantMap& retData)
         return;
     if (!members.isEmpty()) {
         const CKLModelOrgMember member = members.first().value<CKLModelOrgMember>();
-        fillContactDetails(&member);
+        if (m_nobodyShown) {
+            // Not in the store, known to the server: the card shows the person from the reply.
+            std::unique_ptr<CWQModelContact> contact(CWQContactDB::getContactByUniId(platId(), m_userUniId));
+            if (!fillCard(contact.get(), &member, &member, OrgMember))
+                return;
+        } else {
+            fillContactDetails(&member);
+        }
     }
-    if (!cardValue.isValid())
+    if (!cardValue.isValid() || m_nobodyShown)
         return;
     const CWQModelCard received = cardValue.value<CWQModelCard>();
     CWQModelCard& card = ensureCard();
@@ -593,5 +647,5 @@ void CWQContactDetailInfoViewEx::onCancel()
     CWQContactDetailInfoViewEx* card = dialog->cardView();
     card->m_btnSave->hide();
     card->m_btnCancel->hide();
-    card->m_btnEdit->show();
+    card->m_btnEdit->setVisible(card->isOwnCard());
 }

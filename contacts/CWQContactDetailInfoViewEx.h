@@ -2,6 +2,7 @@
 
 #include "core/WQNR.h"
 #include "records/CWQModelResourceInfo.h"
+#include "shell/widgets/CWQLabel.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -39,6 +40,10 @@ public:
     const CWQModelCard* card() const { return m_card; }
     CWQOrgCardResumeSummaryWidget* body() const;
     bool isEditing() const;
+    // The card shows the signed-in user: the only card that offers and accepts editing.
+    bool isOwnCard() const;
+    // The card shows nobody: the person was not found or may not be shown.
+    bool showsNobody() const { return m_nobodyShown; }
 
     // The widgets a test or the dialog drives.
     QLabel* nameLabel() const { return m_name; }
@@ -81,6 +86,7 @@ private:
         const CKLModelCardBase* source, int kind);
     void fillContactDetails(const CKLModelOrgMember* member);
     void layoutActionButtons(bool sendHidden);
+    void showNobody(const QString& userUniId, const QString& text);
     void setCardBody(const CWQModelCard* record);
     void rebuildBody(bool editMode);
     void showHeadImage(const QString& resId);
@@ -89,7 +95,6 @@ private:
     void handleSaveFailure(WQNR::NOTIFY_TYPE type);
     void applyCardDetail(const QVariantMap& retData);
     CWQModelCard& ensureCard();
-    bool isOwnCard() const;
 
     // Widgets.
     QPushButton* m_btnClose = nullptr;
@@ -97,12 +102,12 @@ private:
     QGridLayout* m_headerGrid = nullptr;
     QGridLayout* m_actionGrid = nullptr;
     CWQButtonResImage* m_head = nullptr;
-    QLabel* m_name = nullptr;
-    QLabel* m_position = nullptr;
+    CWQLabel* m_name = nullptr;
+    CWQLabel* m_position = nullptr;
     QLabel* m_orgCaption = nullptr;
-    QLabel* m_org = nullptr;
+    CWQLabel* m_org = nullptr;
     QLabel* m_branchCaption = nullptr;
-    QLabel* m_branch = nullptr;
+    CWQLabel* m_branch = nullptr;
     QList<QLabel*> m_captions;
     QTextEdit* m_mobile = nullptr;
     QTextEdit* m_telephone = nullptr;
@@ -134,4 +139,7 @@ private:
     bool failureMessageArmed = false;
     QString pendingPhotoFile;
     CWQModelCard* m_card = nullptr;
+    bool m_nobodyShown = false;
+    // A card-detail reply that came while the own card was edited: applied when the edit ends.
+    QVariantMap m_deferredDetail;
 };

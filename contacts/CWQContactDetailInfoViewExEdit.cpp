@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 quint64 platId()
 {
@@ -66,6 +68,9 @@ void showMessage(const QString& text)
 
 void CWQContactDetailInfoViewEx::editContact()
 {
+    // Saving another person's card would send their head image as the user's own.
+    if (!isOwnCard())
+        return;
     m_head->m_overlayMode = CWQButtonImage::OverlayEditHead;
     m_head->repaint();
     m_actionGrid->setColumnMinimumWidth(3, scaledPixels(100));
@@ -83,7 +88,7 @@ void CWQContactDetailInfoViewEx::leaveEditButtons()
     m_actionGrid->setColumnMinimumWidth(3, 0);
     m_btnSave->hide();
     m_btnCancel->hide();
-    m_btnEdit->show();
+    m_btnEdit->setVisible(isOwnCard());
 }
 
 void CWQContactDetailInfoViewEx::editPhoto()
@@ -120,7 +125,7 @@ void CWQContactDetailInfoViewEx::onClosePhotoEditDialog()
 
 void CWQContactDetailInfoViewEx::saveEdit()
 {
-    if (!submitCardChanges())
+    if (!isOwnCard() || !isEditing() || !submitCardChanges())
         return;
     savePending = true;
     failureMessageArmed = true;
@@ -139,6 +144,12 @@ void CWQContactDetailInfoViewEx::saveEdit()
     card.educationList = newEducationList;
     card.summary = newSummary;
     rebuildBody(false);
+    // A reply that came during the edit predates the save: the card is asked for again, after
+    // the changes, so that what the server holds now is shown.
+    if (!m_deferredDetail.isEmpty()) {
+        m_deferredDetail.clear();
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->getTarnCardDetail(platId(), m_userUniId);
+    }
 }
 
 bool CWQContactDetailInfoViewEx::submitCardChanges()
@@ -227,6 +238,8 @@ void CWQContactDetailInfoViewEx::cancelEdit()
     m_head->setResId(m_photoResId, QStringLiteral("_96"));
     leaveEditButtons();
     rebuildBody(false);
+    if (!m_deferredDetail.isEmpty())
+        applyCardDetail(std::exchange(m_deferredDetail, QVariantMap()));
 }
 
 void CWQContactDetailInfoViewEx::handleSaveFailure(WQNR::NOTIFY_TYPE type)

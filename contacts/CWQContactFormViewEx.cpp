@@ -220,7 +220,7 @@ void CWQContactFormViewEx::createContactList()
     CWQBuilder::instance()->module<CWQModuleReqOrg>()->queryMyOrgManager(currentPlat());
     m_contactListView = new CWQContactListView;
     m_contactListView->refreshView();
-    m_contactListView->listDelegate()->newContactCount = 0;
+    m_contactListView->listDelegate()->newContactCount = unreadInvitations;
     m_left->addWidget(m_contactListView, 2, 0);
     connect(m_contactListView, &QTableView::clicked, this, &CWQContactFormViewEx::onItemClicked);
     m_contactListView->listModel()->setContactList(QVariantList());
@@ -311,6 +311,15 @@ void CWQContactFormViewEx::updateRightPane()
         selectedRow = -1;
         m_contactListView->refreshView();
         m_contactListView->clearSelection();
+    }
+}
+
+void CWQContactFormViewEx::setUnreadInvitationCount(int count)
+{
+    unreadInvitations = count;
+    if (m_contactListView) {
+        m_contactListView->listDelegate()->newContactCount = count;
+        m_contactListView->viewport()->update();
     }
 }
 
@@ -594,8 +603,12 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         if (mapData.value(QStringLiteral("isSearch")).toBool()) {
             m_contactListView->searchMode = !contactsSearchText.isEmpty();
             m_contactListView->selectRow(-1);
+            // Row 0 becomes current for the arrow keys, unclicked: clicking it opened the
+            // invitations and marked them read on every keystroke. A shown card's row number
+            // means nothing in the new list; shown invitations stay.
+            contactCardShown = false;
+            updateRightPane();
             m_contactListView->setCurrentIndex(first);
-            onItemClicked(first);
         } else if (items.isEmpty()) {
             m_contactListView->setCurrentIndex(first);
             onItemClicked(first);
@@ -610,14 +623,9 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
             m_contactListView->reloadContacts();
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST:
-        if (statCode != 0)
-            break;
-        if (m_contactListView)
-            m_contactListView->listDelegate()->newContactCount
-                = mapData.value(QStringLiteral("uReadCount")).toInt();
         // The invitation list follows the invitation notifications itself.
-        if (m_contactListView)
-            m_contactListView->viewport()->update();
+        if (statCode == 0)
+            setUnreadInvitationCount(mapData.value(QStringLiteral("uReadCount")).toInt());
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT:
         if (statCode == 0 && m_invitationList) {
@@ -627,9 +635,11 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         }
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_MESSAGE:
+    case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_REPLY:
+        // The reply dialog has closed: a refused message is told here.
         if (statCode != 0) {
             CWQMessageBoxDialog box;
-            box.setMessage(statDesc);
+            box.setMessage(statDesc.isEmpty() ? tr("The message could not be sent.") : statDesc);
             box.exec();
         }
         break;
@@ -660,6 +670,7 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         break;
     }
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_BEENREAD:
+        unreadInvitations = 0;
         if (m_contactListView)
             m_contactListView->listDelegate()->newContactCount = 0;
         break;

@@ -36,11 +36,15 @@ public:
 
     void updateRightPane();
     void refreshContactList();
+    // The unread invitations the main window knows of, shown on the "New contact" row.
+    void setUnreadInvitationCount(int count);
 
     CWQSearchBox* searchBox() const { return m_searchBox; }
     CWQOrgDepartmentWidget* orgBrowser() const { return m_orgBrowser; }
     CWQContactListView* contactListView() const { return m_contactListView; }
     QStackedWidget* chatStack() const { return m_chatStack; }
+    CWQNewContactTableviewEx* invitationList() const { return m_invitationList; }
+    CWQContactDetailInfoViewEx* memberCard() const { return m_memberCard; }
     QLabel* noDepartmentImage() const { return m_noDepartmentImage; }
     QLabel* noAuthorizationImage() const { return m_noAuthorizationImage; }
     QPushButton* orgTabButton() const { return m_orgTabButton; }
@@ -98,4 +102,5 @@ private:
     bool subscriptionsRequested = false;
     bool broadcastsRequested = false;
     SpokespersonRow* selectedAccountRow = nullptr;
+    int unreadInvitations = 0;
 };

@@ -134,6 +134,14 @@ bool CWQContactListView::isContactRow(int row) const
     return contact && contact->rowType == ContactRow::Contact;
 }
 
+bool CWQContactListView::hasContactRow() const
+{
+    for (int row = 0; row < m_listModel->activeRowCount(); ++row)
+        if (isContactRow(row))
+            return true;
+    return false;
+}
+
 bool CWQContactListView::isSkippedRow(int row) const
 {
     const ContactRow* contact = m_listModel->contactRow(row);
@@ -158,7 +166,9 @@ void CWQContactListView::selectNear(int row, bool exact)
         emit clicked(QModelIndex());
         return;
     }
-    if (count == kFirstContactRow) {
+    // Only the category rows are left: four of them, or three without the managers' row (in
+    // the cloud organisation, or for a manager).
+    if (!hasContactRow()) {
         emit clicked(QModelIndex());
         return;
     }
@@ -168,7 +178,15 @@ void CWQContactListView::selectNear(int row, bool exact)
         emit clicked(index);
         return;
     }
-    auto take = [&](int candidate) { makeCurrentAndReport(candidate); };
+    // A neighbour that is no contact is not clicked: a category row would switch the list.
+    auto take = [&](int candidate) {
+        if (isContactRow(candidate)) {
+            makeCurrentAndReport(candidate);
+        } else {
+            setCurrentIndex(QModelIndex());
+            emit clicked(QModelIndex());
+        }
+    };
     if (row == count) {
         if (row - 1 >= 0)
             take(isContactRow(row - 1) ? row - 1 : row - 2);

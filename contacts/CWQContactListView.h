@@ -50,6 +50,7 @@ private:
     bool openContactMenu(const QPoint& pos, const QPoint& globalPos);
     bool confirmDelete(const QString& name) const;
     bool isContactRow(int row) const;
+    bool hasContactRow() const;
     bool isSkippedRow(int row) const;
     int nextSelectableRow(int row) const;
     void makeCurrentAndReport(int row);

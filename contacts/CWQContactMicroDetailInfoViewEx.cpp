@@ -108,6 +108,7 @@ CWQContactMicroDetailInfoViewEx::CWQContactMicroDetailInfoViewEx(QWidget* parent
     grid->addWidget(m_photo, 0, 0, 3, 1);
     m_name = new CWQLabel(this);
     m_name->setTextFormat(Qt::PlainText);
+    m_name->m_elideMode = Qt::ElideRight;
     m_name->setFixedSize(scaledPixels(300), scaledPixels(35));
     m_name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -215,15 +216,13 @@ void CWQContactMicroDetailInfoViewEx::loadCard(const CWQModelMicroCard& record)
     } else if (m_photo->setResId(m_card.photoResId, QStringLiteral("_96"))) {
         m_photo->repaint();
     }
-    const QString name = CWQCardStyle::cut(m_card.name, 6);
-    if (m_name->fullText() != name)
-        m_name->setText(name);
+    m_name->setText(m_card.name);
     m_needsInvitation = true;
     const bool protectedCard = m_card.hideActions;
     if (!sameOrganisation() && m_contactId == 0) {
         showRestricted(false);
     } else {
-        m_branch->setText(CWQCardStyle::cut(CWQCommon::removePrefix(m_card.branchPath, m_card.company), 15));
+        m_branch->setText(CWQCommon::removePrefix(m_card.branchPath, m_card.company));
         m_branch->setStyleSheet(kLineStyle);
         m_position->setText(m_card.position);
         m_position->show();

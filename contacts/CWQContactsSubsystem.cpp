@@ -36,6 +36,16 @@ void install()
     CWQShellHooks& hooks = CWQShellHooks::instance();
     hooks.createContactsTab
         = [](QWidget* chatTab) { return new CWQContactFormViewEx(qobject_cast<CWQChatlistTab*>(chatTab)); };
+    hooks.showContactInvitations = [](QWidget* page) {
+        if (auto* tab = qobject_cast<CWQContactFormViewEx*>(page)) {
+            tab->updateRightPane();
+            tab->refreshContactList();
+        }
+    };
+    hooks.setUnreadInvitationCount = [](QWidget* page, int count) {
+        if (auto* tab = qobject_cast<CWQContactFormViewEx*>(page))
+            tab->setUnreadInvitationCount(count);
+    };
     CWQChatListWidgets& chatWidgets = CWQChatListWidgets::instance();
     chatWidgets.createSearchBox = [](QWidget* parent, int height) {
         auto* box = new CWQSearchBox(parent);

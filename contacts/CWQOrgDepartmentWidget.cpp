@@ -248,6 +248,17 @@ void CWQOrgDepartmentWidget::showLoading()
     loadingAnimation->show();
 }
 
+QWidget* CWQOrgDepartmentWidget::loadingIndicator() const
+{
+    return loadingAnimation;
+}
+
+void CWQOrgDepartmentWidget::stopLoading()
+{
+    delete loadingAnimation;
+    loadingAnimation = nullptr;
+}
+
 void CWQOrgDepartmentWidget::initOrgStructList(quint64 structId)
 {
     const quint64 uPlatId = currentPlat();
@@ -276,6 +287,10 @@ void CWQOrgDepartmentWidget::initOrgStructList(quint64 structId)
         ui->orgNavWidget->setDepartment(*department);
         ui->btnOrgMoveRight->hide();
         navScrollMode = 0;
+        // The scroll bar reports only a range that changes: a path as short as the last one
+        // (or the first, before any report) would keep a left arrow that scrolls nothing.
+        const QScrollBar* bar = ui->orgNavscrollArea->horizontalScrollBar();
+        onScrollBarRangeChanged(bar->minimum(), bar->maximum());
     }
     if (!initialLoadRequested) {
         initialLoadRequested = true;
@@ -283,6 +298,8 @@ void CWQOrgDepartmentWidget::initOrgStructList(quint64 structId)
             uPlatId, QString(), false, QVariantMap { { QStringLiteral("structId"), quint64(structId) } });
         showLoading();
     } else {
+        // The user went elsewhere before the first answer: this load replaces it.
+        stopLoading();
         m_model->clear();
         ui->tvOrgDepartment->scrollToTop();
         QVariantMap rows;
@@ -493,6 +510,7 @@ void CWQOrgDepartmentWidget::search(const QString& text)
 
 void CWQOrgDepartmentWidget::showSearchResult(const QVariantList& members)
 {
+    stopLoading();
     lastMemberIndex = QModelIndex();
     m_model->clear();
     m_model->setMembers(members);
@@ -546,7 +564,10 @@ void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TY
         break;
     }
     case WQNR::NOTIFY_REFRESH_ORG_INITIAL_GET_STRUCT: {
-        if (retData.value(QStringLiteral("structId")).toULongLong() != curStructId)
+        // The first load's wait ends with its answer, whatever the user did meanwhile; an
+        // answer for a department left since, or under search results, shows nothing.
+        stopLoading();
+        if (retData.value(QStringLiteral("structId")).toULongLong() != curStructId || !searchText.isEmpty())
             return;
         m_model->clear();
         ui->tvOrgDepartment->scrollToTop();
@@ -554,8 +575,6 @@ void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TY
         const QVariantList departments = retData.value(QStringLiteral("Orgitem")).toList();
         m_model->setMembers(members);
         m_model->setDepartments(departments);
-        delete loadingAnimation;
-        loadingAnimation = nullptr;
         if (members.isEmpty() && departments.isEmpty())
             placeNoResult(true);
         break;

@@ -56,6 +56,8 @@ public:
     CWQOrgStructModel* model() const { return m_model; }
     CWQOrgNavWidget* navWidget() const { return ui->orgNavWidget; }
     QLabel* noResultLabel() const { return lblSearchNoResult; }
+    // The first load's spinner while it waits, else null.
+    QWidget* loadingIndicator() const;
     QPushButton* leftButton() const { return ui->btnOrgMoveLeft; }
     QPushButton* rightButton() const { return ui->btnOrgMoveRight; }
     QScrollArea* navArea() const { return ui->orgNavscrollArea; }
@@ -85,6 +87,7 @@ private:
     // Hands back the row widgets more than a page away from the visible rows.
     void releaseFarRows();
     void showLoading();
+    void stopLoading();
     void clearPreviousHighlight(const QModelIndex& index);
     int navStep() const;
     int navLimit() const;

@@ -88,7 +88,7 @@ void CWQPersonalInfoDialog::onCancel()
     hide();
     m_card->saveButton()->hide();
     m_card->cancelButton()->hide();
-    m_card->editButton()->show();
+    m_card->editButton()->setVisible(m_card->isOwnCard());
 }
 
 void CWQPersonalInfoDialog::onNotifyRefresh(

@@ -2,6 +2,7 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonText.h"
+#include "core/CoreLog.h"
 #include "core/CWQIniSalvage.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQPrivateFolder.h"
@@ -69,6 +70,11 @@ int enumValue(const QVariant& stored, int first, int last, int fallback)
 XdgAutostart autostart()
 {
     return XdgAutostart(kAutostartName);
+}
+
+QString thisProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/vokara");
 }
 } // namespace
 
@@ -446,9 +452,19 @@ bool CWQSettingsGlobal::isExitWhenClose() const
 void CWQSettingsGlobal::setAutoStartup(bool value)
 {
     if (value)
-        autostart().enable(QCoreApplication::applicationDirPath() + QStringLiteral("/vokara"));
+        autostart().enable(thisProgram());
     else
         autostart().disable();
+}
+
+void CWQSettingsGlobal::keepAutoStartupOnThisProgram()
+{
+    const XdgAutostart entry = autostart();
+    const QString program = entry.program();
+    if (!entry.isEnabled() || program == thisProgram() || QFileInfo(program).isExecutable())
+        return;
+    qCInfo(lcCore) << "start with the session moves from" << program << "to" << thisProgram();
+    entry.enable(thisProgram());
 }
 
 bool CWQSettingsGlobal::isAutoStartup() const

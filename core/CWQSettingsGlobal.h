@@ -90,6 +90,9 @@ public slots:
     bool isExitWhenClose() const;
     void setAutoStartup(bool value);
     bool isAutoStartup() const;
+    // An enabled entry whose program is gone (an older build folder, a moved install) is
+    // pointed at this program, so the session keeps starting the client.
+    void keepAutoStartupOnThisProgram();
     void setAlertWhenClose(bool value);
     bool isAlertWhenClose() const;
     void setStayOnTop(bool value);

@@ -201,6 +201,9 @@ public:
         NOTIFY_REFRESH_DBANSYNC_PLATUNREAD = 4018,
         // CWQChatDetailView, CWQChatlistTab: the copy's message map, msgId
         NOTIFY_REFRESH_USERMESSAGE_FORWARD_ADD = 4019,
+        // CWQModuleReqUserMessage::requestUnanswered (a send still waits for the server's
+        // answer and is sent again): clientRecordId, dialogId, msgId
+        NOTIFY_USERMESSAGE_WAITING = 4020,
         // System messages, 5001-5002
         // CWQModuleReqSysMessage::handleResponse: no map
         NOTIFY_SYSMESSAGE_QUERY_PRE = 5001,

@@ -29,6 +29,8 @@ namespace {
 // Progress that arrives this soon after a download starts is not drawn (the bar would only
 // flicker); a completion always counts.
 constexpr qint64 kProgressQuietMs = 100;
+// The bar counts in steps of its own: byte counts of files above 2 GB do not fit its int range.
+constexpr int kProgressSteps = 1000;
 
 CWQDocumentResources* resources()
 {
@@ -116,6 +118,7 @@ CWQDocumentFileWidget::CWQDocumentFileWidget()
     progressDocDownload->setFixedHeight(scaledPixels(5));
     progressDocDownload->setTextVisible(false);
     progressDocDownload->setOrientation(Qt::Horizontal);
+    progressDocDownload->setRange(0, kProgressSteps);
     progressDocDownload->setValue(0);
     horizontalLayout->addWidget(progressDocDownload);
     btnDocDownload = new QPushButton(tr("Download"), this);
@@ -357,8 +360,7 @@ void CWQDocumentFileWidget::onNotifyResource(
             return;
         if (total > 0) {
             lblProgessValue->setText(QString::number(curr * 100 / total) + QLatin1Char('%'));
-            progressDocDownload->setMaximum(int(total));
-            progressDocDownload->setValue(int(curr));
+            progressDocDownload->setValue(int(curr * kProgressSteps / total));
         }
     }
     const bool arrived = complete && completeIfPresent();

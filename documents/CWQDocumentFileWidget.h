@@ -35,6 +35,7 @@ public:
     bool isTransferring() const { return m_transferring; }
     bool isSaved() const { return m_saved; }
     QLabel* progressLabel() const { return lblProgessValue; }
+    QProgressBar* progressBar() const { return progressDocDownload; }
     QPushButton* downloadButton() const { return btnDocDownload; }
     QPushButton* saveButton() const { return btnDocSave; }
     QPushButton* openButton() const { return btnDocOpenFile; }

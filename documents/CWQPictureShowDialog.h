@@ -64,6 +64,8 @@ public slots:
     void onPreviewLoaded(QImage preview, QString path);
 
 protected:
+    // A press beside the picture (the picture itself takes its own) moves the window too.
+    bool isMoveArea(const QPoint&) const override { return true; }
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void enterEvent(QEvent* event) override;

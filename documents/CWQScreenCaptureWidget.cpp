@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopWidget>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -98,6 +99,7 @@ void CWQScreenCaptureWidget::reset()
     m_beginPoint = m_endPoint = m_moveBeginPoint = m_moveEndPoint = QPoint();
     m_state = NoSelection;
     m_heldHandle = None;
+    m_failureText.clear();
     setCursor(Qt::CrossCursor);
 }
 
@@ -217,6 +219,10 @@ void CWQScreenCaptureWidget::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->pos();
+    if (!m_failureText.isEmpty()) {
+        m_failureText.clear();
+        update();
+    }
     if (m_state == NoSelection) {
         m_state = Selecting;
         m_beginPoint = m_endPoint = pos;
@@ -328,6 +334,7 @@ void CWQScreenCaptureWidget::paintEvent(QPaintEvent*)
         break;
     }
     drawSizeTip(painter);
+    drawFailure(painter);
     if (m_state == Moved || m_state == Resized) {
         m_beginPoint = m_selectionRect.topLeft();
         m_endPoint = m_selectionRect.bottomRight();
@@ -401,6 +408,28 @@ void CWQScreenCaptureWidget::drawSizeTip(QPainter& painter)
     painter.drawText(tip, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
+void CWQScreenCaptureWidget::drawFailure(QPainter& painter)
+{
+    if (m_failureText.isEmpty())
+        return;
+    // Over the selection, whose picture it is about, and inside the window.
+    const QSize needed = painter.fontMetrics().size(0, m_failureText) + QSize(24, 16);
+    QRect box(QPoint(0, 0), needed);
+    box.moveCenter(m_selectionRect.isValid() ? m_selectionRect.center() : rect().center());
+    box.moveLeft(qBound(0, box.left(), qMax(0, width() - box.width())));
+    box.moveTop(qBound(0, box.top(), qMax(0, height() - box.height())));
+    painter.fillRect(box, failureColor());
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, m_failureText);
+}
+
+void CWQScreenCaptureWidget::showSaveFailure(const QString& path)
+{
+    qCWarning(lcDocuments) << "capture save failed:" << path;
+    m_failureText = tr("The picture could not be saved to\n%1").arg(QDir::toNativeSeparators(path));
+    update();
+}
+
 void CWQScreenCaptureWidget::showToolbar()
 {
     const QRect& r = m_selectionRect;
@@ -472,9 +501,18 @@ void CWQScreenCaptureWidget::savePixmap()
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
         + QStringLiteral("/vk_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))
         + QStringLiteral(".png");
+    QPointer<CWQScreenCaptureWidget> self(this);
     const QString target = QFileDialog::getSaveFileName(nullptr, tr("Save As"), proposed, tr("PNG (*.png)"));
-    if (!target.isEmpty() && !m_selectionPixmap.save(target, "PNG"))
-        qCWarning(lcDocuments) << "capture save failed:" << target;
+    if (!self)
+        return;
+    // A picture that could not be written stays on screen with the reason, for another try;
+    // the modal dialog closed the capture (a popup), so it opens again as it was.
+    if (!target.isEmpty() && !m_selectionPixmap.save(target, "PNG")) {
+        showSaveFailure(target);
+        if (!isVisible())
+            openOver(QRect(m_desktopX, m_desktopY, m_desktopWidth, m_desktopHeight));
+        return;
+    }
     finish();
 }
 
@@ -493,8 +531,8 @@ void CWQScreenCaptureWidget::completeCapture()
     // A picture that is not on disk must not be announced: the conversation would attach a
     // file that is not there.
     if (!m_selectionPixmap.save(path, "PNG")) {
-        qCWarning(lcDocuments) << "capture save failed:" << path;
         m_lastPath.clear();
+        showSaveFailure(path);
         return;
     }
     m_lastPath = path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -34,6 +35,9 @@ public:
     CWQWidget* toolbar() const { return m_toolbar; }
     // Where the picture of the last completed capture was written; empty when it failed.
     QString lastCapturedPath() const { return m_lastPath; }
+    // Shown over the selection after a save failed, until the next press or capture.
+    QString failureText() const { return m_failureText; }
+    static QColor failureColor() { return QColor(160, 40, 40); }
 
 public slots:
     void cancelSelectedRect();
@@ -66,6 +70,8 @@ private:
     void drawSelection(QPainter& painter);
     void drawHelpBox(QPainter& painter);
     void drawSizeTip(QPainter& painter);
+    void drawFailure(QPainter& painter);
+    void showSaveFailure(const QString& path);
     void showToolbar();
     void updateCursor(const QPoint& pos);
     void closeAndRestore();
@@ -86,4 +92,5 @@ private:
     QPointer<QWidget> m_restoreWindow;
     int m_restoreState = 0;
     QString m_lastPath;
+    QString m_failureText;
 };

@@ -7,6 +7,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "modules/CWQModuleReqConvGroup.h"
+#include "modules/CWQUniPlatManager.h"
 #include "records/CKLModelConvGroup.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -178,6 +180,12 @@ CWQAddGroupConfirmDialog::CWQAddGroupConfirmDialog(
         &CWQAddGroupConfirmDialog::on_btnConfirmReject_clicked);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
         &CWQAddGroupConfirmDialog::onNotifyRefresh);
+    m_answerWait = new QTimer(this);
+    m_answerWait->setSingleShot(true);
+    connect(m_answerWait, &QTimer::timeout, this, [this] {
+        if (m_pendingReply >= 0)
+            answerFailed(QString());
+    });
     loadGroupMembers();
 }
 
@@ -218,11 +226,26 @@ void CWQAddGroupConfirmDialog::reply(int code)
     CWQModuleReqConvGroup* module = services->convGroup();
     if (!module)
         return;
-    // The dialog stays until the server has answered, so that a refusal can be shown.
+    // The dialog stays until the server has answered, so that a refusal can be shown. A
+    // request that was never sent (the platform gone) has no answer: the wait is bounded by
+    // the time a sent request takes to fail on its connection.
     m_pendingReply = code;
+    m_pendingPlatId = services->currentPlatId();
     btnConfirmAccept->setEnabled(false);
     btnConfirmReject->setEnabled(false);
-    module->replyInvtation(services->currentPlatId(), m_dialogId, code);
+    const CWQPtclTimings timings = CWQUniPlatManager::connectionTimings();
+    m_answerWait->start(int(timings.requestTimeoutMs + 2 * qint64(timings.checkIntervalMs)));
+    module->replyInvtation(m_pendingPlatId, m_dialogId, code);
+}
+
+void CWQAddGroupConfirmDialog::answerFailed(const QString& statDesc)
+{
+    m_pendingReply = -1;
+    m_answerWait->stop();
+    btnConfirmAccept->setEnabled(true);
+    btnConfirmReject->setEnabled(true);
+    CWQGroupServices::instance()->messageBox(
+        tr("Hint"), statDesc.isEmpty() ? tr("The answer could not be sent.") : statDesc, false);
 }
 
 void CWQAddGroupConfirmDialog::on_btnConfirmAccept_clicked()
@@ -238,19 +261,16 @@ void CWQAddGroupConfirmDialog::on_btnConfirmReject_clicked()
 void CWQAddGroupConfirmDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
     const QString& statDesc, const QVariantMap& retData)
 {
-    CWQGroupServices* services = CWQGroupServices::instance();
     if (type != WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED || m_pendingReply < 0
-        || uPlatId != services->currentPlatId()
+        || uPlatId != m_pendingPlatId
         || retData.value(QStringLiteral("dialogId")).toString() != m_dialogId
         || retData.value(QStringLiteral("reply")).toInt() != m_pendingReply)
         return;
-    m_pendingReply = -1;
     if (statCode == 0) {
+        m_pendingReply = -1;
+        m_answerWait->stop();
         close();
         return;
     }
-    btnConfirmAccept->setEnabled(true);
-    btnConfirmReject->setEnabled(true);
-    services->messageBox(
-        tr("Hint"), statDesc.isEmpty() ? tr("The answer could not be sent.") : statDesc, false);
+    answerFailed(statDesc);
 }

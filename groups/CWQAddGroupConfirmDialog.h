@@ -12,6 +12,7 @@ class CWQLabel;
 class CWQTableModel;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 // One member of a group the user is invited into: head, name, role and position.
 class CWQConfirmItemWidget : public CWQWidget {
@@ -41,7 +42,8 @@ public:
 };
 
 // The answer to an invitation into a group: the group's name and members as stored, and
-// Accept or Ignore. The dialog waits for the server's answer and shows a refusal.
+// Accept or Ignore. The dialog waits for the server's answer, for as long as a request can
+// take to fail, and shows a refusal or the missing answer.
 // Owner: itself (deleted on close); the groups subsystem holds the open one by QPointer.
 class CWQAddGroupConfirmDialog : public CWQMovedDialog {
     Q_OBJECT
@@ -67,6 +69,7 @@ public slots:
 private:
     void loadGroupMembers();
     void reply(int code);
+    void answerFailed(const QString& statDesc);
 
     QString m_dialogId;
     QString m_groupName;
@@ -76,4 +79,7 @@ private:
     QPushButton* btnConfirmReject;
     CWQTableModel* m_model;
     int m_pendingReply = -1;
+    // The platform the answer went to: the user may switch platforms while it travels.
+    quint64 m_pendingPlatId = 0;
+    QTimer* m_answerWait;
 };

@@ -115,6 +115,7 @@ CWQConvGroupCreateDialog::CWQConvGroupCreateDialog(
 
 CWQConvGroupCreateDialog::~CWQConvGroupCreateDialog()
 {
+    deleteHiddenNoticeComposer();
     // The page that is out of the stack has no parent to free it.
     for (QWidget* page : { OrganizationSelectWidget, ContactSelectWidget })
         if (!page->parent())

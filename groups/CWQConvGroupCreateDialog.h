@@ -54,6 +54,8 @@ public:
     bool isWaiting() const { return m_waitingFor != 0; }
     // The notice composer this picker opened; null once it is gone.
     QWidget* noticeComposer() const { return m_noticeComposer; }
+    // Lets go of the composer: it stays open, and its closing no longer concerns this picker.
+    void forgetNoticeComposer();
 
     CWQColTableModel* orgModel() const { return m_orgModel; }
     CWQColTableModel* chosenModel() const { return m_chosenModel; }
@@ -99,6 +101,8 @@ private:
     void showContactPage();
     void setupSearchBox(bool orgPage);
     void lockControls();
+    // A composer hidden behind this picker would stay out of sight for good: it goes.
+    void deleteHiddenNoticeComposer();
 
     // Browsing and check states.
     QVariantMap stateOf(quint64 structId) const;

@@ -337,14 +337,36 @@ void CWQConvGroupCreateDialog::onBtnCloseClicked()
     const QPointer<CWQConvGroupCreateDialog> self(this);
     if (CWQGroupServices::instance()->messageBox(QString(), question, true) != 1 || !self)
         return;
-    if (m_mode == CWQGroupWindows::PickNotice)
+    if (m_mode == CWQGroupWindows::PickNotice) {
+        deleteHiddenNoticeComposer();
         m_mode = CWQGroupWindows::PickIdle;
+    }
     close();
 }
 
 void CWQConvGroupCreateDialog::closeNoticeEditorDialog()
 {
     m_noticeComposer = nullptr;
+    // A picker that meanwhile serves another purpose keeps it.
+    if (m_mode == CWQGroupWindows::PickNotice)
+        m_mode = CWQGroupWindows::PickIdle;
+}
+
+void CWQConvGroupCreateDialog::forgetNoticeComposer()
+{
+    if (m_noticeComposer)
+        disconnect(
+            m_noticeComposer, &QObject::destroyed, this, &CWQConvGroupCreateDialog::closeNoticeEditorDialog);
+    m_noticeComposer = nullptr;
+}
+
+void CWQConvGroupCreateDialog::deleteHiddenNoticeComposer()
+{
+    QWidget* composer = m_noticeComposer;
+    if (!composer || composer->isVisible())
+        return;
+    forgetNoticeComposer();
+    composer->deleteLater();
 }
 
 void CWQConvGroupCreateDialog::applyCard(const QVariantMap& retData)

@@ -94,8 +94,14 @@ void CWQGroupImageDialog::onChooseItemIndex(const QModelIndex& index)
     if (!index.isValid() || index.row() >= m_model->rowCount())
         return;
     const QString resId = index.data().toMap().value(QStringLiteral("resourceId")).toString();
+    // A cell without a picture has nothing to show; the viewer would settle on the first
+    // other empty id, and browsing would stop on every one of them.
+    if (resId.isEmpty())
+        return;
     if (!m_pictureShowDialog) {
-        QWidget* viewer = CWQGroupServices::instance()->createPictureViewer(m_resIdList, resId);
+        QStringList pictures = m_resIdList;
+        pictures.removeAll(QString());
+        QWidget* viewer = CWQGroupServices::instance()->createPictureViewer(pictures, resId);
         if (!viewer)
             return;
         viewer->setAttribute(Qt::WA_DeleteOnClose);

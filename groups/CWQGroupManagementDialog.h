@@ -33,6 +33,7 @@ public:
     QPushButton* saveButton() const { return btnGroupSave; }
     CWQButtonResImage* headButton() const { return btnGroupHeadImage; }
     CWQLabel* nameLabel() const { return lblGroupName; }
+    CWQLabel* creatorLabel() const { return lblGroupCreator; }
     QLineEdit* nameEdit() const { return leGroupName; }
     QPushButton* editNameButton() const { return btnEditGroupName; }
     CWQLabel* introLabel() const { return lblGroupIntro; }

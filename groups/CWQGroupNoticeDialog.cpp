@@ -8,15 +8,13 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQModuleReqActivity.h"
 #include "records/CKLModelConvGroup.h"
+#include "shell/widgets/CWQNoticeTypeWidget.h"
 #include "store/CKLConvGroupDB.h"
 
-#include "shell/widgets/CWQWidget.h"
 #include <QDateTime>
-
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -29,24 +27,6 @@ const char* const kTableStyle
       "solid #c7cbd2;color: #9EA7AF;}QHeaderView::section {background-color:white; "
       "color:#476294; border:0px; border-bottom: 1px solid #D3D3D3;}";
 } // namespace
-
-QString CWQGroupNoticeItemDelegate::typeText(int category)
-{
-    switch (category) {
-    case 1:
-        return tr("Notice");
-    case 2:
-        return tr("Activity");
-    case 3:
-        return tr("Vote");
-    case 4:
-        return tr("Survey");
-    case 9:
-        return tr("Location");
-    default:
-        return QString();
-    }
-}
 
 void CWQGroupNoticeItemDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -62,10 +42,8 @@ QWidget* CWQGroupNoticeItemDelegate::createItemWidget(const QModelIndex& index) 
 {
     if (!index.isValid() || index.column() != 0)
         return nullptr;
-    auto* badge = new QLabel(typeText(index.data().toMap().value(QStringLiteral("type")).toInt()));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        QStringLiteral("QLabel{color:white;background:#5873b3;border-radius:3px;margin:10px 8px;}"));
+    auto* badge = new CWQNoticeTypeWidget;
+    badge->setType(index.data().toMap().value(QStringLiteral("type")).toInt());
     return badge;
 }
 
@@ -132,9 +110,12 @@ CWQGroupNoticeDialog::CWQGroupNoticeDialog(const QString& groupDialogId, QWidget
         m_activityModel->setHeaderData(section, Qt::Horizontal, tr(headers[section]), Qt::EditRole);
     m_table->setModel(m_activityModel);
     m_table->setItemDelegate(new CWQGroupNoticeItemDelegate(m_table));
-    const int widths[] = { 73, 236, 121, 95 };
+    // The type column takes what its widest badge needs from the name column.
+    const int typeWidth = CWQNoticeTypeWidget::widestWidth();
+    const int widths[]
+        = { typeWidth, scaledPixels(236 + 73) - typeWidth, scaledPixels(121), scaledPixels(95) };
     for (int column = 0; column < 4; ++column)
-        m_table->setColumnWidth(column, scaledPixels(widths[column]));
+        m_table->setColumnWidth(column, widths[column]);
 
     connect(m_table, &QTableView::clicked, this, &CWQGroupNoticeDialog::onChooseRowIndex);
     connect(close, &QPushButton::clicked, this, &CWQGroupNoticeDialog::onCloseDialog);

@@ -17,8 +17,6 @@ public:
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createItemWidget(const QModelIndex& index) const override;
-    // The badge's caption for an activity category.
-    static QString typeText(int category);
 };
 
 // The activities the server reports for one group: type, name, promoter and time; a click

@@ -39,6 +39,22 @@ bool CWQGroupWindows::openMemberPicker(int mode, const QStringList& presentMembe
         return false;
     }
     CWQConvGroupCreateDialog* picker = openGroupCreateDialog();
+    if (mode == PickNotice) {
+        // A notice being written is taken up again: its composer, or the picker behind it
+        // with the recipients chosen so far.
+        if (QWidget* composer = picker->mode() == PickNotice ? picker->noticeComposer() : nullptr) {
+            if (composer->isVisible()) {
+                composer->showNormal();
+                composer->raise();
+                return true;
+            }
+            picker->enableControls();
+            picker->showNormal();
+            picker->raise();
+            return true;
+        }
+        picker->forgetNoticeComposer();
+    }
     // The create-group and new-conference entries keep the choices of a picker open for them.
     const bool keep = (mode == PickCreateGroup || mode == PickConference) && picker->mode() == mode
         && presentMembers.isEmpty() && picker->isVisible();

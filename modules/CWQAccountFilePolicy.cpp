@@ -1,5 +1,6 @@
 #include "modules/CWQAccountFilePolicy.h"
 
+#include "modules/CWQDatabaseStatusText.h"
 #include "modules/CWQModulesLog.h"
 #include "store/CWQAccountDatabase.h"
 #include "store/CWQDbContext.h"
@@ -11,12 +12,23 @@
 
 namespace {
 
-CWQDatabaseStatus failed(const QString& text)
+// The user reads one sentence; what the store said in detail goes to the log.
+CWQDatabaseStatus told(CWQDatabaseStatus status, const QString& path, const QString& detail)
+{
+    status.text = CWQDatabaseStatusText::sentence(status, path);
+    if (!detail.isEmpty())
+        qCWarning(vkModules) << "database" << path << ":" << detail;
+    return status;
+}
+
+CWQDatabaseStatus failed(CWQDatabaseStatus::Reason reason, const QString& path, const QString& detail,
+    const QString& asidePath = QString())
 {
     CWQDatabaseStatus status;
     status.code = CWQDatabaseStatus::Failed;
-    status.text = text;
-    return status;
+    status.reason = reason;
+    status.asidePath = asidePath;
+    return told(status, path, detail);
 }
 
 // The reason a store result gives for starting anew, or NoReason when it gives none.
@@ -75,11 +87,13 @@ CWQDatabaseStatus CWQAccountFilePolicy::open(const Request& request, QString* us
         = CWQDbContext::open(request.uPlatId, path, request.key, request.mode, fresh);
     CWQDatabaseStatus status;
     status.reason = fresh ? CWQDatabaseStatus::Asked : reasonFor(opened.status);
+    if (opened.status == CWQAccountDatabase::Status::FolderReadOnly)
+        return failed(CWQDatabaseStatus::FolderNotWritable, path, opened.text);
     if (status.reason == CWQDatabaseStatus::NoReason || request.mode != CWQAccountDatabase::ReadWrite) {
         if (!opened.ok())
-            return failed(opened.text);
+            return failed(status.reason, path, opened.text);
         status.code = opened.isNew() ? CWQDatabaseStatus::Created : CWQDatabaseStatus::Opened;
-        return status;
+        return told(status, path, opened.text);
     }
 
     // The store has kept the file; when it was not moved yet, it goes aside now, and the
@@ -90,24 +104,17 @@ CWQDatabaseStatus CWQAccountFilePolicy::open(const Request& request, QString* us
         if (status.asidePath.isEmpty())
             status.asidePath = CWQAccountDatabase::moveAside(path);
         if (status.asidePath.isEmpty())
-            return failed(why + QStringLiteral(" The file could not be moved aside and was kept."));
+            return failed(status.reason, path, why + QStringLiteral(" The file could not be moved aside."));
         opened = CWQDbContext::open(request.uPlatId, path, request.key, request.mode, false);
         if (!opened.ok()) {
+            const QString detail = why + QLatin1Char(' ') + opened.text;
             // No new file could be made either (a full disk, say): the old one goes back.
             if (!QFileInfo::exists(path) && QFile::rename(status.asidePath, path))
-                return failed(why + QLatin1Char(' ') + opened.text);
-            return failed(
-                opened.text + QStringLiteral(" The old file was kept as %1.").arg(status.asidePath));
+                return failed(status.reason, path, detail);
+            return failed(status.reason, path, detail, status.asidePath);
         }
     }
     qCWarning(vkModules) << "database kept aside:" << path << "->" << status.asidePath;
     status.code = CWQDatabaseStatus::MovedAside;
-    // The store's reason may say where it kept the file already, or that it kept it in place;
-    // the text says once where it is kept.
-    QString reason = why.isEmpty() ? QStringLiteral("A fresh database was started.") : why;
-    reason.replace(QLatin1String("; the file was kept."), QLatin1String("."));
-    status.text = reason.contains(status.asidePath)
-        ? reason
-        : QStringLiteral("%1 The old file was kept as %2.").arg(reason, status.asidePath);
-    return status;
+    return told(status, path, why);
 }

@@ -1,4 +1,5 @@
 #include "modules/CWQBuilder.h"
+
 #include "modules/CWQLogUpload.h"
 
 #include "core/CWQCommonCrypto.h"
@@ -21,6 +22,7 @@
 #include "modules/CWQModuleReqSysSettings.h"
 #include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQModulesLog.h"
+#include "modules/CWQRememberedAccounts.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/CWQSendRecvThread.h"
@@ -370,11 +372,11 @@ WQ::WQUserStatus CWQBuilder::getUserStatus(quint64 uPlatId) const
         uPlatId, WQ::WQUserOffline, [](CWQUniPlatManager* p) { return p->userStatus(); });
 }
 
-void CWQBuilder::setNetStatus(quint64 uPlatId, WQ::WQNetStatus netStatus)
+void CWQBuilder::setNetStatus(quint64 uPlatId, WQ::WQNetStatus netStatus, const QString& reason)
 {
-    withPlatform(uPlatId, [netStatus](CWQUniPlatManager* p) {
+    withPlatform(uPlatId, [netStatus, &reason](CWQUniPlatManager* p) {
         if (CWQSendRecvThread* thread = p->sendRecvThread())
-            emit thread->connectStatusChanged(netStatus);
+            emit thread->connectStatusChanged(netStatus, reason);
     });
 }
 
@@ -394,6 +396,11 @@ void CWQBuilder::setIsRememberPassword(quint64 uPlatId, bool rememberPwd)
 bool CWQBuilder::isRememberPassword(quint64 uPlatId) const
 {
     return readPlat<bool>(uPlatId, false, [](CWQUniPlatManager* p) { return p->_rememberPassword.load(); });
+}
+
+bool CWQBuilder::canRememberPassword() const
+{
+    return CWQRememberedAccounts::canKeepPasswords();
 }
 
 void CWQBuilder::setPassword(quint64 uPlatId, const QString& password)

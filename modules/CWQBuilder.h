@@ -89,10 +89,13 @@ public:
     Q_INVOKABLE void setUserStatus(
         quint64 uPlatId, WQ::WQUserStatus userStatus, const QString& desc = QString());
     Q_INVOKABLE WQ::WQUserStatus getUserStatus(quint64 uPlatId) const;
-    Q_INVOKABLE void setNetStatus(quint64 uPlatId, WQ::WQNetStatus netStatus);
+    Q_INVOKABLE void setNetStatus(
+        quint64 uPlatId, WQ::WQNetStatus netStatus, const QString& reason = QString());
     Q_INVOKABLE WQ::WQNetStatus getNetStatus(quint64 uPlatId) const;
     Q_INVOKABLE void setIsRememberPassword(quint64 uPlatId, bool rememberPwd);
     Q_INVOKABLE bool isRememberPassword(quint64 uPlatId) const;
+    // Whether this desktop has a secret store to remember passwords in.
+    Q_INVOKABLE bool canRememberPassword() const;
     // Keeps the server form of what the user typed (Base64 of the triple MD5; empty stays empty);
     // the kept form itself, handed back, stays as it is.
     Q_INVOKABLE void setPassword(quint64 uPlatId, const QString& password);

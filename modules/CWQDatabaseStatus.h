@@ -22,11 +22,12 @@ struct CWQDatabaseStatus {
         Asked = 4, // a fresh file was asked for
         NotADatabase = 5, // the file is no database (cut short, damaged first page)
         Damaged = 6, // the file failed its integrity check
+        FolderNotWritable = 7, // (Failed) the data folder takes no writes; the file stays as it was
     };
 
     Code code = NotOpened;
     Reason reason = NoReason;
-    QString text;
+    QString text; // one sentence for the user (CWQDatabaseStatusText); the details are in the log
     QString asidePath;
 
     bool isNew() const { return code == Created || code == MovedAside; }

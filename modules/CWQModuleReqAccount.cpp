@@ -142,6 +142,35 @@ CWQPtclBase* CWQModuleReqAccount::createNotifyPacket(int ptclType)
     }
 }
 
+bool CWQModuleReqAccount::requestUnanswered(CWQPtclBase* packet)
+{
+    switch (packet->header.ptclType) {
+    case PTCL_GET_RANDOM:
+    case PTCL_LOGIN_WITH_TOKEN:
+    case PTCL_LOGIN_WITH_QRCODE:
+        // Sent once more, then the sign-in is over: the user reads that the server does not answer
+        // and may try again, which a sign-in still under way would refuse. A late answer then
+        // belongs to an abandoned exchange and changes nothing, so the request is not sent again.
+        if (packet->unanswered < kSignInResends + 1)
+            return true;
+        qCDebug(vkModules) << "sign-in request unanswered, giving up, type:" << packet->header.ptclType
+                           << "uPlatId:" << packet->uPlatId;
+        if (m_attempts.finish(packet->uPlatId, packet->reqTag))
+            applyFailureRule(packet->uPlatId, PTCL_NO_ANSWER, CWQPtclBase::noAnswerText());
+        return false;
+    case PTCL_QUERY_REAL_SERVER_LIST:
+        // Still asked, and still answered late if the server recovers; meanwhile the window says
+        // why no list comes, as for a failed query.
+        if (packet->reqTag == CWQSettingsGlobal::instance()->getLoginMobile())
+            CWQNotifyCenter::instance()->wqNotifyRefresh(packet->uPlatId,
+                WQNR::NOTIFY_REFRESH_QUERY_REALSERVER, PTCL_NO_ANSWER, CWQPtclBase::noAnswerText(),
+                QVariantMap());
+        return true;
+    default:
+        return true;
+    }
+}
+
 bool CWQModuleReqAccount::takeAttempt(const CWQPtclBase* packet)
 {
     if (m_attempts.finish(packet->uPlatId, packet->reqTag))
@@ -180,9 +209,13 @@ void CWQModuleReqAccount::respInitConnection(CWQPtclBase* packet)
     }
     qCDebug(vkModules) << "init connection failed:" << packet->stateCode << packet->stateDesc;
     CWQUniPlatManager* platform = builder->getUniPlatManager(uPlatId);
+    // The set-up is dropped when its connection goes, so failing offline means its time ran out
+    // on a connection that works: the server does not answer.
+    const QString reason
+        = packet->stateCode == WQ::PTCLSTATECODE_OFFLINE ? CWQPtclBase::noAnswerText() : packet->stateDesc;
     if (platform && !platform->_loginWhenConnected.load()
         && builder->getNetStatus(uPlatId) == WQ::WQNetConnecting)
-        builder->setNetStatus(uPlatId, WQ::WQNetUnconnect);
+        builder->setNetStatus(uPlatId, WQ::WQNetUnconnect, reason);
 }
 
 void CWQModuleReqAccount::loginWithPassword(quint64 uPlatId)

@@ -26,6 +26,8 @@ class CWQModuleReqAccount : public CWQModuleReqBase {
 public:
     static constexpr int kModuleId = WQ::WQMODULE_ID_ACCOUNT;
     static constexpr quint16 kCertServerPort = 62715;
+    // How often an unanswered sign-in request is sent again before the sign-in gives up.
+    static constexpr int kSignInResends = 1;
 
     CWQModuleReqAccount();
 
@@ -33,6 +35,7 @@ public:
     void sync(quint64 uPlatId, int type) override;
     bool handleResponse(CWQPtclBase* packet, const QByteArray& frame) override;
     CWQPtclBase* createNotifyPacket(int ptclType) override;
+    bool requestUnanswered(CWQPtclBase* packet) override;
 
     // Sign-in and session.
     Q_INVOKABLE void initConnection(quint64 uPlatId);

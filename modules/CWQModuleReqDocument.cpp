@@ -54,7 +54,13 @@ QVariant CWQModuleReqDocument::saveResInfoToDB(quint64 uPlatId, const QVariant& 
     QVariantMap map = resInfo.toMap();
     map.insert(QStringLiteral("showSize"),
         CWQCommon::formatFileSize(map.value(QStringLiteral("size")).toULongLong()));
-    map.insert(QStringLiteral("fileName"), map.value(QStringLiteral("documentName")));
+    // An upload's resource record names its file "fileName"; the document lists read the row's
+    // "documentName", and a reload creates the document again under that name.
+    QString name = map.value(QStringLiteral("documentName")).toString();
+    if (name.isEmpty())
+        name = map.value(QStringLiteral("fileName")).toString();
+    map.insert(QStringLiteral("documentName"), name);
+    map.insert(QStringLiteral("fileName"), name);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     map.insert(QStringLiteral("createTime"), now);
     map.insert(QStringLiteral("modifyTime"), now);

@@ -28,8 +28,8 @@ public:
         const QString& mimeType, const QString& desc);
     // Answered by NOTIFY_REFRESH_DOC_DELETE with "documentId".
     Q_INVOKABLE void deleteMyDocument(quint64 uPlatId, quint64 docID);
-    // Stores the provisional row of an uploaded file ("documentName", "resourceId", "size",
-    // ...) on the caller's thread and returns the map completed with "showSize", "fileName",
-    // "createTime" and "modifyTime". Sends nothing.
+    // Stores the provisional row of an uploaded file ("documentName", or a resource record's
+    // "fileName", "resourceId", "size", ...) on the caller's thread and returns the map
+    // completed with "showSize", both names, "createTime" and "modifyTime". Sends nothing.
     Q_INVOKABLE QVariant saveResInfoToDB(quint64 uPlatId, const QVariant& resInfo);
 };

@@ -198,6 +198,22 @@ void CWQModuleReqUserMessage::resendMessageById(qulonglong uPlatId, qulonglong m
         sendInstantMessage(uPlatId, message, sendSmsMode);
 }
 
+bool CWQModuleReqUserMessage::requestUnanswered(CWQPtclBase* packet)
+{
+    if (packet->header.ptclType != PTCL_SEND_INSTANT_MESSAGE)
+        return true;
+    const CWQModelUserMessage* message = static_cast<CKLPtclSendInstantMessage*>(packet)->userMessage;
+    if (!message)
+        return true;
+    QVariantMap map;
+    map.insert(QStringLiteral("dialogId"), message->dialogId);
+    map.insert(QStringLiteral("msgId"), message->id);
+    map.insert(QStringLiteral("clientRecordId"), message->clientRecordId);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        packet->uPlatId, WQNR::NOTIFY_USERMESSAGE_WAITING, PTCL_NO_ANSWER, CWQPtclBase::noAnswerText(), map);
+    return true;
+}
+
 void CWQModuleReqUserMessage::respSendMessage(CKLPtclSendInstantMessage* packet)
 {
     CWQModelUserMessage* message = packet->userMessage;

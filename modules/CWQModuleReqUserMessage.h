@@ -47,6 +47,8 @@ public:
     // Send replies and message pushes only store and notify.
     bool storesInBatch(quint32 ptclType, int msgAction) const override;
     void batchNotStored(quint64 uPlatId) override;
+    // A send without its answer yet is sent again (until answered); the views hear it waits.
+    bool requestUnanswered(CWQPtclBase* packet) override;
 
     // Takes the record in every case. Returns the stored row id (0 when nothing was stored).
     Q_INVOKABLE qulonglong sendMessage(

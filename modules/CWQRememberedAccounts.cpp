@@ -4,6 +4,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQMachineKey.h"
 #include "modules/CWQModulesLog.h"
+#include "platform/SecretStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,18 @@
 namespace {
 
 const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QString kOlderCopy = QStringLiteral("pppp");
+const QString kInStore = QStringLiteral("keyring");
+
+SecretStore secrets()
+{
+    return SecretStore(QStringLiteral("vokara"));
+}
+
+QString secretKey(const QString& loginName, quint64 uPlatId)
+{
+    return loginName + QLatin1Char('/') + QString::number(uPlatId);
+}
 
 QByteArray passwordKey()
 {
@@ -74,6 +87,47 @@ bool CWQRememberedAccounts::close(QSettings* settings)
     return ok;
 }
 
+bool CWQRememberedAccounts::keepPassword(const QString& loginName, quint64 uPlatId, const QString& password)
+{
+    const QString key = secretKey(loginName, uPlatId);
+    bool kept = false;
+    if (password.isEmpty())
+        secrets().remove(key);
+    else
+        kept = secrets().write(key, password) == SecretStore::Status::Ok;
+    if (!password.isEmpty() && !kept)
+        qCWarning(vkModules) << "no secret store keeps the password of" << uPlatId;
+    QSettings* settings = open(loginName, uPlatId, true);
+    settings->remove(kOlderCopy);
+    if (kept)
+        settings->setValue(kInStore, QStringLiteral("1"));
+    else
+        settings->remove(kInStore);
+    return close(settings) && kept;
+}
+
+QString CWQRememberedAccounts::readPassword(const QString& loginName, quint64 uPlatId)
+{
+    QSettings* settings = open(loginName, uPlatId, false);
+    const QString olderCopy = settings->value(kOlderCopy).toString();
+    const bool inStore = settings->value(kInStore).toBool();
+    delete settings;
+    if (!olderCopy.isEmpty()) {
+        const QString password = decryptPassword(olderCopy);
+        keepPassword(loginName, uPlatId, password);
+        return password;
+    }
+    QString password;
+    if (inStore)
+        secrets().read(secretKey(loginName, uPlatId), &password);
+    return password;
+}
+
+bool CWQRememberedAccounts::canKeepPasswords()
+{
+    return secrets().isAvailable();
+}
+
 QString CWQRememberedAccounts::encryptPassword(const QString& text)
 {
     return QString::fromLatin1(CWQCommon::symmetricEncrypt(passwordKey(), text.toUtf8()).toBase64());
@@ -102,6 +156,12 @@ bool CWQRememberedAccounts::moveLegacyFile()
     const QString newPath = filePath();
     if (QFileInfo::exists(newPath) || !QFileInfo::exists(oldPath))
         return false;
+    struct Remembered {
+        QString login;
+        quint64 uPlatId;
+        QString password;
+    };
+    QList<Remembered> remembered;
     bool written = false;
     {
         QSettings old(oldPath, QSettings::IniFormat);
@@ -113,10 +173,8 @@ bool CWQRememberedAccounts::moveLegacyFile()
             for (const QString& account : accounts) {
                 old.beginGroup(account);
                 if (old.value(QStringLiteral("remberPass")).toBool()) {
-                    const QString password = serverForm(old.value(QStringLiteral("pppp")).toString());
-                    const QString prefix = login + QLatin1Char('/') + account + QLatin1Char('/');
-                    fresh->setValue(prefix + QStringLiteral("remberPass"), QStringLiteral("1"));
-                    fresh->setValue(prefix + QStringLiteral("pppp"), encryptPassword(password));
+                    fresh->setValue(login + QLatin1Char('/') + account + QStringLiteral("/remberPass"), QStringLiteral("1"));
+                    remembered.append({ login, account.toULongLong(), serverForm(old.value(kOlderCopy).toString()) });
                 }
                 old.endGroup();
             }
@@ -124,6 +182,8 @@ bool CWQRememberedAccounts::moveLegacyFile()
         }
         written = close(fresh);
     }
+    for (const Remembered& account : remembered)
+        keepPassword(account.login, account.uPlatId, account.password);
     // The old file goes only once its accounts are safe in the new one.
     if (written)
         QFile::remove(oldPath);

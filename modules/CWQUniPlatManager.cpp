@@ -26,12 +26,6 @@ QSet<CWQUniPlatManager*> g_living;
 QMutex g_timingsMutex;
 CWQPtclTimings g_timings;
 
-CWQPtclTimings connectionTimings()
-{
-    QMutexLocker lock(&g_timingsMutex);
-    return g_timings;
-}
-
 // A thread told to stop that does not end within this bound is left running, not deleted.
 const unsigned long kThreadEndWaitMs = 10000;
 
@@ -68,6 +62,12 @@ QList<CWQUniPlatManager*> CWQUniPlatManager::livingPlatforms()
 {
     QMutexLocker lock(&g_livingMutex);
     return g_living.values();
+}
+
+CWQPtclTimings CWQUniPlatManager::connectionTimings()
+{
+    QMutexLocker lock(&g_timingsMutex);
+    return g_timings;
 }
 
 void CWQUniPlatManager::setConnectionTimings(const CWQPtclTimings& timings)

@@ -83,12 +83,14 @@ public:
     CWQDatabaseStatus databaseStatus() const;
     dbContextPtr getDbContext() const { return _dbContext; }
 
-    // The remembered password (psf.ini).
+    // The remembered password (the desktop's secret store, marked in psf.ini).
     static QString encryptPassword(const QString& text);
     static QString decryptPassword(const QString& stored);
     // A new settings object on psf.ini inside this account's group; the caller deletes it.
     QSettings* openPsfSettings() const;
-    void savePassword(const QString& password);
+    // Keeps the password for the sign-in, and remembered when the mark is set; false when
+    // it was to be remembered and no secret store keeps it.
+    bool savePassword(const QString& password);
     void saveRememberPassword(bool remember);
     static void loadRememberedAccounts();
 
@@ -104,6 +106,7 @@ public:
     static void release(CWQUniPlatManager* platform);
     // The connection intervals of threads created from now on (tests shorten them).
     static void setConnectionTimings(const CWQPtclTimings& timings);
+    static CWQPtclTimings connectionTimings();
 
     CWQSendRecvThread* sendRecvThread() const { return _sendRecvThread.load(); }
     CWQDataProcessThread* dataProcessThread() const { return _dataProcessThread.load(); }

@@ -24,13 +24,11 @@ void CWQUniPlatManager::readRememberedPassword()
 {
     QSettings* settings = CWQRememberedAccounts::open(loginName(), uPlatId(), false);
     bool remember = settings->value(QStringLiteral("remberPass")).toBool();
-    QString password;
-    if (remember) {
-        const QString stored = settings->value(QStringLiteral("pppp")).toString();
-        if (!stored.isEmpty())
-            password = decryptPassword(stored);
-    }
     delete settings;
+    // An older file's copy leaves the file whether the mark is set or not.
+    QString password = CWQRememberedAccounts::readPassword(loginName(), uPlatId());
+    if (!remember)
+        password.clear();
     remember = !password.isEmpty();
     {
         QMutexLocker lock(&_fieldMutex);
@@ -39,18 +37,13 @@ void CWQUniPlatManager::readRememberedPassword()
     _rememberPassword.store(remember);
 }
 
-void CWQUniPlatManager::savePassword(const QString& password)
+bool CWQUniPlatManager::savePassword(const QString& password)
 {
     {
         QMutexLocker lock(&_fieldMutex);
         _password = password;
     }
-    QSettings* settings = openPsfSettings();
-    if (_rememberPassword.load())
-        settings->setValue(QStringLiteral("pppp"), encryptPassword(password));
-    else
-        settings->remove(QStringLiteral("pppp"));
-    CWQRememberedAccounts::close(settings);
+    return CWQRememberedAccounts::keepPassword(loginName(), uPlatId(), _rememberPassword.load() ? password : QString());
 }
 
 void CWQUniPlatManager::saveRememberPassword(bool remember)

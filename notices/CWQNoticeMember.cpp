@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -74,10 +75,25 @@ CWQNoticeMember::CWQNoticeMember(QWidget* parent)
         &CWQNoticeMember::onNotifyResource);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
         &CWQNoticeMember::onNotifyRefresh);
+    m_remindTimeout = new QTimer(this);
+    m_remindTimeout->setSingleShot(true);
+    m_remindTimeout->setInterval(kRemindReplyTimeoutMs);
+    // Without either answer the button would stay greyed for good: give up and say so.
+    connect(m_remindTimeout, &QTimer::timeout, this, [this] {
+        qCWarning(lcNotices) << "no answer to the remind call of" << m_noticeUniId;
+        endRemind();
+        CWQNoticeServices::instance()->messageBox(
+            tr("Remind Call got no answer, please try again later."), false);
+    });
     widgetNoticeMember->setUpPage();
 }
 
 CWQNoticeMember::~CWQNoticeMember() = default;
+
+void CWQNoticeMember::setRemindReplyTimeout(int ms)
+{
+    m_remindTimeout->setInterval(ms);
+}
 
 void CWQNoticeMember::buildForm()
 {
@@ -260,16 +276,17 @@ void CWQNoticeMember::onNotifyRefresh(
         return;
     }
     if (type == WQNR::NOTIFY_REFRESH_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE && ours) {
+        // Numbers that come after the user was told the call failed place no calls.
+        if (!m_remindPending)
+            return;
         if (statCode == 0)
             remindCall(retData);
         else
-            m_remindPending = false;
-        btnNoticeRemindCall->setEnabled(!m_remindPending);
+            endRemind();
         return;
     }
     if (type == WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET && ours) {
-        m_remindPending = false;
-        btnNoticeRemindCall->setEnabled(true);
+        endRemind();
         if (statCode == 0)
             CWQNoticeServices::instance()->messageBox(tr("Remind Call Requset successfully"), false);
         return;
@@ -323,7 +340,15 @@ void CWQNoticeMember::on_btnNoticeRemindCall_clicked()
         return;
     m_remindPending = true;
     btnNoticeRemindCall->setEnabled(false);
+    m_remindTimeout->start();
     module->queryNoticeUnconfirmMemberMobile(currentPlat(), m_noticeUniId, kMobileBatch, 0);
+}
+
+void CWQNoticeMember::endRemind()
+{
+    m_remindTimeout->stop();
+    m_remindPending = false;
+    btnNoticeRemindCall->setEnabled(true);
 }
 
 void CWQNoticeMember::remindCall(const QVariantMap& retData)
@@ -338,7 +363,7 @@ void CWQNoticeMember::remindCall(const QVariantMap& retData)
     }
     CWQModuleReqNotice* module = notices();
     if (mobiles.isEmpty() || !module) {
-        m_remindPending = false;
+        endRemind();
         return;
     }
     const bool voiceOnly = m_notice.title.isEmpty() && m_notice.content.isEmpty()
@@ -346,6 +371,7 @@ void CWQNoticeMember::remindCall(const QVariantMap& retData)
     const int type = voiceOnly ? 0 : 1;
     const QString content
         = voiceOnly ? m_notice.resId : (m_notice.title.isEmpty() ? m_notice.content : m_notice.title);
+    m_remindTimeout->start();
     module->remindCallRequset(currentPlat(), m_noticeUniId, type, content, mobiles, true);
 }
 
@@ -379,8 +405,7 @@ void CWQNoticeMember::leave()
     m_notice = CWQModelNoticeEntity();
     m_batchSize = kBatchSize;
     m_queryPending = false;
-    m_remindPending = false;
-    btnNoticeRemindCall->setEnabled(true);
+    endRemind();
 }
 
 void CWQNoticeMember::on_btnBack_clicked()

@@ -11,6 +11,7 @@
 class CWQLabel;
 class NoticeSureShowWidget;
 class QPushButton;
+class QTimer;
 
 // Who received one notice, in two tabs (confirmed, not confirmed), or who chose one option of a
 // choice question: head pictures and names in batches of at most 24 from the server. The
@@ -22,6 +23,8 @@ public:
     enum { FromList = 0, FromDetail = 1 };
     enum Listing { ListNone = -1, ListConfirmed = 0, ListNotConfirmed = 1, ListOption = 2 };
     static constexpr int kBatchSize = 24;
+    // How long a remind call waits for each of its two answers before it gives up.
+    static constexpr int kRemindReplyTimeoutMs = 60 * 1000;
 
     explicit CWQNoticeMember(QWidget* parent = nullptr);
     ~CWQNoticeMember() override;
@@ -46,6 +49,7 @@ public:
     QWidget* remindBar() const { return widgetNoticeRemind; }
     CWQLabel* topicLabel() const { return lblTopicContent; }
     NoticeSureShowWidget* page() const { return widgetNoticeMember; }
+    void setRemindReplyTimeout(int ms);
 
 signals:
     // "Back": to the notice list, or to the detail page of that notice.
@@ -76,6 +80,8 @@ private:
     void showLoading(bool loading, bool more);
     void acceptMembers(const QVariantMap& retData);
     void remindCall(const QVariantMap& retData);
+    // The remind call is over, answered or not: the button may be pressed again.
+    void endRemind();
     void leave();
 
     QWidget* widgetNoticeMemberTop;
@@ -101,5 +107,6 @@ private:
     bool m_queryPending = false;
     bool m_moreShown = false;
     bool m_remindPending = false;
+    QTimer* m_remindTimeout;
     QSet<QString> m_pendingHeadIds;
 };

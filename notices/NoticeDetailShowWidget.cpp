@@ -124,9 +124,7 @@ QString NoticeDetailShowWidget::fileHtml(const QString& linkId, const QString& r
     const bool exists = CWQNoticeServices::instance()->resourceOnDisk(currentPlatId(), resId, &size);
     const QString state = exists ? QStringLiteral("exist") : QStringLiteral("noexist");
     QHash<QString, QString> values;
-    values.insert(QStringLiteral("buttonLink"),
-        MsgHtml::fill(MsgHtml::fileButtonLinks(state),
-            { MsgHtml::queryValue(linkId), MsgHtml::queryValue(resId), suffix }));
+    values.insert(QStringLiteral("buttonLink"), MsgHtml::fillFileLinks(state, linkId, resId, suffix));
     values.insert(QStringLiteral("fileName"), MsgHtml::isolate(fileName));
     values.insert(QStringLiteral("fileStyleImg"), MsgHtml::escape(CWQCommon::getFileIconUrl(mimeType)));
     values.insert(QStringLiteral("file_style_progressbar"),
@@ -170,8 +168,7 @@ QString NoticeDetailShowWidget::optionMediaHtml(const CWQModelNoticeOption& opti
         return fillVoiceHtml(bubbleVoiceTemplate(), option.resId, 3);
     const QString optionId = QStringLiteral("option_%1").arg(option.id);
     const QString html = fileHtml(QStringLiteral("document_%1_2").arg(option.resId), option.resId,
-        option.resourceName, option.resourceMimeType,
-        QStringLiteral("&amp;optionId=") + MsgHtml::queryValue(optionId), optionId);
+        option.resourceName, option.resourceMimeType, MsgHtml::optionLinkSuffix(optionId), optionId);
     emit signalCheckDisplayResId(option.resId, QString());
     return html;
 }

@@ -18,14 +18,15 @@ QString XdgAutostart::entryPath() const
         + QStringLiteral("/autostart/") + m_name + QStringLiteral(".desktop");
 }
 
-bool XdgAutostart::isEnabled() const
+QString XdgAutostart::execValue() const
 {
     QFile file(entryPath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+        return QString();
     bool inEntry = false;
-    bool hasExec = false;
+    QString exec;
     QTextStream in(&file);
+    in.setCodec("UTF-8");
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.startsWith(QLatin1Char('['))) {
@@ -41,11 +42,21 @@ bool XdgAutostart::isEnabled() const
         const QString value = line.mid(eq + 1).trimmed();
         // A hidden entry counts as deleted for the session.
         if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
-            return false;
-        if (key == QLatin1String("Exec") && !value.isEmpty())
-            hasExec = true;
+            return QString();
+        if (key == QLatin1String("Exec"))
+            exec = value;
     }
-    return hasExec;
+    return exec;
+}
+
+bool XdgAutostart::isEnabled() const
+{
+    return !execValue().isEmpty();
+}
+
+QString XdgAutostart::program() const
+{
+    return programOfExecLine(execValue());
 }
 
 bool XdgAutostart::enable(const QString& program) const
@@ -91,4 +102,29 @@ QString XdgAutostart::execLine(const QString& program)
     // A literal percent sign is written twice so it is no field code.
     quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString XdgAutostart::programOfExecLine(const QString& exec)
+{
+    // The desktop-entry string first (\\ and %% each stand for one character), then the
+    // quoted argument inside it.
+    QString value;
+    for (int i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if ((c == QLatin1Char('\\') || c == QLatin1Char('%')) && i + 1 < exec.size() && exec.at(i + 1) == c)
+            ++i;
+        value += c;
+    }
+    if (!value.startsWith(QLatin1Char('"')))
+        return value.section(QLatin1Char(' '), 0, 0);
+    QString program;
+    for (int i = 1; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('"'))
+            return program;
+        if (c == QLatin1Char('\\') && i + 1 < value.size())
+            ++i;
+        program += value.at(i);
+    }
+    return QString(); // no closing quote
 }

@@ -42,6 +42,8 @@ void CWQDataProcessThread::addPendingRequest(CWQPtclBase* packet)
     CWQPtclBase* superseded = nullptr;
     {
         QMutexLocker locker(&_pendingMutex);
+        if (packet->sendOrder == 0)
+            packet->sendOrder = ++_lastSendOrder;
         CWQPtclBase*& slot = _pending[packet->header.seq];
         if (slot != packet)
             superseded = slot;
@@ -70,6 +72,8 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
     QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings)
 {
     QList<CWQPtclBase*> failed;
+    QList<CWQPtclBase*> resent;
+    QList<CWQPtclBase*> unanswered;
     int count = 0;
     {
         QMutexLocker locker(&_pendingMutex);
@@ -87,6 +91,13 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
                 delete packet;
                 continue;
             }
+            if (dropOnReconnect && packet->hasFlag(CWQPtclBase::ResendOnTimeout)) {
+                // Its connection is gone, so is its answer: it goes out again first on the next
+                // connection, in its place, not after its time-out behind what was sent meanwhile.
+                it = _pending.erase(it);
+                resent.append(packet);
+                continue;
+            }
             const qint64 packed = qint64(packet->header.time);
             if (now < packed) {
                 // The clock went back: count the age from now on instead of failing every
@@ -100,19 +111,30 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
                 continue;
             }
             it = _pending.erase(it);
-            if (packet->hasFlag(CWQPtclBase::ResendOnTimeout)) {
-                // Sent again until answered, however long that takes.
-                if (resendQueue)
-                    resendQueue->append(packet);
-                else
-                    delete packet;
-            } else {
+            if (packet->hasFlag(CWQPtclBase::ResendOnTimeout))
+                unanswered.append(packet); // sent again until answered, however long that takes
+            else
                 failed.append(packet);
-            }
         }
     }
     for (CWQPtclBase* packet : failed)
         CWQPtclBase::deliverOffline(packet, CWQPtclBase::offlineText());
+    for (CWQPtclBase* packet : unanswered) {
+        ++packet->unanswered;
+        bool keep = true;
+        for (CWQPacketHandler* handler : CWQProtocolLink::instance()->packetHandlers()) {
+            if (handler && !handler->requestUnanswered(packet))
+                keep = false;
+        }
+        if (keep)
+            resent.append(packet);
+        else
+            delete packet;
+    }
+    if (resendQueue)
+        resendQueue->append(resent);
+    else
+        qDeleteAll(resent);
     return count;
 }
 

@@ -43,9 +43,12 @@ public:
     CWQPtclBase* takeRequest(quint16 seq);
     int pendingCount() const;
 
-    // Sweeps the pending requests of the platform: on a reconnect the flagged ones are
-    // dropped whatever their age; overdue ones are moved to resendQueue (when resendable)
-    // or failed. Returns how many were pending when the sweep began.
+    // Sweeps the pending requests of the platform. On a reconnect (dropOnReconnect) the
+    // flagged ones are dropped and the resendable ones moved to resendQueue, whatever their
+    // age: they were written on the connection that is gone. Otherwise overdue ones are
+    // failed, or, when resendable, offered to the handlers as unanswered and moved to
+    // resendQueue unless a handler ends them. Returns how many were pending when the sweep
+    // began.
     int failTimedOut(quint64 uPlatId, qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue,
         const CWQPtclTimings& timings = CWQPtclTimings());
 
@@ -67,5 +70,6 @@ private:
     CWQTaskQueue<ReceivedFrame> _frames;
     mutable QMutex _pendingMutex;
     QMap<quint16, CWQPtclBase*> _pending;
+    quint64 _lastSendOrder = 0;
     quint64 uPlatId;
 };

@@ -3,6 +3,7 @@
 #include "core/CWQCommonCompress.h"
 #include "core/CWQCommonCrypto.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 namespace CWQFrameCodec {
@@ -27,30 +28,46 @@ template <typename T> T readBig(const QByteArray& data, int pos)
 
 QString statusText(int status)
 {
+    // Shown to users as the status text of a failed request, so in their language.
+    const char* text = nullptr;
     switch (status) {
     case PTCL_CODEC_OK:
         return QStringLiteral("success");
     case PTCL_BODY_MISSING:
-        return QStringLiteral("The reply has no body");
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The reply has no body");
+        break;
     case PTCL_BODY_TRUNCATED:
-        return QStringLiteral("The reply body is truncated");
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The reply body is truncated");
+        break;
     case PTCL_BODY_INFLATE_FAILED:
-        return QStringLiteral("The reply body could not be uncompressed");
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The reply body could not be uncompressed");
+        break;
     case PTCL_BODY_DECIPHER_FAILED:
-        return QStringLiteral("The reply body could not be deciphered");
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The reply body could not be deciphered");
+        break;
     case PTCL_BODY_NOT_JSON:
-        return QStringLiteral("The reply body is not valid JSON");
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The reply body is not valid JSON");
+        break;
     case PTCL_BODY_COMPRESS_FAILED:
-        return QStringLiteral("The request body could not be compressed");
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The request body could not be compressed");
+        break;
     case PTCL_BODY_ENCIPHER_FAILED:
-        return QStringLiteral("The request body could not be enciphered");
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The request body could not be enciphered");
+        break;
     case PTCL_SEQ_REUSED:
-        return QStringLiteral("The request was replaced by a newer one with the same sequence number");
+        text = QT_TRANSLATE_NOOP(
+            "CWQFrameCodec", "The request was replaced by a newer one with the same sequence number");
+        break;
     case PTCL_RESEND_LIMIT:
-        return QStringLiteral("The request was resent without a reply for too long");
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The request was resent without a reply for too long");
+        break;
+    case PTCL_NO_ANSWER:
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The server does not answer, please try again later.");
+        break;
     default:
         return QString();
     }
+    return QCoreApplication::translate("CWQFrameCodec", text);
 }
 
 void appendHeader(QByteArray& out, const PackageHeader& h)
@@ -107,6 +124,12 @@ int sealBlock(const QByteArray& data, bool compress, const QByteArray& key, QByt
     return PTCL_CODEC_OK;
 }
 
+int inflateLimit(int compressedSize)
+{
+    const qint64 byRatio = qMax<qint64>(kInflateRatioFloor, qint64(compressedSize) * kMaxInflateRatio);
+    return int(qMin<qint64>(kMaxInflatedBody, byRatio));
+}
+
 int openBlock(const QByteArray& data, bool compressed, const QByteArray& key, QByteArray* out)
 {
     out->clear();
@@ -117,7 +140,7 @@ int openBlock(const QByteArray& data, bool compressed, const QByteArray& key, QB
             return PTCL_BODY_DECIPHER_FAILED;
     }
     if (compressed) {
-        opened = CWQCommon::uncompress(opened);
+        opened = CWQCommon::uncompress(opened, inflateLimit(opened.size()));
         if (opened.isEmpty())
             return PTCL_BODY_INFLATE_FAILED;
     }

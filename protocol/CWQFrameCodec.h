@@ -32,6 +32,8 @@ enum PtclCodecStatus {
     PTCL_BODY_ENCIPHER_FAILED = -207,
     PTCL_SEQ_REUSED = -208,
     PTCL_RESEND_LIMIT = -209,
+    // Not a failure: a request sent again until answered is still waiting for its answer.
+    PTCL_NO_ANSWER = -210,
 };
 
 // Packs and unpacks frames: header, length-prefixed body block and binary block.
@@ -43,10 +45,22 @@ constexpr int kHeaderSize = 32;
 constexpr int kCompressThreshold = 256;
 // Largest pkgLen accepted from a peer; resource parts are 1 MiB, so this leaves room.
 constexpr quint32 kMaxFrameLength = 16 * 1024 * 1024;
+// What a received body or binary part may inflate to. The largest legitimate reply, the
+// organisation directory of 100 000 members, is 5.0 MB compressed and 46 MB inflated (about
+// 9 to 1); the bound leaves room above it. Past the floor a block may also inflate to no
+// more than the ratio times its compressed size: JSON of real records stays far below it,
+// while a few kilobytes that inflate to tens of megabytes (a bomb) would cost the client
+// several times that in memory. A block past either is refused like one that cannot be
+// uncompressed.
+constexpr int kMaxInflatedBody = 64 * 1024 * 1024;
+constexpr int kInflateRatioFloor = 8 * 1024 * 1024;
+constexpr int kMaxInflateRatio = 200;
+// The bound for a compressed block of that many bytes.
+int inflateLimit(int compressedSize);
 constexpr quint8 kCompressed = 3;
 constexpr quint8 kEnciphered = 3;
 
-// The text of a status code above, in English (the UI translates through the dictionary).
+// The text of a status code above, through the translator ("success" stays as it is).
 QString statusText(int status);
 
 void appendHeader(QByteArray& out, const PackageHeader& header);

@@ -34,6 +34,16 @@ public:
     }
     // Such a batch could not be committed: what it held is lost to the store.
     virtual void batchNotStored(quint64 uPlatId) { Q_UNUSED(uPlatId) }
+    // A request that is sent again until answered has gone past its time-out once more
+    // (packet->unanswered counts how often); offered on the connection thread to every
+    // handler, so the one that made it can tell its user it still waits. False from a
+    // handler ends the request: it is deleted without a report, that handler having told
+    // its caller the outcome.
+    virtual bool requestUnanswered(CWQPtclBase* packet)
+    {
+        Q_UNUSED(packet)
+        return true;
+    }
 };
 
 // What the protocol threads ask of the platform registry and its managers, which

@@ -294,6 +294,12 @@ QString CWQPtclBase::offlineText()
     return CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("You are offline"));
 }
 
+QString CWQPtclBase::noAnswerText()
+{
+    return CWQCommon::getMapString(
+        *CWQCommon::supplementMap(), QStringLiteral("The server does not answer, please try again later."));
+}
+
 void CWQPtclBase::deliverOffline(CWQPtclBase* packet, const QString& text)
 {
     deliverFailure(packet, WQ::PTCLSTATECODE_OFFLINE, text);

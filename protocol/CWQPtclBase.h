@@ -46,6 +46,8 @@ public:
     static void deliverFailure(CWQPtclBase* packet, int stateCode, const QString& text);
     // "You are offline" as the supplementary dictionary translates it.
     static QString offlineText();
+    // The same for a server that takes requests but does not answer them.
+    static QString noAnswerText();
     // The last sequence number handed out (process-wide, shared by all packets).
     static quint16 lastSequence();
 
@@ -74,6 +76,11 @@ public:
     quint16 ptclFlags = MayEncrypt;
     // Construction time in ms: the age the time-out rules count.
     qint64 createTime = 0;
+    // Place of the request's first write among its platform's requests (0 until written):
+    // requests sent again go out in this order.
+    quint64 sendOrder = 0;
+    // How many times its answer was late and it was set aside to be sent again.
+    int unanswered = 0;
     // Set by a handler that could not keep what a push brought (a full disk): the push is
     // not acknowledged, so the server still counts it as undelivered.
     bool notTaken = false;

@@ -14,11 +14,11 @@ CWQDataProcessThread* CWQSendRecvThread::dataThread() const
     return CWQProtocolLink::instance()->dataProcessThread(uPlatId);
 }
 
-void CWQSendRecvThread::onNetStatusChanged(int status)
+void CWQSendRecvThread::onNetStatusChanged(int status, const QString& reason)
 {
     if (status == _netStatus)
         return;
-    qCDebug(lcProtocol) << "NetStatus:" << status << " plat:" << uPlatId;
+    qCDebug(lcProtocol) << "NetStatus:" << status << " plat:" << uPlatId << reason;
     _netStatus = WQ::WQNetStatus(status);
     CWQProtocolLink* link = CWQProtocolLink::instance();
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
@@ -28,7 +28,7 @@ void CWQSendRecvThread::onNetStatusChanged(int status)
         else if (directory->getMainWinshowed())
             link->reconnectPlat(uPlatId);
     }
-    emit CWQNotifyCenter::instance()->notifyNetStatus(uPlatId, WQ::WQNetStatus(status), QString());
+    emit CWQNotifyCenter::instance()->notifyNetStatus(uPlatId, WQ::WQNetStatus(status), reason);
     if (status == WQ::WQNetUnconnect)
         link->setUserStatus(uPlatId, WQ::WQUserOffline, QString());
     if (status == WQ::WQNetConnected)
@@ -40,7 +40,7 @@ void CWQSendRecvThread::onConnected()
     if (CWQPlatformDirectory::instance()->getEncryptType(uPlatId) > 1)
         CWQProtocolLink::instance()->initConnection(uPlatId);
     else
-        onNetStatusChanged(WQ::WQNetConnected);
+        onNetStatusChanged(WQ::WQNetConnected, QString());
 }
 
 void CWQSendRecvThread::addPendingRequest(CWQPtclBase* packet)

@@ -12,7 +12,7 @@ public:
     CWQSendRecvThread() = default;
 
 protected:
-    void onNetStatusChanged(int status) override;
+    void onNetStatusChanged(int status, const QString& reason) override;
     void onConnected() override;
     void addPendingRequest(CWQPtclBase* packet) override;
     int checkPendingTimeout(qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue) override;

@@ -15,6 +15,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 qint64 nowMs()
 {
@@ -111,6 +114,8 @@ void CWQTcpBaseThread::run()
     releaseSocket();
     delete _checkTimer;
     _checkTimer = nullptr;
+    delete _partialFrameTimer;
+    _partialFrameTimer = nullptr;
     qCDebug(lcProtocol) << "CWQTcpBaseThread end";
 }
 
@@ -143,6 +148,14 @@ void CWQTcpBaseThread::releaseSocket()
         _tcpSocket = nullptr;
     }
     _recvBuffer.clear();
+    if (_partialFrameTimer)
+        _partialFrameTimer->stop();
+}
+
+void CWQTcpBaseThread::orderResendQueue()
+{
+    std::stable_sort(_resendQueue.begin(), _resendQueue.end(),
+        [](const CWQPtclBase* a, const CWQPtclBase* b) { return a->sendOrder < b->sendOrder; });
 }
 
 void CWQTcpBaseThread::dropRequests(QList<CWQPtclBase*>& queue)
@@ -167,7 +180,7 @@ void CWQTcpBaseThread::createSocket()
     const QString address = directory->getServerAddress(uPlatId);
     const quint16 port = directory->getServerPort(uPlatId);
     qCDebug(lcProtocol) << "before createSocket ip:" << address << " port:" << port;
-    onNetStatusChanged(WQ::WQNetConnecting);
+    onNetStatusChanged(WQ::WQNetConnecting, QString());
     releaseSocket();
     _tcpSocket = new QTcpSocket;
     qCDebug(lcProtocol) << "after createSocket ip:" << address << " port:" << port;
@@ -176,6 +189,7 @@ void CWQTcpBaseThread::createSocket()
     const qint64 now
         = directory->isPasswordLoginPlatform(uPlatId) ? CWQDataProcessThread::kAllOverdue : nowMs();
     checkPendingTimeout(now, true, &_resendQueue);
+    orderResendQueue();
     clearReceived();
     {
         QMutexLocker locker(&_sendMutex);
@@ -201,7 +215,7 @@ void CWQTcpBaseThread::createSocket()
     }
     if (!connected) {
         _innerStatus = InnerUnconnected;
-        onNetStatusChanged(WQ::WQNetUnconnect);
+        onNetStatusChanged(WQ::WQNetUnconnect, QString());
         return;
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
@@ -229,6 +243,11 @@ void CWQTcpBaseThread::on_tcpSocket_connected()
 
 void CWQTcpBaseThread::on_tcpSocket_disconnected()
 {
+    reconnect(QString());
+}
+
+void CWQTcpBaseThread::reconnect(const QString& reason)
+{
     if (CWQPlatformDirectory::instance()->getUserStatus(uPlatId) == WQ::WQUserExit) {
         qCDebug(lcProtocol) << "reconnectToHost WQ::WQUserExit, needn't reconntect";
         return;
@@ -241,7 +260,7 @@ void CWQTcpBaseThread::on_tcpSocket_disconnected()
     _innerStatus = InnerConnecting;
     qCDebug(lcProtocol) << "after reconnect:" << uPlatId;
     QThread::msleep(ulong(_timings.reconnectPauseMs));
-    onNetStatusChanged(WQ::WQNetUnconnect);
+    onNetStatusChanged(WQ::WQNetUnconnect, reason);
     createSocket();
 }
 
@@ -254,7 +273,7 @@ void CWQTcpBaseThread::on_tcpSocket_error(QAbstractSocket::SocketError error)
             _networkActive = false;
             on_tcpSocket_disconnected();
         } else {
-            onNetStatusChanged(WQ::WQNetUnconnect);
+            onNetStatusChanged(WQ::WQNetUnconnect, QString());
         }
         return;
     }
@@ -389,27 +408,67 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     recvData();
     QByteArray frame;
     quint32 declared = 0;
+    bool frameCut = false;
     for (;;) {
         switch (_recvBuffer.next(&frame, &declared)) {
         case CWQFrameCodec::Splitter::Frame:
+            frameCut = true;
             pushReceived(frame);
             continue;
         case CWQFrameCodec::Splitter::NeedMore:
             if (_recvBuffer.buffered() >= 4)
                 qCDebug(lcProtocol) << "need wait for data recv:" << _recvBuffer.buffered()
                                     << " pkglen:" << declared;
+            watchPartialFrame(frameCut, _recvBuffer.buffered() >= 4 ? declared : 0);
             return;
         case CWQFrameCodec::Splitter::Oversized:
             // A length no peer of ours sends: the stream is out of step, start a new one.
             qCDebug(lcProtocol) << "frame too long, reconnecting:" << declared
                                 << " limit:" << CWQFrameCodec::kMaxFrameLength;
-            _recvBuffer.clear();
-            _lastRecvTime = nowMs();
-            _innerStatus = InnerUnconnected;
-            on_tcpSocket_disconnected();
+            rebuildStream(QString());
             return;
         }
     }
+}
+
+void CWQTcpBaseThread::watchPartialFrame(bool frameCut, quint32 declared)
+{
+    if (_recvBuffer.buffered() == 0) {
+        if (_partialFrameTimer)
+            _partialFrameTimer->stop();
+        return;
+    }
+    // The bytes that arrive meanwhile (heartbeats, say) only fill the frame: receiving keeps the
+    // connection counted as alive while nothing can pass, so the frame itself is given a bound.
+    if (!_partialFrameTimer) {
+        _partialFrameTimer = new QTimer(this);
+        _partialFrameTimer->setSingleShot(true);
+        connect(_partialFrameTimer, &QTimer::timeout, this, &CWQTcpBaseThread::onPartialFrameStalled);
+    }
+    // The same frame goes on; its bound is set again only once its length is known.
+    if (_partialFrameTimer->isActive() && !frameCut && (declared == 0 || declared == _partialFrameLength))
+        return;
+    _partialFrameLength = declared;
+    const qint64 transfer = qint64(declared) * 1000 / qMax<qint64>(1, _timings.partialFrameBytesPerSecond);
+    _partialFrameTimer->start(
+        int(qMin<qint64>(_timings.partialFrameMs + transfer, qint64(std::numeric_limits<int>::max()))));
+}
+
+void CWQTcpBaseThread::onPartialFrameStalled()
+{
+    if (_recvBuffer.buffered() == 0 || _innerStatus != InnerConnected)
+        return;
+    qCDebug(lcProtocol) << "frame incomplete too long, reconnecting: buffered" << _recvBuffer.buffered()
+                        << "plat:" << uPlatId;
+    rebuildStream(CWQPtclBase::noAnswerText());
+}
+
+void CWQTcpBaseThread::rebuildStream(const QString& reason)
+{
+    _recvBuffer.clear();
+    _lastRecvTime = nowMs();
+    _innerStatus = InnerUnconnected;
+    reconnect(reason);
 }
 
 void CWQTcpBaseThread::onSendCheckTimer()
@@ -455,6 +514,7 @@ void CWQTcpBaseThread::onSendCheckTimer()
         }
     }
     _resendQueue.append(kept);
+    orderResendQueue();
     for (CWQPtclBase* p : offline)
         CWQPtclBase::deliverOffline(p, CWQPtclBase::offlineText());
     for (CWQPtclBase* p : overLimit)
@@ -468,17 +528,18 @@ void CWQTcpBaseThread::onSendCheckTimer()
     const qint64 reconnectLimit = count >= 1 ? _timings.reconnectBusyMs : _timings.reconnectIdleMs;
     const qint64 heartbeatLimit = count >= 1 ? _timings.heartbeatBusyMs : _timings.heartbeatIdleMs;
     if (silence >= reconnectLimit) {
+        // Heartbeats went unanswered as well: the server does not answer.
         _lastRecvTime = now;
         _innerStatus = InnerUnconnected;
-        on_tcpSocket_disconnected();
+        reconnect(CWQPtclBase::noAnswerText());
     } else if (silence >= heartbeatLimit) {
         sendHeartBeat();
     }
 }
 
-void CWQTcpBaseThread::on_connectStatusChanged(WQ::WQNetStatus status)
+void CWQTcpBaseThread::on_connectStatusChanged(WQ::WQNetStatus status, const QString& reason)
 {
-    onNetStatusChanged(status);
+    onNetStatusChanged(status, reason);
 }
 
 void CWQTcpBaseThread::onNoUiNotifyRefresh(
@@ -541,7 +602,7 @@ void CWQTcpBaseThread::on_netManager_onlineStateChanged(bool isOnline)
     if (isOnline) {
         on_netManager_configurationChanged(_netManager->defaultConfiguration());
     } else {
-        onNetStatusChanged(WQ::WQNetUnconnect);
+        onNetStatusChanged(WQ::WQNetUnconnect, QString());
         _networkActive = false;
         _innerStatus = InnerUnconnected;
     }

@@ -53,7 +53,8 @@ public:
 
 signals:
     void ready_send();
-    void connectStatusChanged(WQ::WQNetStatus status);
+    // reason: why the status changed, for the user (empty when there is nothing to add).
+    void connectStatusChanged(WQ::WQNetStatus status, const QString& reason);
 
 public slots:
     void onNoUiNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
@@ -68,13 +69,13 @@ public slots:
     void on_tcpSocket_stateChanged(QAbstractSocket::SocketState socketState);
     void on_tcpSocket_readyRead();
     void on_ready_send();
-    void on_connectStatusChanged(WQ::WQNetStatus status);
+    void on_connectStatusChanged(WQ::WQNetStatus status, const QString& reason);
     void onSendCheckTimer();
 
 protected:
     void run() override;
 
-    virtual void onNetStatusChanged(int status) = 0;
+    virtual void onNetStatusChanged(int status, const QString& reason) = 0;
     virtual void onConnected() = 0;
     virtual void addPendingRequest(CWQPtclBase* packet) = 0;
     virtual int checkPendingTimeout(qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue) = 0;
@@ -99,8 +100,19 @@ private:
     void startSendCheckTimer();
     void recvData();
     void dropRequests(QList<CWQPtclBase*>& queue);
+    // Requests sent again go out in the order they were first written.
+    void orderResendQueue();
+    // Keeps the stall bound of the frame the receive buffer has begun, if any.
+    void watchPartialFrame(bool frameCut, quint32 declared);
+    void onPartialFrameStalled();
+    // Gives up a stream that is out of step or stalled and connects again.
+    void rebuildStream(const QString& reason);
+    // Connects anew unless the user has signed out; reason goes with the unconnected status.
+    void reconnect(const QString& reason);
 
     QTimer* _checkTimer = nullptr;
+    QTimer* _partialFrameTimer = nullptr;
+    quint32 _partialFrameLength = 0; // the declared length the stall bound was set for
     QTcpSocket* _tcpSocket = nullptr;
     QNetworkConfigurationManager* _netManager = nullptr;
     QList<QNetworkConfiguration> _activeConfigs;

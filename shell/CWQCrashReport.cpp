@@ -11,16 +11,16 @@ namespace {
 QString g_dataFolder;
 } // namespace
 
-QString CWQCrashReport::dumpLibraryPath(const QString& programFolder)
+QString CWQCrashReport::dumpLibraryPath(const QString& companionFolder)
 {
-    return programFolder + QStringLiteral("/libVKDumpCatcher.so");
+    return companionFolder + QStringLiteral("/libVKDumpCatcher.so");
 }
 
-bool CWQCrashReport::bindDumpLibrary(const QString& programFolder, const QString& dataFolder)
+bool CWQCrashReport::bindDumpLibrary(const QString& companionFolder, const QString& dataFolder)
 {
     g_dataFolder = dataFolder;
     return CrashCapture::bindDumpLibrary(
-        dumpLibraryPath(programFolder), dataFolder + QStringLiteral("/vokara.dmp"), dumpCatchCallback);
+        dumpLibraryPath(companionFolder), dataFolder + QStringLiteral("/vokara.dmp"), dumpCatchCallback);
 }
 
 void CWQCrashReport::installSignalHandlers(const QString& dataFolder)

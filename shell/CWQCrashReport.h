@@ -8,10 +8,10 @@
 // of the module layer, which alone sends them, to the signed-in account's own service.
 namespace CWQCrashReport {
 
-// "libVKDumpCatcher.so" in the program's folder, entry point "InitializeDumpCatch".
-QString dumpLibraryPath(const QString& programFolder);
+// "libVKDumpCatcher.so" in the program's companion folder, entry point "InitializeDumpCatch".
+QString dumpLibraryPath(const QString& companionFolder);
 // Binds the dump library when present; silent when it is not.
-bool bindDumpLibrary(const QString& programFolder, const QString& dataFolder);
+bool bindDumpLibrary(const QString& companionFolder, const QString& dataFolder);
 // The crash signal handler for abort, illegal instruction, segmentation fault and
 // floating-point error, in this order; it writes "vokara.log.bak.sav".
 void installSignalHandlers(const QString& dataFolder);

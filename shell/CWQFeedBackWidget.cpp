@@ -53,7 +53,8 @@ CWQFeedBackWidget::CWQFeedBackWidget(QWidget* parent)
 {
     setObjectName(QStringLiteral("CWQFeedBackWidget"));
     CWQSettingsStyle::apply(this);
-    setWindowTitle(QStringLiteral("Form"));
+    // The title bar is hidden, but the window manager names the window by its title.
+    setWindowTitle(tr("Feed back"));
     setFixedSize(scaledPixels(380), scaledPixels(200));
     auto* vlMain = new QVBoxLayout(m_frameWidget);
     vlMain->setObjectName(QStringLiteral("vlMain"));

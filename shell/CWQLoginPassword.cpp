@@ -354,6 +354,15 @@ void CWQLoginPassword::on_btnPwdLogin_clicked()
     builder->setSelectedServer(uPlatId, !freshSignIn);
 }
 
+void CWQLoginPassword::on_chkPwdRemember_clicked(bool checked)
+{
+    // The password is remembered only in the desktop's secret store, never in a file.
+    if (checked && !CWQBuilder::instance()->canRememberPassword()) {
+        ui->chkPwdRemember->setChecked(false);
+        showInputStatus(tr("No secret store runs on this desktop: the password cannot be remembered"));
+    }
+}
+
 void CWQLoginPassword::on_edtPwdPwd_returnPressed()
 {
     on_btnPwdLogin_clicked();

@@ -50,6 +50,7 @@ public slots:
     void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,
         const QVariantMap& retData);
     void on_btnPwdLogin_clicked();
+    void on_chkPwdRemember_clicked(bool checked);
     void on_edtPwdPwd_returnPressed();
     void on_edtPwdPwd_textChanged(const QString& arg1);
     void on_btnPwdForget_clicked();

@@ -188,12 +188,13 @@ void CWQMainTabWindow::on_tabbtnChat_leftDoubleClicked()
 
 void CWQMainTabWindow::on_tabbtnOrg_clicked()
 {
+    const CWQShellHooks& hooks = CWQShellHooks::instance();
     // The contacts tab borrows public-account pages from this window's conversation list.
     showPage(
-        m_contactsTab, [this] { return CWQShellHooks::instance().createContactsTab(m_chatlistTab); },
-        ui->tabbtnOrg);
+        m_contactsTab, [this, &hooks] { return hooks.createContactsTab(m_chatlistTab); }, ui->tabbtnOrg);
+    // A contacts tab made after the invitations arrived learns their count here.
     if (m_chatParts.unreadInvitationCount)
-        m_contactsTab->setProperty("unreadInvitationCount", m_chatParts.unreadInvitationCount());
+        hooks.setUnreadInvitationCount(m_contactsTab, m_chatParts.unreadInvitationCount());
 }
 
 void CWQMainTabWindow::on_tabbtnDoc_clicked()
@@ -271,6 +272,13 @@ void CWQMainTabWindow::onNotifyRefresh(
     switch (type) {
     case WQNR::NOTIFY_TRAYICON_SETTINGS:
         on_tabbtnSettings_clicked();
+        break;
+    case WQNR::NOTIFY_SHOW_INVITE_DETAIL:
+        // The invitation-sent notice's link: the contacts page with its invitation list.
+        if (statCode == 0 && retData.value(QStringLiteral("obj")).toString() == QLatin1String("invite")) {
+            on_tabbtnOrg_clicked();
+            CWQShellHooks::instance().showContactInvitations(m_contactsTab);
+        }
         break;
     case WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD:
         if (statCode == 0)

@@ -4,6 +4,7 @@
 #include "modules/CWQUniPlatManager.h"
 #include "platform/desktop/SiblingLauncher.h"
 #include "platform/desktop/X11WindowLookup.h"
+#include "shell/CWQStartup.h"
 #include "shell/CWQShellLog.h"
 #include "shell/CWQShellSettings.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -41,7 +42,7 @@ CWQPemtoLauncher* CWQPemtoLauncher::of(QWidget* mainWindow)
 QString CWQPemtoLauncher::launcherPath()
 {
     return CWQShellSettings::value(QStringLiteral("Pemto/launcherPath"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/pemtoware/PemtoIDEManger"))
+        CWQStartup::companionFolder() + QStringLiteral("/pemtoware/PemtoIDEManger"))
         .toString();
 }
 

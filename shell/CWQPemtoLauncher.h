@@ -19,7 +19,7 @@ public:
     static CWQPemtoLauncher* of(QWidget* mainWindow);
     ~CWQPemtoLauncher() override;
 
-    // The configured launcher ("Pemto/launcherPath"; default the client's folder and
+    // The configured launcher ("Pemto/launcherPath"; default the client's companion folder and
     // "/pemtoware/PemtoIDEManger") and the product's window title ("Pemto/windowTitle").
     static QString launcherPath();
     static QString windowTitle();

@@ -22,7 +22,7 @@ QList<const CWQHookBase*> CWQShellHooks::all() const
         &deleteContactHoverCard, &deleteClipBoardInfo, &releasePdfLibrary, &createPictureShowDialog,
         &showPictures, &createScreenCaptureWidget, &startCapture, &createQRCodeWidget, &showQRCode,
         &runSendInviteDialog, &createChatTab, &createContactsTab, &createDocumentsTab, &createWorkBenchTab,
-        &chatTabParts, &showSysSettingsDialog, &runCreateEntry, &showPersonalCard, &showContactHoverCard,
+        &chatTabParts, &showContactInvitations, &setUnreadInvitationCount, &showSysSettingsDialog, &runCreateEntry, &showPersonalCard, &showContactHoverCard,
         &forwardToNewChat };
 }
 

@@ -64,6 +64,10 @@ struct CWQShellHooks {
         std::function<int()> unreadInvitationCount;
     };
     CWQHook<ChatTabParts(QWidget* tab)> chatTabParts { "chatTabParts", lcShell };
+    // What the main window asks of its contacts tab (made by createContactsTab): open the
+    // invitation list (the invitation-sent notice's link), and show the unread invitation count.
+    CWQHook<void(QWidget* tab)> showContactInvitations { "showContactInvitations", lcShell };
+    CWQHook<void(QWidget* tab, int count)> setUnreadInvitationCount { "setUnreadInvitationCount", lcShell };
     // The windows the main window opens in other subsystems: the settings window (the shell's
     // own), the create menu's entry (0 group, 1 notice, 2 conference, 3 add contact), a user's
     // card.

@@ -94,6 +94,16 @@ void CWQStartup::initResources()
     initShellResources();
 }
 
+const char* const CWQStartup::kMajorVersion = VOKARA_VERSION;
+
+QString CWQStartup::companionFolder()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (QFileInfo(programFolder).fileName() != QLatin1String("bin"))
+        return programFolder;
+    return QDir::cleanPath(programFolder + QStringLiteral("/" VOKARA_COMPANIONS_FROM_BIN));
+}
+
 void CWQStartup::addLibraryPaths(const QStringList& arguments)
 {
     QCoreApplication::addLibraryPath(QStringLiteral("./"));
@@ -143,8 +153,10 @@ void CWQStartup::loadTranslator(QObject* parent, const QString& path)
 
 void CWQStartup::installTranslators(QObject* parent)
 {
-    loadTranslator(parent, QStringLiteral(":/lang/widgets.qm"));
+    // The last installed is asked first: Qt's own catalogue (which loads its module catalogues
+    // from beside it) goes below the editors' words of widgets.qm, which would never show.
     loadTranslator(parent, QStringLiteral(":/lang/qt_zh_CN.qm"));
+    loadTranslator(parent, QStringLiteral(":/lang/widgets.qm"));
     loadTranslator(parent, QStringLiteral(":/lang/vokara_cn.qm"));
 }
 
@@ -211,9 +223,11 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
     if (!secondStart)
         removePreviousLogs(dataFolder);
     const QString programFolder = QCoreApplication::applicationDirPath();
-    CWQCrashReport::bindDumpLibrary(programFolder, dataFolder);
-    if (!secondStart)
+    CWQCrashReport::bindDumpLibrary(companionFolder(), dataFolder);
+    if (!secondStart) {
         CWQLogHandler::install(dataFolder + QStringLiteral("/vokara.log"));
+        settings->keepAutoStartupOnThisProgram();
+    }
     CWQCrashReport::installSignalHandlers(dataFolder);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     logScreenFacts(programFolder);

@@ -11,13 +11,18 @@ class QObject;
 // in the order main runs them; the steps are apart so tests can run them one by one.
 namespace CWQStartup {
 
-constexpr const char* kMajorVersion = "3.9.7";
+// The project's one version, the one the build and the package carry.
+extern const char* const kMajorVersion;
 constexpr int kMinVersion = 503908;
 
 // The whole program: returns the event loop's result, or 0 when another instance runs.
 // wire installs the subsystems once the settings are loaded, before the controller exists.
 int run(int argc, char** argv, const std::function<void()>& wire);
 
+// Where the program's companions are looked up (the crash-dump library, the sibling
+// product): beside the program in a build folder; the package's library folder for vokara
+// when the program runs installed from a "bin" folder.
+QString companionFolder();
 // Registers the shell's compiled-in resources (skin, dictionary, pictures, catalogues).
 void initResources();
 // "./", the current folder and the program's folder join the library paths.

@@ -17,30 +17,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("CWQStoreNotice", text);
 }
 
-// What was wrong with the file that was put aside or could not be opened.
-QString whatHappened(CWQDatabaseStatus::Reason reason)
-{
-    switch (reason) {
-    case CWQDatabaseStatus::WrongKey:
-        // A damaged salt (the file's first bytes) looks the same as a wrong key.
-        return tr("The conversation database could not be opened with this computer's key for your account, "
-                  "or its first bytes are damaged.");
-    case CWQDatabaseStatus::TooOld:
-        return tr("The conversation database is from a version too old to be upgraded.");
-    case CWQDatabaseStatus::UpgradeFailed:
-        return tr("The conversation database could not be upgraded.");
-    case CWQDatabaseStatus::NotADatabase:
-        return tr("The conversation database is damaged: its first page cannot be read.");
-    case CWQDatabaseStatus::Damaged:
-        return tr("The conversation database is damaged: it failed its check.");
-    case CWQDatabaseStatus::Asked:
-        return tr("A new conversation database was started, as asked.");
-    case CWQDatabaseStatus::NoReason:
-        break;
-    }
-    return tr("The conversation database could not be used.");
-}
-
 bool writable(const QString& path)
 {
     const QFileInfo info(path);
@@ -77,20 +53,19 @@ QString CWQStoreNotice::afterLoad(quint64 uPlatId, const QVariantMap& status, co
     m_loadTold.insert(uPlatId);
     const auto code = CWQDatabaseStatus::Code(status.value(QStringLiteral("dbStatus")).toInt());
     const auto reason = CWQDatabaseStatus::Reason(status.value(QStringLiteral("dbReason")).toInt());
-    const QString aside = status.value(QStringLiteral("dbAsidePath")).toString();
     QStringList parts;
     if (code == CWQDatabaseStatus::MovedAside || code == CWQDatabaseStatus::Failed) {
-        parts << (code == CWQDatabaseStatus::Failed && reason == CWQDatabaseStatus::NoReason
-                ? tr("The conversation database could not be opened.")
-                : whatHappened(reason));
-        if (!aside.isEmpty())
-            parts << tr("The old file was kept as %1.").arg(QDir::toNativeSeparators(aside));
+        // The platform's own sentence says what was wrong and where the old file is.
+        const QString said = status.value(QStringLiteral("dbStatusText")).toString();
+        parts << (said.isEmpty() ? tr("The conversation database could not be opened.") : said);
         if (code == CWQDatabaseStatus::MovedAside)
             parts << tr("Your conversations are being synchronised again from the server.");
     }
     if (!m_cannotKeepTold && (code == CWQDatabaseStatus::Failed || cannotKeep(dataFolder))) {
         m_cannotKeepTold = true;
-        parts << cannotKeepText();
+        // A folder that cannot be written was named already, with what it keeps.
+        if (reason != CWQDatabaseStatus::FolderNotWritable)
+            parts << cannotKeepText();
     }
     return parts.join(QLatin1Char('\n'));
 }

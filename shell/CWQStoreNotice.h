@@ -10,7 +10,7 @@
 class CWQStoreNotice {
 public:
     // The text to show for a load notification's status keys ("dbStatus", "dbReason",
-    // "dbAsidePath"); empty when the database opened as it should and can be written, or when
+    // "dbStatusText"); empty when the database opened as it should and can be written, or when
     // the platform's status was told already.
     QString afterLoad(quint64 uPlatId, const QVariantMap& status, const QString& dataFolder);
     // The text to show when a received message was not kept; empty once told.

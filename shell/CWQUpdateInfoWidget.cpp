@@ -41,7 +41,9 @@ CWQUpdateInfoWidget::CWQUpdateInfoWidget(QWidget* parent)
 
     auto* banner = new CWQImageRectDlg(this);
     banner->setObjectName(QStringLiteral("updateTopLogBk"));
-    banner->setMinimumSize(scaledPixels(300), scaledPixels(100));
+    // The banner fixes itself wider than this notice; at its own width it would push the
+    // rows, and the buttons at their right end, past the notice's border.
+    banner->setFixedSize(scaledPixels(300), scaledPixels(100));
     vlMain->addWidget(banner);
     vlMain->addSpacing(scaledPixels(20));
 

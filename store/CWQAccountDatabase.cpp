@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 using Status = CWQAccountDatabase::Status;
@@ -120,29 +122,56 @@ Result notADatabase(const QString& path, const QString& reason)
         QString() };
 }
 
-// A file that fails its check is never written again: read-write opens move it aside, so the next
-// open starts a new one; read-only opens leave it where it is.
+// The check names every broken page, one per line, up to a hundred, under a heading per
+// database: the result keeps the first finding and a count, the log the whole list.
+QString summary(const QString& detail)
+{
+    QStringList lines = detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                    [](const QString& line) { return line.startsWith(QLatin1String("*** ")); }),
+        lines.end());
+    if (lines.size() <= 1)
+        return lines.isEmpty() ? detail.trimmed() : lines.first().trimmed();
+    return QStringLiteral("%1, and %2 more findings").arg(lines.first().trimmed()).arg(lines.size() - 1);
+}
+
+// A file that fails its check is never written again: read-write opens move it aside, and the
+// caller starts a new one; read-only opens leave it where it is.
 Result damaged(QSqlDatabase& handle, const QString& path, int mode, const QString& detail)
 {
     handle.close();
-    qCDebug(lcStore) << "DB file is damaged:" << path << detail;
+    qCWarning(lcStore) << "DB file is damaged:" << path << detail;
+    const QString found = summary(detail);
     if (mode == CWQAccountDatabase::ReadOnly) {
         return { Status::Damaged,
-            QStringLiteral("The database file %1 is damaged (%2); it was left in place.").arg(path, detail),
+            QStringLiteral("The database file %1 is damaged (%2); it was left in place.").arg(path, found),
             QString() };
     }
     const QString keptAs = CWQAccountDatabase::moveAside(path);
     if (keptAs.isEmpty()) {
         return { Status::Damaged,
             QStringLiteral("The database file %1 is damaged (%2) and could not be moved aside.")
-                .arg(path, detail),
+                .arg(path, found),
             QString() };
     }
     return { Status::Damaged,
-        QStringLiteral("The database file %1 is damaged (%2); it was kept as %3 and the next sign-in "
-                       "starts a new one.")
-            .arg(path, detail, keptAs),
+        QStringLiteral("The database file %1 is damaged (%2); it was kept as %3.").arg(path, found, keptAs),
         keptAs };
+}
+
+// SQLite says only that it cannot open or read the file; where its folder takes no writes (a
+// read-only disk, say) that is why: a read-write open needs its journal and log files beside it.
+Result notOpened(const QString& path, const QString& what, const QString& error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    qCWarning(lcStore) << what << error << path;
+    if (!QFileInfo(folder).isWritable()) {
+        return { Status::FolderReadOnly,
+            QStringLiteral("The folder %1 cannot be written, so %2 was not opened; the file was kept.")
+                .arg(folder, path),
+            QString() };
+    }
+    return { Status::OpenFailed, QStringLiteral("%1 %2").arg(what, error), QString() };
 }
 
 // PRAGMA quick_check. Its first answer is "ok" for a sound file and names the damage otherwise; a
@@ -291,11 +320,8 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
         : QSqlDatabase::addDatabase(QString::fromLatin1(CWQSqlCipherDriver::kDriverName), connectionName);
     handle.setDatabaseName(path);
     handle.setConnectOptions(connectOptions(mode));
-    if (!handle.open()) {
-        qCDebug(lcStore) << "DB open failed:" << handle.lastError();
-        return { Status::OpenFailed, QStringLiteral("DB open failed: %1").arg(handle.lastError().text()),
-            QString() };
-    }
+    if (!handle.open())
+        return notOpened(path, QStringLiteral("DB open failed:"), handle.lastError().text());
 
     QString quotedKey = key;
     quotedKey.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -316,8 +342,11 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
         handle.close();
         const CWQSqlFailure::Kind kind = CWQSqlFailure::classify(error);
         if (kind == CWQSqlFailure::NotADatabase) {
-            // Both a wrong key and a damaged first page fail here; another page that authenticates
-            // under the key tells them apart.
+            // Both a wrong key and a damaged first page fail here; a blank salt, or another page
+            // that authenticates under the key, tells them apart. A first page overwritten with
+            // other bytes still looks like another key's file.
+            if (CWQCipherPageCheck::saltIsBlank(path))
+                return notADatabase(path, QStringLiteral("its first page is damaged: its salt is blank"));
             if (CWQCipherPageCheck::anyPageAfterFirstAuthenticates(path, key))
                 return notADatabase(path, QStringLiteral("its first page is damaged"));
             qCDebug(lcStore) << "DB key does not match:" << path;
@@ -327,7 +356,7 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
         }
         if (kind == CWQSqlFailure::Corrupt)
             return damaged(handle, path, mode, error.text());
-        return { Status::OpenFailed, QStringLiteral("DB read failed: %1").arg(error.text()), QString() };
+        return notOpened(path, QStringLiteral("DB read failed:"), error.text());
     }
     probe.clear();
 

@@ -20,10 +20,13 @@ public:
         UpgradeFailed, // a schema step failed; the file is left exactly as it was
         NotADatabase, // the file is no database (too short, cut off, damaged first page); kept untouched
         Damaged, // the file fails its check; moved aside (read-write) or left in place (read-only)
+        FolderReadOnly, // the file could not be opened or read because its folder cannot be written
     };
     struct Result {
         Status status = Status::OpenFailed;
-        QString text; // what went wrong or what was done with the old file, empty on a plain success
+        // What went wrong or what was done with the old file, on one line (long details, such as
+        // the check's findings, go to the log); empty on a plain success.
+        QString text;
         QString keptAs; // where the old file was moved, empty when it was not moved
         bool ok() const { return status == Status::Opened || status == Status::AlreadyOpen || isNew(); }
         // A new, empty database: the tables are created and every watermark starts afresh.

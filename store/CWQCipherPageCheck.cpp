@@ -70,3 +70,12 @@ bool CWQCipherPageCheck::anyPageAfterFirstAuthenticates(const QString& path, con
     }
     return false;
 }
+
+bool CWQCipherPageCheck::saltIsBlank(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray salt = file.read(kSaltSize);
+    return salt.size() == kSaltSize && salt.count(salt.at(0)) == kSaltSize;
+}

@@ -13,4 +13,7 @@ public:
     // Whether any page after the first authenticates under the key; false when the file cannot be
     // read, has a single page, or its salt (the first 16 bytes) is damaged too.
     static bool anyPageAfterFirstAuthenticates(const QString& path, const QString& key);
+    // Whether the salt (the first 16 bytes) is one byte repeated, as a zeroed or wiped first page
+    // leaves it: no salt this SQLCipher draws looks so, and without the salt no key deciphers a page.
+    static bool saltIsBlank(const QString& path);
 };

@@ -4,13 +4,14 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -59,11 +60,68 @@ std::string executableName(const std::string& pid)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The real user of a process, from its /proc entry's owner.
-bool ownedBy(const std::string& pid, uid_t user)
+// A process as the terminator found it: a pid names it only while its start time is the same,
+// since an ended process's pid is given to the next one that starts.
+struct Process {
+    pid_t pid = 0;
+    unsigned long long startTime = 0;
+};
+
+// The state letter and the start time (field 22, clock ticks since boot) of /proc/<pid>/stat.
+bool readStat(const std::string& pid, char& state, unsigned long long& startTime)
 {
-    struct stat info;
-    return stat(("/proc/" + pid).c_str(), &info) == 0 && info.st_uid == user;
+    FILE* file = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+    if (!file)
+        return false;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // The name in brackets may hold spaces and brackets of its own: fields count from the last ')'.
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    if (!close || close[1] != ' ')
+        return false;
+    state = close[2];
+    const char* field = close + 2;
+    for (int number = 3; number < 22; ++number) {
+        field = std::strchr(field, ' ');
+        if (!field)
+            return false;
+        ++field;
+    }
+    char* end = nullptr;
+    startTime = std::strtoull(field, &end, 10);
+    return end != field;
+}
+
+// The real user of a process, from the first number of the "Uid:" line of its status.
+bool realUser(const std::string& pid, uid_t& user)
+{
+    FILE* file = std::fopen(("/proc/" + pid + "/status").c_str(), "r");
+    if (!file)
+        return false;
+    char line[256];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, file)) {
+        unsigned long value = 0;
+        if (std::sscanf(line, "Uid: %lu", &value) == 1) {
+            user = uid_t(value);
+            found = true;
+        }
+    }
+    std::fclose(file);
+    return found;
+}
+
+// Still the process that was found, still the user's, and not ended (a zombie has ended
+// already; only its parent can reap it).
+bool stillRunning(const Process& process, uid_t user)
+{
+    const std::string pid = std::to_string(process.pid);
+    char state = 0;
+    unsigned long long startTime = 0;
+    uid_t owner = 0;
+    return readStat(pid, state, startTime) && startTime == process.startTime && state != 'Z'
+        && realUser(pid, owner) && owner == user;
 }
 
 bool isNumber(const char* text)
@@ -77,24 +135,30 @@ bool isNumber(const char* text)
     return true;
 }
 
-std::vector<pid_t> matchingProcesses()
+std::vector<Process> matchingProcesses(uid_t user)
 {
-    std::vector<pid_t> found;
+    std::vector<Process> found;
     DIR* proc = opendir("/proc");
     if (!proc)
         return found;
     const pid_t self = getpid();
-    const uid_t user = getuid();
     while (dirent* entry = readdir(proc)) {
         if (!isNumber(entry->d_name))
             continue;
-        const pid_t pid = pid_t(std::atol(entry->d_name));
-        if (pid == self || !ownedBy(entry->d_name, user))
+        Process process;
+        process.pid = pid_t(std::atol(entry->d_name));
+        char state = 0;
+        // The start time is read first: should the pid change hands before the name is read,
+        // the name belongs to a newer process, which the start time then does not match.
+        if (process.pid == self || !readStat(entry->d_name, state, process.startTime))
+            continue;
+        uid_t owner = 0;
+        if (!realUser(entry->d_name, owner) || owner != user)
             continue;
         const std::string name = executableName(entry->d_name);
         for (const char* target : kTargets) {
             if (sameName(name, target)) {
-                found.push_back(pid);
+                found.push_back(process);
                 break;
             }
         }
@@ -103,17 +167,10 @@ std::vector<pid_t> matchingProcesses()
     return found;
 }
 
-bool alive(pid_t pid)
+void signalIfRunning(const Process& process, uid_t user, int signal)
 {
-    // A zombie has ended already; only its parent can reap it.
-    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!stat)
-        return false;
-    char line[512] = {};
-    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-    std::fclose(stat);
-    const char* close = read ? std::strrchr(line, ')') : nullptr;
-    return close && close[1] == ' ' && close[2] != 'Z';
+    if (stillRunning(process, user))
+        kill(process.pid, signal);
 }
 
 void sleepMs(int ms)
@@ -126,20 +183,19 @@ void sleepMs(int ms)
 
 int main()
 {
-    const std::vector<pid_t> targets = matchingProcesses();
-    for (pid_t pid : targets)
-        kill(pid, SIGTERM);
+    const uid_t user = getuid();
+    const std::vector<Process> targets = matchingProcesses(user);
+    for (const Process& process : targets)
+        signalIfRunning(process, user, SIGTERM);
     for (int waited = 0; waited < kGraceMs; waited += kPollMs) {
         bool any = false;
-        for (pid_t pid : targets)
-            any = any || alive(pid);
+        for (const Process& process : targets)
+            any = any || stillRunning(process, user);
         if (!any)
             return 0;
         sleepMs(kPollMs);
     }
-    for (pid_t pid : targets) {
-        if (alive(pid))
-            kill(pid, SIGKILL);
-    }
+    for (const Process& process : targets)
+        signalIfRunning(process, user, SIGKILL);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -68,19 +69,19 @@ void CWQ_PDFRenderJob::step(CWQ_Pause* pause, QImage& target)
     if (state == 2 || state == 3)
         return;
     PdfKit::ProgressiveRender::Status status = renderer->status();
-    if (status == PdfKit::ProgressiveRender::Ready)
+    if (status == PdfKit::ProgressiveRender::Ready) {
         status = renderer->start(pause);
-    else if (status == PdfKit::ProgressiveRender::ToBeContinued)
+        if (status != PdfKit::ProgressiveRender::Failed)
+            paintStandIn(target);
+    } else if (status == PdfKit::ProgressiveRender::ToBeContinued) {
         status = renderer->resume(pause);
-    if (status != PdfKit::ProgressiveRender::Failed) {
-        // Paper until the worker hands the drawn part over.
+    }
+    if (status == PdfKit::ProgressiveRender::Done) {
         const QImage drawn = renderer->image();
         QPainter painter(&target);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (drawn.isNull())
-            painter.fillRect(clip, Qt::white);
-        else
-            painter.drawImage(clip.topLeft(), drawn);
+        painter.drawImage(clip.topLeft(), drawn);
+        keepPixels(drawn);
     }
     switch (status) {
     case PdfKit::ProgressiveRender::Ready:
@@ -94,6 +95,42 @@ void CWQ_PDFRenderJob::step(CWQ_Pause* pause, QImage& target)
         state = 3;
         break;
     }
+}
+
+void CWQ_PDFRenderJob::paintStandIn(QImage& target) const
+{
+    // Until the worker hands the new render over: the page's previous pixels, moved and scaled
+    // to where the page lies now, on paper where there were none. Painting only paper made the
+    // page flash white at every scroll, drag and zoom step.
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(clip, Qt::white);
+    const QImage& old = item->lastPixels;
+    if (old.isNull() || pageRect.isEmpty())
+        return;
+    const QRectF& area = item->lastArea;
+    const QRectF placed(pageRect.left() + area.left() * pageRect.width(),
+        pageRect.top() + area.top() * pageRect.height(), area.width() * pageRect.width(),
+        area.height() * pageRect.height());
+    const QRectF shown = placed & QRectF(clip);
+    if (shown.isEmpty())
+        return;
+    // Only the part that lands in the clip is scaled, however far the page is zoomed in.
+    const double sx = old.width() / placed.width();
+    const double sy = old.height() / placed.height();
+    const QRectF source((shown.left() - placed.left()) * sx, (shown.top() - placed.top()) * sy,
+        shown.width() * sx, shown.height() * sy);
+    painter.drawImage(shown, old, source);
+}
+
+void CWQ_PDFRenderJob::keepPixels(const QImage& drawn)
+{
+    if (drawn.isNull() || pageRect.isEmpty())
+        return;
+    item->lastPixels = drawn;
+    item->lastArea = QRectF((clip.left() - pageRect.left()) / double(pageRect.width()),
+        (clip.top() - pageRect.top()) / double(pageRect.height()), clip.width() / double(pageRect.width()),
+        clip.height() / double(pageRect.height()));
 }
 
 void CWQ_PDFRenderJob::release()
@@ -494,11 +531,19 @@ void CWQ_PDFView::startRender()
             QSize(int(clip.width() * m_dpr), int(clip.height() * m_dpr)));
         const QRect scaled(QPoint(int(p.left() * m_dpr), int(p.top() * m_dpr)),
             QSize(int(p.width() * m_dpr), int(p.height() * m_dpr)));
+        job->pageRect = scaled;
         job->matrix = item->page->displayMatrix(scaled, 0)
             * QTransform::fromTranslate(-job->clip.left(), -job->clip.top());
         job->prepare(this);
         m_jobs.append(job);
         ++m_unfinishedJobs;
+    }
+    // Pages out of sight give their last pixels up: only the visible pages keep theirs.
+    for (CWQ_PDFPageItem* item : qAsConst(m_items)) {
+        const bool shown = std::any_of(m_jobs.cbegin(), m_jobs.cend(),
+            [item](const CWQ_PDFRenderJob* job) { return job->item == item; });
+        if (!shown)
+            item->lastPixels = QImage();
     }
     if (m_viewBitmap.isNull()) {
         const QSize size(int(r.width() * m_dpr), int(r.height() * m_dpr));

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QVector>
 
@@ -23,6 +24,10 @@ struct CWQ_PDFPageItem {
     CWQPDFPage* page = nullptr;
     QRect pageRect;
     QRect cellRect;
+    // The page's last finished render and the part of the page it shows, in fractions of the
+    // page's size: drawn, scaled to the page as it lies now, until the next render arrives.
+    QImage lastPixels;
+    QRectF lastArea;
     QSize pixelSize(float scale) const;
 };
 
@@ -43,6 +48,7 @@ struct CWQ_PDFRenderJob {
     std::unique_ptr<PdfKit::ProgressiveRender> renderer;
     CWQPDFPage* page = nullptr;
     QRect clip; // device pixels of the view bitmap
+    QRect pageRect; // the whole page, in the same pixels
     int state = 0; // 0 new, 1 rendering, 2 done, 3 failed
     QTransform matrix;
     CWQ_PDFPageItem* item = nullptr;
@@ -50,6 +56,10 @@ struct CWQ_PDFRenderJob {
     void prepare(CWQ_PDFView* view);
     void step(CWQ_Pause* pause, QImage& target);
     void release();
+
+private:
+    void paintStandIn(QImage& target) const;
+    void keepPixels(const QImage& drawn);
 };
 
 // The layout, zoom, scrolling, dragging and painting of one open file in the pack view.

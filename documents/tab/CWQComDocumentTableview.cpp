@@ -20,6 +20,13 @@ CWQComDocumentTableview::CWQComDocumentTableview()
     m_loadingAnimation = new CWQAnimate;
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_loadingAnimation, 0, Qt::AlignCenter);
+    // The library's own words are plain text.
+    m_failureLabel.setTextFormat(Qt::PlainText);
+    m_failureLabel.setWordWrap(true);
+    m_failureLabel.setAlignment(Qt::AlignCenter);
+    m_failureLabel.setStyleSheet(QStringLiteral("color:rgb(158,167,175);"));
+    m_failureLabel.hide();
+    layout->addWidget(&m_failureLabel);
     m_delegate = new CWQComDocmentDelegate(this);
     m_model = new CWQComDocumentModel;
     CWQDocListLook::apply(this, true);
@@ -35,6 +42,8 @@ CWQComDocumentTableview::~CWQComDocumentTableview()
 
 void CWQComDocumentTableview::showLoading()
 {
+    m_failed = false;
+    m_failureLabel.hide();
     m_loadingAnimation->show();
     if (m_loadingAnimation->movie())
         m_loadingAnimation->movie()->start();
@@ -45,6 +54,19 @@ void CWQComDocumentTableview::stopLoading()
     if (m_loadingAnimation->movie())
         m_loadingAnimation->movie()->stop();
     m_loadingAnimation->hide();
+    m_failed = false;
+    m_failureLabel.hide();
+}
+
+void CWQComDocumentTableview::showFailure(const QString& reason)
+{
+    stopLoading();
+    QString text = tr("The department library could not be loaded.");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    m_failureLabel.setText(text);
+    m_failureLabel.show();
+    m_failed = true;
 }
 
 void CWQComDocumentTableview::showFolders(const QVariantMap& answer)

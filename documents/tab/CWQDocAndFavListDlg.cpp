@@ -196,6 +196,15 @@ void CWQDocAndFavListDlg::openRootItem(const CWQDocRootItem* item)
             // Still in row 1 from the first visit, with the rows it kept.
             setGrid(DepartmentOpened);
             department->show();
+            // A library that gave no folders is asked again when the user comes back.
+            const bool folders = CWQDocListState::libraryLevel == CWQDocListState::Folders;
+            CWQModuleReqLibBase* library = CWQDocumentsTabModules::library();
+            if (folders && department->hasFailed() && department->libraryModel()->folders().isEmpty()
+                && library) {
+                m_foldersAsked = false;
+                department->showLoading();
+                library->queryLibbaseSKey(uPlatId);
+            }
         }
         nav->setTitle(tr("My Department"));
         nav->form->m_btn_update->hide();
@@ -435,6 +444,7 @@ void CWQDocAndFavListDlg::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE 
     if (statCode != 0) {
         if (type == WQNR::NOTIFY_REFRESH_LIBBASE_FOLDER_GET)
             m_foldersAsked = false; // the next key may ask again
+        showLibraryFailure(type, statDesc);
         return;
     }
     CWQDocmentTableView* view = m_documentWidget->documentView;
@@ -507,6 +517,24 @@ void CWQDocAndFavListDlg::handleLibrary(WQNR::NOTIFY_TYPE type, const QVariantMa
     default:
         break;
     }
+}
+
+void CWQDocAndFavListDlg::showLibraryFailure(WQNR::NOTIFY_TYPE type, const QString& reason)
+{
+    CWQComDocumentTableview* department = m_documentWidget->departmentView;
+    if (!department)
+        return;
+    const bool files = CWQDocListState::libraryLevel == CWQDocListState::FolderFiles;
+    const bool folderAnswer = type == WQNR::NOTIFY_REFRESH_LIBBASE_FOLDER_GET;
+    const bool fileAnswer = type == WQNR::NOTIFY_REFRESH_LIBBASE_FILE_GET;
+    if (type != WQNR::NOTIFY_REFRESH_LIBBASE_GETSKEY && !folderAnswer && !fileAnswer)
+        return;
+    if ((folderAnswer && files) || (fileAnswer && !files))
+        return; // an answer for the level the user has left
+    // The opened folder keeps its back row, the way out of a folder that did not open.
+    if (files && m_currentFolder)
+        department->showFiles(QVariantMap(), m_currentFolder);
+    department->showFailure(reason);
 }
 
 void CWQDocAndFavListDlg::askForLibraryLevel()

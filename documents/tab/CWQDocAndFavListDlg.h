@@ -68,6 +68,7 @@ private:
     void closeViewer();
     void handleUpload(const QString& resID, int statCode, const QVariantMap& retData);
     void handleLibrary(WQNR::NOTIFY_TYPE type, const QVariantMap& retData);
+    void showLibraryFailure(WQNR::NOTIFY_TYPE type, const QString& reason);
     void askForLibraryLevel();
 
     // Favourites.

@@ -42,7 +42,11 @@ QVariantMap CKLPtclSendInstantMessage::buildRequest()
         failBuild(PTCL_REQUEST_INCOMPLETE);
         return map;
     }
-    map.insert(kUserMessage, userMessage->toMap());
+    QVariantMap message = userMessage->toMap();
+    // The server's id that a refusal gave the stored row is not part of the message: sent
+    // again, it goes as it went the first time.
+    message.remove(QStringLiteral("id"));
+    map.insert(kUserMessage, message);
     if (sendSmsMode != 0)
         map.insert(QStringLiteral("sendSmsMode"), sendSmsMode);
     map.insert(QStringLiteral("transactionId"), userMessage->clientRecordId);

@@ -63,6 +63,52 @@ def filled(colour, radius, width, height):
     return pixel
 
 
+def chat_bubble(colour, width, height):
+    """A speech bubble with three dots, the card's "send a message" mark."""
+    left, top, right, bottom, radius = 1.5, 5.5, width - 1.5, height - 9.5, 4.0
+
+    def body(x, y):
+        dx = max(left + radius - x, 0, x - (right - radius))
+        dy = max(top + radius - y, 0, y - (bottom - radius))
+        return math.hypot(dx, dy) - radius
+
+    def tail(x, y):
+        # A small triangle under the bubble's left part.
+        if y < bottom - 1 or y > bottom + 5:
+            return 1.0
+        t = (y - (bottom - 1)) / 6.0
+        return max(6.0 + 2.0 * t - x, x - (12.0 - 5.0 * t))
+
+    def pixel(x, y):
+        d = min(body(x, y), tail(x, y))
+        if d > 0.5:
+            return (0, 0, 0, 0)
+        mid = (top + bottom) / 2
+        dot = min(math.hypot(x - cx, y - mid) for cx in (width / 2 - 6, width / 2, width / 2 + 6)) - 1.7
+        if dot < 0.5:
+            a = edge(dot)
+            r, g, b = (int(colour[i] * (1 - a) + 255 * a) for i in range(3))
+            return (r, g, b, 255 * edge(d))
+        return (*colour, 255 * edge(d))
+    return pixel
+
+
+def check_mark(x, y, cx, cy, size, width):
+    """Distance to a tick: a short stroke down to the vertex, a long one up to the right."""
+    vertex = (cx - size * 0.15, cy + size * 0.35)
+    start = (cx - size * 0.5, cy)
+    end = (cx + size * 0.55, cy - size * 0.45)
+    return min(segment(x, y, start, vertex), segment(x, y, vertex, end)) - width / 2
+
+
+def segment(x, y, a, b):
+    ax, ay = a
+    bx, by = b
+    vx, vy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy)))
+    return math.hypot(x - ax - t * vx, y - ay - t * vy)
+
+
 def dots(colour, width, height):
     def pixel(x, y):
         d = min(math.hypot(x - cx, y - height / 2) for cx in (2, width / 2, width - 2)) - 1.6
@@ -83,17 +129,19 @@ def main():
         write_png(os.path.join(HERE, "vkcard_more_%s.png") % state, 13, 7, dots(colour, 13, 7))
     write_png(os.path.join(HERE, "vokcard_icon_edu.png"), 16, 13, filled((87, 143, 255), 2, 16, 13))
     write_png(os.path.join(HERE, "vokcard_icon_job.png"), 16, 13, filled((102, 190, 120), 2, 16, 13))
-    write_png(os.path.join(HERE, "icon-chat-normalex.png"), 25, 30, filled((88, 115, 179), 5, 25, 22))
+    write_png(os.path.join(HERE, "icon-chat-normalex.png"), 25, 30, chat_bubble((88, 115, 179), 25, 30))
     write_png(os.path.join(HERE, "update_btn_confirm_nor.png"), 100, 30, filled((71, 98, 148), 4, 100, 30))
     write_png(os.path.join(HERE, "update_btn_confirm_pre.png"), 100, 30, filled((17, 53, 118), 4, 100, 30))
     write_png(os.path.join(HERE, "card_shadow.png"), 40, 40, lambda x, y: (120, 130, 140, 40 * max(0.0, (y - 28) / 12)))
 
     def invite_ground(x, y):
-        check = math.hypot(x - 110, y - 70) - 40
-        if check < 0:
-            on_mark = abs((y - 70) - 0.9 * abs(x - 100) + 8) < 4 and 88 < x < 135
-            return (255, 255, 255, 255) if on_mark else (120, 200, 120, 255)
-        return (243, 248, 255, 255)
+        ground = (243, 248, 255)
+        disc = math.hypot(x - 110, y - 70) - 40
+        if disc > 0.5:
+            return (*ground, 255)
+        green = tuple(int(ground[i] + (c - ground[i]) * edge(disc)) for i, c in enumerate((120, 200, 120)))
+        mark = edge(check_mark(x, y, 110, 70, 44, 7))
+        return (*(int(green[i] + (255 - green[i]) * mark) for i in range(3)), 255)
     write_png(os.path.join(HERE, "feedback_bg_ok.png"), 451, 141, invite_ground)
 
 

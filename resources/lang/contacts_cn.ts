@@ -67,6 +67,10 @@
         <source>Save summary information failed please try again.</source>
         <translation>保存简介失败，请重试。</translation>
     </message>
+    <message>
+        <source>This person was not found.</source>
+        <translation>未找到此人。</translation>
+    </message>
 </context>
 <context>
     <name>CWQContactMicroDetailInfoViewEx</name>
@@ -409,6 +413,10 @@
     <message>
         <source>Add contact successfully!</source>
         <translation>添加联系人成功！</translation>
+    </message>
+    <message>
+        <source>The message could not be sent.</source>
+        <translation>消息发送失败。</translation>
     </message>
 </context>
 <context>

@@ -96,6 +96,12 @@ Right click or Press Esc to quit</source>
         <source>PNG (*.png)</source>
         <translation>PNG (*.png)</translation>
     </message>
+    <message>
+        <source>The picture could not be saved to
+%1</source>
+        <translation>图片无法保存到
+%1</translation>
+    </message>
 </context>
 <context>
     <name>CWQPhotoSettingDialog</name>

@@ -67,6 +67,10 @@
         <source>Delete this document from the department library?</source>
         <translation>确定从部门文档库删除该文档吗？</translation>
     </message>
+    <message>
+        <source>The department library could not be loaded.</source>
+        <translation>部门文档库加载失败。</translation>
+    </message>
 </context>
 <context>
     <name>CWQDocNavView</name>

@@ -329,6 +329,34 @@
         <source>Sure to Launch conference call?</source>
         <translation>确定发起电话会议吗？</translation>
     </message>
+    <message>
+        <source>Teleconference</source>
+        <translation>电话会议</translation>
+    </message>
+    <message>
+        <source>Silent</source>
+        <translation>免打扰</translation>
+    </message>
+    <message>
+        <source>Partner</source>
+        <translation>成员</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
 </context>
 <context>
     <name>CWQGroupChatTopInfo</name>
@@ -522,29 +550,6 @@
     <message>
         <source>Time</source>
         <translation>时间</translation>
-    </message>
-</context>
-<context>
-    <name>CWQGroupNoticeItemDelegate</name>
-    <message>
-        <source>Notice</source>
-        <translation>通知</translation>
-    </message>
-    <message>
-        <source>Activity</source>
-        <translation>活动</translation>
-    </message>
-    <message>
-        <source>Vote</source>
-        <translation>投票</translation>
-    </message>
-    <message>
-        <source>Survey</source>
-        <translation>调查</translation>
-    </message>
-    <message>
-        <source>Location</source>
-        <translation>位置</translation>
     </message>
 </context>
 <context>

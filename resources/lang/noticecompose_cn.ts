@@ -217,6 +217,10 @@
         <source>Call the members who have not confirmed?</source>
         <translation>确定给未确认的成员打电话吗？</translation>
     </message>
+    <message>
+        <source>Remind Call got no answer, please try again later.</source>
+        <translation>电话追一下没有得到回应，请稍后重试。</translation>
+    </message>
 </context>
 <context>
     <name>CWQNoticeTopicView</name>

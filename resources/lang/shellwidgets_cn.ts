@@ -78,6 +78,29 @@
     </message>
 </context>
 <context>
+    <name>CWQNoticeTypeWidget</name>
+    <message>
+        <source>Notice</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>Activity</source>
+        <translation>活动</translation>
+    </message>
+    <message>
+        <source>Vote</source>
+        <translation>投票</translation>
+    </message>
+    <message>
+        <source>Survey</source>
+        <translation>调查</translation>
+    </message>
+    <message>
+        <source>Location report</source>
+        <translation>位置上报</translation>
+    </message>
+</context>
+<context>
     <name>CWQPhotoWithClose</name>
     <message>
         <source>Hint</source>

@@ -48,8 +48,10 @@ def segment_distance(px, py, ax, ay, bx, by):
     return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
 
 
-def logo(colour):
+def logo(colour, size=64):
+    """The round logo drawn on a 64-pixel grid, scaled to size."""
     def paint(x, y):
+        x, y = x * 64 / size, y * 64 / size
         if math.hypot(x - 32, y - 32) > 29:
             return (0, 0, 0, 0)
         if min(segment_distance(x, y, 18, 20, 32, 45), segment_distance(x, y, 32, 45, 46, 20)) < 3.6:
@@ -75,6 +77,19 @@ blue = (0x2F, 0x8C, 0xF0)
 grey = (0x9A, 0xA3, 0xAD)
 write_png(os.path.join(HERE, "logo_online@2x.png"), 64, 64, render(64, logo(blue)))
 write_png(os.path.join(HERE, "logo_offline@2x.png"), 64, 64, render(64, logo(grey)))
+# The program's icon for the desktop menus, at every size the hicolor theme has a folder
+# for, and the same drawing as a vector picture.
+DESKTOP_ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop", "icons")
+for n in (16, 22, 24, 32, 48, 64, 128, 256, 512):
+    folder = os.path.join(DESKTOP_ICONS, "%dx%d" % (n, n))
+    os.makedirs(folder, exist_ok=True)
+    write_png(os.path.join(folder, "org.vokara.Vokara.png"), n, n, render(n, logo(blue, n)))
+os.makedirs(os.path.join(DESKTOP_ICONS, "scalable"), exist_ok=True)
+with open(os.path.join(DESKTOP_ICONS, "scalable", "org.vokara.Vokara.svg"), "w") as svg:
+    svg.write('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">'
+              '<circle cx="32" cy="32" r="29" fill="#%02X%02X%02X"/>'
+              '<polyline points="18,20 32,45 46,20" fill="none" stroke="#FFFFFF" stroke-width="7.2" '
+              'stroke-linecap="round" stroke-linejoin="round"/></svg>\n' % blue)
 write_png(os.path.join(HERE, "checkbox_normal.png"), 16, 16, render(16, check_box((0xB8, 0xC2, 0xCC), (255, 255, 255), False)))
 write_png(os.path.join(HERE, "checkbox_hover.png"), 16, 16, render(16, check_box(blue, (255, 255, 255), False)))
 write_png(os.path.join(HERE, "checkbox_pressed.png"), 16, 16, render(16, check_box(blue, blue, True)))

@@ -8,6 +8,9 @@ CWQLabel::CWQLabel(QWidget* parent)
     : QLabel(parent)
 {
     setContextMenuPolicy(Qt::NoContextMenu);
+    // These labels show names and texts that others wrote, and the eliding measures plain
+    // text: markup in them is shown as it stands, never drawn.
+    setTextFormat(Qt::PlainText);
 }
 
 CWQLabel::~CWQLabel() = default;
@@ -20,6 +23,16 @@ void CWQLabel::setText(const QString& text)
     m_reElide = true;
     m_textChanged = true;
     QLabel::setText(text);
+}
+
+QSize CWQLabel::sizeHint() const
+{
+    QSize hint = QLabel::sizeHint();
+    if (m_elided && !m_multiLine) {
+        const QFontMetrics metrics(font());
+        hint.rwidth() += metrics.horizontalAdvance(m_fullText) - metrics.horizontalAdvance(text());
+    }
+    return hint;
 }
 
 void CWQLabel::paintEvent(QPaintEvent* event)

@@ -6,7 +6,8 @@
 
 // A label that cuts its text at the right edge with an ellipsis, on one line or over
 // several up to a line limit, and cuts it again when resized. The label's own text is
-// the shown (possibly shortened) form; fullText() is the text as set.
+// the shown (possibly shortened) form; fullText() is the text as set. The text is plain:
+// mark-up in it is shown as typed.
 class CWQLabel : public QLabel {
     Q_OBJECT
 
@@ -17,6 +18,9 @@ public:
     QString fullText() const { return m_fullText; }
     bool isElided() const { return m_elided; }
     int lineCount() const { return m_lineCount; }
+    // The room of the whole text on one line, not of the shortened form shown: a layout
+    // that sized the label by what a narrower first paint left would keep it shortened.
+    QSize sizeHint() const override;
 
     // Settings the owner sets directly. Qt::ElideNone (the default) turns eliding
     // off; Qt::ElideRight is the only mode that allows several lines.
@@ -33,6 +37,8 @@ public slots:
     // Keeps the text and shows it unshortened until the next paint; the same text
     // again changes nothing.
     void setText(const QString& text);
+    // QLabel's own clear() would leave the kept text, which the next paint shows again.
+    void clear() { setText(QString()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include "shell/widgets/CWQWidgetStyle.h"
 
+#include <QPainter>
+
 CWQMenuNoShadow::CWQMenuNoShadow(QWidget* parent)
     : QMenu(parent)
 {
@@ -19,4 +21,13 @@ CWQMenuNoShadow* CWQMenuNoShadow::createTransient(QWidget* parent)
     // Deferred, so the triggered action and exec()'s result stay valid meanwhile.
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     return menu;
+}
+
+void CWQMenuNoShadow::paintEvent(QPaintEvent* event)
+{
+    // The style sheet draws no body; where no compositor makes the menu translucent, the
+    // pixels nothing else paints would keep whatever the window held (black when new).
+    if (!testAttribute(Qt::WA_TranslucentBackground))
+        QPainter(this).fillRect(rect(), Qt::white);
+    QMenu::paintEvent(event);
 }

@@ -13,4 +13,7 @@ public:
     // A menu built for one opening (a context menu filled on each press): it deletes
     // itself once it has closed, so repeated presses leave nothing behind.
     static CWQMenuNoShadow* createTransient(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

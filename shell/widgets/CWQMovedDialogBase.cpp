@@ -1,6 +1,7 @@
 #include "shell/widgets/CWQMovedDialogBase.h"
 
 #include "core/CWQSettingsGlobal.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -45,6 +46,9 @@ QWidget* CWQMovedDialogBase::ownerWindow() const
 
 void CWQMovedDialogBase::setVisible(bool visible)
 {
+    // A subclass may have asked for a translucent background after the frame settled it.
+    if (visible)
+        CWQWidgetStyle::settleTranslucency(this);
     if (visible && !parentWidget() && !testAttribute(Qt::WA_Moved) && !isVisible()) {
         if (QWidget* owner = ownerWindow()) {
             ensurePolished();
@@ -143,8 +147,12 @@ void CWQMovedDialogBase::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    if (!isMoveArea(event->pos())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
     // The window manager moves the window when it can; it then sends no release.
-    if (window && !edges && !isMaximized() && window->startSystemMove()) {
+    if (window && !isMaximized() && window->startSystemMove()) {
         event->accept();
         return;
     }

@@ -4,9 +4,9 @@
 #include <QPoint>
 #include <QRect>
 
-// A dialog that the user drags by any passive area. A frameless window has no
-// caption of its own, so the move (and, when resizable, the resize at its edges) is
-// handed to the window manager where it can take it, and done by hand otherwise.
+// A dialog that the user drags by its title strip. A frameless window has no caption of
+// its own, so the move (and, when resizable, the resize at its edges) is handed to the
+// window manager where it can take it, and done by hand otherwise.
 class CWQMovedDialogBase : public QDialog {
     Q_OBJECT
 
@@ -28,6 +28,9 @@ protected:
     virtual bool isUserResizable() const { return false; }
     // The window edges under a point of the dialog (none when not resizable or maximised).
     Qt::Edges resizeEdgesAt(const QPoint& pos) const;
+    // Whether a press at a point of the dialog that no child took moves the window: only in
+    // the title strip; a blank spot of the body (or a child that lets a press through) does not.
+    virtual bool isMoveArea(const QPoint& pos) const { return pos.y() < m_titleHeight; }
 
     QPoint m_dragStart; // global; (0,0) means no drag
     quint16 m_titleHeight = 0;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 
@@ -26,7 +27,9 @@ CWQMovedDialogWin::CWQMovedDialogWin(QWidget* parent)
 {
     CWQWidgetStyle::initResources();
     setWindowFlags(kFrameFlags);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Translucent only where the display blends it: elsewhere the unpainted pixels of a
+    // translucent window show black.
+    CWQWidgetStyle::setTranslucentWhenComposited(this);
     m_titleHeight = static_cast<quint16>(scaledPixels(30));
 
     m_frameWidget = new CWQWidget;
@@ -161,6 +164,17 @@ void CWQMovedDialogWin::onBtnOKClicked()
 void CWQMovedDialogWin::onBtnCancelClicked()
 {
     close();
+}
+
+void CWQMovedDialogWin::paintEvent(QPaintEvent*)
+{
+    // A translucent window paints its own body, so a frame whose style rule draws none (or
+    // only a border) shows the window's colour, not what lies behind the window. An opaque
+    // window has the system background for that.
+    if (!testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    QPainter painter(this);
+    painter.fillRect(m_frameWidget->geometry(), palette().window());
 }
 
 bool CWQMovedDialogWin::isUserResizable() const

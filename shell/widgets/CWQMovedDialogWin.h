@@ -60,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool isUserResizable() const override;
 
     // What Escape does when it does not close the window: hides it.

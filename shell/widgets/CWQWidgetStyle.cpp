@@ -26,10 +26,27 @@ QString CWQWidgetStyle::styleSheet()
     return QString::fromUtf8(file.readAll());
 }
 
-void CWQWidgetStyle::setTranslucentWhenComposited(QWidget* popup)
+bool CWQWidgetStyle::isComposited()
 {
     const QString platform = QGuiApplication::platformName();
-    const bool composited = platform.startsWith(QLatin1String("wayland"))
+    return platform.startsWith(QLatin1String("wayland"))
         || (platform == QLatin1String("xcb") && NativeWindow::hasCompositor());
-    popup->setAttribute(Qt::WA_TranslucentBackground, composited);
+}
+
+void CWQWidgetStyle::setTranslucentWhenComposited(QWidget* popup)
+{
+    popup->setAttribute(Qt::WA_TranslucentBackground, isComposited());
+}
+
+bool CWQWidgetStyle::settleTranslucency(QWidget* window)
+{
+    if (!window->testAttribute(Qt::WA_TranslucentBackground))
+        return false;
+    // The pixel format is chosen when the native window is made; later it stays.
+    if (window->testAttribute(Qt::WA_WState_Created) || isComposited())
+        return true;
+    window->setAttribute(Qt::WA_TranslucentBackground, false);
+    // Asking for translucency turned the system background off as well.
+    window->setAttribute(Qt::WA_NoSystemBackground, false);
+    return false;
 }

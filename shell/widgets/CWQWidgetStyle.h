@@ -13,7 +13,14 @@ public:
     // The rules for the frames, title buttons and small buttons, for the
     // application style sheet to take in.
     static QString styleSheet();
+    // Whether the display blends translucent window pixels with what lies below them: a
+    // Wayland compositor, or a compositing manager on X11.
+    static bool isComposited();
     // Gives a pop-up with rounded or shadowed edges a translucent background where the
     // display blends it (a compositor runs); elsewhere those pixels would show black.
     static void setTranslucentWhenComposited(QWidget* popup);
+    // A window that asked for a translucent background before it has a native window keeps
+    // it only where the display blends it; elsewhere the system paints its background.
+    // Returns whether the window is translucent.
+    static bool settleTranslucency(QWidget* window);
 };

@@ -8,6 +8,7 @@
 #include "chat/CWQChatInputRules.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQNotifyCenter.h"
+#include "protocol/CWQFrameCodec.h"
 
 #include "support/VkTest.h"
 
@@ -83,6 +84,32 @@ private slots:
         QCOMPARE(int(pane->messages().first()->sendingState), 0);
         QCOMPARE(pane->messages().first()->serverId, 9001);
         pane->grab().save(outputFolder() + QStringLiteral("/chat_pane.png"));
+    }
+
+    // The server has not answered a send yet: its bubble says it still waits, until the answer.
+    void aSendStillWaitingSaysSoInItsBubble()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("held back"));
+        pane->on_btnSend_clicked();
+        const quint64 id = quint64(pane->messages().first()->id);
+        const QString mark = QStringLiteral("#Root_%1 .sendWaiting").arg(id);
+        const QString reason = QStringLiteral("The server does not answer, please try again later.");
+        const QVariantMap waiting { { QStringLiteral("dialogId"), fx.chat.dialogId },
+            { QStringLiteral("msgId"), id } };
+        notify(WQNR::NOTIFY_USERMESSAGE_WAITING, int(PTCL_NO_ANSWER), waiting, reason);
+        notify(WQNR::NOTIFY_USERMESSAGE_WAITING, int(PTCL_NO_ANSWER), waiting, reason);
+        QCOMPARE(count(*pane->view(), mark), 1);
+        QCOMPARE(attr(*pane->view(), mark, "title"), reason);
+        QCOMPARE(int(pane->messages().first()->sendingState), 1);
+        pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_waiting.png"));
+        notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0, waiting);
+        QCOMPARE(count(*pane->view(), mark), 0);
+        QCOMPARE(int(pane->messages().first()->sendingState), 0);
+        // A late waiting notice for a message already answered changes nothing.
+        notify(WQNR::NOTIFY_USERMESSAGE_WAITING, int(PTCL_NO_ANSWER), waiting, reason);
+        QCOMPARE(count(*pane->view(), mark), 0);
     }
 
     void pictureAndFileWaitForTheirUploadsThenTheServer()

@@ -1,6 +1,7 @@
 // Under the Chinese catalogues the main window, the chat pane with its bubbles and the chat
 // dialogs show no text of the code untranslated: every visible text that is a source text
-// of a tr() call (or of the translate helpers) fails the test.
+// of a tr() call (or of the translate helpers) of any client library fails the test, and so
+// does a status text the client makes of a failure code.
 #include "ChatListTestSupport.h"
 #include "PaneTestSupport.h"
 
@@ -12,6 +13,8 @@
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQForwardMsgDialog.h"
 #include "core/CWQSettingsGlobal.h"
+#include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQPtclBase.h"
 #include "shell/CWQMainTabWindow.h"
 #include "shell/CWQStartup.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -29,13 +32,17 @@
 
 namespace {
 
-// Every literal the code hands to tr(), QT_TR_NOOP, translate() or a translate helper.
+// Every literal the code hands to tr(), QT_TR_NOOP, QT_TRANSLATE_NOOP, translate() or a translate
+// helper.
 QSet<QString> sourceTexts()
 {
-    static const QRegularExpression literal(QStringLiteral(
-        R"re((?:\btr|\btrRow|\btrView|\btrWebkit|QT_TR_NOOP|translate\("[^"]*",\s*)\(?\s*"((?:[^"\\]|\\.)*)")re"));
+    // A plain literal: moc reads no raw strings.
+    static const QRegularExpression literal(
+        QStringLiteral("(?:\\btr|\\btrRow|\\btrView|\\btrWebkit|QT_TR_NOOP|QT_TRANSLATE_NOOP\\(\\s*\"[^\"]*\",\\s*|"
+                       "translate\\(\"[^\"]*\",\\s*)\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
     QSet<QString> texts;
-    for (const char* folder : { "chat", "shell", "core" }) {
+    for (const char* folder :
+        { "core", "protocol", "modules", "shell", "chat", "contacts", "groups", "notices", "documents" }) {
         QDirIterator it(VkTest::sourcePath(QString::fromLatin1(folder)), { QStringLiteral("*.cpp") },
             QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -234,6 +241,21 @@ private slots:
 
         CWQChatListServices::install(nullptr);
         CWQChatPaneServices::install(nullptr);
+    }
+
+    // The texts the client puts in place of a failed request's status (the codec's failures,
+    // a request that got no answer) reach users as statDesc: each has its Chinese words.
+    void statusTextsTheClientMakes()
+    {
+        CWQStartup::loadSupplementMap();
+        QStringList texts { CWQPtclBase::offlineText() };
+        for (int code = PTCL_RESEND_LIMIT; code <= PTCL_BODY_MISSING; ++code)
+            texts << CWQFrameCodec::statusText(code);
+        QCOMPARE(texts.size(), 10);
+        static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+        for (const QString& text : texts)
+            QVERIFY2(text.contains(chinese), qPrintable(text));
+        QCOMPARE(untranslated(texts, m_sources), QStringList());
     }
 };
 

@@ -386,6 +386,23 @@ private slots:
         CWQContactDetailInfoViewEx card;
         QVERIFY(!card.showCard(&member, CWQContactDetailInfoViewEx::OrgMember));
         QVERIFY(card.userUniId().isEmpty());
+        // After someone shown, a refused member leaves nothing of them on the card.
+        CKLModelOrgMember shown;
+        shown.userUniId = QStringLiteral("10002@local.vokara");
+        shown.name = QStringLiteral("Anna");
+        shown.company = QStringLiteral("Vokara Local");
+        shown.mobile = QStringLiteral("13900139000");
+        shown.registered = 1;
+        QVERIFY(card.showCard(&shown, CWQContactDetailInfoViewEx::OrgMember));
+        QVERIFY(!card.addButton()->isHidden());
+        QVERIFY(!card.showCard(&member, CWQContactDetailInfoViewEx::OrgMember));
+        QVERIFY(card.showsNobody());
+        QVERIFY(card.userUniId().isEmpty());
+        QCOMPARE(card.nameLabel()->text(), QStringLiteral("No authorization."));
+        QVERIFY(card.orgLabel()->text().isEmpty());
+        QCOMPARE(card.mobileField()->toPlainText(), QStringLiteral("-"));
+        QVERIFY(card.addButton()->isHidden());
+        QVERIFY(card.sendButton()->isHidden());
         QVERIFY(!card.showCard(nullptr, CWQContactDetailInfoViewEx::OrgMember));
     }
 

@@ -9,7 +9,11 @@
 #include "chat/MsgViewServices.h"
 #include "chat/CWQChatSubsystem.h"
 #include "contacts/CWQAddNewContactDialog.h"
+#include "chat/CWQChatlistTab.h"
 #include "contacts/CWQContactDetailInfoViewEx.h"
+#include "contacts/CWQContactFormViewEx.h"
+#include "contacts/CWQContactListDelegate.h"
+#include "contacts/CWQContactListView.h"
 #include "contacts/CWQContactMicroDetailInfoViewEx.h"
 #include "contacts/CWQContactShowCardInfo.h"
 #include "contacts/CWQContactsSubsystem.h"
@@ -25,11 +29,16 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqContact.h"
+#include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/CardPackets.h"
+#include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
 #include "records/ContactRecords.h"
+#include "shell/CWQMainTabForms.h"
+#include "shell/CWQMainTabWindow.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
@@ -37,6 +46,7 @@
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidgetServices.h"
+#include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
 #include "support/LocalServerFixture.h"
 
@@ -47,6 +57,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QThreadPool>
 #include <QTimer>
@@ -305,6 +316,146 @@ private slots:
         CWQPersonalInfoDialog::instance()->hide();
     }
 
+    // A card asked for a person found nowhere shows that, not the person shown before; the
+    // server's answer for the unknown id does not bring the previous person back either.
+    void aPersonFoundNowhereReplacesThePrevious()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQShellHooks::instance().showPersonalCard(kUserB);
+        CWQContactDetailInfoViewEx* card = CWQPersonalInfoDialog::instance()->cardView();
+        QVERIFY(card->nameLabel()->text().startsWith(QStringLiteral("Anna")));
+        QVERIFY(!card->deleteButton()->isHidden());
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        const QString nobody = QStringLiteral("99999@local.vokara");
+        CWQShellHooks::instance().showPersonalCard(nobody);
+        QVERIFY(CWQPersonalInfoDialog::instance()->isVisible());
+        auto checkNobody = [&] {
+            QVERIFY(card->showsNobody());
+            QCOMPARE(card->userUniId(), nobody);
+            QCOMPARE(card->nameLabel()->text(), QStringLiteral("未找到此人。"));
+            QVERIFY(card->orgLabel()->text().isEmpty());
+            QVERIFY(card->branchCaption()->isHidden());
+            QVERIFY(card->positionLabel()->text().isEmpty());
+            QCOMPARE(card->mobileField()->toPlainText(), QStringLiteral("-"));
+            QCOMPARE(card->emailField()->toPlainText(), QStringLiteral("-"));
+            QVERIFY(card->headButton()->resId().isEmpty());
+            for (QPushButton* button : { card->sendButton(), card->addButton(), card->deleteButton(),
+                     card->editButton(), card->saveButton(), card->cancelButton() })
+                QVERIFY(button->isHidden());
+            QCOMPARE(card->contactId(), quint64(0));
+        };
+        checkNobody();
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL).size() >= 2; }, 20000));
+        QApplication::processEvents();
+        checkNobody();
+        QApplication::processEvents();
+        CWQPersonalInfoDialog::instance()->grab().save(outputFolder() + QStringLiteral("/contact_card_nobody.png"));
+        // The next person found fills the card again.
+        CWQShellHooks::instance().showPersonalCard(kUserB);
+        QVERIFY(!card->showsNobody());
+        QVERIFY(card->nameLabel()->text().startsWith(QStringLiteral("Anna")));
+        CWQPersonalInfoDialog::instance()->hide();
+    }
+
+    // Another person's card, closed and opened again, never offers or takes an edit.
+    void onlyTheOwnCardIsEdited()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQShellHooks::instance().showPersonalCard(kUserB);
+        CWQPersonalInfoDialog* dialog = CWQPersonalInfoDialog::instance();
+        CWQContactDetailInfoViewEx* card = dialog->cardView();
+        QVERIFY(card->editButton()->isHidden());
+        // Its close button: the dialog goes, the card leaves any edit.
+        card->closeButton()->click();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(card->editButton()->isHidden());
+        dialog->onCancel();
+        QVERIFY(card->editButton()->isHidden());
+        QSignalSpy sent(m_server->server(), &CWQLocalServer::requestReceived);
+        card->editContact();
+        QVERIFY(!card->isEditing());
+        QVERIFY(card->saveButton()->isHidden());
+        card->saveEdit();
+        // A request that answers after anything the save could have sent.
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->getTarnCardDetail(kPlatA, kUserB);
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                for (const QList<QVariant>& request : qAsConst(sent))
+                    if (request.at(0).toUInt() == PTCL_GET_TARN_CARD_DETAIL)
+                        return true;
+                return false;
+            },
+            20000));
+        for (const QList<QVariant>& request : qAsConst(sent))
+            QVERIFY(request.at(0).toUInt() != PTCL_MODIFY_CARD);
+        // The own card still edits.
+        CWQShellHooks::instance().showPersonalCard(kUserA);
+        QVERIFY(!card->editButton()->isHidden());
+        card->editContact();
+        QVERIFY(card->isEditing());
+        card->cancelEdit();
+        QVERIFY(!card->editButton()->isHidden());
+        dialog->hide();
+    }
+
+    // The server's card arriving while the user edits the own card waits for the edit's end:
+    // the typed text stays editable; cancelling shows what the server holds.
+    void aCardReplyWaitsForTheEdit()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQShellHooks::instance().showPersonalCard(kUserA);
+        CWQContactDetailInfoViewEx* card = CWQPersonalInfoDialog::instance()->cardView();
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QApplication::processEvents();
+        card->editContact();
+        card->body()->signEdit()->setPlainText(QStringLiteral("typed while the card comes"));
+        // The summary changes on the server meanwhile (another of the user's devices).
+        auto* org = CWQBuilder::instance()->module<CWQModuleReqOrg>();
+        org->modifyCardSummary(kPlatA, QStringLiteral("Changed elsewhere"), QVariantList());
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY).last().code, 0);
+        m_log->clear();
+        org->getTarnCardDetail(kPlatA, kUserA);
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL, 20000));
+        QApplication::processEvents();
+        QVERIFY(card->isEditing());
+        QVERIFY(!card->body()->signEdit()->isReadOnly());
+        QCOMPARE(card->body()->signEdit()->toPlainText(), QStringLiteral("typed while the card comes"));
+        card->cancelEdit();
+        QVERIFY(card->card()->summary.contains(QStringLiteral("Changed elsewhere")));
+        QCOMPARE(card->body()->getSummary(), QStringLiteral("Changed elsewhere"));
+        CWQPersonalInfoDialog::instance()->hide();
+    }
+
+    // A colleague who is not a contact and may receive private messages is offered "Send
+    // message" on the card the organisation browser shows.
+    void aColleagueCanBeMessaged()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        const QString colleague = QStringLiteral("10004@local.vokara");
+        std::unique_ptr<CKLModelOrgMember> member(CKLOrganizaionDB::getOrgMemberByUserUniId(kPlatA, colleague));
+        QVERIFY(member);
+        QVERIFY(!std::unique_ptr<CWQModelContact>(CWQContactDB::getContactByUniId(kPlatA, colleague)));
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.showCard(member.get(), CWQContactDetailInfoViewEx::OrgMember));
+        QVERIFY(!card.sendButton()->isHidden());
+        QVERIFY(!card.addButton()->isHidden());
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QApplication::processEvents();
+        QVERIFY(!card.sendButton()->isHidden());
+        QSignalSpy asked(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        card.sendButton()->click();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_SHOW_DIALOG_DETAIL);
+        QCOMPARE(asked.first().at(4).toMap().value(QStringLiteral("dialogId")).toString(), colleague);
+    }
+
     void miniCardFromAMessageCard()
     {
         QVERIFY(signIn(kPlatA));
@@ -320,7 +471,11 @@ private slots:
         CWQContactMicroDetailInfoViewEx* mini = CWQContactMicroDetailInfoViewEx::instance();
         QVERIFY(mini->isVisible());
         QCOMPARE(mini->card().userUniId, kUserB);
-        QCOMPARE(mini->nameLabel()->fullText(), QStringLiteral("Anna B..."));
+        // The whole name: the label shortens only what does not fit its width.
+        QCOMPARE(mini->nameLabel()->fullText(), QStringLiteral("Anna Becker"));
+        mini->nameLabel()->grab();
+        mini->nameLabel()->grab();
+        QCOMPARE(mini->nameLabel()->text(), QStringLiteral("Anna Becker"));
         QCOMPARE(mini->branchLabel()->fullText(), QStringLiteral("Engineering"));
         // The demo users are each other's contacts.
         QVERIFY(mini->contactId() != 0);
@@ -471,6 +626,50 @@ private slots:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_SHOW_INVITE_DETAIL);
         QVERIFY(notice.isVisible());
+    }
+
+    // The main window as the program makes it: a contacts tab made after the invitation came
+    // shows its count, and the invitation-sent notice's link opens the invitation list.
+    void mainWindowShowsTheInvitations()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        current(kPlatB);
+        auto window = std::make_unique<CWQMainTabWindow>();
+        window->resize(scaledPixels(900), scaledPixels(600));
+        window->show();
+        auto* chatTab = qobject_cast<CWQChatlistTab*>(window->chatlistTab());
+        QVERIFY(chatTab);
+        // The first user drops the other and invites them again by mobile.
+        auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
+        std::unique_ptr<CWQModelContact> b(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+        QVERIFY(b);
+        contacts->deleteContact(kPlatA, b->id);
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_DELETE_CONTACT, 20000));
+        contacts->inviteContactByMobile(kPlatA, QStringLiteral("13900139000"), QStringLiteral("Anna"), QString());
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 20000));
+        QVERIFY(VkTest::waitUntil([&] { return chatTab->unreadInvitationCount() >= 1; }, 20000));
+        const int unread = chatTab->unreadInvitationCount();
+
+        window->on_tabbtnOrg_clicked();
+        auto* tab = qobject_cast<CWQContactFormViewEx*>(window->contactsTab());
+        QVERIFY(tab);
+        tab->onContactSelected();
+        QCOMPARE(tab->contactListView()->listDelegate()->newContactCount, unread);
+        QVERIFY(!tab->invitationList() || tab->invitationList()->isHidden());
+
+        window->on_tabbtnChat_clicked();
+        CWQSendInviteDialog notice;
+        notice.show();
+        notice.linkButton()->click();
+        QCOMPARE(window->ui->stackedWidget->currentWidget(), tab);
+        QVERIFY(window->ui->tabbtnOrg->isChecked());
+        QVERIFY(tab->invitationList() && tab->invitationList()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(tab->invitationList()->model()->rowCount(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->contactListView()->listDelegate()->newContactCount, 0, 20000);
+        QApplication::processEvents();
+        window->grab().save(outputFolder() + QStringLiteral("/main_window_invitations.png"));
+        window.reset();
     }
 
     void subscriptionCardAsksToSubscribe()

@@ -4,7 +4,9 @@
 
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactListModel.h"
+#include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactListView.h"
+#include "contacts/CWQNewContactTableviewEx.h"
 #include "contacts/CWQOrgDepartmentWidget.h"
 #include "contacts/CWQOrgNavWidget.h"
 #include "contacts/CWQOrgRowWidgets.h"
@@ -14,9 +16,11 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqContact.h"
 #include "shell/CWQStartup.h"
 #include "shell/widgets/CWQListWidget.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
 #include "support/VkTest.h"
 
@@ -26,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -95,6 +100,20 @@ void acceptNextMessageBox(QString* text)
     });
 }
 
+// Wang signed in with his contacts stored, and his tab on its contacts page.
+bool openWangsContacts(ContactsTestRig& rig, CWQContactFormViewEx** tab)
+{
+    QString error;
+    if (!rig.start(&error) || !rig.signIn(kWang, 1)
+        || !rig.notices().wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, 60000))
+        return false;
+    *tab = rig.openTab();
+    (*tab)->resize(900, 640);
+    (*tab)->show();
+    (*tab)->onContactSelected();
+    return (*tab)->contactListView() != nullptr;
+}
+
 void saveShot(QWidget* widget, const QString& name)
 {
     widget->grab().save(QDir::temp().filePath(name));
@@ -112,6 +131,10 @@ private slots:
     void searchesMembers();
     void memberDoubleClickOpensChat();
     void contactListGroupsAndDeletes();
+    void searchAnswersLeaveTheInvitationsAlone();
+    void deletingTheLastContactKeepsTheContacts();
+    void refusedInvitationReplyIsTold();
+    void loadingStopsWhenTheUserMovesOnFirst();
     void switchesOrganisation();
 };
 
@@ -139,7 +162,7 @@ void TestContactsTab::walksTheTreeAndBreadcrumb()
         memberNames(browser->model()), (QStringList { "王伟", "张磊", "陈静", "David Carter" }), 60000);
     QCOMPARE(departmentNames(browser->model()), QStringList { "设计组 Design" });
     QCOMPARE(browser->model()->rowCount(), 2);
-    QCOMPARE(crumbs(browser->navWidget()), QStringList { "研发部 R&D:2" });
+    QCOMPARE(crumbs(browser->navWidget()), (QStringList { "总部 Head office:1", "研发部 R&D:2" }));
     saveShot(tab, QStringLiteral("tst_contactstab-demo.png"));
 
     // A sub-department opens from its row; the breadcrumb grows.
@@ -147,11 +170,12 @@ void TestContactsTab::walksTheTreeAndBreadcrumb()
         browser->table()->visualRect(browser->model()->index(1, 0)).center());
     QTRY_COMPARE_WITH_TIMEOUT(
         memberNames(browser->model()), (QStringList { "徐明", "Henry Keller", "孙秀英" }), 60000);
-    QCOMPARE(crumbs(browser->navWidget()), (QStringList { "研发部 R&D:0002", "设计组 Design:7" }));
+    QCOMPARE(crumbs(browser->navWidget()),
+        (QStringList { "总部 Head office:1", "研发部 R&D:2", "设计组 Design:7" }));
 
     // Back through the breadcrumb, which tells the tab.
     QSignalSpy navClicked(browser, &CWQOrgDepartmentWidget::orgNavClicked);
-    QLabel* parent = browser->navWidget()->findChild<QLabel*>(QStringLiteral("0002"));
+    QLabel* parent = browser->navWidget()->findChild<QLabel*>(QStringLiteral("2"));
     QVERIFY(parent);
     QTRY_VERIFY_WITH_TIMEOUT(parent->isVisible() && parent->width() > 0, 60000);
     QTest::mouseClick(browser->navWidget(), Qt::LeftButton, {}, parent->geometry().center());
@@ -162,6 +186,56 @@ void TestContactsTab::walksTheTreeAndBreadcrumb()
     QTest::mouseClick(browser->navWidget(), Qt::LeftButton, {},
         browser->navWidget()->findChild<QLabel*>(QStringLiteral("2"))->geometry().center());
     QCOMPARE(navClicked.count(), 1);
+
+    // The breadcrumb leads up to the top, whose sub-departments open; the left arrow shows
+    // only while part of the path is out of view, and brings it in.
+    auto* left = browser->findChild<QPushButton*>(QStringLiteral("btnOrgMoveLeft"));
+    auto* area = browser->findChild<QScrollArea*>(QStringLiteral("orgNavscrollArea"));
+    QScrollBar* bar = area->horizontalScrollBar();
+    auto arrowMatchesPath = [&] { return left->isVisible() == (bar->maximum() > 0); };
+    QTRY_VERIFY_WITH_TIMEOUT(arrowMatchesPath(), 60000);
+
+    // Two levels down the path no longer fits: the arrow brings its start back into view.
+    browser->initOrgStructList(7);
+    CWQOrgNavWidget* nav = browser->navWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(nav->width() >= nav->minimumSizeHint().width(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && left->isVisible(), 60000);
+    QCOMPARE(bar->value(), bar->maximum());
+    saveShot(browser, QStringLiteral("tst_contactstab-breadcrumb-end.png"));
+    for (int i = 0; i < 100 && bar->value() > 0; ++i)
+        QTest::mouseClick(left, Qt::LeftButton);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!left->isVisible());
+    QLabel* top = browser->navWidget()->findChild<QLabel*>(QStringLiteral("1"));
+    QVERIFY(top);
+    const QRect shown(browser->navWidget()->mapTo(area->viewport(), top->geometry().topLeft()), top->size());
+    QVERIFY(area->viewport()->rect().contains(shown));
+    saveShot(browser, QStringLiteral("tst_contactstab-breadcrumb-start.png"));
+
+    QTest::mouseClick(nav, Qt::LeftButton, {}, top->geometry().center());
+    QCOMPARE(browser->currentStructId(), 1ull);
+    QCOMPARE(departmentNames(browser->model()),
+        (QStringList { "研发部 R&D", "Sales 销售部", "财务部 Finance", "人事部 People" }));
+    QCOMPARE(crumbs(browser->navWidget()), QStringList { "总部 Head office:1" });
+    QTRY_VERIFY_WITH_TIMEOUT(arrowMatchesPath(), 60000);
+    // Sales opens from its row, one level below the top.
+    QTest::mouseClick(browser->table()->viewport(), Qt::LeftButton, {},
+        browser->table()
+            ->visualRect(browser->model()->index(departmentRow(browser->model(), "Sales 销售部"), 0))
+            .center());
+    QCOMPARE(browser->currentStructId(), 3ull);
+    QCOMPARE(departmentNames(browser->model()), QStringList { "客服组 Support" });
+    QCOMPARE(crumbs(browser->navWidget()), (QStringList { "总部 Head office:1", "Sales 销售部:3" }));
+
+    // A path as long as the one before shows its end again, with the arrow, though the
+    // scroll bar reports no new range.
+    browser->initOrgStructList(7);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 60000);
+    while (bar->value() > 0)
+        QTest::mouseClick(left, Qt::LeftButton);
+    browser->initOrgStructList(7);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(left->isVisible());
 }
 
 void TestContactsTab::searchesMembers_data()
@@ -244,14 +318,8 @@ void TestContactsTab::memberDoubleClickOpensChat()
 void TestContactsTab::contactListGroupsAndDeletes()
 {
     ContactsTestRig rig;
-    QString error;
-    QVERIFY2(rig.start(&error), qPrintable(error));
-    QVERIFY(rig.signIn(kWang, 1));
-    QVERIFY(rig.notices().wait(kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, 60000));
-    CWQContactFormViewEx* tab = rig.openTab();
-    tab->resize(900, 640);
-    tab->show();
-    tab->onContactSelected();
+    CWQContactFormViewEx* tab = nullptr;
+    QVERIFY(openWangsContacts(rig, &tab));
     CWQContactListView* list = tab->contactListView();
     QVERIFY(list);
     // Category rows, then the contacts under their letters: Anna (a), 李娜 (l).
@@ -296,6 +364,126 @@ void TestContactsTab::contactListGroupsAndDeletes()
     QTRY_COMPARE_WITH_TIMEOUT(shape(), (QStringList { "[0]", "[1]", "[0]", "[0]", "[L]", "李娜" }), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(
         !CWQContactDB::getContactByUniId(kWang, QStringLiteral("10002@local.vokara")), 60000);
+}
+
+// Every keystroke in the contacts search answers with a new list: it must not open the
+// invitations (which marks them read on the server); the arrow keys still move from row 0.
+void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
+{
+    ContactsTestRig rig;
+    CWQContactFormViewEx* tab = nullptr;
+    QVERIFY(openWangsContacts(rig, &tab));
+    CWQContactListView* list = tab->contactListView();
+    QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 8, 60000);
+    QSignalSpy told(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+    auto searchAnswers = [&] {
+        int answers = 0;
+        for (const QList<QVariant>& args : qAsConst(told))
+            if (args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS
+                && args.at(4).toMap().value(QStringLiteral("isSearch")).toBool())
+                ++answers;
+        return answers;
+    };
+    // One change of the text, one search; the tab was told before the spy (connected first).
+    tab->searchBox()->edit()->setText(QStringLiteral("lina"));
+    QTRY_COMPARE_WITH_TIMEOUT(searchAnswers(), 1, 60000);
+    QVERIFY(!tab->invitationList() || tab->invitationList()->isHidden());
+    for (const QList<QVariant>& args : qAsConst(told))
+        QVERIFY(args.at(1).value<WQNR::NOTIFY_TYPE>() != WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST);
+    QCOMPARE(list->currentIndex().row(), 0);
+    const ContactRow* found = list->listModel()->contactRow(5);
+    QVERIFY(found && found->rowType == ContactRow::Contact);
+    QCOMPARE(found->contact.userUniId, QStringLiteral("10003@local.vokara"));
+    // Down from the search box reaches the first result and shows its card.
+    QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Down);
+    QVERIFY(tab->memberCard() && tab->memberCard()->isVisible());
+    QCOMPARE(tab->memberCard()->userUniId(), QStringLiteral("10003@local.vokara"));
+}
+
+// A manager's list has three category rows (no managers' row): deleting the last contact
+// leaves the contacts list, not the broadcast accounts.
+void TestContactsTab::deletingTheLastContactKeepsTheContacts()
+{
+    ContactsTestRig rig;
+    // Wang manages the organisation.
+    QVariantMap organisation = rig.server().config().organisation;
+    QVariantList members = organisation.value(QStringLiteral("members")).toList();
+    QVariantMap wang = members.first().toMap();
+    QCOMPARE(wang.value(QStringLiteral("userUniId")).toString(), QStringLiteral("10001@local.vokara"));
+    wang.insert(QStringLiteral("roleCode"), QStringLiteral("ORG-MANAGER"));
+    members[0] = wang;
+    organisation.insert(QStringLiteral("members"), members);
+    rig.server().config().organisation = organisation;
+    CWQContactFormViewEx* tab = nullptr;
+    QVERIFY(openWangsContacts(rig, &tab));
+    QVERIFY(CKLOrganizaionDB::GetMemberCount(kWang, QStringLiteral("10001@local.vokara")));
+    CWQContactListView* list = tab->contactListView();
+    QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 7, 60000);
+    auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
+    for (const char* who : { "10002@local.vokara", "10003@local.vokara" }) {
+        const int rows = list->listModel()->activeRowCount();
+        int row = -1;
+        for (int r = 0; r < rows; ++r)
+            if (list->listModel()->contactRow(r)->rowType == ContactRow::Contact
+                && list->listModel()->contactRow(r)->contact.userUniId == QLatin1String(who))
+                row = r;
+        QVERIFY(row > 0);
+        // The contact is the one shown, as after a right click.
+        list->selectNear(row, true);
+        QCOMPARE(tab->memberCard()->userUniId(), QLatin1String(who));
+        contacts->deleteContact(kWang, list->listModel()->contactRow(row)->contact.id);
+        QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), rows - 2, 60000);
+        QCOMPARE(contactListMode, 0);
+    }
+    QCOMPARE(list->listModel()->contactRow(2)->categoryKind, int(ContactRow::Broadcasts));
+    QVERIFY(!list->placeholder()->isHidden());
+}
+
+// The reply dialog closes at once: a refused reply is told by the tab.
+void TestContactsTab::refusedInvitationReplyIsTold()
+{
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kAnna, 2));
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->show();
+    QString told;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())) {
+            told += box->messageLabel()->text();
+            box->accept();
+        }
+    });
+    answer.start(50);
+    // What the reply dialog sends, for an invitation the server does not know.
+    CWQBuilder::instance()->module<CWQModuleReqContact>()->replyInviteMessage(
+        kAnna, 987654, QStringLiteral("Hello"));
+    QTRY_VERIFY_WITH_TIMEOUT(told.contains(QStringLiteral("No such invitation")), 60000);
+}
+
+// The first department loads on the local-query thread with a spinner; a department opened
+// before that answer ends the wait.
+void TestContactsTab::loadingStopsWhenTheUserMovesOnFirst()
+{
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kWang, 1));
+    rig.notices().clear();
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->show();
+    CWQOrgDepartmentWidget* browser = tab->orgBrowser();
+    QVERIFY(browser->loadingIndicator());
+    // Sales, from the breadcrumb's way, before the event loop has brought the first answer.
+    browser->onDeptClicked(3);
+    QVERIFY(rig.notices().wait(kWang, WQNR::NOTIFY_REFRESH_ORG_INITIAL_GET_STRUCT, 60000));
+    QTRY_VERIFY_WITH_TIMEOUT(memberNames(browser->model()).contains(QStringLiteral("Anna Becker")), 60000);
+    QApplication::processEvents();
+    QVERIFY(!browser->loadingIndicator());
+    QCOMPARE(browser->currentStructId(), 3ull);
+    QVERIFY(memberNames(browser->model()).contains(QStringLiteral("Anna Becker")));
 }
 
 void TestContactsTab::switchesOrganisation()

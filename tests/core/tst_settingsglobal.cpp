@@ -595,6 +595,29 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QString, exec);
         QCOMPARE(XdgAutostart::execLine(program), exec);
+        QCOMPARE(XdgAutostart::programOfExecLine(exec), program);
+    }
+
+    // An entry that names a program no longer there (a removed build folder, an install
+    // elsewhere) moves to the running program; one that still runs something is left alone.
+    void autostartFollowsAMovedProgram()
+    {
+        CWQSettingsGlobal* s = settings();
+        const XdgAutostart entry(QStringLiteral("vokara"));
+        const QString here = QCoreApplication::applicationDirPath() + QStringLiteral("/vokara");
+
+        QVERIFY(entry.enable(QStringLiteral("/nowhere/build/app/vokara")));
+        s->keepAutoStartupOnThisProgram();
+        QCOMPARE(entry.program(), here);
+
+        const QString other = QCoreApplication::applicationFilePath();
+        QVERIFY(entry.enable(other));
+        s->keepAutoStartupOnThisProgram();
+        QCOMPARE(entry.program(), other);
+
+        s->setAutoStartup(false);
+        s->keepAutoStartupOnThisProgram();
+        QVERIFY(!QFile::exists(entry.entryPath()));
     }
 
     void autostartRefusesALineBreak()

@@ -104,7 +104,8 @@ private slots:
     void notifyCodesAreComplete()
     {
         const QMetaEnum me = metaEnum(QStringLiteral("WQNR"), "NOTIFY_TYPE");
-        QCOMPARE(me.keyCount(), 181);
+        // The service's 181, and the notice that a send still waits for its answer.
+        QCOMPARE(me.keyCount(), 182);
         // Inside a block the codes run upward by one; only the library's first two share one.
         int shared = 0;
         for (int i = 1; i < me.keyCount(); ++i) {

@@ -13,6 +13,7 @@
 #include "support/VkTest.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -181,6 +182,34 @@ private slots:
         QVERIFY(!card.isTransferring());
         QCOMPARE(card.downloadButton()->text(), QStringLiteral("OpenDir"));
         QVERIFY(!card.openButton()->isHidden());
+    }
+
+    // The bar follows files of any size: byte counts beyond an int are not its range.
+    void progressOfLargeFiles_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("1 MB") << (qint64(1) << 20);
+        QTest::newRow("above 2^31") << (qint64(1) << 31) + 4096;
+        QTest::newRow("above 2^32") << (qint64(1) << 32) * 3 + 16;
+    }
+    void progressOfLargeFiles()
+    {
+        QFETCH(qint64, total);
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(
+            QStringLiteral("big.iso, 5 GB"), 0, kRes, QStringLiteral("application/x-iso"), 0);
+        card.downloadButton()->click();
+        const qint64 quarter = total / 4;
+        // Progress right after the start is held back; it shows once the card takes it.
+        QTRY_VERIFY_WITH_TIMEOUT((notifyResource(kRes, 0, sizes(quarter, total)),
+                                     card.progressLabel()->text() == QStringLiteral("25%")),
+            60000);
+        const QProgressBar* bar = card.progressBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()), 0.25);
+        notifyResource(kRes, 0, sizes(total - total / 10, total));
+        QVERIFY(qAbs(bar->value() - bar->maximum() * 9 / 10) <= 1);
     }
 
     // Only a plain left double-click acts: it downloads, and opens once the file is there.

@@ -7,10 +7,12 @@
 #include "documents/pdf/CWQPDFDocument.h"
 #include "documents/pdf/CWQPDFPackView.h"
 #include "documents/pdf/CWQ_PDFView.h"
+#include "platform/pdf/PdfKit.h"
 
 #include "support/VkTest.h"
 
 #include <QKeyEvent>
+#include <QMutexLocker>
 #include <QScrollBar>
 
 class TestPdfView : public QObject {
@@ -39,6 +41,21 @@ class TestPdfView : public QObject {
                     && !pdf->renderTimerRunning();
             },
             60000);
+    }
+
+    // Dark (text) pixels of a page as the view bitmap holds it, within the viewport.
+    static int darkPixels(CWQPDFPackView& view, int page)
+    {
+        CWQ_PDFView* pdf = view.pdfView();
+        const double dpr = pdf->devicePixelRatio();
+        const QRect shown = pdf->item(page)->pageRect.translated(-pdf->offset())
+            & QRect(QPoint(0, 0), view.viewport()->size());
+        const QImage& bitmap = pdf->viewBitmap();
+        int dark = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                dark += QColor(bitmap.pixel(int(x * dpr), int(y * dpr))).lightness() < 100;
+        return dark;
     }
 
 private slots:
@@ -206,6 +223,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!pdf->glideRunning(), 60000);
         QVERIFY(pdf->offset().y() > released);
         QVERIFY(qAbs(pdf->glideSpeed().y()) < 10);
+    }
+
+    // While a page is rendered anew it shows its last pixels, moved and scaled to where it
+    // lies now, not blank paper until the worker is done.
+    void aPageKeepsItsPixelsUntilTheNewRender_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char* step : { "zoom in", "zoom out", "scroll", "drag", "resize" })
+            QTest::newRow(step) << QString::fromLatin1(step);
+    }
+    void aPageKeepsItsPixelsUntilTheNewRender()
+    {
+        QFETCH(QString, step);
+        auto view = openedView(QSize(640, 480));
+        QVERIFY(view);
+        QVERIFY(rendered(*view));
+        CWQ_PDFView* pdf = view->pdfView();
+        QVERIFY(darkPixels(*view, 0) > 200);
+        QWidget* port = view->viewport();
+        {
+            // The document's renders wait for this lock: none can arrive while the test holds it.
+            QMutexLocker noRender(pdf->item(0)->page->document()->shared()->renderLock.get());
+            if (step == QLatin1String("zoom in")) {
+                view->setZoomValue(view->getZoomValue() * 5 / 4);
+            } else if (step == QLatin1String("zoom out")) {
+                view->setZoomValue(view->getZoomValue() * 4 / 5);
+            } else if (step == QLatin1String("scroll")) {
+                QTest::keyClick(view.get(), Qt::Key_Down);
+            } else if (step == QLatin1String("drag")) {
+                QTest::mousePress(port, Qt::LeftButton, {}, QPoint(300, 300));
+                QMouseEvent move(
+                    QEvent::MouseMove, QPointF(300, 260), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(port, &move);
+            } else {
+                view->resize(view->width() + 60, view->height());
+            }
+            port->repaint();
+            QVERIFY(pdf->unfinishedJobs() > 0);
+            QVERIFY2(darkPixels(*view, 0) > 200, qPrintable(QString::number(darkPixels(*view, 0))));
+            DocTest::shot(view.get(), QStringLiteral("pdfview-standin-") + QString(step).replace(' ', '-'));
+        }
+        if (step == QLatin1String("drag"))
+            QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(300, 260));
+        QVERIFY(rendered(*view));
     }
 
     void rendersTheVisibleParts()

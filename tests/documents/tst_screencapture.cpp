@@ -10,7 +10,9 @@
 #include "support/VkTest.h"
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QTimer>
 
 using namespace DocTest;
 
@@ -31,6 +33,27 @@ class TestScreenCapture : public QObject {
     {
         mouse(&w, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
         w.repaint();
+    }
+    // Answers the next save dialog with a file name, as a user would type it.
+    void answerSaveDialog(const QString& path)
+    {
+        QTimer::singleShot(0, this, [path] {
+            VkTest::waitUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+    }
+    // The failure box is painted: its colour fills a good part of the window.
+    static bool failureShown(CWQScreenCaptureWidget& w)
+    {
+        const QImage image = w.grab().toImage();
+        int filled = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                filled += QColor(image.pixel(x, y)) == CWQScreenCaptureWidget::failureColor();
+        return filled > 200;
     }
     void select(CWQScreenCaptureWidget& w, QPoint from, QPoint to)
     {
@@ -119,7 +142,9 @@ private slots:
         QVERIFY(mainWindow.isVisible());
     }
 
-    void failedSaveAnnouncesNothing()
+    // A picture that cannot be written is announced to no one; the capture says so over the
+    // selection and stays open for another try.
+    void failedCompleteSaysSoAndStaysOpen()
     {
         const QString folder = CWQSettingsGlobal::instance()->getScreencapturePath();
         QVERIFY(QDir(folder).removeRecursively());
@@ -131,15 +156,50 @@ private slots:
         QApplication::clipboard()->clear();
         capture.startCaptureOn(m_desktop, nullptr, 0);
         QVERIFY(QTest::qWaitForWindowExposed(&capture));
-        select(capture, QPoint(10, 20), QPoint(109, 69));
+        select(capture, QPoint(10, 20), QPoint(309, 219));
         capture.completeCapture();
         QCoreApplication::processEvents();
         QVERIFY(capture.isVisible());
         QVERIFY(capture.lastCapturedPath().isEmpty());
         QCOMPARE(notices.count(), 0);
         QVERIFY(QApplication::clipboard()->pixmap().isNull());
+        QVERIFY(capture.failureText().contains(folder));
+        QVERIFY(failureShown(capture));
+        shot(&capture, QStringLiteral("capture-complete-failed"));
+        // Once the folder can be made, the same selection completes.
         QVERIFY(blocker.remove());
-        capture.quitCapture();
+        capture.completeCapture();
+        QVERIFY(!capture.isVisible());
+        QVERIFY(QFile::exists(capture.lastCapturedPath()));
+    }
+
+    // Save into a folder where no file may be created: the capture stays, says where it could
+    // not write, and a second save elsewhere ends it. (Not a folder whose write bit is off:
+    // root, which may run the tests, writes there all the same.)
+    void failedSaveSaysSoAndStaysOpen()
+    {
+        CWQScreenCaptureWidget capture;
+        QSignalSpy finished(&capture, &CWQScreenCaptureWidget::captureFinished);
+        capture.startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&capture));
+        select(capture, QPoint(100, 100), QPoint(399, 299));
+        const QString refused = QStringLiteral("/proc/vk_capture.png");
+        answerSaveDialog(refused);
+        capture.savePixmap();
+        QVERIFY(capture.isVisible());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(capture.toolbar()->isVisible());
+        QCOMPARE(capture.failureText(), QStringLiteral("The picture could not be saved to\n") + refused);
+        QVERIFY(failureShown(capture));
+        shot(&capture, QStringLiteral("capture-save-failed"));
+
+        const QString target = VkTest::homePath() + QStringLiteral("/saved capture.png");
+        answerSaveDialog(target);
+        capture.savePixmap();
+        QVERIFY(!capture.isVisible());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(QImage(target).size(), QSize(300, 200));
+        QVERIFY(capture.failureText().isEmpty() || !capture.isVisible());
     }
 
     void waysOut()

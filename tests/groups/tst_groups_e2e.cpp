@@ -13,6 +13,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQDocumentFileWidget.h"
 #include "documents/CWQDocumentResources.h"
+#include "documents/CWQPictureShowDialog.h"
 #include "groups/CWQAddGroupConfirmDialog.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConvGroupCreateDialog.h"
@@ -59,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QTranslator>
 
 using GroupsTest::ScriptedServices;
 
@@ -259,6 +261,9 @@ private slots:
         m_services.self = kUserB;
         QTRY_COMPARE_WITH_TIMEOUT(page.memberCount(), before + 1, kWait);
         QVERIFY(page.header()->countLabel()->text().contains(QString::number(before + 1)));
+        // The header keeps the group's name through the refresh.
+        QCOMPARE(page.header()->nameLabel()->fullText(), QStringLiteral("研发群 R&D team"));
+        QVERIFY(page.header()->nameLabel()->width() > 0);
     }
 
     // The page's tools: a multi-send conversation keeps three, one tool dialog at a time, the
@@ -327,6 +332,9 @@ private slots:
                 == kUserB)
                 annaRow = i;
         QVERIFY(annaRow > 0);
+        // Everybody's department is shown, from what the server says of the member.
+        QCOMPARE(dialog.proxy()->index(0, 3).data().toString(), QStringLiteral("研发部 R&D"));
+        QCOMPARE(dialog.proxy()->index(annaRow, 3).data().toString(), QStringLiteral("Sales 销售部"));
         dialog.table()->selectRow(annaRow);
         QVERIFY(dialog.deleteButton()->isEnabled());
         dialog.deleteButton()->click();
@@ -385,6 +393,38 @@ private slots:
         QVERIFY(alive);
         QVERIFY(dialog->acceptButton()->isEnabled());
         delete dialog;
+    }
+
+    // An answer to an invitation always ends: one that comes after the user switched
+    // platforms, and one that never leaves (its platform gone) within the bound a request
+    // takes to fail.
+    void anInvitationAnswerAlwaysEnds_data()
+    {
+        QTest::addColumn<quint64>("sendFrom");
+        QTest::addColumn<quint64>("switchTo");
+        QTest::addColumn<bool>("serverText");
+        QTest::newRow("platform switched") << kPlatA << kPlatB << true;
+        QTest::newRow("never sent") << quint64(4242) << quint64(4242) << false;
+    }
+
+    void anInvitationAnswerAlwaysEnds()
+    {
+        QFETCH(quint64, sendFrom);
+        QFETCH(quint64, switchTo);
+        QFETCH(bool, serverText);
+        m_services.platId = sendFrom;
+        CWQAddGroupConfirmDialog dialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
+        dialog.show();
+        m_services.boxes.clear();
+        dialog.acceptButton()->click();
+        QVERIFY(!dialog.acceptButton()->isEnabled());
+        m_services.platId = switchTo;
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
+        QVERIFY(dialog.acceptButton()->isEnabled());
+        QVERIFY(dialog.rejectButton()->isEnabled());
+        QCOMPARE(m_services.boxes.first().text != QStringLiteral("The answer could not be sent."), serverText);
+        if (serverText)
+            QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty());
     }
 
     // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
@@ -512,6 +552,25 @@ private slots:
         QVERIFY(!second);
     }
 
+    // A cell without a picture opens nothing, and the viewer never browses onto one.
+    void aPictureCellWithoutAnIdOpensNothing()
+    {
+        addMedia(QStringLiteral("image"), 520,
+            QStringLiteral("[{\"resourceId\":\"q1\"},{\"resourceId\":\"\"},{},{\"resourceId\":\"q2\"}]"));
+        CWQGroupImageDialog dialog(kGroup);
+        QCOMPARE(dialog.resIdList().mid(0, 4),
+            (QStringList { QStringLiteral("q1"), QString(), QString(), QStringLiteral("q2") }));
+        for (int row : { 1, 2 }) {
+            dialog.onChooseItemIndex(dialog.model()->index(row, 0));
+            QVERIFY(!dialog.pictureViewer());
+        }
+        dialog.onChooseItemIndex(dialog.model()->index(3, 0));
+        auto* viewer = qobject_cast<CWQPictureShowDialog*>(dialog.pictureViewer());
+        QVERIFY(viewer);
+        // q2 follows q1 directly among the pictures to browse.
+        QCOMPARE(viewer->currentIndex(), 1);
+    }
+
     // A conference started from the group page: members join, are muted and unmuted, and
     // the server's end closes the window.
     void aConferenceFollowsTheTelephoneSide()
@@ -549,6 +608,43 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), online, kWait);
         QVERIFY(conferences.end(conId));
         QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
+    }
+
+    // Under the program's Chinese catalogue the page's tools read in Chinese, each whole.
+    void toolsReadInChineseAndWhole()
+    {
+        CWQStartup::initResources();
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/lang/vokara_cn.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        // The program's style sheet, which shapes the tool buttons too.
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(900, 500);
+        page.show();
+        page.updateGroupInfo(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // The chat area of the smallest main window too.
+        for (const int width : { 900, 600 }) {
+            page.resize(width, 500);
+            QCoreApplication::processEvents();
+            QStringList captions;
+            for (const char* name : { "btnGroupInfoTeleConference", "btnGroupInfoSilent",
+                     "btnGroupInfoPartner", "btnGroupInfoNotice", "btnGroupInfoPicture",
+                     "btnGroupInfoDocument", "btnGroupInfoSettings" }) {
+                QPushButton* button = page.button(name);
+                captions << button->text();
+                QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()), name);
+            }
+            QCOMPARE(
+                captions, (QStringList { "电话会议", "免打扰", "成员", "公告", "图片", "文件", "设置" }));
+        }
+        QCOMPARE(page.header()->nameLabel()->fullText(), QStringLiteral("研发群 R&D team"));
+        GroupsTest::screenshot(&page, QStringLiteral("group_page_chinese"));
+        QCoreApplication::removeTranslator(&chinese);
+        qApp->setStyleSheet(sheet);
     }
 
     // Leaving the window ends the conference for everybody after the question says so.

@@ -1,21 +1,34 @@
 // The small widgets of the groups: the page header and its toggle, the member grid's cells
 // and height, the conference rows' states, and the conference window's counters, which
-// follow the rows whatever order or repetition the member events come in.
+// follow the rows whatever order or repetition the member events come in; what members
+// wrote shown as text; the activity list's type badges.
 #include "GroupsTestSupport.h"
+
+#include "../store/StoreTestDb.h"
 
 #include "chat/CWQGongHaoButton.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConManagerItemWidget.h"
 #include "groups/CWQGridMemberItemDelegate.h"
 #include "groups/CWQGroupChatTopInfo.h"
+#include "groups/CWQGroupDocumentDialog.h"
+#include "groups/CWQGroupManagementDialog.h"
+#include "groups/CWQGroupMediaPager.h"
+#include "groups/CWQGroupNoticeDialog.h"
 #include "groups/CWQMemberGridWidget.h"
 
+#include "contacts/CWQColTableModel.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQDocumentFileWidget.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelAudioCon.h"
+#include "records/CWQModelUserMessage.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQNoticeTypeWidget.h"
 #include "shell/widgets/CWQTableModel.h"
+#include "store/CKLConvGroupDB.h"
+#include "support/LabelChecks.h"
 #include "support/VkTest.h"
 
 #include <QLabel>
@@ -147,6 +160,116 @@ private slots:
         QSignalSpy leave(&orphan, &CWQGridItemWidget::setHoverRow);
         orphan.onBtnHeadImgMouseLeave();
         QCOMPARE(leave.at(0).at(0).toInt(), -1);
+    }
+
+    // A member's name and department are shown as the member wrote them, mark-up and all.
+    void gridCellShowsNamesAsText()
+    {
+        QListView view;
+        auto* model = new CWQTableModel(&view);
+        view.setModel(model);
+        auto* entry = new CKLModelConvGroupMember;
+        entry->name = VkTest::kMarkupName;
+        entry->branchPath = QStringLiteral("Acme/") + VkTest::kMarkupName;
+        entry->company = QStringLiteral("Acme");
+        model->insertItem(0, quint64(static_cast<CWQModelRoot*>(entry)));
+        CWQGridItemWidget cell;
+        cell.setIndex(model->index(0, 0));
+        cell.show();
+        cell.grab();
+        for (CWQLabel* label : { cell.nameLabel(), cell.pathLabel() }) {
+            QCOMPARE(label->fullText(), VkTest::kMarkupName);
+            QVERIFY(VkTest::showsLiterally(label));
+        }
+    }
+
+    // The group's name, its creator and its introduction, as its members wrote them.
+    void settingsShowTheGroupsTextsAsText()
+    {
+        StoreTestDb store(m_services.platId);
+        QVERIFY(store.ok());
+        CKLConvGroupDB().checkTable(m_services.platId);
+        CKLModelConvGroup group;
+        group.dialogId = QStringLiteral("Qun-5@local.vokara");
+        group.name = VkTest::kMarkupName;
+        group.creatorName = VkTest::kMarkupName;
+        group.introduction = VkTest::kMarkupName;
+        group.creatorUniId = QStringLiteral("20002@local.vokara");
+        CKLConvGroupDB::addConvGroup(m_services.platId, &group);
+        CWQGroupManagementDialog dialog(group.dialogId);
+        dialog.show();
+        dialog.grab();
+        for (CWQLabel* label : { dialog.nameLabel(), dialog.creatorLabel(), dialog.introLabel() }) {
+            QCOMPARE(label->fullText(), VkTest::kMarkupName);
+            QVERIFY2(VkTest::showsLiterally(label), qPrintable(label->objectName()));
+        }
+    }
+
+    // Each activity row carries the type badge of its category, location reports named so.
+    void activitiesCarryTheirTypeBadge()
+    {
+        CWQGroupNoticeDialog dialog(QStringLiteral("Qun-5@local.vokara"));
+        dialog.show();
+        QVariantList activities;
+        for (int category : { 1, 2, 3, 4, 9, 7 })
+            activities.append(QVariantMap { { QStringLiteral("id"), 100 + category },
+                { QStringLiteral("category"), category },
+                { QStringLiteral("content"), QStringLiteral("c") } });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(m_services.platId,
+            WQNR::NOTIFY_REFRESH_ACTIVITY_QUERYNEW, 0, QString(),
+            { { QStringLiteral("dialogId"), QStringLiteral("Qun-5@local.vokara") },
+                { QStringLiteral("result"), activities } });
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.model()->rowCount(), 6, 60000);
+        dialog.grab();
+        const QStringList expected { QStringLiteral("Notice"), QStringLiteral("Activity"),
+            QStringLiteral("Vote"), QStringLiteral("Survey"), QStringLiteral("Location report"), QString() };
+        for (int row = 0; row < expected.size(); ++row) {
+            auto* badge = qobject_cast<CWQNoticeTypeWidget*>(
+                dialog.table()->indexWidget(dialog.model()->index(row, 0)));
+            QVERIFY2(badge, qPrintable(QString::number(row)));
+            QCOMPARE(badge->textLabel()->text(), expected.at(row));
+            QCOMPARE(badge->iconLabel()->styleSheet().isEmpty(), expected.at(row).isEmpty());
+            QVERIFY(badge->width() <= dialog.table()->columnWidth(0));
+        }
+        GroupsTest::screenshot(&dialog, QStringLiteral("group_activities"));
+    }
+
+    // The chosen file stays the highlighted one when newer files arrive above it.
+    void chosenFileKeepsItsHighlightWhenNewerFilesArrive()
+    {
+        CWQGroupDocumentDialog dialog(QStringLiteral("Qun-5@local.vokara"));
+        dialog.show();
+        const auto page = [](std::initializer_list<const char*> names) {
+            CWQGroupMediaPager::Page files;
+            for (const char* name : names) {
+                auto message = std::make_unique<CWQModelUserMessage>();
+                message->attachmentName = QString::fromLatin1(name);
+                message->attachmentResId = QStringLiteral("res-") + QString::fromLatin1(name);
+                files.push_back(std::move(message));
+            }
+            return files;
+        };
+        CWQGroupMediaPager::Page older = page({ "c", "d", "e" });
+        dialog.pager()->showOlder(older);
+        dialog.grab();
+        const auto highlighted = [&dialog] {
+            QStringList names;
+            for (int row = 0; row < dialog.model()->rowCount(); ++row) {
+                auto* card = qobject_cast<CWQDocumentFileWidget*>(
+                    dialog.listView()->indexWidget(dialog.model()->index(row, 0)));
+                if (card && card->nameLabel()->styleSheet().contains(QStringLiteral("#476294")))
+                    names << card->nameLabel()->fullText();
+            }
+            return names;
+        };
+        dialog.onChooseItemIndex(dialog.model()->index(1, 0));
+        QCOMPARE(highlighted(), QStringList { QStringLiteral("d") });
+        CWQGroupMediaPager::Page newer = page({ "a", "b" });
+        dialog.pager()->showNewer(newer);
+        dialog.grab();
+        QCOMPARE(highlighted(), QStringList { QStringLiteral("d") });
+        dialog.onChooseItemIndex(dialog.model()->index(0, 0));
+        QCOMPARE(highlighted(), QStringList { QStringLiteral("a") });
     }
 
     void gridHeight_data()

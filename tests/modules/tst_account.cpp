@@ -23,7 +23,7 @@ namespace {
 
 const QString kMobileA = QStringLiteral("13800138000");
 const QString kMobileB = QStringLiteral("13900139000");
-const QString kWrongPassword = QStringLiteral("Wrong mobile number or password");
+const QString kWrongPassword = QString::fromUtf8("手机号或密码错误");
 
 // The notifications as a view sees them: queued to the test's thread.
 // Connected by method, not by functor: a scene ends while the platforms' threads still
@@ -344,11 +344,12 @@ private slots:
         QVERIFY(id);
         const int offline = scene.log.countUser(id, WQ::WQUserOffline);
         QVERIFY(scene.unansweredLogin(id));
-        // A server slower than the time-out: the login is written again under its number, a
-        // second sign-in meanwhile adds none, and the user is never told of being offline.
+        // A server slower than the time-out: the login is written again under its number and
+        // answered then, a second sign-in meanwhile adds none, and the user is never told of
+        // being offline.
         account()->loginWithPassword(id);
-        QVERIFY(VkTest::waitUntil([&] { return scene.server->count(3106) >= 2; }));
         scene.fixture.server()->setSilent(3106, false);
+        QVERIFY(VkTest::waitUntil([&] { return scene.server->count(3106) >= 2; }));
         QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
         QCOMPARE(scene.log.countUser(id, WQ::WQUserOffline), offline);
         QCOMPARE(scene.server->count(7101), 1);
@@ -385,6 +386,77 @@ private slots:
         QVERIFY(!later.contains(old));
         QCOMPARE(CWQBuilder::instance()->getUserStatus(id), WQ::WQUserOnline);
         QCOMPARE(scene.log.countUser(id, WQ::WQUserOnline), 1);
+    }
+
+    // A server that never answers the login: after one more try the sign-in ends offline with a
+    // text that says so, and a new sign-in can start (one under way would be refused).
+    void unansweredLoginEndsAndCanBeRetried()
+    {
+        Scene scene;
+        QVERIFY(scene.start());
+        const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
+        QVERIFY(id);
+        QVERIFY(scene.unansweredLogin(id));
+        QVERIFY(scene.log.waitUser(id, WQ::WQUserOffline));
+        QCOMPARE(scene.log.lastUserText(id, WQ::WQUserOffline), CWQPtclBase::noAnswerText());
+        QCOMPARE(scene.server->count(3106), 1 + CWQModuleReqAccount::kSignInResends);
+        const QList<quint16> given = scene.server->seqsOf(3106);
+
+        scene.fixture.server()->setSilent(3106, false);
+        account()->loginWithPassword(id);
+        QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
+        const QList<quint16> logins = scene.server->seqsOf(3106);
+        QVERIFY(logins.size() > given.size());
+        for (quint16 seq : logins.mid(given.size()))
+            QVERIFY(!given.contains(seq)); // the one given up is not sent again
+    }
+
+    // The server list is asked until answered; meanwhile each unanswered round tells the window
+    // why no list comes, also when the only reply carries another request's number.
+    void unansweredServerListIsReported()
+    {
+        Scene scene;
+        QVERIFY(scene.start());
+        const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
+        QVERIFY(id);
+        scene.fixture.server()->setSilent(1001103, true);
+        account()->queryRealServerInfo(id, kMobileA);
+        QVERIFY(VkTest::waitUntil([&] { return scene.server->count(1001103) == 1; }));
+        PackageHeader reply;
+        reply.msgAction = 2;
+        reply.seq = quint16(scene.server->seqsOf(1001103).first() + 1);
+        reply.ptclType = 1001103;
+        scene.fixture.server()->sendRawToAll(
+            CWQFrameCodec::buildFrame(reply, QByteArrayLiteral("{\"stateCode\":0}"), QByteArray()));
+        QVERIFY(scene.log.waitRefresh(WQNR::NOTIFY_REFRESH_QUERY_REALSERVER));
+        const NotifyLog::Refresh waiting = scene.log.of(WQNR::NOTIFY_REFRESH_QUERY_REALSERVER).first();
+        QCOMPARE(waiting.statCode, int(PTCL_NO_ANSWER));
+        QCOMPARE(waiting.statDesc, CWQPtclBase::noAnswerText());
+
+        scene.fixture.server()->setSilent(1001103, false);
+        QVERIFY(VkTest::waitUntil([&] {
+            const QList<NotifyLog::Refresh> all = scene.log.of(WQNR::NOTIFY_REFRESH_QUERY_REALSERVER);
+            return !all.isEmpty() && all.last().statCode == 0;
+        }));
+    }
+
+    // The connection's set-up left unanswered: the connection is reported down with the reason.
+    void unansweredSetUpSaysTheServerDoesNotAnswer()
+    {
+        Scene scene(2);
+        QVERIFY(scene.start());
+        scene.fixture.server()->setSilent(7108, true);
+        const quint64 id = scene.account(kMobileA, QStringLiteral("demo1234"));
+        CWQBuilder::instance()->getUniPlatManager(id)->startUp();
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const NotifyLog::Status& s : scene.log.nets) {
+                if (s.uPlatId == id && s.status == WQ::WQNetUnconnect
+                    && s.statDesc == CWQPtclBase::noAnswerText())
+                    return true;
+            }
+            return false;
+        }));
+        QCOMPARE(scene.log.countNet(id, WQ::WQNetConnected), 0);
     }
 
     void qrRoad()

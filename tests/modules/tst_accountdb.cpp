@@ -16,14 +16,18 @@
 #include "store/CWQChatListDB.h"
 #include "store/CWQDbContext.h"
 #include "store/CWQSettingsDB.h"
+#include "support/LogWatch.h"
 #include "support/VkTest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +144,57 @@ bool makeOldFile(const QString& path, const QString& key, int version, bool with
     }
     CWQDbContext::remove(maker);
     return ok;
+}
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+        ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+        : QByteArray();
+}
+
+void overwrite(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(offset));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// Fills pages with messages at the end of the file and spoils them: the file opens, and its check
+// names every spoilt page.
+bool spoilMessagePages(const QString& path, const QString& key)
+{
+    const quint64 filler = 990002;
+    if (!CWQDbContext::open(filler, path, key).ok())
+        return false;
+    bool ok = true;
+    {
+        QSqlDatabase db = CWQDbContext::find(filler)->database;
+        ok = db.transaction();
+        for (int i = 0; ok && i < 400; ++i)
+            ok = run(db,
+                QStringLiteral(
+                    "insert into userMessage(serverId, dialogId, message) values (%1, 'u-2', '%2')")
+                    .arg(1000 + i)
+                    .arg(QString(120, QLatin1Char('a' + i % 26))));
+        ok = ok && db.commit();
+    }
+    CWQDbContext::remove(filler);
+    const qint64 size = QFileInfo(path).size();
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadWrite) && file.seek(size - 16 * 1024)
+        && file.write(QByteArray(12 * 1024, '\x5a')) == 12 * 1024;
+}
+
+// What the user reads is one short sentence: a single line, one full stop at its end, and not much
+// more than the names it gives.
+void checkOneSentence(const QString& text, const QString& names)
+{
+    QVERIFY2(!text.contains(QLatin1Char('\n')), qPrintable(text));
+    QVERIFY2(
+        text.endsWith(QLatin1Char('.')) && !text.chopped(1).contains(QLatin1String(". ")), qPrintable(text));
+    QVERIFY2(text.size() - names.size() < 160, qPrintable(text));
 }
 
 QStringList asideFiles(const QString& folder)
@@ -291,55 +346,135 @@ private slots:
         QCOMPARE(platform->getDBUserVersion(), 15);
     }
 
-    // Files that cannot be used are moved aside with their data and a fresh file starts.
+    // Files that cannot be used are moved aside with their data and a fresh file starts. The user
+    // reads one sentence on what was wrong and what this sign-in did; the details go to the log.
     void unusableFilesAreKeptAside_data()
     {
         QTest::addColumn<int>("version");
         QTest::addColumn<bool>("withGroups");
         QTest::addColumn<bool>("foreignKey");
+        QTest::addColumn<QString>("damage");
         QTest::addColumn<int>("reason");
-        QTest::newRow("version 9") << 9 << true << false << int(CWQDatabaseStatus::TooOld);
-        QTest::newRow("version 0") << 0 << true << false << int(CWQDatabaseStatus::TooOld);
-        QTest::newRow("failing upgrade") << 10 << false << false << int(CWQDatabaseStatus::UpgradeFailed);
-        QTest::newRow("another machine's key") << 15 << true << true << int(CWQDatabaseStatus::WrongKey);
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("logged");
+        using S = CWQDatabaseStatus;
+        QTest::newRow("version 9") << 9 << true << false << "" << int(S::TooOld) << "too old"
+                                   << "version 9 is too old";
+        QTest::newRow("version 0") << 0 << true << false << "" << int(S::TooOld) << "too old"
+                                   << "version 0 is too old";
+        QTest::newRow("failing upgrade")
+            << 10 << false << false << "" << int(S::UpgradeFailed) << "could not be upgraded"
+            << "from version 10";
+        QTest::newRow("another machine's key") << 15 << true << true << "" << int(S::WrongKey) << "key"
+                                               << "key does not match";
+        QTest::newRow("zeroed first page")
+            << 15 << true << false << "zeroed" << int(S::NotADatabase) << "damaged at its start"
+            << "salt is blank";
+        QTest::newRow("damaged message pages")
+            << 15 << true << false << "pages" << int(S::Damaged) << "is damaged"
+            << "btreeInitPage";
     }
     void unusableFilesAreKeptAside()
     {
         QFETCH(int, version);
         QFETCH(bool, withGroups);
         QFETCH(bool, foreignKey);
+        QFETCH(QString, damage);
         QFETCH(int, reason);
+        QFETCH(QString, says);
+        QFETCH(QString, logged);
         CWQUniPlatManager* platform = CWQBuilder::instance()->createPlat(account(50, 5000));
         const QString path = platform->getDBFileName();
         const QString fileKey = foreignKey ? QStringLiteral("written-elsewhere") : platform->getDBKey();
         QVERIFY(makeOldFile(path, fileKey, version, withGroups));
+        if (damage == QLatin1String("zeroed"))
+            overwrite(path, 0, QByteArray(1024, '\0'));
+        else if (damage == QLatin1String("pages"))
+            QVERIFY(spoilMessagePages(path, fileKey));
+        const QByteArray before = digest(path);
 
+        LogWatch log;
         QSignalSpy loaded(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
         CWQBuilder::instance()->initDB(5000);
         const CWQDatabaseStatus status = platform->databaseStatus();
         QCOMPARE(status.code, CWQDatabaseStatus::MovedAside);
         QCOMPARE(int(status.reason), reason);
-        QVERIFY(status.text.contains(status.asidePath));
-        QVERIFY2(status.text.count(QLatin1String("kept")) == 1, qPrintable(status.text));
         QVERIFY(QFileInfo::exists(status.asidePath));
+        QCOMPARE(digest(status.asidePath), before);
         QCOMPARE(asideFiles(CWQSettingsGlobal::instance()->getAppPath()).size(), 1);
         // The new file is empty, at 15, and synchronises everything afresh.
         QCOMPARE(platform->getDBUserVersion(), 15);
         QCOMPARE(scalar(5000, "select count(*) from userMessage").toInt(), 0);
         QVERIFY(CWQBuilder::instance()->isNewInstall(5000));
         // The sign-in learns of it with the load notification.
-        bool told = false;
+        QVariantMap told;
         for (const QList<QVariant>& args : qAsConst(loaded)) {
-            if (args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_SHOW_LOAD_OK
-                && args.at(4).toMap().value("dbStatus").toInt() == CWQDatabaseStatus::MovedAside
-                && args.at(4).toMap().value("dbAsidePath").toString() == status.asidePath)
-                told = true;
+            if (args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_SHOW_LOAD_OK)
+                told = args.at(4).toMap();
         }
-        QVERIFY(told);
+        QCOMPARE(told.value("dbStatus").toInt(), int(CWQDatabaseStatus::MovedAside));
+        QCOMPARE(told.value("dbAsidePath").toString(), status.asidePath);
+        const QString text = told.value("dbStatusText").toString();
+        QCOMPARE(text, status.text);
+        // What was wrong, that this sign-in started the new file, and where the old one is, once.
+        const QString aside = QDir::toNativeSeparators(status.asidePath);
+        QVERIFY2(text.contains(says), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("this sign-in started a new one")), qPrintable(text));
+        QVERIFY2(text.count(aside) == 1 && text.count(QLatin1String("kept")) == 1, qPrintable(text));
+        checkOneSentence(text, aside);
+        QVERIFY2(!text.contains(logged), qPrintable(text));
+        QVERIFY(log.count({ logged }) >= 1);
+        if (!damage.isEmpty())
+            return;
         // The old file still holds its data.
         QCOMPARE(fileScalar(status.asidePath, fileKey, "select message from userMessage where serverId = 91")
                      .toString(),
             QStringLiteral("kept text"));
+    }
+
+    // A data folder that takes no writes (a disk mounted read-only): the user is told that the
+    // folder cannot be written and that the file stays as it was, not SQLite's words.
+    void readOnlyDataFolderIsTold_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("an existing file") << true;
+        QTest::newRow("a new account") << false;
+    }
+    void readOnlyDataFolderIsTold()
+    {
+        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/usr/bin/unshare")))
+            QSKIP("a read-only mount of its own needs root and unshare");
+        QFETCH(bool, existing);
+        const QString folder = CWQSettingsGlobal::instance()->getAppPath();
+        const QString path = CWQBuilder::instance()->createPlat(account(90, 9000))->getDBFileName();
+        if (existing)
+            QVERIFY(makeOldFile(path, CWQBuilder::instance()->getUniPlatManager(9000)->getDBKey(), 15));
+        const QByteArray before = digest(path);
+        const QStringList namesBefore = QDir(folder).entryList(QDir::Files);
+
+        QProcess child;
+        child.start(QStringLiteral("unshare"),
+            { QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""), folder,
+                QStringLiteral(VK_ACCOUNTDB_OPEN), QLatin1String(kLogin), QStringLiteral("90"),
+                QStringLiteral("9000") });
+        QVERIFY(child.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+        QVERIFY2(child.exitCode() == 0, qPrintable(errors));
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QVERIFY(lines.size() >= 3);
+        QCOMPARE(lines.at(0).toInt(), int(CWQDatabaseStatus::Failed));
+        QCOMPARE(lines.at(1).toInt(), int(CWQDatabaseStatus::FolderNotWritable));
+        const QString told = lines.at(2);
+        const QString named = QDir::toNativeSeparators(folder);
+        QVERIFY2(told.contains(named + QStringLiteral(" cannot be written")), qPrintable(told));
+        QVERIFY2(told.contains(QLatin1String("stays as it was")), qPrintable(told));
+        QVERIFY2(!told.contains(QLatin1String("unable to open")), qPrintable(told));
+        checkOneSentence(told, named);
+        // SQLite's own words are in the log.
+        QVERIFY2(errors.contains(QLatin1String("unable to open database file")), qPrintable(errors));
+        QCOMPARE(digest(path), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), namesBefore);
     }
 
     void laterVersionIsKept()

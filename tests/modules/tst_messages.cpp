@@ -374,6 +374,58 @@ private slots:
         QCOMPARE(rows(kPlatB, kUserA, "offline").size(), 1); // the same transaction id: not doubled
     }
 
+    // A send the server leaves unanswered is sent again until answered; meanwhile the views hear
+    // that it still waits, and the answer ends it as usual.
+    void unansweredSendIsReportedAsWaiting()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        m_server->server()->setSilent(PTCL_SEND_INSTANT_MESSAGE, true);
+        const qulonglong id = sendText(kPlatA, kUserB, QStringLiteral("held"));
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const NotifyLog::Entry& e : m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_WAITING))
+                if (e.map.value("msgId").toULongLong() == id)
+                    return true;
+            return false;
+        }));
+        const NotifyLog::Entry waiting = m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_WAITING).first();
+        QCOMPARE(waiting.code, int(PTCL_NO_ANSWER));
+        QCOMPARE(waiting.map.value("dialogId").toString(), kUserB);
+        QCOMPARE(stateOf(kPlatA, id), int(WQ::MESSAGE_SEND_STATE_SENDING));
+        QCOMPARE(sentOf(id).map.value("msgId").toULongLong(), qulonglong(0)); // no outcome yet
+
+        m_server->server()->setSilent(PTCL_SEND_INSTANT_MESSAGE, false);
+        QVERIFY(VkTest::waitUntil([&] { return stateOf(kPlatA, id) == WQ::MESSAGE_SEND_STATE_OK; }));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "held").size() == 1; }));
+    }
+
+    // A refusal gives the stored row the server's id; sent again, the message goes as it went the
+    // first time, without that id.
+    void resendAfterARefusalSendsTheSameMessage()
+    {
+        QVERIFY(signIn(kPlatA));
+        QList<QVariantMap> sent;
+        m_server->server()->handlers().add(PTCL_SEND_INSTANT_MESSAGE,
+            [&sent](CWQLocalSession&, const QVariantMap& request) -> std::optional<QVariantMap> {
+                sent.append(request.value(QStringLiteral("userMessage")).toMap());
+                QVariantMap reply
+                    = sent.size() == 1 ? localReply(7, QStringLiteral("refused")) : localReply();
+                reply.insert(QStringLiteral("userMessageId"), 7700 + sent.size());
+                return reply;
+            });
+        const qulonglong id = sendText(kPlatA, kUserB, QStringLiteral("refused once"));
+        QVERIFY(VkTest::waitUntil([&] { return stateOf(kPlatA, id) == WQ::MESSAGE_SEND_STATE_FAILED; }));
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->resendMessageById(kPlatA, id);
+        QVERIFY(VkTest::waitUntil([&] { return stateOf(kPlatA, id) == WQ::MESSAGE_SEND_STATE_OK; }));
+        QCOMPARE(sent.size(), 2);
+        QVariantMap first = sent.at(0);
+        QVariantMap again = sent.at(1);
+        QVERIFY(again.value("sendTime").toULongLong() >= first.value("sendTime").toULongLong());
+        first.remove("sendTime");
+        again.remove("sendTime");
+        QCOMPARE(again, first);
+    }
+
     // A full disk: a push the store refuses is reported as not stored and is not acknowledged,
     // and once the store takes messages again the next synchronisation brings it.
     void aPushTheStoreRefusesIsNotAcknowledged()

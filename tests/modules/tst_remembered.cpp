@@ -1,6 +1,8 @@
-// Remembered accounts ("psf.ini"): round trip through the platforms, the remember mark, two
-// accounts and two login names, a file from another machine, the move of an older file, and
-// a file that only its user can read.
+// Remembered accounts ("psf.ini" and the desktop's secret store): round trip through the
+// platforms, the remember mark, two accounts and two login names, a file from another machine,
+// the move of older files' copies into the store, a file that only its user can read and
+// holds no password, and a desktop without a secret store (run as its own ctest entry with
+// VK_NO_SECRET_STORE set, since a process keeps the session bus it first met).
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
@@ -8,7 +10,9 @@
 #include "modules/CWQRememberedAccounts.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "platform/SecretStore.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 
 #include <QDir>
@@ -29,6 +33,13 @@ CWQModelRealServerInfo account(quint64 uPlatId)
 QString serverForm(const QString& typed)
 {
     return QString::fromLatin1(CWQCommon::md5Triple(typed).toBase64());
+}
+
+QString storedSecret(const QString& key)
+{
+    QString secret;
+    SecretStore(QStringLiteral("vokara")).read(key, &secret);
+    return secret;
 }
 
 QString iniValue(const QString& path, const QString& key)
@@ -56,13 +67,24 @@ bool isUserOnly(const QString& path)
 
 class TestRemembered : public QObject {
     Q_OBJECT
+    SecretServiceSession m_secrets;
+    const bool m_noStore = qEnvironmentVariableIsSet("VK_NO_SECRET_STORE");
+
 private slots:
     void initTestCase()
     {
+        if (!m_noStore)
+            QVERIFY2(m_secrets.start(), "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
         CWQSettingsGlobal::instance()->load();
         CWQServiceStartup::install();
     }
-    void init() { CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800000010")); }
+    void init()
+    {
+        CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800000010"));
+        const bool noStoreCase = QByteArray(QTest::currentTestFunction()) == "withoutAStoreNothingIsKept";
+        if (m_noStore != noStoreCase)
+            QSKIP(m_noStore ? "this run has no secret store" : "runs where no secret store is (tst_remembered_nostore)");
+    }
     void cleanup()
     {
         CWQBuilder::destroy();
@@ -74,14 +96,16 @@ private slots:
     void rememberedPasswordComesBack()
     {
         CWQBuilder* builder = CWQBuilder::instance();
+        QVERIFY(builder->canRememberPassword());
         builder->createPlat(account(11));
         builder->setIsRememberPassword(11, true);
         builder->setPassword(11, QStringLiteral("typed secret"));
         const QString path = CWQRememberedAccounts::filePath();
         QCOMPARE(iniValue(path, "13800000010/11/remberPass"), QStringLiteral("1"));
-        QVERIFY(!iniValue(path, "13800000010/11/pppp").isEmpty());
-        QVERIFY(fileBytes(path).contains("pppp"));
-        QVERIFY(!fileBytes(path).contains("typed secret"));
+        QCOMPARE(iniValue(path, "13800000010/11/keyring"), QStringLiteral("1"));
+        QVERIFY(!fileBytes(path).contains("pppp"));
+        QVERIFY(!fileBytes(path).contains(serverForm(QStringLiteral("typed secret")).toLatin1()));
+        QCOMPARE(storedSecret(QStringLiteral("13800000010/11")), serverForm(QStringLiteral("typed secret")));
         QVERIFY(isUserOnly(path));
 
         // The next start: the platform reads the mark and the password in the server form.
@@ -102,7 +126,7 @@ private slots:
         builder->setIsRememberPassword(12, false);
         const QString path = CWQRememberedAccounts::filePath();
         QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
-        QVERIFY(!iniValue(path, "13800000010/12/pppp").isEmpty());
+        QVERIFY(!storedSecret(QStringLiteral("13800000010/12")).isEmpty());
 
         CWQBuilder::destroy();
         CWQServiceStartup::install();
@@ -110,7 +134,54 @@ private slots:
         QVERIFY(!again->_rememberPassword.load());
         QVERIFY(again->password().isEmpty());
         CWQBuilder::instance()->setPassword(12, QStringLiteral("pw"));
-        QVERIFY(iniValue(path, "13800000010/12/pppp").isEmpty());
+        QVERIFY(storedSecret(QStringLiteral("13800000010/12")).isEmpty());
+        QVERIFY(iniValue(path, "13800000010/12/keyring").isEmpty());
+    }
+
+    // The previous version's file in the private folder: its copy, enciphered under a key
+    // anyone on the machine can make, moves into the store on the first read and leaves.
+    void previousVersionsCopyMovesIntoTheStore()
+    {
+        const QString path = CWQRememberedAccounts::filePath();
+        {
+            QSettings file(path, QSettings::IniFormat);
+            file.setValue(QStringLiteral("13800000010/13/remberPass"), QStringLiteral("1"));
+            file.setValue(QStringLiteral("13800000010/13/pppp"),
+                CWQUniPlatManager::encryptPassword(serverForm(QStringLiteral("old"))));
+        }
+        CWQUniPlatManager* platform = CWQBuilder::instance()->createPlat(account(13));
+        QVERIFY(platform->_rememberPassword.load());
+        QCOMPARE(platform->password(), serverForm(QStringLiteral("old")));
+        QVERIFY(!fileBytes(path).contains("pppp"));
+        QCOMPARE(iniValue(path, "13800000010/13/keyring"), QStringLiteral("1"));
+        QCOMPARE(storedSecret(QStringLiteral("13800000010/13")), serverForm(QStringLiteral("old")));
+    }
+
+    // Where no store runs, the user is told and no recoverable copy stays on disk, not even
+    // the one an older version left: the password serves this sign-in only.
+    void withoutAStoreNothingIsKept()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        QVERIFY(!builder->canRememberPassword());
+        const QString path = CWQRememberedAccounts::filePath();
+        {
+            QSettings file(path, QSettings::IniFormat);
+            file.setValue(QStringLiteral("13800000010/14/remberPass"), QStringLiteral("1"));
+            file.setValue(QStringLiteral("13800000010/14/pppp"),
+                CWQUniPlatManager::encryptPassword(serverForm(QStringLiteral("old"))));
+        }
+        CWQUniPlatManager* platform = builder->createPlat(account(14));
+        QCOMPARE(platform->password(), serverForm(QStringLiteral("old")));
+        QVERIFY(!fileBytes(path).contains("pppp"));
+
+        builder->setIsRememberPassword(14, true);
+        QVERIFY(!platform->savePassword(serverForm(QStringLiteral("new"))));
+        QCOMPARE(platform->password(), serverForm(QStringLiteral("new")));
+        QVERIFY(!fileBytes(path).contains("pppp"));
+        QVERIFY(iniValue(path, "13800000010/14/keyring").isEmpty());
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        QVERIFY(CWQBuilder::instance()->createPlat(account(14))->password().isEmpty());
     }
 
     void accountsAndLoginNamesHaveTheirOwnGroups()
@@ -145,6 +216,7 @@ private slots:
         CWQUniPlatManager* platform = CWQBuilder::instance()->createPlat(account(31));
         QVERIFY(!platform->_rememberPassword.load());
         QVERIFY(platform->password().isEmpty());
+        QVERIFY(!fileBytes(path).contains("pppp"));
     }
 
     void olderFileMovesRememberedAccountsOnly()
@@ -165,7 +237,8 @@ private slots:
         const QString path = CWQRememberedAccounts::filePath();
         QVERIFY(isUserOnly(path));
         QVERIFY(iniValue(path, "13800000010/42/remberPass").isEmpty());
-        QVERIFY(!fileBytes(path).contains("clear text"));
+        QVERIFY(!fileBytes(path).contains("pppp"));
+        QCOMPARE(storedSecret(QStringLiteral("13800000010/41")), serverForm(QStringLiteral("clear text")));
 
         // Both come back in the form the sign-in sends: clear text hashed, a hash kept.
         CWQUniPlatManager* first = CWQBuilder::instance()->createPlat(account(41));

@@ -3,6 +3,8 @@
 // document library and work bench, public-account menus and clicks, and the log upload.
 #include "ServiceBench.h"
 
+#include "core/CWQCommonFile.h"
+#include "core/CWQJsonReader.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQLogUpload.h"
@@ -16,6 +18,7 @@
 #include "modules/CWQWebService.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelFavorite.h"
+#include "records/CWQModelResourceInfo.h"
 #include "records/ConversationRecords.h"
 #include "store/CKLSysMessageDB.h"
 #include "store/CWQBaseDB.h"
@@ -28,6 +31,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -138,7 +142,8 @@ private slots:
         // A second session of the same account.
         QVERIFY(m_bench->signIn(kB, ServiceBench::kFirstMobile, kPasswordA));
         auto* documents = module<CWQModuleReqDocument>();
-        const QString rowsOfType6 = QStringLiteral("select msgId, keyword from commonData where type = 6");
+        const QString rowsOfType6
+            = QStringLiteral("select msgId, keyword, content from commonData where type = 6");
         // An upload shows at once, survives a list refresh, and is replaced by the server's row.
         const QVariantMap provisional = documents
                                             ->saveResInfoToDB(kA,
@@ -160,6 +165,20 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.at(0).value("msgId").toULongLong(), docId);
         QCOMPARE(stored.at(0).value("keyword").toString(), QStringLiteral("logo.png"));
+        // The server's size text reads as the client writes sizes: "137.14KB", never "140429 B".
+        qint64 bytes = 0;
+        m_bench->onServerThread([&] {
+            bytes = m_bench->server()
+                        .server()
+                        ->resources()
+                        .files()
+                        .content(QStringLiteral("demo-pic-1"))
+                        .size();
+        });
+        QVERIFY(bytes > 0);
+        const QVariantMap document
+            = QJsonDocument::fromJson(stored.at(0).value("content").toString().toUtf8()).toVariant().toMap();
+        QCOMPARE(document.value("showSize").toString(), CWQCommon::formatFileSize(quint64(bytes)));
         // A name from outside is a row, never a file of ours.
         QVERIFY(!QFile::exists(CWQSettingsGlobal::instance()->getAppPath() + "/../../outside.png"));
         documents->deleteMyDocument(kA, docId);
@@ -199,6 +218,37 @@ private slots:
         favorites->queryFavorite(kA);
         QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_FAV_RESP_QUERY, kA).type);
         QVERIFY(rows(kA, QStringLiteral("select favId from favorite")).isEmpty());
+    }
+
+    // The upload path hands over its resource record, which names the file "fileName": the
+    // stored row carries the name the document lists read, and the created document has it.
+    void aProvisionalRowFromAnUploadKeepsItsName()
+    {
+        QVERIFY(m_bench->signIn(kA, ServiceBench::kFirstMobile, kPasswordA));
+        CWQModelResourceInfo upload;
+        upload.resourceId = QStringLiteral("demo-pic-1");
+        upload.fileName = QStringLiteral("季度 report.pdf");
+        upload.mimeType = QStringLiteral("application/pdf");
+        upload.size = 4096;
+        auto* documents = module<CWQModuleReqDocument>();
+        const QVariantMap stored = documents->saveResInfoToDB(kA, QVariant(upload.toMap())).toMap();
+        QCOMPARE(stored.value("documentName").toString(), upload.fileName);
+        QCOMPARE(stored.value("fileName").toString(), upload.fileName);
+        const QList<QVariantMap> provisional
+            = rows(kA, QStringLiteral("select content from commonData where type = 6 and msgId = 0"));
+        QCOMPARE(provisional.size(), 1);
+        QVariantMap content;
+        QVERIFY(CWQJsonReader::parseObject(provisional.at(0).value("content").toString().toUtf8(), &content));
+        QCOMPARE(content.value("documentName").toString(), upload.fileName);
+        // What a reload sends again for it: the server's document is named.
+        documents->createDocument(kA, upload.resourceId, content.value("documentName").toString(),
+            content.value("mimeType").toString(), QString());
+        QCOMPARE(m_bench->waitFor(WQNR::NOTIFY_REFRESH_DOC_CREATE, kA).statCode, 0);
+        const QList<QVariantMap> created
+            = rows(kA, QStringLiteral("select msgId, keyword from commonData where type = 6"));
+        QCOMPARE(created.size(), 1);
+        QVERIFY(created.at(0).value("msgId").toULongLong() > 0);
+        QCOMPARE(created.at(0).value("keyword").toString(), upload.fileName);
     }
 
     void systemMessageReceived()

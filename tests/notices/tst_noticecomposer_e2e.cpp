@@ -15,6 +15,7 @@
 #include "notices/CWQNoticeMember.h"
 #include "notices/CWQNoticeOptionWidget.h"
 #include "notices/CWQNoticeQuestionWidget.h"
+#include "notices/CWQNoticeServices.h"
 #include "notices/CWQNoticeTopicView.h"
 #include "notices/CWQNoticesSubsystem.h"
 #include "notices/NoticeQAShowWidget.h"
@@ -32,6 +33,7 @@
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/NoticePackets.h"
 #include "records/CWQModelResourceInfo.h"
 #include "records/NoticeRecords.h"
 #include "shell/CWQShellHooks.h"
@@ -40,6 +42,7 @@
 #include "store/CWQNoticeDB.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -516,6 +519,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!editor, kWait);
     }
 
+    // "Create notice" while a notice is being written takes it up again: the open composer comes
+    // to the front, the picker behind a hidden one shows with its choices; closing that picker
+    // lets the hidden composer go, and a composer that closes leaves the picker idle.
+    void createNoticeTakesUpTheNoticeBeingWritten()
+    {
+        BoxAnswerer boxes;
+        CWQShellHooks::instance().runCreateEntry(1);
+        QPointer<CWQConvGroupCreateDialog> picker = CWQGroupWindows::memberPicker();
+        QVERIFY(picker);
+        choose(picker, QStringLiteral("Anna Becker"), kUserB);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
+        picker->confirmButton()->click();
+        QPointer<CWQNoticeEditorWidget> editor
+            = qobject_cast<CWQNoticeEditorWidget*>(picker->noticeComposer());
+        QVERIFY(editor && editor->isVisible());
+        editor->titleEdit()->setText(QStringLiteral("Half written"));
+
+        // The notice list's button takes the create menu's road.
+        CWQNoticeServices::instance()->createNotice();
+        QVERIFY(editor->isVisible());
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(picker->noticeComposer(), editor.data());
+        QCOMPARE(picker->chosenModel()->rowCount(), 1);
+        QCOMPARE(editor->titleEdit()->text(), QStringLiteral("Half written"));
+
+        editor->prevButton()->click();
+        CWQShellHooks::instance().runCreateEntry(1);
+        QVERIFY(picker->isVisible());
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(picker->mode(), int(CWQGroupWindows::PickNotice));
+        QCOMPARE(picker->chosenModel()->rowCount(), 1);
+        QVERIFY(picker->confirmButton()->isEnabled());
+        QCOMPARE(picker->noticeComposer(), editor.data());
+
+        boxes.answers = { 1 };
+        picker->onBtnCloseClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!picker && !editor, kWait);
+
+        CWQShellHooks::instance().runCreateEntry(1);
+        picker = CWQGroupWindows::memberPicker();
+        choose(picker, QStringLiteral("Anna Becker"), kUserB);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
+        picker->confirmButton()->click();
+        editor = qobject_cast<CWQNoticeEditorWidget*>(picker->noticeComposer());
+        QVERIFY(editor);
+        editor->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, kWait);
+        QVERIFY(!picker->noticeComposer());
+        QCOMPARE(picker->mode(), int(CWQGroupWindows::PickIdle));
+        delete picker;
+    }
+
     // The whole road: create menu, picker, composer, the second user's answers, and what the
     // creator then reads and does on the member and answers pages.
     void aNoticeTravelsFromTheCreateMenuToTheAnswers()
@@ -664,6 +719,15 @@ private slots:
         QCOMPARE(boxes.texts.last(), QStringLiteral("Remind Call Requset successfully"));
         QVERIFY(members.remindButton()->isEnabled());
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET).last().code, 0);
+        // A server that never answers the numbers: the button comes back, saying the call failed.
+        m_server->server()->setSilent(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE, true);
+        members.setRemindReplyTimeout(300);
+        members.remindButton()->click();
+        QVERIFY(!members.remindButton()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 5, kWait);
+        QCOMPARE(boxes.texts.last(), QStringLiteral("Remind Call got no answer, please try again later."));
+        QVERIFY(members.remindButton()->isEnabled());
+        m_server->server()->setSilent(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE, false);
         QSignalSpy back(&members, &CWQNoticeMember::showNoticeDetailRequested);
         members.confirmedTab()->click();
         QCOMPARE(members.totalCount(), 1);

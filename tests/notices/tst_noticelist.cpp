@@ -8,6 +8,7 @@
 #include "notices/CWQNoticeChat.h"
 #include "notices/CWQNoticeDetail.h"
 #include "notices/CWQNoticeListView.h"
+#include "notices/NoticeDetailShowWidget.h"
 #include "notices/NoticeShowWidget.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -288,6 +289,77 @@ private slots:
         detail->onNotifyResource(NoticeStore::kPlat + 1, QStringLiteral("file-2"), 0,
             { { QStringLiteral("localPath"), QStringLiteral("/tmp/file-2") } });
         QVERIFY(detail->awaits(QStringLiteral("file-2")));
+    }
+
+    // A failed download of an option's file offers a retry that still names the option: the
+    // retry's progress and result reach the option's bubble, never the notice's own file.
+    void optionFileRetryStaysWithItsOption()
+    {
+        NoticeStore::add(4, 4000, QStringLiteral("With option file"));
+        auto page = openList();
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->listPage()->notices().size(), 1, kWait);
+        const NoticeHandle record = page->listPage()->notices().first();
+        CWQModelNoticeEntity& e = *record->noticeEntity;
+        e.resId = QStringLiteral("notice-file");
+        e.resourceName = QStringLiteral("notice.pdf");
+        e.resourceMimeType = QStringLiteral("application/pdf");
+        page->showNoticeDetail(record, false, false);
+        CWQNoticeDetail* detail = page->detailPage();
+        const QVariantMap option { { QStringLiteral("id"), 55 },
+            { QStringLiteral("content"), QStringLiteral("A") },
+            { QStringLiteral("resId"), QStringLiteral("option-file") },
+            { QStringLiteral("resourceName"), QStringLiteral("option.doc") },
+            { QStringLiteral("resourceMimeType"), QStringLiteral("application/msword") } };
+        const QVariantMap topic { { QStringLiteral("id"), 7 }, { QStringLiteral("type"), 1 },
+            { QStringLiteral("voteLimit"), 1 }, { QStringLiteral("content"), QStringLiteral("Which?") },
+            { QStringLiteral("optionList"), QVariantList { option } } };
+        notify(WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL,
+            { { QStringLiteral("noticeUniId"), e.noticeUniId },
+                { QStringLiteral("topicList"), QVariantList { topic } } });
+        const WebkitWidget& web = *detail->webPage();
+        QTRY_COMPARE_WITH_TIMEOUT(count(web, QStringLiteral("#option_55 .buttonLink a")), 2, kWait);
+        const QString noticeLinks = js(web,
+            QStringLiteral("document.getElementById('document_4@vokara.test')"
+                           ".getElementsByClassName('buttonLink')[0].innerHTML"))
+                                        .toString();
+        QVERIFY(noticeLinks.contains(QStringLiteral("resid=notice-file")));
+
+        const QString optionQuery = QStringLiteral("&resid=option-file&optionId=option_55");
+        notices.downloadMaps.clear();
+        detail->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_option-file_2&op=download") + optionQuery));
+        QCOMPARE(notices.downloadMaps.size(), 1);
+        detail->onNotifyResource(
+            NoticeStore::kPlat, QStringLiteral("option-file"), -1, notices.downloadMaps.last());
+        const QString retry = attr(web, QStringLiteral("#option_55 .buttonLink a"), QStringLiteral("href"));
+        QVERIFY2(retry.contains(QStringLiteral("op=retry"))
+                && retry.contains(QStringLiteral("optionId=option_55")),
+            qPrintable(retry));
+
+        // The retry, clicked as the page wrote it, asks for the option's file in the option's bubble.
+        detail->slotClickedFromWebkit(QUrl(retry));
+        QCOMPARE(notices.downloadMaps.size(), 2);
+        QCOMPARE(notices.downloadMaps.last().value(QStringLiteral("optionId")).toString(),
+            QStringLiteral("option_55"));
+        QCOMPARE(count(web, QStringLiteral("#option_55 progress")), 1);
+        QCOMPARE(count(web, QStringLiteral("#document_4\\\\@vokara\\\\.test progress")), 0);
+        QCOMPARE(js(web,
+                     QStringLiteral("document.getElementById('document_4@vokara.test')"
+                                    ".getElementsByClassName('buttonLink')[0].innerHTML"))
+                     .toString(),
+            noticeLinks);
+
+        // Once downloaded, the open and save links name the option too.
+        QVariantMap done = notices.downloadMaps.last();
+        done.insert(QStringLiteral("localPath"), QStringLiteral("/tmp/option.doc"));
+        detail->onNotifyResource(NoticeStore::kPlat, QStringLiteral("option-file"), 0, done);
+        QTRY_COMPARE_WITH_TIMEOUT(count(web, QStringLiteral("#option_55 .buttonLink a")), 3, kWait);
+        const QString links = js(web,
+            QStringLiteral("document.getElementById('option_55')"
+                           ".getElementsByClassName('buttonLink')[0].innerHTML"))
+                                  .toString();
+        QCOMPARE(links.count(QStringLiteral("optionId=option_55")), 3);
     }
 
     void copiesKeepAPlainNameInTheDocumentsFolder_data()

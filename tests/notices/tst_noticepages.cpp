@@ -3,12 +3,16 @@
 #include "NoticeTestSupport.h"
 
 #include "notices/CWQNoNotice.h"
-#include "notices/CWQNoticeTypeWidget.h"
+#include "notices/CWQNoticeMember.h"
+#include "notices/CWQNoticeTopicView.h"
 #include "notices/NoticeShowWidget.h"
+#include "shell/widgets/CWQNoticeTypeWidget.h"
 
 #include "core/CWQSettingsGlobal.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQLabel.h"
 
+#include "support/LabelChecks.h"
 #include "support/VkTest.h"
 
 #include <QLabel>
@@ -260,36 +264,30 @@ private slots:
         }
     }
 
-    void typeBadgeNamesTheKind_data()
+    // An option's text on the member page and a question on the answers page are shown as
+    // their writer typed them.
+    void optionAndQuestionShowAsText()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("icon");
-        QTest::newRow("notice") << 1 << "Notice"
-                                << ":/images/icon_notice.png";
-        QTest::newRow("vote") << 3 << "Vote"
-                              << ":/images/icon_vote.png";
-        QTest::newRow("location report") << 9 << "Location report"
-                                         << ":/images/location_report.png";
-        QTest::newRow("unknown") << 5 << ""
-                                 << "";
-        QTest::newRow("none") << 0 << ""
-                              << "";
-    }
-    void typeBadgeNamesTheKind()
-    {
-        QFETCH(int, type);
-        QFETCH(QString, text);
-        QFETCH(QString, icon);
-        CWQNoticeTypeWidget badge;
-        badge.setType(2);
-        badge.setType(type);
-        QCOMPARE(badge.textLabel()->text(), text);
-        QCOMPARE(badge.iconLabel()->styleSheet().contains(icon), true);
-        QCOMPARE(badge.iconLabel()->styleSheet().isEmpty(), icon.isEmpty());
-        if (!icon.isEmpty())
-            QVERIFY(QFile::exists(icon));
-        QCOMPARE(badge.size(), QSize(scaledPixels(73), scaledPixels(40)));
+        const auto shownAsText = [](QWidget& page, const CWQLabel* label) {
+            page.resize(700, 400);
+            page.show();
+            page.grab();
+            return label->fullText() == VkTest::kMarkupName && VkTest::showsLiterally(label);
+        };
+        NoticeHandle n = notice(9, 100, 2);
+        CWQModelNoticeOption option;
+        option.id = 3;
+        option.content = VkTest::kMarkupName;
+        CWQNoticeMember members;
+        members.showOptionMembers(*n->noticeEntity, option);
+        QVERIFY(shownAsText(members, members.topicLabel()));
+
+        CWQModelNoticeTopic topic;
+        topic.id = 4;
+        topic.content = VkTest::kMarkupName;
+        CWQNoticeTopicView answers;
+        answers.showTopic(*n->noticeEntity, topic);
+        QVERIFY(shownAsText(answers, answers.titleLabel()));
     }
 
     // Under the shipped Chinese catalogue the pages speak Chinese.

@@ -36,7 +36,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QWebElement>
 #include <QWebFrame>
+#include <QWebView>
 #include <QtTest>
 
 #include <memory>
@@ -268,11 +270,26 @@ private slots:
         QVERIFY(detail->form()->noticeConfirmReplyWidget->isVisible());
         QVERIFY(!detail->form()->noticeReplyWidget->isVisible());
 
+        // The essay box takes a click and what is typed after it, every character.
+        QWebView* view = web->findChild<QWebView*>();
+        QVERIFY(view);
+        const QRect box = web->mainFrame()->findFirstElement(QStringLiteral("textarea")).geometry();
+        QVERIFY(box.isValid());
+        const QPoint inBox = box.center() - web->mainFrame()->scrollPosition();
+        QVERIFY(view->rect().contains(inBox));
+        view->setFocus();
+        QTest::mouseClick(view, Qt::LeftButton, {}, inBox);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(web, QStringLiteral("document.activeElement.tagName")).toString() == QLatin1String("TEXTAREA"),
+            kWait);
+        const QString typed = QStringLiteral("  quiet room, please  ");
+        QTest::keyClicks(view, typed);
+        QCOMPARE(js(web, QStringLiteral("document.querySelector('textarea').value")).toString(), typed);
+
         // Three chosen where two are allowed: refused, nothing sent, the button stays usable.
         js(web,
             QStringLiteral("var b=document.querySelectorAll('input[type=checkbox]');"
-                           "for(var i=0;i<b.length;i++)b[i].checked=true;"
-                           "document.querySelector('textarea').value='  Bring snacks  ';"));
+                           "for(var i=0;i<b.length;i++)b[i].checked=true;"));
         detail->form()->btnConfirm->click();
         QCOMPARE(m_services.boxes.size(), 1);
         QVERIFY(m_services.boxes.last().startsWith(QStringLiteral("Please change reselect question 1")));
@@ -286,11 +303,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(QStringLiteral("1\u00a0votes")), kWait);
         QCOMPARE(js(web, QStringLiteral("document.querySelectorAll('textarea').length")).toInt(), 0);
 
-        const QString typed = QStringLiteral("Path C:\\temp\\\\share \\n ok");
-        detail->form()->teReply->setPlainText(typed);
+        // The sender reads the essay answer as it was typed, trimmed.
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->queryNoticeTopicRecord(
+            kA, uniId, detail->topics().last()->id, 10, 0);
+        const Notified answers
+            = m_bench->waitFor(WQNR::NOTIFY_REFRESH_QUERY_NOTICE_TOPIC_RECORD, kA, 1, kWait);
+        const QVariantList records = answers.map.value(QStringLiteral("noticeTopicRecordList")).toList();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().toMap().value(QStringLiteral("content")).toString(), typed.trimmed());
+
+        const QString reply = QStringLiteral("Path C:\\temp\\\\share \\n ok");
+        detail->form()->teReply->setPlainText(reply);
         detail->form()->btnReply->click();
         QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_REPLY_NOTICE, kB, 1, kWait).type);
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(typed), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(reply), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(web), kWait);
         screenshot(&page, QStringLiteral("notice_detail"));
 
@@ -300,7 +326,7 @@ private slots:
         const Notified replies = m_bench->waitFor(WQNR::NOTIFY_REFRESH_QUERY_NOTICE_REPLY, kA, 1, kWait);
         const QVariantList list = replies.map.value(QStringLiteral("replyList")).toList();
         QCOMPARE(list.size(), 1);
-        QCOMPARE(list.first().toMap().value(QStringLiteral("content")).toString(), typed);
+        QCOMPARE(list.first().toMap().value(QStringLiteral("content")).toString(), reply);
 
         // The confirmed count lists the members, the vote count those who chose the option,
         // the answer count the essay's answers; each way back returns to the notice.

@@ -136,7 +136,7 @@ bool ProtocolTestPlatform::handleResponse(CWQPtclBase* packet, const QByteArray&
             texts << m->message;
         seen.values.insert(QStringLiteral("messages"), texts);
     } else if (dynamic_cast<CWQPtclInitConnection*>(packet) && packet->stateCode == 0 && !seen.withoutFrame) {
-        emit m_connection->connectStatusChanged(WQ::WQNetConnected);
+        emit m_connection->connectStatusChanged(WQ::WQNetConnected, QString());
     }
     QMutexLocker locker(&m_mutex);
     m_handled.append(seen);

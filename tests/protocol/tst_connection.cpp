@@ -1,6 +1,7 @@
 // The platform connection against the local server on loopback.
 #include "ProtocolTestPlatform.h"
 
+#include "core/CWQCommonCompress.h"
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/CWQDataProcessThread.h"
 #include "protocol/CWQSendRecvThread.h"
@@ -90,6 +91,16 @@ class TestConnection : public QObject {
         for (const Recorded& r : m_requests)
             n += r.command == command;
         return n;
+    }
+
+    QList<quint16> seqsOf(quint32 command, int from = 0) const
+    {
+        QList<quint16> seqs;
+        for (int i = from; i < m_requests.size(); ++i) {
+            if (m_requests.at(i).command == command)
+                seqs.append(m_requests.at(i).seq);
+        }
+        return seqs;
     }
 
 private slots:
@@ -348,6 +359,99 @@ private slots:
         }));
         m_platform->sendReq(new CWQPtclGetRandom);
         QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+    }
+
+    // The server goes away with a request written and unanswered, and one more is sent while it
+    // is away: on the new connection the first goes out again first, then the later ones, not
+    // the later ones first and the first only once its time-out comes (here never).
+    void unansweredRequestsGoFirstOnTheNextConnection()
+    {
+        QVERIFY(bringUp(0));
+        m_fixture->server()->setSilent(PTCL_GET_RANDOM, true);
+        QList<quint16> sent;
+        auto send = [&] {
+            auto* random = new CWQPtclGetRandom;
+            sent.append(random->header.seq);
+            m_platform->sendReq(random);
+        };
+        send();
+        QVERIFY(VkTest::waitUntil([&] { return requestsOf(PTCL_GET_RANDOM) == 1; }));
+        m_fixture->stop();
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() != WQ::WQNetConnected; }));
+        send();
+        const int before = m_requests.size();
+        m_fixture->server()->setSilent(PTCL_GET_RANDOM, false);
+        QVERIFY(m_fixture->restart());
+        send(); // asks the connection to try again
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->handledOf(PTCL_GET_RANDOM).size() == 3; }));
+        QCOMPARE(seqsOf(PTCL_GET_RANDOM, before), sent);
+        const QList<HandledPacket> handled = m_platform->handledOf(PTCL_GET_RANDOM);
+        for (int i = 0; i < sent.size(); ++i) {
+            QCOMPARE(handled.at(i).seq, sent.at(i));
+            QCOMPARE(handled.at(i).stateCode, 0);
+        }
+    }
+
+    // A server that writes the start of a frame and then only heartbeats: the bytes arrive, so
+    // the connection never falls silent, but nothing can pass until the stream is started anew.
+    void stalledFrameRebuildsTheConnection()
+    {
+        CWQPtclTimings timings = quickTimings();
+        timings.partialFrameMs = 300;
+        QVERIFY(bringUp(0, timings));
+        QVERIFY(VkTest::waitUntil([&] { return m_fixture->server()->connectionCount() == 1; }));
+        QSignalSpy connections(m_fixture->server(), &CWQLocalServer::connectionCountChanged);
+        QByteArray start(200, 'x');
+        qToBigEndian<quint32>(1032, start.data());
+        m_fixture->server()->sendRawToAll(start);
+        m_fixture->server()->sendRawToAll(QByteArray(4, '\0'));
+        QVERIFY(VkTest::waitUntil([&] {
+            return connections.size() >= 2 && m_fixture->server()->connectionCount() == 1
+                && m_platform->netStatus() == WQ::WQNetConnected;
+        }));
+        m_platform->sendReq(new CWQPtclGetRandom);
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, 0);
+    }
+
+    // A reply body may inflate as far as real records need, but a few kilobytes that claim tens
+    // of megabytes are refused before they are held.
+    void inflatedBodyIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("stateCode");
+        QByteArray records("{\"stateCode\":0,\"svalue\":\"");
+        for (int i = 0; records.size() < 4 * 1024 * 1024; ++i)
+            records += "member " + QByteArray::number(i) + " 1380013" + QByteArray::number(i * 7919 % 10000)
+                + ";";
+        records += "\"}";
+        const auto filled = [](int size) {
+            const QByteArray head("{\"stateCode\":0,\"svalue\":\"");
+            return head + QByteArray(size - head.size() - 2, 'a') + "\"}";
+        };
+        QTest::newRow("records") << records << 0;
+        QTest::newRow("small and repetitive") << filled(1024 * 1024) << 0;
+        QTest::newRow("40 MB from a few kilobytes")
+            << filled(40 * 1000 * 1000) << int(PTCL_BODY_INFLATE_FAILED);
+    }
+    void inflatedBodyIsBounded()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, stateCode);
+        QVERIFY(bringUp(0));
+        m_fixture->server()->setSilent(PTCL_GET_RANDOM, true);
+        auto* random = new CWQPtclGetRandom;
+        PackageHeader reply;
+        reply.msgAction = 2;
+        reply.seq = random->header.seq;
+        reply.ptclType = PTCL_GET_RANDOM;
+        reply.compress = CWQFrameCodec::kCompressed;
+        m_platform->sendReq(random);
+        QVERIFY(VkTest::waitUntil([&] { return requestsOf(PTCL_GET_RANDOM) == 1; }));
+        const QByteArray body = CWQCommon::compress(json);
+        m_fixture->server()->sendRawToAll(CWQFrameCodec::buildFrame(reply, body, QByteArray()));
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, stateCode);
     }
 
     void heartbeatWhenTheServerIsQuiet()

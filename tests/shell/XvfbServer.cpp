@@ -13,7 +13,7 @@ XvfbServer::~XvfbServer()
     }
 }
 
-bool XvfbServer::start()
+bool XvfbServer::start(const QString& screen)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty())
@@ -24,7 +24,7 @@ bool XvfbServer::start()
     m_process.start(program,
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("640x480x24") });
+            screen });
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray number;

@@ -9,8 +9,9 @@ public:
     XvfbServer() = default;
     ~XvfbServer();
 
-    // False (and the test should skip) when Xvfb is missing or does not come up.
-    bool start();
+    // False (and the test should skip) when Xvfb is missing or does not come up. The screen is
+    // given as Xvfb takes it, width x height x depth.
+    bool start(const QString& screen = QStringLiteral("640x480x24"));
     QString display() const { return m_display; }
 
 private:

@@ -68,6 +68,8 @@ private slots:
         CWQShellHooks::instance().createChatTab = nullptr;
         CWQShellHooks::instance().chatTabParts = nullptr;
         CWQShellHooks::instance().createContactsTab = nullptr;
+        CWQShellHooks::instance().setUnreadInvitationCount = nullptr;
+        CWQShellHooks::instance().showContactInvitations = nullptr;
     }
 
     void withoutHooksPagesAreEmpty()
@@ -102,6 +104,12 @@ private slots:
             ++contactsMade;
             return contacts = new QWidget;
         };
+        QWidget* countedTab = nullptr;
+        int counted = -1;
+        CWQShellHooks::instance().setUnreadInvitationCount = [&](QWidget* tab, int count) {
+            countedTab = tab;
+            counted = count;
+        };
         CWQMainTabWindow window;
         QCOMPARE(window.chatlistTab(), chatlist);
         QWidget* badge = chatlist->parts.unreadBadge;
@@ -125,7 +133,24 @@ private slots:
         QCOMPARE(contactsMade, 1);
         QCOMPARE(window.contactsTab(), contacts);
         QCOMPARE(lender, static_cast<QWidget*>(chatlist));
-        QCOMPARE(contacts->property("unreadInvitationCount").toInt(), 4);
+        QCOMPARE(countedTab, contacts);
+        QCOMPARE(counted, 4);
+
+        // The invitation-sent notice's link: the contacts page, asked for its invitations.
+        QWidget* invitationsOf = nullptr;
+        CWQShellHooks::instance().showContactInvitations = [&](QWidget* tab) { invitationsOf = tab; };
+        window.on_tabbtnDoc_clicked();
+        const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
+        CWQNotifyCenter::instance()->notifyRefresh(current, WQNR::NOTIFY_SHOW_INVITE_DETAIL, 0, QString(),
+            QVariantMap { { QStringLiteral("obj"), QStringLiteral("other") } });
+        QVERIFY(!invitationsOf);
+        CWQNotifyCenter::instance()->notifyRefresh(current, WQNR::NOTIFY_SHOW_INVITE_DETAIL, 0, QString(),
+            QVariantMap { { QStringLiteral("obj"), QStringLiteral("invite") } });
+        QCOMPARE(invitationsOf, contacts);
+        QCOMPARE(window.ui->stackedWidget->currentWidget(), contacts);
+        QVERIFY(window.ui->tabbtnOrg->isChecked());
+        QVERIFY(!window.ui->tabbtnDoc->isChecked());
+        QVERIFY(!window.ui->tabbtnChat->isChecked());
     }
 
     // Closing to the tray and Escape: with no tray on the desktop the window minimises, so

@@ -279,6 +279,9 @@ private slots:
         window.on_btnNormalSetting_clicked();
         window.on_btnAboutVokara_clicked();
         window.on_btnAccountSetting_clicked();
+        // The window manager names the feedback window by its title.
+        CWQFeedBackWidget feedback(nullptr);
+        QCOMPARE(feedback.windowTitle(), QStringLiteral("意见反馈"));
         QCoreApplication::removeTranslator(&translator);
         // No blank between the product name and the version.
         QCOMPARE(about.ver->text(), QStringLiteral("沃卡3.9.7 (503908)"));

@@ -4,6 +4,7 @@
 // on the next start and the close confirmation. Screenshots go to the test's output folder.
 #include "XvfbServer.h"
 #include "support/LocalServerFixture.h"
+#include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -347,7 +348,8 @@ private slots:
         QTest::keyClick(page->ui->edtPwdPwd, Qt::Key_Return);
         QVERIFY(VkTest::waitUntil([page] { return !page->passwordStatus().isEmpty(); }, 15000));
         QCOMPARE(count(kLoginCommand), logins + 1);
-        QVERIFY(page->passwordStatus().contains(QStringLiteral("password"), Qt::CaseInsensitive));
+        // The server's words as they come, in the window's language.
+        QCOMPARE(page->passwordStatus(), QString::fromUtf8("手机号或密码错误"));
         QVERIFY(page->isEnabled());
         QVERIFY(page->ui->btnPwdLogin->isEnabled());
         QCOMPARE(page->ui->lblPwdPwdImg->property("status").toInt(), 1);
@@ -453,7 +455,7 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return notice() != nullptr; }));
         CWQMessageBoxDialog* box = notice();
         const QString text = box->messageLabel()->text();
-        QVERIFY2(text.contains(QStringLiteral("会话数据库已损坏")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("会话数据库文件开头已损坏")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("正在从服务器重新同步您的会话。")), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("原文件已保留为")), 1);
         const QStringList aside = data.entryList({ QStringLiteral("*.vk.*") }, QDir::Files);
@@ -759,6 +761,10 @@ private slots:
 int main(int argc, char** argv)
 {
     VkTest::isolateHome();
+    // The remembered password lives in the desktop's secret store.
+    SecretServiceSession secrets;
+    if (!secrets.start())
+        qWarning("no secret store: the remembered password cannot be kept");
     XvfbServer xvfb;
     if (xvfb.start()) {
         g_xvfb = &xvfb;

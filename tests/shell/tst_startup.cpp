@@ -148,11 +148,15 @@ private slots:
         CWQStartup::loadSupplementMap();
         QCOMPARE(CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("VokChat")),
             QString::fromUtf8("沃卡"));
-        QCOMPARE(CWQCommon::supplementMap()->size(), 10);
+        QCOMPARE(CWQCommon::supplementMap()->size(), 11);
         CWQStartup::installTranslators(this);
         QCOMPARE(
             QCoreApplication::translate("CWQDeamonWidget", "Main Panel"), QString::fromUtf8("打开主面板"));
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QString::fromUtf8("撤销"));
+        // Qt's own dialogs: the texts of its module catalogues, which its catalogue only names.
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QString::fromUtf8("打开"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("查找范围："));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
         // The client's catalogue holds the texts of every library: core's and the widgets' too.
         QCOMPARE(QCoreApplication::translate("CWQGlobal", "Yestoday"), QString::fromUtf8("昨天"));
         QCOMPARE(QCoreApplication::translate("CWQMovedDialogWin", "Minimize"), QString::fromUtf8("最小化"));

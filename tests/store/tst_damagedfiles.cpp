@@ -1,5 +1,6 @@
 // Account databases as a failing disk leaves them: each case damages its own file and checks that
 // the open says what happened and that no byte of the old file is lost.
+#include "support/LogWatch.h"
 #include "support/VkTest.h"
 
 #include "records/CWQModelUserMessage.h"
@@ -89,8 +90,8 @@ QByteArray garbage(int size)
     return bytes;
 }
 
-// The names in the folder besides the file, its log companions and its clean-close mark (a read-only reader of a logged
-// file makes them and, not being the writer, leaves them): the files an open moved aside.
+// The names in the folder besides the file, its log companions and its clean-close mark (a read-only reader
+// of a logged file makes them and, not being the writer, leaves them): the files an open moved aside.
 QStringList othersIn(const QString& path)
 {
     const QFileInfo file(path);
@@ -203,12 +204,22 @@ private slots:
         const qint64 middle
             = QFileInfo(path).size() / 2 / CWQCipherPageCheck::kPageSize * CWQCipherPageCheck::kPageSize;
         overwrite(path, middle, garbage(4096));
+        // Wider damage: the check then names many pages.
+        overwrite(path, 3 * CWQCipherPageCheck::kPageSize, garbage(12 * CWQCipherPageCheck::kPageSize));
         const QByteArray before = digest(path);
 
+        LogWatch log;
         const auto result = CWQDbContext::open(kPlat, path, kKey, mode);
         QCOMPARE(result.status, Status::Damaged);
         QVERIFY(!result.ok());
         QVERIFY2(result.text.contains(QLatin1String("damaged")), qPrintable(result.text));
+        // One line that names the first finding and how many more; the log has every one. The
+        // open only keeps the file: what follows is its caller's.
+        QVERIFY2(
+            !result.text.contains(QLatin1Char('\n')) && result.text.size() < 400, qPrintable(result.text));
+        QVERIFY2(result.text.contains(QLatin1String("more findings")), qPrintable(result.text));
+        QVERIFY2(!result.text.contains(QLatin1String("next sign-in")), qPrintable(result.text));
+        QVERIFY(log.count({ QStringLiteral("DB file is damaged:"), QStringLiteral("\\n") }) == 1);
         CWQDbContext::remove(kPlat);
         if (mode == CWQAccountDatabase::ReadOnly) {
             // A reader moves nothing: the file stays where it is, as it was.
@@ -335,6 +346,9 @@ private slots:
         QTest::newRow("not whole pages") << "cut" << int(Status::NotADatabase) << "no whole number of pages";
         QTest::newRow("first page damaged")
             << "first" << int(Status::NotADatabase) << "first page is damaged";
+        QTest::newRow("first page zeroed")
+            << "zeroed" << int(Status::NotADatabase) << "first page is damaged";
+        QTest::newRow("salt zeroed") << "salt" << int(Status::NotADatabase) << "first page is damaged";
         QTest::newRow("wrong key") << "key" << int(Status::WrongKey) << "key does not match";
     }
 
@@ -355,6 +369,10 @@ private slots:
             QVERIFY(file.resize(file.size() - 100));
         } else if (damage == QLatin1String("first")) {
             overwrite(path, 200, garbage(300));
+        } else if (damage == QLatin1String("zeroed")) {
+            overwrite(path, 0, QByteArray(CWQCipherPageCheck::kPageSize, '\0'));
+        } else if (damage == QLatin1String("salt")) {
+            overwrite(path, 0, QByteArray(16, '\0'));
         }
         const QByteArray before = digest(path);
 

@@ -26,6 +26,9 @@ void VkTest::isolateHome()
     QDir(g_home->path()).mkpath(QStringLiteral("run"));
     QFile::setPermissions(
         g_home->path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Never the user's own session bus, so no test reaches the user's keyring; a test that
+    // needs a secret store starts one of its own (SecretServiceSession).
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 QString VkTest::homePath()

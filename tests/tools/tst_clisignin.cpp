@@ -99,14 +99,12 @@ private slots:
         QVERIFY(a.start(server.port(), passwordArgs(kMobileA, QStringLiteral("wrong"))));
         const QVariantMap failed = a.waitEvent(QStringLiteral("signin-failed"));
         QVERIFY2(!failed.isEmpty(), qPrintable(a.errorLog()));
-        QCOMPARE(failed.value(QStringLiteral("statDesc")).toString(),
-            QStringLiteral("Wrong mobile number or password"));
+        QCOMPARE(failed.value(QStringLiteral("statDesc")).toString(), QString::fromUtf8("手机号或密码错误"));
         const QVariantMap offline = a.matching([](const QVariantMap& line) {
                                          return line.value(QStringLiteral("event")) == QLatin1String("user")
                                              && line.value(QStringLiteral("status")).toInt() == kOffline;
                                      }).value(0);
-        QCOMPARE(offline.value(QStringLiteral("statDesc")).toString(),
-            QStringLiteral("Wrong mobile number or password"));
+        QCOMPARE(offline.value(QStringLiteral("statDesc")).toString(), QString::fromUtf8("手机号或密码错误"));
         QVERIFY(a.matching([](const QVariantMap& line) {
                      return line.value(QStringLiteral("name")) == QLatin1String("NOTIFY_REFRESH_RESP_LOGIN");
                  }).isEmpty());

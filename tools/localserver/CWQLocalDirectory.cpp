@@ -61,11 +61,8 @@ void CWQLocalDirectory::setEntity(qint64 orgId, const QString& name, const QStri
 
 void CWQLocalDirectory::addDepartment(Department department)
 {
-    if (department.code.isEmpty()) {
-        const Department* parent = this->department(department.parentId);
-        const QString own = QStringLiteral("%1").arg(department.id, 4, 10, QLatin1Char('0'));
-        department.code = parent ? parent->code + QLatin1Char('-') + own : own;
-    }
+    if (department.code.isEmpty())
+        department.code = childCode(department.parentId);
     m_departmentAt.insert(department.id, m_departments.size());
     m_childDepartments[department.parentId].append(department.id);
     m_departments.append(department);
@@ -111,6 +108,7 @@ void CWQLocalDirectory::load(const QVariantMap& organisation)
         member.email = m.value(QStringLiteral("email")).toString();
         member.departmentId = m.value(QStringLiteral("department")).toLongLong();
         member.visibleFlag = m.value(QStringLiteral("visibleFlag")).toInt();
+        member.roleCode = m.value(QStringLiteral("roleCode")).toString();
         m_members.append(member);
         index(m_members.size() - 1);
     }
@@ -202,6 +200,15 @@ QVariantMap CWQLocalDirectory::entityMap() const
     return entity.toMap();
 }
 
+QString CWQLocalDirectory::childCode(qint64 parentId) const
+{
+    // The code names a node's ancestry: its parent's code, "-", the parent's id; the top
+    // level carries the organisation's id, which the breadcrumb shows no label for. The
+    // client's store finds everything below a node by this form.
+    const Department* parent = department(parentId);
+    return parent ? parent->code + QLatin1Char('-') + QString::number(parent->id) : QString::number(m_orgId);
+}
+
 QString CWQLocalDirectory::departmentPath(const Department& department) const
 {
     // The names of the code's departments after its first, as the client's breadcrumb reads them.
@@ -225,13 +232,10 @@ QVariantMap CWQLocalDirectory::departmentMap(const Department& department) const
 
 QVariantMap CWQLocalDirectory::placeMap(const Member& member) const
 {
-    const Department* parent = department(member.departmentId);
-    const QString own = QStringLiteral("m%1").arg(member.memberId);
     return QVariantMap { { QStringLiteral("id"), kPlaceIdBase + member.memberId },
         { QStringLiteral("orgId"), m_orgId }, { QStringLiteral("parentId"), member.departmentId },
         { QStringLiteral("type"), 1 }, { QStringLiteral("orgMemberId"), member.memberId },
-        { QStringLiteral("name"), member.name },
-        { QStringLiteral("code"), parent ? parent->code + QLatin1Char('-') + own : own },
+        { QStringLiteral("name"), member.name }, { QStringLiteral("code"), childCode(member.departmentId) },
         { QStringLiteral("seq"), member.memberId }, { QStringLiteral("recordDomain"), m_recordDomain } };
 }
 
@@ -249,12 +253,18 @@ QVariantMap CWQLocalDirectory::memberMap(const Member& member) const
     record.company = m_name;
     record.registered = member.registered;
     record.visibleFlag = member.visibleFlag;
+    record.roleCode = member.roleCode;
     record.sendPrivateMessage = 1;
     record.seq = member.memberId;
     record.recordDomain = m_recordDomain;
-    if (const Department* d = department(member.departmentId))
-        record.branchPath = d->name;
+    record.branchPath = branchPath(member);
     return record.toMap();
+}
+
+QString CWQLocalDirectory::branchPath(const Member& member) const
+{
+    const Department* d = department(member.departmentId);
+    return d ? d->name : QString();
 }
 
 QPair<int, int> CWQLocalDirectory::writeAll(QByteArray* structs, QByteArray* members) const

@@ -15,7 +15,7 @@ public:
         qint64 id = 0;
         qint64 parentId = 0;
         QString name;
-        QString code; // path code: the parent's code, "-", then this node's own part
+        QString code; // path code: the parent's code, "-", then the parent's id
         qint64 seq = 0;
         qint64 modifyTime = 0;
     };
@@ -30,6 +30,8 @@ public:
         qint64 departmentId = 0;
         qint32 visibleFlag = 0;
         qint32 registered = 1;
+        // "ORG-MANAGER" for an organisation manager.
+        QString roleCode;
         // The name's pinyin, whole and as initials, in capitals: made once, when indexed.
         QString pinyin;
         QString initials;
@@ -60,8 +62,12 @@ public:
     QVariantMap entityMap() const;
     QVariantMap departmentMap(const Department& department) const;
     QString departmentPath(const Department& department) const;
+    // The code of a node placed under the department (0: the top level).
+    QString childCode(qint64 parentId) const;
     QVariantMap placeMap(const Member& member) const;
     QVariantMap memberMap(const Member& member) const;
+    // The department a member's records name (a group member's too).
+    QString branchPath(const Member& member) const;
     // Every department and member place, and every member, each appended to its JSON array
     // record by record: the whole directory is never held as maps. Returns the counts.
     QPair<int, int> writeAll(QByteArray* structs, QByteArray* members) const;

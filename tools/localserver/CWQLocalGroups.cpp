@@ -235,6 +235,7 @@ QVariantMap CWQLocalGroups::memberMap(
         record.loginName = person->mobile;
         record.position = person->position;
         record.company = directory.name();
+        record.branchPath = directory.branchPath(*person);
     }
     return record.toMap();
 }

@@ -94,6 +94,10 @@
         <translation>请输入密码</translation>
     </message>
     <message>
+        <source>No secret store runs on this desktop: the password cannot be remembered</source>
+        <translation>此桌面没有运行密钥服务，无法记住密码</translation>
+    </message>
+    <message>
         <source>You need join one orginazation</source>
         <translation>您不属于任何组织，请联系沃卡客服</translation>
     </message>
@@ -308,40 +312,8 @@
 <context>
     <name>CWQStoreNotice</name>
     <message>
-        <source>The conversation database could not be opened with this computer's key for your account, or its first bytes are damaged.</source>
-        <translation>无法用本机为您的账号生成的密钥打开会话数据库，或数据库文件的开头已损坏。</translation>
-    </message>
-    <message>
-        <source>The conversation database is from a version too old to be upgraded.</source>
-        <translation>会话数据库的版本过旧，无法升级。</translation>
-    </message>
-    <message>
-        <source>The conversation database could not be upgraded.</source>
-        <translation>会话数据库升级失败。</translation>
-    </message>
-    <message>
-        <source>The conversation database is damaged: its first page cannot be read.</source>
-        <translation>会话数据库已损坏：无法读取其首页。</translation>
-    </message>
-    <message>
-        <source>The conversation database is damaged: it failed its check.</source>
-        <translation>会话数据库已损坏：未通过完整性检查。</translation>
-    </message>
-    <message>
-        <source>A new conversation database was started, as asked.</source>
-        <translation>已按要求新建会话数据库。</translation>
-    </message>
-    <message>
-        <source>The conversation database could not be used.</source>
-        <translation>会话数据库无法使用。</translation>
-    </message>
-    <message>
         <source>The conversation database could not be opened.</source>
         <translation>无法打开会话数据库。</translation>
-    </message>
-    <message>
-        <source>The old file was kept as %1.</source>
-        <translation>原文件已保留为 %1。</translation>
     </message>
     <message>
         <source>Your conversations are being synchronised again from the server.</source>

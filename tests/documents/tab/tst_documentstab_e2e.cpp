@@ -29,6 +29,7 @@
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/packets/DocumentPackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "records/CWQModelUserMessage.h"
@@ -36,17 +37,22 @@
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/CWQLocalWebServices.h"
 
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMovie>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -265,6 +271,46 @@ private slots:
         shot(QStringLiteral("documentstab_root"));
     }
 
+    // A library that does not answer stops the loading animation and says so, in its own
+    // words; coming back asks again. A folder whose files do not come keeps its way back.
+    void aFailedLibraryAnswerIsShown()
+    {
+        CWQLocalHttpServer* http = m_server->http();
+        http->addRoute(libraryPath("queryFolderList.do"), failingLibrary("The library is being maintained"));
+        clickRow(documents(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(department() && department()->hasFailed(), kWait);
+        QVERIFY(!department()->loadingAnimation()->isVisible());
+        QVERIFY(!department()->loadingAnimation()->movie()
+            || department()->loadingAnimation()->movie()->state() == QMovie::NotRunning);
+        QVERIFY(department()->failureLabel()->isVisible());
+        QCOMPARE(department()->failureLabel()->text(),
+            QStringLiteral("The department library could not be loaded.\nThe library is being maintained"));
+        shot(QStringLiteral("documentstab_library_failed"));
+        m_server->server()->webServices()->install(*http);
+        navView()->form->m_btn_pre->click();
+        clickRow(documents(), 1);
+        QVERIFY(department()->loadingAnimation()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(department()->libraryModel()->folders().size(), 2, kWait);
+        QVERIFY(!department()->failureLabel()->isVisible());
+        QVERIFY(!department()->hasFailed());
+
+        http->addRoute(libraryPath("queryFileList.do"), failingLibrary(QString()));
+        clickRow(department(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(department()->hasFailed(), kWait);
+        QVERIFY(!department()->loadingAnimation()->isVisible());
+        QCOMPARE(department()->failureLabel()->text(),
+            QStringLiteral("The department library could not be loaded."));
+        const QList<CWQLibFileItem*>& files = department()->libraryModel()->files();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first()->fileType, QStringLiteral("goback"));
+        shot(QStringLiteral("documentstab_library_folder_failed"));
+        m_server->server()->webServices()->install(*http);
+        clickRow(department(), 0);
+        QCOMPARE(CWQDocListState::libraryLevel, int(CWQDocListState::Folders));
+        navView()->form->m_btn_pre->click();
+        QCOMPARE(CWQDocListState::docListMode, int(CWQDocListState::RootRows));
+    }
+
     // Folders, a folder's files under the back row, the back row, a PDF in the viewer and a
     // picture in the picture viewer; a repeated key lists no folder twice; a file whose id
     // is beyond 32 bits is deleted after the user agrees.
@@ -477,6 +523,57 @@ private slots:
         navView()->form->m_btn_pre->click();
     }
 
+    // An upload keeps its name through a reload, during the transfer and after it; one that
+    // reached the server while its document stayed uncreated (the request unanswered, as when
+    // the program ended) is created again under that name.
+    void anUnfinishedUploadKeepsItsName()
+    {
+        clickRow(documents(), 0);
+        const QString name = QStringLiteral("议程 agenda.txt");
+        const QString file = m_state.filePath(name);
+        writeFile(file, QByteArray(3000, 'a'));
+        m_answers.openFile = file;
+        m_log->clear();
+        QStringList createdNames;
+        const QMetaObject::Connection watching = connect(m_server->server(), &CWQLocalServer::requestReceived,
+            this, [&createdNames](quint32 command, quint16, const QVariantMap& body) {
+                if (command == PTCL_DOCUMENT_CREATE)
+                    createdNames << body.value(QStringLiteral("documentName")).toString();
+            });
+        m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, true);
+        navView()->form->m_btn_update->click();
+        QVERIFY(firstDocument());
+        const QString resId = firstDocument()->resourceId;
+        documents()->reloadDocuments();
+        QVERIFY(firstDocument());
+        QCOMPARE(firstDocument()->resourceId, resId);
+        QCOMPARE(firstDocument()->documentName, name);
+        // The file is on the server; its document request goes unanswered.
+        QTRY_VERIFY_WITH_TIMEOUT(!createdNames.isEmpty(), kWait);
+        QVERIFY(!documents()->hasPendingUpload(resId));
+        m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, false);
+        documents()->reloadDocuments();
+        QCOMPARE(firstDocument()->documentName, name);
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Pending));
+        auto createdOk = [this] {
+            for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE))
+                if (entry.code == 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(createdOk(), kWait);
+        disconnect(watching);
+        QCOMPARE(createdNames.count(name), createdNames.size());
+        const QList<QVariantMap> stored = CWQBuilder::instance()->querySql(
+            kPlatA, QStringLiteral("select keyword from commonData where type = 6 and msgId != 0"));
+        QStringList keywords;
+        for (const QVariantMap& row : stored)
+            keywords << row.value(QStringLiteral("keyword")).toString();
+        QVERIFY2(keywords.contains(name), qPrintable(keywords.join(QLatin1Char(','))));
+        QVERIFY(!keywords.contains(QString()));
+        navView()->form->m_btn_pre->click();
+    }
+
     // The favourites page lists the server's favourites; a file favourite is downloaded and
     // saved over an existing file with the download kept; one is forwarded; removing the last
     // one shows the empty page.
@@ -625,6 +722,23 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(
             m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_GET).size(), answers + 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!department()->libraryModel()->files().isEmpty(), kWait);
+    }
+
+    static QString libraryPath(const char* service)
+    {
+        return QStringLiteral("/dms/api/vkclient/") + QLatin1String(service);
+    }
+
+    // The library's answer when it refuses: a failure state with its description.
+    static CWQLocalHttpServer::Route failingLibrary(const QString& description)
+    {
+        return [description](const CWQLocalHttpServer::Request&) {
+            const QVariantMap response { { QStringLiteral("state"), QStringLiteral("FAIL") },
+                { QStringLiteral("description"), description } };
+            return CWQLocalHttpServer::Response { 200,
+                QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("response"), response } }).toJson(),
+                "application/json; charset=utf-8" };
+        };
     }
 
     void setSearch(const QString& text)

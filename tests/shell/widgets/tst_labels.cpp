@@ -1,13 +1,19 @@
-// The eliding label, the settings line, the combo box that lets go of the focus and
-// the loading animation.
+// The eliding label, the settings line, the combo box that lets go of the focus, the
+// loading animation and the activity type badge.
 #include "WidgetShots.h"
+#include "support/LabelChecks.h"
 #include "support/VkTest.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQComboBox.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQLine.h"
+#include "shell/widgets/CWQNoticeTypeWidget.h"
 
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMovie>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -88,6 +94,29 @@ private slots:
         paint(fixture.label);
         QCOMPARE(fixture.label->text(), kLong);
         QVERIFY(!fixture.label->isElided());
+    }
+
+    // A label in a layout that is painted once at a narrower width (a row shown before its
+    // layout ran) asks the layout for the whole text's room, so it ends up unshortened.
+    void shortenedTextDoesNotShrinkTheLabelsRoom()
+    {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* label = new CWQLabel(&window);
+        label->m_elideMode = Qt::ElideRight;
+        layout->addWidget(label);
+        layout->addStretch(1);
+        window.resize(700, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        label->setText(QStringLiteral("Vokara 本地公司 Local Co."));
+        label->resize(60, label->height()); // where a paint finds it before the layout runs
+        paint(label);
+        QVERIFY(label->isElided());
+        QTRY_VERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->fullText()));
+        paint(label);
+        QTRY_COMPARE(label->text(), label->fullText());
+        QVERIFY(!label->isElided());
     }
 
     void twoLinesShowTheFirstWholeAndCutTheSecond()
@@ -206,6 +235,68 @@ private slots:
         animate->show();
         QCOMPARE(animate->movie()->state(), QMovie::Running);
         QVERIFY(WidgetShots::save(animate, QStringLiteral("loading")));
+    }
+
+    // What others wrote is shown as it stands, also once it has been shortened.
+    void markupIsShownAsText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("room to spare") << 500;
+        QTest::newRow("shortened") << 60;
+    }
+    void markupIsShownAsText()
+    {
+        QFETCH(int, width);
+        LabelFixture f(width);
+        f.label->m_elideMode = Qt::ElideRight;
+        f.label->setText(VkTest::kMarkupName);
+        paint(f.label);
+        QVERIFY(VkTest::showsLiterally(f.label));
+        QCOMPARE(f.label->fullText(), VkTest::kMarkupName);
+        QVERIFY(f.label->text().startsWith(QStringLiteral("<b")));
+        QCOMPARE(f.label->isElided(), width < f.label->fontMetrics().horizontalAdvance(VkTest::kMarkupName));
+    }
+
+    void typeBadgeNamesTheKind_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("notice") << 1 << "Notice"
+                                << ":/images/icon_notice.png";
+        QTest::newRow("activity") << 2 << "Activity"
+                                  << ":/images/icon_activity.png";
+        QTest::newRow("vote") << 3 << "Vote"
+                              << ":/images/icon_vote.png";
+        QTest::newRow("survey") << 4 << "Survey"
+                                << ":/images/icon_investigation.png";
+        QTest::newRow("location report") << 9 << "Location report"
+                                         << ":/images/location_report.png";
+        QTest::newRow("unknown") << 5 << ""
+                                 << "";
+        QTest::newRow("none") << 0 << ""
+                              << "";
+    }
+    void typeBadgeNamesTheKind()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(QString, icon);
+        CWQNoticeTypeWidget badge;
+        badge.setType(2);
+        badge.setType(type);
+        QCOMPARE(badge.textLabel()->text(), text);
+        QCOMPARE(badge.iconLabel()->styleSheet().contains(icon), true);
+        QCOMPARE(badge.iconLabel()->styleSheet().isEmpty(), icon.isEmpty());
+        if (!icon.isEmpty())
+            QVERIFY(QFile::exists(icon));
+        // 73 by 40, or wider where the name needs it: the name is never cut off.
+        QCOMPARE(badge.height(), scaledPixels(40));
+        QVERIFY(badge.width() >= scaledPixels(73));
+        QVERIFY(badge.width() <= CWQNoticeTypeWidget::widestWidth());
+        badge.show();
+        QVERIFY(badge.textLabel()->width() >= badge.textLabel()->sizeHint().width());
+        QVERIFY(badge.textLabel()->geometry().right() < badge.width());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "shell/widgets/CWQShadow.h"
 #include "shell/widgets/CWQStackBaseWidget.h"
 #include "shell/widgets/CWQWidget.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -83,7 +84,8 @@ private slots:
         ProbeDialog dialog;
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(int(dialog.windowFlags() & Qt::WindowType_Mask), int(Qt::Dialog));
-        QVERIFY(dialog.testAttribute(Qt::WA_TranslucentBackground));
+        // Translucent only where a compositor blends it, which no offscreen platform has.
+        QCOMPARE(dialog.testAttribute(Qt::WA_TranslucentBackground), CWQWidgetStyle::isComposited());
         QVERIFY(dialog.testAttribute(Qt::WA_AlwaysShowToolTips));
         QCOMPARE(dialog.m_lblTitle->objectName(), QStringLiteral("lblTitle"));
         QCOMPARE(dialog.m_lblTitle->parentWidget(), static_cast<QWidget*>(dialog.m_frameWidget));
@@ -267,6 +269,64 @@ private slots:
         QApplication::sendEvent(dialog.m_lblTitle, &move);
         QCOMPARE(dialog.pos(), start + QPoint(30, 20));
         QTest::mouseRelease(dialog.m_lblTitle, Qt::LeftButton, Qt::NoModifier, QPoint(70, 30));
+    }
+
+    // A press that a child lets through (a label of the body, a blank spot) leaves the window
+    // where it is; the title strip moves it.
+    void onlyTheTitleStripMovesTheWindow()
+    {
+        ProbeDialog dialog;
+        FakeForm form;
+        dialog.setupFrameForm(&form);
+        dialog.resize(300, 200);
+        dialog.move(100, 100);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto drag = [](QWidget* on, QPoint from) {
+            QTest::mousePress(on, Qt::LeftButton, Qt::NoModifier, from);
+            const QPoint to = from + QPoint(30, 20);
+            QMouseEvent move(
+                QEvent::MouseMove, to, on->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(on, &move);
+            QTest::mouseRelease(on, Qt::LeftButton, Qt::NoModifier, to);
+        };
+        const QPoint start = dialog.pos();
+        QVERIFY(form.lblBody->geometry().top() >= dialog.m_lblTitle->geometry().bottom());
+        drag(form.lblBody, QPoint(10, 5));
+        QCOMPARE(dialog.pos(), start);
+        drag(&dialog, QPoint(150, 150));
+        QCOMPARE(dialog.pos(), start);
+        drag(dialog.m_lblTitle, QPoint(40, 10));
+        QCOMPARE(dialog.pos(), start + QPoint(30, 20));
+    }
+
+    // Where a compositor blends it, a translucent frame paints its body itself, so a body
+    // that no style rule paints shows the window's colour rather than what lies behind.
+    void translucentFramePaintsItsBody()
+    {
+        ProbeDialog dialog;
+        dialog.setAttribute(Qt::WA_TranslucentBackground);
+        dialog.m_frameWidget->setObjectName(QStringLiteral("NoRuleForThisBg"));
+        dialog.resize(200, 120);
+        const QImage shot = dialog.grab().toImage();
+        QCOMPARE(qAlpha(shot.pixel(100, 80)), 255);
+        QCOMPARE(QColor(shot.pixel(100, 80)), dialog.palette().window().color());
+    }
+
+    // Where nothing blends it, a window that asked to be translucent is shown opaque, with
+    // the system's background, for frame-based dialogs and for those that ask late.
+    void translucencyOnlyWhereComposited()
+    {
+        if (CWQWidgetStyle::isComposited())
+            QSKIP("a compositor blends this display");
+        ProbeDialog dialog;
+        dialog.setAttribute(Qt::WA_TranslucentBackground);
+        dialog.resize(200, 120);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!dialog.testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!dialog.testAttribute(Qt::WA_NoSystemBackground));
+        QVERIFY(!dialog.windowHandle()->format().hasAlpha());
     }
 
     void dragRestoresAMaximisedWindowFirst()

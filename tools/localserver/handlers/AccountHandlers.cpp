@@ -65,7 +65,8 @@ std::optional<QVariantMap> login(CWQLocalSession& session, const QVariantMap& re
                 random, request.value(QStringLiteral("timestamp")).toLongLong(), secret)) {
         qCInfo(lcLocalServer) << "localserver: login refused for"
                               << request.value(QStringLiteral("loginName")).toString();
-        return localReply(StateWrongPassword, QStringLiteral("Wrong mobile number or password"));
+        // The sign-in window shows the server's text as it comes: the service speaks Chinese.
+        return localReply(StateWrongPassword, QString::fromUtf8("手机号或密码错误"));
     }
     session.sessionId = server.createSession(account->mobile, CWQLocalCredential::sessionKey(random, secret));
     qCInfo(lcLocalServer) << "localserver: signed in" << account->mobile;
@@ -81,7 +82,7 @@ std::optional<QVariantMap> loginWithQRCode(CWQLocalSession& session, const QVari
     const CWQLocalAccount* account = server.data().account(mobile);
     if (!account) {
         qCInfo(lcLocalServer) << "localserver: QR sign-in refused";
-        return localReply(StateBadQRCode, QStringLiteral("The QR code is not confirmed"));
+        return localReply(StateBadQRCode, QString::fromUtf8("二维码尚未确认"));
     }
     // No password here: the server makes the session key and hands it over.
     const QByteArray sessionKey = CWQCommon::md5(CWQCommon::createUuid());

@@ -49,7 +49,7 @@ void registerDirectoryHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
         1001103, [](CWQLocalSession& session, const QVariantMap& request) -> std::optional<QVariantMap> {
             const CWQLocalServer& server = session.server();
             if (!accountBySecret(server.data(), request.value(QStringLiteral("secretMobile")).toString()))
-                return localReply(StateUnknownAccount, QStringLiteral("No server for this account"));
+                return localReply(StateUnknownAccount, QString::fromUtf8("该账号没有可用的服务器"));
             QVariantMap reply = localReply();
             reply.insert(QStringLiteral("serverList"), QVariantList { server.ownServerInfo() });
             return reply;
@@ -66,7 +66,7 @@ void registerDirectoryHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
     handlers.add(1001102, [](CWQLocalSession&, const QVariantMap& request) -> std::optional<QVariantMap> {
         const QString mobile = request.value(QStringLiteral("mobile")).toString();
         if (request.value(QStringLiteral("checkCode")).toString() != localCheckCode(mobile))
-            return localReply(StateWrongCheckCode, QStringLiteral("Wrong check code"));
+            return localReply(StateWrongCheckCode, QString::fromUtf8("验证码错误"));
         return localReply();
     });
     handlers.add(
@@ -78,7 +78,7 @@ void registerDirectoryHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             QString password;
             if (!account || !server.openSeed(request.value(QStringLiteral("password")).toString(), &password)
                 || CWQLocalCredential::storedPassword(password) != account->storedPassword)
-                return localReply(StateWrongPassword, QStringLiteral("Wrong account or password"));
+                return localReply(StateWrongPassword, QString::fromUtf8("账号或密码错误"));
             QVariantMap reply = localReply();
             reply.insert(QStringLiteral("p12cert"),
                 QString::fromLatin1(QByteArray("local-p12:" + account->mobile.toUtf8()).toBase64()));

@@ -1,4 +1,5 @@
 // Favourites (messages the user keeps) and the user's cloud documents.
+#include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
 #include "protocol/packets/DocumentPackets.h"
 #include "protocol/packets/FavoritePackets.h"
@@ -111,8 +112,10 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 { QStringLiteral("documentName"), request.value(QStringLiteral("documentName")) },
                 { QStringLiteral("mimeType"), request.value(QStringLiteral("mimeType")) },
                 { QStringLiteral("resourceId"), resourceId },
+                // Display text, in the size format the client uses everywhere else.
                 { QStringLiteral("showSize"),
-                    QStringLiteral("%1 B").arg(server.resources().files().content(resourceId).size()) },
+                    CWQCommon::formatFileSize(
+                        quint64(server.resources().files().content(resourceId).size())) },
                 { QStringLiteral("creatorLoginName"), self ? self->mobile : QString() },
                 { QStringLiteral("createTime"), now }, { QStringLiteral("modifyTime"), now },
                 { QStringLiteral("recordDomain"), server.domain() } };

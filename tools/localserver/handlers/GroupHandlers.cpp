@@ -223,8 +223,8 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
         }));
     // Only a group that holds the user (invited or joined) takes an answer to an invitation.
     handlers.addSignedIn(PTCL_REPLY_INVITATION_REQUEST,
-        inGroup([](const GroupContext&, const Group&, const QString&, const QVariantMap&)
-                    -> std::optional<QVariantMap> { return localReply(); }));
+        inGroup([](const GroupContext&, const Group&, const QString&,
+                    const QVariantMap&) -> std::optional<QVariantMap> { return localReply(); }));
     handlers.addSignedIn(PTCL_QUERY_DATA_ITEM,
         inGroup([dataItems](const GroupContext&, const Group& group, const QString& user,
                     const QVariantMap& request) -> std::optional<QVariantMap> {

@@ -171,6 +171,8 @@ QVariantMap ResourceHandlers::infoOf(const QString& resId) const
     QVariantMap info;
     info.insert(QStringLiteral("resourceId"), resId);
     info.insert(QStringLiteral("fileName"), stored.fileName);
+    // The server's folder of the file: a record that names one is held whole by the server.
+    info.insert(QStringLiteral("filePath"), QStringLiteral("/store/resources"));
     info.insert(QStringLiteral("mimeType"), stored.mimeType);
     info.insert(QStringLiteral("size"), stored.size);
     info.insert(QStringLiteral("fileSize"), stored.size);

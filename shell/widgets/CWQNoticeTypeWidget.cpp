@@ -1,6 +1,7 @@
-#include "notices/CWQNoticeTypeWidget.h"
+#include "shell/widgets/CWQNoticeTypeWidget.h"
 
 #include "core/CWQSettingsGlobal.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ const TypeLook kTypes[] = {
 CWQNoticeTypeWidget::CWQNoticeTypeWidget(QWidget* parent)
     : CWQWidget(parent)
 {
+    // The icons are this library's pictures.
+    CWQWidgetStyle::initResources();
     setFixedSize(scaledPixels(73), scaledPixels(40));
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(scaledPixels(6));
@@ -52,8 +55,28 @@ void CWQNoticeTypeWidget::setType(int type)
         m_text->setText(QCoreApplication::translate("CWQNoticeTypeWidget", look.text));
         m_icon->setStyleSheet(QStringLiteral("color:%1; border-image: url(%2);")
                                   .arg(QLatin1String(look.colour), QLatin1String(look.icon)));
+        fitWidth();
         return;
     }
     m_text->clear();
     m_icon->setStyleSheet(QString());
+    fitWidth();
+}
+
+void CWQNoticeTypeWidget::fitWidth()
+{
+    // 73 pixels hold two Chinese characters; a longer name widens the badge instead of
+    // being cut off.
+    setFixedWidth(qMax(scaledPixels(73), layout()->sizeHint().width()));
+}
+
+int CWQNoticeTypeWidget::widestWidth()
+{
+    int widest = 0;
+    for (const TypeLook& look : kTypes) {
+        CWQNoticeTypeWidget badge;
+        badge.setType(look.type);
+        widest = qMax(widest, badge.width());
+    }
+    return widest;
 }

@@ -1,0 +1,465 @@
+// Every window and dialog the program shows, opened as the program's own installation opens it
+// with a demo user signed in on the local server, drawn on an X server of the test's own with no
+// compositor, and judged from a grab of the screen: its body is painted inside its frame (no
+// black, which is what unblended transparent pixels show) and no label elides a text that fits
+// its width. The pictures go to tst_windowpaint_output for a look.
+#include "app/CWQProgramWiring.h"
+
+#include "../shell/XvfbServer.h"
+#include "support/LocalServerFixture.h"
+#include "support/VkTest.h"
+
+#include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatListServices.h"
+#include "chat/CWQFacePicker.h"
+#include "chat/CWQForwardMsgDialog.h"
+#include "contacts/CWQAddNewContactDialog.h"
+#include "contacts/CWQContactMicroDetailInfoViewEx.h"
+#include "contacts/CWQNewContactReplyDialog.h"
+#include "contacts/CWQPersonalInfoDialog.h"
+#include "contacts/CWQSendInviteDialog.h"
+#include "core/CWQSettingsGlobal.h"
+#include "documents/CWQDocListDialogEx.h"
+#include "documents/CWQPhotoSettingDialog.h"
+#include "documents/CWQPictureShowDialog.h"
+#include "groups/CWQAudioConManagerWidget.h"
+#include "groups/CWQConvGroupCreateDialog.h"
+#include "groups/CWQGroupDocumentDialog.h"
+#include "groups/CWQGroupImageDialog.h"
+#include "groups/CWQGroupManagementDialog.h"
+#include "groups/CWQGroupMemberDialog.h"
+#include "groups/CWQGroupNoticeDialog.h"
+#include "groups/CWQGroupWindows.h"
+#include "modules/CWQBuilder.h"
+#include "notices/CWQNoticeEditorWidget.h"
+#include "notices/CWQNoticeMember.h"
+#include "records/ContactRecords.h"
+#include "records/CKLModelConvGroup.h"
+#include "shell/CWQAboutDialog.h"
+#include "shell/CWQCloseConfirmDlg.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQFeedBackWidget.h"
+#include "shell/CWQLogin.h"
+#include "shell/CWQLoginForms.h"
+#include "shell/CWQLoginPassword.h"
+#include "shell/CWQMainTabWindow.h"
+#include "shell/CWQShellHooks.h"
+#include "shell/CWQStartup.h"
+#include "shell/CWQSysSettingsDialog.h"
+#include "shell/CWQUpdateInfoWidget.h"
+#include "shell/widgets/CWQButtonText.h"
+#include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CKLConvGroupDB.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(std::function<QWidget*()>)
+
+namespace {
+
+const QString kMobile = QStringLiteral("13800138000");
+const QString kPassword = QStringLiteral("demo1234");
+const QString kPeer = QStringLiteral("10002@local.vokara");
+const QString kGroup = QStringLiteral("Qun-101@local.vokara");
+
+XvfbServer* g_xvfb = nullptr;
+
+QString outputFolder()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/tst_windowpaint_output");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The window among the shown top-level ones that the road opened.
+template <class T> T* shownWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<T*>(widget))
+            if (window->isVisible())
+                return window;
+    return nullptr;
+}
+
+template <class T> T* opened(T* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 12 && qGreen(pixel) < 12 && qBlue(pixel) < 12;
+}
+
+// A place where nothing painted the window: a block of black (an unblended transparent
+// pixel shows black without a compositor), or a frame drawn black along an edge.
+QString unpaintedArea(const QImage& image)
+{
+    constexpr int block = 5;
+    for (int y = 0; y + block <= image.height(); y += 2)
+        for (int x = 0; x + block <= image.width(); x += 2) {
+            bool black = true;
+            for (int dy = 0; dy < block && black; ++dy)
+                for (int dx = 0; dx < block && black; ++dx)
+                    black = isBlack(image.pixel(x + dx, y + dy));
+            if (black)
+                return QStringLiteral("black block at %1,%2").arg(x).arg(y);
+        }
+    const QRect all = image.rect();
+    const struct {
+        const char* name;
+        QPoint from;
+        QPoint step;
+        int count;
+    } edges[] = { { "top", all.topLeft(), { 1, 0 }, all.width() },
+        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() }, { "left", all.topLeft(), { 0, 1 }, all.height() },
+        { "right", all.topRight(), { 0, 1 }, all.height() } };
+    for (const auto& edge : edges) {
+        int black = 0;
+        for (int i = 0; i < edge.count; ++i)
+            black += isBlack(image.pixel(edge.from + edge.step * i));
+        if (black * 4 > edge.count)
+            return QStringLiteral("black %1 edge").arg(QLatin1String(edge.name));
+    }
+    return QString();
+}
+
+// Labels of the window that show a shortened text although the whole one fits their width.
+QStringList needlesslyElided(QWidget* window)
+{
+    QStringList found;
+    for (CWQLabel* label : window->findChildren<CWQLabel*>()) {
+        if (!label->isVisible() || !label->isElided())
+            continue;
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        const bool fits = label->m_wrapMode == 0 || !label->wordWrap()
+            ? metrics.horizontalAdvance(label->fullText()) <= room.width()
+            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText()).height()
+                <= room.height();
+        if (fits)
+            found << QStringLiteral("%1 \"%2\" shown as \"%3\" in %4 px")
+                         .arg(label->objectName(), label->fullText(), label->text())
+                         .arg(room.width());
+    }
+    return found;
+}
+
+// Buttons that stick out over the window's border.
+QStringList buttonsOverTheBorder(QWidget* window)
+{
+    QStringList found;
+    const QRect inside = window->rect().adjusted(1, 1, -1, -1);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        const QRect place(button->mapTo(window, QPoint()), button->size());
+        if (button->isVisible() && !inside.contains(place))
+            found << QStringLiteral("%1 at %2,%3 %4x%5")
+                         .arg(button->objectName())
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(place.width())
+                         .arg(place.height());
+    }
+    return found;
+}
+
+// The screen under the window, once two grabs in a row agree (the window has settled).
+QImage settledGrab(QWidget* window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QImage last;
+    QImage shot;
+    VkTest::waitUntil(
+        [&] {
+            QTest::qWait(60);
+            const QRect frame = window->isWindow() ? window->frameGeometry()
+                                                   : QRect(window->mapToGlobal(QPoint()), window->size());
+            shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+            const bool same = !last.isNull() && shot == last;
+            last = shot;
+            return same;
+        },
+        10000);
+    return shot.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestWindowPaint : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalServerFixture> m_fixture;
+    QTemporaryDir m_files;
+
+    static CWQDeamonWidget* deamon() { return CWQDeamonWidget::instance(); }
+    static CWQMainTabWindow* mainWindow() { return deamon()->mainWindow(); }
+    static quint64 plat() { return CWQBuilder::instance()->getCurrentUPlatId(); }
+
+    QString photoFile()
+    {
+        const QString path = m_files.filePath(QStringLiteral("photo.png"));
+        if (!QFile::exists(path)) {
+            QImage image(400, 300, QImage::Format_RGB32);
+            QLinearGradient gradient(0, 0, 400, 300);
+            gradient.setColorAt(0, QColor(90, 140, 200));
+            gradient.setColorAt(1, QColor(240, 200, 120));
+            QPainter(&image).fillRect(image.rect(), gradient);
+            image.save(path);
+        }
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!g_xvfb)
+            QSKIP("Xvfb is not available: the windows are judged on an X screen");
+        QVERIFY(m_files.isValid());
+        // As the program starts: its resources, faces, style sheet, catalogues and wiring.
+        CWQStartup::initResources();
+        CWQSettingsGlobal::instance()->load();
+        LocalServerFixture::prepareClientSettings();
+        const QString cjkFace = QStringLiteral("WenQuanYi Micro Hei");
+        for (const char* family : { "Microsoft YaHei", "微软雅黑", "Simsun", "SimSun", "宋体" })
+            QFont::insertSubstitution(QString::fromUtf8(family), cjkFace);
+        QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
+        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
+        CWQStartup::installTranslators(qApp);
+        CWQStartup::loadSupplementMap();
+        CWQSettingsGlobal::instance()->setMajorVersion(QString::fromLatin1(CWQStartup::kMajorVersion));
+        CWQSettingsGlobal::instance()->setMinVersion(CWQStartup::kMinVersion);
+        CWQProgramWiring::install();
+
+        m_fixture = std::make_unique<LocalServerFixture>();
+        QVERIFY2(m_fixture->start(), qPrintable(m_fixture->error()));
+        CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
+        CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
+        CWQSettingsGlobal::instance()->setServerPort(m_fixture->port(), false);
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        QVERIFY(deamon()->startUp());
+        QVERIFY(deamon()->loginWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(deamon()->loginWindow()));
+    }
+
+    void cleanupTestCase()
+    {
+        delete CWQDeamonWidget::existingInstance();
+        CWQBuilder::destroy();
+        m_fixture.reset();
+    }
+
+    // The password page filled in, then the sign-in up to the main window with its data.
+    void signIn()
+    {
+        CWQLogin* login = deamon()->loginWindow();
+        QVERIFY(login);
+        if (login->qrCodeMode)
+            QTest::mouseClick(login->ui->btnSwitchLogin, Qt::LeftButton);
+        CWQLoginPassword* page = login->passwordPage;
+        QTest::keyClicks(page->ui->edtPwdName, kMobile);
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 20000));
+        QTest::keyClicks(page->ui->edtPwdPwd, kPassword);
+        checkWindow(QStringLiteral("sign-in"), login);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([] { return mainWindow() && mainWindow()->isVisible(); }, 30000));
+        // The group the group windows show, with its members, is in the store.
+        QVERIFY(VkTest::waitUntil(
+            [] {
+                std::unique_ptr<CKLModelConvGroupMember> member(
+                    CKLConvGroupDB::getMemberByUserUniId(plat(), kPeer, kGroup));
+                return member != nullptr;
+            },
+            30000));
+    }
+
+    void windowIsPainted_data()
+    {
+        QTest::addColumn<std::function<QWidget*()>>("open");
+        // Texts of the demo data the window shows whole in a label, where it has the room.
+        QTest::addColumn<QStringList>("wholeTexts");
+        auto row = [](const char* name, std::function<QWidget*()> open, const QStringList& whole = {}) {
+            QTest::newRow(name) << open << whole;
+        };
+        row("main-window", [] { return mainWindow(); });
+        row("organisation", [] {
+            mainWindow()->on_tabbtnOrg_clicked();
+            return mainWindow();
+        });
+        row("settings", [] { return CWQSysSettingsDialog::showShared(); });
+        row("about", [] {
+            CWQSysSettingsDialog* settings = CWQSysSettingsDialog::showShared();
+            settings->on_btnAboutVokara_clicked();
+            return settings;
+        });
+        row("feedback", [] {
+            CWQChatListServices::instance()->openFeedback();
+            return shownWindow<CWQFeedBackWidget>();
+        });
+        row("update", [] {
+            auto* dialog = opened(new CWQUpdateInfoDlg);
+            dialog->setVersionMajor(QStringLiteral("3.9.8"));
+            dialog->setDesc(QStringLiteral("修复了若干问题。\nFixes and improvements."));
+            return dialog;
+        });
+        row("update-panel", [] {
+            // The notice the main window shows in its corner when the sign-in finds an update.
+            auto* panel = new CWQUpdateInfoWidget(mainWindow());
+            panel->setAttribute(Qt::WA_DeleteOnClose);
+            panel->versionMajor = QStringLiteral("3.9.8");
+            panel->desc = QStringLiteral("修复了若干问题。");
+            panel->updateInfoText();
+            panel->move(mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
+            panel->show();
+            return panel;
+        });
+        row("close-question", [] { return opened(new CWQCloseConfirmDlg); });
+        row("message-box", [] {
+            auto* box = opened(new CWQMessageBoxDialog);
+            box->setMessage(QStringLiteral("确定要删除该联系人吗？"));
+            return box;
+        });
+        row(
+            "card",
+            [] {
+                CWQShellHooks::instance().showPersonalCard(kPeer);
+                return CWQPersonalInfoDialog::instance();
+            },
+            { QStringLiteral("Anna Becker"), QStringLiteral("Vokara 本地公司 Local Co."),
+                QStringLiteral("Sales 销售部") });
+        row(
+            "mini-card",
+            [] {
+                std::unique_ptr<CKLModelConvGroupMember> member(
+                    CKLConvGroupDB::getMemberByUserUniId(plat(), kPeer, kGroup));
+                CWQModelMicroCard card;
+                card.fillFromGroupMember(*member);
+                CWQShellHooks::instance().showContactHoverCard(card);
+                return CWQContactMicroDetailInfoViewEx::instance();
+            },
+            { QStringLiteral("Anna Becker"), QStringLiteral("Product Manager") });
+        row("add-contact", [] { return opened(new CWQAddNewContactDialog); });
+        row("invitation-sent", [] { return opened(new CWQSendInviteDialog); });
+        row("invitation-reply", [] { return opened(new CWQNewContactReplyDialog); });
+        row("member-picker", [] {
+            CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickCreateGroup, {}, QString(), {}, 0);
+            return CWQGroupWindows::memberPicker();
+        });
+        row("group-settings", [] { return opened(new CWQGroupManagementDialog(kGroup)); });
+        row("group-members", [] { return opened(new CWQGroupMemberDialog(kGroup)); });
+        row("group-activities", [] { return opened(new CWQGroupNoticeDialog(kGroup)); });
+        row("group-files", [] { return opened(new CWQGroupDocumentDialog(kGroup)); });
+        row("group-pictures", [] { return opened(new CWQGroupImageDialog(kGroup)); });
+        row("conference", [] {
+            CWQAudioConManagerWidget* window = CWQGroupWindows::openAudioConManagerDialog(kGroup);
+            window->show();
+            return window;
+        });
+        row("notice-composer", [] { return opened(new CWQNoticeEditorWidget); });
+        row("notice-members", [] {
+            auto* page = opened(new CWQNoticeMember);
+            page->resize(scaledPixels(600), scaledPixels(500));
+            return page;
+        });
+        row("picture-viewer", [this] {
+            auto* viewer = static_cast<CWQPictureShowDialog*>(deamon()->getPictureShowDialog());
+            viewer->setResIDList(QString(), {}); // places the window as every opening does
+            viewer->show();
+            viewer->onImgLoaded(QImage(photoFile()), photoFile());
+            return viewer;
+        });
+        row("avatar-crop", [this] {
+            auto* dialog = opened(new CWQPhotoSettingDialog);
+            dialog->loadPhoto(photoFile());
+            return dialog;
+        });
+        row("document-picker", [] { return opened(new CWQDocListDialogEx); });
+        row("forward", [] { return opened(new CWQForwardMsgDialog(kPeer, 0, 0, QString())); });
+        row("emoticons", [] {
+            CWQFacePicker* picker = CWQFacePicker::shared(true, mainWindow());
+            auto* menu = qobject_cast<QMenu*>(picker->parentWidget());
+            menu->popup(mainWindow()->geometry().center());
+            return menu;
+        });
+        row("capture", [] {
+            QWidget* capture = CWQShellHooks::instance().createScreenCaptureWidget();
+            capture->setAttribute(Qt::WA_DeleteOnClose);
+            CWQShellHooks::instance().startCapture(capture, mainWindow(), mainWindow()->windowState());
+            return capture;
+        });
+    }
+    void windowIsPainted()
+    {
+        QFETCH(std::function<QWidget*()>, open);
+        QFETCH(QStringList, wholeTexts);
+        QPointer<QWidget> window = open();
+        QVERIFY(window);
+        checkWindow(QString::fromLatin1(QTest::currentDataTag()), window);
+        QStringList shown;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->isVisible())
+                shown << label->text();
+        for (const QString& text : wholeTexts)
+            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" is not shown whole: ")
+                                               + shown.join(QStringLiteral(" | "))));
+        if (window && window != mainWindow()) {
+            window->close();
+            QTRY_VERIFY(!window || !window->isVisible());
+        }
+    }
+
+private:
+    void checkWindow(const QString& name, QWidget* window)
+    {
+        window->raise();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QImage shot = settledGrab(window);
+        // The capture covers the screen with a dimmed copy of it; the bare X root around the
+        // main window is black on this screen with no desktop, so only the window is judged.
+        if (window->isFullScreen() || window->frameGeometry() == window->screen()->geometry())
+            shot = shot.copy(mainWindow()->frameGeometry());
+        QVERIFY(!shot.isNull());
+        shot.save(outputFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const QString unpainted = unpaintedArea(shot);
+        QVERIFY2(unpainted.isEmpty(), qPrintable(name + QStringLiteral(": ") + unpainted));
+        const QStringList over = buttonsOverTheBorder(window);
+        QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
+        const QStringList elided = needlesslyElided(window);
+        QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VkTest::isolateHome();
+    XvfbServer xvfb;
+    if (xvfb.start(QStringLiteral("1280x900x24"))) {
+        g_xvfb = &xvfb;
+        qputenv("DISPLAY", xvfb.display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    app.setQuitOnLastWindowClosed(false);
+    TestWindowPaint test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowpaint.moc"

@@ -1,0 +1,33 @@
+// Signs a platform's database in as the program does and prints its status: code, reason and the
+// user's sentence, one a line. The account database tests run it where their own process cannot
+// be, on a data folder mounted read-only.
+#include "core/CWQSettingsGlobal.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
+#include "modules/CWQUniPlatManager.h"
+#include "records/CWQModelRealServerInfo.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        return 2;
+    CWQSettingsGlobal::instance()->load();
+    CWQSettingsGlobal::instance()->setLoginMobile(args.at(1));
+    CWQServiceStartup::install();
+    CWQModelRealServerInfo info;
+    info.orgId = args.at(2).toULongLong();
+    info.uPlatId = args.at(3).toULongLong();
+    info.serverIdentity = QStringLiteral("srv-%1").arg(info.orgId);
+    info.vokaraDomain = QStringLiteral("a.vk");
+    CWQUniPlatManager* platform = CWQBuilder::instance()->createPlat(info);
+    CWQBuilder::instance()->initDB(info.uPlatId);
+    const CWQDatabaseStatus status = platform->databaseStatus();
+    QTextStream(stdout) << int(status.code) << '\n' << int(status.reason) << '\n' << status.text << '\n';
+    CWQBuilder::destroy();
+    return 0;
+}
