@@ -16,6 +16,8 @@ CWQBaseChat::CWQBaseChat(QWidget* parent)
 {
 }
 
+CWQBaseChat::~CWQBaseChat() = default;
+
 int CWQBaseChat::getDialogType()
 {
     CWQModelChatItem* record = getChatItem();
@@ -24,7 +26,23 @@ int CWQBaseChat::getDialogType()
 
 CWQModelChatItem* CWQBaseChat::getChatItem()
 {
-    return pane ? paneRecord : nullptr;
+    return pane && !m_ownRecord ? paneRecord : nullptr;
+}
+
+void CWQBaseChat::retire()
+{
+    CWQModelChatItem* record = getChatItem();
+    if (!record)
+        return;
+    m_ownRecord = std::make_unique<CWQModelChatItem>(*record);
+    adoptRecord(m_ownRecord.get());
+}
+
+void CWQBaseChat::adoptRecord(CWQModelChatItem* record)
+{
+    paneRecord = record;
+    if (auto* detail = qobject_cast<CWQChatDetailView*>(pane))
+        detail->keepChatItem(record);
 }
 
 void CWQBaseChat::enterChat(bool restoreDraft)

@@ -2,6 +2,8 @@
 
 #include "shell/widgets/CWQStackBaseWidget.h"
 
+#include <memory>
+
 class CWQModelChatItem;
 class CWQButtonResImage;
 class CWQLabel;
@@ -9,11 +11,13 @@ class QHBoxLayout;
 
 // The base of every chat page of the conversation list: the list drives a page only
 // through these four operations. A page with messages holds one chat pane bound to its
-// conversation row; the page adds its top bar.
+// conversation row; the page adds its top bar. Owner: the conversation list that made it
+// (it may lend the page to the contacts tab, which gives it back); others hold a QPointer.
 class CWQBaseChat : public CWQStackBaseWidget {
     Q_OBJECT
 public:
     explicit CWQBaseChat(QWidget* parent = nullptr);
+    ~CWQBaseChat() override;
 
     int getDialogType() override;
     // The conversation row the page shows; not owned (the list's model owns it). Null without a pane.
@@ -24,10 +28,17 @@ public:
     virtual bool leaveChat(quint64 uPlatId, bool quit);
     // A finished screen capture joins the pane's pending pictures.
     void addCapturedPicture(const QString& path);
+    // The list drops the page's row now and the page a moment later (deleteLater): until then
+    // the page keeps a copy of the row of its own and no longer answers for the list's row.
+    void retire();
+    bool isRetired() const { return bool(m_ownRecord); }
 
     QWidget* chatPane() const { return pane; }
 
 protected:
+    // Points the page at its own copy of the row (retire); a page that keeps the row
+    // elsewhere than paneRecord overrides it.
+    virtual void adoptRecord(CWQModelChatItem* record);
     // Builds the top bar (photo and name) of the pages with a pane and the pane below it;
     // the caller adds its own widgets to the returned bar layout.
     QHBoxLayout* buildPaneForm(
@@ -39,9 +50,13 @@ protected:
     CWQModelChatItem* paneRecord = nullptr;
     CWQButtonResImage* personalPhoto = nullptr;
     CWQLabel* personalName = nullptr;
+
+private:
+    std::unique_ptr<CWQModelChatItem> m_ownRecord;
 };
 
 // The page shown when no conversation is open.
+// Owner: the conversation list.
 class CWQNoChat : public CWQBaseChat {
     Q_OBJECT
 public:

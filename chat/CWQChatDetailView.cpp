@@ -2,7 +2,6 @@
 
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatPaneServices.h"
-#include "chat/CWQChatlistTab.h"
 #include "chat/ChatLog.h"
 #include "chat/MsgHtml.h"
 #include "chat/MsgShowWidget.h"
@@ -16,7 +15,6 @@
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -206,14 +204,6 @@ CWQChatDetailView::~CWQChatDetailView()
     clearPane();
 }
 
-CWQChatlistTab* CWQChatDetailView::listTab() const
-{
-    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
-        if (auto* tab = qobject_cast<CWQChatlistTab*>(widget))
-            return tab;
-    return nullptr;
-}
-
 quint64 CWQChatDetailView::platId() const
 {
     return CWQChatPaneServices::instance()->currentPlatId();
@@ -226,8 +216,9 @@ void CWQChatDetailView::showTip(const QString& text)
 
 void CWQChatDetailView::setChatItem(CWQModelChatItem* item)
 {
+    // No pending events run here: the page is being built for a row that one of them could
+    // remove, and its constructor reads the row after this returns.
     chatItem = item;
-    QApplication::processEvents();
     messageView->view()->page()->history()->setMaximumItemCount(0);
     messageView->view()->load(messageView->getIndexUrl());
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QUrl>
@@ -81,6 +82,9 @@ public:
     ~CWQChatDetailView() override;
 
     void setChatItem(CWQModelChatItem* item);
+    // Points the pane at another copy of its row without loading the page again (its page
+    // is retired and keeps a row of its own).
+    void keepChatItem(CWQModelChatItem* item) { chatItem = item; }
     CWQModelChatItem* getChatItem() const { return chatItem; }
     MsgShowWidget* view() const { return messageView; }
     CWQChatEdit* inputBox() const { return edtMsg; }
@@ -119,6 +123,7 @@ public:
     // The picture strip's view of the picked pictures; setting them keeps the send button in step.
     QList<Picture> pickedPictures() const override { return pendingAttachments; }
     void setPickedPictures(const QList<Picture>& pictures) override;
+    QObject* hostObject() override { return this; }
     // Shows the strip over the picture button while pictures are picked, and hides it when none are.
     void refreshPicturePicker();
     static CWQPicturePicker* picturePicker();
@@ -148,6 +153,8 @@ signals:
     void signalShowTopToolTip(QString mark);
     // The conversation row the pane shows changed in place and wants repainting.
     void rowStateChanged(const QString& dialogId);
+    // Up or Down in the empty input: the list that shows the pane opens the next conversation.
+    void adjacentChatWanted(bool down);
 
 public slots:
     void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,
@@ -181,6 +188,9 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // The picture strip shows this pane's pictures: it hides with the pane and comes back with it.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -188,8 +198,6 @@ private:
     // A message as a notification carries it: a value, an address or a map.
     static CWQModelUserMessage messageFrom(const QVariant& value);
     quint64 platId() const;
-    // The conversation list that shows this pane, or null (a pane shown on its own).
-    class CWQChatlistTab* listTab() const;
     void showTip(const QString& text);
     void prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg);
     bool noteOldestMsg(const CWQModelUserMessage* msg);
@@ -209,6 +217,8 @@ private:
     void detectMention();
     void closeFacePicker();
     void markRowFailed(quint64 msgId);
+    // After a nested loop: the pane still exists and still shows the message (found again).
+    static bool stillShown(const QPointer<CWQChatDetailView>& self, CWQModelUserMessage** msg, quint64 msgId);
 
     CWQModelChatItem* chatItem = nullptr;
     CKLModelConvGroupMember* groupSelf = nullptr;
@@ -219,11 +229,11 @@ private:
     QStringList fileQueue;
     QList<CWQModelUserMessage*> msgs;
     CWQModelUserMessage* menuMsg = nullptr;
-    QMenu* menuWidget = nullptr;
+    QPointer<QMenu> menuWidget;
     quint64 oldestServerId = 0;
     quint64 oldestSendTime = std::numeric_limits<quint64>::max();
     quint64 lastLabelTime = 0;
-    QMenu* mentionMenu = nullptr;
+    QPointer<QMenu> mentionMenu;
     bool insertingMention = false;
     bool historyPending = false;
     int fileTimer = 0;

@@ -5,7 +5,6 @@
 #include "chat/CWQChatInputRules.h"
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQChatPaneServices.h"
-#include "chat/CWQChatlistTab.h"
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/CWQFacePicker.h"
 #include "chat/ChatLog.h"
@@ -16,8 +15,8 @@
 #include "records/CKLModelDocument.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
-#include "shell/widgets/CWQWidgetStyle.h"
 #include "shell/widgets/CWQWidgetServices.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLUserMessageDB.h"
 
 #include <QDragEnterEvent>
@@ -199,9 +198,7 @@ bool CWQChatDetailView::eventFilter(QObject* watched, QEvent* event)
         }
         if (routed && watched == edtMsg && (code == Qt::Key_Up || code == Qt::Key_Down)
             && edtMsg->toPlainText().isEmpty()) {
-            CWQChatlistTab* tab = listTab();
-            if (tab && tab->isVisible())
-                tab->selectAdjacentChat(code == Qt::Key_Down);
+            emit adjacentChatWanted(code == Qt::Key_Down);
             key->accept();
             return true;
         }
@@ -345,10 +342,26 @@ void CWQChatDetailView::refreshPicturePicker()
     picker->raise();
 }
 
+void CWQChatDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!pendingAttachments.isEmpty())
+        refreshPicturePicker();
+}
+
+void CWQChatDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (g_picturePicker && g_picturePicker->owner() == this)
+        g_picturePicker->hide();
+}
+
 void CWQChatDetailView::selectPicture()
 {
+    // The chooser runs a loop during which the pane may go.
+    const QPointer<CWQChatDetailView> self(this);
     const QStringList files = CWQChatPaneServices::instance()->getOpenFilePaths(this, 1);
-    if (files.isEmpty())
+    if (files.isEmpty() || !self)
         return;
     qCDebug(lcChat) << "fileUrls:" << files;
     QList<Attachment> list;
@@ -390,16 +403,22 @@ void CWQChatDetailView::onbtnFile_MenuTriggered(QAction* action)
     if (!checkOnline(1) || checkGagged())
         return;
     if (action->data().toInt() == 0) {
+        const QPointer<CWQChatDetailView> self(this);
         const QString path = CWQChatPaneServices::instance()->getOpenFilePath(this);
-        if (!path.isEmpty())
+        if (!path.isEmpty() && self)
             sendFiles({ path });
         return;
     }
-    // The chosen record belongs to the picker: it is sent before the picker goes.
-    CWQDocListDialogEx picker(this);
-    picker.exec();
-    if (CKLModelDocument* document = picker.selectedDocument())
+    // The chosen record belongs to the picker: it is sent before the picker goes. The pane,
+    // the picker's parent, may go while it runs and take the picker with it.
+    const QPointer<CWQChatDetailView> self(this);
+    const QPointer<CWQDocListDialogEx> picker = new CWQDocListDialogEx(this);
+    picker->exec();
+    if (!self || !picker)
+        return;
+    if (CKLModelDocument* document = picker->selectedDocument())
         on_selectDocSend(document);
+    delete picker.data();
 }
 
 bool CWQChatDetailView::leaveChat(quint64 uPlatId, bool quit)

@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -69,21 +70,26 @@ void CWQChatDetailView::on_messageView_signalContextMenuForMsgId(
     }
     if (msg->contentType == 5)
         return;
-    QMenu menu(this);
+    // The pane, the menu's parent, may go while the menu runs and take the menu with it.
+    const QPointer<CWQChatDetailView> self(this);
+    const QPointer<QMenu> menu = new QMenu(this);
     const char* const texts[]
         = { QT_TR_NOOP("Copy"), QT_TR_NOOP("Add to Favorites"), QT_TR_NOOP("Resend"), QT_TR_NOOP("Reply"),
               QT_TR_NOOP("Forward"), QT_TR_NOOP("Revoke"), QT_TR_NOOP("Delete"), QT_TR_NOOP("Cloud Delete") };
     for (int entry : menuEntries(*msg)) {
         if (entry == 0)
-            menu.setProperty("selectedVal", selectedVar);
-        menu.addAction(tr(texts[entry]))->setData(entry);
+            menu->setProperty("selectedVal", selectedVar);
+        menu->addAction(tr(texts[entry]))->setData(entry);
     }
-    connect(&menu, &QMenu::triggered, this, &CWQChatDetailView::onMsg_MenuTriggered);
+    connect(menu, &QMenu::triggered, this, &CWQChatDetailView::onMsg_MenuTriggered);
     menuMsg = msg;
-    menuWidget = &menu;
-    menu.exec(QCursor::pos());
+    menuWidget = menu;
+    menu->exec(QCursor::pos());
+    if (!self)
+        return;
     menuMsg = nullptr;
     menuWidget = nullptr;
+    delete menu.data();
 }
 
 void CWQChatDetailView::onMsg_MenuTriggered(QAction* action)
@@ -95,10 +101,19 @@ void CWQChatDetailView::onMsg_MenuTriggered(QAction* action)
     runMenuAction(msg, action->data().toInt(), selected);
 }
 
+bool CWQChatDetailView::stillShown(
+    const QPointer<CWQChatDetailView>& self, CWQModelUserMessage** msg, quint64 msgId)
+{
+    // A question's loop may have taken the pane or the message away.
+    return self && self->chatItem && self->findMsgIndex(msgId, msg) >= 0;
+}
+
 void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, const QVariant& selected)
 {
     CWQChatPaneServices* services = CWQChatPaneServices::instance();
     const quint64 uPlatId = platId();
+    const QPointer<CWQChatDetailView> self(this);
+    const quint64 msgId = quint64(msg->id);
     switch (action) {
     case 0: {
         const QVariantMap selection = selected.toMap();
@@ -134,8 +149,11 @@ void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, cons
         break;
     }
     case 4: {
-        CWQForwardMsgDialog dialog(chatItem->dialogId, quint64(msg->id), 0, QString(), this);
-        dialog.exec();
+        // Its parent, the pane, may go while it runs.
+        const QPointer<CWQForwardMsgDialog> dialog
+            = new CWQForwardMsgDialog(chatItem->dialogId, quint64(msg->id), 0, QString(), this);
+        dialog->exec();
+        delete dialog.data();
         break;
     }
     case 5:
@@ -143,7 +161,7 @@ void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, cons
             uPlatId, msg->dialogId, quint64(msg->id), quint64(msg->serverId), msg->recordDomain);
         break;
     case 6:
-        if (services->messageBox(tr("Delete this message?"), true) == 1) {
+        if (services->messageBox(tr("Delete this message?"), true) == 1 && stillShown(self, &msg, msgId)) {
             services->markDialogBeenRead(uPlatId, msg->dialogId, msg->serverId, false);
             CKLUserMessageDB::removeMessageByMsgId(uPlatId, msg->id);
             msg->extraValues.insert(QStringLiteral("toRemove"), true);
@@ -158,7 +176,8 @@ void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, cons
         }
         break;
     case 7:
-        if (services->messageBox(tr("Cloud delete this message?"), true) == 1) {
+        if (services->messageBox(tr("Cloud delete this message?"), true) == 1
+            && stillShown(self, &msg, msgId)) {
             services->markDialogBeenRead(uPlatId, msg->dialogId, msg->serverId, false);
             services->deleteQunMessage(uPlatId, msg->dialogId, quint64(msg->id), quint64(msg->serverId));
         }
@@ -257,9 +276,10 @@ void CWQChatDetailView::slotClickedFromWebkit(const QUrl& url)
         return;
     }
     if (kind == QLatin1String("send")) {
+        const QPointer<CWQChatDetailView> self(this);
         if (op == QLatin1String("retry") && services->messageBox(tr("Resend this message?"), true) != 1)
             return;
-        if (findMsgIndex(first.toULongLong(), &msg) < 0)
+        if (!stillShown(self, &msg, first.toULongLong()))
             return;
         messageView->updateMsgElement(QVariantMap { { QStringLiteral("msgId"), QString::number(msg->id) },
             { QStringLiteral("direction"), msg->direction },
@@ -319,8 +339,11 @@ void CWQChatDetailView::runDocumentLink(
                 qCWarning(lcChat) << "runDocumentLink message get index error:" << first;
                 return;
             }
+            // The file dialog's loop may take the pane or the message away.
+            const QPointer<CWQChatDetailView> self(this);
+            const quint64 msgId = quint64(msg->id);
             const QString target = services->saveFile(path);
-            if (target.isEmpty())
+            if (target.isEmpty() || !stillShown(self, &msg, msgId))
                 return;
             if (!CWQUtil::copyFileOverwrite(path, target))
                 showTip(tr("Copy file failed!"));
@@ -345,8 +368,9 @@ void CWQChatDetailView::runDocumentLink(
         services->getResource(uPlatId, resId, folder, QVariantMap(), state);
     } else if (operation == QLatin1String("download-saveas")) {
         const QString name = CWQCommon::leftOfLastComma(msg->attachmentName);
+        const QPointer<CWQChatDetailView> self(this);
         const QString target = services->saveFile(name);
-        if (target.isEmpty())
+        if (target.isEmpty() || !self)
             return;
         watchResource(resId);
         // The downloaded file is named by the module inside the download folder, never by the sender.

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimerEvent>
 
@@ -239,7 +240,8 @@ void CWQChatDetailView::sendFiles(const QStringList& paths)
     const QString question = paths.size() > files.size()
         ? tr("Temporarily do not support folder to send, do you want to send other ") + count + unit
         : tr("Do you want to send ") + count + unit;
-    if (services->messageBox(question, true, tr("Send")) != 1)
+    const QPointer<CWQChatDetailView> self(this);
+    if (services->messageBox(question, true, tr("Send")) != 1 || !self)
         return;
     for (const QString& file : files)
         if (!file.endsWith(QLatin1Char('/')) && !file.endsWith(QLatin1Char('\\')))

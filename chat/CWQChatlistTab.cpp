@@ -86,6 +86,9 @@ CWQChatlistTab::CWQChatlistTab(QWidget* parent)
 
 CWQChatlistTab::~CWQChatlistTab()
 {
+    // Pages lent to another tab show rows of this list: they go with it.
+    for (const QPointer<CWQBaseChat>& page : qAsConst(lentPages))
+        delete page.data();
     // The main window places these; they go with the tab that made them.
     delete m_unreadBadge;
     delete m_invitationBadge;
@@ -433,11 +436,8 @@ void CWQChatlistTab::removeChatItem(CWQChatListItem* record, int row)
     if (row < 0)
         return;
     clearChatUnread(record, row, false);
-    if (CWQBaseChat* page = findChatWindow(record)) {
-        lentPages.removeAll(page);
-        stackedWidget->removeWidget(page);
-        delete page;
-    }
+    if (CWQBaseChat* page = findChatWindow(record))
+        retirePage(page);
     const bool wasCurrent = record == currentItem;
     if (wasCurrent) {
         currentItem = nullptr;
@@ -447,6 +447,20 @@ void CWQChatlistTab::removeChatItem(CWQChatListItem* record, int row)
     m_model->removeRows(row, 1);
     if (wasCurrent)
         openChatRow(row < m_model->rowCount() ? row : m_model->rowCount() - 1, false);
+}
+
+void CWQChatlistTab::retirePage(CWQBaseChat* page)
+{
+    // A notification may remove the row while a question or a menu of the page runs its
+    // loop: the page goes later, with a row of its own meanwhile, and checks itself after.
+    lentPages.removeAll(page);
+    if (auto* holder = qobject_cast<QStackedWidget*>(page->parentWidget()))
+        holder->removeWidget(page);
+    if (page == currentPage)
+        currentPage = nullptr;
+    page->retire();
+    page->hide();
+    page->deleteLater();
 }
 
 void CWQChatlistTab::removeChatItemById(const QString& dialogId)

@@ -28,7 +28,8 @@ class QTimer;
 // The conversation list of the main window's Chat tab: one row per recent conversation of
 // the current platform, pinned rows first and newest first, and to its right the chat page
 // of the open conversation. Rows come from the conversation-list module and change one at
-// a time through notifications, after which the tab reads that one row again.
+// a time through notifications, after which the tab reads that one row again. Owner: the
+// main window. It owns the rows and the chat pages, also those it lends to the contacts tab.
 class CWQChatlistTab : public CWQWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,8 @@ public:
     CWQChatListItem* addNewChatItem(
         const QString& dialogId, qint8 dialogType, const QString& name, const QString& headerResId, int* row);
     void removeChatItem(CWQChatListItem* record, int row);
+    // Takes a page out of its stack and retires it (deleteLater).
+    void retirePage(CWQBaseChat* page);
     void removeChatItemById(const QString& dialogId);
     CWQChatListItem* selectChatItem(const QString& dialogId);
     // Shows the notice conversation and, for a non-empty id, that notice on its page; going

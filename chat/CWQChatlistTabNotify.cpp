@@ -92,13 +92,8 @@ void CWQChatlistTab::handleUserDialogs(const QVariantMap& retData)
         record->changeMask |= CWQChatListItem::HeadChanged | CWQChatListItem::NameChanged;
         if (typeChanged) {
             // A page of the old kind goes; the row opens again with a page of the new kind.
-            if (CWQBaseChat* page = findChatWindow(record)) {
-                lentPages.removeAll(page);
-                stackedWidget->removeWidget(page);
-                if (page == currentPage)
-                    currentPage = nullptr;
-                delete page;
-            }
+            if (CWQBaseChat* page = findChatWindow(record))
+                retirePage(page);
             if (record == currentItem) {
                 currentItem = nullptr;
                 openChatRow(row, false);

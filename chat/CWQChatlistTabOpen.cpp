@@ -120,7 +120,12 @@ CWQBaseChat* CWQChatlistTab::createChatWindow(CWQChatListItem* record, int row)
     case 0:
     case 1:
         if (!services->groupExists(services->currentUPlatId(), record->dialogId)) {
-            services->showMessageBox(tr("This chat is not exist"), false);
+            // Told from the event loop: a box's loop here would run beneath the callers, which
+            // go on with this list and its rows.
+            const QString text = tr("This chat is not exist");
+            QMetaObject::invokeMethod(
+                this, [text] { CWQChatListServices::instance()->showMessageBox(text, false); },
+                Qt::QueuedConnection);
             // The row goes; the caller must not touch the record any more.
             if (record == currentItem) {
                 currentItem = nullptr;
@@ -158,15 +163,22 @@ CWQBaseChat* CWQChatlistTab::watchRowState(CWQBaseChat* page)
 {
     // The pane changes the row it shows in place (a failed upload); the row is painted
     // from that record, not read again from the store, which does not hold the state.
-    if (auto* pane = qobject_cast<CWQChatDetailView*>(page->chatPane()))
-        connect(pane, &CWQChatDetailView::rowStateChanged, this, [this](const QString& dialogId) {
-            CWQChatListItem* record = nullptr;
-            const int row = findChatRow(dialogId, &record);
-            if (row < 0)
-                return;
-            record->changeMask |= CWQChatListItem::UnreadChanged;
-            refreshRow(record, row);
-        });
+    auto* pane = qobject_cast<CWQChatDetailView*>(page->chatPane());
+    if (!pane)
+        return page;
+    connect(pane, &CWQChatDetailView::rowStateChanged, this, [this](const QString& dialogId) {
+        CWQChatListItem* record = nullptr;
+        const int row = findChatRow(dialogId, &record);
+        if (row < 0)
+            return;
+        record->changeMask |= CWQChatListItem::UnreadChanged;
+        refreshRow(record, row);
+    });
+    // A pane lent to the contacts tab is not this list's to move through.
+    connect(pane, &CWQChatDetailView::adjacentChatWanted, this, [this](bool down) {
+        if (isVisible())
+            selectAdjacentChat(down);
+    });
     return page;
 }
 

@@ -209,8 +209,10 @@ void CWQChatlistTab::onChatItemMenuTriggered(QAction* action)
         // The messages go with the row: ask first.
         const QString name = CWQGlobal::htmlToPlainText(record->name);
         const QString dialogId = record->dialogId;
+        const QPointer<CWQChatlistTab> self(this);
         if (!services->showMessageBox(
-                tr("Remove the chat with %1 and its messages on this computer?").arg(name), true))
+                tr("Remove the chat with %1 and its messages on this computer?").arg(name), true)
+            || !self)
             return;
         // The box ran an event loop: look the conversation up again.
         const int now = findChatRow(dialogId, &record);

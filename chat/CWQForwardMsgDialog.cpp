@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -219,9 +220,13 @@ void CWQForwardMsgDialog::on_tvForwardChat_clicked(const QModelIndex& index)
         close();
         return;
     }
-    if (services->messageBox(tr("Sure to send to:") + item->name, true) != 1)
+    // Taken before the question: its loop may change the list, or take the dialog away.
+    const QString dialogId = item->dialogId;
+    const int dialogType = item->dialogType;
+    const QPointer<CWQForwardMsgDialog> self(this);
+    if (services->messageBox(tr("Sure to send to:") + item->name, true) != 1 || !self)
         return;
-    CWQNotifyCenter::instance()->wqNotifyRefresh(services->currentPlatId(), WQNR::NOTIFY_FORWARD_MSG, 0,
-        QString(), payload(item->dialogId, item->dialogType));
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        services->currentPlatId(), WQNR::NOTIFY_FORWARD_MSG, 0, QString(), payload(dialogId, dialogType));
     close();
 }

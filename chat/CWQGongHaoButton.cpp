@@ -3,6 +3,7 @@
 #include "core/CWQSettingsGlobal.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 CWQGongHaoButton::CWQGongHaoButton()
 {
@@ -25,7 +26,12 @@ void CWQGongHaoButton::setButtonData(const QString& sType, const QString& sData,
 
 void CWQGongHaoButton::mousePressEvent(QMouseEvent* event)
 {
+    // With a sub-menu the press runs the menu's loop, during which a menu update may retire
+    // this button.
+    const QPointer<CWQGongHaoButton> self(this);
     QPushButton::mousePressEvent(event);
+    if (!self)
+        return;
     // Only a press of the left button alone reports the entry; a chord of buttons does not.
     if (event->buttons() == Qt::LeftButton)
         emit clicked(m_type, m_data, m_flag);

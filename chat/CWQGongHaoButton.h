@@ -2,7 +2,8 @@
 
 #include <QPushButton>
 
-// A button of a public account's menu bar: a caption and the action it stands for.
+// A button of a public account's menu bar: a caption and the action it stands for. Owner:
+// the public-account page (CWQSpokenChat), which retires it with deleteLater.
 class CWQGongHaoButton : public QPushButton {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 class QPushButton;
 
 // The page of a one-to-one conversation: the peer's head picture and name over the pane.
+// Owner: the conversation list (a CWQBaseChat).
 class CWQPersonalChat : public CWQBaseChat {
     Q_OBJECT
 public:

@@ -68,13 +68,18 @@ void CWQSpokenChat::buildMenu(const QVariantMap& definition)
 
 void CWQSpokenChat::clearMenu()
 {
+    // An update may come while a button's menu runs its loop inside the button's press: the
+    // buttons leave the bar now and go later; the open menu closes and reports nothing.
     const auto buttons = spokenChatToolWidget->findChildren<CWQGongHaoButton*>();
     for (CWQGongHaoButton* button : buttons) {
+        spokenChatToolWidget->layout()->removeWidget(button);
+        button->disconnect(this);
         if (QMenu* menu = button->menu()) {
-            menu->clear();
-            delete menu;
+            menu->disconnect(this);
+            menu->hide();
         }
-        delete button;
+        button->hide();
+        button->deleteLater();
     }
 }
 

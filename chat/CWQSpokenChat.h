@@ -12,6 +12,7 @@ class QAction;
 // The page of a public account: the pane under a top bar that carries the account's menu,
 // buttons that send a click event, open a web page or the feedback dialog, or drop down a
 // sub-menu of such actions. The menu comes from the row's cached document or the server.
+// Owner: the conversation list (a CWQBaseChat), or the contacts tab while it borrows it.
 class CWQSpokenChat : public CWQBaseChat {
     Q_OBJECT
 public:

@@ -1,7 +1,5 @@
 #include "contacts/CWQColTableModel.h"
 
-#include "records/CWQModelBase.h"
-
 CWQColTableModel::CWQColTableModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
@@ -41,14 +39,25 @@ bool CWQColTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     const int at = position(index);
-    if (at < 0 || at >= m_items.size() || value.toULongLong() == 0)
+    CWQModelRoot* fresh = recordOf(value);
+    if (at < 0 || at >= m_items.size() || !fresh)
         return false;
-    const quint64 old = m_items.at(at).toULongLong();
+    CWQModelRoot* old = recordOf(m_items.at(at));
     m_items[at] = value;
-    if (old != 0)
-        delete reinterpret_cast<CWQModelRoot*>(old);
+    if (old != fresh)
+        delete old;
     emit dataChanged(index, index);
     return true;
+}
+
+QVariant CWQColTableModel::recordCell(CWQModelRoot* record)
+{
+    return QVariant::fromValue(record);
+}
+
+CWQModelRoot* CWQColTableModel::recordOf(const QVariant& cell)
+{
+    return cell.userType() == qMetaTypeId<CWQModelRoot*>() ? cell.value<CWQModelRoot*>() : nullptr;
 }
 
 QVariant CWQColTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
 
 #include <utility>
@@ -250,7 +251,10 @@ void CWQContactDetailInfoViewEx::handleSaveFailure(WQNR::NOTIFY_TYPE type)
             : type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION
             ? "Save education information failed please try again."
             : "Save summary information failed please try again.";
+        const QPointer<CWQContactDetailInfoViewEx> self(this);
         showMessage(tr(text));
+        if (!self)
+            return; // the card went while the box was open
         editContact();
     }
     CWQModelCard& card = ensureCard();

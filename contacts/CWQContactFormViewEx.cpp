@@ -20,8 +20,6 @@
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQPublicAccounts.h"
 #include "records/CKLModelOrg.h"
-#include "shell/CWQDeamonWidget.h"
-#include "shell/CWQMainTabWindow.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLOrganizaionDB.h"
@@ -60,12 +58,6 @@ void setPlaceholderText(QLineEdit* edit, const QString& text)
         edit->setPlaceholderText(text);
 }
 
-CWQChatlistTab* chatListTab()
-{
-    CWQMainTabWindow* main = CWQDeamonWidget::instance()->mainWindow();
-    return main ? qobject_cast<CWQChatlistTab*>(main->chatlistTab()) : nullptr;
-}
-
 void showWidget(QWidget* widget, bool shown)
 {
     if (widget)
@@ -74,8 +66,9 @@ void showWidget(QWidget* widget, bool shown)
 
 } // namespace
 
-CWQContactFormViewEx::CWQContactFormViewEx()
+CWQContactFormViewEx::CWQContactFormViewEx(CWQChatlistTab* lender)
     : CWQWidget(nullptr)
+    , m_lender(lender)
 {
     CWQContactsResources::init();
     setObjectName(QStringLiteral("CWQContactFormViewEx"));
@@ -150,15 +143,14 @@ CWQContactFormViewEx::CWQContactFormViewEx()
 CWQContactFormViewEx::~CWQContactFormViewEx()
 {
     if (m_chatStack) {
-        // Conversation pages are only borrowed from the conversation list: they go back to it,
-        // and only pages whose lender is gone are deleted with the stack.
-        CWQChatlistTab* lender = chatListTab();
+        // Conversation pages are only borrowed: they go back to the list that lent them. A
+        // lender that went first took its pages with it.
         while (m_chatStack->count() > 0) {
             QWidget* page = m_chatStack->widget(0);
             m_chatStack->removeWidget(page);
-            if (lender) {
-                lender->removeLentPage(page);
-                lender->pages()->addWidget(page);
+            if (m_lender) {
+                m_lender->removeLentPage(page);
+                m_lender->pages()->addWidget(page);
             } else {
                 delete page;
             }
@@ -539,11 +531,10 @@ void CWQContactFormViewEx::openAccountChat(SpokespersonRow* row)
         m_right->addWidget(m_chatStack);
     }
     m_chatStack->show();
-    CWQChatlistTab* lender = chatListTab();
-    if (!lender || !row)
+    if (!m_lender || !row)
         return;
     const CWQModelSpokesperson& account = row->spokesperson;
-    QWidget* page = lender->openChatByDialogId(account.userUniId,
+    QWidget* page = m_lender->openChatByDialogId(account.userUniId,
         account.type != 0 ? WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION : WQ::WQDILAOG_TYPE_GONGHAO_BROADCAST,
         CWQGlobal::htmlToPlainText(row->name), account.photoResId);
     if (!page || !page->parentWidget())

@@ -12,6 +12,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class CWQChatlistTab;
 class CWQContactShowCardInfo;
 class CWQContactListView;
 class CWQNewContactTableviewEx;
@@ -23,12 +24,14 @@ struct SpokespersonRow;
 // The main window's contacts tab: on the left the search box, the organisation and contacts
 // tab buttons and either the organisation browser or the contacts list; on the right what
 // the left side selected (a card, the invitations, a public account's card or conversation,
-// or a placeholder). In the cloud organisation it is a contacts page only.
+// or a placeholder). In the cloud organisation it is a contacts page only. Owner: the main
+// window. A public account's conversation page is borrowed from the conversation list it is
+// handed (its owner) and goes back only to that list, only while it exists.
 class CWQContactFormViewEx : public CWQWidget {
     Q_OBJECT
 
 public:
-    CWQContactFormViewEx();
+    explicit CWQContactFormViewEx(CWQChatlistTab* lender = nullptr);
     ~CWQContactFormViewEx() override;
 
     void updateRightPane();
@@ -82,6 +85,7 @@ private:
     CWQContactShowCardInfo* m_accountCard = nullptr;
     CWQNewContactTableviewEx* m_invitationList = nullptr;
     QStackedWidget* m_chatStack = nullptr;
+    QPointer<CWQChatlistTab> m_lender;
     QLabel* m_noDepartmentImage;
     QLabel* m_noAuthorizationImage;
     QGridLayout* m_left;

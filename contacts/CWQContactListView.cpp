@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 
@@ -271,7 +272,11 @@ void CWQContactListView::onRemoveContact()
         const QString name = row && row->contact.id == pendingContactId
             ? (row->contact.name.isEmpty() ? row->contact.mobile : row->contact.name)
             : QString();
-        if (confirmDelete(name))
+        const QPointer<CWQContactListView> self(this);
+        const bool confirmed = confirmDelete(name);
+        if (!self)
+            return; // the list went while the question was open
+        if (confirmed)
             CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContact(
                 currentPlat(), pendingContactId);
     }
@@ -286,7 +291,8 @@ bool CWQContactListView::openContactMenu(const QPoint& pos, const QPoint& global
     pendingContactId = m_listModel->contactRow(index.row())->contact.id;
     setCurrentIndex(index);
     emit clicked(index);
-    QMenu menu(this);
+    // Not the list's child: the list may go while the menu runs.
+    QMenu menu;
     QAction* remove = menu.addAction(tr("Delete contact"));
     connect(remove, &QAction::triggered, this, &CWQContactListView::onRemoveContact);
     menu.exec(globalPos);

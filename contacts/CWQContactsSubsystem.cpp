@@ -1,6 +1,7 @@
 #include "contacts/CWQContactsSubsystem.h"
 
 #include "chat/CWQChatListWidgets.h"
+#include "chat/CWQChatlistTab.h"
 #include "contacts/CWQAddNewContactDialog.h"
 #include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactFormViewEx.h"
@@ -33,7 +34,8 @@ void install()
     CWQContactsResources::init();
 
     CWQShellHooks& hooks = CWQShellHooks::instance();
-    hooks.createContactsTab = [] { return new CWQContactFormViewEx; };
+    hooks.createContactsTab
+        = [](QWidget* chatTab) { return new CWQContactFormViewEx(qobject_cast<CWQChatlistTab*>(chatTab)); };
     hooks.showContactInvitations = [](QWidget* page) {
         if (auto* tab = qobject_cast<CWQContactFormViewEx*>(page)) {
             tab->updateRightPane();

@@ -8,6 +8,7 @@ class QPushButton;
 class QTextEdit;
 
 // The frameless modal dialog in which the user answers a received contact invitation.
+// Owner: the invitation row, on the stack for one exec().
 class CWQNewContactReplyDialog : public QDialog {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <memory>
 
@@ -214,10 +215,14 @@ void CWQNewContactTableviewEx::mousePressEvent(QMouseEvent* event)
         CWQModelContactInvitation* record = CWQNewContactItemModelEx::recordOf(index.data(Qt::DisplayRole));
         if (index.isValid() && record) {
             m_pendingDeleteId = record->id;
-            QMenu menu(this);
+            // Not the list's child: the list may go while the menu runs.
+            const QPointer<CWQNewContactTableviewEx> self(this);
+            QMenu menu;
             QAction* remove = menu.addAction(tr("delete new contact"));
             connect(remove, &QAction::triggered, this, &CWQNewContactTableviewEx::onRemoveContact);
             menu.exec(event->globalPos());
+            if (!self)
+                return;
         }
     }
     QAbstractItemView::mousePressEvent(event);
@@ -228,7 +233,8 @@ void CWQNewContactTableviewEx::onRemoveContact()
     if (m_pendingDeleteId == 0)
         return;
     // A deleted invitation cannot be brought back: the user confirms first.
-    if (!g_confirm(tr("Delete this invitation?")))
+    const QPointer<CWQNewContactTableviewEx> self(this);
+    if (!g_confirm(tr("Delete this invitation?")) || !self)
         return;
     CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContactInvitation(
         platId(), m_pendingDeleteId);

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -392,8 +393,9 @@ void CWQOrgCardResumeSummaryWidget::onClickedAddPhoto()
 {
     if (m_model->rowCount() >= kMaxPhotos + 1)
         return;
+    const QPointer<CWQOrgCardResumeSummaryWidget> self(this);
     const QString file = CWQWidgetServices::instance()->getOpenFilePath(this, 1);
-    if (file.isEmpty())
+    if (file.isEmpty() || !self)
         return;
     CWQModelResourceInfo info;
     CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(

@@ -12,6 +12,8 @@ class QPushButton;
 
 // The one window in which every page outside the contacts tab shows a person's full card.
 // It is hidden, not destroyed, between uses; the controller deletes it.
+// Owner: the process-wide instance() (destroyed by the controller at a switch and at exit); others reach it
+// through instance().
 class CWQPersonalInfoDialog : public CWQMovedDialogWin {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@ class QPushButton;
 class QTimer;
 
 // Confirms a sent invitation for three seconds, with a link to the invitations list.
+// Owner: the caller that runs it on the stack, for one exec().
 class CWQSendInviteDialog : public QDialog {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@ class CWQDocListTableviewEx;
 // stays valid until the picker is destroyed. The stored list shows at once; the server's
 // list is asked for, and until it (or its failure) has come nothing can be chosen. Only a
 // document the server has created can be chosen, never an unfinished or failed upload.
+// Owner: the chat pane that runs it, for one exec().
 class CWQDocListDialogEx : public CWQMovedDialog {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -284,12 +285,14 @@ void CWQDocumentFileWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CWQDocumentFileWidget::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
+    // Not the card's child: the card may go while the menu or the file dialog runs.
+    const QPointer<CWQDocumentFileWidget> self(this);
+    QMenu menu;
     QAction* saveAsAction = menu.addAction(tr("Save As"));
-    if (menu.exec(event->globalPos()) != saveAsAction)
+    if (menu.exec(event->globalPos()) != saveAsAction || !self)
         return;
     const QString target = CWQDeamonWidget::instance()->saveFile(m_documentName, true, false);
-    if (!target.isEmpty())
+    if (!target.isEmpty() && self)
         saveAs(target);
 }
 

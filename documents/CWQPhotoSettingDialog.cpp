@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QUrl>
@@ -121,8 +122,9 @@ bool CWQPhotoSettingDialog::loadPhoto(const QString& path)
 
 void CWQPhotoSettingDialog::on_btnSelectedPhoto_clicked()
 {
+    const QPointer<CWQPhotoSettingDialog> self(this);
     const QString chosen = CWQDeamonWidget::instance()->getOpenFilePath(this, 1);
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty() && self)
         loadPhoto(chosen);
 }
 

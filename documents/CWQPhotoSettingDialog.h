@@ -35,6 +35,7 @@ public:
 
 // Picks a picture file and cuts a square out of it as a new head picture; OK saves the
 // square as a PNG in the "res" folder and reports its path by photoEditted.
+// Owner: itself (deleted on close); its opener holds it by QPointer or is told by destroyed().
 class CWQPhotoSettingDialog : public CWQMovedDialog {
     Q_OBJECT
 

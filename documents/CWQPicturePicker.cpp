@@ -33,12 +33,30 @@ CWQPicturePicker::~CWQPicturePicker()
     clearImages();
 }
 
+void CWQPicturePicker::setOwner(CWQPicturePickerHost* owner)
+{
+    if (m_ownerObject)
+        disconnect(m_ownerObject, &QObject::destroyed, this, nullptr);
+    m_owner = owner;
+    m_ownerObject = owner ? owner->hostObject() : nullptr;
+    if (m_ownerObject)
+        connect(m_ownerObject, &QObject::destroyed, this, &CWQPicturePicker::ownerDestroyed);
+}
+
+void CWQPicturePicker::ownerDestroyed()
+{
+    m_owner = nullptr;
+    resetLayout();
+    clearImages();
+    hide();
+}
+
 void CWQPicturePicker::updateLayout(CWQPicturePickerHost* owner)
 {
-    if (owner != m_owner) {
+    if (owner != this->owner()) {
         resetLayout();
         clearImages();
-        m_owner = owner;
+        setOwner(owner);
     }
     const QList<CWQPicturePickerHost::Picture> pictures
         = owner ? owner->pickedPictures() : QList<CWQPicturePickerHost::Picture>();
@@ -129,7 +147,7 @@ void CWQPicturePicker::resetLayout()
     for (int i = 0; i < m_shownCount && i < m_thumbnails.size(); ++i)
         m_thumbnails.at(i)->getImageButton()->clearImage();
     m_shownCount = 0;
-    m_owner = nullptr;
+    setOwner(nullptr);
 }
 
 void CWQPicturePicker::clearImages()
@@ -143,14 +161,14 @@ void CWQPicturePicker::clearImages()
 
 void CWQPicturePicker::onBtnAdd_clicked()
 {
-    if (m_owner)
-        m_owner->selectPicture();
+    if (CWQPicturePickerHost* host = owner())
+        host->selectPicture();
 }
 
 void CWQPicturePicker::onBtnClose_clicked()
 {
-    if (m_owner) {
-        m_owner->setPickedPictures({});
+    if (CWQPicturePickerHost* host = owner()) {
+        host->setPickedPictures({});
         resetLayout();
         clearImages();
     }
@@ -159,7 +177,8 @@ void CWQPicturePicker::onBtnClose_clicked()
 
 void CWQPicturePicker::onImage_closed(CWQImageWithClose* image)
 {
-    if (!image || !m_owner || !m_grid)
+    CWQPicturePickerHost* owner = this->owner();
+    if (!image || !owner || !m_grid)
         return;
     const int at = m_grid->indexOf(image);
     if (at < 0)
@@ -168,28 +187,28 @@ void CWQPicturePicker::onImage_closed(CWQImageWithClose* image)
     m_grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
     const int index = row * 3 + column;
     m_thumbnails.removeOne(image);
-    QList<CWQPicturePickerHost::Picture> pictures = m_owner->pickedPictures();
+    QList<CWQPicturePickerHost::Picture> pictures = owner->pickedPictures();
     if (index < pictures.size())
         pictures.removeAt(index);
     delete m_grid->takeAt(at);
     image->deleteLater();
     image->hide();
     --m_shownCount;
-    CWQPicturePickerHost* owner = m_owner;
     owner->setPickedPictures(pictures);
-    m_owner = nullptr;
+    setOwner(nullptr);
     updateLayout(owner);
 }
 
 void CWQPicturePicker::onImage_review()
 {
     auto* button = qobject_cast<CWQButtonResImage*>(sender());
-    if (!button || !m_owner)
+    CWQPicturePickerHost* owner = this->owner();
+    if (!button || !owner)
         return;
     auto* viewer = qobject_cast<CWQPictureShowDialog*>(CWQDeamonWidget::instance()->getPictureShowDialog());
     if (!viewer)
         return;
-    const QList<CWQPicturePickerHost::Picture> pictures = m_owner->pickedPictures();
+    const QList<CWQPicturePickerHost::Picture> pictures = owner->pickedPictures();
     QStringList sources;
     for (const CWQPicturePickerHost::Picture& picture : pictures)
         sources << picture.first;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QVector>
 
 class QGridLayout;
@@ -21,11 +22,15 @@ public:
     virtual QList<Picture> pickedPictures() const = 0;
     virtual void setPickedPictures(const QList<Picture>& pictures) = 0;
     virtual void selectPicture() = 0;
+    // The pane itself: the strip watches it and forgets it when it goes.
+    virtual QObject* hostObject() = 0;
 };
 
 // The floating strip above a chat pane's picture button: up to nine thumbnails three to a
 // row, each with its remove button, an add button after the last, and a close button that
-// drops them all; a thumbnail opens the picture viewer over all of them.
+// drops them all; a thumbnail opens the picture viewer over all of them. Owner: the main
+// window's page area (its parent); the pane it shows is only watched: when that pane goes,
+// the strip empties and hides.
 class CWQPicturePicker : public CWQWidget {
     Q_OBJECT
 
@@ -35,7 +40,7 @@ public:
 
     void updateLayout(CWQPicturePickerHost* owner);
 
-    CWQPicturePickerHost* owner() const { return m_owner; }
+    CWQPicturePickerHost* owner() const { return m_ownerObject ? m_owner : nullptr; }
     int shownCount() const { return m_shownCount; }
     QPushButton* addButton() const { return m_addButton; }
     QGridLayout* grid() const { return m_grid; }
@@ -51,10 +56,13 @@ private:
     CWQImageWithClose* buildThumbnail(int index, const CWQPicturePickerHost::Picture& picture);
     void resetLayout();
     void clearImages();
+    void setOwner(CWQPicturePickerHost* owner);
+    void ownerDestroyed();
 
     QVBoxLayout* m_panelLayout = nullptr;
     QGridLayout* m_grid = nullptr;
-    CWQPicturePickerHost* m_owner = nullptr;
+    CWQPicturePickerHost* m_owner = nullptr; // valid while m_ownerObject lives
+    QPointer<QObject> m_ownerObject;
     QPushButton* m_addButton = nullptr;
     QVector<CWQImageWithClose*> m_thumbnails;
     qint16 m_shownCount = 0;

@@ -22,6 +22,8 @@ struct ViewSetup;
 // The picture viewer: one picture at a time out of a list of references (resource ids,
 // local paths, "file:" URLs), decoded off the GUI thread, downloaded first when needed,
 // with a toolbar shown while the pointer is over the window.
+// Owner: the controller for the shared viewer; a viewer opened for a card or a group deletes itself on close,
+// its opener holding a QPointer.
 class CWQPictureShowDialog : public CWQMovedDialog {
     Q_OBJECT
 

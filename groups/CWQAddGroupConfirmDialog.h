@@ -44,6 +44,7 @@ public:
 // The answer to an invitation into a group: the group's name and members as stored, and
 // Accept or Ignore. The dialog waits for the server's answer, for as long as a request can
 // take to fail, and shows a refusal or the missing answer.
+// Owner: itself (deleted on close); the groups subsystem holds the open one by QPointer.
 class CWQAddGroupConfirmDialog : public CWQMovedDialog {
     Q_OBJECT
 public:

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTime>
@@ -431,7 +432,9 @@ void CWQAudioConManagerWidget::on_btnAudioConGroupCall_clicked()
 bool CWQAudioConManagerWidget::confirmEnd(const QString& text)
 {
     CWQGroupServices* services = CWQGroupServices::instance();
-    if (services->messageBox(QString(), text, true) != 1)
+    // The window closes itself (deleteLater) on the conference's end, which may come meanwhile.
+    const QPointer<CWQAudioConManagerWidget> self(this);
+    if (services->messageBox(QString(), text, true) != 1 || !self)
         return false;
     m_endRequested = true;
     if (CWQModuleReqAudio* module = services->audio())
@@ -541,8 +544,12 @@ void CWQAudioConManagerWidget::applyMemberCards(const QVariantList& maps)
 void CWQAudioConManagerWidget::handleConferenceEvent(const QString& event)
 {
     CWQGroupServices* services = CWQGroupServices::instance();
+    const QPointer<CWQAudioConManagerWidget> self(this);
     if (event == QLatin1String("ConferenceCallFailed")) {
-        if (services->messageBox(QString(), tr("AudioCon Call failed, try again?"), true) == 1)
+        const bool again = services->messageBox(QString(), tr("AudioCon Call failed, try again?"), true) == 1;
+        if (!self)
+            return;
+        if (again)
             on_btnAudioConGroupCall_clicked();
         else
             on_btnAudioConEndConference_clicked();
@@ -551,12 +558,14 @@ void CWQAudioConManagerWidget::handleConferenceEvent(const QString& event)
         lblAudioConOnline->setText(tr("Conference is ended"));
         m_elapsedTimer->stop();
         lblAudioConTime->hide();
+        const QString groupDialogId = m_groupDialogId;
         if (m_createdWithGroup && m_endRequested
             && services->messageBox(QString(), tr("Whether to dismiss the meeting group"), true) == 1) {
             if (CWQModuleReqConvGroup* module = services->convGroup())
-                module->dismissConvGroup(services->currentPlatId(), m_groupDialogId);
+                module->dismissConvGroup(services->currentPlatId(), groupDialogId);
         }
-        close();
+        if (self)
+            close();
     } else if (event == QLatin1String("ConferenceCreate")) {
         qCDebug(lcGroups) << "audio conference Create";
     } else if (event == QLatin1String("ConferenceRunning")) {

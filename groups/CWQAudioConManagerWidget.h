@@ -21,6 +21,7 @@ class QToolButton;
 // The window in which the user follows and steers one running audio conference: title,
 // members online, elapsed time and one row per member. The conference runs on the server;
 // the window sends commands through the audio module and applies its answers and events.
+// Owner: itself (deleted on close); CWQGroupWindows holds the one window by QPointer.
 class CWQAudioConManagerWidget : public CWQMovedDialog {
     Q_OBJECT
 public:

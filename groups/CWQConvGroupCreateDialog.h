@@ -26,6 +26,7 @@ class QTableView;
 // of a new or of a running audio conference. The organisation tree or the personal
 // contacts on the left, the chosen people and departments on the right, the count line
 // and the confirming button below.
+// Owner: itself (deleted on close); CWQGroupWindows holds the one picker by QPointer.
 class CWQConvGroupCreateDialog : public CWQMovedDialog {
     Q_OBJECT
 public:
@@ -89,6 +90,8 @@ public slots:
     void closeNoticeEditorDialog();
 
 private:
+    // Shows the text in a box; false when the picker went while the box was open.
+    bool tell(const QString& text, const QString& title = QString());
     // Set-up and pages.
     void buildForm();
     void initModeUi();

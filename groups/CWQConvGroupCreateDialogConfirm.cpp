@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -100,8 +101,8 @@ void CWQConvGroupCreateDialog::updateCountLabel(int chosen)
     lblGroupCreateChooseCount->setText(tr("max member count:") + QString::number(m_capacity)
         + tr(",  already count:") + QString::number(existingCount + chosen));
     if (m_capacity < 1) {
-        CWQGroupServices::instance()->messageBox(QString(), tr("No authority"), false);
-        close();
+        if (tell(tr("No authority")))
+            close();
         return;
     }
     btnCreateGroup->setEnabled(
@@ -173,7 +174,8 @@ void CWQConvGroupCreateDialog::on_btnCreateGroup_clicked()
         break;
     case CWQGroupWindows::PickNotice: {
         if (rows.isEmpty()) {
-            services->messageBox(tr("Hint"), tr("Please select items."), false);
+            if (!tell(tr("Please select items."), tr("Hint")))
+                return;
             for (QWidget* widget : std::initializer_list<QWidget*> {
                      btnCreateGroup, tvContactSelect, tvOrganizationSelect, tvSelectedMember })
                 widget->setEnabled(true);
@@ -260,9 +262,14 @@ void CWQConvGroupCreateDialog::confirmCreateGroup()
             close();
             return;
         }
-        if (services->messageBox(
-                tr("Hint"), tr("Sure to send to:") + row.value(QStringLiteral("name")).toString(), true)
-            != 1) {
+        // The picker closes itself (deleteLater) on some answers, which may come meanwhile.
+        const QPointer<CWQConvGroupCreateDialog> self(this);
+        const bool sure = services->messageBox(tr("Hint"),
+                              tr("Sure to send to:") + row.value(QStringLiteral("name")).toString(), true)
+            == 1;
+        if (!self)
+            return;
+        if (!sure) {
             enableControls();
             return;
         }
@@ -275,10 +282,15 @@ void CWQConvGroupCreateDialog::confirmCreateGroup()
         close();
         return;
     }
-    if (m_mode == CWQGroupWindows::PickForward
-        && services->messageBox(tr("Hint"), tr("Sure to send to"), true) != 1) {
-        enableControls();
-        return;
+    if (m_mode == CWQGroupWindows::PickForward) {
+        const QPointer<CWQConvGroupCreateDialog> self(this);
+        const bool sure = services->messageBox(tr("Hint"), tr("Sure to send to"), true) == 1;
+        if (!self)
+            return;
+        if (!sure) {
+            enableControls();
+            return;
+        }
     }
     const QString name
         = leCreateGroupName->text().isEmpty() ? automaticName(rows, tr(",")) : leCreateGroupName->text();
@@ -307,6 +319,13 @@ void CWQConvGroupCreateDialog::confirmCreateGroup()
     }
 }
 
+bool CWQConvGroupCreateDialog::tell(const QString& text, const QString& title)
+{
+    const QPointer<CWQConvGroupCreateDialog> self(this);
+    CWQGroupServices::instance()->messageBox(title, text, false);
+    return self;
+}
+
 void CWQConvGroupCreateDialog::onBtnCloseClicked()
 {
     static const char* const questions[] = { "", QT_TR_NOOP("Are you sure to cancel creating group?"),
@@ -315,7 +334,8 @@ void CWQConvGroupCreateDialog::onBtnCloseClicked()
         QT_TR_NOOP("Are you sure to cancel creating conference?"),
         QT_TR_NOOP("Are you sure to cancel add member?") };
     const QString question = m_mode > 0 && m_mode <= 6 ? tr(questions[m_mode]) : QString();
-    if (CWQGroupServices::instance()->messageBox(QString(), question, true) != 1)
+    const QPointer<CWQConvGroupCreateDialog> self(this);
+    if (CWQGroupServices::instance()->messageBox(QString(), question, true) != 1 || !self)
         return;
     if (m_mode == CWQGroupWindows::PickNotice) {
         deleteHiddenNoticeComposer();
@@ -430,8 +450,8 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             return;
         endWait();
         if (statCode != 0) {
-            services->messageBox(QString(), statDesc, false);
-            updateSelectedCount();
+            if (tell(statDesc))
+                updateSelectedCount();
             return;
         }
         close();
@@ -452,8 +472,8 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             return;
         endWait();
         if (statCode != 0) {
-            services->messageBox(QString(), statDesc, false);
-            updateSelectedCount();
+            if (tell(statDesc))
+                updateSelectedCount();
             return;
         }
         const QString dialogId = retData.value(QStringLiteral("dialogId")).toString();
@@ -477,8 +497,8 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             return;
         endWait();
         if (statCode != 0) {
-            services->messageBox(QString(), statDesc, false);
-            updateSelectedCount();
+            if (tell(statDesc))
+                updateSelectedCount();
             return;
         }
         const QString dialogId = retData.value(QStringLiteral("dialogId")).toString();
@@ -500,8 +520,8 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             return;
         endWait();
         if (statCode != 0) {
-            services->messageBox(QString(), statDesc, false);
-            updateSelectedCount();
+            if (tell(statDesc))
+                updateSelectedCount();
             return;
         }
         close();

@@ -149,6 +149,12 @@ CWQGroupChat::~CWQGroupChat()
         delete m_dialogs[kind].data();
 }
 
+bool CWQGroupChat::stillShown(const QPointer<CWQGroupChat>& self)
+{
+    // The group may have been left, dismissed or removed while the question was open.
+    return self && !self->isRetired();
+}
+
 QString CWQGroupChat::dialogId() const
 {
     return paneRecord ? paneRecord->dialogId : QString();
@@ -362,7 +368,9 @@ void CWQGroupChat::onStatusTooltipClicked(QString mark)
     if (mark != QLatin1String("group"))
         return;
     CWQGroupServices* services = CWQGroupServices::instance();
-    if (services->messageBox(tr("Hint"), tr("Group creator has left, click to be creator"), true) != 1)
+    const QPointer<CWQGroupChat> self(this);
+    if (services->messageBox(tr("Hint"), tr("Group creator has left, click to be creator"), true) != 1
+        || !stillShown(self))
         return;
     if (CWQModuleReqConvGroup* module = services->convGroup())
         module->applyQunOwner(services->currentPlatId(), dialogId());
@@ -375,7 +383,9 @@ void CWQGroupChat::on_btnGroupInfoTeleConference_clicked()
         services->messageBox(QString(), tr("There is alraedy an audio conference"), false);
         return;
     }
-    if (services->messageBox(QString(), tr("Sure to Launch conference call?"), true) != 1)
+    const QPointer<CWQGroupChat> self(this);
+    if (services->messageBox(QString(), tr("Sure to Launch conference call?"), true) != 1
+        || !stillShown(self))
         return;
     CWQModuleReqAudio* module = services->audio();
     if (!module)

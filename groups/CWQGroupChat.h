@@ -18,6 +18,7 @@ class QTimer;
 
 // The page of a group conversation: the chat pane under a top bar with the group's header
 // and seven tool buttons (conference, mute, members, notices, pictures, files, settings).
+// Owner: the conversation list (a CWQBaseChat); the page owns its tool dialogs and pop-ups.
 class CWQGroupChat : public CWQBaseChat {
     Q_OBJECT
 public:
@@ -64,6 +65,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // After a nested loop: the page still exists and shows a row of the list.
+    static bool stillShown(const QPointer<CWQGroupChat>& self);
     QString dialogId() const;
     void openToolDialog(int kind);
     QWidget* createToolDialog(int kind) const;

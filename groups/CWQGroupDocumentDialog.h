@@ -21,6 +21,7 @@ public:
 
 // Every file sent in one group conversation, newest at the top, paged from the store and
 // the server: scrolling to the bottom fetches older files, to the top newer ones.
+// Owner: the group page, which holds it by QPointer and deletes it with itself; it deletes itself on close.
 class CWQGroupDocumentDialog : public CWQMovedDialog {
     Q_OBJECT
 public:

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -425,9 +426,12 @@ void CWQGroupManagementDialog::onNotifyResource(qulonglong uPlatId, QString resI
     showUploadBusy(false);
     btnGroupHeadImage->setEnabled(true);
     if (statCode != 0) {
+        // The dialog goes with its group page, which a notification may retire meanwhile.
+        const QPointer<CWQGroupManagementDialog> self(this);
         if (services->messageBox(
                 tr("Hint"), tr("Failed to upload, if you want to try again?"), true, tr("retry"))
-            == 1)
+                == 1
+            && self)
             retryUpload(resID);
         return;
     }
@@ -464,7 +468,8 @@ void CWQGroupManagementDialog::onExitGroup()
     CWQGroupServices* services = CWQGroupServices::instance();
     const QString question
         = m_isCreator ? tr("Are you sure to dismiss the group?") : tr("Are you sure to exit the group?");
-    if (services->messageBox(tr("Hint"), question, true) != 1)
+    const QPointer<CWQGroupManagementDialog> self(this);
+    if (services->messageBox(tr("Hint"), question, true) != 1 || !self)
         return;
     if (CWQModuleReqConvGroup* module = services->convGroup()) {
         if (m_isCreator)

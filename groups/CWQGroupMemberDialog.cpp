@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -286,7 +287,10 @@ void CWQGroupMemberDialog::onBtnAddMember()
 void CWQGroupMemberDialog::onBtnDeleteMember()
 {
     CWQGroupServices* services = CWQGroupServices::instance();
-    if (services->messageBox(tr("Remove Member"), tr("Are you sure remove member?"), true, tr("Remove")) != 1)
+    // The dialog goes with its group page, which a notification may retire meanwhile.
+    const QPointer<CWQGroupMemberDialog> self(this);
+    if (services->messageBox(tr("Remove Member"), tr("Are you sure remove member?"), true, tr("Remove")) != 1
+        || !self)
         return;
     const QStringList ids = selectedRemovable();
     if (ids.isEmpty())

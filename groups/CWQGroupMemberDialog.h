@@ -27,6 +27,7 @@ public:
 // The visible members of one group in a table (badge, head, name, department, position):
 // the user first, then the creator, the managers and the others by name. Members the user
 // may remove are removed after a confirmation; "Add Member" opens the member picker.
+// Owner: the group page, which holds it by QPointer and deletes it with itself; it deletes itself on close.
 class CWQGroupMemberDialog : public CWQMovedDialog {
     Q_OBJECT
 public:

@@ -21,6 +21,7 @@ public:
 
 // The activities the server reports for one group: type, name, promoter and time; a click
 // opens the activity's page of the service's web site.
+// Owner: the group page, which holds it by QPointer and deletes it with itself; it deletes itself on close.
 class CWQGroupNoticeDialog : public CWQMovedDialog {
     Q_OBJECT
 public:

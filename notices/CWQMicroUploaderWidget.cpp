@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -123,8 +124,9 @@ void CWQMicroUploaderWidget::setPercent(int percent)
 
 void CWQMicroUploaderWidget::on_btnMicUploader_clicked()
 {
+    const QPointer<CWQMicroUploaderWidget> self(this);
     const QString path = CWQDeamonWidget::instance()->getOpenFilePath(window(), 0);
-    if (path.trimmed().isEmpty())
+    if (path.trimmed().isEmpty() || !self)
         return;
     startUpload(path);
 }

@@ -41,7 +41,12 @@ CWQNoticeChat::~CWQNoticeChat()
 
 CWQModelChatItem* CWQNoticeChat::getChatItem()
 {
-    return chatItem;
+    return isRetired() ? nullptr : chatItem;
+}
+
+void CWQNoticeChat::adoptRecord(CWQModelChatItem* record)
+{
+    chatItem = record;
 }
 
 QStackedWidget* CWQNoticeChat::pages() const

@@ -26,6 +26,7 @@ public:
 // notice pages shown one at a time: the list first, the detail page of one notice, and the
 // member and answers pages. Each page is made when first needed and then kept; they call
 // back here to move between each other.
+// Owner: the conversation list (a CWQBaseChat); it owns its list, detail, member and answers pages.
 class CWQNoticeChat : public CWQBaseChat {
     Q_OBJECT
 
@@ -61,6 +62,9 @@ public:
     CWQNoticeTopicView* topicPage() const { return m_topicPage; }
     QStackedWidget* pages() const;
     const NoticeHandle& opened() const { return openedNotice; }
+
+protected:
+    void adoptRecord(CWQModelChatItem* record) override;
 
 private:
     void showPage(QWidget* page);

@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -287,9 +288,10 @@ bool CWQNoticeDetail::checkResult(int statCode, const QString& statDesc, const Q
         return false;
     if (statCode == 0)
         return true;
+    const QPointer<CWQNoticeDetail> self(this);
     if (statCode != WQ::PTCLSTATECODE_OFFLINE && !statDesc.isEmpty())
         services()->messageBox(statDesc, false);
-    if (statCode == 30021201)
+    if (self && statCode == 30021201)
         leaveForList();
     return false;
 }
@@ -374,8 +376,10 @@ bool CWQNoticeDetail::refuseDeleted()
 {
     if (shown->noticeEntity->status != 1)
         return false;
+    const QPointer<CWQNoticeDetail> self(this);
     services()->messageBox(tr("The notice has been deleted."), false);
-    leaveForList();
+    if (self)
+        leaveForList();
     return true;
 }
 
@@ -384,7 +388,8 @@ void CWQNoticeDetail::manage(const QString& question, int operation)
     if (!shown || !checkOnline() || refuseDeleted())
         return;
     const QString id = noticeId;
-    if (services()->messageBox(question, true) != 1 || id != noticeId)
+    const QPointer<CWQNoticeDetail> self(this);
+    if (services()->messageBox(question, true) != 1 || !self || id != noticeId)
         return;
     if (CWQModuleReqNotice* notices = services()->notice())
         notices->manageNotice(services()->currentPlatId(), id, operation);
@@ -592,9 +597,11 @@ void CWQNoticeDetail::onSynch(const QVariantMap& retData)
     if (change.isEmpty())
         return;
     if (change.value(QStringLiteral("action")).toInt() == 1) {
+        const QPointer<CWQNoticeDetail> self(this);
         if (isVisible())
             services()->messageBox(tr("The notice has been revoken and deleted"), false);
-        leaveForList();
+        if (self)
+            leaveForList();
         return;
     }
     CWQModelNoticeEntity* e = shown->noticeEntity;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -121,10 +122,15 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
         { QStringLiteral("type"), QStringLiteral("document") }, { QStringLiteral("opType"), op } };
     QVariantMap options;
     if (op == QLatin1String("download-saveas")) {
+        // The file dialog and the replace question run loops that may take the page away.
+        const QPointer<CWQNoticeDetail> self(this);
         const QString target = services()->saveFileAs(plainFileName(fileName));
-        if (target.isEmpty())
+        if (target.isEmpty() || !self)
             return;
-        request.insert(QStringLiteral("copyDestFile"), documentsCopyTarget(fileName, resId));
+        const QString copy = documentsCopyTarget(fileName, resId);
+        if (!self)
+            return;
+        request.insert(QStringLiteral("copyDestFile"), copy);
         request.insert(QStringLiteral("copySrcFile"), target);
         request.insert(QStringLiteral("specFilePath"), target);
         options.insert(QStringLiteral("specFilePath"), target);

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -317,8 +318,10 @@ bool CWQNoticeEditorWidget::eventFilter(QObject* watched, QEvent* event)
 
 void CWQNoticeEditorWidget::failCheck(const QString& message)
 {
+    const QPointer<CWQNoticeEditorWidget> self(this);
     CWQNoticeServices::instance()->messageBox(message, false);
-    setWidgetEnabled(true);
+    if (self)
+        setWidgetEnabled(true);
 }
 
 QString CWQNoticeEditorWidget::collectTopics()
@@ -447,7 +450,9 @@ void CWQNoticeEditorWidget::on_btnNoticePrev_clicked()
 
 void CWQNoticeEditorWidget::onBtnCloseClicked()
 {
-    if (CWQNoticeServices::instance()->messageBox(tr("Are you sure to cancel creating notice?"), true) == 1)
+    const QPointer<CWQNoticeEditorWidget> self(this);
+    if (CWQNoticeServices::instance()->messageBox(tr("Are you sure to cancel creating notice?"), true) == 1
+        && self)
         close();
 }
 

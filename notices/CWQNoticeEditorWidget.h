@@ -20,6 +20,7 @@ class QVBoxLayout;
 // choice and essay questions, real-name or anonymous answers; "send" checks the input in a
 // fixed order and hands the notice to the notice module, and the dialog closes on the reply
 // to its own request.
+// Owner: itself (deleted on close); the member picker holds it by QPointer.
 class CWQNoticeEditorWidget : public CWQMovedDialog {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include "shell/widgets/CWQLabel.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -330,7 +331,9 @@ void CWQNoticeMember::on_btnNoticeRemindCall_clicked()
     if (m_remindPending || !isShowing())
         return;
     // Every click would place a call to each unconfirmed member: the user confirms first.
-    if (CWQNoticeServices::instance()->messageBox(tr("Call the members who have not confirmed?"), true) != 1)
+    const QPointer<CWQNoticeMember> self(this);
+    if (CWQNoticeServices::instance()->messageBox(tr("Call the members who have not confirmed?"), true) != 1
+        || !self)
         return;
     CWQModuleReqNotice* module = notices();
     if (!module)

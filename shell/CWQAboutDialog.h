@@ -11,6 +11,7 @@ class QLabel;
 class QPushButton;
 
 // "The current version is newest!", the about page's answer when no update is offered.
+// Owner: itself (deleted on close); the about page is told by destroyed().
 class CWQNewestVersionDlg : public CWQMovedDialog {
     Q_OBJECT
 

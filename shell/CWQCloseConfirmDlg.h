@@ -6,6 +6,7 @@ class Ui_CWQCloseConfirmDlg;
 
 // Asks what the main window's close button does: hide to the tray or exit. The choice is
 // saved; "Don't prompt" stops the asking.
+// Owner: the main window, on the stack for one exec().
 class CWQCloseConfirmDlg : public CWQMovedDialog {
     Q_OBJECT
 

@@ -13,6 +13,7 @@ class QProgressBar;
 // The download of an offered installer: progress, a retry link after a failure, and, once
 // the file and its signature are in, the install confirmation. One dialog and one downloader
 // serve the whole process (the controller holds and deletes both); closing only hides it.
+// Owner: the controller.
 class CWQDownloadUpdateDlg : public CWQMovedDialog {
     Q_OBJECT
 
@@ -46,6 +47,7 @@ private:
 
 // Asks before the installer runs: "Install" verifies and starts it, then the client exits so
 // that it can be replaced; a file that fails the check or does not start is fetched anew.
+// Owner: itself (deleted on close); the download window is told by destroyed().
 class CWQConfirmDownloadDlg : public CWQMovedDialog {
     Q_OBJECT
 

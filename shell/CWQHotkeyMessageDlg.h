@@ -14,6 +14,7 @@ class QPushButton;
 // The key-capture dialog: turns the keys pressed into a hot-key text ("Ctrl+Shift+A") and
 // hands it back by a signal on OK. A text that would make no usable hot key (no Ctrl, Shift or
 // Alt, or "None") is not handed back: the dialog says so and stays open.
+// Owner: itself (deleted on close); the hot-key page is told by destroyed().
 class CWQSetHotkeyDlg : public CWQMovedDialog {
     Q_OBJECT
 

@@ -13,6 +13,8 @@ class Ui_CWQLogin;
 // settings and check-code pages, with the link that switches between QR code and password
 // under them. It never decides that sign-in succeeded: the controller closes it once the
 // main window is shown.
+// Owner: the controller for the sign-in window; a second one for another organisation deletes itself on
+// close.
 class CWQLogin : public CWQMovedDialogWin {
     Q_OBJECT
 

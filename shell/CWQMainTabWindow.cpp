@@ -110,10 +110,10 @@ void CWQMainTabWindow::applyOwnCard(const CWQModelCard& card)
     m_ownCard = card;
 }
 
-QWidget* CWQMainTabWindow::showPage(QWidget*& page, const CWQHook<QWidget*()>& hook, QWidget* button)
+QWidget* CWQMainTabWindow::showPage(QWidget*& page, const std::function<QWidget*()>& make, QWidget* button)
 {
     if (!page) {
-        page = hook();
+        page = make();
         if (!page)
             page = new CWQWidget; // the subsystem is not part of this program
         ui->stackedWidget->addWidget(page);
@@ -127,7 +127,8 @@ QWidget* CWQMainTabWindow::showPage(QWidget*& page, const CWQHook<QWidget*()>& h
 void CWQMainTabWindow::on_tabbtnChat_clicked()
 {
     const bool first = !m_chatlistTab;
-    showPage(m_chatlistTab, CWQShellHooks::instance().createChatTab, ui->tabbtnChat);
+    showPage(
+        m_chatlistTab, [] { return CWQShellHooks::instance().createChatTab(); }, ui->tabbtnChat);
     if (first)
         adoptChatlistWidgets();
 }
@@ -188,7 +189,9 @@ void CWQMainTabWindow::on_tabbtnChat_leftDoubleClicked()
 void CWQMainTabWindow::on_tabbtnOrg_clicked()
 {
     const CWQShellHooks& hooks = CWQShellHooks::instance();
-    showPage(m_contactsTab, hooks.createContactsTab, ui->tabbtnOrg);
+    // The contacts tab borrows public-account pages from this window's conversation list.
+    showPage(
+        m_contactsTab, [this, &hooks] { return hooks.createContactsTab(m_chatlistTab); }, ui->tabbtnOrg);
     // A contacts tab made after the invitations arrived learns their count here.
     if (m_chatParts.unreadInvitationCount)
         hooks.setUnreadInvitationCount(m_contactsTab, m_chatParts.unreadInvitationCount());
@@ -196,13 +199,15 @@ void CWQMainTabWindow::on_tabbtnOrg_clicked()
 
 void CWQMainTabWindow::on_tabbtnDoc_clicked()
 {
-    showPage(m_documentsTab, CWQShellHooks::instance().createDocumentsTab, ui->tabbtnDoc);
+    showPage(
+        m_documentsTab, [] { return CWQShellHooks::instance().createDocumentsTab(); }, ui->tabbtnDoc);
     QMetaObject::invokeMethod(m_documentsTab, "onQueryFiles");
 }
 
 void CWQMainTabWindow::on_tabbtnWork_clicked()
 {
-    showPage(m_workBenchTab, CWQShellHooks::instance().createWorkBenchTab, ui->tabbtnWork);
+    showPage(
+        m_workBenchTab, [] { return CWQShellHooks::instance().createWorkBenchTab(); }, ui->tabbtnWork);
 }
 
 void CWQMainTabWindow::on_tabbtnSettings_clicked()
@@ -214,7 +219,7 @@ void CWQMainTabWindow::on_tabbtnCreateGroup_clicked(QWidget* anchor)
 {
     if (!anchor)
         anchor = ui->tabbtnCreateGroup;
-    QMenu menu(this);
+    QMenu menu; // not the window's child: a sign-out may retire the window while the menu runs
     menu.setWindowFlags(menu.windowFlags() | Qt::FramelessWindowHint);
     CWQWidgetStyle::setTranslucentWhenComposited(&menu);
     QFont font = menu.font();

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QWidget;
@@ -19,6 +21,7 @@ class CWQUpdateInfoWidget;
 // a vertical tab bar (own head picture, conversations, organisation, documents, work bench,
 // create menu, settings) and the stack of pages, each made on first use through the hook
 // its subsystem installs.
+// Owner: the controller, which retires it with deleteLater at a switch or a sign-out; it owns its tabs.
 class CWQMainTabWindow : public CWQMovedDialog {
     Q_OBJECT
 
@@ -66,7 +69,7 @@ private:
     void applyOwnCard(const CWQModelCard& card);
     void setDefaultHeadPicture();
     // Shows a page made by a hook, creating it on first use; an absent hook gives an empty page.
-    QWidget* showPage(QWidget*& page, const CWQHook<QWidget*()>& hook, QWidget* button);
+    QWidget* showPage(QWidget*& page, const std::function<QWidget*()>& make, QWidget* button);
     void adoptChatlistWidgets();
     void forcedLogout(const QString& reason);
     // The answer to the start-up and the periodic update queries.

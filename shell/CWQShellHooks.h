@@ -47,7 +47,9 @@ struct CWQShellHooks {
     // The main window's pages, made without a parent on first use; without a hook the
     // page stays empty.
     CWQHook<QWidget*()> createChatTab { "createChatTab", lcShell };
-    CWQHook<QWidget*()> createContactsTab { "createContactsTab", lcShell };
+    // The contacts tab borrows public-account pages from the window's conversation tab, which
+    // owns them: it is handed that tab (null without one).
+    CWQHook<QWidget*(QWidget* chatTab)> createContactsTab { "createContactsTab", lcShell };
     CWQHook<QWidget*()> createDocumentsTab { "createDocumentsTab", lcShell };
     CWQHook<QWidget*()> createWorkBenchTab { "createWorkBenchTab", lcShell }; // the shell's own
     // What the main window takes from its conversations tab: the widgets it moves into its

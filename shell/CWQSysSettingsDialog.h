@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 // The settings window: four entries on the left, their pages on the right, each page built
 // when first chosen. It stores nothing itself.
+// Owner: itself (deleted on close); showShared() holds the one window by QPointer.
 class CWQSysSettingsDialog : public CWQMovedDialog {
     Q_OBJECT
 

@@ -38,6 +38,7 @@ public slots:
 };
 
 // The update notice in a frame of its own, for the about page.
+// Owner: itself (deleted on close); its opener is told by destroyed().
 class CWQUpdateInfoDlg : public CWQMovedDialog {
     Q_OBJECT
 

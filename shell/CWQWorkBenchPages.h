@@ -9,6 +9,7 @@ class QPushButton;
 // The work bench's page for an application: its icon and description, and either the start
 // button (conference call; the sibling product once the organisation has it) or the note
 // that the desktop version is still to come.
+// Owner: the work bench tab.
 class CWQWorkNeedDev : public CWQStackBaseWidget {
     Q_OBJECT
 
@@ -39,6 +40,7 @@ private:
 };
 
 // The work bench's page while no application is chosen.
+// Owner: the work bench tab.
 class CWQWorkNoSelect : public CWQStackBaseWidget {
     Q_OBJECT
 

@@ -200,7 +200,7 @@ int main(int argc, char** argv)
         // The tab opened to its first department painted.
         QElapsedTimer clock;
         clock.start();
-        std::unique_ptr<QWidget> page(CWQShellHooks::instance().createContactsTab());
+        std::unique_ptr<QWidget> page(CWQShellHooks::instance().createContactsTab(nullptr));
         auto* tab = qobject_cast<CWQContactFormViewEx*>(page.get());
         tab->resize(900, 640);
         tab->show();

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPointer>
 
 CWQComDocumentTableview::CWQComDocumentTableview()
 {
@@ -100,7 +101,7 @@ void CWQComDocumentTableview::mousePressEvent(QMouseEvent* event)
         if (!index.isValid() || index.row() == 0 || index.row() >= m_model->files().size())
             return;
         m_menuFileId = m_model->files().at(index.row())->id;
-        QMenu menu(this);
+        QMenu menu; // not the view's child: the view may go while the menu runs
         connect(menu.addAction(tr("Delete document")), &QAction::triggered, this,
             &CWQComDocumentTableview::onRemoveContact);
         menu.exec(event->globalPos());
@@ -130,7 +131,8 @@ void CWQComDocumentTableview::onRemoveContact()
     CWQMessageBoxDialog box;
     box.setMessage(tr("Delete this document from the department library?"));
     box.setCancelVisible(true);
-    if (box.exec() != 1)
+    const QPointer<CWQComDocumentTableview> self(this);
+    if (box.exec() != 1 || !self)
         return;
     if (auto* library = CWQDocumentsTabModules::library())
         library->removeFile(CWQDocumentsTabModules::platId(), QString::number(m_menuFileId));

@@ -28,6 +28,7 @@
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -364,8 +365,9 @@ void CWQDocAndFavListDlg::onSearch(const QString& searchText)
 
 void CWQDocAndFavListDlg::onUpdate()
 {
+    const QPointer<CWQDocAndFavListDlg> self(this);
     const QString answer = CWQDeamonWidget::instance()->getOpenFilePath(this, 0).trimmed();
-    if (answer.isEmpty())
+    if (answer.isEmpty() || !self)
         return;
     const QUrl url(answer);
     const QString path = url.isLocalFile() ? url.toLocalFile() : answer;

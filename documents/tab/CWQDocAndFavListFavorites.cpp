@@ -202,7 +202,7 @@ void CWQDocAndFavListDlg::on_messageView_signalContextMenuForMsgId(const QString
         CWQFavoriteDB::getFavById(CWQDocumentsTabModules::platId(), favId));
     if (!favorite)
         return;
-    QMenu menu(this);
+    QMenu menu; // not the tab's child: the tab may go while the menu runs
     if (CWQGlobal::canForwardMessage(
             int(favorite->sourceCategory), int(favorite->contentType), favorite->mimeType))
         menu.addAction(tr("Forward"))
@@ -214,7 +214,6 @@ void CWQDocAndFavListDlg::on_messageView_signalContextMenuForMsgId(const QString
             { QStringLiteral("type"), int(RemoveAction) }, { QStringLiteral("favId"), favId } });
     connect(&menu, &QMenu::triggered, this, &CWQDocAndFavListDlg::onMsg_MenuTriggered);
     menu.exec(QCursor::pos());
-    disconnect(&menu, &QMenu::triggered, this, &CWQDocAndFavListDlg::onMsg_MenuTriggered);
 }
 
 void CWQDocAndFavListDlg::onMsg_MenuTriggered(QAction* action)

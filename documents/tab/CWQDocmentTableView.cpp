@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 
 CWQDocmentTableView::CWQDocmentTableView()
 {
@@ -69,7 +70,7 @@ void CWQDocmentTableView::mousePressEvent(QMouseEvent* event)
         m_menuRow = index.row();
         m_menuDocId = item->id;
         m_menuResourceId = item->resourceId;
-        QMenu menu(this);
+        QMenu menu; // not the view's child: the view may go while the menu runs
         connect(menu.addAction(tr("delete new Doc")), &QAction::triggered, this,
             &CWQDocmentTableView::onRemoveDoc);
         menu.exec(event->globalPos());
@@ -107,7 +108,8 @@ void CWQDocmentTableView::onRemoveDoc()
     CWQMessageBoxDialog box;
     box.setMessage(tr("Delete this document?"));
     box.setCancelVisible(true);
-    if (box.exec() != 1)
+    const QPointer<CWQDocmentTableView> self(this);
+    if (box.exec() != 1 || !self)
         return;
     removing = true;
     const quint64 uPlatId = CWQDocumentsTabModules::platId();

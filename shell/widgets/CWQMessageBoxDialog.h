@@ -14,6 +14,8 @@ class CWQMessageBoxDialog;
 // The message is plain text, so a text from the server is shown as it reads and
 // never interpreted as mark-up; only setRichMessage, for snippets the client builds
 // itself (a link to open), shows rich text.
+// Owner: the caller that runs it on the stack; code after exec() checks that its own
+// object still exists.
 class CWQMessageBoxDialog : public CWQMovedDialog {
     Q_OBJECT
 

@@ -7,6 +7,8 @@
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidgetServices.h"
 
+#include <QPointer>
+
 namespace {
 quint64 currentPlatId()
 {
@@ -48,8 +50,9 @@ void CWQPhotoWithClose::showLoading(bool on)
 void CWQPhotoWithClose::onBtnPhotoClicked()
 {
     CWQWidgetServices* services = CWQWidgetServices::instance();
+    const QPointer<CWQPhotoWithClose> self(this);
     const QString path = services->getOpenFilePath(this, 1);
-    if (path.isEmpty())
+    if (path.isEmpty() || !self)
         return;
     const QString resId = services->postResourceFile(currentPlatId(), path);
     // Without a resource record nothing was posted and no notification will come, so
@@ -89,7 +92,8 @@ void CWQPhotoWithClose::onNotifyResource(qulonglong uPlatId, QString resID, int 
         box.setMessage(tr("Failed to upload, if you want to try again?"));
         box.setOkText(tr("retry"));
         box.setCancelVisible(true);
-        if (box.exec() == QDialog::Accepted)
+        const QPointer<CWQPhotoWithClose> self(this);
+        if (box.exec() == QDialog::Accepted && self)
             uploadPhoto(resID);
         return;
     }

@@ -339,7 +339,9 @@ private slots:
         auto tab = makeTab();
         services->rows.remove(QStringLiteral("Qun-9")); // the store no longer has the group
         QVERIFY(tab->openChatRow(rowOf(*tab, "Qun-9"), false));
-        QCOMPARE(services->boxes, QStringList({ "This chat is not exist" }));
+        // Told from the event loop, once the list is done with the row.
+        QVERIFY(services->boxes.isEmpty());
+        QTRY_COMPARE(services->boxes, QStringList({ "This chat is not exist" }));
         QCOMPARE(rowOf(*tab, "Qun-9"), -1);
         QVERIFY(!tab->currentChatItem());
         QCOMPARE(tab->pages()->currentWidget()->metaObject()->className(), "CWQNoChat");

@@ -58,6 +58,6 @@ bool ContactsTestRig::signIn(quint64 uPlatId, int account, int timeoutMs)
 
 CWQContactFormViewEx* ContactsTestRig::openTab()
 {
-    m_tab.reset(CWQShellHooks::instance().createContactsTab());
+    m_tab.reset(CWQShellHooks::instance().createContactsTab(nullptr));
     return qobject_cast<CWQContactFormViewEx*>(m_tab.get());
 }

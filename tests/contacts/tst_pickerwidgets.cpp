@@ -56,6 +56,8 @@ private slots:
 
     void colModelListAndTable();
     void colModelSetDataOwnsReplacedRecord();
+    void colModelTakesNoNumberForARecord_data();
+    void colModelTakesNoNumberForARecord();
     void colModelRejectsOutOfRange();
 
     void contactModelGroupsByPinyin();
@@ -180,18 +182,44 @@ void TestPickerWidgets::colModelSetDataOwnsReplacedRecord()
     int deaths = 0;
     CWQColTableModel model;
     auto* first = new CountedRecord(&deaths);
-    model.insertItems(0, { address(first) });
+    model.insertItems(0, { CWQColTableModel::recordCell(first) });
     model.insertItems(1, { QVariantMap { { "name", "x" } } });
     QVERIFY(!model.setData(model.index(1, 0), QVariantMap { { "name", "y" } }));
     QVERIFY(!model.setData(model.index(0, 0), QVariant::fromValue(quint64(0))));
+    QVERIFY(!model.setData(model.index(0, 0), CWQColTableModel::recordCell(nullptr)));
     auto* second = new CountedRecord(&deaths);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    QVERIFY(model.setData(model.index(0, 0), address(second)));
+    QVERIFY(model.setData(model.index(0, 0), CWQColTableModel::recordCell(second)));
     QCOMPARE(deaths, 1);
     QCOMPARE(changed.count(), 1);
     model.clear(); // the model does not own what it holds
     QCOMPARE(deaths, 1);
     delete second;
+}
+
+// Numbers and digit strings are values, never records: nothing is deleted for them, and
+// none is taken in place of a record.
+void TestPickerWidgets::colModelTakesNoNumberForARecord_data()
+{
+    QTest::addColumn<QVariant>("cell");
+    QTest::newRow("digit string") << QVariant(QStringLiteral("%1").arg(quintptr(this)));
+    QTest::newRow("number") << QVariant::fromValue(quint64(quintptr(this)));
+}
+
+void TestPickerWidgets::colModelTakesNoNumberForARecord()
+{
+    QFETCH(QVariant, cell);
+    int deaths = 0;
+    CWQColTableModel model;
+    model.insertItems(0, { cell });
+    auto* record = new CountedRecord(&deaths);
+    QVERIFY(model.setData(model.index(0, 0), CWQColTableModel::recordCell(record)));
+    QCOMPARE(deaths, 0);
+    QCOMPARE(CWQColTableModel::recordOf(model.index(0, 0).data()), static_cast<CWQModelRoot*>(record));
+    QVERIFY(!model.setData(model.index(0, 0), cell));
+    QCOMPARE(CWQColTableModel::recordOf(model.index(0, 0).data()), static_cast<CWQModelRoot*>(record));
+    QCOMPARE(deaths, 0);
+    delete record;
 }
 
 void TestPickerWidgets::colModelRejectsOutOfRange()

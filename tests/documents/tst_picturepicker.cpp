@@ -18,12 +18,13 @@
 
 namespace {
 
-struct FakePane : CWQPicturePickerHost {
+struct FakePane : QObject, CWQPicturePickerHost {
     QList<Picture> pictures;
     int chooserRuns = 0;
     QList<Picture> pickedPictures() const override { return pictures; }
     void setPickedPictures(const QList<Picture>& list) override { pictures = list; }
     void selectPicture() override { ++chooserRuns; }
+    QObject* hostObject() override { return this; }
 };
 
 QPoint cellOf(QGridLayout* grid, QWidget* widget)

@@ -94,10 +94,13 @@ private slots:
         FakeChatlist* chatlist = nullptr;
         int contactsMade = 0;
         QWidget* contacts = nullptr;
+        QWidget* lender = nullptr;
         CWQShellHooks::instance().createChatTab = [&chatlist] { return chatlist = new FakeChatlist; };
         CWQShellHooks::instance().chatTabParts
             = [](QWidget* tab) { return static_cast<FakeChatlist*>(tab)->parts; };
-        CWQShellHooks::instance().createContactsTab = [&] {
+        CWQShellHooks::instance().createContactsTab = [&](QWidget* chatTab) {
+            // Handed the window's own conversation tab, which lends it pages.
+            lender = chatTab;
             ++contactsMade;
             return contacts = new QWidget;
         };
@@ -129,6 +132,7 @@ private slots:
         window.on_tabbtnOrg_clicked();
         QCOMPARE(contactsMade, 1);
         QCOMPARE(window.contactsTab(), contacts);
+        QCOMPARE(lender, static_cast<QWidget*>(chatlist));
         QCOMPARE(countedTab, contacts);
         QCOMPARE(counted, 4);
 

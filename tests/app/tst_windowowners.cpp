@@ -1,0 +1,359 @@
+// Windows that outlive what they point at, met as a user meets them: the program's own wiring,
+// signed in on the local server, with the controller's main window. A notification removes a
+// page, a pane or a button while a question, a strip or a menu of it is still open, and the
+// open window is then used; under the sanitizers any use of what went is a failure.
+#include "../shell/SignedInPlatform.h"
+#include "app/CWQProgramWiring.h"
+#include "chat/CWQBaseChat.h"
+#include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatListServices.h"
+#include "chat/CWQChatlistTab.h"
+#include "chat/CWQGongHaoButton.h"
+#include "chat/CWQSpokenChat.h"
+#include "contacts/CWQContactFormViewEx.h"
+#include "contacts/CWQContactListModel.h"
+#include "core/CWQNotifyCenter.h"
+#include "documents/CWQPicturePicker.h"
+#include "groups/CWQGroupChat.h"
+#include "modules/CWQBuilder.h"
+#include "protocol/packets/AudioPackets.h"
+#include "protocol/packets/GroupPackets.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQMainTabWindow.h"
+#include "shell/widgets/CWQButtonRoundClose.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "store/CKLConvGroupDB.h"
+#include "support/LocalServerFixture.h"
+#include "support/LocalTestClient.h"
+#include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kAnna = QStringLiteral("10002@local.vokara");
+const QString kNews = QStringLiteral("pa-news@local.vokara");
+
+// Runs fn once on the first window that up() finds, polling from the event loop: the caller
+// then opens the window, whose loop delivers the poll.
+class WhenUp : public QObject {
+public:
+    WhenUp(std::function<QWidget*()> up, std::function<void(QWidget*)> fn)
+        : m_up(std::move(up))
+        , m_fn(std::move(fn))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* window = m_up();
+            if (!window || !window->isVisible() || m_done)
+                return;
+            m_done = true;
+            m_timer.stop();
+            m_fn(window);
+        });
+        m_timer.start(20);
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<QWidget*()> m_up;
+    std::function<void(QWidget*)> m_fn;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+QWidget* messageBox()
+{
+    return qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget());
+}
+
+QWidget* popupMenu()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Whether the object went; the test runs outside the event loop, which would otherwise carry
+// out the deleteLater calls made here.
+template <class T> bool gone(const QPointer<T>& object)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return object.isNull();
+}
+
+void pressOk(QWidget* box)
+{
+    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOKBase")), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestWindowOwners : public QObject {
+    Q_OBJECT
+
+    CWQDeamonWidget* deamon() const { return CWQDeamonWidget::instance(); }
+    CWQChatlistTab* chatTab() const
+    {
+        CWQMainTabWindow* window = deamon()->mainWindow();
+        return window ? qobject_cast<CWQChatlistTab*>(window->chatlistTab()) : nullptr;
+    }
+    // Opens the conversation in the main window's list, as a click on its row does.
+    CWQBaseChat* openConversation(const QString& dialogId, int dialogType, const QString& name)
+    {
+        CWQChatlistTab* tab = chatTab();
+        deamon()->mainWindow()->on_tabbtnChat_clicked();
+        if (!tab->selectChatItem(dialogId)) {
+            int row = -1;
+            tab->addNewChatItem(dialogId, qint8(dialogType), name, QString(), &row);
+            tab->openChatRow(row, false);
+        }
+        return tab->currentChatPage();
+    }
+    // A change a member makes on another device of the local server.
+    bool fromAnotherDevice(int account, quint32 command, const QVariantMap& body)
+    {
+        std::unique_ptr<LocalTestClient> client = LocalTestClient::demoUser(m_server->port(), account);
+        return client && client->request(command, body).value(QStringLiteral("stateCode")).toInt() == 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        LocalServerFixture::prepareClientSettings();
+        qApp->setQuitOnLastWindowClosed(false);
+        CWQProgramWiring::install();
+        // A second organisation of the same user, to switch to.
+        m_otherOrg = std::make_unique<LocalServerFixture>();
+        m_otherOrg->config().orgId = 1002;
+        m_otherOrg->config().serverIdentity = QStringLiteral("VOKARA-LOCAL-B");
+        QVERIFY2(m_otherOrg->start(), qPrintable(m_otherOrg->error()));
+        QVERIFY(m_otherOrg->startWeb());
+        m_server = std::make_unique<LocalServerFixture>();
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        QVERIFY(m_server->startWeb());
+        CWQUniPlatManager* other = SignedInPlatform::start(*m_otherOrg);
+        QVERIFY(other);
+        m_otherPlat = other->uPlatId();
+        CWQUniPlatManager* platform = SignedInPlatform::start(*m_server);
+        QVERIFY(platform);
+        m_plat = platform->uPlatId();
+        QVERIFY(m_plat != m_otherPlat);
+        for (CWQUniPlatManager* p : { other, platform })
+            QVERIFY(VkTest::waitUntil([p] { return p->databaseStatus().usable(); }));
+        // The groups are in the store once their sync is done.
+        QVERIFY(VkTest::waitUntil([this] {
+            std::unique_ptr<CKLModelConvGroup> group(
+                CKLConvGroupDB::getGroupInfoOnly(m_plat, QStringLiteral("Qun-102@local.vokara")));
+            return bool(group);
+        }));
+        // What the sign-in window's success does: the controller shows the main window.
+        QVERIFY(deamon());
+        CWQNotifyCenter::instance()->wqNotifyRefresh(m_plat, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        QVERIFY(deamon()->mainWindow());
+        QVERIFY(chatTab());
+        QVERIFY(QTest::qWaitForWindowExposed(deamon()->mainWindow()));
+    }
+
+    void cleanupTestCase()
+    {
+        QVERIFY(VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        CWQBuilder::destroy();
+        m_server.reset();
+        m_otherOrg.reset();
+    }
+
+    // A menu update from the server while a button's sub-menu is open: the bar gets the new
+    // buttons, the open menu closes, and the press that opened it touches nothing that went.
+    void menuUpdateWhileTheMenuIsOpen()
+    {
+        QVERIFY(openConversation(kNews, WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION, QStringLiteral("News")));
+        // The page asks for its menu when it is made; while the conversation settles (its row
+        // comes from the server meanwhile) the answer may miss the page shown, so it asks again
+        // now and then, as a re-entry does, until the bar has its buttons.
+        QPointer<CWQSpokenChat> page;
+        QPointer<CWQGongHaoButton> more;
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        QVERIFY(VkTest::waitUntil([&] {
+            page = qobject_cast<CWQSpokenChat*>(chatTab()->currentChatPage());
+            if (!page)
+                return false;
+            for (CWQGongHaoButton* button : page->menuBar()->findChildren<CWQGongHaoButton*>())
+                if (button->menu() && button->isVisible())
+                    more = button;
+            if (more.isNull() && sinceAsked.elapsed() > 3000) {
+                CWQChatListServices::instance()->queryGongHaoAccountUI(m_plat, kNews);
+                sinceAsked.restart();
+            }
+            return !more.isNull();
+        }));
+        WhenUp update(popupMenu, [this](QWidget*) {
+            // The page asks again as a re-entry does; the answer comes while the menu is open.
+            CWQChatListServices::instance()->queryGongHaoAccountUI(m_plat, kNews);
+        });
+        // Should the update never come, the menu is closed all the same.
+        WhenUp fallback([&update]() -> QWidget* { return update.done() ? popupMenu() : nullptr; },
+            [](QWidget* menu) { QTimer::singleShot(30000, menu, &QWidget::hide); });
+        QTest::mousePress(more, Qt::LeftButton, Qt::NoModifier, more->rect().center());
+        QVERIFY(update.done());
+        QVERIFY(VkTest::waitUntil([&] { return gone(more); }));
+        QVERIFY(!popupMenu());
+        QVERIFY(VkTest::waitUntil([&] {
+            if (!page)
+                return false;
+            int shown = 0;
+            for (CWQGongHaoButton* button : page->menuBar()->findChildren<CWQGongHaoButton*>())
+                shown += button->isVisible() ? 1 : 0;
+            return shown == 2;
+        }));
+    }
+
+    // The picture strip belongs to the pane it shows: it hides when the conversation is left
+    // and comes back with it, and a conversation removed under it leaves nothing behind.
+    void stripOfARemovedConversation()
+    {
+        QTemporaryDir folder;
+        const QString picture = folder.filePath(QStringLiteral("capture.png"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture));
+        QPointer<CWQBaseChat> page = openConversation(kAnna, 2, QStringLiteral("Anna Becker"));
+        QVERIFY(page);
+        auto* pane = qobject_cast<CWQChatDetailView*>(page->chatPane());
+        // A finished screen capture joins the open conversation's pictures.
+        CWQNotifyCenter::instance()->wqNotifyRefresh(m_plat, WQNR::NOTIFY_SCREEN_CAPTURED, 0, QString(),
+            { { QStringLiteral("capturedFilePath"), picture } });
+        QVERIFY(VkTest::waitUntil([pane] { return pane->getPendingAttachments().size() == 1; }));
+        QPointer<CWQPicturePicker> strip = CWQChatDetailView::picturePicker();
+        QVERIFY(strip && strip->isVisible());
+        QCOMPARE(strip->owner(), static_cast<CWQPicturePickerHost*>(pane));
+
+        openConversation(QStringLiteral("Qun-101@local.vokara"), 0, QString());
+        QVERIFY(!strip->isVisible());
+        openConversation(kAnna, 2, QStringLiteral("Anna Becker"));
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->owner(), static_cast<CWQPicturePickerHost*>(pane));
+
+        // The user removes the conversation from its row menu and confirms.
+        WhenUp confirm(messageBox, pressOk);
+        QAction remove;
+        remove.setData(QVariantMap { { QStringLiteral("type"), 2 }, { QStringLiteral("dialogId"), kAnna } });
+        chatTab()->onChatItemMenuTriggered(&remove);
+        QVERIFY(confirm.done());
+        QVERIFY(VkTest::waitUntil([&] { return gone(page); }));
+        QVERIFY(strip);
+        QVERIFY(!strip->isVisible());
+        QVERIFY(!strip->owner());
+        // Its close button now drops nothing of the pane that went.
+        QTest::mouseClick(strip->findChild<CWQButtonRoundClose*>(), Qt::LeftButton);
+        QCOMPARE(strip->shownCount(), 0);
+    }
+
+    // The group goes while the page's question is open; the question is then answered.
+    void groupPageGoesWhileItsQuestionIsOpen_data()
+    {
+        QTest::addColumn<QString>("dialogId");
+        QTest::addColumn<bool>("conference");
+        QTest::addColumn<int>("account");
+        QTest::addColumn<int>("command");
+        // Anna created group 102 and dismisses it; the user leaves 101 on another device.
+        QTest::newRow("conference question, group dismissed")
+            << QStringLiteral("Qun-102@local.vokara") << true << 1 << int(PTCL_CONVGROUP_DISMISS);
+        QTest::newRow("creator question, group left elsewhere")
+            << QStringLiteral("Qun-101@local.vokara") << false << 0 << int(PTCL_CONVGROUP_EXIT);
+    }
+    void groupPageGoesWhileItsQuestionIsOpen()
+    {
+        QFETCH(QString, dialogId);
+        QFETCH(bool, conference);
+        QFETCH(int, account);
+        QFETCH(int, command);
+        QPointer<CWQGroupChat> page = qobject_cast<CWQGroupChat*>(openConversation(dialogId, 0, QString()));
+        QVERIFY(page);
+        QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
+        bool changed = false;
+        WhenUp answer(messageBox, [&](QWidget* box) {
+            changed = fromAnotherDevice(
+                account, quint32(command), { { QStringLiteral("qunId"), dialogId.mid(4, 3).toULongLong() } });
+            if (changed)
+                VkTest::waitUntil([&] { return gone(page); });
+            pressOk(box);
+        });
+        if (conference)
+            QTest::mouseClick(page->button("btnGroupInfoTeleConference"), Qt::LeftButton);
+        else
+            page->onStatusTooltipClicked(QStringLiteral("group"));
+        QVERIFY(answer.done());
+        QVERIFY(changed);
+        QVERIFY(page.isNull());
+        CWQChatListItem* record = nullptr;
+        QVERIFY(chatTab()->findChatRow(dialogId, &record) < 0);
+        // The answered question sent nothing for the group that went.
+        for (const QList<QVariant>& request : requests) {
+            const quint32 sent = request.at(0).toUInt();
+            QVERIFY(sent != PTCL_CREATE_AUDIO_CON && sent != PTCL_APPLY_QUN_OWNER);
+        }
+    }
+
+    // An organisation switch while the contacts tab shows a borrowed public-account page: the
+    // page goes with the list that lent it and never reaches the new window's list.
+    void organisationSwitchWithABorrowedPage()
+    {
+        deamon()->mainWindow()->on_tabbtnOrg_clicked();
+        auto* contacts = qobject_cast<CWQContactFormViewEx*>(deamon()->mainWindow()->contactsTab());
+        QVERIFY(contacts);
+        SpokespersonRow row;
+        row.name = QStringLiteral("News");
+        row.rowKind = 1;
+        row.spokesperson.userUniId = kNews;
+        row.spokesperson.type = 1;
+        contacts->openAccountChat(&row);
+        QVERIFY(contacts->chatStack() && contacts->chatStack()->count() == 1);
+        QPointer<QWidget> borrowed = contacts->chatStack()->currentWidget();
+        QVERIFY(qobject_cast<CWQSpokenChat*>(borrowed));
+        QPointer<CWQMainTabWindow> oldWindow = deamon()->mainWindow();
+
+        // The switcher's choice: the other organisation, already online, becomes current.
+        CWQBuilder::instance()->setSelectedServer(m_otherPlat, false);
+        QVERIFY(deamon()->mainWindow() && deamon()->mainWindow() != oldWindow);
+        QVERIFY(VkTest::waitUntil([&] { return gone(oldWindow); }));
+        QVERIFY(borrowed.isNull());
+        QStackedWidget* pages = chatTab()->pages();
+        for (int i = 0; i < pages->count(); ++i)
+            QVERIFY(!qobject_cast<CWQSpokenChat*>(pages->widget(i)));
+
+        // The new platform's notifications reach no page of the old one.
+        QSignalSpy menus(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        CWQChatListServices::instance()->queryGongHaoAccountUI(m_otherPlat, kNews);
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const QList<QVariant>& call : menus)
+                if (call.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_QUERY_PUBLIC_ACCOUNT_UI)
+                    return true;
+            return false;
+        }));
+        QCoreApplication::processEvents();
+    }
+
+private:
+    std::unique_ptr<LocalServerFixture> m_server;
+    std::unique_ptr<LocalServerFixture> m_otherOrg;
+    quint64 m_plat = 0;
+    quint64 m_otherPlat = 0;
+};
+
+VK_TEST_MAIN(TestWindowOwners)
+#include "tst_windowowners.moc"
