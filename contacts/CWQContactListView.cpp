@@ -1,12 +1,12 @@
 #include "contacts/CWQContactListView.h"
 
+#include "contacts/CWQContactDeleteQuestion.h"
 #include "contacts/CWQContactListDelegate.h"
 #include "contacts/CWQContactListModel.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CWQContactDB.h"
 
 #include <QHBoxLayout>
@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 
@@ -253,16 +254,6 @@ void CWQContactListView::handleKeyPress(QKeyEvent* event)
     }
 }
 
-bool CWQContactListView::confirmDelete(const QString& name) const
-{
-    // Deleting a contact also removes the conversation with them and its messages.
-    CWQMessageBoxDialog box;
-    box.setMessage(tr("Delete the contact %1? The conversation with them and its messages are deleted too.")
-                       .arg(name.toHtmlEscaped()));
-    box.setCancelVisible(true);
-    return box.exec() == 1;
-}
-
 void CWQContactListView::onRemoveContact()
 {
     const int current = currentIndex().row();
@@ -271,9 +262,10 @@ void CWQContactListView::onRemoveContact()
         const QString name = row && row->contact.id == pendingContactId
             ? (row->contact.name.isEmpty() ? row->contact.mobile : row->contact.name)
             : QString();
-        if (confirmDelete(name))
-            CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContact(
-                currentPlat(), pendingContactId);
+        QPointer<CWQContactListView> self(this);
+        CWQContactDeleteQuestion::deleteAfterAsking(currentPlat(), pendingContactId, name);
+        if (!self)
+            return;
     }
     selectNear(current, false);
 }
