@@ -262,6 +262,7 @@ void CWQAudioConManagerWidget::setAudioCon(
         return;
     m_conId = con->id;
     m_createdWithGroup = createdWithGroup || con->createWay == 1;
+    m_hasGroup = con->qunId > 0;
     fill(con, groupMembers);
     // The rows say who is in the conference already; the counters follow them.
     recount();
@@ -274,6 +275,7 @@ void CWQAudioConManagerWidget::setConferenceInfo(
     if (!con)
         return;
     m_groupDialogId = CWQCommon::makeGroupDialogId(con->qunId, con->recordDomain);
+    m_hasGroup = con->qunId > 0;
     m_conId = con->id;
     m_elapsedOffset = QDateTime::currentMSecsSinceEpoch() - con->startTime;
     if (con->createWay == 1)
@@ -551,7 +553,7 @@ void CWQAudioConManagerWidget::handleConferenceEvent(const QString& event)
         lblAudioConOnline->setText(tr("Conference is ended"));
         m_elapsedTimer->stop();
         lblAudioConTime->hide();
-        if (m_createdWithGroup && m_endRequested
+        if (m_createdWithGroup && m_hasGroup && m_endRequested
             && services->messageBox(QString(), tr("Whether to dismiss the meeting group"), true) == 1) {
             if (CWQModuleReqConvGroup* module = services->convGroup())
                 module->dismissConvGroup(services->currentPlatId(), m_groupDialogId);
