@@ -537,7 +537,8 @@ private slots:
             watcher.answer = accept ? 1 : 0;
             remove->click();
             QCOMPARE(watcher.boxes,
-                QStringList { QStringLiteral("删除联系人%1？与其的会话和消息也将一并删除。").arg(contact->name) });
+                QStringList {
+                    QStringLiteral("删除联系人%1？与其的会话和消息也将一并删除。").arg(contact->name) });
         }
         if (accept) {
             QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_DELETE_CONTACT, 20000));

@@ -478,8 +478,8 @@ private slots:
         // The query names a conference without a group "Qun-0@domain".
         QTest::newRow("no group, queried")
             << QStringLiteral("Qun-0@local.vokara") << qint64(0) << 1 << false << false << false;
-        QTest::newRow("no group, listed") << QStringLiteral("Qun-0@local.vokara") << qint64(0) << 1 << true
-                                          << false << false;
+        QTest::newRow("no group, listed")
+            << QStringLiteral("Qun-0@local.vokara") << qint64(0) << 1 << true << false << false;
     }
 
     void endingAsksToDismissOnlyAnExistingGroup()
@@ -510,7 +510,8 @@ private slots:
         QCOMPARE(m_services.boxes.size(), 1);
         CWQNotifyCenter::instance()->wqNotifyRefresh(1, WQNR::NOTIFY_REFRESH_NOTIFY_AUDIO_CON_EVENT, 0,
             QString(),
-            { { QStringLiteral("conId"), con.id }, { QStringLiteral("event"), QStringLiteral("ConferenceDestroy") } });
+            { { QStringLiteral("conId"), con.id },
+                { QStringLiteral("event"), QStringLiteral("ConferenceDestroy") } });
         QTRY_VERIFY_WITH_TIMEOUT(!alive, 60000);
         QStringList texts;
         for (const ScriptedServices::Box& box : qAsConst(m_services.boxes))
