@@ -1,6 +1,7 @@
 #include "contacts/CWQContactDetailInfoViewEx.h"
 
 #include "contacts/CWQCardStyle.h"
+#include "contacts/CWQContactDeleteQuestion.h"
 #include "contacts/CWQOrgCardResumeSummaryWidget.h"
 #include "contacts/CWQPersonalInfoDialog.h"
 #include "core/CWQCommonText.h"
@@ -635,8 +636,7 @@ void CWQContactDetailInfoViewEx::addContact()
 
 void CWQContactDetailInfoViewEx::removeContact()
 {
-    if (m_contactId != 0)
-        CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContact(platId(), m_contactId);
+    CWQContactDeleteQuestion::deleteAfterAsking(platId(), m_contactId, m_displayName);
 }
 
 void CWQContactDetailInfoViewEx::onCancel()

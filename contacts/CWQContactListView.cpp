@@ -1,12 +1,12 @@
 #include "contacts/CWQContactListView.h"
 
+#include "contacts/CWQContactDeleteQuestion.h"
 #include "contacts/CWQContactListDelegate.h"
 #include "contacts/CWQContactListModel.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CWQContactDB.h"
 
 #include <QHBoxLayout>
@@ -254,16 +254,6 @@ void CWQContactListView::handleKeyPress(QKeyEvent* event)
     }
 }
 
-bool CWQContactListView::confirmDelete(const QString& name) const
-{
-    // Deleting a contact also removes the conversation with them and its messages.
-    CWQMessageBoxDialog box;
-    box.setMessage(tr("Delete the contact %1? The conversation with them and its messages are deleted too.")
-                       .arg(name.toHtmlEscaped()));
-    box.setCancelVisible(true);
-    return box.exec() == 1;
-}
-
 void CWQContactListView::onRemoveContact()
 {
     const int current = currentIndex().row();
@@ -273,12 +263,9 @@ void CWQContactListView::onRemoveContact()
             ? (row->contact.name.isEmpty() ? row->contact.mobile : row->contact.name)
             : QString();
         const QPointer<CWQContactListView> self(this);
-        const bool confirmed = confirmDelete(name);
+        CWQContactDeleteQuestion::deleteAfterAsking(currentPlat(), pendingContactId, name);
         if (!self)
             return; // the list went while the question was open
-        if (confirmed)
-            CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContact(
-                currentPlat(), pendingContactId);
     }
     selectNear(current, false);
 }

@@ -48,7 +48,6 @@ private:
     // A right click on a contact (row 4 on): made current, reported, then the menu. False
     // when the click was on no contact row.
     bool openContactMenu(const QPoint& pos, const QPoint& globalPos);
-    bool confirmDelete(const QString& name) const;
     bool isContactRow(int row) const;
     bool hasContactRow() const;
     bool isSkippedRow(int row) const;

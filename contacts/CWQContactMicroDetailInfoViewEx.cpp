@@ -1,6 +1,7 @@
 #include "contacts/CWQContactMicroDetailInfoViewEx.h"
 
 #include "contacts/CWQCardStyle.h"
+#include "contacts/CWQContactDeleteQuestion.h"
 #include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQPersonalInfoDialog.h"
 #include "core/CWQCommonText.h"
@@ -362,8 +363,7 @@ void CWQContactMicroDetailInfoViewEx::addContact()
 
 void CWQContactMicroDetailInfoViewEx::delContact()
 {
-    if (m_contactId != 0)
-        CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContact(platId(), m_contactId);
+    CWQContactDeleteQuestion::deleteAfterAsking(platId(), m_contactId, m_card.name);
 }
 
 void CWQContactMicroDetailInfoViewEx::onNotifyRefresh(

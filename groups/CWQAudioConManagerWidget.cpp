@@ -263,6 +263,7 @@ void CWQAudioConManagerWidget::setAudioCon(
         return;
     m_conId = con->id;
     m_createdWithGroup = createdWithGroup || con->createWay == 1;
+    m_hasGroup = con->qunId > 0;
     fill(con, groupMembers);
     // The rows say who is in the conference already; the counters follow them.
     recount();
@@ -275,6 +276,7 @@ void CWQAudioConManagerWidget::setConferenceInfo(
     if (!con)
         return;
     m_groupDialogId = CWQCommon::makeGroupDialogId(con->qunId, con->recordDomain);
+    m_hasGroup = con->qunId > 0;
     m_conId = con->id;
     m_elapsedOffset = QDateTime::currentMSecsSinceEpoch() - con->startTime;
     if (con->createWay == 1)
@@ -559,7 +561,7 @@ void CWQAudioConManagerWidget::handleConferenceEvent(const QString& event)
         m_elapsedTimer->stop();
         lblAudioConTime->hide();
         const QString groupDialogId = m_groupDialogId;
-        if (m_createdWithGroup && m_endRequested
+        if (m_createdWithGroup && m_hasGroup && m_endRequested
             && services->messageBox(QString(), tr("Whether to dismiss the meeting group"), true) == 1) {
             if (CWQModuleReqConvGroup* module = services->convGroup())
                 module->dismissConvGroup(services->currentPlatId(), groupDialogId);

@@ -100,6 +100,8 @@ private:
     int m_mutedCount = 0;
     int m_onlineModeratorCount = 0;
     bool m_createdWithGroup = false;
+    // The conference's record names a group (qunId above 0): only then is there one to dismiss.
+    bool m_hasGroup = false;
     bool m_endRequested = false;
     bool m_offline = false;
 };

@@ -558,15 +558,20 @@ void CWQNoticeListView::applyOwnReply(const QVariantMap& retData)
 
 void CWQNoticeListView::updateReadReplyCount(CWQModelNoticDetail* record)
 {
-    const int index = indexOf(record);
+    if (!record || !record->noticeEntity)
+        return;
+    // A notice opened by its id (a notice card) is a record of its own: the list's record of
+    // the same notice is found by id, so reading either clears the list's mark and the row's.
+    const int index = findNoticeByUniId(record->noticeEntity->noticeUniId);
     if (index < 0)
         return;
-    CWQModelNoticeEntity* e = record->noticeEntity;
+    const NoticeHandle handle = allNotices.at(index);
+    CWQModelNoticeEntity* e = handle->noticeEntity;
     if (e->selfMemberStatus == -2 || e->readReplyCount == e->replyCount)
         return;
     services()->markRepliesRead(services()->currentPlatId(), e->noticeUniId);
     e->readReplyCount = e->replyCount;
-    const NoticeHandle handle = allNotices.at(index);
+    record->noticeEntity->readReplyCount = record->noticeEntity->replyCount;
     placeNotice(handle, 2, index, index);
     if (fromMePage && fromMeNotices.contains(handle)) {
         NoticeShowItem item = makeItem(handle);

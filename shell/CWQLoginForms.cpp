@@ -144,6 +144,10 @@ void Ui_CWQLoginPassword::setupUi(QWidget* page)
     inputRow("horizontalLayout", lblPwdNameImg, "lblPwdNameImg", edtPwdName, "edtPwdName");
     inputRow("horizontalLayout_2", lblPwdPwdImg, "lblPwdPwdImg", edtPwdPwd, "edtPwdPwd");
     edtPwdPwd->setEchoMode(QLineEdit::Password);
+    // A remembered password is shown in its stored form, 24 characters: small bullets keep its
+    // dots inside the field. The edit reads its password character when its style changes, so
+    // the rule is its own (a rule by name in the skin comes after the edit was made).
+    edtPwdPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
 
     auto* optionsRow = named(new QHBoxLayout, "horizontalLayout_3");
     optionsRow->setSpacing(0);

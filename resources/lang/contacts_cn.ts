@@ -483,6 +483,9 @@
         <source>Delete contact</source>
         <translation>删除联系人</translation>
     </message>
+</context>
+<context>
+    <name>CWQContactDeleteQuestion</name>
     <message>
         <source>Delete the contact %1? The conversation with them and its messages are deleted too.</source>
         <translation>删除联系人%1？与其的会话和消息也将一并删除。</translation>

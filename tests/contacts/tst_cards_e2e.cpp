@@ -34,6 +34,7 @@
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/CardPackets.h"
+#include "protocol/packets/ContactPackets.h"
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
 #include "records/ContactRecords.h"
@@ -92,7 +93,7 @@ public:
                     continue;
                 if (auto* box = qobject_cast<CWQMessageBoxDialog*>(window)) {
                     boxes << box->messageLabel()->text();
-                    box->done(1);
+                    box->done(answer);
                 } else if (auto* reply = qobject_cast<CWQNewContactReplyDialog*>(window)) {
                     reply->messageEdit()->setPlainText(replyText);
                     reply->sureButton()->click();
@@ -103,6 +104,7 @@ public:
     }
     QStringList boxes;
     QString replyText;
+    int answer = 1; // 1 is OK, 0 Cancel
 
 private:
     QTimer m_timer;
@@ -488,6 +490,72 @@ private slots:
         mini->hide();
     }
 
+    // Every delete of a contact asks first, the same question as the list: a "cancel" sends
+    // nothing, an "OK" sends the delete.
+    void deleteFromACardAsksFirst_data()
+    {
+        QTest::addColumn<bool>("miniCard");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("card, cancel") << false << false;
+        QTest::newRow("card, OK") << false << true;
+        QTest::newRow("mini card, cancel") << true << false;
+        QTest::newRow("mini card, OK") << true << true;
+    }
+
+    void deleteFromACardAsksFirst()
+    {
+        QFETCH(bool, miniCard);
+        QFETCH(bool, accept);
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        std::unique_ptr<CWQModelContact> contact(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+        QVERIFY(contact);
+        CWQContactDetailInfoViewEx card;
+        QPushButton* remove = nullptr;
+        if (miniCard) {
+            CWQModelMicroCard person;
+            person.userUniId = kUserB;
+            person.name = contact->name;
+            MsgViewServices::instance()->showContactCard(person);
+            remove = CWQContactMicroDetailInfoViewEx::instance()->deleteButton();
+        } else {
+            card.setEmbeddedMode(false);
+            QVERIFY(card.setUserUniId(kUserB, true));
+            card.show();
+            remove = card.deleteButton();
+        }
+        QVERIFY(!remove->isHidden());
+        QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
+        auto sent = [&](quint32 command) {
+            for (const QList<QVariant>& request : qAsConst(requests))
+                if (request.at(0).toUInt() == command)
+                    return true;
+            return false;
+        };
+        {
+            ModalWatcher watcher;
+            watcher.answer = accept ? 1 : 0;
+            remove->click();
+            QCOMPARE(watcher.boxes,
+                QStringList {
+                    QStringLiteral("删除联系人%1？与其的会话和消息也将一并删除。").arg(contact->name) });
+        }
+        if (accept) {
+            QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_DELETE_CONTACT, 20000));
+            QVERIFY(sent(PTCL_DELETE_CONTACT));
+            QVERIFY(!std::unique_ptr<CWQModelContact>(CWQContactDB::getContactByUniId(kPlatA, kUserB)));
+        } else {
+            // One connection keeps the order: a request made after the answer arrives after
+            // any delete the answer had sent.
+            CWQBuilder::instance()->module<CWQModuleReqContact>()->queryContactList(kPlatA);
+            QVERIFY(VkTest::waitUntil([&] { return sent(PTCL_QUERY_CONTACT_LIST); }, 20000));
+            QVERIFY(!sent(PTCL_DELETE_CONTACT));
+            QVERIFY(std::unique_ptr<CWQModelContact>(CWQContactDB::getContactByUniId(kPlatA, kUserB)));
+        }
+        if (miniCard)
+            CWQContactMicroDetailInfoViewEx::instance()->hide();
+    }
+
     void invitationByMobileIsAnsweredAndAccepted()
     {
         QVERIFY(signIn(kPlatA));
@@ -500,7 +568,11 @@ private slots:
         QVERIFY(!card.deleteButton()->isHidden());
         const quint64 oldContactId = card.contactId();
         QVERIFY(oldContactId != 0);
-        card.deleteButton()->click();
+        {
+            ModalWatcher watcher;
+            card.deleteButton()->click();
+            QCOMPARE(watcher.boxes.size(), 1);
+        }
         QVERIFY(VkTest::waitUntil([&] { return !card.addButton()->isHidden(); }, 20000));
         QVERIFY(card.deleteButton()->isHidden());
         // The deleted contact's id is gone: a second delete sends nothing.

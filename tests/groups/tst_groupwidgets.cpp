@@ -460,6 +460,66 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!alive, 60000);
     }
 
+    // Ending a conference asks to dismiss its group only when the user made the two together
+    // and the conference has a group at all.
+    void endingAsksToDismissOnlyAnExistingGroup_data()
+    {
+        QTest::addColumn<QString>("windowGroup");
+        QTest::addColumn<qint64>("qunId");
+        QTest::addColumn<int>("createWay");
+        QTest::addColumn<bool>("fromList"); // shown by setConferenceInfo, else setAudioCon
+        QTest::addColumn<bool>("createdWithGroup");
+        QTest::addColumn<bool>("asked");
+        const QString group = QStringLiteral("Qun-101@local.vokara");
+        QTest::newRow("made with its group") << group << qint64(101) << 0 << false << true << true;
+        QTest::newRow("group's own conference") << group << qint64(101) << 0 << false << false << false;
+        QTest::newRow("made with a group, listed") << QString() << qint64(101) << 1 << true << false << true;
+        QTest::newRow("no group, from the picker") << QString() << qint64(0) << 0 << false << true << false;
+        // The query names a conference without a group "Qun-0@domain".
+        QTest::newRow("no group, queried")
+            << QStringLiteral("Qun-0@local.vokara") << qint64(0) << 1 << false << false << false;
+        QTest::newRow("no group, listed")
+            << QStringLiteral("Qun-0@local.vokara") << qint64(0) << 1 << true << false << false;
+    }
+
+    void endingAsksToDismissOnlyAnExistingGroup()
+    {
+        QFETCH(QString, windowGroup);
+        QFETCH(qint64, qunId);
+        QFETCH(int, createWay);
+        QFETCH(bool, fromList);
+        QFETCH(bool, createdWithGroup);
+        QFETCH(bool, asked);
+        CWQModelAudioCon con;
+        con.id = 58;
+        con.qunId = qunId;
+        con.createWay = createWay;
+        con.recordDomain = QStringLiteral("local.vokara");
+        con.conMemberList = { conMember(1, 3, 1) };
+        auto* window = new CWQAudioConManagerWidget(windowGroup);
+        QPointer<CWQAudioConManagerWidget> alive(window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (fromList)
+            window->setConferenceInfo(&con, {});
+        else
+            window->setAudioCon(&con, {}, createdWithGroup);
+        window->show();
+        m_services.boxes.clear();
+        m_services.answers = { 1, 0 };
+        window->endButton()->click();
+        QCOMPARE(m_services.boxes.size(), 1);
+        CWQNotifyCenter::instance()->wqNotifyRefresh(1, WQNR::NOTIFY_REFRESH_NOTIFY_AUDIO_CON_EVENT, 0,
+            QString(),
+            { { QStringLiteral("conId"), con.id },
+                { QStringLiteral("event"), QStringLiteral("ConferenceDestroy") } });
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 60000);
+        QStringList texts;
+        for (const ScriptedServices::Box& box : qAsConst(m_services.boxes))
+            texts << box.text;
+        QCOMPARE(texts.contains(QStringLiteral("Whether to dismiss the meeting group")), asked);
+        QCOMPARE(texts.size(), asked ? 2 : 1);
+    }
+
     void menuButtonReportsOnlyALeftPressAlone()
     {
         CWQGongHaoButton button;

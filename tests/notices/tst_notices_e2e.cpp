@@ -113,6 +113,18 @@ CWQModelNoticeTopic* question(int type, int voteLimit, const QString& text, cons
     return topic;
 }
 
+// The notices the user still has to confirm, from the store.
+QList<NoticeHandle> unconfirmedNotices(quint64 uPlatId)
+{
+    QList<NoticeHandle> waiting;
+    for (const QVariant& address : CWQNoticeDB::getAllNotices(uPlatId, 0, 100, QString())) {
+        NoticeHandle record(reinterpret_cast<CWQModelNoticDetail*>(address.toULongLong()));
+        if (record->noticeEntity && record->noticeEntity->selfMemberStatus == 0)
+            waiting.append(record);
+    }
+    return waiting;
+}
+
 } // namespace
 
 class TestNoticesEndToEnd : public QObject {
@@ -355,6 +367,88 @@ private slots:
         detail->form()->btnBack->click();
         QCOMPARE(page.pages()->currentWidget(), page.listPage());
         QCOMPARE(offsite->noticeEntity->readReplyCount, offsite->noticeEntity->replyCount);
+    }
+
+    // The sender's own notice: a receiver's reply marks it for the sender, and once the sender
+    // has read it neither the conversation row nor the list item carries an unread mark.
+    void sendersOwnNoticeReadClearsItsMarks_data()
+    {
+        QTest::addColumn<bool>("byCard");
+        QTest::newRow("from the list") << false;
+        QTest::newRow("from a notice card") << true;
+    }
+
+    void sendersOwnNoticeReadClearsItsMarks()
+    {
+        QFETCH(bool, byCard);
+        CWQBuilder::instance()->switchLoginedServer(kA);
+        auto* module = CWQBuilder::instance()->module<CWQModuleReqNotice>();
+        // The demo notice the sender has to confirm would count on the row otherwise.
+        for (const NoticeHandle& waiting : unconfirmedNotices(kA))
+            module->manageNotice(kA, waiting->noticeEntity->noticeUniId, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(CWQNoticeDB::getNoticeChatUnread(kA), 0, kWait);
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = QStringLiteral("Own notice");
+        notice->content = QStringLiteral("Read by its sender.");
+        notice->realName = 1;
+        module->sendNotice(kA, notice, { ServiceBench::kSecondUser }, {});
+        const Notified sent = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SEND_NOTICE, kA, 1, kWait);
+        const QString uniId = sent.map.value(QStringLiteral("noticeUniId")).toString();
+        QVERIFY(!uniId.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::unique_ptr<CWQModelNoticDetail>(CWQNoticeDB::getNoticeByUniId(kB, uniId)), kWait);
+        module->replyNotice(kB, uniId, QStringLiteral("Seen"));
+        QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_REPLY_NOTICE, kB, 1, kWait).type);
+        QTRY_COMPARE_WITH_TIMEOUT(CWQNoticeDB::getNoticeUnreadReplyCount(kA), 1, kWait);
+
+        QWidget window;
+        window.resize(1100, 640);
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        CWQChatlistTab tab(&window);
+        layout->addWidget(&tab);
+        window.show();
+        auto noticeItem = [&tab]() -> CWQModelChatItem* {
+            for (int row = 0; row < tab.model()->rowCount(); ++row)
+                if (tab.model()->item(row)->dialogId == QLatin1String("DIALOGID_NOTICE"))
+                    return tab.model()->item(row);
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(noticeItem() && noticeItem()->hasNoticeReply, kWait);
+        QCOMPARE(noticeItem()->unReadCount, 0u);
+        for (int row = 0; row < tab.model()->rowCount(); ++row)
+            if (tab.model()->item(row) == noticeItem())
+                tab.openChatRow(row, false);
+        auto* page = qobject_cast<CWQNoticeChat*>(tab.currentChatPage());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page->listPage() && findByTitle(page->listPage(), QStringLiteral("Own notice")), kWait);
+        NoticeShowWidget* all = page->listPage()->tabPage(CWQNoticeListView::TabAll);
+        auto replyIcon = [all, &uniId] {
+            return js(all,
+                QStringLiteral("(function(){var e=document.getElementById('Root_%1');"
+                               "return e?e.innerHTML:'';})()")
+                    .arg(uniId))
+                .toString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(replyIcon().contains(QStringLiteral("ic_reply_new.png")), kWait);
+        if (byCard) {
+            tab.openChatRow(-1, true);
+            tab.switchToNotice(uniId, ServiceBench::kFirstUser);
+            QCOMPARE(tab.currentChatPage(), page);
+        } else {
+            page->listPage()->slotClickedFromWebkit(
+                QUrl(QStringLiteral("custom://?id=notice_%1_detail").arg(uniId)));
+        }
+        QCOMPARE(page->pages()->currentWidget(), page->detailPage());
+        page->detailPage()->form()->btnBack->click();
+        QCOMPARE(page->pages()->currentWidget(), page->listPage());
+        QTRY_VERIFY_WITH_TIMEOUT(!replyIcon().contains(QStringLiteral("ic_reply_new.png")), kWait);
+        QVERIFY(replyIcon().contains(QStringLiteral("ic_reply.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeItem()->hasNoticeReply, kWait);
+        QCOMPARE(noticeItem()->unReadCount, 0u);
+        QCOMPARE(CWQNoticeDB::getNoticeUnreadReplyCount(kA), 0);
+        screenshot(&window, QStringLiteral("sender_notice_read"));
     }
 
     // A notice the store does not hold opens at once and is filled in from the server.

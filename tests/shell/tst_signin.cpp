@@ -394,6 +394,14 @@ private slots:
         QVERIFY(page->ui->chkPwdRemember->isChecked());
         QVERIFY(!page->ui->edtPwdPwd->text().isEmpty());
         QVERIFY(page->ui->edtPwdPwd->text() != kPasswordA); // the stored form, never the password
+        // Its dots stay inside the field: the first at the field's start, the text's end before
+        // the field's end (an echo too wide would be scrolled to its end, cut at the start).
+        QLineEdit* field = page->ui->edtPwdPwd;
+        screenshot(login(), QStringLiteral("signin-remembered"));
+        const int middle = field->height() / 2;
+        QCOMPARE(field->cursorPositionAt(QPoint(field->contentsRect().left() + 1, middle)), 0);
+        QCOMPARE(
+            field->cursorPositionAt(QPoint(field->contentsRect().right() - 1, middle)), field->text().size());
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
         QVERIFY(VkTest::waitUntil(
             [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
