@@ -343,6 +343,15 @@ void CWQConvGroupCreateDialog::initModeUi()
             // A group name may hold mark-up; it is shown as text.
             if (group)
                 lblCreateGroupName->setText(CWQGlobal::htmlToPlainText(group->name));
+            // Adding to a group: its members stand in the chosen list as present, so the
+            // count of people already there reads over the people it counts.
+            if (group && m_mode == 2 && m_existingIds.isEmpty()) {
+                for (const CKLModelConvGroupMember* member : group->members) {
+                    if (member->status == WQ::MEMBER_STATUS_NORMAL)
+                        m_existingIds << member->userUniId;
+                }
+                existingCount = m_existingIds.size();
+            }
         }
     }
     CWQGroupServices* services = CWQGroupServices::instance();
@@ -385,7 +394,7 @@ void CWQConvGroupCreateDialog::setupSearchBox(bool orgPage)
 
 void CWQConvGroupCreateDialog::prefillExisting()
 {
-    if (m_mode != 1 && m_mode != 3 && m_mode != 6)
+    if (m_mode != 1 && m_mode != 2 && m_mode != 3 && m_mode != 6)
         return;
     CWQGroupServices* services = CWQGroupServices::instance();
     const quint64 uPlatId = services->currentPlatId();

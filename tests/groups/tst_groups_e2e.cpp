@@ -233,6 +233,13 @@ private slots:
         QVERIFY(CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickAddToGroup, {}, kGroup, {}, before));
         CWQConvGroupCreateDialog* picker = CWQGroupWindows::memberPicker();
         QCOMPARE(picker->existingCount, before);
+        // The people the count names stand in the list, as present (no remove button).
+        QCOMPARE(picker->chosenModel()->rowCount(), before);
+        for (int i = 0; i < before; ++i) {
+            const QVariantMap present = picker->chosenModel()->index(i, 0).data().toMap();
+            QVERIFY(present.value(QStringLiteral("alreadyExisting")).toBool());
+            QVERIFY(memberIds(kPlatA, kGroup).contains(present.value(QStringLiteral("userUniId")).toString()));
+        }
         // 李娜 (10003) is not in the group; the server's search finds her.
         picker->onMemberSearch(QStringLiteral("李娜"));
         QTRY_VERIFY_WITH_TIMEOUT(picker->orgModel()->rowCount() == 1
@@ -245,9 +252,9 @@ private slots:
                     != 0,
             kWait);
         picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(0, 0));
-        QCOMPARE(
-            picker->chosenModel()->index(0, 0).data().toMap().value(QStringLiteral("userUniId")).toString(),
+        QCOMPARE(picker->chosenModel()->index(before, 0).data().toMap().value(QStringLiteral("userUniId")).toString(),
             QStringLiteral("10003@local.vokara"));
+        QVERIFY(picker->countLabel()->text().endsWith(QString::number(before + 1)));
         QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
         // Another group's member change is not this picker's answer.
         CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_ADDMEMBER, 0,
