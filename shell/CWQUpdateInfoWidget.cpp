@@ -28,6 +28,9 @@ CWQUpdateInfoWidget::CWQUpdateInfoWidget(QWidget* parent)
     setFixedSize(scaledPixels(300), scaledPixels(360));
     setWindowFlags(Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("CWQUpdateInfoDlgBg"));
+    // Its rules are the update road's, in the settings' style sheet: shown in the main
+    // window, outside the update dialog, it carries them itself.
+    CWQSettingsStyle::apply(this);
 
     auto* verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));

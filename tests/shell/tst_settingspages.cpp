@@ -272,6 +272,22 @@ private slots:
         QVERIFY(SettingsTest::deleted(first));
     }
 
+    // The notice the main window shows on its own, outside the update dialog, still wears
+    // the update road's look: its banner and its border.
+    void updateNoticeOutsideItsDialogKeepsItsLook()
+    {
+        QWidget host;
+        host.resize(400, 420);
+        auto* panel = new CWQUpdateInfoWidget(&host);
+        panel->versionMajor = QStringLiteral("9.9.0");
+        panel->updateInfoText();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage shot = panel->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, 5).name(), QStringLiteral("#5873b3")); // the banner
+        QCOMPARE(shot.pixelColor(0, shot.height() / 2).name(), QStringLiteral("#cbd0d3")); // the border
+    }
+
     void chineseInterfaceShowsTheTranslatedTexts()
     {
         initTranslations();
