@@ -619,7 +619,12 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         refreshContactList();
         break;
     case WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST:
-        if (statCode == 0 && m_contactListView)
+        if (statCode != 0 || !m_contactListView)
+            break;
+        // A search on screen is asked again, not replaced by the whole list.
+        if (!contactsSearchText.isEmpty())
+            askContacts(CWQUtil::getPinyin(contactsSearchText), true);
+        else
             m_contactListView->reloadContacts();
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST:

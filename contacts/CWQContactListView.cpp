@@ -84,13 +84,24 @@ void CWQContactListView::applySettings()
 
 void CWQContactListView::reloadContacts()
 {
+    const QModelIndex current = currentIndex();
     m_listModel->reloadContactList();
-    refreshView();
+    showRows(current.row(), current.column());
 }
 
 void CWQContactListView::refreshView()
 {
+    const QModelIndex current = currentIndex();
     m_listModel->refreshList();
+    showRows(current.row(), current.column());
+}
+
+void CWQContactListView::showRows(int currentRow, int currentColumn)
+{
+    // The rows come back whenever an answer arrives in the background; the user's place,
+    // where the arrow keys move from, stays where it was.
+    if (currentRow >= 0 && currentRow < m_listModel->rowCount())
+        setCurrentIndex(m_listModel->index(currentRow, currentColumn));
     applySettings();
     const int rows = m_listModel->activeRowCount();
     placeholderLabel.setText(tr("no contacter"));

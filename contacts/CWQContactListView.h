@@ -44,6 +44,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // After the rows were rebuilt: the current cell back, the placeholder, the settings.
+    void showRows(int currentRow, int currentColumn);
     void applySettings();
     // A right click on a contact (row 4 on): made current, reported, then the menu. False
     // when the click was on no contact row.

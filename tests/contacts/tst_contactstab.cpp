@@ -376,17 +376,18 @@ void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
     CWQContactListView* list = tab->contactListView();
     QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 8, 60000);
     QSignalSpy told(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
-    auto searchAnswers = [&] {
-        int answers = 0;
-        for (const QList<QVariant>& args : qAsConst(told))
-            if (args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS
-                && args.at(4).toMap().value(QStringLiteral("isSearch")).toBool())
-                ++answers;
-        return answers;
-    };
-    // One change of the text, one search; the tab was told before the spy (connected first).
+    // Search answers counted once the tab has them: the answering thread posts them to the
+    // tab first, then to this counter (a spy would hear them on that thread, before the tab).
+    int searchAnswers = 0;
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, tab,
+        [&](qulonglong, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& data) {
+            if (type == WQNR::NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS
+                && data.value(QStringLiteral("isSearch")).toBool())
+                ++searchAnswers;
+        });
+    // One change of the text, one search.
     tab->searchBox()->edit()->setText(QStringLiteral("lina"));
-    QTRY_COMPARE_WITH_TIMEOUT(searchAnswers(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(searchAnswers, 1, 60000);
     QVERIFY(!tab->invitationList() || tab->invitationList()->isHidden());
     for (const QList<QVariant>& args : qAsConst(told))
         QVERIFY(args.at(1).value<WQNR::NOTIFY_TYPE>() != WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST);
@@ -394,6 +395,19 @@ void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
     const ContactRow* found = list->listModel()->contactRow(5);
     QVERIFY(found && found->rowType == ContactRow::Contact);
     QCOMPARE(found->contact.userUniId, QStringLiteral("10003@local.vokara"));
+    // Answers that arrive in the background meanwhile (the accounts, the synced contacts)
+    // keep the search on screen and the place the arrow keys move from.
+    const int shown = list->listModel()->rowCount();
+    QVariantMap accounts;
+    accounts.insert(QStringLiteral("operationType"), 0);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        kWang, WQNR::NOTIFY_REFRESH_QUERY_MYSUBSCRIBE_SPOKESPERSONS, 0, QString(), accounts);
+    QCOMPARE(list->currentIndex().row(), 0);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, 0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(searchAnswers, 2, 60000);
+    QCOMPARE(list->listModel()->rowCount(), shown);
+    QCOMPARE(list->currentIndex().row(), 0);
     // Down from the search box reaches the first result and shows its card.
     QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Down);
     QVERIFY(tab->memberCard() && tab->memberCard()->isVisible());
