@@ -547,12 +547,15 @@ void CWQContactDetailInfoViewEx::applyCardDetail(const QVariantMap& retData)
         return;
     const CWQModelCard received = cardValue.value<CWQModelCard>();
     CWQModelCard& card = ensureCard();
-    if (received.sign != card.sign) {
+    // While the own head and sign are being changed, a detail read before the change is older
+    // than what is shown.
+    const bool headAndSignSettled = m_cardChangesInFlight == 0;
+    if (headAndSignSettled && received.sign != card.sign) {
         card.sign = received.sign;
         if (CWQOrgCardResumeSummaryWidget* shown = body())
             shown->updateSign(received.sign);
     }
-    if (received.photoResId != m_photoResId) {
+    if (headAndSignSettled && received.photoResId != m_photoResId) {
         m_photoResId = received.photoResId;
         m_head->clearImage();
         if (!m_photoResId.isEmpty())
@@ -577,6 +580,8 @@ void CWQContactDetailInfoViewEx::onNotifyRefresh(
     if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD
         || type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION
         || type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY) {
+        if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD && m_cardChangesInFlight > 0)
+            --m_cardChangesInFlight;
         if (statCode != 0 && isOwnCard() && savePending)
             handleSaveFailure(type);
         return;

@@ -94,6 +94,8 @@ private:
     bool submitCardChanges();
     void handleSaveFailure(WQNR::NOTIFY_TYPE type);
     void applyCardDetail(const QVariantMap& retData);
+    // Sends the own card's head and sign; answered by NOTIFY_REFRESH_ORG_MODIFY_CARD.
+    void sendCardChange(const QString& headId);
     CWQModelCard& ensureCard();
 
     // Widgets.
@@ -142,4 +144,7 @@ private:
     bool m_nobodyShown = false;
     // A card-detail reply that came while the own card was edited: applied when the edit ends.
     QVariantMap m_deferredDetail;
+    // Head and sign changes sent and not yet answered: a card detail answered meanwhile may
+    // have been read before them, and must not put the old head or sign back.
+    int m_cardChangesInFlight = 0;
 };

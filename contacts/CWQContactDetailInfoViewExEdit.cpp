@@ -137,7 +137,7 @@ void CWQContactDetailInfoViewEx::saveEdit()
     const QString headId = uploadedPhotoCurrent ? photoResInfo.resourceId : m_photoResId;
     leaveEditButtons();
     if (headId != oldPhotoResId || newSign != oldSign)
-        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(platId(), headId, newSign);
+        sendCardChange(headId);
     CWQModelCard& card = ensureCard();
     card.sign = newSign;
     card.careerList = newCareerList;
@@ -223,7 +223,13 @@ void CWQContactDetailInfoViewEx::onNotifyResource(
     m_head->setResId(resID, QStringLiteral("_96"));
     m_head->repaint();
     CWQContactDB::updateContactPhoto(platId(), m_userUniId, resID);
-    CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(platId(), resID, newSign);
+    sendCardChange(resID);
+}
+
+void CWQContactDetailInfoViewEx::sendCardChange(const QString& headId)
+{
+    ++m_cardChangesInFlight;
+    CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(platId(), headId, newSign);
 }
 
 void CWQContactDetailInfoViewEx::cancelEdit()

@@ -25,6 +25,7 @@
 #include "store/CKLConvGroupDB.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
 
@@ -337,7 +338,7 @@ private slots:
             QVERIFY(!qobject_cast<CWQSpokenChat*>(pages->widget(i)));
 
         // The new platform's notifications reach no page of the old one.
-        QSignalSpy menus(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy menus(&CWQNotifyCenter::notifyRefresh);
         CWQChatListServices::instance()->queryGongHaoAccountUI(m_otherPlat, kNews);
         QVERIFY(VkTest::waitUntil([&] {
             for (const QList<QVariant>& call : menus)

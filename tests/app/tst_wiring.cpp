@@ -34,6 +34,7 @@
 #include "store/CWQResourceDB.h"
 #include "store/CWQStoreLookupImpl.h"
 #include "support/LocalServerFixture.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QApplication>
@@ -200,7 +201,7 @@ private slots:
     // A link message asks the server for its preview; the answer comes back as a notification.
     void linkPreviewIsAskedFor()
     {
-        QSignalSpy answers(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy answers(&CWQNotifyCenter::notifyRefresh);
         MsgViewServices::instance()->queryHtmlMicroCard(
             m_plat, QStringLiteral("https://example.test/page.html"), 4242, QStringLiteral("peer"), 0);
         QVERIFY(VkTest::waitUntil(

@@ -10,6 +10,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "protocol/CWQFrameCodec.h"
 
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QDateTime>
@@ -289,7 +290,7 @@ private slots:
         pane->on_btnSend_clicked();
         const quint64 id = quint64(pane->messages().first()->id);
         pane->messages().first()->sendingState = 0;
-        QSignalSpy added(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy added(&CWQNotifyCenter::notifyRefresh);
         for (const QString& target :
             { QStringLiteral("carol@vokara.test"), QStringLiteral("Qun-9@vokara.test") })
             notify(WQNR::NOTIFY_FORWARD_MSG, 0,

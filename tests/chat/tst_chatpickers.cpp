@@ -17,6 +17,7 @@
 #include "shell/widgets/CWQImageWithClose.h"
 #include "shell/widgets/CWQTableModel.h"
 
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QKeyEvent>
@@ -139,7 +140,7 @@ private slots:
         QCoreApplication::processEvents();
         dialog.grab().save(outputFolder() + QStringLiteral("/forward_dialog.png"));
 
-        QSignalSpy posted(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy posted(&CWQNotifyCenter::notifyRefresh);
         services.boxAnswer = 0;
         dialog.on_tvForwardChat_clicked(dialog.table()->model()->index(1, 0));
         QCOMPARE(services.boxes.last(), QStringLiteral("Sure to send to:carol"));

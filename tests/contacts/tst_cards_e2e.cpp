@@ -2,6 +2,7 @@
 // installs them: the own card edited, saved and seen again after a restart and by the other
 // user; a refused save answered once; the mini card; an invitation by mobile answered and
 // accepted by the other user; the subscription card.
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "../modules/MessageTestRig.h"
@@ -237,10 +238,11 @@ private slots:
         card->saveEdit();
         QVERIFY(!card->isEditing());
         // The head image leaves once its upload has finished: the card's second change.
+        // The log hears it on the answering thread, the card a moment later.
         QVERIFY(VkTest::waitUntil(
             [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() >= 2; }, 20000));
+        QVERIFY(VkTest::waitUntil([&] { return !card->headButton()->resId().isEmpty(); }, 20000));
         const QString headId = card->headButton()->resId();
-        QVERIFY(!headId.isEmpty());
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD));
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION));
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY));
@@ -451,7 +453,7 @@ private slots:
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
         QApplication::processEvents();
         QVERIFY(!card.sendButton()->isHidden());
-        QSignalSpy asked(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy asked(&CWQNotifyCenter::notifyRefresh);
         card.sendButton()->click();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_SHOW_DIALOG_DETAIL);
@@ -508,6 +510,8 @@ private slots:
         QFETCH(bool, accept);
         QVERIFY(signIn(kPlatA));
         current(kPlatA);
+        // The contacts as the server has them: an earlier row deleted one.
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, 20000));
         std::unique_ptr<CWQModelContact> contact(CWQContactDB::getContactByUniId(kPlatA, kUserB));
         QVERIFY(contact);
         CWQContactDetailInfoViewEx card;
@@ -693,7 +697,7 @@ private slots:
         QVERIFY(clock.elapsed() >= CWQSendInviteDialog::kCloseAfterMs - 100);
         CWQSendInviteDialog notice;
         notice.show();
-        QSignalSpy asked(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy asked(&CWQNotifyCenter::notifyRefresh);
         notice.linkButton()->click();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_SHOW_INVITE_DETAIL);

@@ -22,6 +22,7 @@
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QLabel>
@@ -293,7 +294,7 @@ void TestContactsTab::memberDoubleClickOpensChat()
     const int anna = memberNames(browser->model()).indexOf(QStringLiteral("Anna Becker"));
     QWidget* cell = row->ui->orgMemberWidget[anna];
     QSignalSpy reported(browser, &CWQOrgDepartmentWidget::orgTableClicked);
-    QSignalSpy opened(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+    NotifySpy opened(&CWQNotifyCenter::notifyRefresh);
     // A double click without a click first opens nothing.
     QTest::mouseDClick(cell, Qt::LeftButton, {}, cell->rect().center());
     QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
@@ -375,7 +376,7 @@ void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
     QVERIFY(openWangsContacts(rig, &tab));
     CWQContactListView* list = tab->contactListView();
     QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 8, 60000);
-    QSignalSpy told(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+    NotifySpy told(&CWQNotifyCenter::notifyRefresh);
     // Search answers counted once the tab has them: the answering thread posts them to the
     // tab first, then to this counter (a spy would hear them on that thread, before the tab).
     int searchAnswers = 0;

@@ -1,6 +1,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQUtil.h"
 #include "core/QPMCache.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QImage>
@@ -96,7 +97,7 @@ private slots:
         image.fill(Qt::blue);
         QVERIFY(image.save(path, "PNG"));
 
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+        NotifySpy spy(&CWQNotifyCenter::notifyResource);
         const QPixmap first
             = CWQUtil::getCachedUrlPixmap(QUrl::fromLocalFile(path).toString(), true, 100, 100, true);
         QCOMPARE(first.size(), QSize(200, 100));

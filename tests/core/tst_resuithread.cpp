@@ -6,6 +6,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QBuffer>
@@ -179,7 +180,7 @@ private slots:
         const QString path = writeFile(m_dir.filePath("plain.png"), png);
         m_store.resources.insert("plain", resourceRow(path, png.size(), 0, "plain.png"));
 
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+        NotifySpy spy(&CWQNotifyCenter::notifyResource);
         QString pathOut;
         QVERIFY(CWQUtil::getResPixmap(5, "plain", &pathOut, false, false, QString(), false, true, false)
                     .isNull());
@@ -199,7 +200,7 @@ private slots:
         const QByteArray png = pngBytes(24, 16);
         const QString path = writeFile(m_dir.filePath("shown.png"), png);
         m_store.resources.insert("shown_200", resourceRow(path, png.size(), 0, "shown.png"));
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+        NotifySpy spy(&CWQNotifyCenter::notifyResource);
         CWQUtil::getResPixmap(5, "shown_200", nullptr, true, false, QString(), false, true, false);
         QVERIFY(spy.wait(VkTest::kWaitLimitMs));
         QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("shown_200"));
@@ -216,7 +217,7 @@ private slots:
         const QString stored = writeFile(m_dir.filePath("enc.bin"), encipherBlocks(plain, "secret-key"));
         m_store.resources.insert("enc", resourceRow(stored, plain.size(), 1, "doc.bin"));
 
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+        NotifySpy spy(&CWQNotifyCenter::notifyResource);
         QString pathOut;
         CWQUtil::getResPixmap(5, "enc", &pathOut, true, false, QString(), false, true, false);
         QVERIFY(spy.wait(VkTest::kWaitLimitMs));

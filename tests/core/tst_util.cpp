@@ -5,6 +5,7 @@
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QUrlQuery>
@@ -290,7 +291,7 @@ private slots:
 
     void richContentOfALinkMessage()
     {
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         m_fetch.asked.clear();
         m_fetch.reply = QStringLiteral("[{\"title\":\"T\"}]");
         const QString reply

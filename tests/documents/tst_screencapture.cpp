@@ -7,6 +7,7 @@
 #include "documents/CWQScreenCaptureWidget.h"
 #include "shell/widgets/CWQWidget.h"
 
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QClipboard>
@@ -122,7 +123,7 @@ private slots:
         mainWindow.showMinimized();
         CWQScreenCaptureWidget capture;
         QSignalSpy finished(&capture, &CWQScreenCaptureWidget::captureFinished);
-        QSignalSpy notices(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy notices(&CWQNotifyCenter::notifyRefresh);
         capture.startCaptureOn(m_desktop, &mainWindow, int(Qt::WindowMaximized));
         QVERIFY(QTest::qWaitForWindowExposed(&capture));
         select(capture, QPoint(10, 20), QPoint(109, 69));
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         CWQScreenCaptureWidget capture;
-        QSignalSpy notices(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy notices(&CWQNotifyCenter::notifyRefresh);
         QApplication::clipboard()->clear();
         capture.startCaptureOn(m_desktop, nullptr, 0);
         QVERIFY(QTest::qWaitForWindowExposed(&capture));

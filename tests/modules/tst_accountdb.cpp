@@ -17,6 +17,7 @@
 #include "store/CWQDbContext.h"
 #include "store/CWQSettingsDB.h"
 #include "support/LogWatch.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QCryptographicHash>
@@ -394,7 +395,7 @@ private slots:
         const QByteArray before = digest(path);
 
         LogWatch log;
-        QSignalSpy loaded(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy loaded(&CWQNotifyCenter::notifyRefresh);
         CWQBuilder::instance()->initDB(5000);
         const CWQDatabaseStatus status = platform->databaseStatus();
         QCOMPARE(status.code, CWQDatabaseStatus::MovedAside);

@@ -14,6 +14,7 @@
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CWQBaseDB.h"
 #include "store/CWQStoreLookupImpl.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QDeadlineTimer>
@@ -182,7 +183,7 @@ private slots:
     {
         for (CWQModuleReqBase* module : CWQBuilder::instance()->getModuleList())
             QVERIFY(!module->handleResponse(nullptr, QByteArray()));
-        QSignalSpy notified(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy notified(&CWQNotifyCenter::notifyRefresh);
         auto* settings = CWQBuilder::instance()->module<CWQModuleReqSysSettings>();
         settings->queryUpdatePackage(QStringLiteral("reqTagMainTab"));
         settings->submitFeedback(QStringLiteral("1"), QStringLiteral("u"), QStringLiteral("text"));

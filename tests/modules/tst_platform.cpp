@@ -20,6 +20,7 @@
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CWQDBUIThread.h"
 #include "support/LocalServerFixture.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalCredential.h"
 #include "tools/localserver/CWQLocalHandlers.h"
@@ -224,7 +225,7 @@ private slots:
         CWQDataProcessThread* frames = platform->dataProcessThread();
 
         // A second start keeps the threads and asks the running connection to connect again.
-        QSignalSpy reconnect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyNoUiRefresh);
+        NotifySpy reconnect(&CWQNotifyCenter::notifyNoUiRefresh);
         platform->startUp();
         QCOMPARE(platform->sendRecvThread(), connection);
         QCOMPARE(platform->dataProcessThread(), frames);
@@ -446,7 +447,7 @@ private slots:
         CWQBuilder* builder = CWQBuilder::instance();
         CWQUniPlatManager* platform = startSignedIn(false);
         QVERIFY(platform);
-        QSignalSpy status(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyUserStatus);
+        NotifySpy status(&CWQNotifyCenter::notifyUserStatus);
         // Notifications come from the platform's threads: counted on this one, as they arrive.
         int loads = 0;
         QObject counter;
@@ -502,7 +503,7 @@ private slots:
         second.uPlatId = kPlat + 1;
         builder->createPlat(account());
         builder->createPlat(second);
-        QSignalSpy notified(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy notified(&CWQNotifyCenter::notifyRefresh);
         builder->switchLoginedServer(kPlat); // from none: nothing to leave
         QCOMPARE(notified.count(), 0);
         builder->setMainWinShowed(true);

@@ -10,6 +10,7 @@
 #include "protocol/resource/CWQResourcePostTask.h"
 #include "protocol/resource/CWQResourceQueue.h"
 #include "protocol/resource/CWQResourceStore.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -451,7 +452,7 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
 
     // The decryption job makes the plain copy again from the stored file and the stored key.
     QVERIFY(QFile::remove(plainPath));
-    QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+    NotifySpy spy(&CWQNotifyCenter::notifyResource);
     CWQCryptResourceThread(kPlat, QStringLiteral("enc")).run();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(2).toInt(), 0);
@@ -610,7 +611,7 @@ void TestResourceTransfer::urlPictureJob()
     QVERIFY(http.listen());
     http.addPage(QStringLiteral("/pic.png"), QByteArray("picture bytes"));
     http.addPage(QStringLiteral("/empty.png"), QByteArray());
-    QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+    NotifySpy spy(&CWQNotifyCenter::notifyResource);
     const QString url = http.baseUrl() + QStringLiteral("/pic.png");
     CWQHttpResourceThread(kPlat, url).run();
     QCOMPARE(spy.count(), 1);

@@ -1,3 +1,4 @@
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -75,7 +76,7 @@ private slots:
 
     void trayAndHotKeyNotify()
     {
-        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy refresh(&CWQNotifyCenter::notifyRefresh);
         m_deamon->onTrayIconActivated(QSystemTrayIcon::Trigger);
         m_deamon->onTrayIconActivated(QSystemTrayIcon::MiddleClick);
         m_deamon->onChatListOpenActivated();
@@ -301,7 +302,7 @@ private slots:
     void loadOkSwitchesToTheMainWindow()
     {
         QPointer<CWQLogin> login = m_deamon->loginWindow();
-        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy refresh(&CWQNotifyCenter::notifyRefresh);
         CWQNotifyCenter::instance()->wqNotifyRefresh(
             CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
         QVERIFY(m_deamon->mainWindow());
@@ -400,7 +401,7 @@ private slots:
         hooks.releasePdfLibrary
             = [&] { released << (finished ? QStringLiteral("pdf") : QStringLiteral("pdf early")); };
         hooks.deleteClipBoardInfo = [&] { released << QStringLiteral("clipboard"); };
-        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy refresh(&CWQNotifyCenter::notifyRefresh);
         m_deamon->onMenuExit();
         hooks = CWQShellHooks();
         QVERIFY(finished);

@@ -1,6 +1,7 @@
 // The hot-key page and its capture dialog: the texts key presses give, what is stored and
 // registered, what is refused (no modifier, "None") with the old key kept, and the send key.
 #include "SettingsTestSupport.h"
+#include "support/NotifySpy.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-QStringList screenCaptureTexts(const QSignalSpy& spy)
+QStringList screenCaptureTexts(const QList<QList<QVariant>>& spy)
 {
     QStringList texts;
     for (const QList<QVariant>& args : spy) {
@@ -25,7 +26,7 @@ QStringList screenCaptureTexts(const QSignalSpy& spy)
     return texts;
 }
 
-int enterNotices(const QSignalSpy& spy)
+int enterNotices(const QList<QList<QVariant>>& spy)
 {
     int count = 0;
     for (const QList<QVariant>& args : spy)
@@ -104,7 +105,7 @@ private slots:
         CWQHotkeyMessageDlg page;
         page.show();
         QCOMPARE(page.btnInterceptScreen->text(), settings->getInterceptScreenShortcut());
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
 
         QTest::mouseClick(page.btnOpenVokara, Qt::LeftButton);
         CWQSetHotkeyDlg* dialog = page._setHotkeyDlg;
@@ -157,7 +158,7 @@ private slots:
         m_controller->setScreenShotcut();
         CWQHotkeyMessageDlg page;
         page.show();
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         QTest::mouseClick(page.btnInterceptScreen, Qt::LeftButton);
         CWQSetHotkeyDlg* dialog = page._setHotkeyDlg;
         const QString prompt = dialog->lblInterputHotKey->text();
@@ -191,7 +192,7 @@ private slots:
         CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
         CWQHotkeyMessageDlg page;
         page.show();
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         page.on_comboBoxIsEnter_activated(0);
         QVERIFY(settings->isEnterSend());
         QCOMPARE(enterNotices(spy), 1);

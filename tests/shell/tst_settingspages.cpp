@@ -1,6 +1,7 @@
 // The settings window and its account, general and about pages, the newest-version answer and
 // the feedback dialog: what they show, what they store, and what survives a restart.
 #include "SettingsTestSupport.h"
+#include "support/NotifySpy.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
@@ -39,7 +40,7 @@ static void initTranslations()
 
 namespace {
 
-QList<QList<QVariant>> notices(const QSignalSpy& spy, WQNR::NOTIFY_TYPE type)
+QList<QList<QVariant>> notices(const QList<QList<QVariant>>& spy, WQNR::NOTIFY_TYPE type)
 {
     QList<QList<QVariant>> found;
     for (const QList<QVariant>& args : spy) {
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(opened, QStringList { CWQBuilder::instance()->getCurrentUserUniId() });
 
         // Logout asks nothing and tells the controller to end the client.
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         QTest::mouseClick(page.btnLogout, Qt::LeftButton);
         QCOMPARE(notices(spy, WQNR::NOTIFY_REFRESH_MENU_EXIT).size(), 1);
         QVERIFY(!QApplication::activeModalWidget());

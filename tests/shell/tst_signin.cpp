@@ -4,6 +4,7 @@
 // on the next start and the close confirmation. Screenshots go to the test's output folder.
 #include "XvfbServer.h"
 #include "support/LocalServerFixture.h"
+#include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 
@@ -661,7 +662,7 @@ private slots:
         QVERIFY(page->ui->edtPwdName->isReadOnly());
         QVERIFY(!page->ui->cmbPwdServer->isEnabled());
         QCOMPARE(page->ui->cmbPwdServer->currentData().toULongLong(), platId);
-        QSignalSpy refresh(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy refresh(&CWQNotifyCenter::notifyRefresh);
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());

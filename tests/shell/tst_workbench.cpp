@@ -18,6 +18,7 @@
 #include "shell/widgets/CWQTableView.h"
 #include "store/CKLOrganizaionDB.h"
 #include "support/LocalServerFixture.h"
+#include "support/NotifySpy.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -167,7 +168,7 @@ private slots:
                 uPlatId + 1, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, 0, QString());
             CWQNotifyCenter::instance()->wqNotifyRefresh(
                 uPlatId, WQNR::NOTIFY_WORKBENCK_APPLIST_GET, -1, QString());
-            QSignalSpy answers(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+            NotifySpy answers(&CWQNotifyCenter::notifyRefresh);
             CWQBuilder::instance()->module<CWQModuleReqLibBase>()->getWorkBenckAppList(uPlatId);
             QVERIFY(VkTest::waitUntil([&] {
                 for (const QList<QVariant>& args : answers) {

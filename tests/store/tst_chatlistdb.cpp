@@ -1,4 +1,5 @@
 // The conversation list and public accounts tables.
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "StoreTestDb.h"
@@ -285,7 +286,7 @@ private slots:
         CWQChatListDB::AddRecordConvGroup(kPlat, &multi);
         addReceived(QStringLiteral("Qun-multi"), 5, 2);
 
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         CWQChatListDB::getPlatUnreadAsync(&m_table, kPlat);
         CWQPlatformDirectory::install(nullptr);
         // peer 1 + Qun-ok 1 + multi-send 1 (no member check) + the notice; the muted group, the

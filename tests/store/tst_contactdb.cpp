@@ -1,4 +1,5 @@
 // The contact and invitation tables on a temporary encrypted database.
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "InlineQueryDirectory.h"
@@ -240,7 +241,7 @@ private slots:
     {
         const InlineQueryDirectory directory(kPlat, QStringLiteral("dom"));
         addAll({ contact(1, QStringLiteral("a"), QStringLiteral("1")) });
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         CWQContactDB table;
         CWQContactDB::getContactDatasAsync(&table, kPlat, QString(), false);
         CWQContactDB::getContactDatasAsync(&table, kPlat, QStringLiteral("NOMATCH"), true);

@@ -1,4 +1,5 @@
 // The favourites table on a temporary encrypted database.
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "InlineQueryDirectory.h"
@@ -126,7 +127,7 @@ private slots:
         QVERIFY(m_store->exec(QStringLiteral("update favorite set recordDomain=NULL where favId=10")));
         QVERIFY(m_store->exec(QStringLiteral("insert into favorite (favId, recordDomain) values (3, '')")));
 
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         CWQFavoriteDB table;
         CWQFavoriteDB::getFavMsgsAsync(&table, kPlat, QStringLiteral("fav"));
         QCOMPARE(spy.size(), 0); // no local-query thread

@@ -1,4 +1,5 @@
 // The notice tables on a temporary encrypted database.
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "InlineQueryDirectory.h"
@@ -315,7 +316,7 @@ private slots:
 
     void queuedPageIsAnnounced()
     {
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         CWQNoticeDB table;
         CWQNoticeDB::getAllNoticesAsync(&table, kPlat, 0); // no local-query thread: dropped
         QCOMPARE(spy.size(), 0);

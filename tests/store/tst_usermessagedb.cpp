@@ -1,4 +1,5 @@
 // The message table and the group files table on a temporary encrypted database.
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "StoreTestDb.h"
@@ -225,7 +226,7 @@ private slots:
             m.sendingState = i == 20 ? 1 : 0;
             CKLUserMessageDB::addMessage(kPlat, &m);
         }
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         CKLUserMessageDB::getHistoryMsgs(&m_table, kPlat, kDialog, 10021, 15);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS);
@@ -326,7 +327,7 @@ private slots:
         QVERIFY(!CKLUserMessageDB::GetLastMsgOrderByServerId(4711, kDialog));
         QVERIFY(!CKLUserMessageDB::GetLastMsgOrderByServerId(kPlat, QString()));
         // No local-query thread: the queued read is dropped, not run here.
-        QSignalSpy spy(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
         CKLUserMessageDB::getHistoryMsgsAsync(kPlat, kDialog, 1);
         QCOMPARE(spy.size(), 0);
     }

@@ -2,6 +2,7 @@
 // where a resource button's picture comes from.
 #include "FakeServices.h"
 #include "WidgetShots.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -478,7 +479,7 @@ private slots:
         button.resize(40, 40);
         button.setOption(CWQButtonImage::OptSized, true);
         button.setOption(CWQButtonImage::OptCache, false);
-        QSignalSpy answers(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource);
+        NotifySpy answers(&CWQNotifyCenter::notifyResource);
         auto answersFor = [&answers](const QString& path) {
             int count = 0;
             for (const QList<QVariant>& answer : qAsConst(answers))
