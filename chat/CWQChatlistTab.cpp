@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <memory>
+
 namespace {
 
 // Taken whenever a tab is built; the fill logs the time since.
@@ -207,10 +209,10 @@ void CWQChatlistTab::fillChatItems(const QVariantMap& retData)
         qCDebug(lcChat) << "getRecentMessages error:" << first;
         return;
     }
-    if (first) {
-        unreadItems.clear();
-        currentItem = nullptr;
-    }
+    // The conversation open when the list is filled anew opens again on its new row.
+    std::unique_ptr<CWQChatListItem> wasOpen;
+    if (first && currentItem)
+        wasOpen = std::make_unique<CWQChatListItem>(*currentItem);
     model->removeRows(0, model->rowCount());
     QList<CWQChatListItem*> items;
     const QVariantList handles = retData.value(QStringLiteral("items")).toList();
@@ -219,6 +221,13 @@ void CWQChatlistTab::fillChatItems(const QVariantMap& retData)
         if (CWQChatListItem* item = copyOfHandle(handle))
             items.append(item);
     model->appendItems(items);
+    if (wasOpen) {
+        CWQChatListItem* record = nullptr;
+        int row = findChatRow(wasOpen->dialogId, &record);
+        if (!record)
+            addNewChatItem(wasOpen->dialogId, wasOpen->dialogType, wasOpen->name, wasOpen->headerResId, &row);
+        openChatRow(row, false);
+    }
 
     if (first) {
         int total = 0;
@@ -428,6 +437,13 @@ void CWQChatlistTab::onRecordsDropped(int first, int last)
             pendingItem = nullptr;
             reselectWhenShown = false;
         }
+        // A page never outlives its row: it retires with a copy of its own.
+        if (CWQBaseChat* page = findChatWindow(item))
+            retirePage(page);
+        if (item == currentItem) {
+            currentItem = nullptr;
+            currentRow = -1;
+        }
     }
 }
 
@@ -436,14 +452,7 @@ void CWQChatlistTab::removeChatItem(CWQChatListItem* record, int row)
     if (row < 0)
         return;
     clearChatUnread(record, row, false);
-    if (CWQBaseChat* page = findChatWindow(record))
-        retirePage(page);
     const bool wasCurrent = record == currentItem;
-    if (wasCurrent) {
-        currentItem = nullptr;
-        currentPage = nullptr;
-        currentRow = -1;
-    }
     m_model->removeRows(row, 1);
     if (wasCurrent)
         openChatRow(row < m_model->rowCount() ? row : m_model->rowCount() - 1, false);

@@ -6,6 +6,7 @@
 #include "app/CWQProgramWiring.h"
 #include "chat/CWQBaseChat.h"
 #include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQGongHaoButton.h"
@@ -31,7 +32,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -182,13 +182,9 @@ private slots:
     void menuUpdateWhileTheMenuIsOpen()
     {
         QVERIFY(openConversation(kNews, WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION, QStringLiteral("News")));
-        // The page asks for its menu when it is made; while the conversation settles (its row
-        // comes from the server meanwhile) the answer may miss the page shown, so it asks again
-        // now and then, as a re-entry does, until the bar has its buttons.
+        // The page asks for its menu when it is made.
         QPointer<CWQSpokenChat> page;
         QPointer<CWQGongHaoButton> more;
-        QElapsedTimer sinceAsked;
-        sinceAsked.start();
         QVERIFY(VkTest::waitUntil([&] {
             page = qobject_cast<CWQSpokenChat*>(chatTab()->currentChatPage());
             if (!page)
@@ -196,10 +192,6 @@ private slots:
             for (CWQGongHaoButton* button : page->menuBar()->findChildren<CWQGongHaoButton*>())
                 if (button->menu() && button->isVisible())
                     more = button;
-            if (more.isNull() && sinceAsked.elapsed() > 3000) {
-                CWQChatListServices::instance()->queryGongHaoAccountUI(m_plat, kNews);
-                sinceAsked.restart();
-            }
             return !more.isNull();
         }));
         WhenUp update(popupMenu, [this](QWidget*) {
@@ -221,6 +213,29 @@ private slots:
                 shown += button->isVisible() ? 1 : 0;
             return shown == 2;
         }));
+    }
+
+    // The list filled anew (as its first fill is when it comes after a conversation was
+    // opened) replaces every row: the page of the old row goes, and the conversation opens
+    // again on its new row, which the page then shows.
+    void pageOfAListFilledAnew()
+    {
+        QPointer<CWQBaseChat> page = openConversation(kAnna, 2, QStringLiteral("Anna Becker"));
+        QVERIFY(page && page->getChatItem());
+        NotifySpy fills(&CWQNotifyCenter::notifyRefresh);
+        CWQChatListServices::instance()->getSortedChatItems(
+            m_plat, QString(), false, QVariantMap { { QStringLiteral("bFirstInit"), true } });
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const QList<QVariant>& call : fills)
+                if (call.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS)
+                    return true;
+            return false;
+        }));
+        QVERIFY(gone(page));
+        CWQBaseChat* shown = chatTab()->currentChatPage();
+        QVERIFY(shown && shown->getChatItem());
+        QCOMPARE(shown->getChatItem()->dialogId, kAnna);
+        QCOMPARE(static_cast<CWQModelChatItem*>(chatTab()->currentChatItem()), shown->getChatItem());
     }
 
     // The picture strip belongs to the pane it shows: it hides when the conversation is left
