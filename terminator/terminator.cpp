@@ -1,6 +1,7 @@
 // Ends every running process of the client ("vokara") and of the sibling product's launcher
 // ("PemtoIDEManger") that belongs to the user who runs it: SIGTERM, then SIGKILL to what is
-// still there after a short grace. Reads no arguments, writes nothing, exits 0.
+// still there after a short grace, and ends once they are gone. Reads no arguments, writes
+// nothing, exits 0.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -19,6 +20,7 @@ namespace {
 
 const char* const kTargets[] = { "vokara", "PemtoIDEManger" };
 constexpr int kGraceMs = 2000;
+constexpr int kKillWaitMs = 1000;
 constexpr int kPollMs = 50;
 
 bool sameName(const std::string& a, const char* b)
@@ -179,6 +181,21 @@ void sleepMs(int ms)
     while (nanosleep(&pause, &pause) == -1 && errno == EINTR) { }
 }
 
+// True once none of the targets runs any more, looked at for up to ms.
+bool endedWithin(const std::vector<Process>& targets, uid_t user, int ms)
+{
+    for (int waited = 0;; waited += kPollMs) {
+        bool any = false;
+        for (const Process& process : targets)
+            any = any || stillRunning(process, user);
+        if (!any)
+            return true;
+        if (waited >= ms)
+            return false;
+        sleepMs(kPollMs);
+    }
+}
+
 } // namespace
 
 int main()
@@ -187,15 +204,12 @@ int main()
     const std::vector<Process> targets = matchingProcesses(user);
     for (const Process& process : targets)
         signalIfRunning(process, user, SIGTERM);
-    for (int waited = 0; waited < kGraceMs; waited += kPollMs) {
-        bool any = false;
-        for (const Process& process : targets)
-            any = any || stillRunning(process, user);
-        if (!any)
-            return 0;
-        sleepMs(kPollMs);
-    }
+    if (endedWithin(targets, user, kGraceMs))
+        return 0;
     for (const Process& process : targets)
         signalIfRunning(process, user, SIGKILL);
+    // A killed process is gone a moment after the signal, not at once; whoever runs this
+    // (an installer replacing the files, say) counts on the clients being gone when it ends.
+    endedWithin(targets, user, kKillWaitMs);
     return 0;
 }
