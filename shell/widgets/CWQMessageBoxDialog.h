@@ -8,14 +8,14 @@ class CWQMessageBoxDialog;
 }
 
 // The client's one message box: an always-on-top frame with a title, a centred,
-// word-wrapped message and OK, optionally Cancel. Built on the stack and run with
-// exec(), which gives 1 for OK and 0 for Cancel, the close button or Escape.
+// word-wrapped message and OK, optionally Cancel. Window code shows it through CWQAsk,
+// which opens it without a nested loop: OK accepts it; Cancel, the close button and
+// Escape reject it.
 //
 // The message is plain text, so a text from the server is shown as it reads and
 // never interpreted as mark-up; only setRichMessage, for snippets the client builds
 // itself (a link to open), shows rich text.
-// Owner: the caller that runs it on the stack; code after exec() checks that its own
-// object still exists.
+// Owner: the widget it was made for (CWQAsk::makeBox), or the asker it goes with.
 class CWQMessageBoxDialog : public CWQMovedDialog {
     Q_OBJECT
 
