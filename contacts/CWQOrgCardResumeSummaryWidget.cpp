@@ -393,14 +393,12 @@ void CWQOrgCardResumeSummaryWidget::onClickedAddPhoto()
 {
     if (m_model->rowCount() >= kMaxPhotos + 1)
         return;
-    const QPointer<CWQOrgCardResumeSummaryWidget> self(this);
-    const QString file = CWQWidgetServices::instance()->getOpenFilePath(this, 1);
-    if (file.isEmpty() || !self)
-        return;
-    CWQModelResourceInfo info;
-    CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
-        CWQBuilder::instance()->getCurrentUPlatId(), file, QString(), false, info);
-    m_pendingUploadId = info.resourceId;
+    CWQWidgetServices::instance()->getOpenFilePath(this, 1, this, [this](const QString& file) {
+        CWQModelResourceInfo info;
+        CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
+            CWQBuilder::instance()->getCurrentUPlatId(), file, QString(), false, info);
+        m_pendingUploadId = info.resourceId;
+    });
 }
 
 void CWQOrgCardResumeSummaryWidget::onNotifyResource(

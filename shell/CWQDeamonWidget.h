@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
+
 class CWQDownloadUpdateDlg;
 class CWQLogin;
 class CWQMainTabWindow;
@@ -82,6 +84,17 @@ public:
     // Set and used by the update road.
     MTDownloader* downloader = nullptr;
     CWQDownloadUpdateDlg* downloadUpdateDlg = nullptr;
+
+public:
+    // The same dialogs without a nested loop: each returns at once, and the answer runs
+    // while `context` lives (see CWQAsk). Open answers with the chosen files' URLs, nothing
+    // on cancel; save answers with the path saved to (empty when the copy failed).
+    void getOpenFilePaths(QWidget* mainWindow, int type, bool isMulti, const QObject* context,
+        std::function<void(const QStringList&)> chosen);
+    void getOpenFilePath(
+        QWidget* mainWindow, int type, const QObject* context, std::function<void(const QString&)> chosen);
+    void saveFile(const QString& srcFile, bool bAll, bool bSaveNow, const QObject* context,
+        std::function<void(const QString&)> saved);
 
 public slots:
     void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,

@@ -15,6 +15,7 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/widgets/CWQAsk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -296,6 +297,32 @@ QString CWQDeamonWidget::getOpenFilePath(QWidget* mainWindow, int type)
     return paths.isEmpty() ? QString() : paths.first();
 }
 
+void CWQDeamonWidget::getOpenFilePaths(QWidget* mainWindow, int type, bool isMulti, const QObject* context,
+    std::function<void(const QStringList&)> chosen)
+{
+    QWidget* owner = mainWindow ? mainWindow : currentWindow();
+    auto answer = [chosen = std::move(chosen)](const QStringList& files) {
+        QStringList paths;
+        for (const QString& file : files) {
+            paths << returnedPath(file);
+            qCDebug(lcShell) << "curPath:" << paths.last();
+        }
+        chosen(paths);
+    };
+    QFileDialog* dialog = isMulti
+        ? CWQAsk::openFiles(owner, QString(), QString(), openFileFilter(type), context, answer)
+        : CWQAsk::openFile(owner, QString(), QString(), openFileFilter(type), context,
+            [answer](const QString& file) { answer({ file }); });
+    dialog->setOption(QFileDialog::DontResolveSymlinks);
+}
+
+void CWQDeamonWidget::getOpenFilePath(
+    QWidget* mainWindow, int type, const QObject* context, std::function<void(const QString&)> chosen)
+{
+    getOpenFilePaths(mainWindow, type, false, context,
+        [chosen = std::move(chosen)](const QStringList& paths) { chosen(paths.value(0)); });
+}
+
 QString CWQDeamonWidget::proposedSavePath(const QString& srcFile, bool bAll)
 {
     const QString name = QFileInfo(srcFile).fileName();
@@ -331,6 +358,15 @@ QString CWQDeamonWidget::saveFile(const QString& srcFile, bool bAll, bool bSaveN
     const QString chosen
         = QFileDialog::getSaveFileName(nullptr, tr("Save As"), proposedSavePath(srcFile, bAll), filter);
     return saveChosenFile(srcFile, chosen, bSaveNow);
+}
+
+void CWQDeamonWidget::saveFile(const QString& srcFile, bool bAll, bool bSaveNow, const QObject* context,
+    std::function<void(const QString&)> saved)
+{
+    const QString filter = bAll ? tr("All Files(*.*)") : tr("PNG (*.png)");
+    CWQAsk::saveFile(nullptr, tr("Save As"), proposedSavePath(srcFile, bAll), filter, context,
+        [srcFile, bSaveNow, saved = std::move(saved)](
+            const QString& chosen) { saved(saveChosenFile(srcFile, chosen, bSaveNow)); });
 }
 
 QString CWQDeamonWidget::saveFile(const QString& srcFile, bool bAll)

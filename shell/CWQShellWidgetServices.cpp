@@ -29,9 +29,10 @@ void CWQShellWidgetServices::install()
     CWQUnopenedFileNotice::install(&unopenedFiles);
 }
 
-QString CWQShellWidgetServices::getOpenFilePath(QWidget* owner, int type)
+void CWQShellWidgetServices::getOpenFilePath(
+    QWidget* owner, int type, const QObject* context, std::function<void(const QString&)> chosen)
 {
-    return CWQDeamonWidget::instance()->getOpenFilePath(owner, type);
+    CWQDeamonWidget::instance()->getOpenFilePath(owner, type, context, std::move(chosen));
 }
 
 void CWQShellWidgetServices::startScreenCapture()

@@ -9,7 +9,8 @@ public:
     // Installs the one process-wide object, and the box that tells of files no program opens.
     static void install();
 
-    QString getOpenFilePath(QWidget* owner, int type) override;
+    void getOpenFilePath(QWidget* owner, int type, const QObject* context,
+        std::function<void(const QString&)> chosen) override;
     void startScreenCapture() override;
     void getHttpResource(quint64 uPlatId, const QString& url) override;
     QString postResourceFile(quint64 uPlatId, const QString& filePath) override;

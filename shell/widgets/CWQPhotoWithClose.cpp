@@ -3,6 +3,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "shell/widgets/CWQAnimate.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidgetServices.h"
@@ -49,20 +50,17 @@ void CWQPhotoWithClose::showLoading(bool on)
 
 void CWQPhotoWithClose::onBtnPhotoClicked()
 {
-    CWQWidgetServices* services = CWQWidgetServices::instance();
-    const QPointer<CWQPhotoWithClose> self(this);
-    const QString path = services->getOpenFilePath(this, 1);
-    if (path.isEmpty() || !self)
-        return;
-    const QString resId = services->postResourceFile(currentPlatId(), path);
-    // Without a resource record nothing was posted and no notification will come, so
-    // the picture stays as it was and can be pressed again.
-    if (resId.isEmpty())
-        return;
-    getImageButton()->setEnabled(false);
-    showLoading(true);
-    m_filePath = path;
-    m_resId = resId;
+    CWQWidgetServices::instance()->getOpenFilePath(this, 1, this, [this](const QString& path) {
+        const QString resId = CWQWidgetServices::instance()->postResourceFile(currentPlatId(), path);
+        // Without a resource record nothing was posted and no notification will come, so
+        // the picture stays as it was and can be pressed again.
+        if (resId.isEmpty())
+            return;
+        getImageButton()->setEnabled(false);
+        showLoading(true);
+        m_filePath = path;
+        m_resId = resId;
+    });
 }
 
 void CWQPhotoWithClose::uploadPhoto(const QString& resId)
@@ -87,14 +85,11 @@ void CWQPhotoWithClose::onNotifyResource(qulonglong uPlatId, QString resID, int 
     image->setEnabled(true);
     showLoading(false);
     if (statCode != 0) {
-        CWQMessageBoxDialog box;
-        box.setTitle(tr("Hint"));
-        box.setMessage(tr("Failed to upload, if you want to try again?"));
-        box.setOkText(tr("retry"));
-        box.setCancelVisible(true);
-        const QPointer<CWQPhotoWithClose> self(this);
-        if (box.exec() == QDialog::Accepted && self)
-            uploadPhoto(resID);
+        CWQMessageBoxDialog* box = CWQAsk::makeBox(this, tr("Failed to upload, if you want to try again?"));
+        box->setTitle(tr("Hint"));
+        box->setOkText(tr("retry"));
+        box->setCancelVisible(true);
+        CWQAsk::open(box, this, [this, resID] { uploadPhoto(resID); });
         return;
     }
     image->setLocalImage(m_filePath);

@@ -7,7 +7,7 @@ namespace {
 // Answers while the shell is not installed: nothing opened, captured or transferred.
 class Unwired : public CWQWidgetServices {
 public:
-    QString getOpenFilePath(QWidget*, int) override { return QString(); }
+    void getOpenFilePath(QWidget*, int, const QObject*, std::function<void(const QString&)>) override { }
     void startScreenCapture() override { }
     void getHttpResource(quint64, const QString&) override { }
     QString postResourceFile(quint64, const QString&) override { return QString(); }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // What the common widgets ask of the controller and the resource module, which sit
@@ -12,8 +14,11 @@ class CWQWidgetServices : public CWQSeam<CWQWidgetServices> {
 public:
     virtual ~CWQWidgetServices() = default;
 
-    // The controller's one-file open dialog; type 1 offers pictures. Empty when cancelled.
-    virtual QString getOpenFilePath(QWidget* owner, int type) = 0;
+    // The controller's one-file open dialog; type 1 offers pictures. Returns at once;
+    // `chosen` runs with the file's URL while `context` lives, and not on cancel.
+    virtual void getOpenFilePath(
+        QWidget* owner, int type, const QObject* context, std::function<void(const QString&)> chosen)
+        = 0;
     // Starts a screen capture, as the capture hot key does.
     virtual void startScreenCapture() = 0;
     // Downloads a web picture into its cache file; reported through notifyResource

@@ -7,10 +7,10 @@
 
 #include "../modules/MessageTestRig.h"
 
-#include "chat/MsgViewServices.h"
 #include "chat/CWQChatSubsystem.h"
-#include "contacts/CWQAddNewContactDialog.h"
 #include "chat/CWQChatlistTab.h"
+#include "chat/MsgViewServices.h"
+#include "contacts/CWQAddNewContactDialog.h"
 #include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactListDelegate.h"
@@ -114,7 +114,11 @@ private:
 // The file dialog answers with the picture the test made; the rest is the program's own.
 class PickingServices : public CWQShellWidgetServices {
 public:
-    QString getOpenFilePath(QWidget*, int) override { return picked; }
+    void getOpenFilePath(QWidget*, int, const QObject*, std::function<void(const QString&)> chosen) override
+    {
+        if (!picked.isEmpty())
+            chosen(picked);
+    }
     QString picked;
 };
 
@@ -355,7 +359,8 @@ private slots:
         QApplication::processEvents();
         checkNobody();
         QApplication::processEvents();
-        CWQPersonalInfoDialog::instance()->grab().save(outputFolder() + QStringLiteral("/contact_card_nobody.png"));
+        CWQPersonalInfoDialog::instance()->grab().save(
+            outputFolder() + QStringLiteral("/contact_card_nobody.png"));
         // The next person found fills the card again.
         CWQShellHooks::instance().showPersonalCard(kUserB);
         QVERIFY(!card->showsNobody());
@@ -442,7 +447,8 @@ private slots:
         QVERIFY(signIn(kPlatA));
         current(kPlatA);
         const QString colleague = QStringLiteral("10004@local.vokara");
-        std::unique_ptr<CKLModelOrgMember> member(CKLOrganizaionDB::getOrgMemberByUserUniId(kPlatA, colleague));
+        std::unique_ptr<CKLModelOrgMember> member(
+            CKLOrganizaionDB::getOrgMemberByUserUniId(kPlatA, colleague));
         QVERIFY(member);
         QVERIFY(!std::unique_ptr<CWQModelContact>(CWQContactDB::getContactByUniId(kPlatA, colleague)));
         CWQContactDetailInfoViewEx card;
@@ -722,7 +728,8 @@ private slots:
         QVERIFY(b);
         contacts->deleteContact(kPlatA, b->id);
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_DELETE_CONTACT, 20000));
-        contacts->inviteContactByMobile(kPlatA, QStringLiteral("13900139000"), QStringLiteral("Anna"), QString());
+        contacts->inviteContactByMobile(
+            kPlatA, QStringLiteral("13900139000"), QStringLiteral("Anna"), QString());
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 20000));
         QVERIFY(VkTest::waitUntil([&] { return chatTab->unreadInvitationCount() >= 1; }, 20000));
         const int unread = chatTab->unreadInvitationCount();

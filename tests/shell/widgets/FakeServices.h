@@ -20,10 +20,12 @@ public:
     QStringList uploads;
     QStringList retries;
 
-    QString getOpenFilePath(QWidget*, int type) override
+    void getOpenFilePath(
+        QWidget*, int type, const QObject*, std::function<void(const QString&)> chosen) override
     {
         ++openCalls;
-        return type == 1 ? fileToOpen : QString();
+        if (type == 1 && !fileToOpen.isEmpty())
+            chosen(fileToOpen);
     }
     void startScreenCapture() override { ++captures; }
     void getHttpResource(quint64, const QString& url) override { httpRequests << url; }

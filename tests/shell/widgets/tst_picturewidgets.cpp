@@ -186,7 +186,7 @@ private slots:
         BoxAnswer answer;
         answerNextBox(&answer, retry);
         CWQNotifyCenter::instance()->wqNotifyResource(FakeDirectory::kPlat, QStringLiteral("up2"), -3);
-        QVERIFY(answer.seen);
+        QTRY_VERIFY(answer.seen);
         QCOMPARE(answer.title, QStringLiteral("Hint"));
         QCOMPARE(answer.message, QStringLiteral("Failed to upload, if you want to try again?"));
         QCOMPARE(answer.okText, QStringLiteral("retry"));
