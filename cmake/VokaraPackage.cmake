@@ -1,6 +1,6 @@
 # Installation as a Linux desktop program and its Debian package (cpack -G DEB):
 # the client and the terminator, the menu entry with its icons, the AppStream metadata,
-# the manual pages and the package's documents; nothing else. Paths are the ones Debian's
+# the manual pages, the package's documents and its lintian overrides; nothing else. Paths are the ones Debian's
 # own Qt desktop programs take.
 include(GNUInstallDirs)
 
@@ -36,6 +36,8 @@ install(FILES "${vk_staged}/vokara.1.gz" "${vk_staged}/vokara-terminator.1.gz"
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES "${vk_desktop}/copyright" "${vk_staged}/changelog.gz"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vokara)
+install(FILES "${vk_desktop}/lintian-overrides" DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME vokara)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vokara)

@@ -167,11 +167,15 @@ private slots:
         QVERIFY2(!check.output.contains(QLatin1String("error:")), qPrintable(check.output));
     }
 
-    void lintianFindsNoError()
+    // No error, and no hardening gap: lintian names the latter only among its hints.
+    void lintianFindsNoErrorNorHardeningGap()
     {
-        const Run lint = run(QStringLiteral("lintian"), { QStringLiteral("--no-tag-display-limit"), m_deb });
-        const QStringList errors = lint.output.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^E: ")));
-        QVERIFY2(errors.isEmpty(), qPrintable(lint.output));
+        const Run lint = run(QStringLiteral("lintian"),
+            { QStringLiteral("--tag-display-limit"), QStringLiteral("0"), QStringLiteral("--display-info"), m_deb });
+        const QStringList lines = lint.output.split(QLatin1Char('\n'));
+        QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^E: "))).isEmpty(), qPrintable(lint.output));
+        QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^[EWI]: \\S+: hardening-"))).isEmpty(),
+            qPrintable(lint.output));
     }
 
     void installsAndRemovesWithoutLeftovers()
