@@ -53,6 +53,7 @@
 #include "store/CKLConvGroupDB.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +179,24 @@ QStringList buttonsOverTheBorder(QWidget* window)
     return found;
 }
 
+// Status texts (bubbles and notices, named "...Status") laid over what they must leave in
+// sight: a logo, or a check box they speak of.
+QStringList statusOverOthers(QWidget* window)
+{
+    QStringList found;
+    const auto place = [window](QWidget* widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
+    for (QWidget* status : window->findChildren<QWidget*>()) {
+        if (!status->isVisible() || !status->objectName().endsWith(QLatin1String("Status")))
+            continue;
+        for (QWidget* other : window->findChildren<QWidget*>()) {
+            const bool kept = other->objectName().contains(QLatin1String("LogoImg")) || qobject_cast<QCheckBox*>(other);
+            if (other->isVisible() && kept && place(status).intersects(place(other)))
+                found << QStringLiteral("%1 over %2").arg(status->objectName(), other->objectName());
+        }
+    }
+    return found;
+}
+
 // Pictures that the style sheets of the window and its parts name but the program does not
 // hold: a button drawn by a missing picture shows its text on nothing.
 QStringList missingStylePictures(QWidget* window)
@@ -290,8 +309,20 @@ private slots:
         if (login->qrCodeMode)
             QTest::mouseClick(login->ui->btnSwitchLogin, Qt::LeftButton);
         CWQLoginPassword* page = login->passwordPage;
+        // A number without an organisation: the bubble in the logo's place.
+        page->ui->edtPwdName->clear();
+        QTest::keyClicks(page->ui->edtPwdName, QStringLiteral("13700000000"));
+        QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 20000));
+        checkWindow(QStringLiteral("sign-in-unknown-number"), login);
+        page->ui->edtPwdName->clear();
         QTest::keyClicks(page->ui->edtPwdName, kMobile);
         QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 20000));
+        // No secret store runs here: ticking the box says so, under the box.
+        QTest::mouseClick(page->ui->chkPwdRemember, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([page] { return !page->keyringStatus().isEmpty(); }, 20000));
+        QVERIFY(!page->ui->chkPwdRemember->isChecked());
+        QVERIFY(page->rect().contains(page->lblKeyringStatus->geometry()));
+        checkWindow(QStringLiteral("sign-in-no-keyring"), login);
         QTest::keyClicks(page->ui->edtPwdPwd, kPassword);
         checkWindow(QStringLiteral("sign-in"), login);
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
@@ -460,6 +491,8 @@ private:
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
         QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        const QStringList covering = statusOverOthers(window);
+        QVERIFY2(covering.isEmpty(), qPrintable(name + QStringLiteral(": ") + covering.join(QStringLiteral("; "))));
         const QStringList missing = missingStylePictures(window);
         QVERIFY2(missing.isEmpty(), qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
     }
