@@ -279,6 +279,13 @@ void Ui_CWQLoginSetting::setupUi(QWidget* page)
         gridLayout->addWidget(rows[i].first, i, 0);
         gridLayout->addWidget(rows[i].second, i, 1);
     }
+    // Under the password, shown only where no secret store keeps it.
+    lblPasswordForThisRun = named(new QLabel(page), "lblPasswordForThisRun");
+    lblPasswordForThisRun->setWordWrap(true);
+    lblPasswordForThisRun->setFont(pointFont(9));
+    lblPasswordForThisRun->setFixedWidth(scaledPixels(166));
+    lblPasswordForThisRun->hide();
+    gridLayout->addWidget(lblPasswordForThisRun, rows.size(), 1);
     column->addLayout(gridLayout);
 
     auto button = [page](const char* name) {
@@ -307,6 +314,8 @@ void Ui_CWQLoginSetting::retranslateUi(QWidget*)
     lblPort->setText(tr(context, "Port:"));
     lblUsername->setText(tr(context, "Username:"));
     lblPassword->setText(tr(context, "Password:"));
+    lblPasswordForThisRun->setText(
+        tr(context, "No secret store runs on this desktop: the password is kept for this session only"));
     btnTest->setText(tr(context, "Test"));
     btnLoginSettingOk->setText(tr(context, "OK"));
     btnLoginSettingCancel->setText(tr(context, "Cancel"));
