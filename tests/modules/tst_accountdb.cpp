@@ -496,26 +496,30 @@ private slots:
     void readOnlyDataFolderIsTold_data()
     {
         QTest::addColumn<bool>("existing");
-        QTest::addColumn<bool>("logLeft");
-        QTest::newRow("an existing file") << true << false;
-        QTest::newRow("a new account") << false << false;
+        QTest::addColumn<QString>("left");
+        QTest::newRow("an existing file") << true << QString();
+        QTest::newRow("a new account") << false << QString();
         // What a disk the system turned read-only after an error leaves: the file with the log
-        // of its last writes beside it.
-        QTest::newRow("a file left with its log") << true << true;
+        // of its last writes beside it, or a file in the older journal mode.
+        QTest::newRow("a file left with its log") << true << QStringLiteral("log");
+        QTest::newRow("a file in the older journal mode") << true << QStringLiteral("journal");
     }
     void readOnlyDataFolderIsTold()
     {
         if (geteuid() != 0 || !QFile::exists(QStringLiteral("/usr/bin/unshare")))
             QSKIP("a read-only mount of its own needs root and unshare");
         QFETCH(bool, existing);
-        QFETCH(bool, logLeft);
+        QFETCH(QString, left);
         const QString folder = CWQSettingsGlobal::instance()->getAppPath();
         const QString path = CWQBuilder::instance()->createPlat(account(90, 9000))->getDBFileName();
         const QString key = CWQBuilder::instance()->getUniPlatManager(9000)->getDBKey();
         if (existing)
             QVERIFY(makeOldFile(path, key, 15));
-        if (logLeft)
+        if (left == QLatin1String("log"))
             QVERIFY(leaveLog(path, key));
+        if (left == QLatin1String("journal"))
+            QVERIFY(
+                fileScalar(path, key, "pragma journal_mode = delete").toString() == QLatin1String("delete"));
         const QByteArray before = digest(path);
         const QStringList namesBefore = QDir(folder).entryList(QDir::Files);
 
@@ -538,8 +542,10 @@ private slots:
         QVERIFY2(told.contains(QLatin1String("stays as it was")), qPrintable(told));
         QVERIFY2(!told.contains(QLatin1String("unable to open")), qPrintable(told));
         checkOneSentence(told, named);
-        // SQLite's own words are in the log.
-        QVERIFY2(errors.contains(QLatin1String("unable to open database file")), qPrintable(errors));
+        // SQLite's own words are in the log; a file it could open for reading is logged as such.
+        const QLatin1String logged(
+            left == QLatin1String("journal") ? "opened for reading only" : "unable to open database file");
+        QVERIFY2(errors.contains(logged), qPrintable(errors));
         QCOMPARE(digest(path), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files), namesBefore);
     }
