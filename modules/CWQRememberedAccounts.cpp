@@ -189,14 +189,6 @@ void CWQRememberedAccounts::keepPassword(
         });
 }
 
-bool CWQRememberedAccounts::isInStore(const QString& loginName, quint64 uPlatId)
-{
-    QSettings* settings = open(loginName, uPlatId, false);
-    const bool inStore = settings->value(kInStore).toBool();
-    delete settings;
-    return inStore;
-}
-
 bool CWQRememberedAccounts::wasNotKept(const QString& loginName, quint64 uPlatId)
 {
     QSettings* settings = open(loginName, uPlatId, false);

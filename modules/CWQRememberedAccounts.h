@@ -41,8 +41,6 @@ public:
     // keeps it; without one, the file marks that the password was not kept.
     static void keepPassword(const QString& loginName, quint64 uPlatId, const QString& password,
         QObject* context = nullptr, KeptAnswer answer = KeptAnswer());
-    // Whether the file says the store holds the account's password.
-    static bool isInStore(const QString& loginName, quint64 uPlatId);
     // Whether the file says a password to remember found no store.
     static bool wasNotKept(const QString& loginName, quint64 uPlatId);
     // The account's password from the store; an empty one when the file marks none. An older

@@ -367,7 +367,12 @@ void CWQLoginPassword::on_btnPwdLogin_clicked()
     showUserNameStatus(QString(), false);
     showInputStatus(QString());
     if (ui->edtPwdPwd->text().isEmpty()) {
-        showInputStatus(tr("Please input password"));
+        // The remembered password a locked keyring has not given yet is waited for.
+        if (ui->chkPwdRemember->isChecked()
+            && CWQBuilder::instance()->isRememberedPasswordAwaited(chosenPlatId()))
+            showKeyringStatus(waitingText());
+        else
+            showInputStatus(tr("Please input password"));
         return;
     }
     CWQSettingsGlobal::instance()->setLoginMobile(ui->edtPwdName->text());
@@ -406,6 +411,11 @@ void CWQLoginPassword::on_chkPwdRemember_clicked(bool checked)
     });
 }
 
+QString CWQLoginPassword::waitingText()
+{
+    return tr("Waiting for the keyring to be unlocked");
+}
+
 QString CWQLoginPassword::noStoreText()
 {
     return tr("No secret store runs on this desktop: the password cannot be remembered");
@@ -414,7 +424,7 @@ QString CWQLoginPassword::noStoreText()
 void CWQLoginPassword::onKeyringWaitingChanged(bool waiting)
 {
     if (waiting)
-        showKeyringStatus(tr("Waiting for the keyring to be unlocked"));
+        showKeyringStatus(waitingText());
     else if (keyringStatus() != noStoreText())
         showKeyringStatus(QString());
 }

@@ -72,6 +72,7 @@ private:
     void onRememberedPasswordAnswered(quint64 platId, bool kept);
     void showKeyringStatus(const QString& text);
     static QString noStoreText();
+    static QString waitingText();
     void setStatusIcon(QWidget* icon, int status);
 
     // The organisation list of the number typed is asked for and not yet answered.
