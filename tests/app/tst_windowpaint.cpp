@@ -18,6 +18,7 @@
 #include "contacts/CWQNewContactReplyDialog.h"
 #include "contacts/CWQPersonalInfoDialog.h"
 #include "contacts/CWQSendInviteDialog.h"
+#include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQDocListDialogEx.h"
 #include "documents/CWQPhotoSettingDialog.h"
@@ -42,6 +43,7 @@
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
 #include "shell/CWQLoginPassword.h"
+#include "shell/CWQLoginSetting.h"
 #include "shell/CWQMainTabWindow.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
@@ -54,6 +56,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +66,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <functional>
 #include <memory>
@@ -157,6 +161,28 @@ QStringList needlesslyElided(QWidget* window)
             found << QStringLiteral("%1 \"%2\" shown as \"%3\" in %4 px")
                          .arg(label->objectName(), label->fullText(), label->text())
                          .arg(room.width());
+    }
+    return found;
+}
+
+// Wrapping labels given less height than their lines need, so the last ones are cut off.
+QStringList wrappedTextsCut(QWidget* window)
+{
+    QStringList found;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty()
+            || Qt::mightBeRichText(label->text()) || qobject_cast<CWQLabel*>(label))
+            continue;
+        const QRect room = label->contentsRect();
+        const int needed
+            = label->fontMetrics()
+                  .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text())
+                  .height();
+        if (needed > room.height())
+            found << QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+                         .arg(label->objectName(), label->text())
+                         .arg(needed)
+                         .arg(room.height());
     }
     return found;
 }
@@ -323,6 +349,25 @@ private slots:
         QVERIFY(!page->ui->chkPwdRemember->isChecked());
         QVERIFY(page->rect().contains(page->lblKeyringStatus->geometry()));
         checkWindow(QStringLiteral("sign-in-no-keyring"), login);
+        // The proxy password, too, is kept for this run only, and the network settings say so.
+        QTest::mouseClick(login->btnLoginSetting, Qt::LeftButton);
+        CWQLoginSetting* settingsPage = login->settingPage;
+        settingsPage->ui->cmbProxyType->setCurrentIndex(1);
+        settingsPage->on_cmbProxyType_activated(1);
+        settingsPage->ui->leAddress->setText(QStringLiteral("127.0.0.1"));
+        settingsPage->ui->lePort->setText(QStringLiteral("3128"));
+        settingsPage->ui->lePassword->setText(QStringLiteral("proxy secret"));
+        QTest::mouseClick(settingsPage->ui->btnLoginSettingOk, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [] { return CWQSettingsGlobal::instance()->proxySecrets()->isForThisRunOnly(WQ::HttpProxy); }));
+        QTest::mouseClick(login->btnLoginSetting, Qt::LeftButton);
+        QVERIFY(settingsPage->ui->lblPasswordForThisRun->isVisible());
+        QCOMPARE(settingsPage->ui->lePassword->text(), QStringLiteral("proxy secret"));
+        checkWindow(QStringLiteral("sign-in-network-settings-no-keyring"), login);
+        settingsPage->ui->cmbProxyType->setCurrentIndex(0);
+        settingsPage->on_cmbProxyType_activated(0);
+        QVERIFY(!settingsPage->ui->lblPasswordForThisRun->isVisible());
+        QTest::mouseClick(settingsPage->ui->btnLoginSettingOk, Qt::LeftButton);
         QTest::keyClicks(page->ui->edtPwdPwd, kPassword);
         checkWindow(QStringLiteral("sign-in"), login);
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
@@ -491,6 +536,8 @@ private:
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
         QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        const QStringList cut = wrappedTextsCut(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(name + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
         const QStringList covering = statusOverOthers(window);
         QVERIFY2(covering.isEmpty(), qPrintable(name + QStringLiteral(": ") + covering.join(QStringLiteral("; "))));
         const QStringList missing = missingStylePictures(window);
