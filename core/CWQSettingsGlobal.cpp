@@ -2,10 +2,11 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonText.h"
-#include "core/CoreLog.h"
 #include "core/CWQIniSalvage.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQPrivateFolder.h"
+#include "core/CWQProxySecrets.h"
+#include "core/CoreLog.h"
 #include "core/WQ.h"
 #include "platform/NotificationSound.h"
 #include "platform/XdgAutostart.h"
@@ -102,6 +103,7 @@ CWQSettingsGlobal::CWQSettingsGlobal()
     , m_flags(0)
     , m_rememberPassword(false)
 {
+    m_proxySecrets = new CWQProxySecrets(this);
 }
 
 double CWQSettingsGlobal::uiScaleForDpi(double logicalDpi)
@@ -159,7 +161,8 @@ void CWQSettingsGlobal::load()
     setFlag(FlagEnterSend, settings.value(QStringLiteral("isEnterSend"), false).toBool());
     m_rememberPassword = settings.value(QStringLiteral("isRememberPassword"), false).toBool();
     m_accountUserName = settings.value(QStringLiteral("accountUserName")).toString();
-    m_accountPassword = settings.value(QStringLiteral("accountPassword")).toString();
+    // An account password earlier versions kept enciphered under a key anyone here can make.
+    settings.remove(QStringLiteral("accountPassword"));
     m_interceptScreenShortcut
         = settings.value(QStringLiteral("interceptScreenShortcut"), QStringLiteral("Ctrl+Shift+A"))
               .toString();
@@ -170,7 +173,7 @@ void CWQSettingsGlobal::load()
     const quint8 fontSize
         = static_cast<quint8>(settings.value(QStringLiteral("communicatechatFontSize"), 14).toInt());
     m_chatFontSize = qBound<quint8>(9, fontSize, 22);
-    m_loginName = settings.value(QStringLiteral("loginName")).toString();
+    setLoginNameLoaded(settings.value(QStringLiteral("loginName")).toString());
     m_lastUPlatId = settings.value(QStringLiteral("LastUPlatId"), 0).toULongLong();
     m_loginType = static_cast<qint8>(
         enumValue(settings.value(QStringLiteral("loginType")), LOGIN_TYPE_QRCODE, LOGIN_TYPE_PASSWORD, 0));
@@ -188,6 +191,9 @@ void CWQSettingsGlobal::load()
     m_proxyType = static_cast<qint8>(
         enumValue(settings.value(QStringLiteral("type")), WQ::NoProxy, WQ::FtpCachingProxy, WQ::NoProxy));
     settings.endGroup();
+    settings.sync();
+    m_proxySecrets->load(settingsFile(),
+        [](const QString& stored) { return CWQPlatformDirectory::instance()->decryptPassword(stored); });
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     g_uiScale = screen ? uiScaleForDpi(screen->logicalDotsPerInch()) : 1.0;
@@ -528,14 +534,27 @@ int CWQSettingsGlobal::getChatFontSize() const
     return m_chatFontSize;
 }
 
+void CWQSettingsGlobal::setLoginNameLoaded(const QString& loginName)
+{
+    QMutexLocker lock(&m_loginNameMutex);
+    m_loginName = loginName;
+}
+
 QString CWQSettingsGlobal::getLoginMobile() const
 {
+    QMutexLocker lock(&m_loginNameMutex);
     return m_loginName;
 }
 
 void CWQSettingsGlobal::setLoginMobile(const QString& loginMobile)
 {
-    changeText(m_loginName, loginMobile, QStringLiteral("loginName"));
+    {
+        QMutexLocker lock(&m_loginNameMutex);
+        if (m_loginName == loginMobile)
+            return;
+        m_loginName = loginMobile;
+    }
+    writeNormal(QStringLiteral("loginName"), loginMobile);
 }
 
 bool CWQSettingsGlobal::getAccountIsRememberPassword() const
@@ -558,17 +577,6 @@ void CWQSettingsGlobal::setAccountUserName(const QString& accountName)
 {
     m_accountUserName = accountName;
     writeNormal(QStringLiteral("accountUserName"), accountName);
-}
-
-QString CWQSettingsGlobal::getAccountPassword() const
-{
-    return CWQPlatformDirectory::instance()->decryptPassword(m_accountPassword);
-}
-
-void CWQSettingsGlobal::setAccountPassword(const QString& accountPwd)
-{
-    m_accountPassword = CWQPlatformDirectory::instance()->encryptPassword(accountPwd);
-    writeNormal(QStringLiteral("accountPassword"), m_accountPassword);
 }
 
 qulonglong CWQSettingsGlobal::getLastUPlatId() const
@@ -650,12 +658,7 @@ QString CWQSettingsGlobal::getProxyUserName(int type) const
 
 QString CWQSettingsGlobal::getProxyPassword(int type) const
 {
-    const QString stored = readProxy(proxyKey(type, "userPs")).toString();
-    if (stored.isEmpty())
-        return stored;
-    const QString plain = CWQPlatformDirectory::instance()->decryptPassword(stored);
-    // Earlier versions stored the password in clear; the next save enciphers it.
-    return plain.isEmpty() ? stored : plain;
+    return m_proxySecrets->password(type);
 }
 
 void CWQSettingsGlobal::setProxyType(int pety)
@@ -684,11 +687,7 @@ void CWQSettingsGlobal::setProxyUserName(int type, const QString& value)
 
 void CWQSettingsGlobal::setProxyPassword(int type, const QString& value)
 {
-    // An empty password is stored empty: its cipher text deciphers to nothing
-    // and would be taken back as a clear-text password.
-    const QString stored
-        = value.isEmpty() ? QString() : CWQPlatformDirectory::instance()->encryptPassword(value);
-    writeProxy(proxyKey(type, "userPs"), stored);
+    m_proxySecrets->setPassword(type, value);
 }
 
 CWQSettingsGlobal::LOGIN_TYPE CWQSettingsGlobal::getLoginType() const

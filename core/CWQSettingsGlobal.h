@@ -2,6 +2,7 @@
 
 #include "core/CWQClientInfo.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,8 @@ inline int scaledPixels(int pixels)
 
 // The client's configuration: data folders, settings.ini and dirSrv.ini, start-up
 // entry, screen metrics and the values that live for one run only.
+class CWQProxySecrets;
+
 class CWQSettingsGlobal : public QObject {
     Q_OBJECT
 
@@ -114,9 +117,6 @@ public slots:
     void setAccountIsRememberPassword(bool value);
     QString getAccountUserName() const;
     void setAccountUserName(const QString& accountName);
-    // Deciphered on every call; only the enciphered text is held and stored.
-    QString getAccountPassword() const;
-    void setAccountPassword(const QString& accountPwd);
 
     qulonglong getLastUPlatId() const;
     void setLastUPlatId(qulonglong uPlatId);
@@ -132,7 +132,8 @@ public slots:
     int getSettingVersion() const;
     void setSettingVersion(int value);
 
-    // The per-type values are read from the file on every call.
+    // The per-type values are read from the file on every call; the password lives in the
+    // desktop's secret store (proxySecrets(): when it answers, where none runs).
     int getProxyType() const;
     QString getProxyAddress(int type) const;
     QString getProxyPort(int type) const;
@@ -143,6 +144,7 @@ public slots:
     void setProxyPort(int type, const QString& value);
     void setProxyUserName(int type, const QString& value);
     void setProxyPassword(int type, const QString& value);
+    CWQProxySecrets* proxySecrets() const { return m_proxySecrets; }
 
     LOGIN_TYPE getLoginType() const;
     void setLoginType(LOGIN_TYPE loginType);
@@ -172,6 +174,7 @@ private:
     // Each write opens the file, writes one key and closes it, so it reaches the disk at once.
     void writeNormal(const QString& key, const QVariant& value) const;
     void writeProxy(const QString& key, const QVariant& value) const;
+    void setLoginNameLoaded(const QString& loginName);
     QVariant readProxy(const QString& key) const;
     void writeDirServer(const QString& key, const QVariant& value) const;
     bool testFlag(Flag flag) const { return (m_flags & flag) != 0; }
@@ -190,11 +193,13 @@ private:
     QString m_copypastePath;
     QString m_screencapturePath;
     QString m_updatePackagePath;
+    // Read by the connection and frame threads (the store, packets) while the user types.
+    mutable QMutex m_loginNameMutex;
+    CWQProxySecrets* m_proxySecrets = nullptr;
     QString m_loginName;
     QString m_interceptScreenShortcut;
     QString m_openVokaraShortcut;
     QString m_accountUserName;
-    QString m_accountPassword;
     QString m_saveAsDocPath;
     QString m_ignoreMinVersion;
     QString m_clientNativeId;

@@ -49,7 +49,7 @@ public:
         NOTIFY_OPEN_CHAT_FROM_WEB = 18,
         // not emitted by this build
         NOTIFY_CHECK_DELETE_CHATWIDGET = 19,
-        // Sign-in and account, 1001-1014
+        // Sign-in and account, 1001-1015
         // CWQModuleReqAccount::respGetQRCode: QRCode
         NOTIFY_REFRESH_GETQRCODE = 1001,
         // CWQModuleReqAccount::onNotifyQRCodeStatusChanged: status
@@ -78,6 +78,9 @@ public:
         NOTIFY_REFRESH_RESP_IsMobileRegistered = 1013,
         // CWQModuleReqAccount::respGetCertByAccount: mobile, p12cert, vokaraDomain
         NOTIFY_REFRESH_QUERY_CERTBYACCOUNT = 1014,
+        // CWQUniPlatManager (the secret store answered for the remembered password): no map;
+        // status 1 when no store keeps a password to remember
+        NOTIFY_REFRESH_REMEMBERED_PASSWORD = 1015,
         // Groups, 2000-2019
         // not emitted by this build
         NOTIFY_REFRESH_CONVGROUP_SYNC_SINGLE = 2000,

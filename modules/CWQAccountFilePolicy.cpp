@@ -89,6 +89,16 @@ CWQDatabaseStatus CWQAccountFilePolicy::open(const Request& request, QString* us
     status.reason = fresh ? CWQDatabaseStatus::Asked : reasonFor(opened.status);
     if (opened.status == CWQAccountDatabase::Status::FolderReadOnly)
         return failed(CWQDatabaseStatus::FolderNotWritable, path, opened.text);
+    // A disk the system turned read-only (after an error, say) still lets SQLite open a file
+    // for reading, but nothing new could be kept in it: told as the folder it is.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (opened.ok() && request.mode == CWQAccountDatabase::ReadWrite && !QFileInfo(folder).isWritable()) {
+        if (dbContextPtr context = CWQDbContext::find(request.uPlatId))
+            context->database.close();
+        return failed(CWQDatabaseStatus::FolderNotWritable, path,
+            QStringLiteral("The folder %1 cannot be written; %2 was opened for reading only.")
+                .arg(folder, path));
+    }
     if (status.reason == CWQDatabaseStatus::NoReason || request.mode != CWQAccountDatabase::ReadWrite) {
         if (!opened.ok())
             return failed(status.reason, path, opened.text);

@@ -172,9 +172,10 @@ CWQUniPlatManager* CWQBuilder::getCurrentUPlatMgr() const
     return getUniPlatManager(currentUPlatId.load());
 }
 
-CWQUniPlatManager* CWQBuilder::createPlat(const CWQModelRealServerInfo& serverInfo)
+CWQUniPlatManager* CWQBuilder::createPlat(const CWQModelRealServerInfo& serverInfo, const QString& loginName)
 {
     const quint64 uPlatId = serverInfo.getUPlatId();
+    const QString login = loginName.isEmpty() ? CWQSettingsGlobal::instance()->getLoginMobile() : loginName;
     CWQUniPlatManager* platform = nullptr;
     {
         QMutexLocker lock(&platMutex);
@@ -187,7 +188,7 @@ CWQUniPlatManager* CWQBuilder::createPlat(const CWQModelRealServerInfo& serverIn
         // delivers the finished() signals of the platform's threads.
         if (QCoreApplication::instance() && fresh->thread() != QCoreApplication::instance()->thread())
             fresh->moveToThread(QCoreApplication::instance()->thread());
-        fresh->init(serverInfo);
+        fresh->init(serverInfo, login);
         QMutexLocker lock(&platMutex);
         QWriteLocker write(&dirLock);
         platform = findUnlocked(uPlatId);
@@ -197,14 +198,14 @@ CWQUniPlatManager* CWQBuilder::createPlat(const CWQModelRealServerInfo& serverIn
         }
         delete fresh;
     }
-    platform->init(serverInfo);
+    platform->init(serverInfo, login);
     return platform;
 }
 
-void CWQBuilder::createPlats(const QList<CWQModelRealServerInfo>& serverInfos)
+void CWQBuilder::createPlats(const QList<CWQModelRealServerInfo>& serverInfos, const QString& loginName)
 {
     for (const CWQModelRealServerInfo& info : serverInfos)
-        createPlat(info);
+        createPlat(info, loginName);
 }
 
 QList<CWQUniPlatManager*> CWQBuilder::getRealPlatManagers() const
@@ -398,9 +399,20 @@ bool CWQBuilder::isRememberPassword(quint64 uPlatId) const
     return readPlat<bool>(uPlatId, false, [](CWQUniPlatManager* p) { return p->_rememberPassword.load(); });
 }
 
-bool CWQBuilder::canRememberPassword() const
+void CWQBuilder::checkCanRememberPassword(
+    QObject* context, std::function<void(bool canRemember)> answer) const
 {
-    return CWQRememberedAccounts::canKeepPasswords();
+    CWQRememberedAccounts::checkCanKeepPasswords(context, std::move(answer));
+}
+
+bool CWQBuilder::isRememberedPasswordAwaited(quint64 uPlatId) const
+{
+    return readPlat<bool>(uPlatId, false, [](CWQUniPlatManager* p) { return p->_passwordAwaited.load(); });
+}
+
+bool CWQBuilder::isPasswordNotKept(quint64 uPlatId) const
+{
+    return readPlat<bool>(uPlatId, false, [](CWQUniPlatManager* p) { return p->_passwordNotKept.load(); });
 }
 
 void CWQBuilder::setPassword(quint64 uPlatId, const QString& password)
@@ -534,6 +546,9 @@ void CWQBuilder::initDB(quint64 uPlatId)
     }
     qCDebug(vkModules) << "Time resp inittable:" << timer.elapsed();
     // The map tells the sign-in how the database was opened (a file kept aside, a failure).
+    // Only the platform the user is looking at hears it now; another one (signed in
+    // automatically) keeps it until the user first opens it (setSelectedServer).
+    platform->_dbStatusUntold.store(uPlatId != currentUPlatId.load() || mainWinShowed.load());
     CWQNotifyCenter::instance()->wqNotifyRefresh(
         uPlatId, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString(), platform->databaseStatus().toMap());
 
@@ -611,7 +626,10 @@ void CWQBuilder::setSelectedServer(quint64 uPlatId, bool onlyTryConnect)
     if (online) {
         if (CWQSettings* settings = platform->settings())
             settings->clearFlag(CWQSettings::NewDatabase);
-        CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        const QVariantMap status
+            = platform->_dbStatusUntold.exchange(false) ? platform->databaseStatus().toMap() : QVariantMap();
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            uPlatId, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString(), status);
         return;
     }
     QElapsedTimer timer;

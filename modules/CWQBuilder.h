@@ -56,8 +56,10 @@ public:
     CWQUniPlatManager* getUniPlatManager(quint64 uPlatId) const;
     Q_INVOKABLE quint64 getCurrentUPlatId() const { return currentUPlatId.load(); }
     CWQUniPlatManager* getCurrentUPlatMgr() const;
-    CWQUniPlatManager* createPlat(const CWQModelRealServerInfo& serverInfo);
-    void createPlats(const QList<CWQModelRealServerInfo>& serverInfos);
+    // loginName: the login name the account was found for; empty takes the stored login name.
+    CWQUniPlatManager* createPlat(
+        const CWQModelRealServerInfo& serverInfo, const QString& loginName = QString());
+    void createPlats(const QList<CWQModelRealServerInfo>& serverInfos, const QString& loginName = QString());
     QList<CWQUniPlatManager*> getRealPlatManagers() const;
     Q_INVOKABLE void createQRCodePlat();
     Q_INVOKABLE void createPasswordPlat();
@@ -94,8 +96,13 @@ public:
     Q_INVOKABLE WQ::WQNetStatus getNetStatus(quint64 uPlatId) const;
     Q_INVOKABLE void setIsRememberPassword(quint64 uPlatId, bool rememberPwd);
     Q_INVOKABLE bool isRememberPassword(quint64 uPlatId) const;
-    // Whether this desktop has a secret store to remember passwords in.
-    Q_INVOKABLE bool canRememberPassword() const;
+    // Whether this desktop has a secret store to remember passwords in; the answer comes later
+    // to the context, on its thread (a locked store first waits for its unlock).
+    void checkCanRememberPassword(QObject* context, std::function<void(bool canRemember)> answer) const;
+    // The remembered password is still being read from the secret store.
+    bool isRememberedPasswordAwaited(quint64 uPlatId) const;
+    // A password to remember found no secret store to keep it.
+    bool isPasswordNotKept(quint64 uPlatId) const;
     // Keeps the server form of what the user typed (Base64 of the triple MD5; empty stays empty);
     // the kept form itself, handed back, stays as it is.
     Q_INVOKABLE void setPassword(quint64 uPlatId, const QString& password);

@@ -73,9 +73,10 @@ CWQModuleReqAccount::CWQModuleReqAccount()
     connect(
         CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyNetStatus, this,
         [this](qulonglong uPlatId, WQ::WQNetStatus status, const QString&) {
-            // A connection lost or being rebuilt takes its exchange with it.
-            if (status != WQ::WQNetConnected)
-                m_attempts.abandon(uPlatId);
+            // A connection lost or being rebuilt takes its exchange with it; the sign-in it
+            // carried ends as one the server did not answer, so that it has an outcome.
+            if (status != WQ::WQNetConnected && m_attempts.abandon(uPlatId))
+                applyFailureRule(uPlatId, PTCL_NO_ANSWER, CWQPtclBase::noAnswerText());
         },
         Qt::DirectConnection);
 }
@@ -159,9 +160,12 @@ bool CWQModuleReqAccount::requestUnanswered(CWQPtclBase* packet)
             applyFailureRule(packet->uPlatId, PTCL_NO_ANSWER, CWQPtclBase::noAnswerText());
         return false;
     case PTCL_QUERY_REAL_SERVER_LIST:
-        // Still asked, and still answered late if the server recovers; meanwhile the window says
+        // A number the user has replaced since is asked no more.
+        if (packet->reqTag != CWQSettingsGlobal::instance()->getLoginMobile())
+            return false;
+        // Still asked, and still answered late if the server recovers; the window is told once
         // why no list comes, as for a failed query.
-        if (packet->reqTag == CWQSettingsGlobal::instance()->getLoginMobile())
+        if (packet->unanswered == 1)
             CWQNotifyCenter::instance()->wqNotifyRefresh(packet->uPlatId,
                 WQNR::NOTIFY_REFRESH_QUERY_REALSERVER, PTCL_NO_ANSWER, CWQPtclBase::noAnswerText(),
                 QVariantMap());
@@ -236,7 +240,7 @@ void CWQModuleReqAccount::loginWithPassword(quint64 uPlatId)
     if (isEnciphered(uPlatId)) {
         auto* packet = new CWQPtclGetRandom;
         packet->clientInfo = CWQSettingsGlobal::instance()->getClientInfo();
-        packet->loginName = CWQSettingsGlobal::instance()->getLoginMobile();
+        packet->loginName = platform->loginName();
         sendSignInRequest(uPlatId, packet, tag);
     } else {
         loginWithToken(uPlatId, QString(), tag);
@@ -273,7 +277,7 @@ void CWQModuleReqAccount::loginWithToken(quint64 uPlatId, const QString& svalue,
 
     auto* packet = new CWQPtclLoginWithToken;
     packet->clientInfo = CWQSettingsGlobal::instance()->getClientInfo();
-    packet->loginName = CWQSettingsGlobal::instance()->getLoginMobile();
+    packet->loginName = platform ? platform->loginName() : QString();
     packet->random = credential.random;
     packet->timestamp = credential.timestamp;
     packet->authToken = credential.authToken;
@@ -350,7 +354,7 @@ void CWQModuleReqAccount::onNotifyClientLoginWithQRCode(CWQPtclBase* base)
     CWQSettingsGlobal::instance()->setLoginMobile(push->loginName);
     queryRealServerInfo(0, push->loginName);
     builder->removeAllPlat(false);
-    builder->createPlats({ push->realServerInfo });
+    builder->createPlats({ push->realServerInfo }, push->loginName);
     const quint64 userPlatId = push->realServerInfo.getUPlatId();
     builder->withPlatform(userPlatId, [](CWQUniPlatManager* p) { p->_loginWhenConnected.store(false); });
     CWQNotifyCenter::instance()->wqNotifyRefresh(

@@ -102,7 +102,8 @@ void CWQModuleReqAccount::getCertByAccount(const QString& account, const QString
 void CWQModuleReqAccount::isMobileRegistered(qulonglong uPlatId)
 {
     auto* packet = new CWQPtclIsMobileRegistered;
-    packet->mobile = CWQSettingsGlobal::instance()->getLoginMobile();
+    CWQBuilder::instance()->withPlatform(
+        uPlatId, [packet](CWQUniPlatManager* p) { packet->mobile = p->loginName(); });
     packet->clientInfo = CWQSettingsGlobal::instance()->getClientInfo();
     sendToPlatform(uPlatId, packet);
 }
@@ -164,7 +165,7 @@ void CWQModuleReqAccount::respQueryRealServerList(CWQPtclBase* base)
         if (info)
             servers.append(*info);
     }
-    CWQBuilder::instance()->createPlats(servers);
+    CWQBuilder::instance()->createPlats(servers, packet->reqTag);
     notify(packet, WQNR::NOTIFY_REFRESH_QUERY_REALSERVER);
 }
 

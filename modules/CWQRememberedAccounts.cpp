@@ -6,8 +6,12 @@
 #include "modules/CWQModulesLog.h"
 #include "platform/SecretStore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
 #include <QSettings>
 
 namespace {
@@ -15,10 +19,62 @@ namespace {
 const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QString kOlderCopy = QStringLiteral("pppp");
 const QString kInStore = QStringLiteral("keyring");
+const QString kNotKept = QStringLiteral("notKept");
 
 SecretStore secrets()
 {
     return SecretStore(QStringLiteral("vokara"));
+}
+
+// Where the store's answers are taken: the GUI thread, which alone writes the file's marks.
+QObject* filer()
+{
+    static QObject* instance = [] {
+        auto* made = new QObject;
+        if (QCoreApplication::instance())
+            made->moveToThread(QCoreApplication::instance()->thread());
+        return made;
+    }();
+    return instance;
+}
+
+// What each account last wished its stored password to be, numbered, so that a write that
+// lands after a newer wish knows it is stale.
+class Wishes {
+public:
+    quint64 make(const QString& key, bool removal)
+    {
+        QMutexLocker lock(&m_mutex);
+        Wish& wish = m_wishes[key];
+        wish.number = ++m_counter;
+        wish.removal = removal;
+        return wish.number;
+    }
+    bool isLatest(const QString& key, quint64 number) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_wishes.value(key).number == number;
+    }
+    bool latestIsRemoval(const QString& key) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_wishes.value(key).removal;
+    }
+
+private:
+    struct Wish {
+        quint64 number = 0;
+        bool removal = false;
+    };
+    mutable QMutex m_mutex;
+    QHash<QString, Wish> m_wishes;
+    quint64 m_counter = 0;
+};
+
+Wishes& wishes()
+{
+    static Wishes instance;
+    return instance;
 }
 
 QString secretKey(const QString& loginName, quint64 uPlatId)
@@ -87,45 +143,95 @@ bool CWQRememberedAccounts::close(QSettings* settings)
     return ok;
 }
 
-bool CWQRememberedAccounts::keepPassword(const QString& loginName, quint64 uPlatId, const QString& password)
+void CWQRememberedAccounts::keepPassword(
+    const QString& loginName, quint64 uPlatId, const QString& password, QObject* context, KeptAnswer answer)
 {
     const QString key = secretKey(loginName, uPlatId);
-    bool kept = false;
-    if (password.isEmpty())
-        secrets().remove(key);
-    else
-        kept = secrets().write(key, password) == SecretStore::Status::Ok;
-    if (!password.isEmpty() && !kept)
-        qCWarning(vkModules) << "no secret store keeps the password of" << uPlatId;
+    const quint64 wish = wishes().make(key, password.isEmpty());
     QSettings* settings = open(loginName, uPlatId, true);
     settings->remove(kOlderCopy);
-    if (kept)
-        settings->setValue(kInStore, QStringLiteral("1"));
-    else
+    if (password.isEmpty()) {
         settings->remove(kInStore);
-    return close(settings) && kept;
+        settings->remove(kNotKept);
+    }
+    close(settings);
+    const QPointer<QObject> asker = context;
+    if (password.isEmpty()) {
+        secrets().remove(key, filer(), [asker, answer](SecretStore::Status, const QString&) {
+            if (asker && answer)
+                answer(Kept::Yes);
+        });
+        return;
+    }
+    secrets().write(key, password, filer(),
+        [loginName, uPlatId, key, wish, asker, answer](SecretStore::Status status, const QString&) {
+            const bool kept = status == SecretStore::Status::Ok;
+            if (!wishes().isLatest(key, wish)) {
+                // Landed after a newer wish: a removal wished since is done again, now that
+                // this write is in.
+                if (kept && wishes().latestIsRemoval(key))
+                    secrets().remove(key, filer(), SecretStore::Answer());
+            } else {
+                if (!kept)
+                    qCWarning(vkModules) << "no secret store keeps the password of" << uPlatId;
+                QSettings* marks = open(loginName, uPlatId, true);
+                if (kept) {
+                    marks->setValue(kInStore, QStringLiteral("1"));
+                    marks->remove(kNotKept);
+                } else {
+                    marks->remove(kInStore);
+                    marks->setValue(kNotKept, QStringLiteral("1"));
+                }
+                close(marks);
+            }
+            if (asker && answer)
+                answer(kept ? Kept::Yes : Kept::NoStore);
+        });
 }
 
-QString CWQRememberedAccounts::readPassword(const QString& loginName, quint64 uPlatId)
+bool CWQRememberedAccounts::wasNotKept(const QString& loginName, quint64 uPlatId)
+{
+    QSettings* settings = open(loginName, uPlatId, false);
+    const bool notKept = settings->value(kNotKept).toBool();
+    delete settings;
+    return notKept;
+}
+
+void CWQRememberedAccounts::readPassword(
+    const QString& loginName, quint64 uPlatId, QObject* context, PasswordAnswer answer)
 {
     QSettings* settings = open(loginName, uPlatId, false);
     const QString olderCopy = settings->value(kOlderCopy).toString();
     const bool inStore = settings->value(kInStore).toBool();
     delete settings;
+    const QPointer<QObject> asker = context;
     if (!olderCopy.isEmpty()) {
         const QString password = decryptPassword(olderCopy);
-        keepPassword(loginName, uPlatId, password);
-        return password;
+        keepPassword(
+            loginName, uPlatId, password, context, [answer, password](Kept kept) { answer(password, kept); });
+        return;
     }
-    QString password;
-    if (inStore)
-        secrets().read(secretKey(loginName, uPlatId), &password);
-    return password;
+    if (!inStore) {
+        QMetaObject::invokeMethod(
+            filer(),
+            [asker, answer] {
+                if (asker)
+                    answer(QString(), Kept::Yes);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    secrets().read(secretKey(loginName, uPlatId), filer(),
+        [asker, answer](SecretStore::Status status, const QString& secret) {
+            if (asker)
+                answer(secret, status == SecretStore::Status::Unavailable ? Kept::NoStore : Kept::Yes);
+        });
 }
 
-bool CWQRememberedAccounts::canKeepPasswords()
+void CWQRememberedAccounts::checkCanKeepPasswords(QObject* context, std::function<void(bool canKeep)> answer)
 {
-    return secrets().isAvailable();
+    secrets().probe(context,
+        [answer](SecretStore::Status status, const QString&) { answer(status == SecretStore::Status::Ok); });
 }
 
 QString CWQRememberedAccounts::encryptPassword(const QString& text)
@@ -173,8 +279,10 @@ bool CWQRememberedAccounts::moveLegacyFile()
             for (const QString& account : accounts) {
                 old.beginGroup(account);
                 if (old.value(QStringLiteral("remberPass")).toBool()) {
-                    fresh->setValue(login + QLatin1Char('/') + account + QStringLiteral("/remberPass"), QStringLiteral("1"));
-                    remembered.append({ login, account.toULongLong(), serverForm(old.value(kOlderCopy).toString()) });
+                    fresh->setValue(login + QLatin1Char('/') + account + QStringLiteral("/remberPass"),
+                        QStringLiteral("1"));
+                    remembered.append(
+                        { login, account.toULongLong(), serverForm(old.value(kOlderCopy).toString()) });
                 }
                 old.endGroup();
             }

@@ -2,18 +2,30 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class QSettings;
 
 // The remembered accounts file "psf.ini" in the private data folder: one section per login
-// name, in it per account (uPlatId) the remember mark "remberPass" and the mark "keyring"
-// that the desktop's secret store keeps the account's password. The password kept is the
-// form the sign-in sends (Base64 of the triple MD5 of what the user typed): whoever reads it
-// can sign in, so it never stays in the file. Older versions kept it there enciphered under
-// a key anyone on the machine can make ("pppp"); such a copy moves into the store when it
-// is read, and leaves the file even where no store runs. The file is readable by the user
-// only and replaced atomically on every write.
+// name, in it per account (uPlatId) the remember mark "remberPass", the mark "keyring" that
+// the desktop's secret store keeps the account's password, and the mark "notKept" that a
+// password to remember found no store to keep it. The password kept is the form the sign-in
+// sends (Base64 of the triple MD5 of what the user typed): whoever reads it can sign in, so
+// it never stays in the file. Older versions kept it there enciphered under a key anyone on
+// the machine can make ("pppp"); such a copy moves into the store when it is read, and
+// leaves the file even where no store runs. The file is readable by the user only and
+// replaced atomically on every write.
+//
+// The store is never waited for: its calls answer later, on the GUI thread, to a context
+// that must still be there. The keyring mark is set only when a write has landed and is still
+// what the account wants; a write that lands after a newer wish is taken back.
 class CWQRememberedAccounts {
 public:
+    enum class Kept { Yes, NoStore };
+    using KeptAnswer = std::function<void(Kept kept)>;
+    using PasswordAnswer = std::function<void(const QString& password, Kept kept)>;
+
     static QString filePath();
     // Where earlier versions kept it (the data folder).
     static QString legacyFilePath();
@@ -24,14 +36,19 @@ public:
     // Writes what the object holds now and makes sure the file is the user's only; deletes it.
     static bool close(QSettings* settings);
 
-    // Keeps the account's password in the secret store, marks it in the file and removes an
-    // older copy there; an empty password removes it from both. False when no store keeps
-    // it: then the file holds no copy either.
-    static bool keepPassword(const QString& loginName, quint64 uPlatId, const QString& password);
-    // The account's password: the store's, or an older file's copy, which moves into the store.
-    static QString readPassword(const QString& loginName, quint64 uPlatId);
+    // Keeps the account's password in the secret store and removes an older copy from the
+    // file; an empty password removes it from both. The answer (optional) says whether a store
+    // keeps it; without one, the file marks that the password was not kept.
+    static void keepPassword(const QString& loginName, quint64 uPlatId, const QString& password,
+        QObject* context = nullptr, KeptAnswer answer = KeptAnswer());
+    // Whether the file says a password to remember found no store.
+    static bool wasNotKept(const QString& loginName, quint64 uPlatId);
+    // The account's password from the store; an empty one when the file marks none. An older
+    // file's copy answers at once and moves into the store.
+    static void readPassword(
+        const QString& loginName, quint64 uPlatId, QObject* context, PasswordAnswer answer);
     // Whether this desktop has a secret store that keeps passwords.
-    static bool canKeepPasswords();
+    static void checkCanKeepPasswords(QObject* context, std::function<void(bool canKeep)> answer);
 
     static QString encryptPassword(const QString& text);
     // Empty when the text does not decipher (another machine's file, a damaged entry).
@@ -40,7 +57,7 @@ public:
     // older file's clear text) is hashed; empty stays empty.
     static QString serverForm(const QString& password);
 
-    // Moves an older file: remembered accounts only, passwords enciphered; the old file is
-    // deleted once the new one is written. Nothing when a new file exists or no old one.
+    // Moves an older file: remembered accounts only, passwords into the store; the old file
+    // is deleted once the new one is written. Nothing when a new file exists or no old one.
     static bool moveLegacyFile();
 };

@@ -26,10 +26,10 @@ bool CWQSignInAttempts::isCurrent(quint64 uPlatId, const QString& tag) const
     return !tag.isEmpty() && m_current.value(uPlatId) == tag;
 }
 
-void CWQSignInAttempts::abandon(quint64 uPlatId)
+bool CWQSignInAttempts::abandon(quint64 uPlatId)
 {
     QMutexLocker lock(&m_mutex);
-    m_current.remove(uPlatId);
+    return m_current.remove(uPlatId) > 0;
 }
 
 void CWQSignInAttempts::setQRCode(quint64 uPlatId, const QString& code)

@@ -18,8 +18,9 @@ public:
     bool finish(quint64 uPlatId, const QString& tag);
     // True when the tag names the platform's exchange under way (it goes on).
     bool isCurrent(quint64 uPlatId, const QString& tag) const;
-    // The exchange under way, if any, is abandoned: its connection is gone or the user is offline.
-    void abandon(quint64 uPlatId);
+    // The exchange under way, if any, is abandoned: its connection is gone or the user is
+    // offline. True when there was one.
+    bool abandon(quint64 uPlatId);
 
     void setQRCode(quint64 uPlatId, const QString& code);
     QString qrCode(quint64 uPlatId) const;

@@ -7,12 +7,12 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModulesLog.h"
 #include "modules/CWQSettings.h"
-#include "store/CWQDBUIThread.h"
 #include "protocol/CWQDataProcessThread.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQSendRecvThread.h"
 #include "protocol/resource/CWQResourceQueue.h"
 #include "protocol/resource/CWQResourceTaskBase.h"
+#include "store/CWQDBUIThread.h"
 
 #include <QSet>
 
@@ -76,11 +76,12 @@ void CWQUniPlatManager::setConnectionTimings(const CWQPtclTimings& timings)
     g_timings = timings;
 }
 
-void CWQUniPlatManager::init(const CWQModelRealServerInfo& serverInfo)
+void CWQUniPlatManager::init(const CWQModelRealServerInfo& serverInfo, const QString& loginName)
 {
     {
         QMutexLocker lock(&_fieldMutex);
         _serverInfo = serverInfo;
+        _loginName = loginName;
     }
     _uPlatId.store(serverInfo.getUPlatId());
     if (!_resQueue)
@@ -331,7 +332,8 @@ bool CWQUniPlatManager::isPreLogin() const
 
 QString CWQUniPlatManager::loginName() const
 {
-    return CWQSettingsGlobal::instance()->getLoginMobile();
+    QMutexLocker lock(&_fieldMutex);
+    return _loginName;
 }
 
 #define VK_LOCKED_FIELD(Type, getter, setter, field)                                                         \

@@ -38,8 +38,9 @@ public:
     CWQUniPlatManager();
     ~CWQUniPlatManager() override;
 
-    // Copies the server information and reads the remembered password. Starts nothing.
-    void init(const CWQModelRealServerInfo& serverInfo);
+    // Copies the server information and the login name the account belongs to, and reads the
+    // remembered password. Starts nothing.
+    void init(const CWQModelRealServerInfo& serverInfo, const QString& loginName);
     // Creates and starts whatever thread is missing; a running connection is asked to connect again.
     void startUp();
     // Tells the threads to stop, clears the session, sets WQUserExit. Waits for nothing; with
@@ -88,9 +89,9 @@ public:
     static QString decryptPassword(const QString& stored);
     // A new settings object on psf.ini inside this account's group; the caller deletes it.
     QSettings* openPsfSettings() const;
-    // Keeps the password for the sign-in, and remembered when the mark is set; false when
-    // it was to be remembered and no secret store keeps it.
-    bool savePassword(const QString& password);
+    // Keeps the password for the sign-in, and in the secret store when the mark is set; the
+    // store answers later (NOTIFY_REFRESH_REMEMBERED_PASSWORD, status 1 when none keeps it).
+    void savePassword(const QString& password);
     void saveRememberPassword(bool remember);
     static void loadRememberedAccounts();
 
@@ -124,6 +125,8 @@ public:
     QString userUniId() const;
     void setUserUniId(const QString& userUniId);
     QString password() const;
+    // The login name the account was found for: what its sign-in sends.
+    QString loginName() const;
     QString libbaseSKey() const;
     void setLibbaseSKey(const QString& key);
     QString libbaseAppId() const;
@@ -136,10 +139,18 @@ public:
     std::atomic<int> _isPemtowareManager { 0 };
     std::atomic<int> _platUnreadCount { 0 };
     std::atomic<bool> _rememberPassword { false };
+    // The remembered password is still being read from the secret store.
+    std::atomic<bool> _passwordAwaited { false };
+    // A password to remember found no secret store to keep it.
+    std::atomic<bool> _passwordNotKept { false };
+    // Counts the passwords given, so that a store read answering after one is dropped.
+    std::atomic<quint64> _passwordWish { 0 };
     std::atomic<bool> _libbaseEnabled { false };
     std::atomic<bool> _deleteWhenStopped { false };
     std::atomic<bool> _loginWhenConnected { false };
     std::atomic<bool> _syncStarted { false };
+    // The database status was not yet shown: its platform was not the one on screen.
+    std::atomic<bool> _dbStatusUntold { false };
 
 public slots:
     void onThreadFinished();
@@ -150,7 +161,6 @@ private:
     // local queries, connection, frame processing. False when one still runs after waitMs.
     bool deleteThreads(unsigned long waitMs);
     void readRememberedPassword();
-    QString loginName() const;
 
     std::atomic<CWQDataProcessThread*> _dataProcessThread { nullptr };
     std::atomic<CWQSendRecvThread*> _sendRecvThread { nullptr };
@@ -163,6 +173,7 @@ private:
     CWQModelRealServerInfo _serverInfo;
     QByteArray _sessionKey;
     QString _password;
+    QString _loginName;
     QString _libbaseSKey;
     QString _libbaseAppId;
     QString _userUniId;

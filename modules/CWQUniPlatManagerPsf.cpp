@@ -1,6 +1,7 @@
-// The platform's remembered password, kept in psf.ini.
+// The platform's remembered password: marked in psf.ini, kept in the desktop's secret store.
 #include "modules/CWQUniPlatManager.h"
 
+#include "core/CWQNotifyCenter.h"
 #include "modules/CWQRememberedAccounts.h"
 
 #include <QSettings>
@@ -23,27 +24,53 @@ QSettings* CWQUniPlatManager::openPsfSettings() const
 void CWQUniPlatManager::readRememberedPassword()
 {
     QSettings* settings = CWQRememberedAccounts::open(loginName(), uPlatId(), false);
-    bool remember = settings->value(QStringLiteral("remberPass")).toBool();
+    const bool marked = settings->value(QStringLiteral("remberPass")).toBool();
     delete settings;
+    const QString login = loginName();
+    _passwordNotKept.store(marked && CWQRememberedAccounts::wasNotKept(login, uPlatId()));
+    // Remembered until the store says otherwise; the password itself comes when it answers.
+    _rememberPassword.store(marked);
+    _passwordAwaited.store(true);
+    const quint64 asked = _passwordWish.load();
     // An older file's copy leaves the file whether the mark is set or not.
-    QString password = CWQRememberedAccounts::readPassword(loginName(), uPlatId());
-    if (!remember)
-        password.clear();
-    remember = !password.isEmpty();
-    {
-        QMutexLocker lock(&_fieldMutex);
-        _password = password;
-    }
-    _rememberPassword.store(remember);
+    CWQRememberedAccounts::readPassword(login, uPlatId(), this,
+        [this, marked, asked](const QString& stored, CWQRememberedAccounts::Kept kept) {
+            // A password the user gave since wins over what the store held.
+            if (_passwordWish.load() != asked)
+                return;
+            const QString password = marked ? stored : QString();
+            {
+                QMutexLocker lock(&_fieldMutex);
+                _password = password;
+            }
+            _rememberPassword.store(!password.isEmpty());
+            if (marked && kept == CWQRememberedAccounts::Kept::NoStore)
+                _passwordNotKept.store(true);
+            _passwordAwaited.store(false);
+            CWQNotifyCenter::instance()->wqNotifyRefresh(
+                uPlatId(), WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD, 0, QString(), QVariantMap());
+        });
 }
 
-bool CWQUniPlatManager::savePassword(const QString& password)
+void CWQUniPlatManager::savePassword(const QString& password)
 {
+    ++_passwordWish;
+    _passwordAwaited.store(false);
     {
         QMutexLocker lock(&_fieldMutex);
         _password = password;
     }
-    return CWQRememberedAccounts::keepPassword(loginName(), uPlatId(), _rememberPassword.load() ? password : QString());
+    const bool remember = _rememberPassword.load();
+    if (!remember)
+        _passwordNotKept.store(false);
+    CWQRememberedAccounts::keepPassword(loginName(), uPlatId(), remember ? password : QString(), this,
+        [this, remember](CWQRememberedAccounts::Kept kept) {
+            if (!remember)
+                return;
+            _passwordNotKept.store(kept == CWQRememberedAccounts::Kept::NoStore);
+            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId(), WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD,
+                kept == CWQRememberedAccounts::Kept::Yes ? 0 : 1, QString(), QVariantMap());
+        });
 }
 
 void CWQUniPlatManager::saveRememberPassword(bool remember)

@@ -2,52 +2,43 @@
 
 #include <qt5keychain/keychain.h>
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDebug>
+#include <QList>
 #include <QLoggingCategory>
-#include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcSecrets, "vokara.platform.secrets")
 
-enum class Kind { Read, Write, Remove };
+const QString kProbeKey = QStringLiteral("availability probe");
 
-// The thread every job runs on, with its own event loop for the store's replies; it ends
-// with the process.
-class SecretThread {
-public:
-    SecretThread()
-    {
-        m_thread.setObjectName(QStringLiteral("secret-store"));
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-    }
-    ~SecretThread()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-    QObject* context() { return &m_context; }
+enum class Kind { Read, Write, Remove, Probe };
 
-private:
-    QThread m_thread;
-    QObject m_context;
+// Carries one call's answer from the store's thread to the caller's context: connected with
+// the context as receiver, so a context that goes takes the answer with it.
+class Relay : public QObject {
+    Q_OBJECT
+signals:
+    void answered(int status, const QString& secret);
 };
 
-SecretThread& secretThread()
-{
-    static SecretThread thread;
-    return thread;
-}
-
-struct Answer {
-    QSemaphore done;
-    SecretStore::Status status = SecretStore::Status::Unavailable;
+struct Request {
+    Kind kind;
+    QString service;
+    QString key;
     QString secret;
+    Relay* relay;
+    bool waiting = false;
 };
+using RequestPtr = std::shared_ptr<Request>;
 
 SecretStore::Status statusOf(QKeychain::Error error)
 {
@@ -61,39 +52,178 @@ SecretStore::Status statusOf(QKeychain::Error error)
     }
 }
 
-// Runs one job on the store's thread and waits for its answer; a store that does not
-// answer in time counts as unavailable, and its late answer goes nowhere.
-std::shared_ptr<Answer> runJob(Kind kind, const QString& service, const QString& key, const QString& secret)
+// A store that is there but refuses because it is locked: the user has not unlocked it yet,
+// or dismissed the prompt; either way it is waited for.
+bool isLockedRefusal(QKeychain::Error error)
 {
-    auto answer = std::make_shared<Answer>();
-    QMetaObject::invokeMethod(secretThread().context(), [=] {
+    return error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser;
+}
+
+} // namespace
+
+// Counts the calls that wait for an unlock and tells the watch when that number leaves or
+// reaches zero.
+class SecretStoreWaits {
+public:
+    static void change(int delta)
+    {
+        static std::atomic<int> waiting { 0 };
+        const int before = waiting.fetch_add(delta);
+        const int after = before + delta;
+        if ((before == 0) == (after == 0))
+            return;
+        SecretStoreWatch* watch = SecretStore::watch();
+        const bool now = after > 0;
+        QMetaObject::invokeMethod(
+            watch,
+            [watch, now] {
+                if (watch->m_waiting == now)
+                    return;
+                watch->m_waiting = now;
+                emit watch->waitingChanged(now);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+// The store's thread: runs the jobs with its own event loop for their D-Bus replies, parks
+// the calls a locked store refused and runs them again whenever the store says a collection
+// changed (an unlock among them). It ends with the process.
+class SecretWorker : public QObject {
+    Q_OBJECT
+public:
+    SecretWorker()
+    {
+        m_thread.setObjectName(QStringLiteral("secret-store"));
+        moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/secrets"),
+                    QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("CollectionChanged"),
+                    this, SLOT(onCollectionChanged()));
+            },
+            Qt::QueuedConnection);
+    }
+    ~SecretWorker() override
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void submit(const RequestPtr& request)
+    {
+        request->relay->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            this,
+            [this, request] {
+                // A prompt may be up for a while: tell meanwhile that the keyring is waited for.
+                if (defaultCollectionLocked())
+                    setWaiting(request, true);
+                start(request);
+            },
+            Qt::QueuedConnection);
+    }
+
+private slots:
+    void onCollectionChanged()
+    {
+        const QList<RequestPtr> parked = std::move(m_parked);
+        m_parked.clear();
+        for (const RequestPtr& request : parked)
+            start(request);
+    }
+
+private:
+    static bool defaultCollectionLocked()
+    {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+            QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        ask << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+        ask.setAutoStartService(false);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+            && reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    }
+
+    static void setWaiting(const RequestPtr& request, bool waiting)
+    {
+        if (request->waiting == waiting)
+            return;
+        request->waiting = waiting;
+        SecretStoreWaits::change(waiting ? 1 : -1);
+    }
+
+    void start(const RequestPtr& request)
+    {
+        const bool probing = request->kind == Kind::Probe;
         QKeychain::Job* job = nullptr;
-        if (kind == Kind::Read)
-            job = new QKeychain::ReadPasswordJob(service);
-        else if (kind == Kind::Write)
-            job = new QKeychain::WritePasswordJob(service);
+        if (request->kind == Kind::Read)
+            job = new QKeychain::ReadPasswordJob(request->service);
+        else if (request->kind == Kind::Remove)
+            job = new QKeychain::DeletePasswordJob(request->service);
         else
-            job = new QKeychain::DeletePasswordJob(service);
+            job = new QKeychain::WritePasswordJob(request->service);
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
-        job->setKey(key);
-        if (kind == Kind::Write)
-            static_cast<QKeychain::WritePasswordJob*>(job)->setTextData(secret);
-        QObject::connect(job, &QKeychain::Job::finished, [answer, kind](QKeychain::Job* finished) {
-            answer->status = statusOf(finished->error());
-            if (answer->status == SecretStore::Status::Unavailable)
+        job->setKey(probing ? kProbeKey : request->key);
+        if (auto* write = qobject_cast<QKeychain::WritePasswordJob*>(job))
+            write->setTextData(probing ? kProbeKey : request->secret);
+        connect(job, &QKeychain::Job::finished, this, [this, request](QKeychain::Job* finished) {
+            const QKeychain::Error error = finished->error();
+            // A locked store refuses a write, and finds nothing to read or remove: any answer
+            // but success from a store that is locked waits for the unlock.
+            if (error != QKeychain::NoError && (isLockedRefusal(error) || defaultCollectionLocked())) {
+                qCDebug(lcSecrets) << "the secret store is locked; waiting for it to be unlocked";
+                setWaiting(request, true);
+                m_parked.append(request);
+                return;
+            }
+            setWaiting(request, false);
+            SecretStore::Status status = statusOf(error);
+            if (status == SecretStore::Status::Unavailable)
                 qCWarning(lcSecrets) << "the secret store refused:" << finished->errorString();
-            if (kind == Kind::Read && answer->status == SecretStore::Status::Ok)
-                answer->secret = static_cast<QKeychain::ReadPasswordJob*>(finished)->textData();
-            answer->done.release();
+            if (request->kind == Kind::Remove && status == SecretStore::Status::NotFound)
+                status = SecretStore::Status::Ok;
+            QString secret;
+            if (request->kind == Kind::Read && status == SecretStore::Status::Ok)
+                secret = static_cast<QKeychain::ReadPasswordJob*>(finished)->textData();
+            if (request->kind == Kind::Probe && status == SecretStore::Status::Ok) {
+                auto* cleanUp = new QKeychain::DeletePasswordJob(request->service);
+                cleanUp->setAutoDelete(true);
+                cleanUp->setKey(kProbeKey);
+                cleanUp->start();
+            }
+            emit request->relay->answered(int(status), secret);
+            request->relay->deleteLater();
         });
         job->start();
-    }, Qt::QueuedConnection);
-    if (!answer->done.tryAcquire(1, SecretStore::kWaitMs)) {
-        qCWarning(lcSecrets) << "the secret store did not answer";
-        return std::make_shared<Answer>();
     }
-    return answer;
+
+    QThread m_thread;
+    QList<RequestPtr> m_parked;
+};
+
+SecretWorker& worker()
+{
+    static SecretWorker instance;
+    return instance;
+}
+
+void run(Kind kind, const QString& service, const QString& key, const QString& secret, QObject* context,
+    SecretStore::Answer answer)
+{
+    auto request = std::make_shared<Request>(Request { kind, service, key, secret, new Relay });
+    QObject::connect(
+        request->relay, &Relay::answered, context, [answer](int status, const QString& secretRead) {
+            if (answer)
+                answer(SecretStore::Status(status), secretRead);
+        });
+    worker().submit(request);
 }
 
 } // namespace
@@ -103,32 +233,36 @@ SecretStore::SecretStore(const QString& service)
 {
 }
 
-SecretStore::Status SecretStore::read(const QString& key, QString* secret) const
+void SecretStore::read(const QString& key, QObject* context, Answer answer) const
 {
-    const auto answer = runJob(Kind::Read, m_service, key, QString());
-    if (secret)
-        *secret = answer->secret;
-    return answer->status;
+    run(Kind::Read, m_service, key, QString(), context, std::move(answer));
 }
 
-SecretStore::Status SecretStore::write(const QString& key, const QString& secret) const
+void SecretStore::write(const QString& key, const QString& secret, QObject* context, Answer answer) const
 {
-    return runJob(Kind::Write, m_service, key, secret)->status;
+    run(Kind::Write, m_service, key, secret, context, std::move(answer));
 }
 
-SecretStore::Status SecretStore::remove(const QString& key) const
+void SecretStore::remove(const QString& key, QObject* context, Answer answer) const
 {
-    const Status status = runJob(Kind::Remove, m_service, key, QString())->status;
-    return status == Status::NotFound ? Status::Ok : status;
+    run(Kind::Remove, m_service, key, QString(), context, std::move(answer));
 }
 
-bool SecretStore::isAvailable() const
+void SecretStore::probe(QObject* context, Answer answer) const
 {
-    // A service can answer reads and still have no collection to write into: only a
-    // written secret shows that it keeps one.
-    const QString probe = QStringLiteral("availability probe");
-    if (write(probe, probe) != Status::Ok)
-        return false;
-    remove(probe);
-    return true;
+    run(Kind::Probe, m_service, QString(), QString(), context, std::move(answer));
 }
+
+SecretStoreWatch* SecretStore::watch()
+{
+    // Made on first use on the thread that asks; the program asks on the GUI thread first.
+    static SecretStoreWatch* instance = [] {
+        auto* made = new SecretStoreWatch;
+        if (QCoreApplication::instance())
+            made->moveToThread(QCoreApplication::instance()->thread());
+        return made;
+    }();
+    return instance;
+}
+
+#include "SecretStore.moc"

@@ -1,24 +1,47 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
+
+// Reports whether some call of the secret store waits for the desktop to unlock it. Lives
+// on the thread that first asked for it (the GUI thread in the program).
+class SecretStoreWatch : public QObject {
+    Q_OBJECT
+public:
+    bool isWaiting() const { return m_waiting; }
+
+signals:
+    void waitingChanged(bool waiting);
+
+private:
+    friend class SecretStoreWaits;
+    bool m_waiting = false;
+};
 
 // The desktop's secret store (the Secret Service of GNOME Keyring, or KWallet) through
 // QtKeychain: one secret per key under the program's service name, never a copy on disk.
-// Each call waits for the store's answer for at most kWaitMs; the store's D-Bus traffic runs
-// on a thread of its own, so no event loop runs beneath the caller while it waits.
+// A call returns at once: the store is asked on a thread of its own and the answer comes
+// queued to the context object's thread, never when the context is gone. A store that is
+// there but locked is waited for until the user unlocks it, however long that takes (the
+// watch tells meanwhile); only a store that is absent answers Unavailable.
 class SecretStore {
 public:
     enum class Status { Ok, NotFound, Unavailable };
-    static constexpr int kWaitMs = 5000;
+    using Answer = std::function<void(Status status, const QString& secret)>;
 
     explicit SecretStore(const QString& service);
 
-    Status read(const QString& key, QString* secret) const;
-    Status write(const QString& key, const QString& secret) const;
+    void read(const QString& key, QObject* context, Answer answer) const;
+    void write(const QString& key, const QString& secret, QObject* context, Answer answer) const;
     // Ok also when there was nothing under the key.
-    Status remove(const QString& key) const;
-    // Whether a store answers at all on this desktop.
-    bool isAvailable() const;
+    void remove(const QString& key, QObject* context, Answer answer) const;
+    // Whether a store keeps secrets on this desktop: a service can answer reads and still have
+    // no collection to write into, so a probe is written and removed.
+    void probe(QObject* context, Answer answer) const;
+
+    static SecretStoreWatch* watch();
 
 private:
     QString m_service;

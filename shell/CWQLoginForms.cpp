@@ -255,11 +255,13 @@ void Ui_CWQLoginSetting::setupUi(QWidget* page)
     titleRow->addWidget(lblNetSetting);
     titleRow->addItem(wideSpring());
     column->addLayout(titleRow);
-    column->addItem(fixedGap(20));
+    column->addItem(fixedGap(8));
 
+    // The column fits the 340 px the sign-in window gives its pages, the notice under the
+    // fields included.
     gridLayout = named(new QGridLayout, "gridLayout");
     gridLayout->setHorizontalSpacing(scaledPixels(5));
-    gridLayout->setVerticalSpacing(scaledPixels(12));
+    gridLayout->setVerticalSpacing(scaledPixels(8));
     cmbProxyType = fixedWidget(named(new QComboBox(page), "cmbProxyType"), 166, 25);
     cmbProxyType->setEditable(false);
     auto edit = [page](const char* name) { return fixedWidget(named(new QLineEdit(page), name), 166, 25); };
@@ -281,18 +283,30 @@ void Ui_CWQLoginSetting::setupUi(QWidget* page)
     }
     column->addLayout(gridLayout);
 
+    // Under the fields, as wide as the buttons, two lines high, shown only where no secret
+    // store keeps the password.
+    column->addItem(fixedGap(4));
+    lblPasswordForThisRun = named(new QLabel(page), "lblPasswordForThisRun");
+    lblPasswordForThisRun->setWordWrap(true);
+    lblPasswordForThisRun->setFont(pointFont(9));
+    lblPasswordForThisRun->setFixedWidth(scaledPixels(249));
+    lblPasswordForThisRun->setMinimumHeight(2 * QFontMetrics(lblPasswordForThisRun->font()).lineSpacing());
+    lblPasswordForThisRun->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblPasswordForThisRun->hide();
+    column->addWidget(lblPasswordForThisRun);
+
     auto button = [page](const char* name) {
         auto* b = fixedWidget(named(new QPushButton(page), name), 249, 30);
         b->setAutoDefault(false);
         return b;
     };
-    column->addItem(fixedGap(28));
+    column->addItem(fixedGap(12));
     btnTest = button("btnTest");
     column->addWidget(btnTest);
-    column->addItem(fixedGap(13));
+    column->addItem(fixedGap(8));
     btnLoginSettingOk = button("btnLoginSettingOk");
     column->addWidget(btnLoginSettingOk);
-    column->addItem(fixedGap(13));
+    column->addItem(fixedGap(8));
     btnLoginSettingCancel = button("btnLoginSettingCancel");
     column->addWidget(btnLoginSettingCancel);
     retranslateUi(page);
@@ -307,6 +321,8 @@ void Ui_CWQLoginSetting::retranslateUi(QWidget*)
     lblPort->setText(tr(context, "Port:"));
     lblUsername->setText(tr(context, "Username:"));
     lblPassword->setText(tr(context, "Password:"));
+    lblPasswordForThisRun->setText(
+        tr(context, "No secret store runs on this desktop: the password is kept for this session only"));
     btnTest->setText(tr(context, "Test"));
     btnLoginSettingOk->setText(tr(context, "OK"));
     btnLoginSettingCancel->setText(tr(context, "Cancel"));

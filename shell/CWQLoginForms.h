@@ -77,6 +77,7 @@ public:
     QLineEdit* leUsername = nullptr;
     QLabel* lblPassword = nullptr;
     QLineEdit* lePassword = nullptr;
+    QLabel* lblPasswordForThisRun = nullptr;
     QPushButton* btnTest = nullptr;
     QPushButton* btnLoginSettingOk = nullptr;
     QPushButton* btnLoginSettingCancel = nullptr;

@@ -6,6 +6,8 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqAccount.h"
 #include "modules/CWQUniPlatManager.h"
+#include "platform/SecretStore.h"
+#include "protocol/CWQFrameCodec.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
@@ -20,11 +22,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
-#include <QTimer>
 
 namespace {
-int g_replyWaitMs = 45000;
-
 CWQModuleReqAccount* account()
 {
     return CWQBuilder::instance()->module<CWQModuleReqAccount>();
@@ -37,16 +36,6 @@ CWQModelRealServerInfo serverOf(quint64 platId)
     return info;
 }
 } // namespace
-
-int CWQLoginPassword::replyWaitMs()
-{
-    return g_replyWaitMs;
-}
-
-void CWQLoginPassword::setReplyWaitMs(int ms)
-{
-    g_replyWaitMs = ms;
-}
 
 CWQLoginPassword::CWQLoginPassword(quint64 uPlatId, CWQLogin* loginWindow)
     : CWQWidget(loginWindow)
@@ -61,14 +50,12 @@ CWQLoginPassword::CWQLoginPassword(quint64 uPlatId, CWQLogin* loginWindow)
     ui->edtPwdName->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{11}")), ui->edtPwdName));
 
-    m_replyTimer = new QTimer(this);
-    m_replyTimer->setSingleShot(true);
-    connect(m_replyTimer, &QTimer::timeout, this, &CWQLoginPassword::onReplyTimeout);
-
     CWQNotifyCenter* center = CWQNotifyCenter::instance();
     connect(center, &CWQNotifyCenter::notifyNetStatus, this, &CWQLoginPassword::onNotifyNetStatus);
     connect(center, &CWQNotifyCenter::notifyUserStatus, this, &CWQLoginPassword::onNotifyUserStatus);
     connect(center, &CWQNotifyCenter::notifyRefresh, this, &CWQLoginPassword::onNotifyRefresh);
+    connect(SecretStore::watch(), &SecretStoreWatch::waitingChanged, this,
+        &CWQLoginPassword::onKeyringWaitingChanged);
     QMetaObject::connectSlotsByName(this);
     resetForm();
 
@@ -98,6 +85,34 @@ QString CWQLoginPassword::userNameStatus() const
 QString CWQLoginPassword::passwordStatus() const
 {
     return btnPasswordStatus && btnPasswordStatus->isVisible() ? btnPasswordStatus->text() : QString();
+}
+
+QString CWQLoginPassword::keyringStatus() const
+{
+    return lblKeyringStatus && lblKeyringStatus->isVisible() ? lblKeyringStatus->text() : QString();
+}
+
+void CWQLoginPassword::showKeyringStatus(const QString& text)
+{
+    if (text.isEmpty()) {
+        if (lblKeyringStatus)
+            lblKeyringStatus->hide();
+        return;
+    }
+    if (!lblKeyringStatus) {
+        lblKeyringStatus = new QLabel(this);
+        lblKeyringStatus->setObjectName(QStringLiteral("lblKeyringStatus"));
+        lblKeyringStatus->setWordWrap(true);
+        lblKeyringStatus->setFont(ui->chkPwdRemember->font());
+    }
+    // Under the row of the box it is about, as wide as the column, as high as its lines.
+    const QPoint row = ui->chkPwdRemember->mapTo(this, QPoint(0, ui->chkPwdRemember->height()));
+    const int width = ui->edtPwdPwd->mapTo(this, QPoint(ui->edtPwdPwd->width(), 0)).x() - row.x();
+    lblKeyringStatus->setText(text);
+    lblKeyringStatus->setGeometry(
+        row.x(), row.y() + scaledPixels(2), width, lblKeyringStatus->heightForWidth(width));
+    lblKeyringStatus->show();
+    lblKeyringStatus->raise();
 }
 
 bool CWQLoginPassword::isLoading() const
@@ -135,9 +150,9 @@ void CWQLoginPassword::on_edtPwdName_textChanged(const QString& arg1)
     CWQBuilder::instance()->removeAllRealPlat();
     CWQSettingsGlobal::instance()->setLoginMobile(ui->edtPwdName->text());
     serverListAnswered = false;
+    m_serverListAsked = true;
     if (CWQModuleReqAccount* module = account())
         module->queryRealServerInfo(CWQBuilder::passwordPlatId(), ui->edtPwdName->text());
-    m_replyTimer->start(g_replyWaitMs);
     showLoading(true);
 }
 
@@ -150,31 +165,30 @@ void CWQLoginPassword::onNotifyNetStatus(
     // the user than a general line.
     const QString lost = statDesc.isEmpty() ? tr("Network error, please retry later") : statDesc;
     if (freshSignIn && platId == CWQBuilder::passwordPlatId()) {
-        if (serverListAnswered || !m_replyTimer->isActive())
+        if (serverListAnswered || !m_serverListAsked)
             return;
         if (netStatus == WQ::WQNetConnected) {
             showUserNameStatus(QString(), true);
             return;
         }
-        m_replyTimer->stop();
+        m_serverListAsked = false;
         showLoading(false);
         setBusy(false);
         showUserNameStatus(lost, true);
         return;
     }
-    if (platId != uPlatId || uPlatId == 0)
+    if (platId != uPlatId || uPlatId == 0 || !m_signingIn)
         return;
     if (netStatus == WQ::WQNetConnected) {
         askRegistered();
         return;
     }
-    m_registeredAsked = false;
-    m_loginSent = false;
-    m_replyTimer->stop();
-    setBusy(false);
-    ui->btnPwdLogin->setEnabled(true);
+    // Once the login is sent, its outcome is the account module's: a connection lost under
+    // it ends it with its own text (the user status).
+    if (m_loginSent)
+        return;
+    endSignIn();
     showUserNameStatus(lost, true);
-    showLoading(false);
 }
 
 void CWQLoginPassword::askRegistered()
@@ -189,14 +203,22 @@ void CWQLoginPassword::askRegistered()
 void CWQLoginPassword::onNotifyUserStatus(
     qulonglong platId, WQ::WQUserStatus userStatus, const QString& statDesc)
 {
-    if (platId != uPlatId || uPlatId == 0 || userStatus != WQ::WQUserOffline)
+    if (platId != uPlatId || uPlatId == 0 || userStatus != WQ::WQUserOffline || !m_signingIn)
         return;
-    m_replyTimer->stop();
+    // Offline before the login went out is the connection's doing, told by its own status.
+    if (!m_loginSent && statDesc.isEmpty())
+        return;
+    endSignIn();
+    showInputStatus(statDesc);
+}
+
+void CWQLoginPassword::endSignIn()
+{
+    m_signingIn = false;
     m_registeredAsked = false;
     m_loginSent = false;
     setBusy(false);
-    ui->btnPwdLogin->setEnabled(true);
-    showInputStatus(statDesc);
+    ui->btnPwdLogin->setEnabled(ui->cmbPwdServer->count() > 0);
     showLoading(false);
 }
 
@@ -208,7 +230,7 @@ void CWQLoginPassword::onNotifyRefresh(qulonglong platId, WQNR::NOTIFY_TYPE type
         if (!freshSignIn)
             return;
         serverListAnswered = true;
-        m_replyTimer->stop();
+        m_serverListAsked = false;
         showLoading(false);
         if (statCode == 16) {
             loginWindow->showCheckCodePage(ui->edtPwdName->text());
@@ -220,14 +242,28 @@ void CWQLoginPassword::onNotifyRefresh(qulonglong platId, WQNR::NOTIFY_TYPE type
             return;
         }
         showUserNameStatus(statDesc, false);
-        ui->edtPwdName->selectAll();
-        ui->edtPwdName->setFocus();
+        // A server that does not answer is told once, and the field is left to the user, who
+        // may be correcting the number; other refusals select it for retyping.
+        if (statCode != PTCL_NO_ANSWER) {
+            ui->edtPwdName->selectAll();
+            ui->edtPwdName->setFocus();
+        }
         setBusy(false);
         ui->btnPwdLogin->setEnabled(false);
         return;
     case WQNR::NOTIFY_REFRESH_RESP_IsMobileRegistered: {
-        if (platId != uPlatId || uPlatId == 0)
+        if (platId != uPlatId || uPlatId == 0 || !m_signingIn)
             return;
+        if (statCode != 0) {
+            // The question failed or went unanswered: that says nothing about the number, so
+            // the remembered password and the tick stay as the user had them. A server that
+            // refused it says why; anything else is the network's failure.
+            endSignIn();
+            showUserNameStatus(
+                statCode > 0 && !statDesc.isEmpty() ? statDesc : tr("Network error, please retry later"),
+                true);
+            return;
+        }
         if (retData.value(QStringLiteral("registered")).toBool()) {
             if (m_loginSent)
                 return;
@@ -242,23 +278,22 @@ void CWQLoginPassword::onNotifyRefresh(qulonglong platId, WQNR::NOTIFY_TYPE type
                 module->loginWithPassword(uPlatId);
             return;
         }
-        m_replyTimer->stop();
-        m_registeredAsked = false;
-        showUserNameStatus(
-            statCode != 0 && !statDesc.isEmpty() ? statDesc : tr("Please register by Vokara App."), false);
+        endSignIn();
+        showUserNameStatus(tr("Please register by Vokara App."), false);
         ui->chkPwdRemember->setChecked(false);
         ui->edtPwdPwd->clear();
-        setBusy(false);
         ui->btnPwdLogin->setEnabled(true);
         ui->btnPwdForget->hide();
-        showLoading(false);
         return;
     }
+    case WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD:
+        onRememberedPasswordAnswered(platId, statCode == 0);
+        return;
     case WQNR::NOTIFY_REFRESH_RESP_LOGIN:
         if (platId != uPlatId || uPlatId == 0)
             return;
-        // Signed in: the wait for the main window is the controller's, not a network wait.
-        m_replyTimer->stop();
+        // Signed in: the wait for the main window is the controller's.
+        m_signingIn = false;
         CWQBuilder::instance()->switchLoginedServer(uPlatId);
         return;
     default:
@@ -299,7 +334,10 @@ void CWQLoginPassword::fillRemembered(quint64 platId)
     CWQBuilder* builder = CWQBuilder::instance();
     const bool remembered = builder->isRememberPassword(platId);
     ui->chkPwdRemember->setChecked(remembered);
-    if (remembered) {
+    // A remembered password that no store could keep (moved from an older version's file on
+    // a desktop without one) is lost: the user is told, as when ticking the box.
+    showKeyringStatus(builder->isPasswordNotKept(platId) ? noStoreText() : QString());
+    if (remembered && !builder->getPassword(platId).isEmpty()) {
         ui->edtPwdPwd->setText(builder->getPassword(platId));
         ui->btnPwdLogin->setFocus();
     } else {
@@ -329,7 +367,12 @@ void CWQLoginPassword::on_btnPwdLogin_clicked()
     showUserNameStatus(QString(), false);
     showInputStatus(QString());
     if (ui->edtPwdPwd->text().isEmpty()) {
-        showInputStatus(tr("Please input password"));
+        // The remembered password a locked keyring has not given yet is waited for.
+        if (ui->chkPwdRemember->isChecked()
+            && CWQBuilder::instance()->isRememberedPasswordAwaited(chosenPlatId()))
+            showKeyringStatus(waitingText());
+        else
+            showInputStatus(tr("Please input password"));
         return;
     }
     CWQSettingsGlobal::instance()->setLoginMobile(ui->edtPwdName->text());
@@ -344,11 +387,11 @@ void CWQLoginPassword::on_btnPwdLogin_clicked()
     if (builder->getPassword(platId) != ui->edtPwdPwd->text())
         builder->setPassword(platId, ui->edtPwdPwd->text());
     uPlatId = platId;
+    m_signingIn = true;
     m_registeredAsked = false;
     m_loginSent = false;
     setBusy(true);
     ui->btnPwdLogin->setEnabled(false);
-    m_replyTimer->start(g_replyWaitMs);
     if (builder->getNetStatus(uPlatId) == WQ::WQNetConnected)
         askRegistered();
     builder->setSelectedServer(uPlatId, !freshSignIn);
@@ -356,11 +399,47 @@ void CWQLoginPassword::on_btnPwdLogin_clicked()
 
 void CWQLoginPassword::on_chkPwdRemember_clicked(bool checked)
 {
-    // The password is remembered only in the desktop's secret store, never in a file.
-    if (checked && !CWQBuilder::instance()->canRememberPassword()) {
+    // The password is remembered only in the desktop's secret store, never in a file. The
+    // store is asked without waiting; a locked one is waited for (the watch says so).
+    if (!checked)
+        return;
+    CWQBuilder::instance()->checkCanRememberPassword(this, [this](bool canRemember) {
+        if (canRemember || !ui->chkPwdRemember->isChecked())
+            return;
         ui->chkPwdRemember->setChecked(false);
-        showInputStatus(tr("No secret store runs on this desktop: the password cannot be remembered"));
+        showKeyringStatus(noStoreText());
+    });
+}
+
+QString CWQLoginPassword::waitingText()
+{
+    return tr("Waiting for the keyring to be unlocked");
+}
+
+QString CWQLoginPassword::noStoreText()
+{
+    return tr("No secret store runs on this desktop: the password cannot be remembered");
+}
+
+void CWQLoginPassword::onKeyringWaitingChanged(bool waiting)
+{
+    if (waiting)
+        showKeyringStatus(waitingText());
+    else if (keyringStatus() != noStoreText())
+        showKeyringStatus(QString());
+}
+
+void CWQLoginPassword::onRememberedPasswordAnswered(quint64 platId, bool kept)
+{
+    if (!kept && platId == uPlatId && ui->chkPwdRemember->isChecked()) {
+        showKeyringStatus(noStoreText());
+        return;
     }
+    // The store answered after the list was filled: fill the remembered password in, unless
+    // the user has started on the form or a sign-in runs.
+    if (platId != chosenPlatId() || !isEnabled() || !ui->edtPwdPwd->text().isEmpty())
+        return;
+    fillRemembered(platId);
 }
 
 void CWQLoginPassword::on_edtPwdPwd_returnPressed()
@@ -384,18 +463,6 @@ void CWQLoginPassword::on_btnPwdForget_clicked()
     CWQUtil::openWebPage(platId, 0,
         info.serverAttr.vokaraWebServer + QStringLiteral("/pc/forgetPasswd.do?orgid=")
             + QString::number(info.orgId));
-}
-
-void CWQLoginPassword::onReplyTimeout()
-{
-    // No answer within the bound: the page is usable again and says why.
-    qCWarning(lcShell) << "sign-in wait ended without an answer, platform" << uPlatId;
-    m_registeredAsked = false;
-    m_loginSent = false;
-    showLoading(false);
-    setBusy(false);
-    ui->btnPwdLogin->setEnabled(ui->cmbPwdServer->count() > 0);
-    showUserNameStatus(tr("Network error, please retry later"), true);
 }
 
 void CWQLoginPassword::resetForm()
@@ -423,6 +490,7 @@ void CWQLoginPassword::showUserNameStatus(const QString& text, bool keepIcon)
     if (text.isEmpty()) {
         if (btnUserNameStatus && btnUserNameStatus->isVisible()) {
             btnUserNameStatus->hide();
+            ui->lblPwdLogoImg->show();
             setStatusIcon(ui->lblPwdNameImg, 0);
         }
         return;
@@ -431,14 +499,25 @@ void CWQLoginPassword::showUserNameStatus(const QString& text, bool keepIcon)
         btnUserNameStatus = new QPushButton(this);
         btnUserNameStatus->setObjectName(QStringLiteral("btnUserNameStatus"));
         btnUserNameStatus->setFocusPolicy(Qt::NoFocus);
-        const QPoint icon = ui->lblPwdNameImg->mapTo(this, QPoint(0, 0));
-        btnUserNameStatus->setGeometry(
-            icon.x(), icon.y() - scaledPixels(53), scaledPixels(240), scaledPixels(50));
-        connect(btnUserNameStatus, &QPushButton::clicked, btnUserNameStatus, &QPushButton::hide);
+        // In the logo's place above the mobile field, the logo giving way while it shows (its
+        // room kept, so nothing below moves); a bubble laid over it would cover half of it.
+        QSizePolicy logoPolicy = ui->lblPwdLogoImg->sizePolicy();
+        logoPolicy.setRetainSizeWhenHidden(true);
+        ui->lblPwdLogoImg->setSizePolicy(logoPolicy);
+        connect(btnUserNameStatus, &QPushButton::clicked, this, [this] {
+            btnUserNameStatus->hide();
+            ui->lblPwdLogoImg->show();
+        });
     }
+    const QPoint icon = ui->lblPwdNameImg->mapTo(this, QPoint(0, 0));
+    const QRect logo(ui->lblPwdLogoImg->mapTo(this, QPoint(0, 0)), ui->lblPwdLogoImg->size());
+    const int height = scaledPixels(50);
+    btnUserNameStatus->setGeometry(
+        icon.x(), logo.top() + (logo.height() - height) / 2, scaledPixels(240), height);
     btnUserNameStatus->setText(text);
     btnUserNameStatus->show();
     btnUserNameStatus->raise();
+    ui->lblPwdLogoImg->hide();
     if (!keepIcon)
         setStatusIcon(ui->lblPwdNameImg, 1);
 }

@@ -8,8 +8,8 @@
 
 class CWQAnimate;
 class CWQLogin;
+class QLabel;
 class QPushButton;
-class QTimer;
 class Ui_CWQLoginPassword;
 
 // The password page of the sign-in window: an 11-digit mobile number finds the user's
@@ -24,20 +24,19 @@ public:
     CWQLoginPassword(quint64 uPlatId, CWQLogin* loginWindow);
     ~CWQLoginPassword() override;
 
-    // Every wait for the service ends after this long with an error next to the field.
-    static int replyWaitMs();
-    static void setReplyWaitMs(int ms);
-
     // A reason to read on arrival (a forced sign-out), in the password bubble.
     void showReason(const QString& reason);
     QString userNameStatus() const;
     QString passwordStatus() const;
+    // What the page says about the secret store (waiting for its unlock, or none runs).
+    QString keyringStatus() const;
     bool isLoading() const;
 
     Ui_CWQLoginPassword* ui;
     CWQAnimate* loadingAnimate = nullptr;
     QPushButton* btnUserNameStatus = nullptr;
     QPushButton* btnPasswordStatus = nullptr;
+    QLabel* lblKeyringStatus = nullptr;
     CWQLogin* loginWindow;
     quint64 uPlatId;
     const bool freshSignIn;
@@ -67,11 +66,20 @@ private:
     void fillRemembered(quint64 platId);
     void askRegistered();
     void setBusy(bool busy);
-    void onReplyTimeout();
+    // The sign-in has its outcome: the page is usable again.
+    void endSignIn();
+    void onKeyringWaitingChanged(bool waiting);
+    void onRememberedPasswordAnswered(quint64 platId, bool kept);
+    void showKeyringStatus(const QString& text);
+    static QString noStoreText();
+    static QString waitingText();
     void setStatusIcon(QWidget* icon, int status);
 
-    QTimer* m_replyTimer;
-    // One registration check and one login per connection of the chosen platform.
+    // The organisation list of the number typed is asked for and not yet answered.
+    bool m_serverListAsked = false;
+    // A sign-in runs until the account module gives its outcome; one registration check and
+    // one login per connection of the chosen platform.
+    bool m_signingIn = false;
     bool m_registeredAsked = false;
     bool m_loginSent = false;
 };

@@ -1,6 +1,7 @@
 #include "shell/CWQLoginSetting.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "shell/CWQDeamonWidget.h"
@@ -10,6 +11,7 @@
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -25,6 +27,18 @@ CWQLoginSetting::CWQLoginSetting(CWQLogin* loginWindow)
     connect(ui->lePort, &QLineEdit::textChanged, this, &CWQLoginSetting::onTextChange);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
         &CWQLoginSetting::onNotifyRefresh);
+    CWQProxySecrets* secrets = CWQSettingsGlobal::instance()->proxySecrets();
+    // The store answers later than the page opens: the password comes in then, unless the
+    // user has typed one meanwhile.
+    connect(secrets, &CWQProxySecrets::passwordRead, this, [this](int type) {
+        if (type != shownType() || !ui->lePassword->text().isEmpty())
+            return;
+        ui->lePassword->setText(CWQSettingsGlobal::instance()->getProxyPassword(type));
+    });
+    connect(secrets, &CWQProxySecrets::passwordKept, this, [this](int type, bool) {
+        if (type == shownType())
+            showWhereThePasswordIsKept(type);
+    });
     QMetaObject::connectSlotsByName(this);
     loadProxySetting();
 }
@@ -90,6 +104,7 @@ void CWQLoginSetting::on_cmbProxyType_activated(int index)
         for (QLineEdit* edit : { ui->leAddress, ui->lePort, ui->leUsername, ui->lePassword })
             edit->clear();
         checkBtnTestAbility();
+        showWhereThePasswordIsKept(WQ::NoProxy);
         return;
     }
     setInputEnabled(true);
@@ -99,6 +114,18 @@ void CWQLoginSetting::on_cmbProxyType_activated(int index)
     ui->leUsername->setText(settings->getProxyUserName(type));
     ui->lePassword->setText(settings->getProxyPassword(type));
     ui->lePort->setText(settings->getProxyPort(type));
+    showWhereThePasswordIsKept(type);
+}
+
+int CWQLoginSetting::shownType() const
+{
+    return typeOfIndex(ui->cmbProxyType->currentIndex());
+}
+
+void CWQLoginSetting::showWhereThePasswordIsKept(int type)
+{
+    ui->lblPasswordForThisRun->setVisible(
+        type != WQ::NoProxy && CWQSettingsGlobal::instance()->proxySecrets()->isForThisRunOnly(type));
 }
 
 ushort CWQLoginSetting::portNumber() const
@@ -130,9 +157,11 @@ void CWQLoginSetting::onNotifyRefresh(
     // The system's own reason, when the test brought one, under the general line.
     if (statCode != 0 && !statDesc.isEmpty())
         text += QLatin1Char('\n') + statDesc;
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.exec();
+    // Opened, not run: the page may leave while the box is up.
+    auto* box = new CWQMessageBoxDialog;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setMessage(text);
+    box->open();
 }
 
 void CWQLoginSetting::on_btnLoginSettingOk_clicked()

@@ -39,4 +39,7 @@ public slots:
 private:
     void backToSignIn();
     ushort portNumber() const;
+    int shownType() const;
+    // Says so under the password when no secret store keeps it beyond this run.
+    void showWhereThePasswordIsKept(int type);
 };

@@ -228,6 +228,10 @@ bool CWQSqlCipherDriver::commitTransaction()
 
 bool CWQSqlCipherDriver::rollbackTransaction()
 {
+    // A commit that failed on a full disk or an I/O error may have ended the transaction
+    // itself, and one that never began has nothing to undo: no ROLLBACK, no error for it.
+    if (m_db && sqlite3_get_autocommit(m_db))
+        return true;
     return execSimple("ROLLBACK", tr("Unable to roll back transaction"), QSqlError::TransactionError);
 }
 

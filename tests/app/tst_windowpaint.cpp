@@ -18,6 +18,7 @@
 #include "contacts/CWQNewContactReplyDialog.h"
 #include "contacts/CWQPersonalInfoDialog.h"
 #include "contacts/CWQSendInviteDialog.h"
+#include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQDocListDialogEx.h"
 #include "documents/CWQPhotoSettingDialog.h"
@@ -42,6 +43,7 @@
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
 #include "shell/CWQLoginPassword.h"
+#include "shell/CWQLoginSetting.h"
 #include "shell/CWQMainTabWindow.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
@@ -53,6 +55,8 @@
 #include "store/CKLConvGroupDB.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +66,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <functional>
 #include <memory>
@@ -160,6 +165,28 @@ QStringList needlesslyElided(QWidget* window)
     return found;
 }
 
+// Wrapping labels given less height than their lines need, so the last ones are cut off.
+QStringList wrappedTextsCut(QWidget* window)
+{
+    QStringList found;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty()
+            || Qt::mightBeRichText(label->text()) || qobject_cast<CWQLabel*>(label))
+            continue;
+        const QRect room = label->contentsRect();
+        const int needed
+            = label->fontMetrics()
+                  .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text())
+                  .height();
+        if (needed > room.height())
+            found << QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+                         .arg(label->objectName(), label->text())
+                         .arg(needed)
+                         .arg(room.height());
+    }
+    return found;
+}
+
 // Buttons that stick out over the window's border.
 QStringList buttonsOverTheBorder(QWidget* window)
 {
@@ -174,6 +201,24 @@ QStringList buttonsOverTheBorder(QWidget* window)
                          .arg(place.y())
                          .arg(place.width())
                          .arg(place.height());
+    }
+    return found;
+}
+
+// Status texts (bubbles and notices, named "...Status") laid over what they must leave in
+// sight: a logo, or a check box they speak of.
+QStringList statusOverOthers(QWidget* window)
+{
+    QStringList found;
+    const auto place = [window](QWidget* widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
+    for (QWidget* status : window->findChildren<QWidget*>()) {
+        if (!status->isVisible() || !status->objectName().endsWith(QLatin1String("Status")))
+            continue;
+        for (QWidget* other : window->findChildren<QWidget*>()) {
+            const bool kept = other->objectName().contains(QLatin1String("LogoImg")) || qobject_cast<QCheckBox*>(other);
+            if (other->isVisible() && kept && place(status).intersects(place(other)))
+                found << QStringLiteral("%1 over %2").arg(status->objectName(), other->objectName());
+        }
     }
     return found;
 }
@@ -290,8 +335,39 @@ private slots:
         if (login->qrCodeMode)
             QTest::mouseClick(login->ui->btnSwitchLogin, Qt::LeftButton);
         CWQLoginPassword* page = login->passwordPage;
+        // A number without an organisation: the bubble in the logo's place.
+        page->ui->edtPwdName->clear();
+        QTest::keyClicks(page->ui->edtPwdName, QStringLiteral("13700000000"));
+        QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 20000));
+        checkWindow(QStringLiteral("sign-in-unknown-number"), login);
+        page->ui->edtPwdName->clear();
         QTest::keyClicks(page->ui->edtPwdName, kMobile);
         QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 20000));
+        // No secret store runs here: ticking the box says so, under the box.
+        QTest::mouseClick(page->ui->chkPwdRemember, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([page] { return !page->keyringStatus().isEmpty(); }, 20000));
+        QVERIFY(!page->ui->chkPwdRemember->isChecked());
+        QVERIFY(page->rect().contains(page->lblKeyringStatus->geometry()));
+        checkWindow(QStringLiteral("sign-in-no-keyring"), login);
+        // The proxy password, too, is kept for this run only, and the network settings say so.
+        QTest::mouseClick(login->btnLoginSetting, Qt::LeftButton);
+        CWQLoginSetting* settingsPage = login->settingPage;
+        settingsPage->ui->cmbProxyType->setCurrentIndex(1);
+        settingsPage->on_cmbProxyType_activated(1);
+        settingsPage->ui->leAddress->setText(QStringLiteral("127.0.0.1"));
+        settingsPage->ui->lePort->setText(QStringLiteral("3128"));
+        settingsPage->ui->lePassword->setText(QStringLiteral("proxy secret"));
+        QTest::mouseClick(settingsPage->ui->btnLoginSettingOk, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [] { return CWQSettingsGlobal::instance()->proxySecrets()->isForThisRunOnly(WQ::HttpProxy); }));
+        QTest::mouseClick(login->btnLoginSetting, Qt::LeftButton);
+        QVERIFY(settingsPage->ui->lblPasswordForThisRun->isVisible());
+        QCOMPARE(settingsPage->ui->lePassword->text(), QStringLiteral("proxy secret"));
+        checkWindow(QStringLiteral("sign-in-network-settings-no-keyring"), login);
+        settingsPage->ui->cmbProxyType->setCurrentIndex(0);
+        settingsPage->on_cmbProxyType_activated(0);
+        QVERIFY(!settingsPage->ui->lblPasswordForThisRun->isVisible());
+        QTest::mouseClick(settingsPage->ui->btnLoginSettingOk, Qt::LeftButton);
         QTest::keyClicks(page->ui->edtPwdPwd, kPassword);
         checkWindow(QStringLiteral("sign-in"), login);
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
@@ -460,6 +536,10 @@ private:
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
         QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        const QStringList cut = wrappedTextsCut(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(name + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+        const QStringList covering = statusOverOthers(window);
+        QVERIFY2(covering.isEmpty(), qPrintable(name + QStringLiteral(": ") + covering.join(QStringLiteral("; "))));
         const QStringList missing = missingStylePictures(window);
         QVERIFY2(missing.isEmpty(), qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
     }

@@ -1,8 +1,10 @@
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "platform/XdgAutostart.h"
+#include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 
 #include <QDir>
@@ -46,6 +48,12 @@ QString iniFile(const char* name)
 QVariant stored(const QString& key, const char* file = "settings.ini")
 {
     return QSettings(iniFile(file), QSettings::IniFormat).value(key);
+}
+
+QString fileText()
+{
+    QFile file(iniFile("settings.ini"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void storeRaw(const QString& key, const QVariant& value)
@@ -96,9 +104,16 @@ class TestSettingsGlobal : public QObject {
     Q_OBJECT
 
     CipherDirectory m_cipher;
+    const bool m_withStore = qEnvironmentVariableIsSet("VK_WITH_SECRET_STORE");
 
 private slots:
-    void initTestCase() { CWQPlatformDirectory::install(&m_cipher); }
+    void initTestCase()
+    {
+        if (m_withStore)
+            QVERIFY2(SecretServiceSession::start(),
+                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+        CWQPlatformDirectory::install(&m_cipher);
+    }
     void cleanupTestCase() { CWQPlatformDirectory::install(nullptr); }
     void init() { freshLoad(); }
 
@@ -375,8 +390,6 @@ private slots:
                                       << "Normal/accountUserName" << true;
         QTest::newRow("remember") << "remember"
                                   << "Normal/isRememberPassword" << true;
-        QTest::newRow("password") << "password"
-                                  << "Normal/accountPassword" << true;
         QTest::newRow("proxy address") << "proxyAddress"
                                        << "Proxy/2/address" << true;
     }
@@ -401,7 +414,6 @@ private slots:
             { "proxyType", [s] { s->setProxyType(s->getProxyType()); } },
             { "account", [s] { s->setAccountUserName(s->getAccountUserName()); } },
             { "remember", [s] { s->setAccountIsRememberPassword(s->getAccountIsRememberPassword()); } },
-            { "password", [s] { s->setAccountPassword(s->getAccountPassword()); } },
             { "proxyAddress", [s] { s->setProxyAddress(2, s->getProxyAddress(2)); } },
         };
         QVERIFY(!stored(key).isValid());
@@ -427,12 +439,10 @@ private slots:
         s->setSettingVersion(1);
         s->setAccountUserName(QStringLiteral("alice"));
         s->setAccountIsRememberPassword(true);
-        s->setAccountPassword(QStringLiteral("s3cret"));
         s->setProxyType(WQ::Socks5Proxy);
         s->setProxyAddress(WQ::Socks5Proxy, QStringLiteral("127.0.0.1"));
         s->setProxyPort(WQ::Socks5Proxy, QStringLiteral("1080"));
         s->setProxyUserName(WQ::Socks5Proxy, QStringLiteral("bob"));
-        s->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("pr0xy"));
         s->setServerIp(QStringLiteral("dir.example"), true);
         s->setServerPort(62716, true);
 
@@ -452,13 +462,10 @@ private slots:
         QCOMPARE(s->getSettingVersion(), 1);
         QCOMPARE(s->getAccountUserName(), QStringLiteral("alice"));
         QVERIFY(s->getAccountIsRememberPassword());
-        QCOMPARE(s->getAccountPassword(), QStringLiteral("s3cret"));
-        QCOMPARE(s->getAccountPassword(), QStringLiteral("s3cret"));
         QCOMPARE(s->getProxyType(), int(WQ::Socks5Proxy));
         QCOMPARE(s->getProxyAddress(WQ::Socks5Proxy), QStringLiteral("127.0.0.1"));
         QCOMPARE(s->getProxyPort(WQ::Socks5Proxy), QStringLiteral("1080"));
         QCOMPARE(s->getProxyUserName(WQ::Socks5Proxy), QStringLiteral("bob"));
-        QCOMPARE(s->getProxyPassword(WQ::Socks5Proxy), QStringLiteral("pr0xy"));
         QVERIFY(s->getProxyAddress(WQ::HttpProxy).isEmpty());
         QCOMPARE(s->getServerIp(), QStringLiteral("dir.example"));
         QCOMPARE(s->getServerPort(), ushort(62716));
@@ -466,10 +473,6 @@ private slots:
         // The file form other versions read.
         QCOMPARE(stored(QStringLiteral("Proxy/2/port")).toString(), QStringLiteral("1080"));
         QCOMPARE(stored(QStringLiteral("DirServer/port"), "dirSrv.ini").toInt(), 62716);
-        QCOMPARE(stored(QStringLiteral("Normal/accountPassword")).toString(),
-            m_cipher.encryptPassword(QStringLiteral("s3cret")));
-        QCOMPARE(stored(QStringLiteral("Proxy/2/userPs")).toString(),
-            m_cipher.encryptPassword(QStringLiteral("pr0xy")));
     }
 
     void unsavedServerIsForThisRunOnly()
@@ -497,12 +500,15 @@ private slots:
                               << "";
     }
 
+    // An earlier version's value is read once and leaves the file, whether a store keeps it or not.
     void proxyPasswordForms()
     {
         QFETCH(QString, raw);
         QFETCH(QString, expected);
         storeRaw(QStringLiteral("Proxy/3/userPs"), raw);
+        settings()->load();
         QCOMPARE(settings()->getProxyPassword(3), expected);
+        QVERIFY(!stored(QStringLiteral("Proxy/3/userPs")).isValid());
     }
 
     void emptyProxyPasswordStaysEmpty()
@@ -512,15 +518,57 @@ private slots:
         QCOMPARE(settings()->getProxyPassword(3), QString());
     }
 
-    void noPasswordInClearWithoutCipher()
+    // Where no secret store runs, the proxy password serves this run, the file holds it in no
+    // form, and the settings say so; the next start has none.
+    void proxyPasswordForThisRunWithoutAStore()
     {
-        CWQPlatformDirectory::install(nullptr);
-        settings()->setAccountPassword(QStringLiteral("s3cret"));
-        settings()->setProxyPassword(2, QStringLiteral("pr0xy"));
-        CWQPlatformDirectory::install(&m_cipher);
-        QVERIFY(
-            !stored(QStringLiteral("Normal/accountPassword")).toString().contains(QLatin1String("s3cret")));
-        QVERIFY(!stored(QStringLiteral("Proxy/2/userPs")).toString().contains(QLatin1String("pr0xy")));
+        if (m_withStore)
+            QSKIP("this run has a secret store");
+        CWQSettingsGlobal* s = settings();
+        s->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("pr0xy"));
+        QCOMPARE(s->getProxyPassword(WQ::Socks5Proxy), QStringLiteral("pr0xy"));
+        QTRY_VERIFY(s->proxySecrets()->isForThisRunOnly(WQ::Socks5Proxy));
+        QVERIFY(!fileText().contains(QStringLiteral("pr0xy")));
+        QVERIFY(!fileText().contains(m_cipher.encryptPassword(QStringLiteral("pr0xy"))));
+        QVERIFY(!stored(QStringLiteral("Proxy/2/userPs")).isValid());
+        s->load();
+        QVERIFY(s->getProxyPassword(WQ::Socks5Proxy).isEmpty());
+        QVERIFY(s->proxySecrets()->isForThisRunOnly(WQ::Socks5Proxy));
+    }
+
+    // With a store the proxy password comes back at the next start, from the store; the
+    // account password an earlier version enciphered leaves the file.
+    void proxyPasswordInTheSecretStore()
+    {
+        if (!m_withStore)
+            QSKIP("runs with a secret store (tst_settingsglobal_secrets)");
+        CWQSettingsGlobal* s = settings();
+        storeRaw(
+            QStringLiteral("Normal/accountPassword"), m_cipher.encryptPassword(QStringLiteral("s3cret")));
+        storeRaw(QStringLiteral("Proxy/3/userPs"), m_cipher.encryptPassword(QStringLiteral("older")));
+        s->load();
+        QVERIFY(!stored(QStringLiteral("Normal/accountPassword")).isValid());
+        QCOMPARE(s->getProxyPassword(WQ::HttpProxy), QStringLiteral("older"));
+        QTRY_COMPARE(stored(QStringLiteral("Proxy/3/keyring")).toString(), QStringLiteral("1"));
+        s->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("pr0xy"));
+        QTRY_COMPARE(stored(QStringLiteral("Proxy/2/keyring")).toString(), QStringLiteral("1"));
+        QVERIFY(!s->proxySecrets()->isForThisRunOnly(WQ::Socks5Proxy));
+        QVERIFY(!fileText().contains(QStringLiteral("pr0xy")));
+        QVERIFY(!fileText().contains(m_cipher.encryptPassword(QStringLiteral("older"))));
+        s->load();
+        QTRY_COMPARE(s->getProxyPassword(WQ::Socks5Proxy), QStringLiteral("pr0xy"));
+        QTRY_COMPARE(s->getProxyPassword(WQ::HttpProxy), QStringLiteral("older"));
+    }
+
+    // The settings file and its folder are the user's alone.
+    void settingsFileIsPrivate()
+    {
+        settings()->setChatFontSize(15);
+        QCOMPARE(QFile(iniFile("settings.ini")).permissions(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                | QFileDevice::WriteUser);
+        const QFileDevice::Permissions folder = QFile(dataFolder()).permissions();
+        QVERIFY(!(folder & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
     }
 
     void rsaKeyIsASetting()

@@ -104,8 +104,9 @@ private slots:
     void notifyCodesAreComplete()
     {
         const QMetaEnum me = metaEnum(QStringLiteral("WQNR"), "NOTIFY_TYPE");
-        // The service's 181, and the notice that a send still waits for its answer.
-        QCOMPARE(me.keyCount(), 182);
+        // The service's 181, the notice that a send still waits for its answer, and the secret
+        // store's answer for a remembered password.
+        QCOMPARE(me.keyCount(), 183);
         // Inside a block the codes run upward by one; only the library's first two share one.
         int shared = 0;
         for (int i = 1; i < me.keyCount(); ++i) {

@@ -432,12 +432,75 @@ private slots:
         const NotifyLog::Refresh waiting = scene.log.of(WQNR::NOTIFY_REFRESH_QUERY_REALSERVER).first();
         QCOMPARE(waiting.statCode, int(PTCL_NO_ANSWER));
         QCOMPARE(waiting.statDesc, CWQPtclBase::noAnswerText());
+        // Told once, however often it is asked again.
+        QVERIFY(VkTest::waitUntil([&] { return scene.server->count(1001103) >= 3; }));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(scene.log.of(WQNR::NOTIFY_REFRESH_QUERY_REALSERVER).size(), 1);
 
         scene.fixture.server()->setSilent(1001103, false);
         QVERIFY(VkTest::waitUntil([&] {
             const QList<NotifyLog::Refresh> all = scene.log.of(WQNR::NOTIFY_REFRESH_QUERY_REALSERVER);
             return !all.isEmpty() && all.last().statCode == 0;
         }));
+    }
+
+    // A connection rebuilt while a login waits for its answer: the sign-in still gets its
+    // outcome, the text of a sign-in the server did not answer.
+    void lostConnectionEndsTheSignInWithItsOutcome()
+    {
+        Scene scene;
+        QVERIFY(scene.start());
+        const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
+        QVERIFY(id);
+        QVERIFY(scene.unansweredLogin(id));
+        scene.fixture.server()->dropConnections();
+        QVERIFY(scene.log.waitUser(id, WQ::WQUserOffline));
+        QCOMPARE(scene.log.lastUserText(id, WQ::WQUserOffline), CWQPtclBase::noAnswerText());
+        scene.fixture.server()->setSilent(3106, false);
+    }
+
+    // The sign-in sends the login name its account was found for, not what the settings hold
+    // meanwhile (the user may be typing another number).
+    void loginNameTravelsWithTheAccount()
+    {
+        Scene scene(2);
+        QVERIFY(scene.start());
+        const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
+        QVERIFY(id);
+        CWQSettingsGlobal::instance()->setLoginMobile(kMobileB);
+        account()->isMobileRegistered(id);
+        account()->loginWithPassword(id);
+        QVERIFY(scene.log.waitUser(id, WQ::WQUserOnline));
+        QCOMPARE(scene.server->last(7101).value(QStringLiteral("loginName")).toString(), kMobileA);
+        QCOMPARE(scene.server->last(3106).value(QStringLiteral("loginName")).toString(), kMobileA);
+        QCOMPARE(scene.server->last(1104).value(QStringLiteral("mobile")).toString(), kMobileA);
+    }
+
+    // The list of a number the user has replaced is asked no more.
+    void replacedNumberIsAskedNoMore()
+    {
+        Scene scene;
+        QVERIFY(scene.start());
+        const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
+        QVERIFY(id);
+        scene.fixture.server()->setSilent(1001103, true);
+        account()->queryRealServerInfo(id, kMobileA);
+        QVERIFY(VkTest::waitUntil([&] { return scene.server->count(1001103) == 1; }));
+        CWQSettingsGlobal::instance()->setLoginMobile(kMobileB);
+        const int askedForA = scene.server->count(1001103);
+        account()->queryRealServerInfo(id, kMobileB);
+        const QString secretB = CWQModuleReqAccount::secretMobile(kMobileB);
+        const auto askedForB = [&] {
+            int n = 0;
+            for (const auto& request : scene.server->requests)
+                n += request.first == 1001103
+                    && request.second.value(QStringLiteral("secretMobile")) == secretB;
+            return n;
+        };
+        QVERIFY(VkTest::waitUntil([&] { return askedForB() >= 3; }));
+        // At most the one already on its way when the number changed.
+        QVERIFY(scene.server->count(1001103) - askedForB() <= askedForA + 1);
+        scene.fixture.server()->setSilent(1001103, false);
     }
 
     // The connection's set-up left unanswered: the connection is reported down with the reason.

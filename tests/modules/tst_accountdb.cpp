@@ -188,6 +188,28 @@ bool spoilMessagePages(const QString& path, const QString& key)
         && file.write(QByteArray(12 * 1024, '\x5a')) == 12 * 1024;
 }
 
+// Writes a row and keeps the log files as a process that ended before its checkpoint leaves them.
+bool leaveLog(const QString& path, const QString& key)
+{
+    const quint64 writer = 990002;
+    if (!CWQDbContext::open(writer, path, key).ok())
+        return false;
+    bool ok = run(CWQDbContext::find(writer)->database, "insert into settings values ('left', 'in the log')");
+    const QStringList logs { path + QStringLiteral("-wal"), path + QStringLiteral("-shm") };
+    QMap<QString, QByteArray> kept;
+    for (const QString& log : logs) {
+        QFile file(log);
+        ok = ok && file.open(QIODevice::ReadOnly);
+        kept.insert(log, file.readAll());
+    }
+    CWQDbContext::remove(writer);
+    for (const QString& log : logs) {
+        QFile file(log);
+        ok = ok && file.open(QIODevice::WriteOnly) && file.write(kept.value(log)) == kept.value(log).size();
+    }
+    return ok && !kept.value(logs.first()).isEmpty();
+}
+
 // What the user reads is one short sentence: a single line, one full stop at its end, and not much
 // more than the names it gives.
 void checkOneSentence(const QString& text, const QString& names)
@@ -433,23 +455,71 @@ private slots:
             QStringLiteral("kept text"));
     }
 
+    // A database opened while another organisation is on screen (one signed in automatically):
+    // its status stays with it and is told when the user first opens that organisation.
+    void statusWaitsForItsOrganisation()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(10, 1000));
+        CWQUniPlatManager* other = builder->createPlat(account(11, 1100));
+        QFile file(other->getDBFileName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("no database");
+        file.close();
+        builder->switchLoginedServer(1000);
+        builder->setUserStatus(1100, WQ::WQUserOnline);
+        QCOMPARE(other->databaseStatus().code, CWQDatabaseStatus::MovedAside);
+
+        const auto toldStatus = [](const NotifySpy& spy) {
+            int told = -1;
+            for (const QList<QVariant>& args : spy) {
+                if (args.at(0).toULongLong() == 1100
+                    && args.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_SHOW_LOAD_OK)
+                    told = args.at(4).toMap().value(QStringLiteral("dbStatus"), 0).toInt();
+            }
+            return told;
+        };
+        NotifySpy opened(&CWQNotifyCenter::notifyRefresh);
+        builder->setSelectedServer(1100);
+        QCOMPARE(toldStatus(opened), int(CWQDatabaseStatus::MovedAside));
+        // Once only.
+        builder->setSelectedServer(1000);
+        NotifySpy again(&CWQNotifyCenter::notifyRefresh);
+        builder->setSelectedServer(1100);
+        QCOMPARE(toldStatus(again), 0);
+        for (const QString& name : asideFiles(CWQSettingsGlobal::instance()->getAppPath()))
+            QFile::remove(CWQSettingsGlobal::instance()->getAppPath() + QLatin1Char('/') + name);
+    }
+
     // A data folder that takes no writes (a disk mounted read-only): the user is told that the
     // folder cannot be written and that the file stays as it was, not SQLite's words.
     void readOnlyDataFolderIsTold_data()
     {
         QTest::addColumn<bool>("existing");
-        QTest::newRow("an existing file") << true;
-        QTest::newRow("a new account") << false;
+        QTest::addColumn<QString>("left");
+        QTest::newRow("an existing file") << true << QString();
+        QTest::newRow("a new account") << false << QString();
+        // What a disk the system turned read-only after an error leaves: the file with the log
+        // of its last writes beside it, or a file in the older journal mode.
+        QTest::newRow("a file left with its log") << true << QStringLiteral("log");
+        QTest::newRow("a file in the older journal mode") << true << QStringLiteral("journal");
     }
     void readOnlyDataFolderIsTold()
     {
         if (geteuid() != 0 || !QFile::exists(QStringLiteral("/usr/bin/unshare")))
             QSKIP("a read-only mount of its own needs root and unshare");
         QFETCH(bool, existing);
+        QFETCH(QString, left);
         const QString folder = CWQSettingsGlobal::instance()->getAppPath();
         const QString path = CWQBuilder::instance()->createPlat(account(90, 9000))->getDBFileName();
+        const QString key = CWQBuilder::instance()->getUniPlatManager(9000)->getDBKey();
         if (existing)
-            QVERIFY(makeOldFile(path, CWQBuilder::instance()->getUniPlatManager(9000)->getDBKey(), 15));
+            QVERIFY(makeOldFile(path, key, 15));
+        if (left == QLatin1String("log"))
+            QVERIFY(leaveLog(path, key));
+        if (left == QLatin1String("journal"))
+            QVERIFY(
+                fileScalar(path, key, "pragma journal_mode = delete").toString() == QLatin1String("delete"));
         const QByteArray before = digest(path);
         const QStringList namesBefore = QDir(folder).entryList(QDir::Files);
 
@@ -472,8 +542,10 @@ private slots:
         QVERIFY2(told.contains(QLatin1String("stays as it was")), qPrintable(told));
         QVERIFY2(!told.contains(QLatin1String("unable to open")), qPrintable(told));
         checkOneSentence(told, named);
-        // SQLite's own words are in the log.
-        QVERIFY2(errors.contains(QLatin1String("unable to open database file")), qPrintable(errors));
+        // SQLite's own words are in the log; a file it could open for reading is logged as such.
+        const QLatin1String logged(
+            left == QLatin1String("journal") ? "opened for reading only" : "unable to open database file");
+        QVERIFY2(errors.contains(logged), qPrintable(errors));
         QCOMPARE(digest(path), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files), namesBefore);
     }
@@ -560,7 +632,8 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         CWQSettingsGlobal::instance()->setLoginMobile(QLatin1String(kLogin));
         CWQUniPlatManager platform;
-        platform.init(account(70, 7000, QStringLiteral("k.vk")));
+        platform.init(
+            account(70, 7000, QStringLiteral("k.vk")), CWQSettingsGlobal::instance()->getLoginMobile());
         fputs(qPrintable(platform.getDBKey()), stdout);
         return 0;
     }

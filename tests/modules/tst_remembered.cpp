@@ -1,9 +1,11 @@
 // Remembered accounts ("psf.ini" and the desktop's secret store): round trip through the
 // platforms, the remember mark, two accounts and two login names, a file from another machine,
 // the move of older files' copies into the store, a file that only its user can read and
-// holds no password, and a desktop without a secret store (run as its own ctest entry with
-// VK_NO_SECRET_STORE set, since a process keeps the session bus it first met).
+// holds no password, a locked store that is waited for without anyone waiting on it, and a
+// desktop without a secret store (run as its own ctest entry with VK_NO_SECRET_STORE set,
+// since a process keeps the session bus it first met).
 #include "core/CWQCommonCrypto.h"
+#include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
@@ -12,6 +14,8 @@
 #include "modules/CWQUniPlatManager.h"
 #include "platform/SecretStore.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "support/LogWatch.h"
+#include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 
@@ -35,11 +39,34 @@ QString serverForm(const QString& typed)
     return QString::fromLatin1(CWQCommon::md5Triple(typed).toBase64());
 }
 
+// What the store holds under the key, once it has answered.
 QString storedSecret(const QString& key)
 {
+    QObject context;
+    bool answered = false;
     QString secret;
-    SecretStore(QStringLiteral("vokara")).read(key, &secret);
+    SecretStore(QStringLiteral("vokara")).read(key, &context, [&](SecretStore::Status, const QString& read) {
+        secret = read;
+        answered = true;
+    });
+    VkTest::waitUntil([&answered] { return answered; });
     return secret;
+}
+
+bool canRemember()
+{
+    QObject context;
+    int answer = -1;
+    CWQBuilder::instance()->checkCanRememberPassword(&context, [&answer](bool can) { answer = can; });
+    VkTest::waitUntil([&answer] { return answer >= 0; });
+    return answer == 1;
+}
+
+// The platform has the answer of the store for its remembered password.
+bool passwordRead(quint64 uPlatId)
+{
+    return VkTest::waitUntil(
+        [uPlatId] { return !CWQBuilder::instance()->isRememberedPasswordAwaited(uPlatId); });
 }
 
 QString iniValue(const QString& path, const QString& key)
@@ -73,16 +100,18 @@ private slots:
     void initTestCase()
     {
         if (!m_noStore)
-            QVERIFY2(SecretServiceSession::start(), "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+            QVERIFY2(SecretServiceSession::start(),
+                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
         CWQSettingsGlobal::instance()->load();
         CWQServiceStartup::install();
     }
     void init()
     {
         CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800000010"));
-        const bool noStoreCase = QByteArray(QTest::currentTestFunction()) == "withoutAStoreNothingIsKept";
+        const bool noStoreCase = QByteArray(QTest::currentTestFunction()).startsWith("withoutAStore");
         if (m_noStore != noStoreCase)
-            QSKIP(m_noStore ? "this run has no secret store" : "runs where no secret store is (tst_remembered_nostore)");
+            QSKIP(m_noStore ? "this run has no secret store"
+                            : "runs where no secret store is (tst_remembered_nostore)");
     }
     void cleanup()
     {
@@ -95,13 +124,13 @@ private slots:
     void rememberedPasswordComesBack()
     {
         CWQBuilder* builder = CWQBuilder::instance();
-        QVERIFY(builder->canRememberPassword());
+        QVERIFY(canRemember());
         builder->createPlat(account(11));
         builder->setIsRememberPassword(11, true);
         builder->setPassword(11, QStringLiteral("typed secret"));
         const QString path = CWQRememberedAccounts::filePath();
         QCOMPARE(iniValue(path, "13800000010/11/remberPass"), QStringLiteral("1"));
-        QCOMPARE(iniValue(path, "13800000010/11/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE(iniValue(path, "13800000010/11/keyring"), QStringLiteral("1"));
         QVERIFY(!fileBytes(path).contains("pppp"));
         QVERIFY(!fileBytes(path).contains(serverForm(QStringLiteral("typed secret")).toLatin1()));
         QCOMPARE(storedSecret(QStringLiteral("13800000010/11")), serverForm(QStringLiteral("typed secret")));
@@ -111,6 +140,7 @@ private slots:
         CWQBuilder::destroy();
         CWQServiceStartup::install();
         CWQUniPlatManager* again = CWQBuilder::instance()->createPlat(account(11));
+        QVERIFY(passwordRead(11));
         QVERIFY(again->_rememberPassword.load());
         QCOMPARE(CWQBuilder::instance()->getPassword(11), serverForm(QStringLiteral("typed secret")));
         QVERIFY(isUserOnly(path)); // still after rewriting
@@ -124,16 +154,18 @@ private slots:
         builder->setPassword(12, QStringLiteral("pw"));
         builder->setIsRememberPassword(12, false);
         const QString path = CWQRememberedAccounts::filePath();
+        QTRY_COMPARE(iniValue(path, "13800000010/12/keyring"), QStringLiteral("1"));
         QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
         QVERIFY(!storedSecret(QStringLiteral("13800000010/12")).isEmpty());
 
         CWQBuilder::destroy();
         CWQServiceStartup::install();
         CWQUniPlatManager* again = CWQBuilder::instance()->createPlat(account(12));
+        QVERIFY(passwordRead(12));
         QVERIFY(!again->_rememberPassword.load());
         QVERIFY(again->password().isEmpty());
         CWQBuilder::instance()->setPassword(12, QStringLiteral("pw"));
-        QVERIFY(storedSecret(QStringLiteral("13800000010/12")).isEmpty());
+        QTRY_VERIFY(storedSecret(QStringLiteral("13800000010/12")).isEmpty());
         QVERIFY(iniValue(path, "13800000010/12/keyring").isEmpty());
     }
 
@@ -149,19 +181,21 @@ private slots:
                 CWQUniPlatManager::encryptPassword(serverForm(QStringLiteral("old"))));
         }
         CWQUniPlatManager* platform = CWQBuilder::instance()->createPlat(account(13));
+        QVERIFY(!fileBytes(path).contains("pppp"));
+        QVERIFY(passwordRead(13));
         QVERIFY(platform->_rememberPassword.load());
         QCOMPARE(platform->password(), serverForm(QStringLiteral("old")));
-        QVERIFY(!fileBytes(path).contains("pppp"));
         QCOMPARE(iniValue(path, "13800000010/13/keyring"), QStringLiteral("1"));
         QCOMPARE(storedSecret(QStringLiteral("13800000010/13")), serverForm(QStringLiteral("old")));
     }
 
     // Where no store runs, the user is told and no recoverable copy stays on disk, not even
-    // the one an older version left: the password serves this sign-in only.
+    // the one an older version left: the password serves this sign-in only, and the account
+    // says that its remembered password was not kept.
     void withoutAStoreNothingIsKept()
     {
         CWQBuilder* builder = CWQBuilder::instance();
-        QVERIFY(!builder->canRememberPassword());
+        QVERIFY(!canRemember());
         const QString path = CWQRememberedAccounts::filePath();
         {
             QSettings file(path, QSettings::IniFormat);
@@ -170,17 +204,49 @@ private slots:
                 CWQUniPlatManager::encryptPassword(serverForm(QStringLiteral("old"))));
         }
         CWQUniPlatManager* platform = builder->createPlat(account(14));
-        QCOMPARE(platform->password(), serverForm(QStringLiteral("old")));
         QVERIFY(!fileBytes(path).contains("pppp"));
+        QVERIFY(passwordRead(14));
+        QCOMPARE(platform->password(), serverForm(QStringLiteral("old")));
+        QVERIFY(builder->isPasswordNotKept(14));
 
         builder->setIsRememberPassword(14, true);
-        QVERIFY(!platform->savePassword(serverForm(QStringLiteral("new"))));
+        NotifySpy answers(&CWQNotifyCenter::notifyRefresh);
+        platform->savePassword(serverForm(QStringLiteral("new")));
         QCOMPARE(platform->password(), serverForm(QStringLiteral("new")));
+        QVERIFY(VkTest::waitUntil([&answers] {
+            for (const QList<QVariant>& call : answers)
+                if (call.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD
+                    && call.at(2).toInt() == 1)
+                    return true;
+            return false;
+        }));
         QVERIFY(!fileBytes(path).contains("pppp"));
         QVERIFY(iniValue(path, "13800000010/14/keyring").isEmpty());
         CWQBuilder::destroy();
         CWQServiceStartup::install();
-        QVERIFY(CWQBuilder::instance()->createPlat(account(14))->password().isEmpty());
+        CWQBuilder::instance()->createPlat(account(14));
+        QVERIFY(passwordRead(14));
+        QVERIFY(CWQBuilder::instance()->getPassword(14).isEmpty());
+        // The next start still says that the remembered password could not be kept.
+        QVERIFY(CWQBuilder::instance()->isPasswordNotKept(14));
+    }
+
+    // An older version's file moved on a desktop without a store: the accounts whose password
+    // it remembered say that it was not kept.
+    void withoutAStoreTheMovedPasswordIsTold()
+    {
+        {
+            QSettings old(CWQRememberedAccounts::legacyFilePath(), QSettings::IniFormat);
+            old.setValue(QStringLiteral("13800000010/15/remberPass"), true);
+            old.setValue(QStringLiteral("13800000010/15/pppp"), QStringLiteral("clear text"));
+        }
+        CWQUniPlatManager::loadRememberedAccounts();
+        const QString path = CWQRememberedAccounts::filePath();
+        QTRY_COMPARE(iniValue(path, "13800000010/15/notKept"), QStringLiteral("1"));
+        CWQBuilder::instance()->createPlat(account(15));
+        QVERIFY(passwordRead(15));
+        QVERIFY(CWQBuilder::instance()->isPasswordNotKept(15));
+        QVERIFY(!CWQBuilder::instance()->isRememberPassword(15));
     }
 
     void accountsAndLoginNamesHaveTheirOwnGroups()
@@ -194,6 +260,8 @@ private slots:
         CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13900000020"));
         builder->createPlat(account(23));
         builder->setIsRememberPassword(23, true);
+        QTRY_COMPARE(
+            iniValue(CWQRememberedAccounts::filePath(), "13800000010/22/keyring"), QStringLiteral("1"));
         QSettings file(CWQRememberedAccounts::filePath(), QSettings::IniFormat);
         QCOMPARE(file.childGroups(),
             (QStringList { QStringLiteral("13800000010"), QStringLiteral("13900000020") }));
@@ -213,6 +281,7 @@ private slots:
                 QString::fromLatin1(CWQCommon::symmetricEncrypt(otherKey, "hashed").toBase64()));
         }
         CWQUniPlatManager* platform = CWQBuilder::instance()->createPlat(account(31));
+        QVERIFY(passwordRead(31));
         QVERIFY(!platform->_rememberPassword.load());
         QVERIFY(platform->password().isEmpty());
         QVERIFY(!fileBytes(path).contains("pppp"));
@@ -237,14 +306,18 @@ private slots:
         QVERIFY(isUserOnly(path));
         QVERIFY(iniValue(path, "13800000010/42/remberPass").isEmpty());
         QVERIFY(!fileBytes(path).contains("pppp"));
+        QTRY_COMPARE(iniValue(path, "13900000020/43/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE(iniValue(path, "13800000010/41/keyring"), QStringLiteral("1"));
         QCOMPARE(storedSecret(QStringLiteral("13800000010/41")), serverForm(QStringLiteral("clear text")));
 
         // Both come back in the form the sign-in sends: clear text hashed, a hash kept.
         CWQUniPlatManager* first = CWQBuilder::instance()->createPlat(account(41));
+        QVERIFY(passwordRead(41));
         QVERIFY(first->_rememberPassword.load());
         QCOMPARE(first->password(), serverForm(QStringLiteral("clear text")));
         CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13900000020"));
         CWQUniPlatManager* other = CWQBuilder::instance()->createPlat(account(43));
+        QVERIFY(passwordRead(43));
         QCOMPARE(other->password(), hashed);
     }
 
@@ -263,9 +336,70 @@ private slots:
         QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/51/remberPass").isEmpty());
     }
 
+    // A locked store: nothing waits for it, it is not taken for an absent one, and what was
+    // asked of it is done once the user unlocks it.
+    void lockedStoreIsWaitedForUnlock()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(71));
+        builder->setIsRememberPassword(71, true);
+        builder->setPassword(71, QStringLiteral("first"));
+        const QString path = CWQRememberedAccounts::filePath();
+        QTRY_COMPARE(iniValue(path, "13800000010/71/keyring"), QStringLiteral("1"));
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        builder = CWQBuilder::instance();
+
+        QVERIFY(SecretServiceSession::lock());
+        LogWatch log;
+        SecretStoreWatch* watch = SecretStore::watch();
+        CWQUniPlatManager* platform = builder->createPlat(account(71));
+        QVERIFY(builder->isRememberedPasswordAwaited(71));
+        QTRY_VERIFY(watch->isWaiting());
+        builder->createPlat(account(72));
+        builder->setIsRememberPassword(72, true);
+        builder->setPassword(72, QStringLiteral("second"));
+        int canRememberAnswer = -1;
+        builder->checkCanRememberPassword(this, [&canRememberAnswer](bool can) { canRememberAnswer = can; });
+        // The store has refused all three as locked: they wait, none is taken for an absent store.
+        QVERIFY(VkTest::waitUntil(
+            [&log] { return log.count({ QStringLiteral("the secret store is locked") }) >= 3; }));
+        QCOMPARE(canRememberAnswer, -1);
+        QVERIFY(!builder->isPasswordNotKept(72));
+        QVERIFY(iniValue(path, "13800000010/72/keyring").isEmpty());
+
+        QVERIFY(SecretServiceSession::unlock());
+        QTRY_VERIFY(!watch->isWaiting());
+        QTRY_COMPARE(canRememberAnswer, 1);
+        QVERIFY(passwordRead(71));
+        QCOMPARE(platform->password(), serverForm(QStringLiteral("first")));
+        QTRY_COMPARE(iniValue(path, "13800000010/72/keyring"), QStringLiteral("1"));
+        QCOMPARE(storedSecret(QStringLiteral("13800000010/72")), serverForm(QStringLiteral("second")));
+        QVERIFY(!builder->isPasswordNotKept(72));
+    }
+
+    // A write that lands after the user gave up remembering is taken back: the store keeps
+    // nothing that the file does not mark.
+    void lateWriteIsTakenBack()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(73));
+        QVERIFY(SecretServiceSession::lock());
+        builder->setIsRememberPassword(73, true);
+        builder->setPassword(73, QStringLiteral("late"));
+        QTRY_VERIFY(SecretStore::watch()->isWaiting());
+        builder->setIsRememberPassword(73, false);
+        builder->setPassword(73, QStringLiteral("late"));
+        QVERIFY(SecretServiceSession::unlock());
+        QTRY_VERIFY(!SecretStore::watch()->isWaiting());
+        QTRY_VERIFY(storedSecret(QStringLiteral("13800000010/73")).isEmpty());
+        QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/73/keyring").isEmpty());
+    }
+
     void readingMakesNoFile()
     {
         CWQBuilder::instance()->createPlat(account(61));
+        QVERIFY(passwordRead(61));
         QVERIFY(!QFileInfo::exists(CWQRememberedAccounts::filePath()));
     }
 

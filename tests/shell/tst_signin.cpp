@@ -158,6 +158,10 @@ class TestSignIn : public QObject {
     std::unique_ptr<LocalServerFixture> m_fixture;
     QList<QPair<quint32, QVariantMap>> m_requests;
 
+public:
+    bool m_secrets = false;
+
+private:
     CWQDeamonWidget* deamon() { return CWQDeamonWidget::instance(); }
     CWQLogin* login() { return deamon()->loginWindow(); }
     int count(quint32 command) const
@@ -196,6 +200,18 @@ class TestSignIn : public QObject {
         return VkTest::waitUntil(
             [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000);
     }
+    // A start on the password page with the remembered password filled in (the secret store
+    // answers after the organisation list); null when it does not come.
+    CWQLoginPassword* startRemembered()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        const bool filled = VkTest::waitUntil(
+            [page] { return page->ui->btnPwdLogin->isEnabled() && !page->ui->edtPwdPwd->text().isEmpty(); },
+            15000);
+        return filled ? page : nullptr;
+    }
     CWQLoginPassword* openPasswordPage()
     {
         if (login()->qrCodeMode)
@@ -230,7 +246,6 @@ private slots:
         once.replyWaitMs = 3000;
         once.passes = 1;
         CWQTcpShortConnect::setTimings(once);
-        CWQLoginPassword::setReplyWaitMs(8000);
 
         m_fixture = std::make_unique<LocalServerFixture>();
         QVERIFY2(m_fixture->start(), qPrintable(m_fixture->error()));
@@ -391,9 +406,11 @@ private slots:
         startClient();
         page = login()->passwordPage;
         QVERIFY(page);
-        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QVERIFY(VkTest::waitUntil(
+            [page] { return page->ui->btnPwdLogin->isEnabled() && !page->ui->edtPwdPwd->text().isEmpty(); },
+            15000));
+        // The remembered password as the secret store gives it, which answers after the list.
         QVERIFY(page->ui->chkPwdRemember->isChecked());
-        QVERIFY(!page->ui->edtPwdPwd->text().isEmpty());
         QVERIFY(page->ui->edtPwdPwd->text() != kPasswordA); // the stored form, never the password
         // Its dots stay inside the field: the first at the field's start, the text's end before
         // the field's end (an echo too wide would be scrolled to its end, cut at the start).
@@ -411,10 +428,8 @@ private slots:
     // The server's reason is shown as plain text, then the user is back on the sign-in window.
     void forcedLogout()
     {
-        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
-        startClient();
-        CWQLoginPassword* page = login()->passwordPage;
-        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
         QVERIFY(VkTest::waitUntil(
             [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
@@ -433,6 +448,113 @@ private slots:
         QCOMPARE(format, Qt::PlainText);
         QVERIFY(VkTest::waitUntil([this] { return !deamon()->mainWindow(); }));
         QCOMPARE(login()->passwordPage->passwordStatus(), reason);
+    }
+
+    // A registration question that fails or goes unanswered says the network failed and leaves
+    // the remembered password, the tick and the forgot link as the user had them.
+    void failedRegistrationQueryKeepsTheForm()
+    {
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
+        const QString remembered = page->ui->edtPwdPwd->text();
+        m_fixture->server()->setSilent(1104, true);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 60000));
+        m_fixture->server()->setSilent(1104, false);
+        QCOMPARE(page->userNameStatus(), QStringLiteral("网络错误，请重试"));
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+        QCOMPARE(page->ui->edtPwdPwd->text(), remembered);
+        QVERIFY(page->ui->btnPwdForget->isVisible());
+        QVERIFY(page->isEnabled());
+        QVERIFY(page->ui->btnPwdLogin->isEnabled());
+        // The bubble takes the logo's place instead of lying over it.
+        QVERIFY(!page->ui->lblPwdLogoImg->isVisible());
+        QVERIFY(
+            page->btnUserNameStatus->geometry().bottom() < page->ui->edtPwdName->mapTo(page, QPoint()).y());
+        screenshot(login(), QStringLiteral("signin-network-failed"));
+        QTest::mouseClick(page->btnUserNameStatus, Qt::LeftButton);
+        QVERIFY(page->ui->lblPwdLogoImg->isVisible());
+    }
+
+    void signInWithoutAnswer_data()
+    {
+        QTest::addColumn<quint32>("silent");
+        QTest::addColumn<bool>("dropConnection");
+        QTest::newRow("connection rebuilt under the login") << kLoginCommand << true;
+        QTest::newRow("connection set-up unanswered") << quint32(7108) << false;
+    }
+    // A sign-in the server leaves without an answer ends with the module's outcome, the same
+    // text whichever step went unanswered, and the page waits for it, however long it takes.
+    void signInWithoutAnswer()
+    {
+        QFETCH(quint32, silent);
+        QFETCH(bool, dropConnection);
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
+        m_fixture->server()->setSilent(silent, true);
+        const int before = count(silent);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([&] { return count(silent) > before; }, 20000));
+        if (dropConnection)
+            m_fixture->server()->dropConnections();
+        const auto shown = [page] { return page->userNameStatus() + page->passwordStatus(); };
+        QVERIFY(VkTest::waitUntil([&] { return !shown().isEmpty(); }, 90000));
+        m_fixture->server()->setSilent(silent, false);
+        QCOMPARE(shown(), QStringLiteral("服务器没有响应，请稍后重试"));
+        QVERIFY(page->isEnabled());
+        QVERIFY(page->ui->btnPwdLogin->isEnabled());
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+    }
+
+    // The server list unanswered: told once, and the number is left to the user, who may be
+    // correcting it (a selected field would give every digit typed to the selection).
+    void unansweredServerListLeavesTheNumberAlone()
+    {
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        CWQSettingsGlobal::instance()->setLoginMobile(QString());
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        m_fixture->server()->setSilent(1001103, true);
+        NotifySpy refresh(&CWQNotifyCenter::notifyRefresh);
+        const int before = count(1001103);
+        QTest::keyClicks(page->ui->edtPwdName, kMobileA);
+        QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 60000));
+        QCOMPARE(page->userNameStatus(), QStringLiteral("服务器没有响应，请稍后重试"));
+        QVERIFY(!page->ui->edtPwdName->hasSelectedText());
+        // Asked again twice more, still told once.
+        QVERIFY(VkTest::waitUntil([&] { return count(1001103) >= before + 3; }, 90000));
+        QCoreApplication::sendPostedEvents();
+        int told = 0;
+        for (const QList<QVariant>& call : refresh)
+            told += call.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_QUERY_REALSERVER;
+        QCOMPARE(told, 1);
+        m_fixture->server()->setSilent(1001103, false);
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 60000));
+    }
+
+    // A locked keyring is waited for when the box is ticked: the page says so below the box,
+    // inside the page, and the tick stays; once unlocked the notice goes.
+    void lockedKeyringIsWaitedFor()
+    {
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
+        page->ui->chkPwdRemember->setChecked(false);
+        QVERIFY(SecretServiceSession::lock());
+        QTest::mouseClick(page->ui->chkPwdRemember, Qt::LeftButton);
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+        QVERIFY(VkTest::waitUntil([page] { return !page->keyringStatus().isEmpty(); }, 15000));
+        QCOMPARE(page->keyringStatus(), QStringLiteral("正在等待解锁密钥环"));
+        const QRect notice = page->lblKeyringStatus->geometry();
+        const QRect box(page->ui->chkPwdRemember->mapTo(page, QPoint()), page->ui->chkPwdRemember->size());
+        QVERIFY(!notice.intersects(box));
+        QVERIFY(page->rect().contains(notice));
+        QVERIFY(notice.height() >= page->lblKeyringStatus->heightForWidth(notice.width()));
+        screenshot(login(), QStringLiteral("signin-keyring-waiting"));
+        QVERIFY(SecretServiceSession::unlock());
+        QVERIFY(VkTest::waitUntil([page] { return page->keyringStatus().isEmpty(); }, 15000));
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
     }
 
     // A database the client cannot read is moved aside and a fresh one started: after sign-in
@@ -715,10 +837,8 @@ private slots:
         CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
         settings->setAlertWhenClose(true);
         settings->setExitWhenClose(false);
-        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
-        startClient();
-        CWQLoginPassword* page = login()->passwordPage;
-        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
         QVERIFY(VkTest::waitUntil(
             [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
@@ -771,7 +891,8 @@ int main(int argc, char** argv)
 {
     VkTest::isolateHome();
     // The remembered password lives in the desktop's secret store.
-    if (!SecretServiceSession::start())
+    const bool secrets = SecretServiceSession::start();
+    if (!secrets)
         qWarning("no secret store: the remembered password cannot be kept");
     XvfbServer xvfb;
     if (xvfb.start()) {
@@ -785,6 +906,7 @@ int main(int argc, char** argv)
     app.setAttribute(Qt::AA_Use96Dpi, true);
     app.setQuitOnLastWindowClosed(false);
     TestSignIn test;
+    test.m_secrets = secrets;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,23 +2,72 @@
 
 #include "support/VkTest.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.secrets");
+const QString kLogin = QStringLiteral("/org/freedesktop/secrets/collection/login");
+
+// A secret as the Secret Service carries it: (session, parameters, value, content type).
+struct PlainSecret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(PlainSecret)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PlainSecret& secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PlainSecret& secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+namespace {
+QDBusMessage callService(
+    const QString& path, const QString& interface, const QString& method, const QList<QVariant>& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, path, interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+}
+
 // The two daemons' processes, kept for the process's life: deleting one would end its daemon
 // while the process still runs.
 QProcess* g_bus = nullptr;
 QProcess* g_keyring = nullptr;
 
 // Started so that the process's end ends it too (the parent-death signal).
-QProcess* startWithTheProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+QProcess* startWithTheProcess(
+    const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
 {
     auto* process = new QProcess;
     process->setProcessEnvironment(env);
-    process->start(QStringLiteral("setpriv"), QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("TERM"),
-                                                  QStringLiteral("--"), program } + arguments);
+    process->start(QStringLiteral("setpriv"),
+        QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"), program }
+            + arguments);
     return process;
 }
 } // namespace
@@ -31,16 +80,20 @@ bool SecretServiceSession::start()
     if (bus.isEmpty() || keyring.isEmpty() || send.isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         return false;
-    const QString address = QStringLiteral("unix:path=") + VkTest::homePath() + QStringLiteral("/run/test-bus");
+    const QString address
+        = QStringLiteral("unix:path=") + VkTest::homePath() + QStringLiteral("/run/test-bus");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    g_bus = startWithTheProcess(bus, { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                         QStringLiteral("--address=") + address }, env);
+    g_bus = startWithTheProcess(bus,
+        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + address },
+        env);
     // The daemon takes the Secret Service's name once it has read the login password and
     // unlocked (or made) the login collection. Until then nothing may ask the service, or
     // the bus would start a second daemon of its own with a locked collection.
-    g_keyring = startWithTheProcess(keyring, { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                                                 QStringLiteral("--components=secrets") }, env);
+    g_keyring = startWithTheProcess(keyring,
+        { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+            QStringLiteral("--components=secrets") },
+        env);
     if (!g_bus->waitForStarted(5000) || !g_keyring->waitForStarted(5000))
         return false;
     g_keyring->write("vokara-test");
@@ -49,10 +102,11 @@ bool SecretServiceSession::start()
     while (!deadline.hasExpired() && g_keyring->state() == QProcess::Running) {
         QProcess ask;
         ask.setProcessEnvironment(env);
-        ask.start(send, { QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                            QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                            QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                            QStringLiteral("string:org.freedesktop.secrets") });
+        ask.start(send,
+            { QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                QStringLiteral("string:org.freedesktop.secrets") });
         if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true")) {
             qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
             return true;
@@ -60,4 +114,32 @@ bool SecretServiceSession::start()
         g_keyring->waitForFinished(50); // a short pause that also notices the daemon ending
     }
     return false;
+}
+
+bool SecretServiceSession::lock()
+{
+    const QDBusMessage reply = callService(QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"),
+        { QVariant::fromValue(QList<QDBusObjectPath> { QDBusObjectPath(kLogin) }) });
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool SecretServiceSession::unlock()
+{
+    qDBusRegisterMetaType<PlainSecret>();
+    // The password travels in a plain session of this process's connection.
+    const QDBusMessage opened = callService(QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
+        { QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())) });
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+        return false;
+    PlainSecret secret;
+    secret.session = opened.arguments().at(1).value<QDBusObjectPath>();
+    secret.value = "vokara-test";
+    secret.contentType = QStringLiteral("text/plain");
+    const QDBusMessage reply = callService(QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        QStringLiteral("UnlockWithMasterPassword"),
+        { QVariant::fromValue(QDBusObjectPath(kLogin)), QVariant::fromValue(secret) });
+    return reply.type() == QDBusMessage::ReplyMessage;
 }

@@ -9,4 +9,9 @@ namespace SecretServiceSession {
 // False when dbus-daemon or gnome-keyring-daemon is missing or does not come up.
 bool start();
 
+// Locks the login collection, as a desktop does when the user locks the keyring.
+bool lock();
+// Unlocks it with its password, as the user does at the desktop's prompt.
+bool unlock();
+
 } // namespace SecretServiceSession

@@ -98,6 +98,10 @@
         <translation>此桌面没有运行密钥服务，无法记住密码</translation>
     </message>
     <message>
+        <source>Waiting for the keyring to be unlocked</source>
+        <translation>正在等待解锁密钥环</translation>
+    </message>
+    <message>
         <source>You need join one orginazation</source>
         <translation>您不属于任何组织，请联系沃卡客服</translation>
     </message>
@@ -159,6 +163,10 @@
 </context>
 <context>
     <name>CWQLoginSetting</name>
+    <message>
+        <source>No secret store runs on this desktop: the password is kept for this session only</source>
+        <translation>此桌面没有运行密钥服务，密码仅在本次运行中保留</translation>
+    </message>
     <message>
         <source>No Proxy</source>
         <translation>不使用代理</translation>

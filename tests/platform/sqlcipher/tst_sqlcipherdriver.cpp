@@ -255,6 +255,23 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("2"));
     }
 
+    // A transaction that SQLite ended itself (a commit failed on a full disk), or one that never
+    // began: rolling back finds nothing to undo and is no error.
+    void rollbackWithoutATransactionIsNoError()
+    {
+        Connection& c = *m_shared;
+        QSqlDatabase db = c.db();
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("create table ended (v integer)")));
+        QVERIFY(db.transaction());
+        QVERIFY(q.exec(QStringLiteral("insert into ended values (1)")));
+        QVERIFY(q.exec(QStringLiteral("rollback")));
+        QVERIFY(db.rollback());
+        QVERIFY(db.rollback());
+        QVERIFY(q.exec(QStringLiteral("select count(*) from ended")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
     void lastInsertIdOnlyForInserts()
     {
         Connection& c = *m_shared;

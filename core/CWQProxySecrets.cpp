@@ -1,0 +1,156 @@
+#include "core/CWQProxySecrets.h"
+
+#include "core/CoreLog.h"
+#include "platform/SecretStore.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString kProxy = QStringLiteral("Proxy");
+const QString kOlderCopy = QStringLiteral("userPs");
+const QString kInStore = QStringLiteral("keyring");
+const QString kNotKept = QStringLiteral("notKept");
+
+SecretStore secrets()
+{
+    return SecretStore(QStringLiteral("vokara"));
+}
+
+QString entry(int type, const QString& name)
+{
+    return kProxy + QLatin1Char('/') + QString::number(type) + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+CWQProxySecrets::CWQProxySecrets(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString CWQProxySecrets::key(int type) const
+{
+    return QStringLiteral("proxy/") + QString::number(type);
+}
+
+void CWQProxySecrets::load(
+    const QString& settingsFile, const std::function<QString(const QString&)>& decipher)
+{
+    m_file = settingsFile;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_passwords.clear();
+        m_forThisRunOnly.clear();
+    }
+    QSettings settings(m_file, QSettings::IniFormat);
+    settings.beginGroup(kProxy);
+    const QStringList groups = settings.childGroups();
+    settings.endGroup();
+    for (const QString& group : groups) {
+        bool number = false;
+        const int type = group.toInt(&number);
+        if (!number)
+            continue;
+        const QString older = settings.value(entry(type, kOlderCopy)).toString();
+        if (older.isEmpty()) {
+            settings.remove(entry(type, kOlderCopy));
+        } else {
+            // An earlier version's copy: deciphered, or its clear text as it stands.
+            const QString plain = decipher ? decipher(older) : QString();
+            setPassword(type, plain.isEmpty() ? older : plain);
+            continue;
+        }
+        if (settings.value(entry(type, kNotKept)).toBool()) {
+            QMutexLocker lock(&m_mutex);
+            m_forThisRunOnly.insert(type);
+        }
+        if (!settings.value(entry(type, kInStore)).toBool())
+            continue;
+        const quint64 wish = m_wishCounter;
+        secrets().read(
+            key(type), this, [this, type, wish](SecretStore::Status status, const QString& secret) {
+                {
+                    QMutexLocker lock(&m_mutex);
+                    // A password set since wins over what the store held.
+                    if (m_wishes.value(type) > wish)
+                        return;
+                    m_passwords.insert(type, secret);
+                }
+                if (status == SecretStore::Status::Unavailable)
+                    qCWarning(lcCore) << "no secret store answers for the proxy password";
+                emit passwordRead(type);
+            });
+    }
+}
+
+QString CWQProxySecrets::password(int type) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_passwords.value(type);
+}
+
+bool CWQProxySecrets::isForThisRunOnly(int type) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_forThisRunOnly.contains(type);
+}
+
+void CWQProxySecrets::setPassword(int type, const QString& value)
+{
+    quint64 wish = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_passwords.insert(type, value);
+        wish = ++m_wishCounter;
+        m_wishes.insert(type, wish);
+        if (value.isEmpty())
+            m_forThisRunOnly.remove(type);
+    }
+    {
+        QSettings settings(m_file, QSettings::IniFormat);
+        settings.remove(entry(type, kOlderCopy));
+        if (value.isEmpty()) {
+            settings.remove(entry(type, kInStore));
+            settings.remove(entry(type, kNotKept));
+        }
+    }
+    if (value.isEmpty()) {
+        secrets().remove(key(type), this, SecretStore::Answer());
+        return;
+    }
+    secrets().write(key(type), value, this, [this, type, wish](SecretStore::Status status, const QString&) {
+        const bool kept = status == SecretStore::Status::Ok;
+        bool latest = false;
+        bool removalSince = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            latest = m_wishes.value(type) == wish;
+            removalSince = !latest && m_passwords.value(type).isEmpty();
+            if (latest && !kept)
+                m_forThisRunOnly.insert(type);
+            else if (latest)
+                m_forThisRunOnly.remove(type);
+        }
+        // Landed after the password was cleared: taken back, the file marking none.
+        if (removalSince && kept)
+            secrets().remove(key(type), this, SecretStore::Answer());
+        if (!latest)
+            return;
+        mark(type, kept);
+        emit passwordKept(type, kept);
+    });
+}
+
+void CWQProxySecrets::mark(int type, bool kept) const
+{
+    QSettings settings(m_file, QSettings::IniFormat);
+    if (kept) {
+        settings.setValue(entry(type, kInStore), QStringLiteral("1"));
+        settings.remove(entry(type, kNotKept));
+    } else {
+        qCWarning(lcCore) << "no secret store keeps the proxy password: kept for this run only";
+        settings.remove(entry(type, kInStore));
+        settings.setValue(entry(type, kNotKept), QStringLiteral("1"));
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+// The proxy passwords of the network settings, one per proxy type, kept in the desktop's
+// secret store beside the remembered sign-in password and never in settings.ini; the file
+// only marks ("keyring") that the store holds one. A value an older version left in the file
+// (enciphered under a key anyone on the machine can make, or in clear) moves into the store
+// when read and leaves the file. Where no store runs, the password serves this run only and
+// the file marks so ("notKept"). The store is never waited for: its answers come as signals
+// on the GUI thread.
+class CWQProxySecrets : public QObject {
+    Q_OBJECT
+public:
+    explicit CWQProxySecrets(QObject* parent = nullptr);
+
+    // Forgets what this run held and reads the file's proxy groups again.
+    void load(const QString& settingsFile, const std::function<QString(const QString&)>& decipher);
+    QString password(int type) const;
+    void setPassword(int type, const QString& value);
+    // No store kept the type's password: it is known for this run only.
+    bool isForThisRunOnly(int type) const;
+
+signals:
+    // The store answered with the type's password.
+    void passwordRead(int type);
+    // The store kept the type's password, or none runs.
+    void passwordKept(int type, bool kept);
+
+private:
+    void keep(int type, const QString& value);
+    void mark(int type, bool kept) const;
+    QString key(int type) const;
+
+    QString m_file;
+    mutable QMutex m_mutex;
+    QHash<int, QString> m_passwords;
+    QSet<int> m_forThisRunOnly;
+    QHash<int, quint64> m_wishes;
+    quint64 m_wishCounter = 0;
+};
