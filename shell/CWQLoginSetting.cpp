@@ -6,8 +6,8 @@
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonText.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -130,9 +130,7 @@ void CWQLoginSetting::onNotifyRefresh(
     // The system's own reason, when the test brought one, under the general line.
     if (statCode != 0 && !statDesc.isEmpty())
         text += QLatin1Char('\n') + statDesc;
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.exec();
+    CWQAsk::inform(nullptr, text, this);
 }
 
 void CWQLoginSetting::on_btnLoginSettingOk_clicked()

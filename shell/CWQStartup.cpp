@@ -182,8 +182,11 @@ void CWQStartup::applyDirServerDefaults()
 
 void CWQStartup::shutDown()
 {
-    // The controller closed itself in the exit sequence; it goes before the registry.
+    // The windows the exit sequence retired, then the controller (which closed itself in it),
+    // go before the registry; the application's loop has ended, so none is still in use.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete CWQDeamonWidget::existingInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // A task queued since the exit sequence is dropped; a running one finishes before
     // the registry and the objects it may use are destroyed.
     QThreadPool::globalInstance()->clear();
@@ -268,6 +271,7 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
         else
             CWQShellHooks::instance().initWebSettings();
     }
+    // The application's own loop, the one every window runs in.
     const int result = app.exec();
     shutDown();
     return result;

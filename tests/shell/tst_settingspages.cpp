@@ -337,13 +337,8 @@ private slots:
         QVERIFY(dialog->textEdit->toPlainText().contains(QStringLiteral("tray")));
 
         // No signed-in platform: the user is told, and the dialog keeps the text.
-        QString said;
-        SettingsTest::onNextModal([&said](QWidget* modal) {
-            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(modal))
-                said = box->messageLabel()->text();
-        });
         QTest::mouseClick(dialog->btnFeedBackSend, Qt::LeftButton);
-        QVERIFY(said.contains(QStringLiteral("cannot be sent")));
+        QVERIFY(SettingsTest::closeNextBox().contains(QStringLiteral("cannot be sent")));
         QVERIFY(dialog->isVisible());
         QPointer<CWQFeedBackWidget> open = dialog;
         QTest::mouseClick(dialog->btnFeedCancel, Qt::LeftButton);
