@@ -6,6 +6,7 @@
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
