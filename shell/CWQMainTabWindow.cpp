@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 
@@ -33,6 +34,13 @@
 namespace {
 // The start-up update query goes once per process, however often the window is made.
 bool g_updateQueried = false;
+
+// The versions whose offer the user closed while this client runs.
+QSet<QString>& declinedVersions()
+{
+    static QSet<QString> versions;
+    return versions;
+}
 
 const QString kHeadPicture = QStringLiteral(":/images/mycard_icon_head.png");
 } // namespace
@@ -319,8 +327,11 @@ void CWQMainTabWindow::showUpdateNotice(int statCode, const QVariantMap& retData
     if (retData.value(QStringLiteral("needupdate")).toInt() != 1)
         return;
     const QString versionMin = retData.value(QStringLiteral("versionMin")).toString();
-    // The periodic query does not offer again the version the user chose to skip.
+    // The periodic query does not offer again the version the user chose to skip; neither
+    // query offers again, while the client runs, a version whose offer the user closed.
     if (!startUp && versionMin == CWQSettingsGlobal::instance()->getIgnoreMinVersion())
+        return;
+    if (declinedVersions().contains(versionMin))
         return;
     createUpdateInfoDlg();
     m_updateInfo->url = retData.value(QStringLiteral("url")).toString();
@@ -340,6 +351,8 @@ void CWQMainTabWindow::createUpdateInfoDlg()
     if (!m_updateInfo) {
         m_updateInfo = new CWQUpdateInfoWidget(this);
         m_updateInfo->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_updateInfo, &CWQUpdateInfoWidget::declined, this,
+            [](const QString& versionMin) { declinedVersions().insert(versionMin); });
     }
     placeUpdateInfo();
     m_updateInfo->show();
