@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTextCodec>
 #include <QThread>
@@ -194,6 +196,14 @@ void CWQStartup::shutDown()
     CWQBuilder::destroy();
 }
 
+void CWQStartup::applyWindowIcon()
+{
+    const QString name = QStringLiteral("org.vokara.Vokara");
+    QGuiApplication::setDesktopFileName(name);
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(name, QIcon(QStringLiteral(":/images/logo_online@2x.png"))));
+}
+
 void CWQStartup::applyStoredProxy()
 {
     // Type 0 leaves Qt's own default in place.
@@ -243,6 +253,7 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
     QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
     app.setStyleSheet(styleSheet(g_uiScale));
     installTranslators(&app);
+    applyWindowIcon();
     loadSupplementMap();
     const QString name = CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("VokChat"));
     QGuiApplication::setApplicationDisplayName(name);

@@ -54,6 +54,7 @@
 #include "store/CKLConvGroupDB.h"
 
 #include <QApplication>
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 #include <functional>
 #include <memory>
@@ -246,6 +249,27 @@ class TestWindowPaint : public QObject {
         return path;
     }
 
+    // Whether the X window carries an icon for the desktop to show.
+    static bool hasWindowIcon(QWidget* window)
+    {
+        xcb_connection_t* connection = xcb_connect(g_xvfb->display().toLatin1().constData(), nullptr);
+        const char name[] = "_NET_WM_ICON";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+        bool found = false;
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(connection,
+                xcb_get_property(connection, 0, xcb_window_t(window->window()->winId()), atom->atom,
+                    XCB_ATOM_CARDINAL, 0, 2),
+                nullptr);
+            found = property && xcb_get_property_value_length(property) > 0;
+            std::free(property);
+        }
+        std::free(atom);
+        xcb_disconnect(connection);
+        return found;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -262,6 +286,7 @@ private slots:
         QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
         qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
         CWQStartup::installTranslators(qApp);
+        CWQStartup::applyWindowIcon();
         CWQStartup::loadSupplementMap();
         CWQSettingsGlobal::instance()->setMajorVersion(QString::fromLatin1(CWQStartup::kMajorVersion));
         CWQSettingsGlobal::instance()->setMinVersion(CWQStartup::kMinVersion);
@@ -469,6 +494,8 @@ private:
         const QStringList elided = needlesslyElided(window);
         QVERIFY2(
             elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        // Task bars and switchers show the window's own icon, not a generic one.
+        QVERIFY2(hasWindowIcon(window), qPrintable(name + QStringLiteral(": no _NET_WM_ICON")));
         const QStringList missing = missingStylePictures(window);
         QVERIFY2(missing.isEmpty(),
             qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
