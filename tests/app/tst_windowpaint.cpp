@@ -348,6 +348,11 @@ private slots:
             return mainWindow();
         });
         row("settings", [] { return CWQSysSettingsDialog::showShared(); });
+        row("settings-normal", [] {
+            CWQSysSettingsDialog* settings = CWQSysSettingsDialog::showShared();
+            settings->on_btnNormalSetting_clicked();
+            return settings;
+        });
         row("about", [] {
             CWQSysSettingsDialog* settings = CWQSysSettingsDialog::showShared();
             settings->on_btnAboutVokara_clicked();

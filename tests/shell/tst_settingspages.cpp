@@ -150,6 +150,11 @@ private slots:
             QCOMPARE(page.lineEdit->text(),
                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
                     + QStringLiteral("/DIRedarode"));
+            // Longer than the field: its start is in view, the whole path in the tool tip.
+            QVERIFY(page.lineEdit->fontMetrics().horizontalAdvance(page.lineEdit->text())
+                > page.lineEdit->width());
+            QCOMPARE(page.lineEdit->cursorPosition(), 0);
+            QCOMPARE(page.lineEdit->toolTip(), page.lineEdit->text());
             // The description and the three controls stand under the path field.
             for (QWidget* widget :
                 { static_cast<QWidget*>(page.lblDefaultDocPath), static_cast<QWidget*>(page.autoRunChkBox),
