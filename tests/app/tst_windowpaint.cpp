@@ -43,14 +43,17 @@
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
 #include "shell/CWQLoginPassword.h"
+#include "shell/CWQLoginSetting.h"
 #include "shell/CWQMainTabWindow.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
 #include "shell/CWQSysSettingsDialog.h"
 #include "shell/CWQUpdateInfoWidget.h"
+#include "shell/CWQWorkBenchTab.h"
 #include "shell/widgets/CWQButtonText.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQTableModel.h"
 #include "store/CKLConvGroupDB.h"
 
 #include <QApplication>
@@ -64,6 +67,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -249,6 +253,20 @@ class TestWindowPaint : public QObject {
         return path;
     }
 
+    // The contrast ratio of two colours as the web's accessibility rules reckon it (1 to 21).
+    static double contrast(const QColor& a, const QColor& b)
+    {
+        auto luminance = [](const QColor& colour) {
+            auto channel
+                = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+                + 0.0722 * channel(colour.blueF());
+        };
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    }
+
     // Whether the X window carries an icon for the desktop to show.
     static bool hasWindowIcon(QWidget* window)
     {
@@ -315,6 +333,17 @@ private slots:
     {
         CWQLogin* login = deamon()->loginWindow();
         QVERIFY(login);
+        // The network settings the "≡" button opens: their title stands on the blue band.
+        QTest::mouseClick(login->btnLoginSetting, Qt::LeftButton);
+        QVERIFY(login->settingPage);
+        checkWindow(QStringLiteral("sign-in-network-settings"), login);
+        QLabel* title = login->settingPage->ui->lblNetSetting;
+        const QImage shot = settledGrab(login);
+        const QRect place(title->mapTo(login, QPoint(0, 0)), title->size());
+        const double ratio
+            = contrast(title->palette().color(title->foregroundRole()), shot.pixelColor(place.topLeft()));
+        QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("network settings title: contrast %1").arg(ratio)));
+        QTest::mouseClick(login->settingPage->ui->btnLoginSettingCancel, Qt::LeftButton);
         if (login->qrCodeMode)
             QTest::mouseClick(login->ui->btnSwitchLogin, Qt::LeftButton);
         CWQLoginPassword* page = login->passwordPage;
@@ -345,6 +374,15 @@ private slots:
         row("main-window", [] { return mainWindow(); });
         row("organisation", [] {
             mainWindow()->on_tabbtnOrg_clicked();
+            return mainWindow();
+        });
+        row("work-bench", [] {
+            mainWindow()->on_tabbtnWork_clicked();
+            return mainWindow();
+        });
+        row("work-bench-application", [] {
+            auto* bench = qobject_cast<CWQWorkBenchTab*>(mainWindow()->workBenchTab());
+            bench->on_listWorkBench_clicked(bench->model->index(5, 0));
             return mainWindow();
         });
         row("settings", [] { return CWQSysSettingsDialog::showShared(); });
