@@ -513,18 +513,22 @@ void CWQDeamonWidget::retireWindows()
     // closed first, that loop returns into frames that are still there; the windows go once
     // control is back in the application's own loop.
     CWQAsk::closeAll();
-    if (m_login) {
+    auto retire = [](auto*& window) {
+        if (!window)
+            return;
+        window->close();
+        window->deleteLater();
+        window = nullptr;
+    };
+    if (m_login)
         m_login->quietClose = true;
-        m_login->close();
-        m_login->deleteLater();
-        m_login = nullptr;
-    }
-    if (m_mainWindow) {
+    retire(m_login);
+    if (m_mainWindow)
         restoreHookedWindow();
-        m_mainWindow->close();
-        m_mainWindow->deleteLater();
-        m_mainWindow = nullptr;
-    }
+    retire(m_mainWindow);
+    // The controller's own viewers, which a menu or a box of theirs may be running from.
+    retire(m_pictureShowDialog);
+    retire(m_screenCaptureWidget);
 }
 
 void CWQDeamonWidget::cleanup()
