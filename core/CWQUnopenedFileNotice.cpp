@@ -11,3 +11,8 @@ void CWQUnopenedFileNotice::noProgramFor(const QString& path)
 {
     qCWarning(lcCore) << "no program opened" << path << "and nobody told the user";
 }
+
+void CWQUnopenedFileNotice::noFileManagerFor(const QString& folder)
+{
+    qCWarning(lcCore) << "no file manager showed" << folder << "and nobody told the user";
+}

@@ -152,7 +152,7 @@ bool CWQUtil::openLocalFile(const QString& path)
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
     // The desktop's choice of a program in place of the Windows one. When none takes the
     // file the user hears of it here, the one place files are opened, and gets its folder.
-    // The notice comes after the caller has returned: its message box runs a nested loop.
+    // The notice comes after the caller has returned.
     DesktopShell::openFile(target, [target](bool opened) {
         qCDebug(lcCore) << "openLocalFile:" << opened;
         if (!opened)
@@ -165,7 +165,15 @@ bool CWQUtil::openLocalFile(const QString& path)
 
 void CWQUtil::showInFolder(const QString& path)
 {
-    DesktopShell::showInFolder(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    DesktopShell::showInFolder(path, [folder](bool shown) {
+        qCDebug(lcCore) << "showInFolder:" << shown;
+        if (!shown)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [folder] { CWQUnopenedFileNotice::instance()->noFileManagerFor(folder); },
+                Qt::QueuedConnection);
+    });
 }
 
 QString CWQUtil::getUniqueFileName(const QString& path)

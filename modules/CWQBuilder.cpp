@@ -70,6 +70,11 @@ bool CWQBuilder::exists()
     return g_builder.load() != nullptr;
 }
 
+CWQBuilder* CWQBuilder::existing()
+{
+    return g_builder.load();
+}
+
 void CWQBuilder::destroy()
 {
     CWQBuilder* builder = g_builder.load();
@@ -79,11 +84,13 @@ void CWQBuilder::destroy()
     builder->setQuitStatus(true);
     // A pre-login request still running would offer its reply to the modules deleted below.
     CWQTcpShortConnect::stopAll();
-    // Nor may any other pooled task (a read mark, a file's preparation, a web fetch) outlive the
+    // The platforms' threads end first: one still running may queue a pooled task after the
+    // pool was awaited.
+    builder->releasePlatforms();
+    // Nor may any pooled task (a read mark, a file's preparation, a web fetch) outlive the
     // registry it reaches: Qt waits for the global pool only after the post routines, and this
     // is one of them.
     QThreadPool::globalInstance()->waitForDone();
-    builder->releasePlatforms();
     CWQBuilderSeams::uninstall();
     g_builder.store(nullptr);
     delete builder;

@@ -43,6 +43,9 @@ public:
     static void destroy();
     // True while a registry exists (instance() would not create one).
     static bool exists();
+    // The registry, or null when there is none; never creates one. One read, so a caller on
+    // any thread cannot find it between an exists() and an instance() that makes a new one.
+    static CWQBuilder* existing();
 
     QList<CWQModuleReqBase*> getModuleList() const;
     // The module with that id (1 to 15), or null.

@@ -22,15 +22,17 @@ CWQResourceStoreAdapter g_resourceStore;
 // The registry's answer, or the fallback when it is gone (the seams outlive it by a moment).
 template <typename T, typename F> T ask(T fallback, F read)
 {
-    return CWQBuilder::exists() ? read(CWQBuilder::instance()) : fallback;
+    CWQBuilder* builder = CWQBuilder::existing();
+    return builder ? read(builder) : fallback;
 }
 
 template <typename T, typename F> T askPlatform(quint64 uPlatId, T fallback, F read)
 {
-    if (!CWQBuilder::exists())
+    CWQBuilder* builder = CWQBuilder::existing();
+    if (!builder)
         return fallback;
     T value = fallback;
-    CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* p) { value = read(p); });
+    builder->withPlatform(uPlatId, [&](CWQUniPlatManager* p) { value = read(p); });
     return value;
 }
 
@@ -190,18 +192,20 @@ QString CWQBuilderDirectory::getDecFilePath(const QString& resId, const QString&
 void CWQBuilderDirectory::getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
     bool notifyProgress, const QVariantMap& options, const QVariantMap& retMap, bool insertFirst) const
 {
-    if (!CWQBuilder::exists())
+    CWQBuilder* builder = CWQBuilder::existing();
+    if (!builder)
         return;
-    if (auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>())
+    if (auto* resources = builder->module<CWQModuleReqResource>())
         resources->getResource(uPlatId, resId, localPath, notifyProgress, options, retMap, insertFirst);
 }
 
 QList<CWQPacketHandler*> CWQBuilderLink::packetHandlers() const
 {
     QList<CWQPacketHandler*> handlers;
-    if (!CWQBuilder::exists())
+    CWQBuilder* builder = CWQBuilder::existing();
+    if (!builder)
         return handlers;
-    const QList<CWQModuleReqBase*> modules = CWQBuilder::instance()->getModuleList();
+    const QList<CWQModuleReqBase*> modules = builder->getModuleList();
     for (CWQModuleReqBase* module : modules)
         handlers.append(module);
     return handlers;
@@ -225,30 +229,30 @@ bool CWQBuilderLink::sendResp(CWQPtclBase* packet)
 
 void CWQBuilderLink::setUserStatus(quint64 uPlatId, int status, const QString& desc)
 {
-    if (CWQBuilder::exists())
-        CWQBuilder::instance()->setUserStatus(uPlatId, WQ::WQUserStatus(status), desc);
+    if (CWQBuilder* builder = CWQBuilder::existing())
+        builder->setUserStatus(uPlatId, WQ::WQUserStatus(status), desc);
 }
 
 void CWQBuilderLink::initConnection(quint64 uPlatId)
 {
-    if (CWQBuilder::exists()) {
-        if (auto* account = CWQBuilder::instance()->module<CWQModuleReqAccount>())
+    if (CWQBuilder* builder = CWQBuilder::existing()) {
+        if (auto* account = builder->module<CWQModuleReqAccount>())
             account->initConnection(uPlatId);
     }
 }
 
 void CWQBuilderLink::loginWithPassword(quint64 uPlatId)
 {
-    if (CWQBuilder::exists()) {
-        if (auto* account = CWQBuilder::instance()->module<CWQModuleReqAccount>())
+    if (CWQBuilder* builder = CWQBuilder::existing()) {
+        if (auto* account = builder->module<CWQModuleReqAccount>())
             account->loginWithPassword(uPlatId);
     }
 }
 
 void CWQBuilderLink::reconnectPlat(quint64 uPlatId)
 {
-    if (CWQBuilder::exists())
-        CWQBuilder::instance()->reconnectPlat(uPlatId);
+    if (CWQBuilder* builder = CWQBuilder::existing())
+        builder->reconnectPlat(uPlatId);
 }
 
 QNetworkConfigurationManager* CWQBuilderLink::networkConfigurationManager() const

@@ -18,12 +18,6 @@ bool startXdgOpen(const QString& target)
     return QProcess::startDetached(QStringLiteral("xdg-open"), { target });
 }
 
-bool openFolder(const QString& folder)
-{
-    const QUrl url = QUrl::fromLocalFile(folder);
-    return QDesktopServices::openUrl(url) || startXdgOpen(url.toString(QUrl::FullyEncoded));
-}
-
 } // namespace
 
 bool DesktopShell::openUrl(const QUrl& url)
@@ -76,9 +70,11 @@ void DesktopShell::openFile(const QString& path, const std::function<void(bool)>
     process->start();
 }
 
-void DesktopShell::showInFolder(const QString& path)
+void DesktopShell::showInFolder(const QString& path, const std::function<void(bool)>& verdict)
 {
     const QFileInfo info(path);
+    // A folder is opened as a file is: the desktop's handler for folders, a file manager.
+    auto openFolder = [verdict](const QString& folder) { openFile(folder, verdict); };
     if (!info.exists()) {
         openFolder(info.absolutePath());
         return;
@@ -96,13 +92,15 @@ void DesktopShell::showInFolder(const QString& path)
         QStringLiteral("string:") });
     const QString folder = info.absolutePath();
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-        [process, folder](int exitCode, QProcess::ExitStatus status) {
+        [process, folder, openFolder, verdict](int exitCode, QProcess::ExitStatus status) {
             if (status != QProcess::NormalExit || exitCode != 0)
                 openFolder(folder);
+            else
+                verdict(true);
             process->deleteLater();
         });
-    QObject::connect(
-        process, &QProcess::errorOccurred, process, [process, folder](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, process,
+        [process, folder, openFolder](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart) {
                 openFolder(folder);
                 process->deleteLater();

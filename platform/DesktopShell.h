@@ -17,5 +17,6 @@ public:
     // calling thread, at once or a few seconds later: false when no program took the file.
     static void openFile(const QString& path, const std::function<void(bool opened)>& verdict);
     // Shows the file selected in the file manager; without one that can, opens its folder.
-    static void showInFolder(const QString& path);
+    // The verdict, as openFile's, is false when nothing showed the folder.
+    static void showInFolder(const QString& path, const std::function<void(bool shown)>& verdict);
 };

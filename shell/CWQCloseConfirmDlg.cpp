@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 
 CWQCloseConfirmDlg::CWQCloseConfirmDlg()
     : CWQMovedDialog(nullptr)
@@ -28,7 +29,9 @@ CWQCloseConfirmDlg::CWQCloseConfirmDlg()
     m_chkNoPrompt->show();
     ui->hLayout->setContentsMargins(scaledPixels(10), scaledPixels(10), 0, 0);
     ui->vLayoutRadio->setContentsMargins(scaledPixels(8), 0, 0, 0);
-    const bool exit = CWQSettingsGlobal::instance()->isExitWhenClose();
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    ui->radioButtonMin->setVisible(tray);
+    const bool exit = !tray || CWQSettingsGlobal::instance()->isExitWhenClose();
     ui->radioButtonExit->setChecked(exit);
     ui->radioButtonMin->setChecked(!exit);
 }

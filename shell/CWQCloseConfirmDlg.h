@@ -5,8 +5,9 @@
 class Ui_CWQCloseConfirmDlg;
 
 // Asks what the main window's close button does: hide to the tray or exit. The choice is
-// saved; "Don't prompt" stops the asking.
-// Owner: the main window, on the stack for one exec().
+// saved; "Don't prompt" stops the asking. Where the desktop has no tray, exit is all it offers:
+// a window put away there could not be found again.
+// Owner: itself (deleted on close); the main window opens it and takes it with it.
 class CWQCloseConfirmDlg : public CWQMovedDialog {
     Q_OBJECT
 

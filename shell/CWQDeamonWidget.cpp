@@ -16,6 +16,7 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QAction>
@@ -327,6 +328,7 @@ void CWQDeamonWidget::storeMainWindowPlace()
 
 void CWQDeamonWidget::returnToSignIn(const QString& reason)
 {
+    CWQAsk::closeAll();
     if (m_mainWindow) {
         if (CWQSettingsGlobal::instance()->isMainWinPosInit())
             storeMainWindowPlace();
@@ -360,9 +362,7 @@ void CWQDeamonWidget::closeLoginWindowQuietly()
 void CWQDeamonWidget::showMessage(const QString& text)
 {
     // A server's text: the message box shows it as plain text.
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.exec();
+    CWQAsk::inform(nullptr, text, this);
 }
 
 void CWQDeamonWidget::showNotice(const QString& text)
@@ -507,6 +507,30 @@ QWidget* CWQDeamonWidget::getPictureShowDialog()
 
 // ---- exit
 
+void CWQDeamonWidget::retireWindows()
+{
+    // The exit may come from inside a question's or a menu's loop of one of these windows:
+    // closed first, that loop returns into frames that are still there; the windows go once
+    // control is back in the application's own loop.
+    CWQAsk::closeAll();
+    auto retire = [](auto*& window) {
+        if (!window)
+            return;
+        window->close();
+        window->deleteLater();
+        window = nullptr;
+    };
+    if (m_login)
+        m_login->quietClose = true;
+    retire(m_login);
+    if (m_mainWindow)
+        restoreHookedWindow();
+    retire(m_mainWindow);
+    // The controller's own viewers, which a menu or a box of theirs may be running from.
+    retire(m_pictureShowDialog);
+    retire(m_screenCaptureWidget);
+}
+
 void CWQDeamonWidget::cleanup()
 {
     CWQShellHooks& hooks = CWQShellHooks::instance();
@@ -565,6 +589,7 @@ void CWQDeamonWidget::onMenuExit()
     qCDebug(lcShell, "CWQDeamonWidget::onMenuExit()");
     CWQShellHooks& hooks = CWQShellHooks::instance();
     hooks.deleteContactHoverCard();
+    retireWindows();
     cleanup();
     onClearTimer();
     notify(WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT);

@@ -151,6 +151,8 @@ private:
     void notify(WQNR::NOTIFY_TYPE type);
     void onLoadOk(qulonglong uPlatId, int statCode);
     void closeLoginWindowQuietly();
+    // Closes what is open and retires the sign-in, main and viewer windows by deleteLater.
+    void retireWindows();
     void storeMainWindowPlace();
     void showMessage(const QString& text);
     // A message box that does not hold up the notification that brought it.

@@ -5,7 +5,7 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqSysSettings.h"
 #include "shell/CWQSettingsStyle.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQWidget.h"
 
 #include <QApplication>
@@ -26,12 +26,10 @@ QFont pointFont(double points)
 
 void showMessage(const QString& text)
 {
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.exec();
+    CWQAsk::inform(nullptr, text, qApp);
 }
 
-// The answer of a sent feedback arrives after its dialog has gone; a refusal is still shown.
+// The answer of a sent feedback arrives after its dialog has gone; the user is told it anyway.
 void watchReplies()
 {
     static bool watching = false;
@@ -40,9 +38,11 @@ void watchReplies()
     watching = true;
     QObject::connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, qApp,
         [](qulonglong, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc, const QVariantMap&) {
-            if (type != WQNR::NOTIFY_REFRESH_SUBMITFEEDBACK || statCode == 0)
+            if (type != WQNR::NOTIFY_REFRESH_SUBMITFEEDBACK)
                 return;
-            showMessage(CWQFeedBackWidget::tr("The feedback could not be sent: %1").arg(statDesc));
+            showMessage(statCode == 0
+                    ? CWQFeedBackWidget::tr("The feedback has been sent. Thank you!")
+                    : CWQFeedBackWidget::tr("The feedback could not be sent: %1").arg(statDesc));
         });
 }
 

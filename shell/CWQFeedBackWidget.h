@@ -8,7 +8,8 @@ class QTextEdit;
 
 // The feedback dialog: free text sent to the service through the system-settings module.
 // Feedback that cannot go out (no signed-in platform, no connection) is not dropped silently:
-// the user is told and the text stays; a refusal by the server is shown when it comes back.
+// the user is told and the text stays; the server's answer, sent or refused, is shown when it
+// comes back.
 // Owner: itself (deleted on close); openFor() holds the one window by QPointer.
 class CWQFeedBackWidget : public CWQMovedDialog {
     Q_OBJECT

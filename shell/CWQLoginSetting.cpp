@@ -7,8 +7,8 @@
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonText.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -157,11 +157,7 @@ void CWQLoginSetting::onNotifyRefresh(
     // The system's own reason, when the test brought one, under the general line.
     if (statCode != 0 && !statDesc.isEmpty())
         text += QLatin1Char('\n') + statDesc;
-    // Opened, not run: the page may leave while the box is up.
-    auto* box = new CWQMessageBoxDialog;
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setMessage(text);
-    box->open();
+    CWQAsk::inform(nullptr, text, this);
 }
 
 void CWQLoginSetting::on_btnLoginSettingOk_clicked()

@@ -13,9 +13,9 @@
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
 #include "shell/CWQUpdateInfoWidget.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQButtonResImage.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidget.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLOrganizaionDB.h"
@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 
@@ -33,6 +34,13 @@
 namespace {
 // The start-up update query goes once per process, however often the window is made.
 bool g_updateQueried = false;
+
+// The versions whose offer the user closed while this client runs.
+QSet<QString>& declinedVersions()
+{
+    static QSet<QString> versions;
+    return versions;
+}
 
 const QString kHeadPicture = QStringLiteral(":/images/mycard_icon_head.png");
 } // namespace
@@ -219,16 +227,17 @@ void CWQMainTabWindow::on_tabbtnCreateGroup_clicked(QWidget* anchor)
 {
     if (!anchor)
         anchor = ui->tabbtnCreateGroup;
-    QMenu menu; // not the window's child: a sign-out may retire the window while the menu runs
-    menu.setWindowFlags(menu.windowFlags() | Qt::FramelessWindowHint);
-    CWQWidgetStyle::setTranslucentWhenComposited(&menu);
-    QFont font = menu.font();
+    // Parentless, so the window's style sheet does not reach it, yet tied to the window's life.
+    auto* menu = new QMenu;
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
+    CWQWidgetStyle::setTranslucentWhenComposited(menu);
+    QFont font = menu->font();
     font.setPointSizeF(9.75);
-    menu.setFont(font);
+    menu->setFont(font);
     QString padding;
     for (int value : { 2, 30, 2, 30 })
         padding += QString::number(value * g_uiScale, 'g') + QStringLiteral("px ");
-    menu.setStyleSheet(
+    menu->setStyleSheet(
         QStringLiteral("QMenu          { border: 1px solid white; border-radius: 6px; "
                        "background-color: white;}QMenu::item    { border: 1px solid transparent; "
                        "padding:")
@@ -236,10 +245,12 @@ void CWQMainTabWindow::on_tabbtnCreateGroup_clicked(QWidget* anchor)
         + QStringLiteral(";}QMenu::item:selected { border: 1px solid #6FCAF0; border-radius: 6px;}"));
     const char* entries[] = { "New Group", "New Notice", "New Conference", "Add contact" };
     for (int i = 0; i < 4; ++i)
-        menu.addAction(tr(entries[i]))->setData(i);
-    connect(&menu, &QMenu::triggered, this, &CWQMainTabWindow::onbtnNewAdd_MenuTriggered);
+        menu->addAction(tr(entries[i]))->setData(i);
+    connect(menu, &QMenu::triggered, this, &CWQMainTabWindow::onbtnNewAdd_MenuTriggered);
+    // A sign-out or exit that retires the window takes its open menu too.
+    connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
     const QPoint at = mapToGlobal(anchor->mapTo(this, QPoint(0, 0)));
-    menu.exec(QPoint(at.x() + anchor->width() - 15, at.y() - 10));
+    CWQAsk::popup(menu, QPoint(at.x() + anchor->width() - 15, at.y() - 10));
 }
 
 void CWQMainTabWindow::onbtnNewAdd_MenuTriggered(QAction* action)
@@ -316,8 +327,11 @@ void CWQMainTabWindow::showUpdateNotice(int statCode, const QVariantMap& retData
     if (retData.value(QStringLiteral("needupdate")).toInt() != 1)
         return;
     const QString versionMin = retData.value(QStringLiteral("versionMin")).toString();
-    // The periodic query does not offer again the version the user chose to skip.
+    // The periodic query does not offer again the version the user chose to skip; neither
+    // query offers again, while the client runs, a version whose offer the user closed.
     if (!startUp && versionMin == CWQSettingsGlobal::instance()->getIgnoreMinVersion())
+        return;
+    if (declinedVersions().contains(versionMin))
         return;
     createUpdateInfoDlg();
     m_updateInfo->url = retData.value(QStringLiteral("url")).toString();
@@ -337,6 +351,8 @@ void CWQMainTabWindow::createUpdateInfoDlg()
     if (!m_updateInfo) {
         m_updateInfo = new CWQUpdateInfoWidget(this);
         m_updateInfo->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_updateInfo, &CWQUpdateInfoWidget::declined, this,
+            [](const QString& versionMin) { declinedVersions().insert(versionMin); });
     }
     placeUpdateInfo();
     m_updateInfo->show();
@@ -371,16 +387,16 @@ void CWQMainTabWindow::forcedLogout(const QString& reason)
         CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT, 0, QString());
     CWQRegistryLink::setQuitStatus(true);
     CWQRegistryLink::removeAllPlat(true);
+    // What was open here asked about a session that has ended.
+    CWQAsk::closeAll();
     hide();
-    {
-        // The server's words, shown as plain text: they are not ours to interpret as mark-up.
-        CWQMessageBoxDialog box;
-        box.setMessage(reason);
-        box.exec();
-    }
-    // Back to the sign-in window, which repeats the reason; the controller replaces this window.
-    QMetaObject::invokeMethod(
-        CWQDeamonWidget::instance(), "returnToSignIn", Qt::QueuedConnection, Q_ARG(QString, reason));
+    // The server's words, shown as plain text: they are not ours to interpret as mark-up. Once
+    // read, back to the sign-in window, which repeats the reason; the controller replaces this
+    // window. An exit meanwhile takes the box with the window.
+    CWQAsk::inform(nullptr, reason, this, [reason] {
+        QMetaObject::invokeMethod(
+            CWQDeamonWidget::instance(), "returnToSignIn", Qt::QueuedConnection, Q_ARG(QString, reason));
+    });
 }
 
 void CWQMainTabWindow::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString&)
@@ -408,9 +424,9 @@ void CWQMainTabWindow::onBtnCloseClicked()
         return;
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     if (settings->isAlertWhenClose()) {
-        CWQCloseConfirmDlg confirm;
-        connect(&confirm, &CWQCloseConfirmDlg::msgMainWindowHide, this, &CWQMainTabWindow::putAway);
-        confirm.exec();
+        auto* confirm = new CWQCloseConfirmDlg;
+        connect(confirm, &CWQCloseConfirmDlg::msgMainWindowHide, this, &CWQMainTabWindow::putAway);
+        CWQAsk::openDialog(confirm, nullptr, this);
         return;
     }
     if (settings->isExitWhenClose()) {

@@ -21,7 +21,8 @@ class CWQUpdateInfoWidget;
 // a vertical tab bar (own head picture, conversations, organisation, documents, work bench,
 // create menu, settings) and the stack of pages, each made on first use through the hook
 // its subsystem installs.
-// Owner: the controller, which retires it with deleteLater at a switch or a sign-out; it owns its tabs.
+// Owner: the controller, which retires it with deleteLater at a switch, a sign-out or the exit,
+// once what is open on it is closed; it owns its tabs.
 class CWQMainTabWindow : public CWQMovedDialog {
     Q_OBJECT
 

@@ -66,7 +66,10 @@ CWQNormalSettingsDlg::CWQNormalSettingsDlg()
     QMetaObject::connectSlotsByName(this);
 
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    // A path longer than the field shows from its start, whole in the tool tip.
     lineEdit->setText(settings->getDocPath());
+    lineEdit->setCursorPosition(0);
+    lineEdit->setToolTip(settings->getDocPath());
     if (settings->isExitWhenClose())
         exitRadioBtn->setChecked(true);
     else

@@ -4,10 +4,10 @@
 #include "modules/CWQUniPlatManager.h"
 #include "platform/desktop/SiblingLauncher.h"
 #include "platform/desktop/X11WindowLookup.h"
-#include "shell/CWQStartup.h"
 #include "shell/CWQShellLog.h"
 #include "shell/CWQShellSettings.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAsk.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -72,10 +72,7 @@ bool CWQPemtoLauncher::isHeld() const
 
 void CWQPemtoLauncher::showMessage(const QString& text)
 {
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.setCancelVisible(false);
-    box.exec();
+    CWQAsk::inform(nullptr, text, this);
 }
 
 void CWQPemtoLauncher::launchOrActivate(const QString& userName)

@@ -12,7 +12,7 @@
 namespace {
 CWQBuilder* registry()
 {
-    return CWQBuilder::exists() ? CWQBuilder::instance() : nullptr;
+    return CWQBuilder::existing();
 }
 } // namespace
 

@@ -12,8 +12,8 @@ namespace {
 
 CWQModuleReqResource* resources()
 {
-    CWQModuleReqResource* module
-        = CWQBuilder::exists() ? CWQBuilder::instance()->module<CWQModuleReqResource>() : nullptr;
+    CWQBuilder* builder = CWQBuilder::existing();
+    CWQModuleReqResource* module = builder ? builder->module<CWQModuleReqResource>() : nullptr;
     if (!module)
         qCWarning(lcShell) << "widget services: no resource module";
     return module;

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTextCodec>
 #include <QThread>
@@ -182,13 +184,24 @@ void CWQStartup::applyDirServerDefaults()
 
 void CWQStartup::shutDown()
 {
-    // The controller closed itself in the exit sequence; it goes before the registry.
+    // The windows the exit sequence retired, then the controller (which closed itself in it),
+    // go before the registry; the application's loop has ended, so none is still in use.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete CWQDeamonWidget::existingInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // A task queued since the exit sequence is dropped; a running one finishes before
     // the registry and the objects it may use are destroyed.
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     CWQBuilder::destroy();
+}
+
+void CWQStartup::applyWindowIcon()
+{
+    const QString name = QStringLiteral("org.vokara.Vokara");
+    QGuiApplication::setDesktopFileName(name);
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(name, QIcon(QStringLiteral(":/images/logo_online@2x.png"))));
 }
 
 void CWQStartup::applyStoredProxy()
@@ -240,6 +253,7 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
     QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
     app.setStyleSheet(styleSheet(g_uiScale));
     installTranslators(&app);
+    applyWindowIcon();
     loadSupplementMap();
     const QString name = CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("VokChat"));
     QGuiApplication::setApplicationDisplayName(name);
@@ -268,6 +282,7 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
         else
             CWQShellHooks::instance().initWebSettings();
     }
+    // The application's own loop, the one every window runs in.
     const int result = app.exec();
     shutDown();
     return result;

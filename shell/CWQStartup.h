@@ -46,6 +46,9 @@ void applyDirServerDefaults();
 // After the event loop: the controller, then the pool's tasks, then the registry; nothing
 // of the service layer runs after this.
 void shutDown();
+// The icon every window shows in task bars and switchers: the installed theme's icon named
+// as the desktop entry, the built-in logo where no theme has it.
+void applyWindowIcon();
 // The stored proxy, when its type is not 0.
 void applyStoredProxy();
 

@@ -2,9 +2,11 @@
 
 #include "core/CWQUnopenedFileNotice.h"
 
-// The message box that tells the user no program took a file and offers to open the folder
-// that holds it. The box lives on the stack of noProgramFor, its one owner.
+// The message boxes that tell the user no program took a file and offer to open the folder
+// that holds it, or that nothing showed a folder, with its path to select or copy. Each box,
+// application-modal, deletes itself once answered.
 class CWQUnopenedFileBox : public CWQUnopenedFileNotice {
 public:
     void noProgramFor(const QString& path) override;
+    void noFileManagerFor(const QString& folder) override;
 };

@@ -116,6 +116,7 @@ void CWQUpdateInfoWidget::on_btnUpdateInfoOK_clicked()
 
 void CWQUpdateInfoWidget::on_btnUpdateInfoCancel_clicked()
 {
+    emit declined(versionMin);
     close();
     emit widgetClose();
 }

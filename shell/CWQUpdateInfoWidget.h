@@ -31,6 +31,8 @@ public:
 
 signals:
     void widgetClose();
+    // The user closed the offer of that version without taking it.
+    void declined(const QString& versionMin);
 
 public slots:
     void on_btnUpdateInfoOK_clicked();

@@ -2,6 +2,7 @@
 
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
 
@@ -46,7 +47,7 @@ QFileDialog* fileDialog(const QString& caption, const QString& proposed, const Q
     return dialog;
 }
 
-QFileDialog* openDialog(QFileDialog* dialog, QWidget* owner, const QObject* context,
+QFileDialog* openFileDialog(QFileDialog* dialog, QWidget* owner, const QObject* context,
     std::function<void(const QStringList&)> chosen)
 {
     const bool owned = adopt(dialog, owner, context);
@@ -105,17 +106,23 @@ CWQMessageBoxDialog* inform(
     return box;
 }
 
+void openDialog(QDialog* dialog, QWidget* owner, const QObject* context)
+{
+    show(dialog, adopt(dialog, owner, context));
+}
+
 QFileDialog* saveFile(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,
     const QObject* context, std::function<void(const QString&)> chosen)
 {
-    return openDialog(fileDialog(caption, proposed, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile),
-        owner, context, [chosen = std::move(chosen)](const QStringList& files) { chosen(files.first()); });
+    return openFileDialog(
+        fileDialog(caption, proposed, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile), owner, context,
+        [chosen = std::move(chosen)](const QStringList& files) { chosen(files.first()); });
 }
 
 QFileDialog* openFile(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,
     const QObject* context, std::function<void(const QString&)> chosen)
 {
-    return openDialog(
+    return openFileDialog(
         fileDialog(caption, proposed, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile), owner,
         context, [chosen = std::move(chosen)](const QStringList& files) { chosen(files.first()); });
 }
@@ -123,9 +130,28 @@ QFileDialog* openFile(QWidget* owner, const QString& caption, const QString& pro
 QFileDialog* openFiles(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,
     const QObject* context, std::function<void(const QStringList&)> chosen)
 {
-    return openDialog(
+    return openFileDialog(
         fileDialog(caption, proposed, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles), owner,
         context, std::move(chosen));
+}
+
+void closeAll()
+{
+    // Closed one by one from the innermost: a menu's sub-menu first.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (!dialog || !dialog->isVisible() || !dialog->isModal())
+            continue;
+        // Hidden rather than rejected, so no answer runs; one on a caller's stack is left to it.
+        dialog->hide();
+        if (dialog->testAttribute(Qt::WA_DeleteOnClose))
+            dialog->deleteLater();
+    }
 }
 
 void popup(QMenu* menu, const QPoint& at)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CWQMessageBoxDialog;
+class QDialog;
 class QFileDialog;
 class QMenu;
 class QObject;
@@ -36,6 +37,11 @@ CWQMessageBoxDialog* question(QWidget* owner, const QString& text, const QObject
 CWQMessageBoxDialog* inform(
     QWidget* owner, const QString& text, const QObject* context = nullptr, std::function<void()> closed = {});
 
+// Shows a dialog of the caller's own as the boxes are shown: it deletes itself on close,
+// blocks `owner`'s window or, without one, the application, and goes with `context`. The
+// caller connects its signals with the asker as context.
+void openDialog(QDialog* dialog, QWidget* owner, const QObject* context);
+
 // The file dialogs; the callback gets the chosen path or paths, and nothing runs on cancel.
 // `proposed` is the suggested file path (save) or the folder to start in (open).
 QFileDialog* saveFile(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,
@@ -44,6 +50,11 @@ QFileDialog* openFile(QWidget* owner, const QString& caption, const QString& pro
     const QObject* context, std::function<void(const QString&)> chosen);
 QFileDialog* openFiles(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,
     const QObject* context, std::function<void(const QStringList&)> chosen);
+
+// Closes every open menu and every box or dialog that blocks a window, without an answer: no
+// callback runs, and a nested loop still running one returns as if cancelled. For shut-down
+// and sign-out, before the windows go.
+void closeAll();
 
 // Shows `menu` at `at` and returns; the menu deletes itself once hidden, after the chosen
 // action's triggered() has run. Connect the actions with the asker as context.

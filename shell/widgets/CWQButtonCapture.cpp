@@ -66,7 +66,7 @@ void CWQButtonCapture::mousePressEvent(QMouseEvent* event)
     }
     setDown(true);
     prepareMenu();
-    m_menu->exec(mapToGlobal(QPoint(0, height() + 5)));
+    m_menu->popup(mapToGlobal(QPoint(0, height() + 5)));
 }
 
 void CWQButtonCapture::on_menu_aboutToHide()

@@ -18,7 +18,7 @@ CWQMenuNoShadow::~CWQMenuNoShadow() = default;
 CWQMenuNoShadow* CWQMenuNoShadow::createTransient(QWidget* parent)
 {
     auto* menu = new CWQMenuNoShadow(parent);
-    // Deferred, so the triggered action and exec()'s result stay valid meanwhile.
+    // Deferred: the chosen action's triggered() comes after aboutToHide().
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     return menu;
 }

@@ -9,6 +9,7 @@
 #include "support/VkTest.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -19,18 +20,19 @@
 namespace {
 
 // A stand-in for xdg-open: notes what it was asked to open, then answers as a desktop would
-// for a file (the code given) and opens folders.
-QString writeLauncher(const QString& folder, int fileExitCode)
+// for a file and for a folder (the codes given; 0 opened it).
+QString writeLauncher(const QString& folder, int fileExitCode, int folderExitCode = 0)
 {
     const QString path = folder + QStringLiteral("/xdg-open");
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly))
         return QString();
     script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> \"%1/asked\"\n"
-                                "[ -d \"${1#file://}\" ] && exit 0\n"
+                                "[ -d \"${1#file://}\" ] && exit %3\n"
                                 "exit %2\n")
                      .arg(folder)
                      .arg(fileExitCode)
+                     .arg(folderExitCode)
                      .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -129,6 +131,22 @@ private slots:
             askedOf(bin.path()), QStringList { QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) });
         QCoreApplication::processEvents();
         QVERIFY(m_told.isEmpty());
+    }
+
+    // Nothing on the desktop shows folders: the user is told where the file is, and the box
+    // copies the path.
+    void noFileManagerShowsTheFolder()
+    {
+        QTemporaryDir bin;
+        QVERIFY(!writeLauncher(bin.path(), 3, 3).isEmpty());
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        m_acceptBox = true;
+        QGuiApplication::clipboard()->clear();
+        CWQUtil::showInFolder(m_file);
+        const QString folder = QDir::toNativeSeparators(QFileInfo(m_file).absolutePath());
+        QVERIFY(VkTest::waitUntil([this] { return !m_told.isEmpty(); }));
+        QVERIFY2(m_told.contains(folder), qPrintable(m_told));
+        QVERIFY(VkTest::waitUntil([&] { return QGuiApplication::clipboard()->text() == folder; }));
     }
 
     void aMissingFileIsNoFile()

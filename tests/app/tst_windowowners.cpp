@@ -52,7 +52,7 @@ const QString kAnna = QStringLiteral("10002@local.vokara");
 const QString kNews = QStringLiteral("pa-news@local.vokara");
 
 // Runs fn once on the first window that up() finds, polling from the event loop: the caller
-// then opens the window, whose loop delivers the poll.
+// then opens the window and waits until done().
 class WhenUp : public QObject {
 public:
     WhenUp(std::function<QWidget*()> up, std::function<void(QWidget*)> fn)
@@ -202,7 +202,7 @@ private slots:
         WhenUp fallback([&update]() -> QWidget* { return update.done() ? popupMenu() : nullptr; },
             [](QWidget* menu) { QTimer::singleShot(30000, menu, &QWidget::hide); });
         QTest::mousePress(more, Qt::LeftButton, Qt::NoModifier, more->rect().center());
-        QVERIFY(update.done());
+        QVERIFY(VkTest::waitUntil([&update] { return update.done(); }));
         QVERIFY(VkTest::waitUntil([&] { return gone(more); }));
         QVERIFY(!popupMenu());
         QVERIFY(VkTest::waitUntil([&] {
@@ -225,13 +225,15 @@ private slots:
         NotifySpy fills(&CWQNotifyCenter::notifyRefresh);
         CWQChatListServices::instance()->getSortedChatItems(
             m_plat, QString(), false, QVariantMap { { QStringLiteral("bFirstInit"), true } });
+        // This fill's answer, not one of the list's own refreshes that a sync may ask for.
         QVERIFY(VkTest::waitUntil([&] {
             for (const QList<QVariant>& call : fills)
-                if (call.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS)
+                if (call.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS
+                    && call.at(4).toMap().value(QStringLiteral("bFirstInit")).toBool())
                     return true;
             return false;
         }));
-        QVERIFY(gone(page));
+        QVERIFY(VkTest::waitUntil([&] { return gone(page); }));
         CWQBaseChat* shown = chatTab()->currentChatPage();
         QVERIFY(shown && shown->getChatItem());
         QCOMPARE(shown->getChatItem()->dialogId, kAnna);
@@ -269,7 +271,7 @@ private slots:
         QAction remove;
         remove.setData(QVariantMap { { QStringLiteral("type"), 2 }, { QStringLiteral("dialogId"), kAnna } });
         chatTab()->onChatItemMenuTriggered(&remove);
-        QVERIFY(confirm.done());
+        QVERIFY(VkTest::waitUntil([&confirm] { return confirm.done(); }));
         QVERIFY(VkTest::waitUntil([&] { return gone(page); }));
         QVERIFY(strip);
         QVERIFY(!strip->isVisible());
@@ -313,7 +315,7 @@ private slots:
             QTest::mouseClick(page->button("btnGroupInfoTeleConference"), Qt::LeftButton);
         else
             page->onStatusTooltipClicked(QStringLiteral("group"));
-        QVERIFY(answer.done());
+        QVERIFY(VkTest::waitUntil([&answer] { return answer.done(); }));
         QVERIFY(changed);
         QVERIFY(page.isNull());
         CWQChatListItem* record = nullptr;

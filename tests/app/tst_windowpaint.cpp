@@ -20,6 +20,7 @@
 #include "contacts/CWQSendInviteDialog.h"
 #include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUnopenedFileNotice.h"
 #include "documents/CWQDocListDialogEx.h"
 #include "documents/CWQPhotoSettingDialog.h"
 #include "documents/CWQPictureShowDialog.h"
@@ -34,8 +35,8 @@
 #include "modules/CWQBuilder.h"
 #include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeMember.h"
-#include "records/ContactRecords.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/ContactRecords.h"
 #include "shell/CWQAboutDialog.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
@@ -49,9 +50,11 @@
 #include "shell/CWQStartup.h"
 #include "shell/CWQSysSettingsDialog.h"
 #include "shell/CWQUpdateInfoWidget.h"
+#include "shell/CWQWorkBenchTab.h"
 #include "shell/widgets/CWQButtonText.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQTableModel.h"
 #include "store/CKLConvGroupDB.h"
 
 #include <QApplication>
@@ -67,6 +70,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <cmath>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 #include <functional>
 #include <memory>
@@ -132,7 +138,8 @@ QString unpaintedArea(const QImage& image)
         QPoint step;
         int count;
     } edges[] = { { "top", all.topLeft(), { 1, 0 }, all.width() },
-        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() }, { "left", all.topLeft(), { 0, 1 }, all.height() },
+        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() },
+        { "left", all.topLeft(), { 0, 1 }, all.height() },
         { "right", all.topRight(), { 0, 1 }, all.height() } };
     for (const auto& edge : edges) {
         int black = 0;
@@ -155,7 +162,8 @@ QStringList needlesslyElided(QWidget* window)
         const QRect room = label->contentsRect();
         const bool fits = label->m_wrapMode == 0 || !label->wordWrap()
             ? metrics.horizontalAdvance(label->fullText()) <= room.width()
-            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText()).height()
+            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText())
+                    .height()
                 <= room.height();
         if (fits)
             found << QStringLiteral("%1 \"%2\" shown as \"%3\" in %4 px")
@@ -288,6 +296,41 @@ class TestWindowPaint : public QObject {
         return path;
     }
 
+    // The contrast ratio of two colours as the web's accessibility rules reckon it (1 to 21).
+    static double contrast(const QColor& a, const QColor& b)
+    {
+        auto luminance = [](const QColor& colour) {
+            auto channel
+                = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+                + 0.0722 * channel(colour.blueF());
+        };
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    }
+
+    // Whether the X window carries an icon for the desktop to show.
+    static bool hasWindowIcon(QWidget* window)
+    {
+        xcb_connection_t* connection = xcb_connect(g_xvfb->display().toLatin1().constData(), nullptr);
+        const char name[] = "_NET_WM_ICON";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+        bool found = false;
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(connection,
+                xcb_get_property(connection, 0, xcb_window_t(window->window()->winId()), atom->atom,
+                    XCB_ATOM_CARDINAL, 0, 2),
+                nullptr);
+            found = property && xcb_get_property_value_length(property) > 0;
+            std::free(property);
+        }
+        std::free(atom);
+        xcb_disconnect(connection);
+        return found;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -304,6 +347,7 @@ private slots:
         QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
         qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
         CWQStartup::installTranslators(qApp);
+        CWQStartup::applyWindowIcon();
         CWQStartup::loadSupplementMap();
         CWQSettingsGlobal::instance()->setMajorVersion(QString::fromLatin1(CWQStartup::kMajorVersion));
         CWQSettingsGlobal::instance()->setMinVersion(CWQStartup::kMinVersion);
@@ -332,6 +376,17 @@ private slots:
     {
         CWQLogin* login = deamon()->loginWindow();
         QVERIFY(login);
+        // The network settings the "≡" button opens: their title stands on the blue band.
+        QTest::mouseClick(login->btnLoginSetting, Qt::LeftButton);
+        QVERIFY(login->settingPage);
+        checkWindow(QStringLiteral("sign-in-network-settings"), login);
+        QLabel* title = login->settingPage->ui->lblNetSetting;
+        const QImage shot = settledGrab(login);
+        const QRect place(title->mapTo(login, QPoint(0, 0)), title->size());
+        const double ratio
+            = contrast(title->palette().color(title->foregroundRole()), shot.pixelColor(place.topLeft()));
+        QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("network settings title: contrast %1").arg(ratio)));
+        QTest::mouseClick(login->settingPage->ui->btnLoginSettingCancel, Qt::LeftButton);
         if (login->qrCodeMode)
             QTest::mouseClick(login->ui->btnSwitchLogin, Qt::LeftButton);
         CWQLoginPassword* page = login->passwordPage;
@@ -395,7 +450,21 @@ private slots:
             mainWindow()->on_tabbtnOrg_clicked();
             return mainWindow();
         });
+        row("work-bench", [] {
+            mainWindow()->on_tabbtnWork_clicked();
+            return mainWindow();
+        });
+        row("work-bench-application", [] {
+            auto* bench = qobject_cast<CWQWorkBenchTab*>(mainWindow()->workBenchTab());
+            bench->on_listWorkBench_clicked(bench->model->index(5, 0));
+            return mainWindow();
+        });
         row("settings", [] { return CWQSysSettingsDialog::showShared(); });
+        row("settings-normal", [] {
+            CWQSysSettingsDialog* settings = CWQSysSettingsDialog::showShared();
+            settings->on_btnNormalSetting_clicked();
+            return settings;
+        });
         row("about", [] {
             CWQSysSettingsDialog* settings = CWQSysSettingsDialog::showShared();
             settings->on_btnAboutVokara_clicked();
@@ -418,26 +487,30 @@ private slots:
             panel->versionMajor = QStringLiteral("3.9.8");
             panel->desc = QStringLiteral("修复了若干问题。");
             panel->updateInfoText();
-            panel->move(mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
+            panel->move(
+                mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
             panel->show();
             return panel;
         });
         row("close-question", [] { return opened(new CWQCloseConfirmDlg); });
+        row("unshown-folder", [] {
+            CWQUnopenedFileNotice::instance()->noFileManagerFor(
+                QDir::homePath() + QStringLiteral("/.local/share/Vokara/下载/季度报告"));
+            return QApplication::activeModalWidget();
+        });
         row("message-box", [] {
             auto* box = opened(new CWQMessageBoxDialog);
             box->setMessage(QStringLiteral("确定要删除该联系人吗？"));
             return box;
         });
-        row(
-            "card",
+        row("card",
             [] {
                 CWQShellHooks::instance().showPersonalCard(kPeer);
                 return CWQPersonalInfoDialog::instance();
             },
             { QStringLiteral("Anna Becker"), QStringLiteral("Vokara 本地公司 Local Co."),
                 QStringLiteral("Sales 销售部") });
-        row(
-            "mini-card",
+        row("mini-card",
             [] {
                 std::unique_ptr<CKLModelConvGroupMember> member(
                     CKLConvGroupDB::getMemberByUserUniId(plat(), kPeer, kGroup));
@@ -509,8 +582,9 @@ private slots:
             if (label->isVisible())
                 shown << label->text();
         for (const QString& text : wholeTexts)
-            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" is not shown whole: ")
-                                               + shown.join(QStringLiteral(" | "))));
+            QVERIFY2(shown.contains(text),
+                qPrintable(
+                    text + QStringLiteral(" is not shown whole: ") + shown.join(QStringLiteral(" | "))));
         if (window && window != mainWindow()) {
             window->close();
             QTRY_VERIFY(!window || !window->isVisible());
@@ -540,8 +614,11 @@ private:
         QVERIFY2(cut.isEmpty(), qPrintable(name + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
         const QStringList covering = statusOverOthers(window);
         QVERIFY2(covering.isEmpty(), qPrintable(name + QStringLiteral(": ") + covering.join(QStringLiteral("; "))));
+        // Task bars and switchers show the window's own icon, not a generic one.
+        QVERIFY2(hasWindowIcon(window), qPrintable(name + QStringLiteral(": no _NET_WM_ICON")));
         const QStringList missing = missingStylePictures(window);
-        QVERIFY2(missing.isEmpty(), qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(),
+            qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
     }
 };
 

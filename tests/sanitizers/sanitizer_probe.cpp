@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
@@ -60,6 +61,16 @@ int main(int argc, char** argv)
         return 0;
     }
     if (what == "leak") {
+        dropObject();
+        return 0;
+    }
+    if (what == "library-load") {
+        // Kept loaded, as a plugin's library is.
+        return dlopen(VK_LOADLEAK_LIBRARY, RTLD_NOW) ? 0 : 4;
+    }
+    if (what == "leak-after-library-load") {
+        if (!dlopen(VK_LOADLEAK_LIBRARY, RTLD_NOW))
+            return 4;
         dropObject();
         return 0;
     }

@@ -45,6 +45,10 @@ private slots:
         // The Qt leaks listed in the suppressions are not reported.
         QTest::newRow("clean") << "clean" << QByteArray();
         QTest::newRow("leak") << "leak" << QByteArray("ERROR: LeakSanitizer: detected memory leaks");
+        // A block a library allocates while it loads is the library's.
+        QTest::newRow("a library's load") << "library-load" << QByteArray();
+        QTest::newRow("leak beside a library's load")
+            << "leak-after-library-load" << QByteArray("ERROR: LeakSanitizer: detected memory leaks");
         QTest::newRow("overflow") << "overflow"
                                   << QByteArray("ERROR: AddressSanitizer: heap-buffer-overflow");
         QTest::newRow("use after free")

@@ -3,27 +3,30 @@
 #include "support/VkTest.h"
 #include "widgets/WidgetShots.h"
 
+#include "shell/widgets/CWQMessageBoxDialog.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 namespace SettingsTest {
 
-// Runs action while the next modal dialog is on screen, then closes that dialog; gives what the
-// action saw through its own captures. Used for message boxes that a click opens.
-inline void onNextModal(const std::function<void(QWidget*)>& action)
+// Waits for the message box that a click or a notification opened, closes it and gives its
+// text; empty when none came.
+inline QString closeNextBox()
 {
-    QTimer::singleShot(0, [action] {
-        QWidget* modal = nullptr;
-        VkTest::waitUntil([&modal] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 5000);
-        if (modal) {
-            action(modal);
-            modal->close();
-        }
-    });
+    CWQMessageBoxDialog* box = nullptr;
+    VkTest::waitUntil(
+        [&box] { return (box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())); },
+        5000);
+    if (!box)
+        return QString();
+    const QString text = box->messageLabel()->text();
+    box->close();
+    return text;
 }
 
 // Waits until the condition holds, running the deletions that closed windows left behind

@@ -4,9 +4,9 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQServiceStartup.h"
 #include "platform/desktop/NativeWindow.h"
 #include "platform/desktop/QxtGlobalShortcut.h"
-#include "modules/CWQServiceStartup.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
@@ -27,7 +27,6 @@
 #include <QRunnable>
 #include <QScreen>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <atomic>
 
@@ -209,19 +208,14 @@ private slots:
         QCOMPARE(runs, 1);
 
         // A refusal shows the server's text in the message box, as plain text.
-        QString shown;
-        Qt::TextFormat format = Qt::RichText;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            shown = box->messageLabel()->text();
-            format = box->messageLabel()->textFormat();
-            box->reject();
-        });
         CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(),
             WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER, 3, QStringLiteral("<b>not</b> allowed"));
-        QCOMPARE(shown, QStringLiteral("<b>not</b> allowed"));
-        QCOMPARE(format, Qt::PlainText);
+        QPointer<CWQMessageBoxDialog> box;
+        QTRY_VERIFY((box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())));
+        QCOMPARE(box->messageLabel()->text(), QStringLiteral("<b>not</b> allowed"));
+        QCOMPARE(box->messageLabel()->textFormat(), Qt::PlainText);
+        box->reject();
+        QTRY_VERIFY(box.isNull());
     }
 
     void networkProxy()

@@ -251,6 +251,33 @@ private slots:
             QVERIFY(WidgetShots::save(&window, QStringLiteral("maintab_update_notice")));
     }
 
+    // An offer the user closed is not made again for that version while the client runs, by
+    // either query; a newer version is offered.
+    void closedOfferIsNotRepeated()
+    {
+        CWQSettingsGlobal::instance()->setIgnoreMinVersion(QString());
+        const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
+        auto offer = [current](CWQMainTabWindow& window, const char* tag, const QString& versionMin) {
+            CWQNotifyCenter::instance()->wqNotifyRefresh(current, WQNR::NOTIFY_REFRESH_QUERY_UPDATEPACKAGE, 0,
+                QString(),
+                { { "reqTag", tag }, { "needupdate", 1 }, { "versionMajor", "3.9.9" },
+                    { "versionMin", versionMin } });
+            CWQUpdateInfoWidget* notice = window.updateInfoPanel();
+            return notice && notice->isVisible() ? notice : nullptr;
+        };
+        CWQMainTabWindow window;
+        window.show();
+        CWQUpdateInfoWidget* notice = offer(window, "reqTagTimer", QStringLiteral("503990"));
+        QVERIFY(notice);
+        QTest::mouseClick(notice->btnUpdateInfoCancel, Qt::LeftButton);
+        QVERIFY(!offer(window, "reqTagTimer", QStringLiteral("503990")));
+        // A window made at a later sign-in of the same run does not offer it either.
+        CWQMainTabWindow later;
+        later.show();
+        QVERIFY(!offer(later, "reqTagMainTab", QStringLiteral("503990")));
+        QVERIFY(offer(later, "reqTagTimer", QStringLiteral("503991")));
+    }
+
     // The answer to a launch request starts the sibling product; the sign-in's own query does not.
     void pemtoManagerAnswerLaunches()
     {

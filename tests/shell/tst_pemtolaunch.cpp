@@ -141,13 +141,9 @@ private slots:
             QStringLiteral("Pemto/launcherPath"), m_dir.filePath(QStringLiteral("absent")));
         QWidget mainWindow;
         CWQPemtoLauncher* pemto = CWQPemtoLauncher::of(&mainWindow);
-        QString said;
-        SettingsTest::onNextModal([&said](QWidget* modal) {
-            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(modal))
-                said = box->messageLabel()->text();
-        });
         pemto->launchOrActivate(QString());
-        QCOMPARE(said, QStringLiteral("Vokara software was damaged, please reinstall it"));
+        QCOMPARE(
+            SettingsTest::closeNextBox(), QStringLiteral("Vokara software was damaged, please reinstall it"));
         QVERIFY(!pemto->isHeld());
     }
 

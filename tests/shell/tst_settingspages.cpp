@@ -150,6 +150,11 @@ private slots:
             QCOMPARE(page.lineEdit->text(),
                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
                     + QStringLiteral("/DIRedarode"));
+            // Longer than the field: its start is in view, the whole path in the tool tip.
+            QVERIFY(page.lineEdit->fontMetrics().horizontalAdvance(page.lineEdit->text())
+                > page.lineEdit->width());
+            QCOMPARE(page.lineEdit->cursorPosition(), 0);
+            QCOMPARE(page.lineEdit->toolTip(), page.lineEdit->text());
             // The description and the three controls stand under the path field.
             for (QWidget* widget :
                 { static_cast<QWidget*>(page.lblDefaultDocPath), static_cast<QWidget*>(page.autoRunChkBox),
@@ -337,13 +342,8 @@ private slots:
         QVERIFY(dialog->textEdit->toPlainText().contains(QStringLiteral("tray")));
 
         // No signed-in platform: the user is told, and the dialog keeps the text.
-        QString said;
-        SettingsTest::onNextModal([&said](QWidget* modal) {
-            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(modal))
-                said = box->messageLabel()->text();
-        });
         QTest::mouseClick(dialog->btnFeedBackSend, Qt::LeftButton);
-        QVERIFY(said.contains(QStringLiteral("cannot be sent")));
+        QVERIFY(SettingsTest::closeNextBox().contains(QStringLiteral("cannot be sent")));
         QVERIFY(dialog->isVisible());
         QPointer<CWQFeedBackWidget> open = dialog;
         QTest::mouseClick(dialog->btnFeedCancel, Qt::LeftButton);

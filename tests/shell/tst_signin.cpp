@@ -843,26 +843,42 @@ private slots:
         QVERIFY(VkTest::waitUntil(
             [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
         CWQMainTabWindow* window = deamon()->mainWindow();
+        // The close button asks and returns; the question is answered once it is up.
+        const auto answerClose = [window](const std::function<void(CWQCloseConfirmDlg*)>& answer) {
+            window->onBtnCloseClicked();
+            CWQCloseConfirmDlg* dialog = nullptr;
+            QVERIFY(VkTest::waitUntil([&dialog] {
+                return (dialog = qobject_cast<CWQCloseConfirmDlg*>(QApplication::activeModalWidget()));
+            }));
+            answer(dialog);
+        };
 
         // Cancel: nothing changes.
-        whenModal<CWQCloseConfirmDlg>([](CWQCloseConfirmDlg* dialog) { dialog->onBtnCancelClicked(); });
-        window->onBtnCloseClicked();
+        answerClose([](CWQCloseConfirmDlg* dialog) { dialog->onBtnCancelClicked(); });
         QVERIFY(window->isVisible());
         QVERIFY(settings->isAlertWhenClose());
 
-        whenModal<CWQCloseConfirmDlg>([](CWQCloseConfirmDlg* dialog) {
+        // The tray is offered only where the desktop has one; without it the window minimises,
+        // so the task bar still brings it back.
+        const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+        answerClose([tray](CWQCloseConfirmDlg* dialog) {
             screenshot(dialog, QStringLiteral("close-confirmation"));
-            QVERIFY(dialog->ui->radioButtonMin->isChecked());
+            QCOMPARE(dialog->ui->radioButtonMin->isVisibleTo(dialog), tray);
+            QCOMPARE(dialog->ui->radioButtonMin->isChecked(), tray);
+            QCOMPARE(dialog->ui->radioButtonExit->isChecked(), !tray);
             dialog->m_chkNoPrompt->setChecked(true);
-            dialog->onBtnOKClicked();
+            if (tray)
+                dialog->onBtnOKClicked();
+            else
+                dialog->onBtnCancelClicked();
         });
-        // Into the tray; without a tray on the desktop the window minimises instead.
-        const auto putAway = [window] {
-            return QSystemTrayIcon::isSystemTrayAvailable() ? !window->isVisible()
-                                                            : window->isVisible() && window->isMinimized();
+        if (!tray)
+            settings->setAlertWhenClose(false);
+        const auto putAway = [window, tray] {
+            return tray ? !window->isVisible() : window->isVisible() && window->isMinimized();
         };
-        window->onBtnCloseClicked();
-        QVERIFY(putAway());
+        if (tray)
+            QVERIFY(putAway());
         QVERIFY(!settings->isAlertWhenClose());
         QVERIFY(!settings->isExitWhenClose());
         window->showNormal();
@@ -871,11 +887,10 @@ private slots:
 
         settings->setAlertWhenClose(true);
         window->showNormal();
-        whenModal<CWQCloseConfirmDlg>([](CWQCloseConfirmDlg* dialog) {
+        answerClose([](CWQCloseConfirmDlg* dialog) {
             dialog->ui->radioButtonExit->setChecked(true);
             dialog->onBtnOKClicked();
         });
-        window->onBtnCloseClicked();
         QVERIFY(settings->isExitWhenClose());
         QVERIFY(settings->isAlertWhenClose());
         // The exit sequence runs once the dialog is gone and ends the windows.

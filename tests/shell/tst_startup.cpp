@@ -6,10 +6,13 @@
 #include "shell/CWQStartup.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent>
 
@@ -211,6 +214,32 @@ private slots:
 
     // The program itself: settings and a fresh log on start; a second start hands its
     // argument over and ends without touching the running client's files.
+    // The installed theme's icon where there is one, the built-in logo where not.
+    void windowIcon()
+    {
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        QTemporaryDir icons;
+        QIcon::setThemeSearchPaths({ icons.path() });
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        CWQStartup::applyWindowIcon();
+        QVERIFY(!QGuiApplication::windowIcon().availableSizes().isEmpty());
+        QVERIFY(QGuiApplication::windowIcon().name().isEmpty());
+
+        QVERIFY(QDir(icons.path()).mkpath(QStringLiteral("hicolor/48x48/apps")));
+        writeFile(icons.filePath(QStringLiteral("hicolor/index.theme")),
+            "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+        QVERIFY(QFile::copy(
+            VkTest::sourcePath(QStringLiteral("resources/desktop/icons/48x48/org.vokara.Vokara.png")),
+            icons.filePath(QStringLiteral("hicolor/48x48/apps/org.vokara.Vokara.png"))));
+        QIcon::setThemeSearchPaths({ icons.path() });
+        CWQStartup::applyWindowIcon();
+        QCOMPARE(QGuiApplication::windowIcon().name(), QStringLiteral("org.vokara.Vokara"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.vokara.Vokara"));
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(theme);
+    }
+
     void programStartAndHandOver()
     {
         QTemporaryDir home;

@@ -122,17 +122,14 @@ private slots:
         QCOMPARE(
             sent.value(QStringLiteral("content")).toString(), QStringLiteral("The tray icon 闪烁 twice."));
         QCOMPARE(sent.value(QStringLiteral("loginName")).toString(), SignedInPlatform::kMobile);
+        // The server's acceptance reaches the user.
+        QCOMPARE(SettingsTest::closeNextBox(), QStringLiteral("The feedback has been sent. Thank you!"));
 
         // A refusal that comes back later is shown, though the dialog has gone.
-        QString said;
-        SettingsTest::onNextModal([&said](QWidget* modal) {
-            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(modal))
-                said = box->messageLabel()->text();
-        });
         CWQNotifyCenter::instance()->wqNotifyRefresh(CWQBuilder::instance()->getCurrentUPlatId(),
             WQNR::NOTIFY_REFRESH_SUBMITFEEDBACK, 60, QStringLiteral("The feedback is empty"));
-        QVERIFY(VkTest::waitUntil([&said] { return !said.isEmpty(); }));
-        QCOMPARE(said, QStringLiteral("The feedback could not be sent: The feedback is empty"));
+        QCOMPARE(SettingsTest::closeNextBox(),
+            QStringLiteral("The feedback could not be sent: The feedback is empty"));
     }
 
 private:

@@ -88,6 +88,10 @@
         <source>The feedback could not be sent: %1</source>
         <translation>意见反馈发送失败：%1</translation>
     </message>
+    <message>
+        <source>The feedback has been sent. Thank you!</source>
+        <translation>意见反馈已发送，谢谢！</translation>
+    </message>
 </context>
 <context>
     <name>CWQAboutDialog</name>

@@ -331,6 +331,16 @@
         <source>Open folder</source>
         <translation>打开文件夹</translation>
     </message>
+    <message>
+        <source>No file manager on this computer opens folders. The file is in this folder:
+%1</source>
+        <translation>本机没有可以打开文件夹的文件管理器。文件在这个文件夹里：
+%1</translation>
+    </message>
+    <message>
+        <source>Copy path</source>
+        <translation>复制路径</translation>
+    </message>
 </context>
 <context>
     <name>CWQStoreNotice</name>

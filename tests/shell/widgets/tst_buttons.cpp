@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -294,17 +293,11 @@ private slots:
         CWQSettingsGlobal::instance()->setInterceptScreenShortcut(QStringLiteral("Ctrl+Alt+A"));
         const bool hideBefore = CWQSettingsGlobal::instance()->isHideWhenCapture();
         for (int round = 0; round < 3; ++round) {
-            bool downWhileOpen = false;
-            bool menuShown = false;
-            QTimer::singleShot(0, &button, [&] {
-                QVERIFY(VkTest::waitUntil([&] { return button.menu() && button.menu()->isVisible(); }));
-                menuShown = true;
-                downWhileOpen = button.isDown();
-                button.menu()->hide();
-            });
+            // The press returns with the menu open; the button stays down until it hides.
             QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(28, 9));
-            QVERIFY(menuShown);
-            QVERIFY(downWhileOpen);
+            QTRY_VERIFY(button.menu() && button.menu()->isVisible());
+            QVERIFY(button.isDown());
+            button.menu()->hide();
             QVERIFY(!button.isDown());
         }
         QCOMPARE(pressed.size(), 1);
