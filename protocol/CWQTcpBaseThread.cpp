@@ -177,6 +177,7 @@ void CWQTcpBaseThread::createSocket()
         qCDebug(lcProtocol) << "server info error:" << uPlatId;
         return;
     }
+    _cipher = CWQBodyCipher::ofPlatform(uPlatId);
     const QString address = directory->getServerAddress(uPlatId);
     const quint16 port = directory->getServerPort(uPlatId);
     qCDebug(lcProtocol) << "before createSocket ip:" << address << " port:" << port;
@@ -315,8 +316,11 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
     // The registry is asked before the lock is taken: its own lock must never nest in ours.
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
     const bool hasPlatform = directory->hasPlatform(uPlatId);
-    const bool waitForKey
-        = _netStatus != WQ::WQNetConnected && hasPlatform && directory->getEncryptType(uPlatId) > 1;
+    // A platform that is leaving (the registry has let it go) still seals what it sends last:
+    // its cipher is the one it had, never none.
+    if (hasPlatform)
+        _cipher = CWQBodyCipher::ofPlatform(uPlatId);
+    const bool waitForKey = _netStatus != WQ::WQNetConnected && _cipher.enciphers;
     // A server that lost the session refuses its requests ("Not signed in") until the resume
     // (or a new sign-in) is answered: those wait, in their order. A platform signing out (its
     // logout) holds nothing back.
@@ -340,6 +344,7 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
     }
     if (!packet)
         return false;
+    packet->useCipher(_cipher);
     frame = packet->encode();
     if (packet->header.msgAction == 2) {
         delete packet;

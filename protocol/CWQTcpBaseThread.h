@@ -3,6 +3,7 @@
 #include "core/WQ.h"
 #include "core/WQNR.h"
 #include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclTimings.h"
 
 #include <QAbstractSocket>
@@ -18,7 +19,6 @@
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
-class CWQPtclBase;
 class QNetworkConfigurationManager;
 class QTcpSocket;
 class QTimer;
@@ -120,6 +120,8 @@ private:
     QList<CWQPtclBase*> _sendQueue;
     QList<CWQPtclBase*> _resendQueue;
     CWQFrameCodec::Splitter _recvBuffer;
+    // The platform's cipher as last seen in the registry.
+    CWQBodyCipher _cipher;
     qint64 _lastRecvTime = 0;
     int _innerStatus = InnerUnconnected;
     std::atomic<bool> _stopRequested { false };

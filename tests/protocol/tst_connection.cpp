@@ -293,6 +293,24 @@ private slots:
         QCOMPARE(requestsOf(PTCL_RECONNECT), 0);
     }
 
+    // A platform the registry has let go (a new sign-in or a sign-out does, while its connection
+    // still flushes) seals what it writes last as it sealed everything before: the header's mark
+    // and the body agree, so the server reads it.
+    void requestOfALeavingPlatformIsSealed()
+    {
+        QVERIFY(bringUp(2));
+        QVERIFY(m_platform->login(kMobile, kPassword));
+        int refused = 0;
+        connect(m_fixture->server(), &CWQLocalServer::frameRefused, this, [&refused] { ++refused; });
+        auto* query = new CKLPtclQueryPreSystemMessage;
+        const quint32 command = query->header.ptclType;
+        m_platform->leaveRegistry();
+        m_platform->sendReq(query);
+        QVERIFY(VkTest::waitUntil([&] { return requestsOf(command) == 1; }));
+        QCOMPARE(refused, 0);
+        QVERIFY(m_requests.last().body.contains(QStringLiteral("sessionId")));
+    }
+
     // A requested stop ends the stream after its last frame (a logout), never with a reset:
     // closing a socket that holds unread data sends one, and a server may then drop what it has
     // not read yet. The peer here is a bare socket that reads only once the client has stopped.

@@ -128,6 +128,47 @@ private slots:
         QVERIFY(QFile::exists(data + QStringLiteral("/ptcl.log")));
     }
 
+    // A message written while the server hangs, then a server that comes back without the
+    // sessions: the resume is refused and the user signs in anew, which lets the old platform go
+    // with the message it still held. Whatever it writes last is sealed like everything else
+    // the platform sends, and the message goes at most once.
+    void messageHeldThroughARefusedResumeGoesSealed()
+    {
+        ServerProcess server;
+        QVERIFY(server.start());
+        CliProcess a(QStringLiteral("a"));
+        QVERIFY(
+            a.start(server.port(), passwordArgs(QStringLiteral("13800138000"), QStringLiteral("demo1234"))));
+        QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
+        QVERIFY(!a.waitFor(refresh(4009), 20000).isEmpty());
+
+        server.pause();
+        QVERIFY(
+            send(a, kUserB, QStringLiteral("held through a refusal")).value(QStringLiteral("ok")).toBool());
+        const QString trace = a.homePath() + QStringLiteral("/.local/share/vokara/ptcl.log");
+        QVERIFY(VkTest::waitUntil([&] {
+            QFile file(trace);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("pack type:5101");
+        }));
+        server.kill();
+        server.dropSessions();
+        const int sentBefore = server.countLog(QStringLiteral("request 5101"));
+        QVERIFY(server.restart());
+        QVERIFY(!a.waitFor([](const QVariantMap& line) {
+                      return line.value(QStringLiteral("event")).toString() == QLatin1String("user")
+                          && line.value(QStringLiteral("statDesc")).toString()
+                          == QLatin1String("The session has expired");
+                  }).isEmpty());
+
+        a.send({ { QStringLiteral("cmd"), QStringLiteral("login") },
+            { QStringLiteral("mobile"), QStringLiteral("13800138000") },
+            { QStringLiteral("password"), QStringLiteral("demo1234") } });
+        QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
+        QCOMPARE(a.stop(), 0);
+        QVERIFY(server.countLog(QStringLiteral("request 5101")) <= sentBefore + 1);
+        QCOMPARE(server.countLog(QStringLiteral("body unreadable")), 0);
+    }
+
     void twoClientsExchangeMessagesAndFiles()
     {
         ServerProcess server;

@@ -120,6 +120,8 @@ signals:
     void requestReceived(quint32 command, quint16 seq, const QVariantMap& body);
     void ackReceived(quint32 command, quint16 seq, const QVariantMap& body);
     void heartbeatReceived();
+    // A frame whose body did not open as its header says, or came in clear on a keyed connection.
+    void frameRefused(quint32 command, quint16 seq, int encrypt);
     void connectionCountChanged(int count);
 
 private:

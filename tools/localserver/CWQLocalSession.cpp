@@ -97,6 +97,18 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     QVariantMap body;
     if (status == PTCL_CODEC_OK && !CWQJsonReader::parseObject(json, &body, nullptr))
         status = PTCL_BODY_NOT_JSON;
+    // A keyed connection takes sealed bodies only, past the exchange that precedes the key:
+    // a body in clear there went out readable on the path.
+    const bool clearOnKeyed = !enciphered && !cryptKey.isEmpty() && !kPreLogin.contains(header.ptclType);
+    if (status == PTCL_CODEC_OK && clearOnKeyed)
+        status = PTCL_BODY_DECIPHER_FAILED;
+    if (status != PTCL_CODEC_OK) {
+        qCInfo(lcLocalServer).noquote()
+            << "localserver: body unreadable" << header.ptclType << "seq" << header.seq << "encrypt"
+            << header.encrypt << CWQFrameCodec::statusText(status);
+        emit m_server->frameRefused(header.ptclType, header.seq, header.encrypt);
+        body.clear();
+    }
     // The body is written out only for a log that shows it.
     auto logged = [&body] { return QString::fromUtf8(CWQPtclLog::redactedJson(body)); };
     if (header.msgAction == 2) {
