@@ -413,18 +413,16 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     recvData();
     QByteArray frame;
     quint32 declared = 0;
-    bool frameCut = false;
     for (;;) {
         switch (_recvBuffer.next(&frame, &declared)) {
         case CWQFrameCodec::Splitter::Frame:
-            frameCut = true;
             pushReceived(frame);
             continue;
         case CWQFrameCodec::Splitter::NeedMore:
             if (_recvBuffer.buffered() >= 4)
                 qCDebug(lcProtocol) << "need wait for data recv:" << _recvBuffer.buffered()
                                     << " pkglen:" << declared;
-            watchPartialFrame(frameCut, _recvBuffer.buffered() >= 4 ? declared : 0);
+            watchPartialFrame();
             return;
         case CWQFrameCodec::Splitter::Oversized:
             // A length no peer of ours sends: the stream is out of step, start a new one.
@@ -436,27 +434,22 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     }
 }
 
-void CWQTcpBaseThread::watchPartialFrame(bool frameCut, quint32 declared)
+void CWQTcpBaseThread::watchPartialFrame()
 {
     if (_recvBuffer.buffered() == 0) {
         if (_partialFrameTimer)
             _partialFrameTimer->stop();
         return;
     }
-    // The bytes that arrive meanwhile (heartbeats, say) only fill the frame: receiving keeps the
-    // connection counted as alive while nothing can pass, so the frame itself is given a bound.
+    // Only a frame begun and then left without a byte is stalled: a slow link still brings bytes,
+    // however long the frame, and each one moves the bound. A server that wrote part of a frame
+    // and only answers heartbeats moves it too, but heartbeats come far apart.
     if (!_partialFrameTimer) {
         _partialFrameTimer = new QTimer(this);
         _partialFrameTimer->setSingleShot(true);
         connect(_partialFrameTimer, &QTimer::timeout, this, &CWQTcpBaseThread::onPartialFrameStalled);
     }
-    // The same frame goes on; its bound is set again only once its length is known.
-    if (_partialFrameTimer->isActive() && !frameCut && (declared == 0 || declared == _partialFrameLength))
-        return;
-    _partialFrameLength = declared;
-    const qint64 transfer = qint64(declared) * 1000 / qMax<qint64>(1, _timings.partialFrameBytesPerSecond);
-    _partialFrameTimer->start(
-        int(qMin<qint64>(_timings.partialFrameMs + transfer, qint64(std::numeric_limits<int>::max()))));
+    _partialFrameTimer->start(_timings.partialFrameMs);
 }
 
 void CWQTcpBaseThread::onPartialFrameStalled()

@@ -102,8 +102,8 @@ private:
     void dropRequests(QList<CWQPtclBase*>& queue);
     // Requests sent again go out in the order they were first written.
     void orderResendQueue();
-    // Keeps the stall bound of the frame the receive buffer has begun, if any.
-    void watchPartialFrame(bool frameCut, quint32 declared);
+    // Moves the stall bound of the frame the receive buffer has begun, if any.
+    void watchPartialFrame();
     void onPartialFrameStalled();
     // Gives up a stream that is out of step or stalled and connects again.
     void rebuildStream(const QString& reason);
@@ -112,7 +112,6 @@ private:
 
     QTimer* _checkTimer = nullptr;
     QTimer* _partialFrameTimer = nullptr;
-    quint32 _partialFrameLength = 0; // the declared length the stall bound was set for
     QTcpSocket* _tcpSocket = nullptr;
     QNetworkConfigurationManager* _netManager = nullptr;
     QList<QNetworkConfiguration> _activeConfigs;

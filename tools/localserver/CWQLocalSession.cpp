@@ -5,6 +5,7 @@
 #include "core/CWQJsonWriter.h"
 #include "protocol/CWQPtclLog.h"
 #include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/CWQLocalWritePace.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -23,6 +24,7 @@ CWQLocalSession::CWQLocalSession(QTcpSocket* socket, CWQLocalServer* server)
     : QObject(server)
     , m_socket(socket)
     , m_server(server)
+    , m_pace(new CWQLocalWritePace(socket, server->writeRate(), this))
 {
     socket->setParent(this);
     // Replies go out at once: a reply longer than one write of the socket's buffer (a member
@@ -44,7 +46,12 @@ void CWQLocalSession::closeConnection()
 
 void CWQLocalSession::writeRaw(const QByteArray& bytes)
 {
-    m_socket->write(bytes);
+    m_pace->write(bytes);
+}
+
+void CWQLocalSession::resumeWriting()
+{
+    m_pace->resume();
 }
 
 void CWQLocalSession::onReadyRead()
@@ -56,7 +63,7 @@ void CWQLocalSession::onReadyRead()
         const auto result = m_splitter.next(&frame, &declared);
         for (int n = m_splitter.takeHeartbeats(); n > 0; --n) {
             emit m_server->heartbeatReceived();
-            m_socket->write(QByteArray(4, '\0'));
+            writeRaw(QByteArray(4, '\0'));
         }
         if (result == CWQFrameCodec::Splitter::NeedMore)
             return;
@@ -215,5 +222,5 @@ void CWQLocalSession::writeJsonFrame(
         qCWarning(lcLocalServer) << "localserver: cannot seal the reply of" << header.ptclType;
         return;
     }
-    m_socket->write(CWQFrameCodec::buildFrame(header, sealed, sealedBinary));
+    writeRaw(CWQFrameCodec::buildFrame(header, sealed, sealedBinary));
 }
