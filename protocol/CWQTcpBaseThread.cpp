@@ -116,6 +116,8 @@ void CWQTcpBaseThread::run()
     _checkTimer = nullptr;
     delete _partialFrameTimer;
     _partialFrameTimer = nullptr;
+    delete _retryTimer;
+    _retryTimer = nullptr;
     qCDebug(lcProtocol) << "CWQTcpBaseThread end";
 }
 
@@ -217,14 +219,35 @@ void CWQTcpBaseThread::createSocket()
     if (!connected) {
         _innerStatus = InnerUnconnected;
         onNetStatusChanged(WQ::WQNetUnconnect, QString());
+        scheduleRetry();
         return;
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
     markConnected();
 }
 
+void CWQTcpBaseThread::scheduleRetry()
+{
+    // A server that restarts is back within seconds: waiting for the silence limit (minutes
+    // without requests) kept the user offline long after. The pause doubles while the server
+    // stays away, up to the check interval.
+    if (!_retryTimer) {
+        _retryTimer = new QTimer(this);
+        _retryTimer->setSingleShot(true);
+        connect(_retryTimer, &QTimer::timeout, this, [this] {
+            if (_innerStatus == InnerUnconnected)
+                reconnect(QString());
+        });
+    }
+    const qint64 pause = qint64(_timings.reconnectPauseMs) << qMin(_failedSeries, 16);
+    _retryTimer->start(int(qMin<qint64>(pause, _timings.checkIntervalMs)));
+    ++_failedSeries;
+}
+
 void CWQTcpBaseThread::markConnected()
 {
+    if (_retryTimer)
+        _retryTimer->stop();
     refreshActiveConfigs();
     _innerStatus = InnerConnected;
     onConnected();
@@ -299,6 +322,9 @@ void CWQTcpBaseThread::on_ready_send()
         startSendCheckTimer();
         return;
     }
+    // Only a usable connection (its set-up answered) ends the slower pace of retries.
+    if (_netStatus == WQ::WQNetConnected)
+        _failedSeries = 0;
     QByteArray frame;
     while (takeNextPacket(frame)) {
         startSendCheckTimer();
@@ -537,6 +563,18 @@ void CWQTcpBaseThread::onSendCheckTimer()
 
 void CWQTcpBaseThread::on_connectStatusChanged(WQ::WQNetStatus status, const QString& reason)
 {
+    // The session set-up failed on a socket that is up (its reply never came: a server that hung
+    // and took the new connection without reading it). Nothing can pass on it, and its silence
+    // would count only from the late reply on: a new connection is made now.
+    // A set-up the server refused is tried again at the pace of a server that cannot be reached.
+    if (status == WQ::WQNetUnconnect && _innerStatus == InnerConnected) {
+        qCDebug(lcProtocol) << "session set-up failed, connecting anew:" << uPlatId << reason;
+        releaseSocket();
+        _innerStatus = InnerUnconnected;
+        onNetStatusChanged(status, reason);
+        scheduleRetry();
+        return;
+    }
     onNetStatusChanged(status, reason);
 }
 

@@ -93,6 +93,8 @@ private:
     // Long enough for a busy server to read what is queued before the stop and hang up.
     static constexpr int kGracefulCloseMs = 3000;
     void releaseSocket();
+    // Tries again after a series of attempts that all failed, sooner at first.
+    void scheduleRetry();
     void markConnected();
     void refreshActiveConfigs();
     bool takeNextPacket(QByteArray& frame);
@@ -112,6 +114,8 @@ private:
 
     QTimer* _checkTimer = nullptr;
     QTimer* _partialFrameTimer = nullptr;
+    QTimer* _retryTimer = nullptr;
+    int _failedSeries = 0; // connections that failed since the last usable one
     QTcpSocket* _tcpSocket = nullptr;
     QNetworkConfigurationManager* _netManager = nullptr;
     QList<QNetworkConfiguration> _activeConfigs;
