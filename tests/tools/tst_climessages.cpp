@@ -131,7 +131,8 @@ private slots:
     // A message written while the server hangs, then a server that comes back without the
     // sessions: the resume is refused and the user signs in anew, which lets the old platform go
     // with the message it still held. Whatever it writes last is sealed like everything else
-    // the platform sends, and the message goes at most once.
+    // the platform sends (the server, which never read the first write, reads each at most
+    // once). Some rounds, as the old platform's last flush races its leaving.
     void messageHeldThroughARefusedResumeGoesSealed()
     {
         ServerProcess server;
@@ -139,33 +140,36 @@ private slots:
         CliProcess a(QStringLiteral("a"));
         QVERIFY(
             a.start(server.port(), passwordArgs(QStringLiteral("13800138000"), QStringLiteral("demo1234"))));
-        QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
-        QVERIFY(!a.waitFor(refresh(4009), 20000).isEmpty());
-
-        server.pause();
-        QVERIFY(
-            send(a, kUserB, QStringLiteral("held through a refusal")).value(QStringLiteral("ok")).toBool());
         const QString trace = a.homePath() + QStringLiteral("/.local/share/vokara/ptcl.log");
-        QVERIFY(VkTest::waitUntil([&] {
+        auto packed = [&trace] {
             QFile file(trace);
-            return file.open(QIODevice::ReadOnly) && file.readAll().contains("pack type:5101");
-        }));
-        server.kill();
-        server.dropSessions();
-        const int sentBefore = server.countLog(QStringLiteral("request 5101"));
-        QVERIFY(server.restart());
-        QVERIFY(!a.waitFor([](const QVariantMap& line) {
-                      return line.value(QStringLiteral("event")).toString() == QLatin1String("user")
-                          && line.value(QStringLiteral("statDesc")).toString()
-                          == QLatin1String("The session has expired");
-                  }).isEmpty());
-
-        a.send({ { QStringLiteral("cmd"), QStringLiteral("login") },
-            { QStringLiteral("mobile"), QStringLiteral("13800138000") },
-            { QStringLiteral("password"), QStringLiteral("demo1234") } });
+            return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("pack type:5101")) : 0;
+        };
+        const int rounds = 4;
+        for (int round = 0; round < rounds; ++round) {
+            QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
+            QVERIFY(!a.waitFor(refresh(4009), 20000).isEmpty());
+            server.pause();
+            const int before = packed();
+            QVERIFY(send(a, kUserB, QStringLiteral("held through a refusal %1").arg(round))
+                        .value(QStringLiteral("ok"))
+                        .toBool());
+            QVERIFY(VkTest::waitUntil([&] { return packed() > before; }));
+            server.kill();
+            server.dropSessions();
+            QVERIFY(server.restart());
+            QVERIFY(!a.waitFor([](const QVariantMap& line) {
+                          return line.value(QStringLiteral("event")).toString() == QLatin1String("user")
+                              && line.value(QStringLiteral("statDesc")).toString()
+                              == QLatin1String("The session has expired");
+                      }).isEmpty());
+            a.send({ { QStringLiteral("cmd"), QStringLiteral("login") },
+                { QStringLiteral("mobile"), QStringLiteral("13800138000") },
+                { QStringLiteral("password"), QStringLiteral("demo1234") } });
+        }
         QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
         QCOMPARE(a.stop(), 0);
-        QVERIFY(server.countLog(QStringLiteral("request 5101")) <= sentBefore + 1);
+        QVERIFY(server.countLog(QStringLiteral("request 5101")) <= rounds);
         QCOMPARE(server.countLog(QStringLiteral("body unreadable")), 0);
     }
 
