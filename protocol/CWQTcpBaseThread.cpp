@@ -16,7 +16,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 qint64 nowMs()
@@ -565,8 +564,8 @@ void CWQTcpBaseThread::on_connectStatusChanged(WQ::WQNetStatus status, const QSt
 {
     // The session set-up failed on a socket that is up (its reply never came: a server that hung
     // and took the new connection without reading it). Nothing can pass on it, and its silence
-    // would count only from the late reply on: a new connection is made now.
-    // A set-up the server refused is tried again at the pace of a server that cannot be reached.
+    // would count only from a late reply on: the socket goes, and a new one is tried at the pace
+    // of a server that cannot be reached (so is one whose set-up the server refused).
     if (status == WQ::WQNetUnconnect && _innerStatus == InnerConnected) {
         qCDebug(lcProtocol) << "session set-up failed, connecting anew:" << uPlatId << reason;
         releaseSocket();
