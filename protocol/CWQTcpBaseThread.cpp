@@ -110,6 +110,7 @@ void CWQTcpBaseThread::run()
     _netStatus = WQ::WQNetUnconnect;
     _innerStatus = InnerUnconnected;
     _stopRequested = false;
+    _stopWithoutSession = false;
     releaseSocket();
     delete _checkTimer;
     _checkTimer = nullptr;
@@ -348,9 +349,11 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
     const bool waitForKey = _netStatus != WQ::WQNetConnected && _cipher.enciphers;
     // A server that lost the session refuses its requests ("Not signed in") until the resume
     // (or a new sign-in) is answered: those wait, in their order. A platform signing out (its
-    // logout) holds nothing back.
+    // logout) holds nothing back; one stopping without a session never writes them.
     const int userStatus = hasPlatform ? directory->getUserStatus(uPlatId) : WQ::WQUserOnline;
-    const bool waitForSession = userStatus == WQ::WQUserOffline || userStatus == WQ::WQUserLogining;
+    const bool waitForSession = _stopRequested
+        ? _stopWithoutSession.load()
+        : userStatus == WQ::WQUserOffline || userStatus == WQ::WQUserLogining;
     auto takeFrom = [waitForKey, waitForSession](QList<CWQPtclBase*>& queue) -> CWQPtclBase* {
         for (int i = 0; i < queue.size(); ++i) {
             const CWQPtclBase* p = queue.at(i);

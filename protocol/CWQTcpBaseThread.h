@@ -46,6 +46,10 @@ public:
     const CWQPtclTimings& timings() const { return _timings; }
     // Set by the platform's shutdown; the thread leaves its loop after its next flush.
     void setStopRequested(bool stop) { _stopRequested = stop; }
+    // Set by the shutdown of a platform without a live session (its resume refused, its
+    // sign-in pending): the last flush leaves the session's requests unwritten, the server would
+    // refuse them. Whatever the platform's status becomes meanwhile, the flush holds the same.
+    void setStopWithoutSession(bool withoutSession) { _stopWithoutSession = withoutSession; }
     // Any thread: written on the connection's thread, read by senders and the platform.
     WQ::WQNetStatus netStatus() const { return _netStatus.load(std::memory_order_acquire); }
 
@@ -128,6 +132,7 @@ private:
     qint64 _lastRecvTime = 0;
     int _innerStatus = InnerUnconnected;
     std::atomic<bool> _stopRequested { false };
+    std::atomic<bool> _stopWithoutSession { false };
     bool _networkActive = false;
     bool _started = false;
 };
