@@ -21,6 +21,18 @@ const QString kOffline = QStringLiteral("Network error, please try again later."
 
 } // namespace
 
+CWQModuleReqUserMessage::CWQModuleReqUserMessage()
+{
+    // Queued: the status changes on the platform's threads, the sends go from this one.
+    connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyUserStatus, this,
+        [this](qulonglong uPlatId, WQ::WQUserStatus status, const QString&) {
+            if (status == WQ::WQUserOnline)
+                resendLeftBehind(uPlatId);
+        },
+        Qt::QueuedConnection);
+}
+
 void CWQModuleReqUserMessage::createDB()
 {
     createTable<CKLUserMessageDB>();
@@ -187,8 +199,27 @@ void CWQModuleReqUserMessage::sendInstantMessage(
         CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false);
     // The store is never touched under the directory lock (the list tasks take the two the
     // other way round).
-    CWQBuilder::instance()->withPlatform(
-        uPlatId, [&](CWQUniPlatManager* platform) { platform->sendReq(packet.release()); });
+    const qulonglong msgId = message->id;
+    CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) {
+        if (msgId != 0)
+            m_unanswered.handed(uPlatId, msgId, platform->initSeq());
+        platform->sendReq(packet.release());
+    });
+}
+
+void CWQModuleReqUserMessage::resendLeftBehind(quint64 uPlatId)
+{
+    const QList<quint64> left
+        = m_unanswered.takeLeftBehind(uPlatId, CWQBuilder::instance()->getInitSeq(uPlatId));
+    for (const quint64 msgId : left) {
+        std::unique_ptr<CWQModelUserMessage> message(
+            CKLUserMessageDB::getMessageByMsgId(uPlatId, qint64(msgId)));
+        // Gone, or settled meanwhile (the synchronisation brought the server's copy).
+        if (!message || message->sendingState != WQ::MESSAGE_SEND_STATE_SENDING)
+            continue;
+        qCDebug(vkModules) << "sending again a message left unanswered by the earlier sign-in:" << msgId;
+        sendInstantMessage(uPlatId, message.release());
+    }
 }
 
 void CWQModuleReqUserMessage::resendMessageById(qulonglong uPlatId, qulonglong msgId, qlonglong sendSmsMode)
@@ -219,6 +250,7 @@ void CWQModuleReqUserMessage::respSendMessage(CKLPtclSendInstantMessage* packet)
     CWQModelUserMessage* message = packet->userMessage;
     if (!message)
         return;
+    m_unanswered.answered(packet->uPlatId, message->id);
     if (packet->stateCode != 0) {
         markSendFailed(packet->uPlatId, message, packet->stateCode, packet->stateDesc);
         return;

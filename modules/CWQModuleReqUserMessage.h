@@ -2,6 +2,7 @@
 
 #include "core/WQ.h"
 #include "modules/CWQModuleReqBase.h"
+#include "modules/CWQUnansweredSends.h"
 
 #include <QMutex>
 #include <QSet>
@@ -26,7 +27,8 @@ class CWQPtclRevokeMessage;
 // Records in notifications travel as value copies (QVariant of CWQModelUserMessage): a view
 // that reads "msg" or "msgs" after the packet is gone still holds its own message.
 // Slots run on the caller's thread and only store and queue; replies and pushes run on the
-// platform's frame-processing thread. The module keeps no state of its own.
+// platform's frame-processing thread. The module keeps only which platforms missed pushes and
+// which sends wait for their answer.
 class CWQModuleReqUserMessage : public CWQModuleReqBase {
     Q_OBJECT
 public:
@@ -39,6 +41,8 @@ public:
     // The status of a received-message notification whose message the store did not take (a
     // full or read-only disk); the next synchronisation brings it again.
     static constexpr int kNotStored = -1;
+
+    CWQModuleReqUserMessage();
 
     void createDB() override;
     void sync(quint64 uPlatId, int type) override;
@@ -91,6 +95,9 @@ private:
     void respSendMessage(CKLPtclSendInstantMessage* packet);
     void markSendFailed(quint64 uPlatId, CWQModelUserMessage* message, int code, const QString& reason);
     void notifySent(quint64 uPlatId, const CWQModelUserMessage& message, int code, const QString& reason);
+    // A platform signed in anew: the messages its earlier instance took and never had answered
+    // go again, each once, with its own transaction id.
+    void resendLeftBehind(quint64 uPlatId);
 
     // Reception and synchronisation.
     void onNotifyInstantMessage(CKLPtclNotifyInstantMessage* packet);
@@ -117,4 +124,5 @@ private:
 
     QMutex m_missedMutex;
     QSet<quint64> m_missed;
+    CWQUnansweredSends m_unanswered;
 };

@@ -140,6 +140,9 @@ void CWQUniPlatManager::shutDown(bool deleteWhenStopped)
         if (CWQDBUIThread* queries = _dbUIThread.load())
             queries->stop();
         if (CWQSendRecvThread* connection = _sendRecvThread.load()) {
+            // Decided while the status still tells whether the session is live: the last flush
+            // holds the same whichever status it reads when it runs.
+            connection->setStopWithoutSession(userStatus() != WQ::WQUserOnline);
             connection->setStopRequested(true);
             emit connection->ready_send();
         }

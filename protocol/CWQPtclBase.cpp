@@ -119,17 +119,24 @@ QVariantMap CWQPtclBase::buildCodeAckRequest()
     return map;
 }
 
-bool CWQPtclBase::mayEncipher() const
+CWQBodyCipher CWQBodyCipher::ofPlatform(quint64 uPlatId)
 {
-    if (!hasFlag(MayEncrypt))
-        return false;
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
-    return directory->hasPlatform(uPlatId) && directory->getEncryptType(uPlatId) > 1;
+    CWQBodyCipher cipher;
+    cipher.enciphers = directory->hasPlatform(uPlatId) && directory->getEncryptType(uPlatId) > 1;
+    if (cipher.enciphers)
+        cipher.key = directory->getCryptKey(uPlatId);
+    return cipher;
 }
 
-QByteArray CWQPtclBase::bodyKey() const
+CWQBodyCipher CWQPtclBase::bodyCipher() const
 {
-    return mayEncipher() ? CWQPlatformDirectory::instance()->getCryptKey(uPlatId) : QByteArray();
+    return m_cipherGiven ? m_cipher : CWQBodyCipher::ofPlatform(uPlatId);
+}
+
+bool CWQPtclBase::mayEncipher() const
+{
+    return hasFlag(MayEncrypt) && bodyCipher().enciphers;
 }
 
 QByteArray CWQPtclBase::failPacking(int status)
@@ -157,13 +164,13 @@ QByteArray CWQPtclBase::encode()
 
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
-    QByteArray key;
-    if (mayEncipher()) {
-        key = CWQPlatformDirectory::instance()->getCryptKey(uPlatId);
-        header.encrypt = CWQFrameCodec::kEnciphered;
-        if (key.isEmpty())
-            return failPacking(PTCL_BODY_ENCIPHER_FAILED);
-    }
+    // Decided anew at every packing: a packet sent again keeps no mark of an earlier one.
+    const CWQBodyCipher cipher = bodyCipher();
+    const bool seal = hasFlag(MayEncrypt) && cipher.enciphers;
+    header.encrypt = seal ? CWQFrameCodec::kEnciphered : 0;
+    if (seal && cipher.key.isEmpty())
+        return failPacking(PTCL_BODY_ENCIPHER_FAILED);
+    const QByteArray key = seal ? cipher.key : QByteArray();
     QByteArray sealedBody;
     int status = CWQFrameCodec::sealBlock(json, compress, key, &sealedBody);
     if (status != PTCL_CODEC_OK)
@@ -236,8 +243,8 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
             status = PTCL_CODEC_OK;
         if (status == PTCL_CODEC_OK) {
             bodyLength = quint32(block.size());
-            status = CWQFrameCodec::openBlock(block, compressed,
-                enciphered ? CWQPlatformDirectory::instance()->getCryptKey(uPlatId) : QByteArray(), &opened);
+            status = CWQFrameCodec::openBlock(
+                block, compressed, enciphered ? bodyCipher().key : QByteArray(), &opened);
             if (enciphered && opened.isEmpty() && status == PTCL_CODEC_OK)
                 status = PTCL_BODY_DECIPHER_FAILED;
             trim = !compressed;

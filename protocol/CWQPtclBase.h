@@ -11,6 +11,14 @@ namespace PacketFields {
 class ReplyLists;
 }
 
+// How a platform seals packet bodies: whether it enciphers them, and under which key.
+struct CWQBodyCipher {
+    bool enciphers = false;
+    QByteArray key;
+    // The registry's answer for the platform; an unknown platform enciphers nothing.
+    static CWQBodyCipher ofPlatform(quint64 uPlatId);
+};
+
 // Base of every command packet: header defaults, the common request and reply keys,
 // packing into a frame and unpacking a received one. A plain object used by one
 // thread at a time; the queues of the protocol threads hand it over.
@@ -59,6 +67,13 @@ public:
     virtual bool opensSession() const { return false; }
     // The encipher condition: MayEncrypt set and the platform enciphers.
     bool mayEncipher() const;
+    // Packs with this cipher instead of asking the registry: the connection keeps its
+    // platform's, which a platform that is leaving (its sign-out) no longer answers for.
+    void useCipher(const CWQBodyCipher& cipher)
+    {
+        m_cipher = cipher;
+        m_cipherGiven = true;
+    }
 
     PackageHeader header;
     // The UTF-8 text of a received body (its QString form is the body text).
@@ -94,8 +109,8 @@ protected:
     // Code only: stateCode 0.
     QVariantMap buildCodeAckRequest();
 
-    // The body key when the encipher condition holds, else empty.
-    QByteArray bodyKey() const;
+    // The given cipher, else the registry's for the platform.
+    CWQBodyCipher bodyCipher() const;
     // Marks a packing failure; encode then returns an empty frame.
     QByteArray failPacking(int status);
     // Called from buildRequest when one of its values could not be made (a failed RSA
@@ -109,6 +124,8 @@ protected:
 private:
     int m_buildStatus = PTCL_CODEC_OK;
     bool m_bodyRead = true;
+    CWQBodyCipher m_cipher;
+    bool m_cipherGiven = false;
 };
 
 // The heartbeat: four zero bytes, no trace entry.

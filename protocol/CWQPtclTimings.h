@@ -15,10 +15,8 @@ struct CWQPtclTimings {
     qint64 reconnectBusyMs = 45000;
     qint64 reconnectIdleMs = 180000;
     int reconnectPauseMs = 500;
-    // A frame begun must be complete this long after its first byte, plus the time its declared
-    // length takes at the slowest rate still counted as a working link; otherwise the stream is
-    // stalled (a server that wrote part of a frame and only answers heartbeats) and rebuilt.
+    // A frame begun that gets no byte for this long is stalled (a server that wrote part of a
+    // frame and then nothing) and the stream is rebuilt; a slow link that still brings bytes is not.
     int partialFrameMs = 5000;
-    qint64 partialFrameBytesPerSecond = 64 * 1024;
     int connectWaitsMs[3] = { 30000, 20000, 1000 };
 };

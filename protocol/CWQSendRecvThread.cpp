@@ -47,6 +47,8 @@ void CWQSendRecvThread::addPendingRequest(CWQPtclBase* packet)
 {
     if (CWQDataProcessThread* thread = dataThread())
         thread->addPendingRequest(packet);
+    else if (packet->hasFlag(CWQPtclBase::ResendOnTimeout))
+        delete packet; // never failed for want of an answer: it goes with its platform, unreported
     else
         CWQPtclBase::deliverOffline(packet, CWQPtclBase::offlineText());
 }

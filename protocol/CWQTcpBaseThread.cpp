@@ -16,7 +16,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 qint64 nowMs()
@@ -111,11 +110,14 @@ void CWQTcpBaseThread::run()
     _netStatus = WQ::WQNetUnconnect;
     _innerStatus = InnerUnconnected;
     _stopRequested = false;
+    _stopWithoutSession = false;
     releaseSocket();
     delete _checkTimer;
     _checkTimer = nullptr;
     delete _partialFrameTimer;
     _partialFrameTimer = nullptr;
+    delete _retryTimer;
+    _retryTimer = nullptr;
     qCDebug(lcProtocol) << "CWQTcpBaseThread end";
 }
 
@@ -177,6 +179,7 @@ void CWQTcpBaseThread::createSocket()
         qCDebug(lcProtocol) << "server info error:" << uPlatId;
         return;
     }
+    _cipher = CWQBodyCipher::ofPlatform(uPlatId);
     const QString address = directory->getServerAddress(uPlatId);
     const quint16 port = directory->getServerPort(uPlatId);
     qCDebug(lcProtocol) << "before createSocket ip:" << address << " port:" << port;
@@ -216,14 +219,35 @@ void CWQTcpBaseThread::createSocket()
     if (!connected) {
         _innerStatus = InnerUnconnected;
         onNetStatusChanged(WQ::WQNetUnconnect, QString());
+        scheduleRetry();
         return;
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
     markConnected();
 }
 
+void CWQTcpBaseThread::scheduleRetry()
+{
+    // A server that restarts is back within seconds: waiting for the silence limit (minutes
+    // without requests) kept the user offline long after. The pause doubles while the server
+    // stays away, up to the check interval.
+    if (!_retryTimer) {
+        _retryTimer = new QTimer(this);
+        _retryTimer->setSingleShot(true);
+        connect(_retryTimer, &QTimer::timeout, this, [this] {
+            if (_innerStatus == InnerUnconnected)
+                reconnect(QString());
+        });
+    }
+    const qint64 pause = qint64(_timings.reconnectPauseMs) << qMin(_failedSeries, 16);
+    _retryTimer->start(int(qMin<qint64>(pause, _timings.checkIntervalMs)));
+    ++_failedSeries;
+}
+
 void CWQTcpBaseThread::markConnected()
 {
+    if (_retryTimer)
+        _retryTimer->stop();
     refreshActiveConfigs();
     _innerStatus = InnerConnected;
     onConnected();
@@ -298,6 +322,9 @@ void CWQTcpBaseThread::on_ready_send()
         startSendCheckTimer();
         return;
     }
+    // Only a usable connection (its set-up answered) ends the slower pace of retries.
+    if (_netStatus == WQ::WQNetConnected)
+        _failedSeries = 0;
     QByteArray frame;
     while (takeNextPacket(frame)) {
         startSendCheckTimer();
@@ -315,13 +342,18 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
     // The registry is asked before the lock is taken: its own lock must never nest in ours.
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
     const bool hasPlatform = directory->hasPlatform(uPlatId);
-    const bool waitForKey
-        = _netStatus != WQ::WQNetConnected && hasPlatform && directory->getEncryptType(uPlatId) > 1;
+    // A platform that is leaving (the registry has let it go) still seals what it sends last:
+    // its cipher is the one it had, never none.
+    if (hasPlatform)
+        _cipher = CWQBodyCipher::ofPlatform(uPlatId);
+    const bool waitForKey = _netStatus != WQ::WQNetConnected && _cipher.enciphers;
     // A server that lost the session refuses its requests ("Not signed in") until the resume
     // (or a new sign-in) is answered: those wait, in their order. A platform signing out (its
-    // logout) holds nothing back.
+    // logout) holds nothing back; one stopping without a session never writes them.
     const int userStatus = hasPlatform ? directory->getUserStatus(uPlatId) : WQ::WQUserOnline;
-    const bool waitForSession = userStatus == WQ::WQUserOffline || userStatus == WQ::WQUserLogining;
+    const bool waitForSession = _stopRequested
+        ? _stopWithoutSession.load()
+        : userStatus == WQ::WQUserOffline || userStatus == WQ::WQUserLogining;
     auto takeFrom = [waitForKey, waitForSession](QList<CWQPtclBase*>& queue) -> CWQPtclBase* {
         for (int i = 0; i < queue.size(); ++i) {
             const CWQPtclBase* p = queue.at(i);
@@ -340,6 +372,7 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
     }
     if (!packet)
         return false;
+    packet->useCipher(_cipher);
     frame = packet->encode();
     if (packet->header.msgAction == 2) {
         delete packet;
@@ -408,18 +441,16 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     recvData();
     QByteArray frame;
     quint32 declared = 0;
-    bool frameCut = false;
     for (;;) {
         switch (_recvBuffer.next(&frame, &declared)) {
         case CWQFrameCodec::Splitter::Frame:
-            frameCut = true;
             pushReceived(frame);
             continue;
         case CWQFrameCodec::Splitter::NeedMore:
             if (_recvBuffer.buffered() >= 4)
                 qCDebug(lcProtocol) << "need wait for data recv:" << _recvBuffer.buffered()
                                     << " pkglen:" << declared;
-            watchPartialFrame(frameCut, _recvBuffer.buffered() >= 4 ? declared : 0);
+            watchPartialFrame();
             return;
         case CWQFrameCodec::Splitter::Oversized:
             // A length no peer of ours sends: the stream is out of step, start a new one.
@@ -431,27 +462,22 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     }
 }
 
-void CWQTcpBaseThread::watchPartialFrame(bool frameCut, quint32 declared)
+void CWQTcpBaseThread::watchPartialFrame()
 {
     if (_recvBuffer.buffered() == 0) {
         if (_partialFrameTimer)
             _partialFrameTimer->stop();
         return;
     }
-    // The bytes that arrive meanwhile (heartbeats, say) only fill the frame: receiving keeps the
-    // connection counted as alive while nothing can pass, so the frame itself is given a bound.
+    // Only a frame begun and then left without a byte is stalled: a slow link still brings bytes,
+    // however long the frame, and each one moves the bound. A server that wrote part of a frame
+    // and only answers heartbeats moves it too, but heartbeats come far apart.
     if (!_partialFrameTimer) {
         _partialFrameTimer = new QTimer(this);
         _partialFrameTimer->setSingleShot(true);
         connect(_partialFrameTimer, &QTimer::timeout, this, &CWQTcpBaseThread::onPartialFrameStalled);
     }
-    // The same frame goes on; its bound is set again only once its length is known.
-    if (_partialFrameTimer->isActive() && !frameCut && (declared == 0 || declared == _partialFrameLength))
-        return;
-    _partialFrameLength = declared;
-    const qint64 transfer = qint64(declared) * 1000 / qMax<qint64>(1, _timings.partialFrameBytesPerSecond);
-    _partialFrameTimer->start(
-        int(qMin<qint64>(_timings.partialFrameMs + transfer, qint64(std::numeric_limits<int>::max()))));
+    _partialFrameTimer->start(_timings.partialFrameMs);
 }
 
 void CWQTcpBaseThread::onPartialFrameStalled()
@@ -539,6 +565,18 @@ void CWQTcpBaseThread::onSendCheckTimer()
 
 void CWQTcpBaseThread::on_connectStatusChanged(WQ::WQNetStatus status, const QString& reason)
 {
+    // The session set-up failed on a socket that is up (its reply never came: a server that hung
+    // and took the new connection without reading it). Nothing can pass on it, and its silence
+    // would count only from a late reply on: the socket goes, and a new one is tried at the pace
+    // of a server that cannot be reached (so is one whose set-up the server refused).
+    if (status == WQ::WQNetUnconnect && _innerStatus == InnerConnected) {
+        qCDebug(lcProtocol) << "session set-up failed, connecting anew:" << uPlatId << reason;
+        releaseSocket();
+        _innerStatus = InnerUnconnected;
+        onNetStatusChanged(status, reason);
+        scheduleRetry();
+        return;
+    }
     onNetStatusChanged(status, reason);
 }
 

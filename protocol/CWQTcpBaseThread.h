@@ -3,6 +3,7 @@
 #include "core/WQ.h"
 #include "core/WQNR.h"
 #include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclTimings.h"
 
 #include <QAbstractSocket>
@@ -18,7 +19,6 @@
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
-class CWQPtclBase;
 class QNetworkConfigurationManager;
 class QTcpSocket;
 class QTimer;
@@ -46,6 +46,10 @@ public:
     const CWQPtclTimings& timings() const { return _timings; }
     // Set by the platform's shutdown; the thread leaves its loop after its next flush.
     void setStopRequested(bool stop) { _stopRequested = stop; }
+    // Set by the shutdown of a platform without a live session (its resume refused, its
+    // sign-in pending): the last flush leaves the session's requests unwritten, the server would
+    // refuse them. Whatever the platform's status becomes meanwhile, the flush holds the same.
+    void setStopWithoutSession(bool withoutSession) { _stopWithoutSession = withoutSession; }
     // Any thread: written on the connection's thread, read by senders and the platform.
     WQ::WQNetStatus netStatus() const { return _netStatus.load(std::memory_order_acquire); }
 
@@ -93,6 +97,8 @@ private:
     // Long enough for a busy server to read what is queued before the stop and hang up.
     static constexpr int kGracefulCloseMs = 3000;
     void releaseSocket();
+    // Tries again after a series of attempts that all failed, sooner at first.
+    void scheduleRetry();
     void markConnected();
     void refreshActiveConfigs();
     bool takeNextPacket(QByteArray& frame);
@@ -102,8 +108,8 @@ private:
     void dropRequests(QList<CWQPtclBase*>& queue);
     // Requests sent again go out in the order they were first written.
     void orderResendQueue();
-    // Keeps the stall bound of the frame the receive buffer has begun, if any.
-    void watchPartialFrame(bool frameCut, quint32 declared);
+    // Moves the stall bound of the frame the receive buffer has begun, if any.
+    void watchPartialFrame();
     void onPartialFrameStalled();
     // Gives up a stream that is out of step or stalled and connects again.
     void rebuildStream(const QString& reason);
@@ -112,7 +118,8 @@ private:
 
     QTimer* _checkTimer = nullptr;
     QTimer* _partialFrameTimer = nullptr;
-    quint32 _partialFrameLength = 0; // the declared length the stall bound was set for
+    QTimer* _retryTimer = nullptr;
+    int _failedSeries = 0; // connections that failed since the last usable one
     QTcpSocket* _tcpSocket = nullptr;
     QNetworkConfigurationManager* _netManager = nullptr;
     QList<QNetworkConfiguration> _activeConfigs;
@@ -120,9 +127,12 @@ private:
     QList<CWQPtclBase*> _sendQueue;
     QList<CWQPtclBase*> _resendQueue;
     CWQFrameCodec::Splitter _recvBuffer;
+    // The platform's cipher as last seen in the registry.
+    CWQBodyCipher _cipher;
     qint64 _lastRecvTime = 0;
     int _innerStatus = InnerUnconnected;
     std::atomic<bool> _stopRequested { false };
+    std::atomic<bool> _stopWithoutSession { false };
     bool _networkActive = false;
     bool _started = false;
 };

@@ -2,7 +2,6 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonText.h"
-#include "core/CWQPlatformDirectory.h"
 #include "protocol/ProtocolLog.h"
 #include "protocol/packets/PacketFields.h"
 
@@ -117,8 +116,8 @@ void CWQPtclResourceGetPart::decode(const QByteArray& received, const PackageHea
         qCDebug(lcProtocol) << "resource size2:" << bytes.size();
     }
     QByteArray opened;
-    const int status = CWQFrameCodec::openBlock(bytes, compressed,
-        enciphered ? CWQPlatformDirectory::instance()->getCryptKey(uPlatId) : QByteArray(), &opened);
+    const int status
+        = CWQFrameCodec::openBlock(bytes, compressed, enciphered ? bodyCipher().key : QByteArray(), &opened);
     if (status != PTCL_CODEC_OK) {
         // A part that does not open is no data; the task reports the empty part.
         qCDebug(lcProtocol) << "resource part not readable:" << resourceId

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -431,6 +432,48 @@ private slots:
         m_server->server()->setSilent(PTCL_SEND_INSTANT_MESSAGE, false);
         QVERIFY(VkTest::waitUntil([&] { return stateOf(kPlatA, id) == WQ::MESSAGE_SEND_STATE_OK; }));
         QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "held").size() == 1; }));
+    }
+
+    // A send whose answer has not come when its platform goes (a new sign-in replaces it) is sent
+    // again by the account's next sign-in, with its own transaction id: it ends sent, once, never
+    // shown failed and without a manual resend. Either the server never took it (it left it
+    // unanswered) or it took it from the leaving platform's last write, whose answer nobody reads.
+    void sendLeftByAnEndedPlatformEndsOnTheNextSignIn_data()
+    {
+        QTest::addColumn<bool>("unanswered");
+        QTest::newRow("left unanswered") << true;
+        QTest::newRow("written as the platform left") << false;
+    }
+    void sendLeftByAnEndedPlatformEndsOnTheNextSignIn()
+    {
+        QFETCH(bool, unanswered);
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        m_server->server()->setSilent(PTCL_SEND_INSTANT_MESSAGE, unanswered);
+        const qulonglong id = sendText(kPlatA, kUserB, QStringLiteral("left behind"));
+        if (unanswered) {
+            QVERIFY(VkTest::waitUntil([&] {
+                for (const NotifyLog::Entry& e : m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_WAITING))
+                    if (e.map.value("msgId").toULongLong() == id)
+                        return true;
+                return false;
+            }));
+        }
+        // Gone for good, its last flush written, before the server answers anything again.
+        const QPointer<CWQUniPlatManager> leaving = CWQBuilder::instance()->getUniPlatManager(kPlatA);
+        CWQBuilder::instance()->removeAllRealPlat();
+        QVERIFY(VkTest::waitUntil([&] { return leaving.isNull(); }));
+        m_server->server()->setSilent(PTCL_SEND_INSTANT_MESSAGE, false);
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        QVERIFY(VkTest::waitUntil([&] { return stateOf(kPlatA, id) == WQ::MESSAGE_SEND_STATE_OK; }));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "left behind").size() == 1; }));
+        const QList<NotifyLog::Entry> outcomes = m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SENT);
+        // Taken by the server before: the sign-in's synchronisation may settle it first.
+        QVERIFY(unanswered ? outcomes.size() == 1 : outcomes.size() <= 1);
+        for (const NotifyLog::Entry& outcome : outcomes)
+            QCOMPARE(outcome.code, 0);
+        QCOMPARE(rows(kPlatB, kUserA, "left behind").size(), 1);
     }
 
     // A refusal gives the stored row the server's id; sent again, the message goes as it went the

@@ -57,7 +57,10 @@ public:
     void releaseConnectionThread() { m_release.release(); }
 
     // CWQPlatformDirectory
-    bool hasPlatform(quint64 uPlatId) const override { return uPlatId == kPlatId; }
+    bool hasPlatform(quint64 uPlatId) const override { return uPlatId == kPlatId && m_registered; }
+    // The registry lets the platform go (as a sign-out or a new sign-in does) while its
+    // connection still runs.
+    void leaveRegistry() { m_registered = false; }
     QString getServerAddress(quint64) const override { return QStringLiteral("127.0.0.1"); }
     quint16 getServerPort(quint64) const override { return m_port; }
     int getEncryptType(quint64) const override { return m_encryptType; }
@@ -87,6 +90,7 @@ private:
     quint16 m_port;
     int m_encryptType;
     std::atomic<int> m_userStatus { 0 };
+    std::atomic<bool> m_registered { true };
     mutable std::atomic<bool> m_hold { false };
     mutable QSemaphore m_held;
     mutable QSemaphore m_release;

@@ -293,6 +293,24 @@ private slots:
         QCOMPARE(requestsOf(PTCL_RECONNECT), 0);
     }
 
+    // A platform the registry has let go (a new sign-in or a sign-out does, while its connection
+    // still flushes) seals what it writes last as it sealed everything before: the header's mark
+    // and the body agree, so the server reads it.
+    void requestOfALeavingPlatformIsSealed()
+    {
+        QVERIFY(bringUp(2));
+        QVERIFY(m_platform->login(kMobile, kPassword));
+        int refused = 0;
+        connect(m_fixture->server(), &CWQLocalServer::frameRefused, this, [&refused] { ++refused; });
+        auto* query = new CKLPtclQueryPreSystemMessage;
+        const quint32 command = query->header.ptclType;
+        m_platform->leaveRegistry();
+        m_platform->sendReq(query);
+        QVERIFY(VkTest::waitUntil([&] { return requestsOf(command) == 1; }));
+        QCOMPARE(refused, 0);
+        QVERIFY(m_requests.last().body.contains(QStringLiteral("sessionId")));
+    }
+
     // A requested stop ends the stream after its last frame (a logout), never with a reset:
     // closing a socket that holds unread data sends one, and a server may then drop what it has
     // not read yet. The peer here is a bare socket that reads only once the client has stopped.
@@ -412,6 +430,51 @@ private slots:
         m_platform->sendReq(new CWQPtclGetRandom);
         QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
         QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, 0);
+    }
+
+    // A long reply over a slow link arrives whole however long it takes, as long as bytes keep
+    // coming; one whose bytes stop midway is a stalled stream, rebuilt soon after the last byte.
+    void longReplyOverASlowLink_data()
+    {
+        QTest::addColumn<bool>("stalls");
+        QTest::newRow("slow") << false;
+        QTest::newRow("stalled") << true;
+    }
+    void longReplyOverASlowLink()
+    {
+        QFETCH(bool, stalls);
+        CWQPtclTimings timings = quickTimings();
+        timings.partialFrameMs = 1000;
+        QVERIFY(bringUp(0, timings));
+        CWQLocalServer* server = m_fixture->server();
+        server->setSilent(PTCL_GET_RANDOM, true);
+        auto* random = new CWQPtclGetRandom;
+        PackageHeader header;
+        header.msgAction = 2;
+        header.seq = random->header.seq;
+        header.ptclType = PTCL_GET_RANDOM;
+        m_platform->sendReq(random);
+        QVERIFY(VkTest::waitUntil([&] { return requestsOf(PTCL_GET_RANDOM) == 1; }));
+        // 64 KiB at 16 KiB/s: four seconds of a steady trickle.
+        const QByteArray json = "{\"stateCode\":0,\"svalue\":\"" + QByteArray(64 * 1024, 'v') + "\"}";
+        const QByteArray frame = CWQFrameCodec::buildFrame(header, json, QByteArray());
+        QSignalSpy connections(server, &CWQLocalServer::connectionCountChanged);
+        if (stalls) {
+            server->sendRawToAll(frame.left(1000));
+            server->setWriteRate({ 0, true });
+            server->sendRawToAll(frame.mid(1000));
+            QVERIFY(VkTest::waitUntil([&] { return server->acceptedConnections() == 2; }));
+            QVERIFY(m_platform->handledOf(PTCL_GET_RANDOM).isEmpty());
+            return;
+        }
+        server->setWriteRate({ 16 * 1024, false });
+        server->sendRawToAll(frame);
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+        const HandledPacket answered = m_platform->handledOf(PTCL_GET_RANDOM).first();
+        QCOMPARE(answered.stateCode, 0);
+        QVERIFY(!answered.withoutFrame);
+        QCOMPARE(server->acceptedConnections(), 1);
+        QVERIFY(connections.isEmpty());
     }
 
     // A reply body may inflate as far as real records need, but a few kilobytes that claim tens

@@ -16,10 +16,9 @@ namespace SignedInPlatform {
 const QString kMobile = QStringLiteral("13800138000");
 const QString kPassword = QStringLiteral("demo1234");
 
-inline CWQUniPlatManager* start(LocalServerFixture& fixture)
+// The same for the platform of that server information (a server running as a program).
+inline CWQUniPlatManager* start(const CWQModelRealServerInfo& info)
 {
-    CWQModelRealServerInfo info;
-    info.fromMap(fixture.server()->ownServerInfo());
     CWQSettingsGlobal::instance()->setLoginMobile(kMobile);
     CWQBuilder* builder = CWQBuilder::instance();
     CWQUniPlatManager* platform = builder->createPlat(info);
@@ -33,6 +32,13 @@ inline CWQUniPlatManager* start(LocalServerFixture& fixture)
         return nullptr;
     builder->switchLoginedServer(uPlatId);
     return platform;
+}
+
+inline CWQUniPlatManager* start(LocalServerFixture& fixture)
+{
+    CWQModelRealServerInfo info;
+    info.fromMap(fixture.server()->ownServerInfo());
+    return start(info);
 }
 
 } // namespace SignedInPlatform

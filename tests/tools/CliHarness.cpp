@@ -6,7 +6,10 @@
 #include "support/VkTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTcpSocket>
+
+#include <signal.h>
 
 namespace {
 
@@ -25,6 +28,7 @@ ServerProcess::ServerProcess()
 ServerProcess::~ServerProcess()
 {
     if (m_process) {
+        resume();
         m_process->terminate();
         if (!m_process->waitForFinished(5000))
             m_process->kill();
@@ -63,6 +67,23 @@ void ServerProcess::kill()
     m_process->kill();
     m_process->waitForFinished(5000);
     m_log += QString::fromUtf8(m_process->readAll());
+}
+
+void ServerProcess::pause()
+{
+    if (m_process)
+        ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+void ServerProcess::resume()
+{
+    if (m_process)
+        ::kill(pid_t(m_process->processId()), SIGCONT);
+}
+
+void ServerProcess::dropSessions()
+{
+    QFile::remove(statePath() + QStringLiteral("/sessions.json"));
 }
 
 void ServerProcess::control(const QString& line)

@@ -25,8 +25,13 @@ public:
     bool start(quint16 port = 0);
     // SIGKILL, as a crash would end it; the state folder stays.
     void kill();
+    // SIGSTOP and SIGCONT: the server keeps its sockets but answers nothing meanwhile.
+    void pause();
+    void resume();
     // Starts again on the same port and state folder.
     bool restart() { return start(m_port); }
+    // Forgets the signed-in sessions, as a server that lost them would (for the next start).
+    void dropSessions();
     // One control line ("scan MOBILE CODE", "kick MOBILE REASON", ...).
     void control(const QString& line);
     // Waits until the server's output holds the text (after what was waited for before).

@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -128,6 +130,92 @@ private slots:
         QVERIFY(QFile::exists(data + QStringLiteral("/ptcl.log")));
     }
 
+    // A message written while the server hangs, then a server that comes back without the
+    // sessions: the resume is refused and the user signs in anew, which lets the old platform go
+    // with the message it still held. The old platform writes nothing of the lost session; the
+    // new sign-in sends the message again, sealed like everything the platform sends, and it
+    // ends sent, once, with the server's answer: no manual resend, no double at the peer. Some
+    // rounds, as the old platform's last flush raced its leaving.
+    void messageHeldThroughARefusedResumeIsSentOnTheNewSignIn()
+    {
+        ServerProcess server;
+        QVERIFY(server.start());
+        CliProcess a(QStringLiteral("a"));
+        QVERIFY(
+            a.start(server.port(), passwordArgs(QStringLiteral("13800138000"), QStringLiteral("demo1234"))));
+        const QString trace = a.homePath() + QStringLiteral("/.local/share/vokara/ptcl.log");
+        auto packed = [&trace] {
+            QFile file(trace);
+            return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("pack type:5101")) : 0;
+        };
+        const int rounds = 4;
+        QStringList texts;
+        QStringList msgIds;
+        for (int round = 0; round < rounds; ++round) {
+            QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
+            QVERIFY(!a.waitFor(refresh(4009), 20000).isEmpty());
+            server.pause();
+            const int before = packed();
+            texts << QStringLiteral("held through a refusal %1").arg(round);
+            const QVariantMap sent = send(a, kUserB, texts.last());
+            QVERIFY(sent.value(QStringLiteral("ok")).toBool());
+            msgIds << sent.value(QStringLiteral("msgId")).toString();
+            QVERIFY(VkTest::waitUntil([&] { return packed() > before; }));
+            server.kill();
+            server.dropSessions();
+            QVERIFY(server.restart());
+            QVERIFY(!a.waitFor([](const QVariantMap& line) {
+                          return line.value(QStringLiteral("event")).toString() == QLatin1String("user")
+                              && line.value(QStringLiteral("statDesc")).toString()
+                              == QLatin1String("The session has expired");
+                      }).isEmpty());
+            a.send({ { QStringLiteral("cmd"), QStringLiteral("login") },
+                { QStringLiteral("mobile"), QStringLiteral("13800138000") },
+                { QStringLiteral("password"), QStringLiteral("demo1234") } });
+        }
+        QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
+        for (const QString& msgId : msgIds) {
+            const CliProcess::Match outcome = refresh(4006,
+                [&](const QVariantMap& d) { return d.value(QStringLiteral("msgId")).toString() == msgId; });
+            QVERIFY2(
+                VkTest::waitUntil([&] { return !a.matching(outcome).isEmpty(); }, 30000), qPrintable(msgId));
+            const QList<QVariantMap> outcomes = a.matching(outcome);
+            QCOMPARE(outcomes.size(), 1);
+            QCOMPARE(outcomes.first().value(QStringLiteral("statCode")).toInt(), 0);
+            QCOMPARE(data(outcomes.first()).value(QStringLiteral("sendingState")).toInt(), 0);
+            const QVariantMap row = a.request({ { QStringLiteral("cmd"), QStringLiteral("stored") },
+                                                  { QStringLiteral("msgId"), msgId } })
+                                        .value(QStringLiteral("msg"))
+                                        .toMap();
+            QCOMPARE(row.value(QStringLiteral("sendingState")).toInt(), 0);
+            QVERIFY(row.value(QStringLiteral("id")).toULongLong() != 0); // the server's id
+        }
+        QCOMPARE(a.stop(), 0);
+        QVERIFY(server.countLog(QStringLiteral("request 5101")) <= rounds);
+        QCOMPARE(server.countLog(QStringLiteral("body unreadable")), 0);
+
+        // The peer, signing in afterwards, finds each message once.
+        CliProcess b(QStringLiteral("b"));
+        QVERIFY(
+            b.start(server.port(), passwordArgs(QStringLiteral("13900139000"), QStringLiteral("demo5678"))));
+        QVERIFY2(!b.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(b.errorLog()));
+        QStringList got;
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                got.clear();
+                for (const QVariantMap& page : b.matching(refresh(4008))) {
+                    for (const QVariant& m : data(page).value(QStringLiteral("msgs")).toList())
+                        got << m.toMap().value(QStringLiteral("message")).toString();
+                }
+                return std::all_of(
+                    texts.cbegin(), texts.cend(), [&](const QString& t) { return got.contains(t); });
+            },
+            30000));
+        for (const QString& text : texts)
+            QVERIFY2(got.count(text) == 1, qPrintable(got.join(',')));
+        QCOMPARE(b.stop(), 0);
+    }
+
     void twoClientsExchangeMessagesAndFiles()
     {
         ServerProcess server;
@@ -219,6 +307,13 @@ private slots:
         }, 30000));
         // Each once: two more unread, no double.
         QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 6);
+        // The resumed session's connection sent it again itself, and it ended once.
+        QCOMPARE(a.matching(refresh(4006,
+                                [&](const QVariantMap& d) {
+                                    return d.value(QStringLiteral("msgId")).toString() == during;
+                                }))
+                     .size(),
+            1);
 
         // History from the server, and a revoke that B sees.
         a.request({ { QStringLiteral("cmd"), QStringLiteral("history") }, { QStringLiteral("dialogId"), kUserB },

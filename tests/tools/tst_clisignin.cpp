@@ -186,6 +186,26 @@ private slots:
         QCOMPARE(status.value(QStringLiteral("platforms")).toInt(), 1);
     }
 
+    // The sign-out goes while the program ends: whatever it still writes for the enciphered
+    // platform goes sealed (the server reads no clear body on a keyed connection), whether the
+    // user quits right after signing in or later.
+    void signOutsAtQuitAreSealed()
+    {
+        ServerProcess server;
+        QVERIFY(server.start());
+        for (int i = 0; i < 24; ++i) {
+            CliProcess a(QStringLiteral("a"));
+            QVERIFY2(!signInFirstUser(a, server.port()).isEmpty(), qPrintable(a.errorLog()));
+            if (i % 2)
+                QVERIFY(!a.waitFor([](const QVariantMap& line) {
+                              return line.value(QStringLiteral("type")).toInt() == 4009;
+                          }).isEmpty());
+            QCOMPARE(a.stop(), 0);
+        }
+        QVERIFY(server.waitLog(QStringLiteral("request 3103")));
+        QCOMPARE(server.countLog(QStringLiteral("body unreadable")), 0);
+    }
+
     void forcedSignOutPush()
     {
         ServerProcess server;

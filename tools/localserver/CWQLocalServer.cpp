@@ -232,6 +232,13 @@ void CWQLocalServer::close()
     dropConnections();
 }
 
+void CWQLocalServer::setWriteRate(const CWQLocalWriteRate& rate)
+{
+    m_writeRate = rate;
+    for (CWQLocalSession* connection : qAsConst(m_connections))
+        connection->resumeWriting();
+}
+
 void CWQLocalServer::dropConnections()
 {
     const auto connections = m_connections;

@@ -8,6 +8,7 @@
 #include "tools/localserver/CWQLocalResourceServer.h"
 #include "tools/localserver/CWQLocalServerData.h"
 #include "tools/localserver/CWQLocalUpdateOffer.h"
+#include "tools/localserver/CWQLocalWritePace.h"
 
 #include <QHash>
 #include <QObject>
@@ -88,6 +89,10 @@ public:
     QString redeemQRCode(const QString& code);
     // Writes raw bytes to every connection (to test how clients take broken streams).
     void sendRawToAll(const QByteArray& bytes);
+    // Writes to every connection at that rate (0: at once), or not at all while paused: a slow
+    // or stalled link.
+    void setWriteRate(const CWQLocalWriteRate& rate);
+    const CWQLocalWriteRate& writeRate() const { return m_writeRate; }
     // Receives a command but leaves it unanswered (to test time-outs and resending).
     void setSilent(quint32 command, bool silent);
     bool isSilent(quint32 command) const { return m_silent.contains(command); }
@@ -120,6 +125,8 @@ signals:
     void requestReceived(quint32 command, quint16 seq, const QVariantMap& body);
     void ackReceived(quint32 command, quint16 seq, const QVariantMap& body);
     void heartbeatReceived();
+    // A frame whose body did not open as its header says, or came in clear on a keyed connection.
+    void frameRefused(quint32 command, quint16 seq, int encrypt);
     void connectionCountChanged(int count);
 
 private:
@@ -136,6 +143,7 @@ private:
     QSet<CWQLocalSession*> m_connections;
     QHash<QString, Session> m_sessions;
     QSet<quint32> m_silent;
+    CWQLocalWriteRate m_writeRate;
     quint16 m_pushSeq = 0;
     int m_peak = 0;
     int m_accepted = 0;

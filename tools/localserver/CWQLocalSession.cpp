@@ -5,6 +5,7 @@
 #include "core/CWQJsonWriter.h"
 #include "protocol/CWQPtclLog.h"
 #include "tools/localserver/CWQLocalServer.h"
+#include "tools/localserver/CWQLocalWritePace.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -23,6 +24,7 @@ CWQLocalSession::CWQLocalSession(QTcpSocket* socket, CWQLocalServer* server)
     : QObject(server)
     , m_socket(socket)
     , m_server(server)
+    , m_pace(new CWQLocalWritePace(socket, server->writeRate(), this))
 {
     socket->setParent(this);
     // Replies go out at once: a reply longer than one write of the socket's buffer (a member
@@ -44,7 +46,12 @@ void CWQLocalSession::closeConnection()
 
 void CWQLocalSession::writeRaw(const QByteArray& bytes)
 {
-    m_socket->write(bytes);
+    m_pace->write(bytes);
+}
+
+void CWQLocalSession::resumeWriting()
+{
+    m_pace->resume();
 }
 
 void CWQLocalSession::onReadyRead()
@@ -56,7 +63,7 @@ void CWQLocalSession::onReadyRead()
         const auto result = m_splitter.next(&frame, &declared);
         for (int n = m_splitter.takeHeartbeats(); n > 0; --n) {
             emit m_server->heartbeatReceived();
-            m_socket->write(QByteArray(4, '\0'));
+            writeRaw(QByteArray(4, '\0'));
         }
         if (result == CWQFrameCodec::Splitter::NeedMore)
             return;
@@ -97,6 +104,18 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     QVariantMap body;
     if (status == PTCL_CODEC_OK && !CWQJsonReader::parseObject(json, &body, nullptr))
         status = PTCL_BODY_NOT_JSON;
+    // A keyed connection takes sealed bodies only, past the exchange that precedes the key:
+    // a body in clear there went out readable on the path.
+    const bool clearOnKeyed = !enciphered && !cryptKey.isEmpty() && !kPreLogin.contains(header.ptclType);
+    if (status == PTCL_CODEC_OK && clearOnKeyed)
+        status = PTCL_BODY_DECIPHER_FAILED;
+    if (status != PTCL_CODEC_OK) {
+        qCInfo(lcLocalServer).noquote()
+            << "localserver: body unreadable" << header.ptclType << "seq" << header.seq << "encrypt"
+            << header.encrypt << CWQFrameCodec::statusText(status);
+        emit m_server->frameRefused(header.ptclType, header.seq, header.encrypt);
+        body.clear();
+    }
     // The body is written out only for a log that shows it.
     auto logged = [&body] { return QString::fromUtf8(CWQPtclLog::redactedJson(body)); };
     if (header.msgAction == 2) {
@@ -203,5 +222,5 @@ void CWQLocalSession::writeJsonFrame(
         qCWarning(lcLocalServer) << "localserver: cannot seal the reply of" << header.ptclType;
         return;
     }
-    m_socket->write(CWQFrameCodec::buildFrame(header, sealed, sealedBinary));
+    writeRaw(CWQFrameCodec::buildFrame(header, sealed, sealedBinary));
 }

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 class CWQLocalServer;
+class CWQLocalWritePace;
 class QTcpSocket;
 
 // One client connection of the local server: cuts frames, opens bodies, runs the
@@ -21,6 +22,8 @@ public:
     void sendPush(quint32 command, const QVariantMap& body);
     void closeConnection();
     void writeRaw(const QByteArray& bytes);
+    // The server's write rate changed.
+    void resumeWriting();
 
     CWQLocalServer& server() { return *m_server; }
     // Connection state the handlers keep.
@@ -51,6 +54,7 @@ private:
 
     QTcpSocket* m_socket;
     CWQLocalServer* m_server;
+    CWQLocalWritePace* m_pace;
     CWQFrameCodec::Splitter m_splitter;
     QSet<quint16> m_unacknowledged;
     // The last requests answered, oldest first; sequence numbers wrap on a long connection.

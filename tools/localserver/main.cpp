@@ -57,6 +57,16 @@ void runControl(CWQLocalServer& server, const QStringList& words)
                 : variant == QLatin1String("none")                      ? CWQLocalUpdateOffer::None
                                                                         : CWQLocalUpdateOffer::Good);
         qCInfo(lcLocalServer) << "localserver: control update" << variant;
+    } else if (command == QLatin1String("writes")) {
+        // "writes BYTES_PER_SECOND" (0: at once), "writes pause", "writes resume"
+        CWQLocalWriteRate rate = server.writeRate();
+        const QString how = words.value(1);
+        if (how == QLatin1String("pause") || how == QLatin1String("resume"))
+            rate.paused = how == QLatin1String("pause");
+        else
+            rate.bytesPerSecond = how.toLongLong();
+        server.setWriteRate(rate);
+        qCInfo(lcLocalServer) << "localserver: control writes" << how;
     } else if (!command.isEmpty()) {
         qCInfo(lcLocalServer) << "localserver: unknown control" << command;
     }
@@ -85,6 +95,9 @@ int main(int argc, char** argv)
     parser.addOption({ QStringLiteral("state"),
         QStringLiteral("Folder that keeps messages, groups and resources across restarts."),
         QStringLiteral("DIR") });
+    parser.addOption({ QStringLiteral("write-rate"),
+        QStringLiteral("Bytes per second written to each client (a slow link; 0 or none: at once)."),
+        QStringLiteral("N") });
     parser.addOption({ QStringLiteral("org-members"),
         QStringLiteral("Generate this many organisation members besides the file's."), QStringLiteral("N") });
     parser.addOption({ QStringLiteral("org-departments"),
@@ -110,6 +123,7 @@ int main(int argc, char** argv)
         data.generatedDepartments = qMax(1, data.generatedMembers / 25);
 
     CWQLocalServer server(data);
+    server.setWriteRate({ parser.value(QStringLiteral("write-rate")).toLongLong(), false });
     bool portOk = false;
     const uint port = parser.value(QStringLiteral("port")).toUInt(&portOk);
     if (!portOk || port > 65535 || !server.listen(quint16(port), &error)) {
@@ -146,7 +160,7 @@ int main(int argc, char** argv)
         server.attachWeb(*http);
     }
     // Control lines on standard input, for trying the QR road and directory changes by hand
-    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "kick MOBILE [REASON]", "system-message
+    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "kick MOBILE [REASON]", "writes N|pause|resume", "system-message
     // TEXT", "rename-department ID NAME", "update good|bad|none", "conference ID end", "conference ID MEMBER
     // join|leave|mute|unmute".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);

@@ -4,7 +4,8 @@
 //
 // Commands: send {"to","text"} | send-file {"to","path"} (pictures by their type) |
 //           resend {"msgId"} | revoke {"msgId"} | download {"resId"[,"folder"]} |
-//           chats [{"search"}] | history {"dialogId"[,"count"]} | read {"dialogId"}
+//           chats [{"search"}] | history {"dialogId"[,"count"]} | read {"dialogId"} |
+//           stored {"msgId"} (the stored row, as its map under "msg")
 // Events:   {"event":"upload-failed","resId","msgId"}
 // Like the conversation tab, it lists an account's conversations when its store is loaded and
 // then lets the sign-in synchronisation start.
@@ -190,6 +191,20 @@ QVariantMap messageMap(const QVariant& value)
     return map;
 }
 
+void stored(CliSession&, const QVariantMap& command)
+{
+    const qint64 msgId = argText(command, QStringLiteral("msgId"), 0).toLongLong();
+    const std::unique_ptr<CWQModelUserMessage> message(
+        CKLUserMessageDB::getMessageByMsgId(platformOf(command), msgId));
+    if (!message) {
+        CliSession::reply(
+            command, false, { { QStringLiteral("error"), QStringLiteral("no message with that id") } });
+        return;
+    }
+    CliSession::reply(command, true,
+        { { QStringLiteral("msg"), messageMap(CWQModuleReqUserMessage::messageValue(*message)) } });
+}
+
 QVariantMap itemMap(const QVariant& handle)
 {
     const CWQModelChatItem* item = CWQModuleReqChatList::itemFromHandle(handle);
@@ -234,6 +249,7 @@ void registerMessageCommands(CliCommandRegistry& registry)
     registry.add(
         QStringLiteral("history"), QStringLiteral("{\"dialogId\"[,\"count\"]}: older messages from the server"), history);
     registry.add(QStringLiteral("read"), QStringLiteral("{\"dialogId\"}: marks a conversation read"), markRead);
+    registry.add(QStringLiteral("stored"), QStringLiteral("{\"msgId\"}: the stored message"), stored);
     registry.addSetup([](CliSession& session) {
         session.setFormatter(WQNR::NOTIFY_USERMESSAGE_RECV, records(QStringLiteral("msg"), messageMap));
         session.setFormatter(WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE, records(QStringLiteral("msg"), messageMap));
