@@ -286,6 +286,8 @@ void CWQConvGroupCreateDialog::init(
     m_chosenPersonCount = 0;
     existingCount = 0;
     m_waitingFor = 0;
+    ++m_round;
+    m_noAuthorityShown = false;
     m_cardRequests.clear();
     m_orgModel->clear();
     m_contactModel->clear();

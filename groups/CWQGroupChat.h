@@ -65,8 +65,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // After a nested loop: the page still exists and shows a row of the list.
-    static bool stillShown(const QPointer<CWQGroupChat>& self);
+    // When an answer comes: the page still shows that group's row of the list.
+    bool stillShows(const QString& groupDialogId) const;
     QString dialogId() const;
     void openToolDialog(int kind);
     QWidget* createToolDialog(int kind) const;

@@ -39,11 +39,13 @@
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/AudioPackets.h"
+#include "protocol/packets/GroupPackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelAudioCon.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
@@ -59,6 +61,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -238,7 +241,8 @@ private slots:
         for (int i = 0; i < before; ++i) {
             const QVariantMap present = picker->chosenModel()->index(i, 0).data().toMap();
             QVERIFY(present.value(QStringLiteral("alreadyExisting")).toBool());
-            QVERIFY(memberIds(kPlatA, kGroup).contains(present.value(QStringLiteral("userUniId")).toString()));
+            QVERIFY(
+                memberIds(kPlatA, kGroup).contains(present.value(QStringLiteral("userUniId")).toString()));
         }
         // 李娜 (10003) is not in the group; the server's search finds her.
         picker->onMemberSearch(QStringLiteral("李娜"));
@@ -252,7 +256,12 @@ private slots:
                     != 0,
             kWait);
         picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(0, 0));
-        QCOMPARE(picker->chosenModel()->index(before, 0).data().toMap().value(QStringLiteral("userUniId")).toString(),
+        QCOMPARE(picker->chosenModel()
+                     ->index(before, 0)
+                     .data()
+                     .toMap()
+                     .value(QStringLiteral("userUniId"))
+                     .toString(),
             QStringLiteral("10003@local.vokara"));
         QVERIFY(picker->countLabel()->text().endsWith(QString::number(before + 1)));
         QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
@@ -260,9 +269,16 @@ private slots:
         CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_ADDMEMBER, 0,
             QString(), { { QStringLiteral("dialogId"), QStringLiteral("Qun-102@local.vokara") } });
         QPointer<CWQConvGroupCreateDialog> alive(picker);
+        QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
         picker->confirmButton()->click();
         QVERIFY(alive);
         QTRY_VERIFY_WITH_TIMEOUT(!alive, kWait);
+        // Only the person added is asked for; the members present are not sent again.
+        QStringList asked;
+        for (const QList<QVariant>& request : qAsConst(requests))
+            if (request.at(0).toUInt() == PTCL_CONVGROUP_ADD_MEMBER)
+                asked += request.at(2).toMap().value(QStringLiteral("userUniIdList")).toStringList();
+        QCOMPARE(asked, QStringList { QStringLiteral("10003@local.vokara") });
         QTRY_COMPARE_WITH_TIMEOUT(memberIds(kPlatB, kGroup).size(), before + 1, kWait);
         m_services.platId = kPlatB;
         m_services.self = kUserB;
@@ -316,6 +332,7 @@ private slots:
         m_server->server()->setSilent(PTCL_CREATE_AUDIO_CON, true);
         page.setConferenceReplyTimeout(300);
         page.button("btnGroupInfoTeleConference")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.unanswered, 0, kWait);
         QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(page.button("btnGroupInfoTeleConference")->isEnabled(), kWait);
         QVERIFY(!CWQGroupWindows::audioConManager());
@@ -429,7 +446,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
         QVERIFY(dialog.acceptButton()->isEnabled());
         QVERIFY(dialog.rejectButton()->isEnabled());
-        QCOMPARE(m_services.boxes.first().text != QStringLiteral("The answer could not be sent."), serverText);
+        QCOMPARE(
+            m_services.boxes.first().text != QStringLiteral("The answer could not be sent."), serverText);
         if (serverText)
             QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty());
     }
@@ -589,6 +607,7 @@ private slots:
         page.updateGroupInfo(nullptr);
         GroupsTest::screenshot(&page, QStringLiteral("group_page"));
         page.button("btnGroupInfoTeleConference")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.unanswered, 0, kWait);
         QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
         QVERIFY(page.button("btnGroupInfoTeleConference")->isEnabled());
@@ -667,6 +686,109 @@ private slots:
         QVERIFY(m_services.boxes.last().text.contains(QStringLiteral("everybody")));
         QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->server()->conferences().conference(conId)->status, 2, kWait);
+    }
+
+    // Leaving or ending waits for the server: once the conference has ended its creator is
+    // asked whether to dismiss the group made with it; anyone else is told the refusal and
+    // keeps the window.
+    void endingWaitsForTheServersAnswer_data()
+    {
+        QTest::addColumn<bool>("creator");
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("creator leaves") << true << true;
+        QTest::newRow("creator ends") << true << false;
+        QTest::newRow("member leaves") << false << true;
+        QTest::newRow("member ends") << false << false;
+    }
+
+    void endingWaitsForTheServersAnswer()
+    {
+        QFETCH(bool, creator);
+        QFETCH(bool, byClose);
+        CWQLocalServer* server = m_server->server();
+        const quint64 qunId
+            = server->groups()
+                  .create(kUserA, QStringLiteral("Meeting"), { kUserB }, server->messages().tick())
+                  .qunId;
+        const CWQLocalConferences::Conference& made = server->conferences().create(kUserA,
+            QStringLiteral("Meeting"), qunId, { QVariantMap { { QStringLiteral("userUniId"), kUserB } } });
+        const qint64 conId = made.id;
+        CWQModelAudioCon con;
+        con.fromMap(server->conferences().conferenceMap(made));
+        m_services.platId = creator ? kPlatA : kPlatB;
+        m_services.self = creator ? kUserA : kUserB;
+        QPointer<CWQAudioConManagerWidget> window(
+            CWQGroupWindows::openAudioConManagerDialog(QStringLiteral("Qun-%1@local.vokara").arg(qunId)));
+        QVERIFY(window);
+        window->setAudioCon(&con, {}, true);
+        window->show();
+        m_services.boxes.clear();
+        if (byClose)
+            window->closeButton()->click();
+        else
+            window->endButton()->click();
+        QCOMPARE(m_services.boxes.size(), 1);
+        if (creator) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
+            QCOMPARE(server->conferences().conference(conId)->status, 2);
+            QCOMPARE(m_services.boxes.size(), 2);
+            QCOMPARE(m_services.boxes.last().text, QStringLiteral("Whether to dismiss the meeting group"));
+            QTRY_VERIFY_WITH_TIMEOUT(server->groups().group(qunId)->dismissed, kWait);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 2, kWait);
+        QCOMPARE(m_services.boxes.last().text, QStringLiteral("Only the moderator may end the conference"));
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(server->conferences().conference(conId)->status, 1);
+    }
+
+    // The group goes while the photo's upload failure is told, from inside the crop
+    // dialog's confirmation: the answer finds nothing gone under it.
+    void aGroupDismissedWhileThePhotoBoxIsOpen()
+    {
+        m_services.realBoxes = true;
+        m_services.failUploads = true;
+        auto* dialog = new CWQGroupManagementDialog(kGroup);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<CWQGroupManagementDialog> alive(dialog);
+        dialog->show();
+        dialog->on_btnGroupHeadImage_clicked();
+        QPointer<QWidget> photo(dialog->photoDialog());
+        QVERIFY(photo);
+        QPixmap cropped(80, 80);
+        cropped.fill(Qt::darkCyan);
+        QVERIFY(QMetaObject::invokeMethod(photo, "on_widgetPhoto_changedPixmap", Q_ARG(QPixmap, cropped)));
+        // Found while it shows: the group is dismissed, and once the dialog has gone the
+        // box is answered if it is still there.
+        QPointer<CWQMessageBoxDialog> box;
+        bool dismissed = false;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!dismissed) {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* shown = qobject_cast<CWQMessageBoxDialog*>(widget); shown && shown->isVisible())
+                        box = shown;
+                if (!box)
+                    return;
+                QCOMPARE(box->messageLabel()->text(), QStringLiteral("Failed to upload"));
+                dismissed = true;
+                CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS,
+                    0, QString(), { { QStringLiteral("dialogId"), kGroup } });
+                return;
+            }
+            if (alive)
+                return;
+            poll.stop();
+            if (box)
+                box->accept();
+            answered = true;
+        });
+        poll.start();
+        QVERIFY(QMetaObject::invokeMethod(photo, "on_btnPhotoSettingOk_clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(answered, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!photo && !box, kWait);
     }
 
 private:
