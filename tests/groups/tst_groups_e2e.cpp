@@ -1,12 +1,8 @@
 // The group windows as the program installs them, against the local server with the two
 // demo users signed in side by side (and a third, packet-level client): the member picker
 // creates groups and adds members, the group page's header follows member changes, the
-// settings dialog renames the group for everybody, the invitation answer shows a refusal,
-// and a conference started from the group page follows the telephone side until the
-// server ends it.
-#include "GroupsTestSupport.h"
-
-#include "../modules/MessageTestRig.h"
+// settings dialog renames the group for everybody, and the group's files and pictures.
+#include "GroupsE2eRig.h"
 
 #include "contacts/CWQColTableModel.h"
 #include "core/CWQNotifyCenter.h"
@@ -33,6 +29,7 @@
 #include "chat/CWQChatGroupHooks.h"
 #include "chat/MsgShowWidget.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqAudio.h"
 #include "modules/CWQModuleReqConvGroup.h"
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQModuleReqResource.h"
@@ -65,7 +62,7 @@
 #include <QToolButton>
 #include <QTranslator>
 
-using GroupsTest::ScriptedServices;
+using namespace GroupsTest;
 
 namespace {
 // The program's resource road, noting what the card asks to open.
@@ -78,89 +75,15 @@ struct OpenRecorder : CWQDocumentResources {
     }
 };
 
-const quint64 kPlatA = 7401;
-const quint64 kPlatB = 7402;
-const QString kUserA = QStringLiteral("10001@local.vokara");
-const QString kUserB = QStringLiteral("10002@local.vokara");
-const QString kGroup = QStringLiteral("Qun-101@local.vokara");
-const int kWait = 60000;
-
-std::unique_ptr<CKLModelConvGroup> storedGroup(quint64 uPlatId, const QString& dialogId)
-{
-    return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfo(uPlatId, dialogId));
-}
-
-QStringList memberIds(quint64 uPlatId, const QString& dialogId)
-{
-    QStringList ids;
-    if (const auto group = storedGroup(uPlatId, dialogId))
-        for (const CKLModelConvGroupMember* member : group->members)
-            ids.append(member->userUniId);
-    return ids;
-}
-
-CWQModelChatItem groupRow(const QString& dialogId)
-{
-    CWQModelChatItem row;
-    row.dialogId = dialogId;
-    row.dialogType = 0;
-    row.name = QStringLiteral("group");
-    return row;
-}
 } // namespace
 
-class TestGroupsEndToEnd : public QObject {
+class TestGroupsEndToEnd : public QObject, public GroupsE2eRig {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        LocalServerFixture::prepareClientSettings();
-        CWQNotifyCenter::registerMetaTypes();
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 5000;
-        timings.reconnectPauseMs = 100;
-        CWQUniPlatManager::setConnectionTimings(timings);
-        // The program's own wiring and look, so the screenshots show what a user sees.
-        CWQGroupsSubsystem::install();
-        CWQStartup::initResources();
-        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
-    }
-
-    void init()
-    {
-        m_state = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
-        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        CWQServiceStartup::install();
-        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
-        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
-        m_log = std::make_unique<NotifyLog>();
-        m_services.platId = kPlatA;
-        m_services.self = kUserA;
-        m_services.answers.clear();
-        m_services.boxes.clear();
-        CWQGroupServices::install(&m_services);
-        QVERIFY(signIn(kPlatA));
-        QVERIFY(signIn(kPlatB));
-    }
-
-    void cleanup()
-    {
-        if (auto* picker = CWQGroupWindows::memberPicker())
-            delete picker;
-        if (auto* window = CWQGroupWindows::audioConManager())
-            delete window;
-        CWQGroupServices::install(nullptr);
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
-        m_log.reset();
-        m_server.reset();
-    }
+    void initTestCase() { setUpCase(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void theProgramInstallsTheGroupPage()
     {
@@ -399,59 +322,6 @@ private slots:
         delete dialog;
     }
 
-    // An answer the server refuses keeps the dialog open and says so.
-    void aRefusedInvitationAnswerIsShown()
-    {
-        auto* dialog
-            = new CWQAddGroupConfirmDialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
-        QPointer<CWQAddGroupConfirmDialog> alive(dialog);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-        m_services.boxes.clear();
-        dialog->acceptButton()->click();
-        QVERIFY(!dialog->acceptButton()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty(), kWait);
-        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).first().code == 0, false);
-        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
-        QVERIFY(alive);
-        QVERIFY(dialog->acceptButton()->isEnabled());
-        delete dialog;
-    }
-
-    // An answer to an invitation always ends: one that comes after the user switched
-    // platforms, and one that never leaves (its platform gone) within the bound a request
-    // takes to fail.
-    void anInvitationAnswerAlwaysEnds_data()
-    {
-        QTest::addColumn<quint64>("sendFrom");
-        QTest::addColumn<quint64>("switchTo");
-        QTest::addColumn<bool>("serverText");
-        QTest::newRow("platform switched") << kPlatA << kPlatB << true;
-        QTest::newRow("never sent") << quint64(4242) << quint64(4242) << false;
-    }
-
-    void anInvitationAnswerAlwaysEnds()
-    {
-        QFETCH(quint64, sendFrom);
-        QFETCH(quint64, switchTo);
-        QFETCH(bool, serverText);
-        m_services.platId = sendFrom;
-        CWQAddGroupConfirmDialog dialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
-        dialog.show();
-        m_services.boxes.clear();
-        dialog.acceptButton()->click();
-        QVERIFY(!dialog.acceptButton()->isEnabled());
-        m_services.platId = switchTo;
-        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
-        QVERIFY(dialog.acceptButton()->isEnabled());
-        QVERIFY(dialog.rejectButton()->isEnabled());
-        QCOMPARE(
-            m_services.boxes.first().text != QStringLiteral("The answer could not be sent."), serverText);
-        if (serverText)
-            QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty());
-    }
-
     // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
     // the next newer ones (not the highest) at the top.
     void filesArePagedBothWays()
@@ -596,46 +466,6 @@ private slots:
         QCOMPARE(viewer->currentIndex(), 1);
     }
 
-    // A conference started from the group page: members join, are muted and unmuted, and
-    // the server's end closes the window.
-    void aConferenceFollowsTheTelephoneSide()
-    {
-        CWQModelChatItem row = groupRow(kGroup);
-        CWQGroupChat page(&row);
-        page.resize(900, 500);
-        page.show();
-        page.updateGroupInfo(nullptr);
-        GroupsTest::screenshot(&page, QStringLiteral("group_page"));
-        page.button("btnGroupInfoTeleConference")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_services.unanswered, 0, kWait);
-        QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
-        QVERIFY(page.button("btnGroupInfoTeleConference")->isEnabled());
-        QPointer<CWQAudioConManagerWidget> window(CWQGroupWindows::audioConManager());
-        QVERIFY(window->memberModel()->rowCount() >= 2);
-        int annaRow = -1;
-        for (int i = 0; i < window->memberModel()->rowCount(); ++i)
-            if (window->memberAt(i)->userUniId == kUserB)
-                annaRow = i;
-        QVERIFY(annaRow >= 0);
-        const qint64 conId = window->conId();
-        const qint64 anna = window->memberAt(annaRow)->id;
-        CWQLocalConferences& conferences = m_server->server()->conferences();
-        const int online = window->onlineCount();
-        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("join")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), online + 1, kWait);
-        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("mute")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->memberAt(annaRow)->muteStatus, 1, kWait);
-        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("unmute")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->memberAt(annaRow)->muteStatus, 0, kWait);
-        window->show();
-        GroupsTest::screenshot(window, QStringLiteral("conference_window"));
-        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("leave")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), online, kWait);
-        QVERIFY(conferences.end(conId));
-        QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
-    }
-
     // Under the program's Chinese catalogue the page's tools read in Chinese, each whole.
     void toolsReadInChineseAndWhole()
     {
@@ -671,75 +501,6 @@ private slots:
         GroupsTest::screenshot(&page, QStringLiteral("group_page_chinese"));
         QCoreApplication::removeTranslator(&chinese);
         qApp->setStyleSheet(sheet);
-    }
-
-    // Leaving the window ends the conference for everybody after the question says so.
-    void leavingEndsTheConference()
-    {
-        CWQModelChatItem row = groupRow(kGroup);
-        CWQGroupChat page(&row);
-        page.button("btnGroupInfoTeleConference")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
-        QPointer<CWQAudioConManagerWidget> window(CWQGroupWindows::audioConManager());
-        const qint64 conId = window->conId();
-        window->closeButton()->click();
-        QVERIFY(m_services.boxes.last().text.contains(QStringLiteral("everybody")));
-        QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->server()->conferences().conference(conId)->status, 2, kWait);
-    }
-
-    // Leaving or ending waits for the server: once the conference has ended its creator is
-    // asked whether to dismiss the group made with it; anyone else is told the refusal and
-    // keeps the window.
-    void endingWaitsForTheServersAnswer_data()
-    {
-        QTest::addColumn<bool>("creator");
-        QTest::addColumn<bool>("byClose");
-        QTest::newRow("creator leaves") << true << true;
-        QTest::newRow("creator ends") << true << false;
-        QTest::newRow("member leaves") << false << true;
-        QTest::newRow("member ends") << false << false;
-    }
-
-    void endingWaitsForTheServersAnswer()
-    {
-        QFETCH(bool, creator);
-        QFETCH(bool, byClose);
-        CWQLocalServer* server = m_server->server();
-        const quint64 qunId
-            = server->groups()
-                  .create(kUserA, QStringLiteral("Meeting"), { kUserB }, server->messages().tick())
-                  .qunId;
-        const CWQLocalConferences::Conference& made = server->conferences().create(kUserA,
-            QStringLiteral("Meeting"), qunId, { QVariantMap { { QStringLiteral("userUniId"), kUserB } } });
-        const qint64 conId = made.id;
-        CWQModelAudioCon con;
-        con.fromMap(server->conferences().conferenceMap(made));
-        m_services.platId = creator ? kPlatA : kPlatB;
-        m_services.self = creator ? kUserA : kUserB;
-        QPointer<CWQAudioConManagerWidget> window(
-            CWQGroupWindows::openAudioConManagerDialog(QStringLiteral("Qun-%1@local.vokara").arg(qunId)));
-        QVERIFY(window);
-        window->setAudioCon(&con, {}, true);
-        window->show();
-        m_services.boxes.clear();
-        if (byClose)
-            window->closeButton()->click();
-        else
-            window->endButton()->click();
-        QCOMPARE(m_services.boxes.size(), 1);
-        if (creator) {
-            QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
-            QCOMPARE(server->conferences().conference(conId)->status, 2);
-            QCOMPARE(m_services.boxes.size(), 2);
-            QCOMPARE(m_services.boxes.last().text, QStringLiteral("Whether to dismiss the meeting group"));
-            QTRY_VERIFY_WITH_TIMEOUT(server->groups().group(qunId)->dismissed, kWait);
-            return;
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 2, kWait);
-        QCOMPARE(m_services.boxes.last().text, QStringLiteral("Only the moderator may end the conference"));
-        QVERIFY(window && window->isVisible());
-        QCOMPARE(server->conferences().conference(conId)->status, 1);
     }
 
     // The group goes while the photo's upload failure is told, from inside the crop
@@ -818,27 +579,6 @@ private:
         message.sendTime = 1700000000000LL + serverId;
         CKLUserMessageDB::AddMedia(kPlatA, &message, type);
     }
-
-    bool signIn(quint64 uPlatId)
-    {
-        if (!m_link.signIn(uPlatId, m_server->port()))
-            return false;
-        CWQBuilder* builder = CWQBuilder::instance();
-        builder->module<CWQModuleReqOrg>()->queryOrgDefaultData(uPlatId);
-        builder->module<CWQModuleReqConvGroup>()->sync(uPlatId, CWQModuleReqBase::SyncGroups);
-        return VkTest::waitUntil(
-            [&] {
-                return storedGroup(uPlatId, kGroup) != nullptr
-                    && !m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT).isEmpty();
-            },
-            kWait);
-    }
-
-    ScriptedServices m_services;
-    MessageSignInLink m_link;
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<LocalServerFixture> m_server;
-    std::unique_ptr<NotifyLog> m_log;
 };
 
 VK_TEST_MAIN(TestGroupsEndToEnd)
