@@ -11,6 +11,7 @@
 
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatListServices.h"
+#include "chat/CWQChatlistTab.h"
 #include "chat/CWQFacePicker.h"
 #include "chat/CWQForwardMsgDialog.h"
 #include "contacts/CWQAddNewContactDialog.h"
@@ -33,8 +34,8 @@
 #include "modules/CWQBuilder.h"
 #include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeMember.h"
-#include "records/ContactRecords.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/ContactRecords.h"
 #include "shell/CWQAboutDialog.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
@@ -127,7 +128,8 @@ QString unpaintedArea(const QImage& image)
         QPoint step;
         int count;
     } edges[] = { { "top", all.topLeft(), { 1, 0 }, all.width() },
-        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() }, { "left", all.topLeft(), { 0, 1 }, all.height() },
+        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() },
+        { "left", all.topLeft(), { 0, 1 }, all.height() },
         { "right", all.topRight(), { 0, 1 }, all.height() } };
     for (const auto& edge : edges) {
         int black = 0;
@@ -150,7 +152,8 @@ QStringList needlesslyElided(QWidget* window)
         const QRect room = label->contentsRect();
         const bool fits = label->m_wrapMode == 0 || !label->wordWrap()
             ? metrics.horizontalAdvance(label->fullText()) <= room.width()
-            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText()).height()
+            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText())
+                    .height()
                 <= room.height();
         if (fits)
             found << QStringLiteral("%1 \"%2\" shown as \"%3\" in %4 px")
@@ -342,7 +345,8 @@ private slots:
             panel->versionMajor = QStringLiteral("3.9.8");
             panel->desc = QStringLiteral("修复了若干问题。");
             panel->updateInfoText();
-            panel->move(mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
+            panel->move(
+                mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
             panel->show();
             return panel;
         });
@@ -352,16 +356,14 @@ private slots:
             box->setMessage(QStringLiteral("确定要删除该联系人吗？"));
             return box;
         });
-        row(
-            "card",
+        row("card",
             [] {
                 CWQShellHooks::instance().showPersonalCard(kPeer);
                 return CWQPersonalInfoDialog::instance();
             },
             { QStringLiteral("Anna Becker"), QStringLiteral("Vokara 本地公司 Local Co."),
                 QStringLiteral("Sales 销售部") });
-        row(
-            "mini-card",
+        row("mini-card",
             [] {
                 std::unique_ptr<CKLModelConvGroupMember> member(
                     CKLConvGroupDB::getMemberByUserUniId(plat(), kPeer, kGroup));
@@ -374,6 +376,22 @@ private slots:
         row("add-contact", [] { return opened(new CWQAddNewContactDialog); });
         row("invitation-sent", [] { return opened(new CWQSendInviteDialog); });
         row("invitation-reply", [] { return opened(new CWQNewContactReplyDialog); });
+        row("group-page", [] {
+            mainWindow()->on_tabbtnChat_clicked();
+            auto* tab = qobject_cast<CWQChatlistTab*>(mainWindow()->chatlistTab());
+            if (!tab->selectChatItem(kGroup)) {
+                int at = -1;
+                tab->addNewChatItem(kGroup, 0, QStringLiteral("研发群 R&D team"), QString(), &at);
+                tab->openChatRow(at, false);
+            }
+            return mainWindow();
+        });
+        row("notice-recipients",
+            [] {
+                CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickNotice, {}, QString(), {}, 0);
+                return CWQGroupWindows::memberPicker();
+            },
+            { QStringLiteral("接收人") });
         row("member-picker", [] {
             CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickCreateGroup, {}, QString(), {}, 0);
             return CWQGroupWindows::memberPicker();
@@ -433,8 +451,9 @@ private slots:
             if (label->isVisible())
                 shown << label->text();
         for (const QString& text : wholeTexts)
-            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" is not shown whole: ")
-                                               + shown.join(QStringLiteral(" | "))));
+            QVERIFY2(shown.contains(text),
+                qPrintable(
+                    text + QStringLiteral(" is not shown whole: ") + shown.join(QStringLiteral(" | "))));
         if (window && window != mainWindow()) {
             window->close();
             QTRY_VERIFY(!window || !window->isVisible());
@@ -459,9 +478,11 @@ private:
         const QStringList over = buttonsOverTheBorder(window);
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
-        QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        QVERIFY2(
+            elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
         const QStringList missing = missingStylePictures(window);
-        QVERIFY2(missing.isEmpty(), qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(),
+            qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
     }
 };
 
