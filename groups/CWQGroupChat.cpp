@@ -82,6 +82,7 @@ CWQGroupChat::CWQGroupChat(CWQModelChatItem* record)
     vlGroupInfoTools->setContentsMargins(0, 0, 0, 0);
     vlGroupInfoTools->addStretch(1);
     auto* hlGroupInfoButtons = new QHBoxLayout;
+    m_toolRow = hlGroupInfoButtons;
     hlGroupInfoButtons->setSpacing(scaledPixels(10));
     hlGroupInfoButtons->setContentsMargins(scaledPixels(10), 0, scaledPixels(12), scaledPixels(12));
     for (int i = 0; i < 7; ++i) {
@@ -184,7 +185,11 @@ void CWQGroupChat::setConferenceReplyTimeout(int ms)
 
 int CWQGroupChat::toolReserve() const
 {
-    return int(8.5 * button("btnGroupInfoSettings")->width() + 70 * g_uiScale + 12 * g_uiScale);
+    // The estimate from the settings button falls short where the captions are short
+    // against the others or the faces wide: the tools' own width, beside the header's left
+    // margin and a gap, keeps a long name from running under them.
+    const int estimate = int(8.5 * button("btnGroupInfoSettings")->width() + 70 * g_uiScale + 12 * g_uiScale);
+    return qMax(estimate, m_toolRow->sizeHint().width() + scaledPixels(30));
 }
 
 void CWQGroupChat::resizeHeader(int pageWidth)

@@ -12,6 +12,7 @@ class CWQGroupChatTopInfo;
 class CWQModelAudioCon;
 class CWQModelChatItem;
 class CWQModelMicroCard;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -77,6 +78,7 @@ private:
 
     CWQGroupChatTopInfo* groupChatInfo;
     QWidget* chatTopBg;
+    QHBoxLayout* m_toolRow;
     QPointer<QWidget> m_dialogs[5];
     QPointer<QMenu> m_gridMenu;
     QTimer* m_conferenceTimeout;

@@ -499,6 +499,27 @@ private slots:
         }
         QCOMPARE(page.header()->nameLabel()->fullText(), QStringLiteral("研发群 R&D team"));
         GroupsTest::screenshot(&page, QStringLiteral("group_page_chinese"));
+        // A name as long as a group's may be (the picker's automatic one) leaves the tools
+        // their room: none is squeezed and the header stays left of them.
+        std::unique_ptr<CKLModelConvGroup> group(CKLConvGroupDB::getGroupInfoOnly(kPlatA, kGroup));
+        group->name = QStringLiteral("王伟,李娜,张磊,陈静,David Carter,Anna Be");
+        CKLConvGroupDB::updateConvGroup(kPlatA, group.get());
+        page.updateGroupInfo(nullptr);
+        for (const int width : { 900, 600 }) {
+            page.resize(width, 500);
+            QCoreApplication::processEvents();
+            QCOMPARE(page.width(), width);
+            const QPushButton* first = page.button("btnGroupInfoTeleConference");
+            const QRect header(page.header()->mapTo(&page, QPoint(0, 0)), page.header()->size());
+            QVERIFY2(
+                header.right() < first->mapTo(&page, QPoint(0, 0)).x(), qPrintable(QString::number(width)));
+            for (const char* name : { "btnGroupInfoTeleConference", "btnGroupInfoSilent",
+                     "btnGroupInfoPartner", "btnGroupInfoNotice", "btnGroupInfoPicture",
+                     "btnGroupInfoDocument", "btnGroupInfoSettings" })
+                QVERIFY2(page.button(name)->width() >= page.button(name)->sizeHint().width(),
+                    qPrintable(QStringLiteral("%1 at %2").arg(QLatin1String(name)).arg(width)));
+        }
+        GroupsTest::screenshot(&page, QStringLiteral("group_page_chinese_long_name"));
         QCoreApplication::removeTranslator(&chinese);
         qApp->setStyleSheet(sheet);
     }
