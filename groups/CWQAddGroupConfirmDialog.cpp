@@ -245,7 +245,7 @@ void CWQAddGroupConfirmDialog::answerFailed(const QString& statDesc)
     btnConfirmAccept->setEnabled(true);
     btnConfirmReject->setEnabled(true);
     CWQGroupServices::instance()->messageBox(
-        tr("Hint"), statDesc.isEmpty() ? tr("The answer could not be sent.") : statDesc, false);
+        tr("Hint"), statDesc.isEmpty() ? tr("The answer could not be sent.") : statDesc, false, this);
 }
 
 void CWQAddGroupConfirmDialog::on_btnConfirmAccept_clicked()
@@ -262,8 +262,7 @@ void CWQAddGroupConfirmDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
     const QString& statDesc, const QVariantMap& retData)
 {
     if (type != WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED || m_pendingReply < 0
-        || uPlatId != m_pendingPlatId
-        || retData.value(QStringLiteral("dialogId")).toString() != m_dialogId
+        || uPlatId != m_pendingPlatId || retData.value(QStringLiteral("dialogId")).toString() != m_dialogId
         || retData.value(QStringLiteral("reply")).toInt() != m_pendingReply)
         return;
     if (statCode == 0) {

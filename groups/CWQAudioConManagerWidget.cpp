@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTime>
@@ -431,17 +430,17 @@ void CWQAudioConManagerWidget::on_btnAudioConGroupCall_clicked()
     inviteCopies(absent);
 }
 
-bool CWQAudioConManagerWidget::confirmEnd(const QString& text)
+void CWQAudioConManagerWidget::confirmEnd(const QString& text)
 {
-    CWQGroupServices* services = CWQGroupServices::instance();
-    // The window closes itself (deleteLater) on the conference's end, which may come meanwhile.
-    const QPointer<CWQAudioConManagerWidget> self(this);
-    if (services->messageBox(QString(), text, true) != 1 || !self)
-        return false;
-    m_endRequested = true;
-    if (CWQModuleReqAudio* module = services->audio())
-        module->audioConControl(services->currentPlatId(), m_conId, QStringLiteral("end"));
-    return true;
+    // The window closes itself (deleteLater) on the conference's end, and the box goes with it.
+    CWQGroupServices::instance()->messageBox(QString(), text, true, this, [this] {
+        CWQGroupServices* services = CWQGroupServices::instance();
+        m_endRequested = true;
+        if (CWQModuleReqAudio* module = services->audio()) {
+            m_endAnswerDue = true;
+            module->audioConControl(services->currentPlatId(), m_conId, QStringLiteral("end"));
+        }
+    });
 }
 
 void CWQAudioConManagerWidget::on_btnAudioConEndConference_clicked()
@@ -452,10 +451,21 @@ void CWQAudioConManagerWidget::on_btnAudioConEndConference_clicked()
 void CWQAudioConManagerWidget::on_btnAudioConClose_clicked()
 {
     // The user runs the conference: leaving it ends it for everybody, so the question says so.
-    if (m_conId == 0 || m_offline || !lblAudioConTime->isVisible()
-        || confirmEnd(
-            tr("Leaving ends the audio conference for everybody. Are you sure to end audio conference?")))
+    // The window stays until the server ends the conference, which may offer to dismiss its
+    // group, or refuses, which is told.
+    if (m_conId == 0 || m_offline || !lblAudioConTime->isVisible())
         close();
+    else
+        confirmEnd(
+            tr("Leaving ends the audio conference for everybody. Are you sure to end audio conference?"));
+}
+
+void CWQAudioConManagerWidget::endRefused(const QString& statDesc)
+{
+    m_endAnswerDue = false;
+    m_endRequested = false;
+    CWQGroupServices::instance()->messageBox(QString(),
+        statDesc.isEmpty() ? tr("The audio conference could not be ended.") : statDesc, false, this);
 }
 
 void CWQAudioConManagerWidget::on_btnAudioConAllSilent_clicked(bool checked)
@@ -546,28 +556,31 @@ void CWQAudioConManagerWidget::applyMemberCards(const QVariantList& maps)
 void CWQAudioConManagerWidget::handleConferenceEvent(const QString& event)
 {
     CWQGroupServices* services = CWQGroupServices::instance();
-    const QPointer<CWQAudioConManagerWidget> self(this);
     if (event == QLatin1String("ConferenceCallFailed")) {
-        const bool again = services->messageBox(QString(), tr("AudioCon Call failed, try again?"), true) == 1;
-        if (!self)
-            return;
-        if (again)
-            on_btnAudioConGroupCall_clicked();
-        else
-            on_btnAudioConEndConference_clicked();
+        services->messageBox(
+            QString(), tr("AudioCon Call failed, try again?"), true, this,
+            [this] { on_btnAudioConGroupCall_clicked(); }, [this] { on_btnAudioConEndConference_clicked(); });
     } else if (event == QLatin1String("ConferenceDestroy")) {
         qCDebug(lcGroups) << "audio conference Destroy";
         lblAudioConOnline->setText(tr("Conference is ended"));
         m_elapsedTimer->stop();
         lblAudioConTime->hide();
-        const QString groupDialogId = m_groupDialogId;
-        if (m_createdWithGroup && m_hasGroup && m_endRequested
-            && services->messageBox(QString(), tr("Whether to dismiss the meeting group"), true) == 1) {
-            if (CWQModuleReqConvGroup* module = services->convGroup())
-                module->dismissConvGroup(services->currentPlatId(), groupDialogId);
-        }
-        if (self)
+        m_endAnswerDue = false;
+        if (!m_createdWithGroup || !m_hasGroup || !m_endRequested) {
             close();
+            return;
+        }
+        // The window waits for the answer, so the question has somewhere to come from.
+        const QString groupDialogId = m_groupDialogId;
+        services->messageBox(
+            QString(), tr("Whether to dismiss the meeting group"), true, this,
+            [this, groupDialogId] {
+                CWQGroupServices* services = CWQGroupServices::instance();
+                if (CWQModuleReqConvGroup* module = services->convGroup())
+                    module->dismissConvGroup(services->currentPlatId(), groupDialogId);
+                close();
+            },
+            [this] { close(); });
     } else if (event == QLatin1String("ConferenceCreate")) {
         qCDebug(lcGroups) << "audio conference Create";
     } else if (event == QLatin1String("ConferenceRunning")) {
@@ -577,11 +590,19 @@ void CWQAudioConManagerWidget::handleConferenceEvent(const QString& event)
     }
 }
 
-void CWQAudioConManagerWidget::onNotifyRefresh(
-    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString&, const QVariantMap& retData)
+void CWQAudioConManagerWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
+    const QString& statDesc, const QVariantMap& retData)
 {
-    if (uPlatId != CWQGroupServices::instance()->currentPlatId() || statCode != 0 || retData.isEmpty()
-        || m_conId == 0)
+    if (uPlatId != CWQGroupServices::instance()->currentPlatId() || retData.isEmpty() || m_conId == 0)
+        return;
+    if (type == WQNR::NOTIFY_REFRESH_AUDIO_CON_CONTROL && statCode != 0 && m_endAnswerDue) {
+        // A refusal need not name the conference: the one end asked for is the one refused.
+        const qint64 conId = retData.value(QStringLiteral("conId")).toLongLong();
+        if (conId == 0 || conId == m_conId)
+            endRefused(statDesc);
+        return;
+    }
+    if (statCode != 0)
         return;
     if (type == WQNR::NOTIFY_REFRESH_CONVGROUP_ADDMEMBER) {
         const QVariantList cards = retData.value(QStringLiteral("membersList")).toList();
@@ -611,8 +632,10 @@ void CWQAudioConManagerWidget::onNotifyRefresh(
             addInvitedMembers(retData.value(QStringLiteral("conMemberList")).toList());
         break;
     case WQNR::NOTIFY_REFRESH_AUDIO_CON_CONTROL:
-        if (retData.value(QStringLiteral("opcode")).toString() == QLatin1String("end"))
+        if (retData.value(QStringLiteral("opcode")).toString() == QLatin1String("end")) {
             m_onlineCount = 0;
+            m_endAnswerDue = false;
+        }
         break;
     case WQNR::NOTIFY_REFRESH_NOTIFY_AUDIO_CON_EVENT:
         handleConferenceEvent(retData.value(QStringLiteral("event")).toString());

@@ -76,7 +76,8 @@ private:
     void addInvitedMembers(const QVariantList& maps);
     void applyMemberCards(const QVariantList& maps);
     void handleConferenceEvent(const QString& event);
-    bool confirmEnd(const QString& text);
+    void confirmEnd(const QString& text);
+    void endRefused(const QString& statDesc);
     void setControlsEnabled(bool enabled);
     void setSilentLook(bool checked);
 
@@ -103,5 +104,7 @@ private:
     // The conference's record names a group (qunId above 0): only then is there one to dismiss.
     bool m_hasGroup = false;
     bool m_endRequested = false;
+    // An end was asked for and neither its answer nor the conference's end has come.
+    bool m_endAnswerDue = false;
     bool m_offline = false;
 };

@@ -286,6 +286,8 @@ void CWQConvGroupCreateDialog::init(
     m_chosenPersonCount = 0;
     existingCount = 0;
     m_waitingFor = 0;
+    ++m_round;
+    m_noAuthorityShown = false;
     m_cardRequests.clear();
     m_orgModel->clear();
     m_contactModel->clear();
@@ -334,7 +336,10 @@ void CWQConvGroupCreateDialog::initModeUi()
         leCreateGroupName->setVisible(look.nameField);
         const bool conference = m_mode >= CWQGroupWindows::PickConference;
         lblCreateGroupNameStr->setText(conference ? tr("Conference Title") : tr("Group Name"));
-        lblSelectedMemberStr->setText(conference ? tr("Conference Members") : tr("GroupMember"));
+        // A notice's recipients are no group's members.
+        lblSelectedMemberStr->setText(conference        ? tr("Conference Members")
+                : m_mode == CWQGroupWindows::PickNotice ? tr("Receivers")
+                                                        : tr("GroupMember"));
         if (m_mode == 1 || m_mode == 2 || m_mode == 6)
             existingCount = m_existingIds.size();
         if ((m_mode == 2 || m_mode == 6) && !m_dialogId.isEmpty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/WQNR.h"
 #include "shell/widgets/CWQMovedDialog.h"
 
@@ -90,8 +92,13 @@ public slots:
     void closeNoticeEditorDialog();
 
 private:
-    // Shows the text in a box; false when the picker went while the box was open.
-    bool tell(const QString& text, const QString& title = QString());
+    // An answer of a box, run only while the picker still serves the set-up that asked.
+    std::function<void()> inThisRound(std::function<void()> answer);
+    // Shows the text in a box; `closed` runs when it is closed, in this round.
+    void tell(const QString& text, std::function<void()> closed = {}, const QString& title = QString());
+    // Asks with OK and Cancel; the answers run in this round.
+    void ask(const QString& title, const QString& text, std::function<void()> confirmed,
+        std::function<void()> cancelled);
     // Set-up and pages.
     void buildForm();
     void initModeUi();
@@ -121,6 +128,7 @@ private:
     QVariantList chosenRows() const;
     QVariantMap departmentEntry(const QVariantMap& row) const;
     void confirmCreateGroup();
+    void createGroup();
     void waitFor(int replyCode);
     void endWait();
     void showSearchResults(const QVariantList& members);
@@ -163,6 +171,9 @@ private:
     int m_chosenStructMemberCount = 0;
     // The reply that ends the request this picker sent (0: none outstanding).
     int m_waitingFor = 0;
+    // Counts the set-ups, so that a box's answer is dropped after another one.
+    quint64 m_round = 0;
+    bool m_noAuthorityShown = false;
     QSet<QString> m_cardRequests;
     QPointer<QWidget> m_noticeComposer;
     CWQColTableModel* m_orgModel;

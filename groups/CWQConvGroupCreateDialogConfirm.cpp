@@ -17,7 +17,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -101,8 +100,12 @@ void CWQConvGroupCreateDialog::updateCountLabel(int chosen)
     lblGroupCreateChooseCount->setText(tr("max member count:") + QString::number(m_capacity)
         + tr(",  already count:") + QString::number(existingCount + chosen));
     if (m_capacity < 1) {
-        if (tell(tr("No authority")))
-            close();
+        // Once for the set-up: the picker closes when the box does.
+        if (!m_noAuthorityShown) {
+            m_noAuthorityShown = true;
+            tell(tr("No authority"), [this] { close(); });
+        }
+        btnCreateGroup->setEnabled(false);
         return;
     }
     btnCreateGroup->setEnabled(
@@ -156,11 +159,11 @@ void CWQConvGroupCreateDialog::on_btnCreateGroup_clicked()
             departments.append(departmentEntry(row));
             continue;
         }
-        userIds.append(row.value(QStringLiteral("userUniId")).toString());
-        if (m_mode == CWQGroupWindows::PickConferenceMembers
-            && (row.value(QStringLiteral("alreadyExisting")).toBool()
-                || m_existingIds.contains(row.value(QStringLiteral("userUniId")).toString())))
+        // Who is there already is listed to be seen, never sent again.
+        const QString userUniId = row.value(QStringLiteral("userUniId")).toString();
+        if (row.value(QStringLiteral("alreadyExisting")).toBool() || m_existingIds.contains(userUniId))
             continue;
+        userIds.append(userUniId);
         persons.append(QVariantMap { { QStringLiteral("name"), row.value(QStringLiteral("name")) },
             { QStringLiteral("userUniId"), row.value(QStringLiteral("userUniId")) },
             { QStringLiteral("phoneNumber"), row.value(QStringLiteral("phoneNumber")) } });
@@ -174,11 +177,14 @@ void CWQConvGroupCreateDialog::on_btnCreateGroup_clicked()
         break;
     case CWQGroupWindows::PickNotice: {
         if (rows.isEmpty()) {
-            if (!tell(tr("Please select items."), tr("Hint")))
-                return;
-            for (QWidget* widget : std::initializer_list<QWidget*> {
-                     btnCreateGroup, tvContactSelect, tvOrganizationSelect, tvSelectedMember })
-                widget->setEnabled(true);
+            tell(
+                tr("Please select items."),
+                [this] {
+                    for (QWidget* widget : std::initializer_list<QWidget*> {
+                             btnCreateGroup, tvContactSelect, tvOrganizationSelect, tvSelectedMember })
+                        widget->setEnabled(true);
+                },
+                tr("Hint"));
             break;
         }
         QVariantList members;
@@ -263,35 +269,33 @@ void CWQConvGroupCreateDialog::confirmCreateGroup()
             return;
         }
         // The picker closes itself (deleteLater) on some answers, which may come meanwhile.
-        const QPointer<CWQConvGroupCreateDialog> self(this);
-        const bool sure = services->messageBox(tr("Hint"),
-                              tr("Sure to send to:") + row.value(QStringLiteral("name")).toString(), true)
-            == 1;
-        if (!self)
-            return;
-        if (!sure) {
-            enableControls();
-            return;
-        }
-        m_extraData.insert(QStringLiteral("name"), row.value(QStringLiteral("name")));
-        m_extraData.insert(QStringLiteral("resId"), row.value(QStringLiteral("photoResId")));
-        m_extraData.insert(QStringLiteral("dialogId"), userUniId);
-        m_extraData.insert(QStringLiteral("dialogType"), 2);
-        CWQNotifyCenter::instance()->wqNotifyRefresh(
-            uPlatId, WQNR::NOTIFY_FORWARD_MSG, 0, QString(), m_extraData);
-        close();
+        ask(
+            tr("Hint"), tr("Sure to send to:") + row.value(QStringLiteral("name")).toString(),
+            [this, row, userUniId, uPlatId] {
+                m_extraData.insert(QStringLiteral("name"), row.value(QStringLiteral("name")));
+                m_extraData.insert(QStringLiteral("resId"), row.value(QStringLiteral("photoResId")));
+                m_extraData.insert(QStringLiteral("dialogId"), userUniId);
+                m_extraData.insert(QStringLiteral("dialogType"), 2);
+                CWQNotifyCenter::instance()->wqNotifyRefresh(
+                    uPlatId, WQNR::NOTIFY_FORWARD_MSG, 0, QString(), m_extraData);
+                close();
+            },
+            [this] { enableControls(); });
         return;
     }
     if (m_mode == CWQGroupWindows::PickForward) {
-        const QPointer<CWQConvGroupCreateDialog> self(this);
-        const bool sure = services->messageBox(tr("Hint"), tr("Sure to send to"), true) == 1;
-        if (!self)
-            return;
-        if (!sure) {
-            enableControls();
-            return;
-        }
+        ask(
+            tr("Hint"), tr("Sure to send to"), [this] { createGroup(); }, [this] { enableControls(); });
+        return;
     }
+    createGroup();
+}
+
+void CWQConvGroupCreateDialog::createGroup()
+{
+    CWQGroupServices* services = CWQGroupServices::instance();
+    const quint64 uPlatId = services->currentPlatId();
+    const QVariantList rows = chosenRows();
     const QString name
         = leCreateGroupName->text().isEmpty() ? automaticName(rows, tr(",")) : leCreateGroupName->text();
     QStringList userIds;
@@ -319,11 +323,26 @@ void CWQConvGroupCreateDialog::confirmCreateGroup()
     }
 }
 
-bool CWQConvGroupCreateDialog::tell(const QString& text, const QString& title)
+std::function<void()> CWQConvGroupCreateDialog::inThisRound(std::function<void()> answer)
 {
-    const QPointer<CWQConvGroupCreateDialog> self(this);
-    CWQGroupServices::instance()->messageBox(title, text, false);
-    return self;
+    if (!answer)
+        return {};
+    return [this, round = m_round, answer = std::move(answer)] {
+        if (round == m_round)
+            answer();
+    };
+}
+
+void CWQConvGroupCreateDialog::tell(const QString& text, std::function<void()> closed, const QString& title)
+{
+    CWQGroupServices::instance()->messageBox(title, text, false, this, inThisRound(std::move(closed)));
+}
+
+void CWQConvGroupCreateDialog::ask(const QString& title, const QString& text, std::function<void()> confirmed,
+    std::function<void()> cancelled)
+{
+    CWQGroupServices::instance()->messageBox(
+        title, text, true, this, inThisRound(std::move(confirmed)), inThisRound(std::move(cancelled)));
 }
 
 void CWQConvGroupCreateDialog::onBtnCloseClicked()
@@ -334,14 +353,15 @@ void CWQConvGroupCreateDialog::onBtnCloseClicked()
         QT_TR_NOOP("Are you sure to cancel creating conference?"),
         QT_TR_NOOP("Are you sure to cancel add member?") };
     const QString question = m_mode > 0 && m_mode <= 6 ? tr(questions[m_mode]) : QString();
-    const QPointer<CWQConvGroupCreateDialog> self(this);
-    if (CWQGroupServices::instance()->messageBox(QString(), question, true) != 1 || !self)
-        return;
-    if (m_mode == CWQGroupWindows::PickNotice) {
-        deleteHiddenNoticeComposer();
-        m_mode = CWQGroupWindows::PickIdle;
-    }
-    close();
+    ask(QString(), question,
+        [this] {
+            if (m_mode == CWQGroupWindows::PickNotice) {
+                deleteHiddenNoticeComposer();
+                m_mode = CWQGroupWindows::PickIdle;
+            }
+            close();
+        },
+        {});
 }
 
 void CWQConvGroupCreateDialog::closeNoticeEditorDialog()
@@ -450,8 +470,7 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             return;
         endWait();
         if (statCode != 0) {
-            if (tell(statDesc))
-                updateSelectedCount();
+            tell(statDesc, [this] { updateSelectedCount(); });
             return;
         }
         close();
@@ -472,8 +491,7 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             return;
         endWait();
         if (statCode != 0) {
-            if (tell(statDesc))
-                updateSelectedCount();
+            tell(statDesc, [this] { updateSelectedCount(); });
             return;
         }
         const QString dialogId = retData.value(QStringLiteral("dialogId")).toString();
@@ -497,8 +515,7 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             return;
         endWait();
         if (statCode != 0) {
-            if (tell(statDesc))
-                updateSelectedCount();
+            tell(statDesc, [this] { updateSelectedCount(); });
             return;
         }
         const QString dialogId = retData.value(QStringLiteral("dialogId")).toString();
@@ -520,8 +537,7 @@ void CWQConvGroupCreateDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             return;
         endWait();
         if (statCode != 0) {
-            if (tell(statDesc))
-                updateSelectedCount();
+            tell(statDesc, [this] { updateSelectedCount(); });
             return;
         }
         close();

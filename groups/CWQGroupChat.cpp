@@ -23,6 +23,7 @@
 #include "records/CWQModelAudioCon.h"
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CKLConvGroupDB.h"
 
 #include <QCursor>
@@ -81,6 +82,7 @@ CWQGroupChat::CWQGroupChat(CWQModelChatItem* record)
     vlGroupInfoTools->setContentsMargins(0, 0, 0, 0);
     vlGroupInfoTools->addStretch(1);
     auto* hlGroupInfoButtons = new QHBoxLayout;
+    m_toolRow = hlGroupInfoButtons;
     hlGroupInfoButtons->setSpacing(scaledPixels(10));
     hlGroupInfoButtons->setContentsMargins(scaledPixels(10), 0, scaledPixels(12), scaledPixels(12));
     for (int i = 0; i < 7; ++i) {
@@ -147,12 +149,13 @@ CWQGroupChat::~CWQGroupChat()
 {
     for (int kind : { Members, Management, Notice, Files, Pictures })
         delete m_dialogs[kind].data();
+    delete m_gridMenu.data();
 }
 
-bool CWQGroupChat::stillShown(const QPointer<CWQGroupChat>& self)
+bool CWQGroupChat::stillShows(const QString& groupDialogId) const
 {
     // The group may have been left, dismissed or removed while the question was open.
-    return self && !self->isRetired();
+    return !isRetired() && dialogId() == groupDialogId;
 }
 
 QString CWQGroupChat::dialogId() const
@@ -182,7 +185,11 @@ void CWQGroupChat::setConferenceReplyTimeout(int ms)
 
 int CWQGroupChat::toolReserve() const
 {
-    return int(8.5 * button("btnGroupInfoSettings")->width() + 70 * g_uiScale + 12 * g_uiScale);
+    // The estimate from the settings button falls short where the captions are short
+    // against the others or the faces wide: the tools' own width, beside the header's left
+    // margin and a gap, keeps a long name from running under them.
+    const int estimate = int(8.5 * button("btnGroupInfoSettings")->width() + 70 * g_uiScale + 12 * g_uiScale);
+    return qMax(estimate, m_toolRow->sizeHint().width() + scaledPixels(30));
 }
 
 void CWQGroupChat::resizeHeader(int pageWidth)
@@ -319,8 +326,7 @@ void CWQGroupChat::onShowOrHideGridMember(bool show)
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(grid);
     menu->addAction(action);
-    menu->exec(pane->mapToGlobal(QPoint(0, 0)));
-    delete menu;
+    CWQAsk::popup(menu, pane->mapToGlobal(QPoint(0, 0)));
 }
 
 void CWQGroupChat::onGridMenuHide()
@@ -342,19 +348,19 @@ void CWQGroupChat::onGetHoverRow(QString userUniId, QPoint at, CWQModelMicroCard
     std::unique_ptr<CWQModelMicroCard> owned(card);
     if (userUniId.isEmpty())
         return;
-    QMenu menu;
-    menu.setStyleSheet(QStringLiteral("border: 0px solid white; background-color: #f0f7ff;"));
-    connect(&menu, &QMenu::aboutToHide, this, [this, &menu] {
+    std::unique_ptr<QMenu> menu(new QMenu);
+    menu->setStyleSheet(QStringLiteral("border: 0px solid white; background-color: #f0f7ff;"));
+    connect(menu.get(), &QMenu::aboutToHide, this, [this] {
         if (m_gridMenu && !m_gridMenu->geometry().contains(QCursor::pos()))
             m_gridMenu->hide();
     });
-    QWidget* view = CWQGroupServices::instance()->createMicroCard(&menu, *owned);
+    QWidget* view = CWQGroupServices::instance()->createMicroCard(menu.get(), *owned);
     if (!view)
         return;
-    auto* action = new QWidgetAction(&menu);
+    auto* action = new QWidgetAction(menu.get());
     action->setDefaultWidget(view);
-    menu.addAction(action);
-    menu.exec(at);
+    menu->addAction(action);
+    CWQAsk::popup(menu.release(), at);
 }
 
 void CWQGroupChat::onCloseAllMenu()
@@ -367,32 +373,34 @@ void CWQGroupChat::onStatusTooltipClicked(QString mark)
 {
     if (mark != QLatin1String("group"))
         return;
-    CWQGroupServices* services = CWQGroupServices::instance();
-    const QPointer<CWQGroupChat> self(this);
-    if (services->messageBox(tr("Hint"), tr("Group creator has left, click to be creator"), true) != 1
-        || !stillShown(self))
-        return;
-    if (CWQModuleReqConvGroup* module = services->convGroup())
-        module->applyQunOwner(services->currentPlatId(), dialogId());
+    const QString id = dialogId();
+    CWQGroupServices::instance()->messageBox(
+        tr("Hint"), tr("Group creator has left, click to be creator"), true, this, [this, id] {
+            CWQGroupServices* services = CWQGroupServices::instance();
+            if (!stillShows(id))
+                return;
+            if (CWQModuleReqConvGroup* module = services->convGroup())
+                module->applyQunOwner(services->currentPlatId(), id);
+        });
 }
 
 void CWQGroupChat::on_btnGroupInfoTeleConference_clicked()
 {
     CWQGroupServices* services = CWQGroupServices::instance();
     if (CWQGroupWindows::audioConManager()) {
-        services->messageBox(QString(), tr("There is alraedy an audio conference"), false);
+        services->messageBox(QString(), tr("There is alraedy an audio conference"), false, this);
         return;
     }
-    const QPointer<CWQGroupChat> self(this);
-    if (services->messageBox(QString(), tr("Sure to Launch conference call?"), true) != 1
-        || !stillShown(self))
-        return;
-    CWQModuleReqAudio* module = services->audio();
-    if (!module)
-        return;
-    button("btnGroupInfoTeleConference")->setEnabled(false);
-    m_conferenceTimeout->start();
-    module->createAudioCon(services->currentPlatId(), dialogId());
+    const QString id = dialogId();
+    services->messageBox(QString(), tr("Sure to Launch conference call?"), true, this, [this, id] {
+        CWQGroupServices* services = CWQGroupServices::instance();
+        CWQModuleReqAudio* module = services->audio();
+        if (!stillShows(id) || !module)
+            return;
+        button("btnGroupInfoTeleConference")->setEnabled(false);
+        m_conferenceTimeout->start();
+        module->createAudioCon(services->currentPlatId(), id);
+    });
 }
 
 void CWQGroupChat::showAudioConManager(CWQModelAudioCon* con, const QVariantList& members)
@@ -414,7 +422,7 @@ void CWQGroupChat::handleConferenceReply(int statCode, const QString& statDesc, 
     m_conferenceTimeout->stop();
     button("btnGroupInfoTeleConference")->setEnabled(true);
     if (statCode != 0) {
-        CWQGroupServices::instance()->messageBox(QString(), statDesc, false);
+        CWQGroupServices::instance()->messageBox(QString(), statDesc, false, this);
         return;
     }
     CWQModelAudioCon con;

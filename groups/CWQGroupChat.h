@@ -12,6 +12,7 @@ class CWQGroupChatTopInfo;
 class CWQModelAudioCon;
 class CWQModelChatItem;
 class CWQModelMicroCard;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -65,8 +66,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // After a nested loop: the page still exists and shows a row of the list.
-    static bool stillShown(const QPointer<CWQGroupChat>& self);
+    // When an answer comes: the page still shows that group's row of the list.
+    bool stillShows(const QString& groupDialogId) const;
     QString dialogId() const;
     void openToolDialog(int kind);
     QWidget* createToolDialog(int kind) const;
@@ -77,6 +78,7 @@ private:
 
     CWQGroupChatTopInfo* groupChatInfo;
     QWidget* chatTopBg;
+    QHBoxLayout* m_toolRow;
     QPointer<QWidget> m_dialogs[5];
     QPointer<QMenu> m_gridMenu;
     QTimer* m_conferenceTimeout;

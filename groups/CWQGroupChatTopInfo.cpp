@@ -25,7 +25,10 @@ CWQGroupChatTopInfo::CWQGroupChatTopInfo(QWidget* parent)
 
     lblGroupInfoName = new CWQLabel(this);
     lblGroupInfoName->setObjectName(QStringLiteral("lblGroupInfoName"));
-    lblGroupInfoName->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // The name gives way (elided) before the page's tools do: its room follows the page's
+    // width, which a name at its full length would otherwise hold wide.
+    lblGroupInfoName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    lblGroupInfoName->setMinimumWidth(scaledPixels(30));
     QFont nameFont = lblGroupInfoName->font();
     nameFont.setPointSizeF(10.5);
     lblGroupInfoName->setFont(nameFont);

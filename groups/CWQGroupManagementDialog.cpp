@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -336,7 +335,7 @@ void CWQGroupManagementDialog::onBtnSaveGroupInfo()
     const QString name = leGroupName->text().trimmed();
     if (name.isEmpty()) {
         leGroupName->setText(m_group ? m_group->name : m_name);
-        CWQGroupServices::instance()->messageBox(tr("Hint"), tr("Group name can not be empty!"), false);
+        CWQGroupServices::instance()->messageBox(tr("Hint"), tr("Group name can not be empty!"), false, this);
         return;
     }
     lblGroupName->setText(name);
@@ -396,7 +395,7 @@ void CWQGroupManagementDialog::onPhotoEditted(QString photoPath)
     CWQGroupServices* services = CWQGroupServices::instance();
     QString resId;
     if (!services->postResource(services->currentPlatId(), photoPath, &resId)) {
-        services->messageBox(tr("Hint"), tr("Failed to upload"), false);
+        services->messageBox(tr("Hint"), tr("Failed to upload"), false, this);
         return;
     }
     showUploadBusy(true);
@@ -426,13 +425,10 @@ void CWQGroupManagementDialog::onNotifyResource(qulonglong uPlatId, QString resI
     showUploadBusy(false);
     btnGroupHeadImage->setEnabled(true);
     if (statCode != 0) {
-        // The dialog goes with its group page, which a notification may retire meanwhile.
-        const QPointer<CWQGroupManagementDialog> self(this);
-        if (services->messageBox(
-                tr("Hint"), tr("Failed to upload, if you want to try again?"), true, tr("retry"))
-                == 1
-            && self)
-            retryUpload(resID);
+        // The dialog goes with its group page, and the box with the dialog.
+        services->messageBox(
+            tr("Hint"), tr("Failed to upload, if you want to try again?"), true, this,
+            [this, resID] { retryUpload(resID); }, {}, tr("retry"));
         return;
     }
     m_uploaded = true;
@@ -465,19 +461,18 @@ void CWQGroupManagementDialog::saveHeadImage()
 
 void CWQGroupManagementDialog::onExitGroup()
 {
-    CWQGroupServices* services = CWQGroupServices::instance();
     const QString question
         = m_isCreator ? tr("Are you sure to dismiss the group?") : tr("Are you sure to exit the group?");
-    const QPointer<CWQGroupManagementDialog> self(this);
-    if (services->messageBox(tr("Hint"), question, true) != 1 || !self)
-        return;
-    if (CWQModuleReqConvGroup* module = services->convGroup()) {
-        if (m_isCreator)
-            module->dismissConvGroup(services->currentPlatId(), m_dialogId);
-        else
-            module->exitConvGroup(services->currentPlatId(), m_dialogId);
-    }
-    close();
+    CWQGroupServices::instance()->messageBox(tr("Hint"), question, true, this, [this] {
+        CWQGroupServices* services = CWQGroupServices::instance();
+        if (CWQModuleReqConvGroup* module = services->convGroup()) {
+            if (m_isCreator)
+                module->dismissConvGroup(services->currentPlatId(), m_dialogId);
+            else
+                module->exitConvGroup(services->currentPlatId(), m_dialogId);
+        }
+        close();
+    });
 }
 
 void CWQGroupManagementDialog::onNotifyRefresh(

@@ -43,6 +43,7 @@ public:
     QCheckBox* hiddenMobileCheck() const { return chkGroupHiddenMobile; }
     QPushButton* deleteButton() const { return btnGroupDelete; }
     QString pendingResId() const { return m_newResId; }
+    QWidget* photoDialog() const { return m_photoDialog; }
 
 public slots:
     virtual void onBtnEditGroupName();

@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -286,17 +285,18 @@ void CWQGroupMemberDialog::onBtnAddMember()
 
 void CWQGroupMemberDialog::onBtnDeleteMember()
 {
-    CWQGroupServices* services = CWQGroupServices::instance();
-    // The dialog goes with its group page, which a notification may retire meanwhile.
-    const QPointer<CWQGroupMemberDialog> self(this);
-    if (services->messageBox(tr("Remove Member"), tr("Are you sure remove member?"), true, tr("Remove")) != 1
-        || !self)
-        return;
-    const QStringList ids = selectedRemovable();
-    if (ids.isEmpty())
-        return;
-    if (CWQModuleReqConvGroup* module = services->convGroup())
-        module->removeMember(services->currentPlatId(), m_groupDialogId, ids);
+    // The dialog goes with its group page, and the box with the dialog.
+    CWQGroupServices::instance()->messageBox(
+        tr("Remove Member"), tr("Are you sure remove member?"), true, this,
+        [this] {
+            CWQGroupServices* services = CWQGroupServices::instance();
+            const QStringList ids = selectedRemovable();
+            if (ids.isEmpty())
+                return;
+            if (CWQModuleReqConvGroup* module = services->convGroup())
+                module->removeMember(services->currentPlatId(), m_groupDialogId, ids);
+        },
+        {}, tr("Remove"));
 }
 
 void CWQGroupMemberDialog::onBtnCancelClicked()

@@ -17,6 +17,7 @@
 #include "modules/CWQModuleReqUserMessage.h"
 #include "records/CWQModelResourceInfo.h"
 #include "shell/CWQDeamonWidget.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <memory>
@@ -87,17 +88,20 @@ CWQModuleReqActivity* CWQGroupServices::activity()
     return module<CWQModuleReqActivity>();
 }
 
-int CWQGroupServices::messageBox(
-    const QString& title, const QString& text, bool withCancel, const QString& okText)
+void CWQGroupServices::messageBox(const QString& title, const QString& text, bool withCancel,
+    const QObject* context, std::function<void()> confirmed, std::function<void()> cancelled,
+    const QString& okText)
 {
-    CWQMessageBoxDialog box;
+    CWQMessageBoxDialog* box = CWQAsk::makeBox(nullptr, text);
     if (!title.isEmpty())
-        box.setTitle(title);
-    box.setMessage(text);
-    box.setCancelVisible(withCancel);
+        box->setTitle(title);
+    box->setCancelVisible(withCancel);
     if (!okText.isEmpty())
-        box.setOkText(okText);
-    return box.exec();
+        box->setOkText(okText);
+    if (withCancel)
+        CWQAsk::open(box, context, std::move(confirmed), std::move(cancelled));
+    else
+        CWQAsk::open(box, context, confirmed, confirmed);
 }
 
 void CWQGroupServices::openActivityPage(quint64 uPlatId, const QString& recordDomain, int kind, qint64 id)

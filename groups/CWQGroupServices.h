@@ -7,18 +7,21 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 class CWQModuleReqActivity;
 class CWQModuleReqAudio;
 class CWQModuleReqConvGroup;
 class CWQModuleReqOrg;
 class CWQModuleReqUserMessage;
 class CWQModelMicroCard;
+class QObject;
 class QWidget;
 
 // What the group windows ask of the registry, the modules and the controller. The
 // defaults reach the registered modules and show real message boxes; tests install their
-// own to answer the boxes, since a modal box would wait for a user. The groups subsystem
-// installs the defaults at start-up.
+// own to answer the boxes as a user would. The groups subsystem installs the defaults at
+// start-up.
 class CWQGroupServices : public CWQSeam<CWQGroupServices> {
 public:
     virtual ~CWQGroupServices() = default;
@@ -36,9 +39,13 @@ public:
     CWQModuleReqUserMessage* userMessage();
     CWQModuleReqActivity* activity();
 
-    // A modal box: 1 for OK, 0 for Cancel or close.
-    virtual int messageBox(
-        const QString& title, const QString& text, bool withCancel, const QString& okText = QString());
+    // A box blocking the application, shown and returned from at once. With Cancel it asks:
+    // OK runs `confirmed`, Cancel or closing runs `cancelled`; without, it tells, and
+    // `confirmed` runs however it is closed. An answer runs only while `context` lives, and
+    // the box goes with it.
+    virtual void messageBox(const QString& title, const QString& text, bool withCancel,
+        const QObject* context, std::function<void()> confirmed = {}, std::function<void()> cancelled = {},
+        const QString& okText = QString());
     // Opens an activity's page of the service's web site in the browser.
     virtual void openActivityPage(quint64 uPlatId, const QString& recordDomain, int kind, qint64 id);
     // A person's mini card inside the parent (a pop-up menu), which owns it.

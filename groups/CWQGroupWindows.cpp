@@ -68,10 +68,14 @@ bool CWQGroupWindows::openMemberPicker(int mode, const QStringList& presentMembe
         if (CWQModuleReqOrg* org = services->org())
             org->queryModifiedStruct(services->currentPlatId());
     }
+    // Modal without a loop of its own: the picker blocks the other windows while it shows.
+    const Qt::WindowModality modality = modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (picker->windowModality() != modality) {
+        picker->hide();
+        picker->setWindowModality(modality);
+    }
     picker->showNormal();
     picker->raise();
-    if (modal)
-        picker->exec();
     return true;
 }
 

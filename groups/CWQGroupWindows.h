@@ -26,8 +26,8 @@ enum PickerMode {
 CWQConvGroupCreateDialog* openGroupCreateDialog();
 // The picker held now, or null.
 CWQConvGroupCreateDialog* memberPicker();
-// Sets the picker up for the mode and shows it normal and raised; with modal it runs
-// modally and returns when it closes. False when the picker cannot be opened. For notice
+// Sets the picker up for the mode and shows it normal and raised, blocking the other
+// windows when modal (and returning at once). False when the picker cannot be opened. For notice
 // recipients a composer the picker opened is raised instead, or, while it is hidden, the
 // picker shows again with its choices.
 bool openMemberPicker(int mode, const QStringList& presentMembers, const QString& dialogId,

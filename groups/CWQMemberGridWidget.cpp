@@ -143,11 +143,11 @@ void CWQMemberGridWidget::onBtnMemberHeadDoubleClicked(int row)
         return;
     CWQGroupServices* services = CWQGroupServices::instance();
     if (detailsHidden()) {
-        services->messageBox(tr("Hint"), tr("No Authorization."), false);
+        services->messageBox(tr("Hint"), tr("No Authorization."), false, this);
         return;
     }
     if (member->registered == 0) {
-        services->messageBox(tr("Hint"), tr("Not registered."), false);
+        services->messageBox(tr("Hint"), tr("Not registered."), false, this);
         return;
     }
     emit addMemberClicked(false);

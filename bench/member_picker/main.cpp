@@ -35,7 +35,12 @@ class BenchServices : public CWQGroupServices {
 public:
     quint64 currentPlatId() override { return kPlat; }
     QString currentUserUniId() override { return kSelf; }
-    int messageBox(const QString&, const QString&, bool, const QString&) override { return 1; }
+    void messageBox(const QString&, const QString&, bool, const QObject*, std::function<void()> confirmed,
+        std::function<void()>, const QString&) override
+    {
+        if (confirmed)
+            confirmed();
+    }
 };
 
 // Departments 1 (root) and 2 (the user's, with 40 members and department 3 below it, which

@@ -55,6 +55,15 @@ def arrow(width, height, colour, pointing_left):
     return pixel
 
 
+def triangle(width, height, colour, pointing_down):
+    def pixel(x, y):
+        # Rows from the base: the base spans the width, the tip is the middle of the far row.
+        row = (y + 0.5) if pointing_down else (height - y - 0.5)
+        half = (width / 2) * (1 - row / height)
+        return (*colour, 255 * edge(abs(x + 0.5 - width / 2) - half))
+    return pixel
+
+
 def filled(colour, radius, width, height):
     def pixel(x, y):
         dx = max(radius - x, 0, x - (width - radius))
@@ -137,6 +146,9 @@ def main():
         write_png(os.path.join(HERE, "btn_exit_%s.png" % state), 160, 30, filled(colour, 4, 160, 30))
     # The conference window's "add members" mark.
     write_png(os.path.join(HERE, "meeting_add.png"), 16, 16, plus(16, (255, 255, 255), (71, 98, 148)))
+    # The group header's show-members toggle beside the count: down to open, up to close.
+    write_png(os.path.join(HERE, "btn_member_open.png"), 10, 5, triangle(10, 5, (153, 153, 153), True))
+    write_png(os.path.join(HERE, "btn_member_close.png"), 10, 5, triangle(10, 5, (153, 153, 153), False))
     write_png(os.path.join(HERE, "card_shadow.png"), 40, 40, lambda x, y: (120, 130, 140, 40 * max(0.0, (y - 28) / 12)))
 
     def invite_ground(x, y):

@@ -212,6 +212,10 @@
         <translation>选择接收人</translation>
     </message>
     <message>
+        <source>Receivers</source>
+        <translation>接收人</translation>
+    </message>
+    <message>
         <source>Next</source>
         <translation>下一步</translation>
     </message>

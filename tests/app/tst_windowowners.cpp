@@ -305,17 +305,20 @@ private slots:
         QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
         bool changed = false;
         WhenUp answer(messageBox, [&](QWidget* box) {
+            const QPointer<QWidget> shown(box);
             changed = fromAnotherDevice(
                 account, quint32(command), { { QStringLiteral("qunId"), dialogId.mid(4, 3).toULongLong() } });
             if (changed)
                 VkTest::waitUntil([&] { return gone(page); });
-            pressOk(box);
+            // The question may have gone with its page.
+            if (shown)
+                pressOk(shown);
         });
         if (conference)
             QTest::mouseClick(page->button("btnGroupInfoTeleConference"), Qt::LeftButton);
         else
             page->onStatusTooltipClicked(QStringLiteral("group"));
-        QVERIFY(VkTest::waitUntil([&answer] { return answer.done(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.done(), 60000);
         QVERIFY(changed);
         QVERIFY(page.isNull());
         CWQChatListItem* record = nullptr;

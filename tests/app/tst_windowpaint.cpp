@@ -11,6 +11,7 @@
 
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatListServices.h"
+#include "chat/CWQChatlistTab.h"
 #include "chat/CWQFacePicker.h"
 #include "chat/CWQForwardMsgDialog.h"
 #include "contacts/CWQAddNewContactDialog.h"
@@ -523,6 +524,22 @@ private slots:
         row("add-contact", [] { return opened(new CWQAddNewContactDialog); });
         row("invitation-sent", [] { return opened(new CWQSendInviteDialog); });
         row("invitation-reply", [] { return opened(new CWQNewContactReplyDialog); });
+        row("group-page", [] {
+            mainWindow()->on_tabbtnChat_clicked();
+            auto* tab = qobject_cast<CWQChatlistTab*>(mainWindow()->chatlistTab());
+            if (!tab->selectChatItem(kGroup)) {
+                int at = -1;
+                tab->addNewChatItem(kGroup, 0, QStringLiteral("研发群 R&D team"), QString(), &at);
+                tab->openChatRow(at, false);
+            }
+            return mainWindow();
+        });
+        row("notice-recipients",
+            [] {
+                CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickNotice, {}, QString(), {}, 0);
+                return CWQGroupWindows::memberPicker();
+            },
+            { QStringLiteral("接收人") });
         row("member-picker", [] {
             CWQGroupWindows::openMemberPicker(CWQGroupWindows::PickCreateGroup, {}, QString(), {}, 0);
             return CWQGroupWindows::memberPicker();

@@ -5,13 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QWidget>
 
 namespace GroupsTest {
 
-// The group windows' services on a fixed platform, with message boxes answered from a
-// script (OK when the script is empty) and recorded instead of shown.
+// The group windows' services on a fixed platform, with message boxes recorded instead of
+// shown and answered from a script (OK when the script is empty) once the asker has
+// returned, as a user would; or, with realBoxes, the program's own boxes.
 class ScriptedServices : public CWQGroupServices {
 public:
     struct Box {
@@ -23,14 +25,39 @@ public:
     QString self = QStringLiteral("10001@local.vokara");
     QList<int> answers;
     QList<Box> boxes;
+    bool realBoxes = false;
+    bool failUploads = false;
+    // Answers queued and not run yet.
+    int unanswered = 0;
 
     quint64 currentPlatId() override { return platId; }
     QString currentUserUniId() override { return self; }
     QString currentRecordDomain() override { return QStringLiteral("local.vokara"); }
-    int messageBox(const QString& title, const QString& text, bool withCancel, const QString&) override
+    bool postResource(quint64 uPlatId, const QString& path, QString* resId) override
     {
+        return !failUploads && CWQGroupServices::postResource(uPlatId, path, resId);
+    }
+    void messageBox(const QString& title, const QString& text, bool withCancel, const QObject* context,
+        std::function<void()> confirmed, std::function<void()> cancelled, const QString& okText) override
+    {
+        if (realBoxes) {
+            CWQGroupServices::messageBox(
+                title, text, withCancel, context, std::move(confirmed), std::move(cancelled), okText);
+            return;
+        }
         boxes.append({ title, text, withCancel });
-        return answers.isEmpty() ? 1 : answers.takeFirst();
+        const bool ok = answers.isEmpty() || answers.takeFirst() == 1;
+        std::function<void()> answer = ok || !withCancel ? std::move(confirmed) : std::move(cancelled);
+        if (!answer || !context)
+            return;
+        ++unanswered;
+        QMetaObject::invokeMethod(
+            const_cast<QObject*>(context),
+            [this, answer = std::move(answer)] {
+                --unanswered;
+                answer();
+            },
+            Qt::QueuedConnection);
     }
 };
 

@@ -1,12 +1,8 @@
 // The group windows as the program installs them, against the local server with the two
 // demo users signed in side by side (and a third, packet-level client): the member picker
 // creates groups and adds members, the group page's header follows member changes, the
-// settings dialog renames the group for everybody, the invitation answer shows a refusal,
-// and a conference started from the group page follows the telephone side until the
-// server ends it.
-#include "GroupsTestSupport.h"
-
-#include "../modules/MessageTestRig.h"
+// settings dialog renames the group for everybody, and the group's files and pictures.
+#include "GroupsE2eRig.h"
 
 #include "contacts/CWQColTableModel.h"
 #include "core/CWQNotifyCenter.h"
@@ -33,17 +29,20 @@
 #include "chat/CWQChatGroupHooks.h"
 #include "chat/MsgShowWidget.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqAudio.h"
 #include "modules/CWQModuleReqConvGroup.h"
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/AudioPackets.h"
+#include "protocol/packets/GroupPackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelAudioCon.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
@@ -59,10 +58,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
-using GroupsTest::ScriptedServices;
+using namespace GroupsTest;
 
 namespace {
 // The program's resource road, noting what the card asks to open.
@@ -75,89 +75,15 @@ struct OpenRecorder : CWQDocumentResources {
     }
 };
 
-const quint64 kPlatA = 7401;
-const quint64 kPlatB = 7402;
-const QString kUserA = QStringLiteral("10001@local.vokara");
-const QString kUserB = QStringLiteral("10002@local.vokara");
-const QString kGroup = QStringLiteral("Qun-101@local.vokara");
-const int kWait = 60000;
-
-std::unique_ptr<CKLModelConvGroup> storedGroup(quint64 uPlatId, const QString& dialogId)
-{
-    return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfo(uPlatId, dialogId));
-}
-
-QStringList memberIds(quint64 uPlatId, const QString& dialogId)
-{
-    QStringList ids;
-    if (const auto group = storedGroup(uPlatId, dialogId))
-        for (const CKLModelConvGroupMember* member : group->members)
-            ids.append(member->userUniId);
-    return ids;
-}
-
-CWQModelChatItem groupRow(const QString& dialogId)
-{
-    CWQModelChatItem row;
-    row.dialogId = dialogId;
-    row.dialogType = 0;
-    row.name = QStringLiteral("group");
-    return row;
-}
 } // namespace
 
-class TestGroupsEndToEnd : public QObject {
+class TestGroupsEndToEnd : public QObject, public GroupsE2eRig {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        LocalServerFixture::prepareClientSettings();
-        CWQNotifyCenter::registerMetaTypes();
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 5000;
-        timings.reconnectPauseMs = 100;
-        CWQUniPlatManager::setConnectionTimings(timings);
-        // The program's own wiring and look, so the screenshots show what a user sees.
-        CWQGroupsSubsystem::install();
-        CWQStartup::initResources();
-        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
-    }
-
-    void init()
-    {
-        m_state = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
-        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        CWQServiceStartup::install();
-        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
-        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
-        m_log = std::make_unique<NotifyLog>();
-        m_services.platId = kPlatA;
-        m_services.self = kUserA;
-        m_services.answers.clear();
-        m_services.boxes.clear();
-        CWQGroupServices::install(&m_services);
-        QVERIFY(signIn(kPlatA));
-        QVERIFY(signIn(kPlatB));
-    }
-
-    void cleanup()
-    {
-        if (auto* picker = CWQGroupWindows::memberPicker())
-            delete picker;
-        if (auto* window = CWQGroupWindows::audioConManager())
-            delete window;
-        CWQGroupServices::install(nullptr);
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
-        m_log.reset();
-        m_server.reset();
-    }
+    void initTestCase() { setUpCase(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void theProgramInstallsTheGroupPage()
     {
@@ -238,7 +164,8 @@ private slots:
         for (int i = 0; i < before; ++i) {
             const QVariantMap present = picker->chosenModel()->index(i, 0).data().toMap();
             QVERIFY(present.value(QStringLiteral("alreadyExisting")).toBool());
-            QVERIFY(memberIds(kPlatA, kGroup).contains(present.value(QStringLiteral("userUniId")).toString()));
+            QVERIFY(
+                memberIds(kPlatA, kGroup).contains(present.value(QStringLiteral("userUniId")).toString()));
         }
         // 李娜 (10003) is not in the group; the server's search finds her.
         picker->onMemberSearch(QStringLiteral("李娜"));
@@ -252,7 +179,12 @@ private slots:
                     != 0,
             kWait);
         picker->on_tvOrganizationSelect_clicked(picker->orgModel()->index(0, 0));
-        QCOMPARE(picker->chosenModel()->index(before, 0).data().toMap().value(QStringLiteral("userUniId")).toString(),
+        QCOMPARE(picker->chosenModel()
+                     ->index(before, 0)
+                     .data()
+                     .toMap()
+                     .value(QStringLiteral("userUniId"))
+                     .toString(),
             QStringLiteral("10003@local.vokara"));
         QVERIFY(picker->countLabel()->text().endsWith(QString::number(before + 1)));
         QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
@@ -260,9 +192,16 @@ private slots:
         CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_ADDMEMBER, 0,
             QString(), { { QStringLiteral("dialogId"), QStringLiteral("Qun-102@local.vokara") } });
         QPointer<CWQConvGroupCreateDialog> alive(picker);
+        QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
         picker->confirmButton()->click();
         QVERIFY(alive);
         QTRY_VERIFY_WITH_TIMEOUT(!alive, kWait);
+        // Only the person added is asked for; the members present are not sent again.
+        QStringList asked;
+        for (const QList<QVariant>& request : qAsConst(requests))
+            if (request.at(0).toUInt() == PTCL_CONVGROUP_ADD_MEMBER)
+                asked += request.at(2).toMap().value(QStringLiteral("userUniIdList")).toStringList();
+        QCOMPARE(asked, QStringList { QStringLiteral("10003@local.vokara") });
         QTRY_COMPARE_WITH_TIMEOUT(memberIds(kPlatB, kGroup).size(), before + 1, kWait);
         m_services.platId = kPlatB;
         m_services.self = kUserB;
@@ -316,6 +255,7 @@ private slots:
         m_server->server()->setSilent(PTCL_CREATE_AUDIO_CON, true);
         page.setConferenceReplyTimeout(300);
         page.button("btnGroupInfoTeleConference")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.unanswered, 0, kWait);
         QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(page.button("btnGroupInfoTeleConference")->isEnabled(), kWait);
         QVERIFY(!CWQGroupWindows::audioConManager());
@@ -380,58 +320,6 @@ private slots:
         QVERIFY(alive);
         QVERIFY(memberIds(kPlatA, kGroup).contains(kUserA));
         delete dialog;
-    }
-
-    // An answer the server refuses keeps the dialog open and says so.
-    void aRefusedInvitationAnswerIsShown()
-    {
-        auto* dialog
-            = new CWQAddGroupConfirmDialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
-        QPointer<CWQAddGroupConfirmDialog> alive(dialog);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-        m_services.boxes.clear();
-        dialog->acceptButton()->click();
-        QVERIFY(!dialog->acceptButton()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty(), kWait);
-        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).first().code == 0, false);
-        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
-        QVERIFY(alive);
-        QVERIFY(dialog->acceptButton()->isEnabled());
-        delete dialog;
-    }
-
-    // An answer to an invitation always ends: one that comes after the user switched
-    // platforms, and one that never leaves (its platform gone) within the bound a request
-    // takes to fail.
-    void anInvitationAnswerAlwaysEnds_data()
-    {
-        QTest::addColumn<quint64>("sendFrom");
-        QTest::addColumn<quint64>("switchTo");
-        QTest::addColumn<bool>("serverText");
-        QTest::newRow("platform switched") << kPlatA << kPlatB << true;
-        QTest::newRow("never sent") << quint64(4242) << quint64(4242) << false;
-    }
-
-    void anInvitationAnswerAlwaysEnds()
-    {
-        QFETCH(quint64, sendFrom);
-        QFETCH(quint64, switchTo);
-        QFETCH(bool, serverText);
-        m_services.platId = sendFrom;
-        CWQAddGroupConfirmDialog dialog(QStringLiteral("Qun-999999@local.vokara"), QStringLiteral("x"));
-        dialog.show();
-        m_services.boxes.clear();
-        dialog.acceptButton()->click();
-        QVERIFY(!dialog.acceptButton()->isEnabled());
-        m_services.platId = switchTo;
-        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 1, kWait);
-        QVERIFY(dialog.acceptButton()->isEnabled());
-        QVERIFY(dialog.rejectButton()->isEnabled());
-        QCOMPARE(m_services.boxes.first().text != QStringLiteral("The answer could not be sent."), serverText);
-        if (serverText)
-            QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED).isEmpty());
     }
 
     // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
@@ -578,45 +466,6 @@ private slots:
         QCOMPARE(viewer->currentIndex(), 1);
     }
 
-    // A conference started from the group page: members join, are muted and unmuted, and
-    // the server's end closes the window.
-    void aConferenceFollowsTheTelephoneSide()
-    {
-        CWQModelChatItem row = groupRow(kGroup);
-        CWQGroupChat page(&row);
-        page.resize(900, 500);
-        page.show();
-        page.updateGroupInfo(nullptr);
-        GroupsTest::screenshot(&page, QStringLiteral("group_page"));
-        page.button("btnGroupInfoTeleConference")->click();
-        QVERIFY(!page.button("btnGroupInfoTeleConference")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
-        QVERIFY(page.button("btnGroupInfoTeleConference")->isEnabled());
-        QPointer<CWQAudioConManagerWidget> window(CWQGroupWindows::audioConManager());
-        QVERIFY(window->memberModel()->rowCount() >= 2);
-        int annaRow = -1;
-        for (int i = 0; i < window->memberModel()->rowCount(); ++i)
-            if (window->memberAt(i)->userUniId == kUserB)
-                annaRow = i;
-        QVERIFY(annaRow >= 0);
-        const qint64 conId = window->conId();
-        const qint64 anna = window->memberAt(annaRow)->id;
-        CWQLocalConferences& conferences = m_server->server()->conferences();
-        const int online = window->onlineCount();
-        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("join")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), online + 1, kWait);
-        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("mute")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->memberAt(annaRow)->muteStatus, 1, kWait);
-        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("unmute")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->memberAt(annaRow)->muteStatus, 0, kWait);
-        window->show();
-        GroupsTest::screenshot(window, QStringLiteral("conference_window"));
-        QVERIFY(conferences.memberEvent(conId, anna, QStringLiteral("leave")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), online, kWait);
-        QVERIFY(conferences.end(conId));
-        QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
-    }
-
     // Under the program's Chinese catalogue the page's tools read in Chinese, each whole.
     void toolsReadInChineseAndWhole()
     {
@@ -650,23 +499,78 @@ private slots:
         }
         QCOMPARE(page.header()->nameLabel()->fullText(), QStringLiteral("研发群 R&D team"));
         GroupsTest::screenshot(&page, QStringLiteral("group_page_chinese"));
+        // A name as long as a group's may be (the picker's automatic one) leaves the tools
+        // their room: none is squeezed and the header stays left of them.
+        std::unique_ptr<CKLModelConvGroup> group(CKLConvGroupDB::getGroupInfoOnly(kPlatA, kGroup));
+        group->name = QStringLiteral("王伟,李娜,张磊,陈静,David Carter,Anna Be");
+        CKLConvGroupDB::updateConvGroup(kPlatA, group.get());
+        page.updateGroupInfo(nullptr);
+        for (const int width : { 900, 600 }) {
+            page.resize(width, 500);
+            QCoreApplication::processEvents();
+            QCOMPARE(page.width(), width);
+            const QPushButton* first = page.button("btnGroupInfoTeleConference");
+            const QRect header(page.header()->mapTo(&page, QPoint(0, 0)), page.header()->size());
+            QVERIFY2(
+                header.right() < first->mapTo(&page, QPoint(0, 0)).x(), qPrintable(QString::number(width)));
+            for (const char* name : { "btnGroupInfoTeleConference", "btnGroupInfoSilent",
+                     "btnGroupInfoPartner", "btnGroupInfoNotice", "btnGroupInfoPicture",
+                     "btnGroupInfoDocument", "btnGroupInfoSettings" })
+                QVERIFY2(page.button(name)->width() >= page.button(name)->sizeHint().width(),
+                    qPrintable(QStringLiteral("%1 at %2").arg(QLatin1String(name)).arg(width)));
+        }
+        GroupsTest::screenshot(&page, QStringLiteral("group_page_chinese_long_name"));
         QCoreApplication::removeTranslator(&chinese);
         qApp->setStyleSheet(sheet);
     }
 
-    // Leaving the window ends the conference for everybody after the question says so.
-    void leavingEndsTheConference()
+    // The group goes while the photo's upload failure is told, from inside the crop
+    // dialog's confirmation: the answer finds nothing gone under it.
+    void aGroupDismissedWhileThePhotoBoxIsOpen()
     {
-        CWQModelChatItem row = groupRow(kGroup);
-        CWQGroupChat page(&row);
-        page.button("btnGroupInfoTeleConference")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
-        QPointer<CWQAudioConManagerWidget> window(CWQGroupWindows::audioConManager());
-        const qint64 conId = window->conId();
-        window->closeButton()->click();
-        QVERIFY(m_services.boxes.last().text.contains(QStringLiteral("everybody")));
-        QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->server()->conferences().conference(conId)->status, 2, kWait);
+        m_services.realBoxes = true;
+        m_services.failUploads = true;
+        auto* dialog = new CWQGroupManagementDialog(kGroup);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<CWQGroupManagementDialog> alive(dialog);
+        dialog->show();
+        dialog->on_btnGroupHeadImage_clicked();
+        QPointer<QWidget> photo(dialog->photoDialog());
+        QVERIFY(photo);
+        QPixmap cropped(80, 80);
+        cropped.fill(Qt::darkCyan);
+        QVERIFY(QMetaObject::invokeMethod(photo, "on_widgetPhoto_changedPixmap", Q_ARG(QPixmap, cropped)));
+        // Found while it shows: the group is dismissed, and once the dialog has gone the
+        // box is answered if it is still there.
+        QPointer<CWQMessageBoxDialog> box;
+        bool dismissed = false;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!dismissed) {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* shown = qobject_cast<CWQMessageBoxDialog*>(widget); shown && shown->isVisible())
+                        box = shown;
+                if (!box)
+                    return;
+                QCOMPARE(box->messageLabel()->text(), QStringLiteral("Failed to upload"));
+                dismissed = true;
+                CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS,
+                    0, QString(), { { QStringLiteral("dialogId"), kGroup } });
+                return;
+            }
+            if (alive)
+                return;
+            poll.stop();
+            if (box)
+                box->accept();
+            answered = true;
+        });
+        poll.start();
+        QVERIFY(QMetaObject::invokeMethod(photo, "on_btnPhotoSettingOk_clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(answered, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!photo && !box, kWait);
     }
 
 private:
@@ -696,27 +600,6 @@ private:
         message.sendTime = 1700000000000LL + serverId;
         CKLUserMessageDB::AddMedia(kPlatA, &message, type);
     }
-
-    bool signIn(quint64 uPlatId)
-    {
-        if (!m_link.signIn(uPlatId, m_server->port()))
-            return false;
-        CWQBuilder* builder = CWQBuilder::instance();
-        builder->module<CWQModuleReqOrg>()->queryOrgDefaultData(uPlatId);
-        builder->module<CWQModuleReqConvGroup>()->sync(uPlatId, CWQModuleReqBase::SyncGroups);
-        return VkTest::waitUntil(
-            [&] {
-                return storedGroup(uPlatId, kGroup) != nullptr
-                    && !m_log->of(uPlatId, WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT).isEmpty();
-            },
-            kWait);
-    }
-
-    ScriptedServices m_services;
-    MessageSignInLink m_link;
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<LocalServerFixture> m_server;
-    std::unique_ptr<NotifyLog> m_log;
 };
 
 VK_TEST_MAIN(TestGroupsEndToEnd)

@@ -508,6 +508,7 @@ private slots:
         m_services.answers = { 1, 0 };
         window->endButton()->click();
         QCOMPARE(m_services.boxes.size(), 1);
+        QTRY_COMPARE(m_services.unanswered, 0);
         CWQNotifyCenter::instance()->wqNotifyRefresh(1, WQNR::NOTIFY_REFRESH_NOTIFY_AUDIO_CON_EVENT, 0,
             QString(),
             { { QStringLiteral("conId"), con.id },

@@ -44,7 +44,7 @@ CWQModelRealServerInfo MessageSignInLink::account(quint64 uPlatId, quint16 port)
 {
     CWQModelRealServerInfo info;
     info.serverIdentity = QStringLiteral("local-%1").arg(uPlatId);
-    info.orgId = 300;
+    info.orgId = 1001; // the demo data's organisation, which the server serves
     info.uPlatId = uPlatId;
     info.orgName = QStringLiteral("Local org");
     info.vokaraDomain = QStringLiteral("local.vokara");

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QMap>
+#include <QTimer>
 
 const char* const CWQLocalConferences::kEventStart = "ConferenceCreate";
 const char* const CWQLocalConferences::kEventEnd = "ConferenceDestroy";
@@ -69,6 +70,13 @@ QList<CWQLocalConferences::Member> CWQLocalConferences::invite(qint64 conId, con
         }
         if (member.userUniId.isEmpty() && member.phoneNumber.isEmpty())
             continue;
+        if (Member* known = calledAgain(*c, member)) {
+            if (known->status == 1)
+                continue;
+            known->status = 0;
+            added.append(*known);
+            continue;
+        }
         c->members.append(member);
         added.append(member);
     }
@@ -78,7 +86,37 @@ QList<CWQLocalConferences::Member> CWQLocalConferences::invite(qint64 conId, con
                 { QStringLiteral("name"), member.name },
                 { QStringLiteral("phoneNumber"), member.phoneNumber },
                 { QStringLiteral("event"), QStringLiteral("InviteCalling") } });
+    for (const Member& member : qAsConst(added))
+        pickUpLater(conId, member.id);
     return added;
+}
+
+CWQLocalConferences::Member* CWQLocalConferences::calledAgain(Conference& conference, const Member& called)
+{
+    // A person is one member of the conference however often called: by user, else by number.
+    for (Member& member : conference.members) {
+        if (called.userUniId.isEmpty()
+                ? member.userUniId.isEmpty() && member.phoneNumber == called.phoneNumber
+                : member.userUniId == called.userUniId)
+            return &member;
+    }
+    return nullptr;
+}
+
+void CWQLocalConferences::pickUpLater(qint64 conId, qint64 memberId)
+{
+    if (m_pickUpMs <= 0)
+        return;
+    QTimer::singleShot(m_pickUpMs, &m_server, [this, conId, memberId] {
+        // Only a call still ringing is answered: the member may have hung up, been removed
+        // or the conference ended meanwhile.
+        const Conference* c = conference(conId);
+        if (!c || c->status != 1)
+            return;
+        for (const Member& member : c->members)
+            if (member.id == memberId && member.status == 0)
+                memberEvent(conId, memberId, QStringLiteral("join"));
+    });
 }
 
 bool CWQLocalConferences::memberEvent(qint64 conId, qint64 memberId, const QString& event)
@@ -134,7 +172,8 @@ QVariantMap CWQLocalConferences::memberMap(const Conference& conference, const M
     static const int wireStatus[] = { 2, 3, 1 };
     return QVariantMap { { QStringLiteral("id"), member.id }, { QStringLiteral("conId"), conference.id },
         { QStringLiteral("userUniId"), member.userUniId }, { QStringLiteral("name"), member.name },
-        { QStringLiteral("phoneNumber"), member.phoneNumber }, { QStringLiteral("status"), wireStatus[qBound(0, member.status, 2)] },
+        { QStringLiteral("phoneNumber"), member.phoneNumber },
+        { QStringLiteral("status"), wireStatus[qBound(0, member.status, 2)] },
         { QStringLiteral("muteStatus"), member.muteStatus },
         { QStringLiteral("moderator"), member.moderator },
         { QStringLiteral("userDomain"), m_server.domain() },

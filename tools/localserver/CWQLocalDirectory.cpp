@@ -5,6 +5,7 @@
 #include "records/CKLModelOrg.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace {
 
@@ -302,6 +303,33 @@ void CWQLocalDirectory::children(
             members->append(memberMap(m_members.at(at)));
         }
     }
+}
+
+QStringList CWQLocalDirectory::usersOfDepartments(const QVariantList& invitedGroups) const
+{
+    QStringList users;
+    QSet<QString> seen;
+    for (const QVariant& item : invitedGroups) {
+        const QVariantMap entry = item.toMap();
+        bool numeric = false;
+        const qint64 id = entry.value(QStringLiteral("groupId")).toString().toLongLong(&numeric);
+        if (entry.value(QStringLiteral("type")).toInt() != 2 || !numeric || !department(id)
+            || entry.value(QStringLiteral("orgId")).toLongLong() != m_orgId)
+            continue;
+        QList<qint64> pending { id };
+        while (!pending.isEmpty()) {
+            const qint64 at = pending.takeFirst();
+            pending += m_childDepartments.value(at);
+            for (int member : m_membersOf.value(at)) {
+                const QString user = m_members.at(member).userUniId;
+                if (!user.isEmpty() && !seen.contains(user)) {
+                    seen.insert(user);
+                    users.append(user);
+                }
+            }
+        }
+    }
+    return users;
 }
 
 QVariantList CWQLocalDirectory::changedSince(qint64 time) const

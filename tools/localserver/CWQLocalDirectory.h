@@ -74,6 +74,10 @@ public:
     // The direct children (departments and member places) of a department (0: the top level),
     // or its whole subtree when cascade is set.
     void children(qint64 departmentId, bool cascade, QVariantList* structs, QVariantList* members) const;
+    // The users of the departments a request invites, each department with its subtree, in
+    // order and once each: entries of "invitedGroups" with "type" 2, "groupId" the
+    // department's id as text and "orgId" this organisation's. Others name nobody.
+    QStringList usersOfDepartments(const QVariantList& invitedGroups) const;
     // Departments changed after the time, by id.
     QVariantList changedSince(qint64 time) const;
     // Members whose name, mobile or pinyin (whole or initials) contains the keyword.

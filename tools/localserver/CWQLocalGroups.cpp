@@ -32,6 +32,12 @@ bool CWQLocalGroups::Group::hasMember(const QString& userUniId) const
     return !dismissed && m && m->status == 0;
 }
 
+bool CWQLocalGroups::Group::hasInvited(const QString& userUniId) const
+{
+    const Member* m = member(userUniId);
+    return !dismissed && m && m->status == 2;
+}
+
 QStringList CWQLocalGroups::Group::activeMembers() const
 {
     QStringList out;
@@ -63,6 +69,7 @@ void CWQLocalGroups::open(const QString& file)
         group.createTime = g.value(QStringLiteral("createTime")).toLongLong();
         group.updateTime = g.value(QStringLiteral("updateTime")).toLongLong();
         group.dismissed = g.value(QStringLiteral("dismissed")).toBool();
+        group.confirmFlag = g.value(QStringLiteral("confirmFlag")).toInt();
         for (const QVariant& mi : g.value(QStringLiteral("members")).toList()) {
             const QVariantMap m = mi.toMap();
             Member member { m.value(QStringLiteral("userUniId")).toString(),
@@ -92,7 +99,8 @@ void CWQLocalGroups::save() const
             { QStringLiteral("name"), group.name }, { QStringLiteral("sign"), group.sign },
             { QStringLiteral("creator"), group.creator }, { QStringLiteral("createTime"), group.createTime },
             { QStringLiteral("updateTime"), group.updateTime },
-            { QStringLiteral("dismissed"), group.dismissed }, { QStringLiteral("members"), members } });
+            { QStringLiteral("dismissed"), group.dismissed },
+            { QStringLiteral("confirmFlag"), group.confirmFlag }, { QStringLiteral("members"), members } });
     }
     QSaveFile out(m_file);
     if (!out.open(QIODevice::WriteOnly)
@@ -107,6 +115,7 @@ void CWQLocalGroups::load(const QVariantMap& g, qint64 when)
     group.qunId = g.value(QStringLiteral("qunId")).toULongLong();
     group.name = g.value(QStringLiteral("name")).toString();
     group.creator = g.value(QStringLiteral("creator")).toString();
+    group.confirmFlag = g.value(QStringLiteral("confirmFlag")).toInt();
     group.createTime = when;
     group.updateTime = when;
     for (const QString& user : g.value(QStringLiteral("members")).toStringList())
@@ -151,20 +160,22 @@ QStringList CWQLocalGroups::addMembers(
     Group* g = group(qunId);
     if (!g || g->dismissed)
         return added;
+    const int status = g->confirmFlag == 1 ? 2 : 0;
     for (const QString& user : users) {
-        if (user.isEmpty() || g->hasMember(user) || added.contains(user))
+        if (user.isEmpty() || g->hasMember(user) || g->hasInvited(user) || added.contains(user))
             continue;
         bool back = false;
         for (Member& m : g->members) {
             if (m.userUniId == user) {
-                m.status = 0;
+                m.status = status;
                 m.role.clear();
+                m.inviter = inviter;
                 m.time = when;
                 back = true;
             }
         }
         if (!back)
-            g->members.append(Member { user, QString(), 0, inviter, when, m_nextMemberId++ });
+            g->members.append(Member { user, QString(), status, inviter, when, m_nextMemberId++ });
         added.append(user);
     }
     if (!added.isEmpty()) {
@@ -174,6 +185,22 @@ QStringList CWQLocalGroups::addMembers(
     return added;
 }
 
+bool CWQLocalGroups::answerInvitation(quint64 qunId, const QString& user, bool accepted, qint64 when)
+{
+    Group* g = group(qunId);
+    if (!g || !g->hasInvited(user))
+        return false;
+    for (Member& m : g->members) {
+        if (m.userUniId == user) {
+            m.status = accepted ? 0 : 1;
+            m.time = when;
+        }
+    }
+    g->updateTime = when;
+    save();
+    return true;
+}
+
 QStringList CWQLocalGroups::removeMembers(quint64 qunId, const QStringList& users, qint64 when)
 {
     QStringList removed;
@@ -181,7 +208,7 @@ QStringList CWQLocalGroups::removeMembers(quint64 qunId, const QStringList& user
     if (!g)
         return removed;
     for (Member& m : g->members) {
-        if (m.status == 0 && users.contains(m.userUniId)) {
+        if ((m.status == 0 || m.status == 2) && users.contains(m.userUniId)) {
             m.status = 1;
             m.time = when;
             removed.append(m.userUniId);
@@ -267,10 +294,12 @@ QVariantMap CWQLocalGroups::groupMap(
         record.creatorLoginName = creator->mobile;
         record.creatorUserId = qint64(creator->userId);
     }
+    record.confirmFlag = group.confirmFlag;
     QVariantMap map = record.toMap();
+    // The invited stand in the list too, with their status: their clients show the invitation.
     QVariantList members;
     for (const Member& m : group.members) {
-        if (m.status == 0)
+        if (m.status == 0 || m.status == 2)
             members.append(memberMap(group, m, directory, domain));
     }
     map.insert(QStringLiteral("members"), members);
@@ -288,7 +317,7 @@ QVariantList CWQLocalGroups::syncCommands(
             continue;
         QVariantMap command { { QStringLiteral("serverRecId"), group.qunId },
             { QStringLiteral("clientRecID"), 0 }, { QStringLiteral("recordDomain"), domain } };
-        if (group.hasMember(user)) {
+        if (group.hasMember(user) || group.hasInvited(user)) {
             command.insert(QStringLiteral("action"), 0);
             command.insert(QStringLiteral("qun"), groupMap(group, directory, domain));
         } else {

@@ -16,7 +16,7 @@ public:
     struct Member {
         QString userUniId;
         QString role; // "QUN-CREATOR", "QUN-MANAGER" or empty
-        int status = 0; // 0 member, 1 left or removed
+        int status = 0; // 0 member, 1 left or removed, 2 invited and not yet confirmed
         QString inviter;
         qint64 time = 0;
         quint64 id = 0;
@@ -29,25 +29,32 @@ public:
         qint64 createTime = 0;
         qint64 updateTime = 0;
         bool dismissed = false;
+        // 1: whoever is invited joins only once they accept.
+        int confirmFlag = 0;
         QList<Member> members;
 
         const Member* member(const QString& userUniId) const;
         bool hasMember(const QString& userUniId) const;
+        bool hasInvited(const QString& userUniId) const;
         QStringList activeMembers() const;
     };
 
     // Reads the saved groups of the file; empty keeps them in memory only.
     void open(const QString& file);
     bool isEmpty() const { return m_groups.isEmpty(); }
-    // Adds a group from the data file: "qunId", "name", "creator", "members".
+    // Adds a group from the data file: "qunId", "name", "creator", "members", "confirmFlag".
     void load(const QVariantMap& group, qint64 when);
 
     const Group* group(quint64 qunId) const;
     Group* group(quint64 qunId);
     const Group& create(const QString& creator, const QString& name, const QStringList& members, qint64 when);
-    // Members not yet active are added (or come back); returns those added.
+    // Those neither members nor invited are added (or come back), invited only when the
+    // group asks for confirmation; returns those added.
     QStringList addMembers(quint64 qunId, const QStringList& users, const QString& inviter, qint64 when);
-    // Active members set to left; returns those removed.
+    // An invited user's answer: accepted makes a member, else the invitation goes. False
+    // when the user holds no invitation of the group.
+    bool answerInvitation(quint64 qunId, const QString& user, bool accepted, qint64 when);
+    // Active or invited members set to left; returns those removed.
     QStringList removeMembers(quint64 qunId, const QStringList& users, qint64 when);
     void setRole(quint64 qunId, const QString& user, const QString& role, qint64 when);
     void touch(quint64 qunId, qint64 when);

@@ -35,6 +35,7 @@ CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
         m_data.organisation.value(QStringLiteral("name"), QStringLiteral("Local organisation")).toString(),
         m_data.recordDomain);
     m_directory.load(m_data.organisation);
+    m_conferences.setPickUpMs(m_data.conferencePickUpMs);
     if (m_data.generatedMembers > 0 || m_data.generatedDepartments > 0)
         m_directory.generate(m_data.generatedMembers, m_data.generatedDepartments);
     registerAccountHandlers(m_handlers, *this);

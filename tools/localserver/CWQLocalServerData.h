@@ -40,6 +40,8 @@ struct CWQLocalServerData {
     // Members and departments to generate on top of the file's organisation.
     int generatedMembers = 0;
     int generatedDepartments = 0;
+    // How long a called conference member takes to answer; 0: nobody answers by themselves.
+    int conferencePickUpMs = 0;
     // Where accounts, messages, groups and resources are kept across restarts (empty: memory).
     QString stateFolder;
 

@@ -102,6 +102,9 @@ int main(int argc, char** argv)
         QStringLiteral("Generate this many organisation members besides the file's."), QStringLiteral("N") });
     parser.addOption({ QStringLiteral("org-departments"),
         QStringLiteral("Generate this many departments, several levels deep."), QStringLiteral("N") });
+    parser.addOption({ QStringLiteral("pick-up-ms"),
+        QStringLiteral("Called conference members answer after N ms (0: only when told)."),
+        QStringLiteral("N"), QStringLiteral("3000") });
     parser.process(app);
 
     CWQLocalServerData data;
@@ -117,6 +120,7 @@ int main(int argc, char** argv)
     if (parser.isSet(QStringLiteral("encrypt")))
         data.encryptType = parser.value(QStringLiteral("encrypt")).toInt();
     data.stateFolder = parser.value(QStringLiteral("state"));
+    data.conferencePickUpMs = parser.value(QStringLiteral("pick-up-ms")).toInt();
     data.generatedMembers = parser.value(QStringLiteral("org-members")).toInt();
     data.generatedDepartments = parser.value(QStringLiteral("org-departments")).toInt();
     if (data.generatedMembers > 0 && data.generatedDepartments <= 0)
@@ -160,9 +164,9 @@ int main(int argc, char** argv)
         server.attachWeb(*http);
     }
     // Control lines on standard input, for trying the QR road and directory changes by hand
-    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "kick MOBILE [REASON]", "writes N|pause|resume", "system-message
-    // TEXT", "rename-department ID NAME", "update good|bad|none", "conference ID end", "conference ID MEMBER
-    // join|leave|mute|unmute".
+    // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "kick MOBILE
+    // [REASON]", "writes N|pause|resume", "system-message TEXT", "rename-department ID NAME", "update
+    // good|bad|none", "conference ID end", "conference ID MEMBER join|leave|mute|unmute".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {

@@ -6,6 +6,8 @@
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
+#include <QSet>
+
 namespace {
 
 enum AudioState {
@@ -49,6 +51,20 @@ QVariantMap echo(const QVariantMap& request, std::initializer_list<const char*> 
     return reply;
 }
 
+// The people called: those listed, then the members of the departments invited.
+QVariantList calledPeople(CWQLocalServer& server, QVariantList people, const QVariantList& invitedGroups)
+{
+    QSet<QString> listed;
+    for (const QVariant& person : qAsConst(people))
+        listed.insert(person.toMap().value(QStringLiteral("userUniId")).toString());
+    for (const QString& user : server.directory().usersOfDepartments(invitedGroups))
+        if (!listed.contains(user)) {
+            listed.insert(user);
+            people.append(QVariantMap { { QStringLiteral("userUniId"), user } });
+        }
+    return people;
+}
+
 } // namespace
 
 void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
@@ -58,7 +74,8 @@ void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
             const QVariantMap asked = request.value(QStringLiteral("audioCon")).toMap();
-            QVariantList members = asked.value(QStringLiteral("conMemberList")).toList();
+            QVariantList members = calledPeople(server, asked.value(QStringLiteral("conMemberList")).toList(),
+                asked.value(QStringLiteral("invitedGroups")).toList());
             for (int i = members.size() - 1; i >= 0; --i) {
                 if (members.at(i).toMap().value(QStringLiteral("userUniId")).toString() == user)
                     members.removeAt(i);
@@ -117,8 +134,9 @@ void registerAudioHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 return refusal;
             CWQLocalConferences& conferences = session.server().conferences();
             QVariantList added;
-            for (const CWQLocalConferences::Member& member :
-                conferences.invite(conference->id, request.value(QStringLiteral("conMemberList")).toList()))
+            for (const CWQLocalConferences::Member& member : conferences.invite(conference->id,
+                     calledPeople(session.server(), request.value(QStringLiteral("conMemberList")).toList(),
+                         request.value(QStringLiteral("invitedGroups")).toList())))
                 added.append(conferences.memberMap(*conference, member));
             return localReply(QStringLiteral("conMemberList"), added);
         });

@@ -14,6 +14,8 @@ enum GroupState {
     StateNotMember = 31,
     StateNotManager = 32,
     StateNoMembers = 33,
+    StateNotInvited = 34,
+    StateBadReply = 35,
 };
 
 using Group = CWQLocalGroups::Group;
@@ -40,6 +42,16 @@ struct GroupContext {
             server.pushTo(user, command, body, &session);
     }
     qint64 now() const { return server.messages().tick(); }
+    // The people a request names: its users, then those of the departments it invites.
+    QStringList invited(const QVariantMap& request) const
+    {
+        QStringList users = request.value(QStringLiteral("userUniIdList")).toStringList();
+        for (const QString& user :
+            server.directory().usersOfDepartments(request.value(QStringLiteral("invitedGroups")).toList()))
+            if (!users.contains(user))
+                users.append(user);
+        return users;
+    }
 };
 
 bool isManager(const Group& group, const QString& user)
@@ -84,8 +96,8 @@ std::optional<QVariantMap> addMembers(
     const GroupContext& context, const Group& group, const QString& user, const QVariantMap& request)
 {
     const QStringList before = group.activeMembers();
-    const QStringList added = context.server.groups().addMembers(
-        group.qunId, request.value(QStringLiteral("userUniIdList")).toStringList(), user, context.now());
+    const QStringList added
+        = context.server.groups().addMembers(group.qunId, context.invited(request), user, context.now());
     if (added.isEmpty())
         return localReply(StateNoMembers, QStringLiteral("Nobody to add"));
     const Group& changed = *context.server.groups().group(group.qunId);
@@ -127,11 +139,47 @@ std::optional<QVariantMap> update(
         changed->name = qun.value(QStringLiteral("name")).toString();
     if (qun.contains(QStringLiteral("sign")))
         changed->sign = qun.value(QStringLiteral("sign")).toString();
+    if (qun.contains(QStringLiteral("confirmFlag")))
+        changed->confirmFlag = qun.value(QStringLiteral("confirmFlag")).toInt() == 1 ? 1 : 0;
     context.server.groups().touch(group.qunId, context.now());
     const QVariantMap map = context.groupMap(*changed);
     context.push(changed->activeMembers(), PTCL_CONVGROUP_NOTIFY_UPDATE,
         QVariantMap { { QStringLiteral("qun"), map } });
     return localReply(QStringLiteral("qun"), map);
+}
+
+// The invited user accepts (0) and becomes a member, or ignores (1) and is gone; the
+// members and the user's other clients are told either way.
+std::optional<QVariantMap> replyInvitation(
+    CWQLocalSession& session, const QString& user, const QVariantMap& request)
+{
+    const GroupContext context { session.server(), session };
+    const quint64 qunId = request.value(QStringLiteral("qunId")).toULongLong();
+    const Group* group = context.server.groups().group(qunId);
+    if (!group || group->dismissed)
+        return localReply(StateNoGroup, QStringLiteral("No such group"));
+    const QVariant reply = request.value(QStringLiteral("reply"));
+    if (!reply.isValid() || (reply.toInt() != 0 && reply.toInt() != 1))
+        return localReply(StateBadReply, QStringLiteral("The answer must accept or ignore"));
+    const bool accepted = reply.toInt() == 0;
+    if (!context.server.groups().answerInvitation(qunId, user, accepted, context.now()))
+        return localReply(StateNotInvited, QStringLiteral("You hold no invitation to this group"));
+    const Group& changed = *context.server.groups().group(qunId);
+    QStringList others = changed.activeMembers();
+    others.removeAll(user);
+    if (accepted) {
+        context.push(others, PTCL_CONVGROUP_NOTIFY_ADD_MEMBER,
+            QVariantMap { { QStringLiteral("qunId"), qunId },
+                { QStringLiteral("qunMembers"), context.members(changed, { user }) },
+                { QStringLiteral("inviterLoginName"), changed.member(user)->inviter } });
+        context.push({ user }, PTCL_CONVGROUP_NOTIFY_CREATE,
+            QVariantMap { { QStringLiteral("qun"), context.groupMap(changed) } });
+    } else {
+        context.push(others + QStringList { user }, PTCL_CONVGROUP_NOTIFY_MEMBER_EXIT,
+            QVariantMap {
+                { QStringLiteral("qunId"), qunId }, { QStringLiteral("userUniIds"), QStringList { user } } });
+    }
+    return localReply(QStringLiteral("qunId"), qunId);
 }
 
 } // namespace
@@ -156,7 +204,7 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
         [](CWQLocalSession& session, const QString& user,
             const QVariantMap& request) -> std::optional<QVariantMap> {
             const GroupContext context { session.server(), session };
-            QStringList members = request.value(QStringLiteral("userUniIdList")).toStringList();
+            QStringList members = context.invited(request);
             members.removeAll(user);
             const Group& group = context.server.groups().create(user,
                 request.value(QStringLiteral("name"), QStringLiteral("New group")).toString(), members,
@@ -221,10 +269,7 @@ void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                     const QVariantMap&) -> std::optional<QVariantMap> {
             return localReply(QStringLiteral("qun"), context.groupMap(group));
         }));
-    // Only a group that holds the user (invited or joined) takes an answer to an invitation.
-    handlers.addSignedIn(PTCL_REPLY_INVITATION_REQUEST,
-        inGroup([](const GroupContext&, const Group&, const QString&,
-                    const QVariantMap&) -> std::optional<QVariantMap> { return localReply(); }));
+    handlers.addSignedIn(PTCL_REPLY_INVITATION_REQUEST, replyInvitation);
     handlers.addSignedIn(PTCL_QUERY_DATA_ITEM,
         inGroup([dataItems](const GroupContext&, const Group& group, const QString& user,
                     const QVariantMap& request) -> std::optional<QVariantMap> {
