@@ -18,9 +18,9 @@
 #include "core/CWQSettingsGlobal.h"
 #include "shell/CWQMainTabForms.h"
 #include "shell/CWQMainTabWindow.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQLabel.h"
-#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 #include "tests/support/VkTest.h"
 
@@ -30,8 +30,8 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -178,7 +178,8 @@ private slots:
         services->startupId = QStringLiteral("alice@a.vk");
         auto tab = makeTab();
         QTRY_VERIFY_WITH_TIMEOUT(
-            tab->currentChatItem() && tab->currentChatItem()->dialogId == QStringLiteral("alice@a.vk"), 60000);
+            tab->currentChatItem() && tab->currentChatItem()->dialogId == QStringLiteral("alice@a.vk"),
+            60000);
     }
 
     void receivedMessageMovesItsRowToTheTopWithOneUnread()
@@ -572,6 +573,39 @@ private slots:
         QCOMPARE(rowOf(*tab, "alice@a.vk"), 0);
         push(QStringLiteral("carol@a.vk"), 0);
         QCOMPARE(order(*tab), QStringList({ "alice@a.vk", "bob@a.vk", "Qun-9", "carol@a.vk" }));
+    }
+
+    // The row menu and its question as the user meets them: the answer given after a forced
+    // sign-out took the list away does nothing; given while the list stays, it removes.
+    void removeAnsweredAfterTheListWent_data()
+    {
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("list stays") << false;
+        QTest::newRow("forced sign-out") << true;
+    }
+    void removeAnsweredAfterTheListWent()
+    {
+        QFETCH(bool, signedOut);
+        services->realBoxes = true;
+        auto tab = makeTab();
+        tab->on_listViewChat_customContextMenuRequested(rowPoint(*tab, "alice@a.vk"));
+        QPointer<QMenu> menu;
+        QTRY_VERIFY(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QAction* remove = menuAction(menu, "Remove chat");
+        QVERIFY(remove);
+        remove->trigger();
+        menu->close();
+        QPointer<QDialog> box;
+        QTRY_VERIFY(box = qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+        QVERIFY(services->boxes.last().contains("Alice"));
+        if (signedOut)
+            tab.reset();
+        if (box)
+            box->accept();
+        QTRY_VERIFY(!menu);
+        QCOMPARE(services->calls.contains("remove:alice@a.vk"), !signedOut);
+        if (!signedOut)
+            QCOMPARE(rowOf(*tab, "alice@a.vk"), -1);
     }
 
     void removeAsksFirstAndActsOnItsConversation()
