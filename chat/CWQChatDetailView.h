@@ -149,6 +149,8 @@ public:
     QList<int> menuEntries(const CWQModelUserMessage& msg);
     void runMenuAction(quint64 msgId, int action, const QVariant& selected = QVariant());
     void sendFileSaveMsgForLocal(const QString& destination, qulonglong msgId);
+    // The note after a download saved under a name the user chose.
+    void noteSavedAs(const QVariantMap& mapData);
 
 signals:
     void signalShowTopToolTip(QString mark);

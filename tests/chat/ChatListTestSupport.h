@@ -187,7 +187,8 @@ public:
     void flashMainWindow() override { calls << QStringLiteral("flash"); }
     void setPlatUnreadCount(quint64, int count) override { calls << QStringLiteral("total:%1").arg(count); }
     int otherPlatUnread() override { return 0; }
-    int realPlatformCount() override { return 1; }
+    int platforms = 1;
+    int realPlatformCount() override { return platforms; }
     void openWebPage(quint64, int flag, const QString& url) override
     {
         calls << QStringLiteral("web:%1:%2").arg(flag).arg(url);

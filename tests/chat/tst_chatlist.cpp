@@ -4,8 +4,10 @@
 
 #include "chat/CWQBaseChat.h"
 #include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatEdit.h"
 #include "chat/CWQChatItemDelegate.h"
 #include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatListWidgets.h"
 #include "chat/CWQChatPaneServices.h"
 #include "chat/CWQChatSubsystem.h"
 #include "chat/CWQChatlistTab.h"
@@ -83,12 +85,21 @@ QAction* menuAction(QMenu* menu, const QString& text)
 class UploadPaneServices : public CWQChatPaneServices {
 public:
     QList<CWQModelResourceInfo> posted;
+    // The drafts stored, by their texts, and the conversations marked read.
+    QStringList drafts;
+    QStringList readMarks;
+    void markDialogBeenRead(quint64, const QString& dialogId, qint64, bool) override
+    {
+        readMarks << dialogId;
+    }
     quint64 currentPlatId() override { return kPlat; }
     bool isOnline(quint64) override { return true; }
     quint64 sendMessage(quint64, CWQModelUserMessage* message, int) override
     {
         const quint64 id = 500 + quint64(++sent);
         message->id = qint64(id);
+        if (message->sendingState == -1)
+            drafts << message->message;
         delete message;
         return id;
     }
@@ -606,6 +617,66 @@ private slots:
         QCOMPARE(services->calls.contains("remove:alice@a.vk"), !signedOut);
         if (!signedOut)
             QCOMPARE(rowOf(*tab, "alice@a.vk"), -1);
+    }
+
+    // The open conversation gets a message while the window is not active, so its unread
+    // count stays; leaving it, by a switch or by quitting, keeps the typed text all the same.
+    void theDraftIsKeptWhenAMessageArrivesUnseen_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("switching away") << false;
+        QTest::newRow("quitting") << true;
+    }
+    void theDraftIsKeptWhenAMessageArrivesUnseen()
+    {
+        QFETCH(bool, quit);
+        UploadPaneServices pane;
+        CWQChatPaneServices::install(&pane);
+        auto restore = qScopeGuard([] { CWQChatPaneServices::install(nullptr); });
+        auto tab = makeTab();
+        tab->openChatRow(rowOf(*tab, "alice@a.vk"), false);
+        auto* view = qobject_cast<CWQChatDetailView*>(tab->currentChatPage()->chatPane());
+        QVERIFY(view);
+        QTest::keyClicks(view->inputBox(), QStringLiteral("half a thought"));
+        services->receive(QStringLiteral("alice@a.vk"), 3000);
+        pane.readMarks.clear();
+        QVERIFY(tab->currentChatItem()->unReadCount > 0);
+        if (quit)
+            tab->onMainWindowQuit();
+        else
+            tab->openChatRow(rowOf(*tab, "bob@a.vk"), false);
+        QCOMPARE(pane.drafts, QStringList { QStringLiteral("half a thought") });
+        // What arrived unseen is not marked read by leaving.
+        QVERIFY(!pane.readMarks.contains(QStringLiteral("alice@a.vk")));
+    }
+
+    // With several organisations the badge of the others' unread messages covers a corner of
+    // the switch button; a click on either opens the switcher.
+    void theOtherOrganisationsBadgeOpensTheSwitcher_data()
+    {
+        QTest::addColumn<bool>("onBadge");
+        QTest::newRow("button") << false;
+        QTest::newRow("badge") << true;
+    }
+    void theOtherOrganisationsBadgeOpensTheSwitcher()
+    {
+        QFETCH(bool, onBadge);
+        services->platforms = 2;
+        CWQChatListWidgets::instance().createOrgSwitch = [] { return new QLabel(QStringLiteral("orgs")); };
+        auto restore = qScopeGuard([] { CWQChatListWidgets::instance().createOrgSwitch = nullptr; });
+        // The main window places the button and the badge; the tab deletes them.
+        QWidget holder;
+        auto tab = makeTab();
+        tab->orgSwitchButton()->setParent(&holder);
+        tab->otherPlatBadge()->setParent(&holder);
+        holder.show();
+        QWidget* target = onBadge ? static_cast<QWidget*>(tab->otherPlatBadge()) : tab->orgSwitchButton();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        QPointer<QMenu> menu;
+        QTRY_VERIFY(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QVERIFY(menu->findChild<QLabel*>());
+        menu->close();
+        QTRY_VERIFY(!menu);
     }
 
     void removeAsksFirstAndActsOnItsConversation()

@@ -239,8 +239,18 @@ private slots:
         notify(WQNR::NOTIFY_USERMESSAGE_SENT, -12,
             { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), id } });
         QCOMPARE(int(pane->messages().first()->sendingState), -2);
+        const QString failedMark = QStringLiteral("#Root_%1 .sendingState").arg(id);
+        QCOMPARE(count(*pane->view(), failedMark), 1);
         fx.services.boxAnswer = 1;
+        // Offline again: the retry is refused and the bubble keeps its failed mark.
+        fx.services.online = false;
         pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=send_%1_1&op=retry").arg(id)));
+        QCOMPARE(tip(*pane), QStringLiteral("You can't send message while offline."));
+        QVERIFY(fx.services.resentIds.isEmpty());
+        QCOMPARE(count(*pane->view(), failedMark), 1);
+        fx.services.online = true;
+        pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=send_%1_1&op=retry").arg(id)));
+        QCOMPARE(count(*pane->view(), failedMark), 0);
         QCOMPARE(fx.services.boxes.last(), QStringLiteral("Resend this message?"));
         QCOMPARE(fx.services.resentIds, QList<quint64> { id });
         notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0,
@@ -319,6 +329,38 @@ private slots:
             acted && link == QLatin1String("saveas"));
         if (acted && link == QLatin1String("delete"))
             QVERIFY(pane->messages().isEmpty());
+    }
+
+    // A download saved as a name already taken is written under another; the note after it
+    // names the file written, so that opening it opens the download.
+    void theSavedNoteNamesTheFileTheDownloadWrote()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        CWQModelUserMessage msg = *message(41, 2, 0, QString());
+        msg.dialogId = fx.chat.dialogId;
+        msg.mimeType = QStringLiteral("application/pdf");
+        msg.attachmentResId = QStringLiteral("res-plan_1");
+        msg.attachmentName = QStringLiteral("plan.pdf, 3KB");
+        notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        const QString chosen = makeFile(dir, QStringLiteral("plan.pdf"), 3);
+        const QString written = makeFile(dir, QStringLiteral("plan(1).pdf"), 3);
+        fx.services.chosenFiles = QStringList { chosen };
+        pane->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_41_2&op=saveas&resid=res-plan_1")));
+        QCOMPARE(fx.services.downloads.size(), 1);
+        QVariantMap done = fx.services.downloads.first();
+        done.insert(QStringLiteral("localPath"), written);
+        done.insert(QStringLiteral("specFilePath"), written);
+        done.insert(QStringLiteral("currSize"), 3);
+        done.insert(QStringLiteral("totalSize"), 3);
+        CWQNotifyCenter::instance()->wqNotifyResource(7, QStringLiteral("res-plan_1"), 0, done);
+        QTRY_COMPARE(pane->messages().size(), 2);
+        QCOMPARE(int(pane->messages().last()->direction), 15);
+        QCOMPARE(pane->messages().last()->attachmentName, written);
     }
 
     void draftSurvivesSwitchingAndQuit()

@@ -80,6 +80,26 @@ class TestWebkitHost : public QObject {
 
 private slots:
 
+    // Messages that arrive while the message view is hidden cannot follow its end; one that
+    // was at its end when hidden is there again once shown.
+    void aViewHiddenAtItsEndShowsItsEndAgain()
+    {
+        auto view = loadedView();
+        auto add = [&](int from, bool follow) {
+            for (int i = from; i < from + 30; ++i)
+                view->appendHtml(QStringLiteral("<div style=\"height:60px\">%1</div>").arg(i), follow);
+        };
+        add(0, true);
+        QWebFrame* frame = view->mainFrame();
+        QTRY_VERIFY(frame->scrollBarMaximum(Qt::Vertical) > 0);
+        QTRY_COMPARE(view->scrollValue(), frame->scrollBarMaximum(Qt::Vertical));
+        view->hide();
+        add(30, false);
+        view->show();
+        QTRY_VERIFY(frame->scrollBarMaximum(Qt::Vertical) > 30 * 60);
+        QTRY_COMPARE(view->scrollValue(), frame->scrollBarMaximum(Qt::Vertical));
+    }
+
     void indexPages()
     {
         QCOMPARE(MsgHtml::indexPageUrl(0).toString(), QStringLiteral("qrc:///html/html/index.html"));
