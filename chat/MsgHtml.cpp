@@ -72,6 +72,11 @@ void MsgHtml::releaseWarmUpView()
     warmUpView = nullptr;
 }
 
+QString MsgHtml::resourceElementId(const QString& resId)
+{
+    return QStringLiteral("res_") + resId;
+}
+
 QString MsgHtml::urlForPath(const QString& path)
 {
     if (path.startsWith(QLatin1String("qrc")) || path.isEmpty())

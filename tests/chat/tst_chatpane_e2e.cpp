@@ -12,6 +12,7 @@
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatModuleServices.h"
 #include "chat/CWQChatSubsystem.h"
+#include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQSettingsGlobal.h"
@@ -207,7 +208,7 @@ private slots:
                 && js(view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt() > 0;
         }),
             qPrintable(attr(view, img, QStringLiteral("src"))));
-        const QString voice = QStringLiteral("[id=\"%1\"]").arg(clip.resourceId);
+        const QString voice = QStringLiteral("[id=\"%1\"]").arg(MsgHtml::resourceElementId(clip.resourceId));
         QVERIFY(VkTest::waitUntil([&] {
             return js(view,
                 QStringLiteral("(function(){var e=document.querySelector('%1');"
