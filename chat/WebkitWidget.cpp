@@ -142,6 +142,11 @@ void WebkitWidget::loadIndexAndWait()
     disconnect(done);
 }
 
+void WebkitWidget::loadIndex()
+{
+    webView->load(getIndexUrl());
+}
+
 QVariant WebkitWidget::runScript(const QString& script) const
 {
     return mainFrame()->evaluateJavaScript(script);

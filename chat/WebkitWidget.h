@@ -42,6 +42,8 @@ public:
     QWebFrame* mainFrame() const;
     // Loads the page of getIndexUrl and waits in a nested loop until it has loaded.
     void loadIndexAndWait();
+    // Starts loading the page of getIndexUrl; signalWebkitInitFinished tells when it has.
+    void loadIndex();
 
     // Page content.
     void clearBody();
