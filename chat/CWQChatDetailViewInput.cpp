@@ -148,8 +148,10 @@ void CWQChatDetailView::detectMention()
     }
     const QPoint anchor = edtMsg->mapToGlobal(edtMsg->cursorRect().topLeft());
     auto* menu = new QMenu(this);
+    // Without a compositor nothing blends a transparent edge: the menu paints its body.
     menu->setStyleSheet(
-        QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: transparent;}"));
+        QStringLiteral("QMenu {border: 0px; margin: 0px; padding: 0px; background-color: %1;}")
+            .arg(CWQWidgetStyle::isComposited() ? QStringLiteral("transparent") : QStringLiteral("#ffffff")));
     menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
     CWQWidgetStyle::setTranslucentWhenComposited(menu);
     connect(menu, &QMenu::aboutToHide, this, &CWQChatDetailView::onAtMemberWidgetHide);

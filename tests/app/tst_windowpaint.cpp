@@ -10,6 +10,7 @@
 #include "support/VkTest.h"
 
 #include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatEdit.h"
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQFacePicker.h"
 #include "chat/CWQForwardMsgDialog.h"
@@ -33,8 +34,9 @@
 #include "modules/CWQBuilder.h"
 #include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeMember.h"
-#include "records/ContactRecords.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/ContactRecords.h"
+#include "records/ConversationRecords.h"
 #include "shell/CWQAboutDialog.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
@@ -127,7 +129,8 @@ QString unpaintedArea(const QImage& image)
         QPoint step;
         int count;
     } edges[] = { { "top", all.topLeft(), { 1, 0 }, all.width() },
-        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() }, { "left", all.topLeft(), { 0, 1 }, all.height() },
+        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() },
+        { "left", all.topLeft(), { 0, 1 }, all.height() },
         { "right", all.topRight(), { 0, 1 }, all.height() } };
     for (const auto& edge : edges) {
         int black = 0;
@@ -150,7 +153,8 @@ QStringList needlesslyElided(QWidget* window)
         const QRect room = label->contentsRect();
         const bool fits = label->m_wrapMode == 0 || !label->wordWrap()
             ? metrics.horizontalAdvance(label->fullText()) <= room.width()
-            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText()).height()
+            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText())
+                    .height()
                 <= room.height();
         if (fits)
             found << QStringLiteral("%1 \"%2\" shown as \"%3\" in %4 px")
@@ -342,7 +346,8 @@ private slots:
             panel->versionMajor = QStringLiteral("3.9.8");
             panel->desc = QStringLiteral("修复了若干问题。");
             panel->updateInfoText();
-            panel->move(mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
+            panel->move(
+                mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
             panel->show();
             return panel;
         });
@@ -352,16 +357,14 @@ private slots:
             box->setMessage(QStringLiteral("确定要删除该联系人吗？"));
             return box;
         });
-        row(
-            "card",
+        row("card",
             [] {
                 CWQShellHooks::instance().showPersonalCard(kPeer);
                 return CWQPersonalInfoDialog::instance();
             },
             { QStringLiteral("Anna Becker"), QStringLiteral("Vokara 本地公司 Local Co."),
                 QStringLiteral("Sales 销售部") });
-        row(
-            "mini-card",
+        row("mini-card",
             [] {
                 std::unique_ptr<CKLModelConvGroupMember> member(
                     CKLConvGroupDB::getMemberByUserUniId(plat(), kPeer, kGroup));
@@ -414,6 +417,29 @@ private slots:
             menu->popup(mainWindow()->geometry().center());
             return menu;
         });
+        row("mention", [] {
+            // A group pane with "@" typed: the member pop-up. The group windows above have
+            // brought the members into the store.
+            static CWQModelChatItem group;
+            group.dialogId = kGroup;
+            group.dialogType = 0;
+            group.name = QStringLiteral("Group");
+            auto* pane = new CWQChatDetailView(mainWindow());
+            pane->setWindowFlags(Qt::Window);
+            pane->resize(560, 520);
+            pane->show();
+            pane->setChatItem(&group);
+            VkTest::waitUntil(
+                [] { return !CKLConvGroupDB::searchMemberByGroupID(plat(), kGroup, QString()).isEmpty(); });
+            QTest::keyClicks(pane->inputBox(), QStringLiteral("@"));
+            VkTest::waitUntil([] { return QApplication::activePopupWidget() != nullptr; });
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup)
+                QObject::connect(popup, &QObject::destroyed, pane, &QObject::deleteLater);
+            else
+                pane->deleteLater();
+            return popup;
+        });
         row("capture", [] {
             QWidget* capture = CWQShellHooks::instance().createScreenCaptureWidget();
             capture->setAttribute(Qt::WA_DeleteOnClose);
@@ -433,8 +459,9 @@ private slots:
             if (label->isVisible())
                 shown << label->text();
         for (const QString& text : wholeTexts)
-            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" is not shown whole: ")
-                                               + shown.join(QStringLiteral(" | "))));
+            QVERIFY2(shown.contains(text),
+                qPrintable(
+                    text + QStringLiteral(" is not shown whole: ") + shown.join(QStringLiteral(" | "))));
         if (window && window != mainWindow()) {
             window->close();
             QTRY_VERIFY(!window || !window->isVisible());
@@ -459,9 +486,11 @@ private:
         const QStringList over = buttonsOverTheBorder(window);
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
-        QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        QVERIFY2(
+            elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
         const QStringList missing = missingStylePictures(window);
-        QVERIFY2(missing.isEmpty(), qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(),
+            qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
     }
 };
 
