@@ -384,16 +384,14 @@ void CWQChatDetailView::on_btnPicture_clicked()
 
 void CWQChatDetailView::on_btnFile_clicked()
 {
-    if (btnFile->menu())
-        return;
     auto* menu = new QMenu(btnFile);
     menu->addAction(tr("Local Document"))->setData(0);
     menu->addSeparator();
     menu->addAction(tr("My Document"))->setData(1);
     connect(menu, &QMenu::triggered, this, &CWQChatDetailView::onbtnFile_MenuTriggered);
     connect(menu, &QMenu::aboutToHide, this, &CWQChatDetailView::onBtnFile_MenuHide);
-    btnFile->setMenu(menu);
-    btnFile->showMenu();
+    // Where the button's own menu would open; the button's menu would run a loop of its own.
+    CWQAsk::popup(menu, btnFile->mapToGlobal(QPoint(0, btnFile->height())));
 }
 
 void CWQChatDetailView::onbtnFile_MenuTriggered(QAction* action)

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -361,6 +362,22 @@ private slots:
         QTRY_COMPARE(pane->messages().size(), 2);
         QCOMPARE(int(pane->messages().last()->direction), 15);
         QCOMPARE(pane->messages().last()->attachmentName, written);
+    }
+
+    // The file button's menu opens and returns at once; its entry opens the chooser.
+    void theFileMenuOpensWithoutWaiting()
+    {
+        PaneFixture fx;
+        QTemporaryDir dir;
+        fx.services.chosenFiles = QStringList { makeFile(dir, QStringLiteral("a.zip"), 3) };
+        fx.pane->on_btnFile_clicked();
+        QPointer<QMenu> menu;
+        QTRY_VERIFY(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Local Document"));
+        menu->actions().first()->trigger();
+        menu->close();
+        QTRY_VERIFY(!menu);
+        QCOMPARE(fx.services.boxes.last(), QStringLiteral("Do you want to send 1 file?"));
     }
 
     void draftSurvivesSwitchingAndQuit()
