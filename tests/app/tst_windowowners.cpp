@@ -269,7 +269,7 @@ private slots:
         QAction remove;
         remove.setData(QVariantMap { { QStringLiteral("type"), 2 }, { QStringLiteral("dialogId"), kAnna } });
         chatTab()->onChatItemMenuTriggered(&remove);
-        QVERIFY(confirm.done());
+        QVERIFY(VkTest::waitUntil([&] { return confirm.done(); }));
         QVERIFY(VkTest::waitUntil([&] { return gone(page); }));
         QVERIFY(strip);
         QVERIFY(!strip->isVisible());
