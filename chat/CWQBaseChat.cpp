@@ -54,10 +54,10 @@ void CWQBaseChat::enterChat(bool restoreDraft)
         detail->focusInputAt(-1);
 }
 
-bool CWQBaseChat::leaveChat(quint64 uPlatId, bool quit)
+bool CWQBaseChat::leaveChat(quint64 uPlatId, bool quit, bool markRead)
 {
     auto* detail = qobject_cast<CWQChatDetailView*>(pane);
-    return detail && detail->leaveChat(uPlatId, quit);
+    return detail && detail->leaveChat(uPlatId, quit, markRead);
 }
 
 void CWQBaseChat::addCapturedPicture(const QString& path)

@@ -25,7 +25,8 @@ public:
     // With restoreDraft the conversation's draft comes back into the input, else the input takes the focus.
     virtual void enterChat(bool restoreDraft);
     // True when leaving changed what the row shows (its draft), so that the caller refreshes it.
-    virtual bool leaveChat(quint64 uPlatId, bool quit);
+    // With markRead the conversation is marked read as it is left.
+    virtual bool leaveChat(quint64 uPlatId, bool quit, bool markRead);
     // A finished screen capture joins the pane's pending pictures.
     void addCapturedPicture(const QString& path);
     // The list drops the page's row now and the page a moment later (deleteLater): until then

@@ -333,7 +333,7 @@ int CWQChatDetailView::bubblesMayLeave(const QList<quint64>& oldestFirst) const
     for (const quint64 id : oldestFirst) {
         const CWQModelUserMessage* msg = findShownMessage(id);
         // A message still sending, uploading or under the menu is kept with its bubble.
-        if (msg && (msg == menuMsg || msg->sendingState == 1 || hasUploads(id)))
+        if (msg && (quint64(msg->id) == menuMsgId || msg->sendingState == 1 || hasUploads(id)))
             break;
         leaving.append(msg);
     }
@@ -383,8 +383,8 @@ void CWQChatDetailView::showMsg(CWQModelUserMessage* msg, int existIndex, int in
         if (existIndex < 0)
             return;
         CWQModelUserMessage* shown = msgs.at(existIndex);
-        if (menuMsg == shown) {
-            menuMsg = nullptr;
+        if (menuMsgId == quint64(shown->id)) {
+            menuMsgId = 0;
             if (menuWidget) {
                 menuWidget->close();
                 menuWidget = nullptr;

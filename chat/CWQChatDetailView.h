@@ -135,19 +135,22 @@ public:
     void sendMsg(const QString& text, bool fromInput, const QList<Attachment>& attachments,
         const CKLModelDocument* doc);
     void sendFiles(const QStringList& paths);
-    void resendMessage(CWQModelUserMessage* msg);
+    // False when nothing was resent (offline, silenced, already sent).
+    bool resendMessage(CWQModelUserMessage* msg);
     static bool isFileAttachment(const CWQModelUserMessage& msg);
     int queuedFiles() const { return fileQueue.size(); }
 
     // Drafts.
-    bool leaveChat(quint64 uPlatId, bool quit);
+    bool leaveChat(quint64 uPlatId, bool quit, bool markRead);
     void restoreDraft();
     void refreshDialogInfo();
 
     // Messages of the menu and the links. The menu's entries by their data values, in order.
     QList<int> menuEntries(const CWQModelUserMessage& msg);
-    void runMenuAction(CWQModelUserMessage* msg, int action, const QVariant& selected = QVariant());
+    void runMenuAction(quint64 msgId, int action, const QVariant& selected = QVariant());
     void sendFileSaveMsgForLocal(const QString& destination, qulonglong msgId);
+    // The note after a download saved under a name the user chose.
+    void noteSavedAs(const QVariantMap& mapData);
 
 signals:
     void signalShowTopToolTip(QString mark);
@@ -173,7 +176,6 @@ public slots:
     void on_edtMsg_textChanged();
     void on_btnCapture_clicked();
     void on_messageView_signalContextMenuForMsgId(const QString& msgId, const QVariant& selectedVar);
-    void onMsg_MenuTriggered(QAction* action);
     void onpasteData();
     void onbtnEnter_MenuTriggered(QAction* action);
     void onBtnEnter_MenuHide();
@@ -217,8 +219,10 @@ private:
     void detectMention();
     void closeFacePicker();
     void markRowFailed(quint64 msgId);
-    // After a nested loop: the pane still exists and still shows the message (found again).
-    static bool stillShown(const QPointer<CWQChatDetailView>& self, CWQModelUserMessage** msg, quint64 msgId);
+    // Whether the pane still shows the message an answer names, found again by id.
+    bool stillShown(quint64 msgId, CWQModelUserMessage** msg);
+    void deleteShownMessage(quint64 msgId);
+    void resendFromLink(quint64 msgId);
 
     CWQModelChatItem* chatItem = nullptr;
     CKLModelConvGroupMember* groupSelf = nullptr;
@@ -228,7 +232,8 @@ private:
     QList<Attachment> savedAttachments;
     QStringList fileQueue;
     QList<CWQModelUserMessage*> msgs;
-    CWQModelUserMessage* menuMsg = nullptr;
+    // The message under the open menu.
+    quint64 menuMsgId = 0;
     QPointer<QMenu> menuWidget;
     quint64 oldestServerId = 0;
     quint64 oldestSendTime = std::numeric_limits<quint64>::max();

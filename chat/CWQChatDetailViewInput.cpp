@@ -15,6 +15,7 @@
 #include "records/CKLModelDocument.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQWidgetServices.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLUserMessageDB.h"
@@ -146,9 +147,11 @@ void CWQChatDetailView::detectMention()
         return;
     }
     const QPoint anchor = edtMsg->mapToGlobal(edtMsg->cursorRect().topLeft());
-    auto* menu = new QMenu;
+    auto* menu = new QMenu(this);
+    // Without a compositor nothing blends a transparent edge: the menu paints its body.
     menu->setStyleSheet(
-        QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: transparent;}"));
+        QStringLiteral("QMenu {border: 0px; margin: 0px; padding: 0px; background-color: %1;}")
+            .arg(CWQWidgetStyle::isComposited() ? QStringLiteral("transparent") : QStringLiteral("#ffffff")));
     menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
     CWQWidgetStyle::setTranslucentWhenComposited(menu);
     connect(menu, &QMenu::aboutToHide, this, &CWQChatDetailView::onAtMemberWidgetHide);
@@ -158,9 +161,7 @@ void CWQChatDetailView::detectMention()
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(picker);
     menu->addAction(action);
-    menu->move(anchor.x(), anchor.y() - scaledPixels(h));
-    menu->exec();
-    delete menu;
+    CWQAsk::popup(menu, QPoint(anchor.x(), anchor.y() - scaledPixels(h)));
 }
 
 void CWQChatDetailView::onAtMemberWidgetHide()
@@ -282,7 +283,7 @@ void CWQChatDetailView::on_btnFace_clicked()
     anchor = host ? host->mapToGlobal(btnFace->mapTo(host, anchor)) : btnFace->mapToGlobal(anchor);
     auto* menu = qobject_cast<QMenu*>(picker->parentWidget());
     connect(menu, &QMenu::aboutToHide, this, &CWQChatDetailView::on_BtnFace_MenuHide, Qt::UniqueConnection);
-    menu->exec(QPoint(anchor.x() - picker->width() / 2, anchor.y() - picker->height()));
+    menu->popup(QPoint(anchor.x() - picker->width() / 2, anchor.y() - picker->height()));
 }
 
 void CWQChatDetailView::addPendingAttachments(const QList<Attachment>& list)
@@ -358,18 +359,15 @@ void CWQChatDetailView::hideEvent(QHideEvent* event)
 
 void CWQChatDetailView::selectPicture()
 {
-    // The chooser runs a loop during which the pane may go.
-    const QPointer<CWQChatDetailView> self(this);
-    const QStringList files = CWQChatPaneServices::instance()->getOpenFilePaths(this, 1);
-    if (files.isEmpty() || !self)
-        return;
-    qCDebug(lcChat) << "fileUrls:" << files;
-    QList<Attachment> list;
-    for (const QString& file : files)
-        if (!file.isEmpty())
-            list.append(qMakePair(file, 0));
-    if (!list.isEmpty())
-        addPendingAttachments(list);
+    CWQChatPaneServices::instance()->getOpenFilePaths(this, 1, this, [this](const QStringList& files) {
+        qCDebug(lcChat) << "fileUrls:" << files;
+        QList<Attachment> list;
+        for (const QString& file : files)
+            if (!file.isEmpty())
+                list.append(qMakePair(file, 0));
+        if (!list.isEmpty())
+            addPendingAttachments(list);
+    });
 }
 
 void CWQChatDetailView::on_btnPicture_clicked()
@@ -386,16 +384,14 @@ void CWQChatDetailView::on_btnPicture_clicked()
 
 void CWQChatDetailView::on_btnFile_clicked()
 {
-    if (btnFile->menu())
-        return;
     auto* menu = new QMenu(btnFile);
     menu->addAction(tr("Local Document"))->setData(0);
     menu->addSeparator();
     menu->addAction(tr("My Document"))->setData(1);
     connect(menu, &QMenu::triggered, this, &CWQChatDetailView::onbtnFile_MenuTriggered);
     connect(menu, &QMenu::aboutToHide, this, &CWQChatDetailView::onBtnFile_MenuHide);
-    btnFile->setMenu(menu);
-    btnFile->showMenu();
+    // Where the button's own menu would open; the button's menu would run a loop of its own.
+    CWQAsk::popup(menu, btnFile->mapToGlobal(QPoint(0, btnFile->height())));
 }
 
 void CWQChatDetailView::onbtnFile_MenuTriggered(QAction* action)
@@ -403,31 +399,28 @@ void CWQChatDetailView::onbtnFile_MenuTriggered(QAction* action)
     if (!checkOnline(1) || checkGagged())
         return;
     if (action->data().toInt() == 0) {
-        const QPointer<CWQChatDetailView> self(this);
-        const QString path = CWQChatPaneServices::instance()->getOpenFilePath(this);
-        if (!path.isEmpty() && self)
-            sendFiles({ path });
+        CWQChatPaneServices::instance()->getOpenFilePath(
+            this, this, [this](const QString& path) { sendFiles({ path }); });
         return;
     }
-    // The chosen record belongs to the picker: it is sent before the picker goes. The pane,
-    // the picker's parent, may go while it runs and take the picker with it.
-    const QPointer<CWQChatDetailView> self(this);
-    const QPointer<CWQDocListDialogEx> picker = new CWQDocListDialogEx(this);
-    picker->exec();
-    if (!self || !picker)
-        return;
-    if (CKLModelDocument* document = picker->selectedDocument())
-        on_selectDocSend(document);
-    delete picker.data();
+    // The chosen record belongs to the picker: it is sent before the picker goes.
+    auto* picker = new CWQDocListDialogEx(this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &QDialog::accepted, this, [this, picker] {
+        if (CKLModelDocument* document = picker->selectedDocument())
+            on_selectDocSend(document);
+    });
+    picker->open();
 }
 
-bool CWQChatDetailView::leaveChat(quint64 uPlatId, bool quit)
+bool CWQChatDetailView::leaveChat(quint64 uPlatId, bool quit, bool markRead)
 {
     if (!chatItem || chatItem->dialogType == -3)
         return false;
     // A draft is written on quit as well: the open conversation's input is not lost.
     CWQChatPaneServices* services = CWQChatPaneServices::instance();
-    services->markDialogBeenRead(uPlatId, chatItem->dialogId, 0, quit || services->isQuitting());
+    if (markRead)
+        services->markDialogBeenRead(uPlatId, chatItem->dialogId, 0, quit || services->isQuitting());
     closeFacePicker();
     const QString text = getInputText();
     if (text == savedInputText && savedAttachments == pendingAttachments)

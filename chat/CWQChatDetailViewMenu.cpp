@@ -18,6 +18,7 @@
 #include "records/CWQModelUserMessage.h"
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -70,50 +72,42 @@ void CWQChatDetailView::on_messageView_signalContextMenuForMsgId(
     }
     if (msg->contentType == 5)
         return;
-    // The pane, the menu's parent, may go while the menu runs and take the menu with it.
-    const QPointer<CWQChatDetailView> self(this);
-    const QPointer<QMenu> menu = new QMenu(this);
+    auto* menu = new QMenu(this);
     const char* const texts[]
         = { QT_TR_NOOP("Copy"), QT_TR_NOOP("Add to Favorites"), QT_TR_NOOP("Resend"), QT_TR_NOOP("Reply"),
               QT_TR_NOOP("Forward"), QT_TR_NOOP("Revoke"), QT_TR_NOOP("Delete"), QT_TR_NOOP("Cloud Delete") };
-    for (int entry : menuEntries(*msg)) {
-        if (entry == 0)
-            menu->setProperty("selectedVal", selectedVar);
+    for (int entry : menuEntries(*msg))
         menu->addAction(tr(texts[entry]))->setData(entry);
-    }
-    connect(menu, &QMenu::triggered, this, &CWQChatDetailView::onMsg_MenuTriggered);
-    menuMsg = msg;
+    const quint64 id = quint64(msg->id);
+    connect(menu, &QMenu::triggered, this, [this, id, selectedVar](QAction* action) {
+        if (menuMsgId == id)
+            runMenuAction(id, action->data().toInt(), selectedVar);
+    });
+    connect(menu, &QMenu::aboutToHide, this, [this, id] {
+        // triggered() follows in the same call: the message is let go once it has run.
+        QTimer::singleShot(0, this, [this, id] {
+            if (menuMsgId == id)
+                menuMsgId = 0;
+        });
+    });
+    menuMsgId = id;
     menuWidget = menu;
-    menu->exec(QCursor::pos());
-    if (!self)
+    CWQAsk::popup(menu, QCursor::pos());
+}
+
+bool CWQChatDetailView::stillShown(quint64 msgId, CWQModelUserMessage** msg)
+{
+    // An answer comes after the conversation or the message may have gone.
+    return chatItem && findMsgIndex(msgId, msg) >= 0;
+}
+
+void CWQChatDetailView::runMenuAction(quint64 msgId, int action, const QVariant& selected)
+{
+    CWQModelUserMessage* msg = nullptr;
+    if (!stillShown(msgId, &msg))
         return;
-    menuMsg = nullptr;
-    menuWidget = nullptr;
-    delete menu.data();
-}
-
-void CWQChatDetailView::onMsg_MenuTriggered(QAction* action)
-{
-    if (!menuMsg)
-        return;
-    const QVariant selected = sender() ? sender()->property("selectedVal") : QVariant();
-    CWQModelUserMessage* msg = menuMsg;
-    runMenuAction(msg, action->data().toInt(), selected);
-}
-
-bool CWQChatDetailView::stillShown(
-    const QPointer<CWQChatDetailView>& self, CWQModelUserMessage** msg, quint64 msgId)
-{
-    // A question's loop may have taken the pane or the message away.
-    return self && self->chatItem && self->findMsgIndex(msgId, msg) >= 0;
-}
-
-void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, const QVariant& selected)
-{
     CWQChatPaneServices* services = CWQChatPaneServices::instance();
     const quint64 uPlatId = platId();
-    const QPointer<CWQChatDetailView> self(this);
-    const quint64 msgId = quint64(msg->id);
     switch (action) {
     case 0: {
         const QVariantMap selection = selected.toMap();
@@ -149,11 +143,9 @@ void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, cons
         break;
     }
     case 4: {
-        // Its parent, the pane, may go while it runs.
-        const QPointer<CWQForwardMsgDialog> dialog
-            = new CWQForwardMsgDialog(chatItem->dialogId, quint64(msg->id), 0, QString(), this);
-        dialog->exec();
-        delete dialog.data();
+        auto* dialog = new CWQForwardMsgDialog(chatItem->dialogId, msgId, 0, QString(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
         break;
     }
     case 5:
@@ -161,30 +153,39 @@ void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, cons
             uPlatId, msg->dialogId, quint64(msg->id), quint64(msg->serverId), msg->recordDomain);
         break;
     case 6:
-        if (services->messageBox(tr("Delete this message?"), true) == 1 && stillShown(self, &msg, msgId)) {
-            services->markDialogBeenRead(uPlatId, msg->dialogId, msg->serverId, false);
-            CKLUserMessageDB::removeMessageByMsgId(uPlatId, msg->id);
-            msg->extraValues.insert(QStringLiteral("toRemove"), true);
-            const int index = findMsgIndex(quint64(msg->id), nullptr);
-            const bool last = chatItem->msgId == quint64(msg->id);
-            const QString dialogId = chatItem->dialogId;
-            if (menuMsg == msg)
-                menuMsg = nullptr;
-            showMsg(msg, index, index);
-            if (last)
-                services->requestChatItem(dialogId);
-        }
+        services->question(tr("Delete this message?"), this, [this, msgId] { deleteShownMessage(msgId); });
         break;
     case 7:
-        if (services->messageBox(tr("Cloud delete this message?"), true) == 1
-            && stillShown(self, &msg, msgId)) {
-            services->markDialogBeenRead(uPlatId, msg->dialogId, msg->serverId, false);
-            services->deleteQunMessage(uPlatId, msg->dialogId, quint64(msg->id), quint64(msg->serverId));
-        }
+        services->question(tr("Cloud delete this message?"), this, [this, msgId] {
+            CWQModelUserMessage* shown = nullptr;
+            if (!stillShown(msgId, &shown))
+                return;
+            CWQChatPaneServices* answered = CWQChatPaneServices::instance();
+            answered->markDialogBeenRead(platId(), shown->dialogId, shown->serverId, false);
+            answered->deleteQunMessage(platId(), shown->dialogId, msgId, quint64(shown->serverId));
+        });
         break;
     default:
         break;
     }
+}
+
+void CWQChatDetailView::deleteShownMessage(quint64 msgId)
+{
+    CWQModelUserMessage* msg = nullptr;
+    if (!stillShown(msgId, &msg))
+        return;
+    const quint64 uPlatId = platId();
+    CWQChatPaneServices* services = CWQChatPaneServices::instance();
+    services->markDialogBeenRead(uPlatId, msg->dialogId, msg->serverId, false);
+    CKLUserMessageDB::removeMessageByMsgId(uPlatId, msg->id);
+    msg->extraValues.insert(QStringLiteral("toRemove"), true);
+    const int index = findMsgIndex(msgId, nullptr);
+    const bool last = chatItem->msgId == msgId;
+    const QString dialogId = chatItem->dialogId;
+    showMsg(msg, index, index);
+    if (last)
+        services->requestChatItem(dialogId);
 }
 
 void CWQChatDetailView::on_messageView_signalSingleClickedForHeadIcon(
@@ -276,19 +277,11 @@ void CWQChatDetailView::slotClickedFromWebkit(const QUrl& url)
         return;
     }
     if (kind == QLatin1String("send")) {
-        const QPointer<CWQChatDetailView> self(this);
-        if (op == QLatin1String("retry") && services->messageBox(tr("Resend this message?"), true) != 1)
-            return;
-        if (!stillShown(self, &msg, first.toULongLong()))
-            return;
-        messageView->updateMsgElement(QVariantMap { { QStringLiteral("msgId"), QString::number(msg->id) },
-            { QStringLiteral("direction"), msg->direction },
-            { QStringLiteral("opType"), QStringLiteral("retry") },
-            { QStringLiteral("attachType"), QStringLiteral("document") },
-            { QStringLiteral("type"), QStringLiteral("document") }, { QStringLiteral("progress"), 0 },
-            { QStringLiteral("size"), MsgHtml::attachmentSizeText(msg->attachmentName) },
-            { QStringLiteral("resId"), msg->attachmentResId }, { QStringLiteral("sendingState"), 1 } });
-        resendMessage(msg);
+        const quint64 msgId = first.toULongLong();
+        if (op == QLatin1String("retry"))
+            services->question(tr("Resend this message?"), this, [this, msgId] { resendFromLink(msgId); });
+        else
+            resendFromLink(msgId);
         return;
     }
     if (kind == QLatin1String("button")) {
@@ -308,6 +301,21 @@ void CWQChatDetailView::slotClickedFromWebkit(const QUrl& url)
                 first + QLatin1Char('@') + query.queryItemValue(QStringLiteral("recordDomain")),
                 query.queryItemValue(QStringLiteral("dialogId")));
     }
+}
+
+void CWQChatDetailView::resendFromLink(quint64 msgId)
+{
+    CWQModelUserMessage* msg = nullptr;
+    // The file card shows its upload anew only once the resend is under way.
+    if (!stillShown(msgId, &msg) || !resendMessage(msg))
+        return;
+    messageView->updateMsgElement(QVariantMap { { QStringLiteral("msgId"), QString::number(msgId) },
+        { QStringLiteral("direction"), msg->direction },
+        { QStringLiteral("opType"), QStringLiteral("retry") },
+        { QStringLiteral("attachType"), QStringLiteral("document") },
+        { QStringLiteral("type"), QStringLiteral("document") }, { QStringLiteral("progress"), 0 },
+        { QStringLiteral("size"), MsgHtml::attachmentSizeText(msg->attachmentName) },
+        { QStringLiteral("resId"), msg->attachmentResId }, { QStringLiteral("sendingState"), 1 } });
 }
 
 void CWQChatDetailView::runDocumentLink(
@@ -339,16 +347,15 @@ void CWQChatDetailView::runDocumentLink(
                 qCWarning(lcChat) << "runDocumentLink message get index error:" << first;
                 return;
             }
-            // The file dialog's loop may take the pane or the message away.
-            const QPointer<CWQChatDetailView> self(this);
             const quint64 msgId = quint64(msg->id);
-            const QString target = services->saveFile(path);
-            if (target.isEmpty() || !stillShown(self, &msg, msgId))
-                return;
-            if (!CWQUtil::copyFileOverwrite(path, target))
-                showTip(tr("Copy file failed!"));
-            else
-                sendFileSaveMsgForLocal(target, quint64(msg->id));
+            services->saveFile(path, this, [this, path, msgId](const QString& target) {
+                if (!stillShown(msgId, nullptr))
+                    return;
+                if (!CWQUtil::copyFileOverwrite(path, target))
+                    showTip(tr("Copy file failed!"));
+                else
+                    sendFileSaveMsgForLocal(target, msgId);
+            });
             return;
         }
     }
@@ -368,17 +375,22 @@ void CWQChatDetailView::runDocumentLink(
         services->getResource(uPlatId, resId, folder, QVariantMap(), state);
     } else if (operation == QLatin1String("download-saveas")) {
         const QString name = CWQCommon::leftOfLastComma(msg->attachmentName);
-        const QPointer<CWQChatDetailView> self(this);
-        const QString target = services->saveFile(name);
-        if (target.isEmpty() || !self)
-            return;
-        watchResource(resId);
-        // The downloaded file is named by the module inside the download folder, never by the sender.
-        state.insert(QStringLiteral("copySrcFile"), folder + QLatin1Char('/') + QFileInfo(name).fileName());
-        state.insert(QStringLiteral("copyDestFile"), target);
-        state.insert(QStringLiteral("specFilePath"), target);
-        services->getResource(
-            uPlatId, resId, folder, QVariantMap { { QStringLiteral("specFilePath"), target } }, state);
+        state.insert(QStringLiteral("size"), MsgHtml::attachmentSizeText(msg->attachmentName));
+        services->saveFile(name, this, [this, name, folder, state](const QString& target) mutable {
+            const QString resId = state.value(QStringLiteral("resId")).toString();
+            if (!stillShown(state.value(QStringLiteral("msgId")).toULongLong(), nullptr))
+                return;
+            watchResource(resId);
+            // The downloaded file is named by the module inside the download folder, never by the sender.
+            state.insert(
+                QStringLiteral("copySrcFile"), folder + QLatin1Char('/') + QFileInfo(name).fileName());
+            state.insert(QStringLiteral("copyDestFile"), target);
+            state.insert(QStringLiteral("specFilePath"), target);
+            CWQChatPaneServices::instance()->getResource(
+                platId(), resId, folder, QVariantMap { { QStringLiteral("specFilePath"), target } }, state);
+            messageView->updateMsgElement(state);
+        });
+        return;
     }
     state.insert(QStringLiteral("size"), MsgHtml::attachmentSizeText(msg->attachmentName));
     messageView->updateMsgElement(state);

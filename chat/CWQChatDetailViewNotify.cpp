@@ -243,6 +243,15 @@ void CWQChatDetailView::uploadEnded(
     }
 }
 
+void CWQChatDetailView::noteSavedAs(const QVariantMap& mapData)
+{
+    // The download names the file it wrote: another name when the chosen one was taken.
+    QString saved = mapData.value(QStringLiteral("specFilePath")).toString();
+    if (saved.isEmpty())
+        saved = mapData.value(QStringLiteral("copyDestFile")).toString();
+    sendFileSaveMsgForLocal(saved, mapData.value(QStringLiteral("msgId")).toULongLong());
+}
+
 void CWQChatDetailView::refreshShownResource(const QString& resID, int statCode, const QVariantMap& mapData)
 {
     const QString attachType = mapData.value(QStringLiteral("attachType")).toString();
@@ -254,8 +263,7 @@ void CWQChatDetailView::refreshShownResource(const QString& resID, int statCode,
         const QString pageId
             = resID.contains(QLatin1String("http"), Qt::CaseInsensitive) ? resID.toHtmlEscaped() : resID;
         if (opType == QLatin1String("download-saveas"))
-            sendFileSaveMsgForLocal(mapData.value(QStringLiteral("copyDestFile")).toString(),
-                mapData.value(QStringLiteral("msgId")).toULongLong());
+            noteSavedAs(mapData);
         QVariantMap result = mapData;
         result.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
         result.insert(QStringLiteral("size"), CWQCommon::formatFileSize(quint64(qMax<qint64>(0, totalSize))));
@@ -277,8 +285,7 @@ void CWQChatDetailView::refreshShownResource(const QString& resID, int statCode,
     if (currSize == totalSize && totalSize != 0) {
         resourceIds.remove(resID);
         if (opType == QLatin1String("download-saveas"))
-            sendFileSaveMsgForLocal(mapData.value(QStringLiteral("copyDestFile")).toString(),
-                mapData.value(QStringLiteral("msgId")).toULongLong());
+            noteSavedAs(mapData);
     }
     result.insert(QStringLiteral("size"), CWQCommon::formatFileSize(quint64(qMax<qint64>(0, totalSize))));
     MsgShowWidgetBase::handleResourceNotify(messageView, resID, QString(), result);

@@ -221,18 +221,18 @@ void CWQChatDetailView::sendFiles(const QStringList& paths)
 {
     CWQChatPaneServices* services = CWQChatPaneServices::instance();
     if (!fileQueue.isEmpty()) {
-        services->messageBox(tr("Sending previous files, please try later"), false);
+        services->inform(tr("Sending previous files, please try later"));
         return;
     }
     if (paths.isEmpty())
         return;
     const QStringList files = CWQUtil::getLocalFilesFromUrls(paths);
     if (files.size() > 20) {
-        services->messageBox(tr("Please choose less than ") + QStringLiteral("20") + tr(" files"), false);
+        services->inform(tr("Please choose less than ") + QStringLiteral("20") + tr(" files"));
         return;
     }
     if (files.isEmpty()) {
-        services->messageBox(tr("Temporarily do not support folder to send"), false);
+        services->inform(tr("Temporarily do not support folder to send"));
         return;
     }
     const QString count = QString::number(files.size());
@@ -240,14 +240,16 @@ void CWQChatDetailView::sendFiles(const QStringList& paths)
     const QString question = paths.size() > files.size()
         ? tr("Temporarily do not support folder to send, do you want to send other ") + count + unit
         : tr("Do you want to send ") + count + unit;
-    const QPointer<CWQChatDetailView> self(this);
-    if (services->messageBox(question, true, tr("Send")) != 1 || !self)
-        return;
-    for (const QString& file : files)
-        if (!file.endsWith(QLatin1Char('/')) && !file.endsWith(QLatin1Char('\\')))
-            fileQueue.append(file);
-    if (!fileQueue.isEmpty() && !fileTimer)
-        fileTimer = startTimer(200, Qt::CoarseTimer);
+    services->question(
+        question, this,
+        [this, files] {
+            for (const QString& file : files)
+                if (!file.endsWith(QLatin1Char('/')) && !file.endsWith(QLatin1Char('\\')))
+                    fileQueue.append(file);
+            if (!fileQueue.isEmpty() && !fileTimer)
+                fileTimer = startTimer(200, Qt::CoarseTimer);
+        },
+        tr("Send"));
 }
 
 void CWQChatDetailView::timerEvent(QTimerEvent* event)
@@ -269,10 +271,10 @@ void CWQChatDetailView::timerEvent(QTimerEvent* event)
     sendMsg(QString(), false, { qMakePair(path, 0) }, nullptr);
 }
 
-void CWQChatDetailView::resendMessage(CWQModelUserMessage* msg)
+bool CWQChatDetailView::resendMessage(CWQModelUserMessage* msg)
 {
     if (!msg || !checkOnline(1) || checkGagged() || msg->sendingState == 0)
-        return;
+        return false;
     CWQChatPaneServices* services = CWQChatPaneServices::instance();
     const quint64 uPlatId = platId();
     // Whatever this message waited for before is dropped; the uploads restarted now count anew.
@@ -317,4 +319,5 @@ void CWQChatDetailView::resendMessage(CWQModelUserMessage* msg)
         chatItem->sendingState = 1;
         services->requestChatItem(chatItem->dialogId);
     }
+    return true;
 }

@@ -19,7 +19,7 @@
 #include "records/ConversationRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQFeedBackWidget.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CKLUserMessageDB.h"
@@ -295,10 +295,13 @@ void CWQChatListServices::openFeedback()
     CWQFeedBackWidget::openFor(mainWindow());
 }
 
-bool CWQChatListServices::showMessageBox(const QString& text, bool confirm)
+void CWQChatListServices::showMessageBox(const QString& text)
 {
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.setCancelVisible(confirm);
-    return box.exec() == 1;
+    CWQAsk::inform(nullptr, text);
+}
+
+void CWQChatListServices::question(
+    const QString& text, const QObject* context, std::function<void()> confirmed)
+{
+    CWQAsk::question(nullptr, text, context, std::move(confirmed));
 }

@@ -8,6 +8,10 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
+class QObject;
+
 class CWQModelNoticDetail;
 class CWQModelUserMessage;
 class QWidget;
@@ -82,8 +86,10 @@ public:
     // Windows of other subsystems and the desktop.
     virtual void openWebPage(quint64 uPlatId, int flag, const QString& url);
     virtual void openFeedback();
-    // A modal notice; with confirm, OK and Cancel and the answer (true for OK).
-    virtual bool showMessageBox(const QString& text, bool confirm);
+    // The boxes return at once. A notice with OK.
+    virtual void showMessageBox(const QString& text);
+    // OK and Cancel; OK runs `confirmed` while `context` lives.
+    virtual void question(const QString& text, const QObject* context, std::function<void()> confirmed);
 
     // Public accounts that stand for work-bench applications: dialog id -> dialog type.
     static QHash<QString, int>& workAppDialogs();

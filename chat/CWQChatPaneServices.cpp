@@ -1,6 +1,5 @@
 #include "chat/CWQChatPaneServices.h"
 
-
 #include "chat/ChatLog.h"
 #include "core/CWQCommonFile.h"
 #include "core/CWQUtil.h"
@@ -8,13 +7,13 @@
 #include "modules/CWQModuleReqChatList.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <memory>
@@ -150,31 +149,51 @@ void CWQChatPaneServices::showInFolder(const QString& path)
     CWQUtil::showInFolder(path);
 }
 
-int CWQChatPaneServices::messageBox(const QString& text, bool withCancel, const QString& okText)
+namespace {
+
+CWQMessageBoxDialog* hintBox(const QString& text)
 {
-    CWQMessageBoxDialog box;
-    box.setTitle(QObject::tr("Hint"));
-    box.setMessage(text);
-    box.setCancelVisible(withCancel);
-    if (!okText.isEmpty())
-        box.setOkText(okText);
-    return box.exec();
+    CWQMessageBoxDialog* box = CWQAsk::makeBox(nullptr, text);
+    box->setTitle(QObject::tr("Hint"));
+    return box;
 }
 
-QStringList CWQChatPaneServices::getOpenFilePaths(QWidget* parent, int kind)
+}
+
+void CWQChatPaneServices::inform(const QString& text)
+{
+    CWQMessageBoxDialog* box = hintBox(text);
+    box->setCancelVisible(false);
+    CWQAsk::open(box, nullptr, {});
+}
+
+void CWQChatPaneServices::question(
+    const QString& text, const QObject* context, std::function<void()> confirmed, const QString& okText)
+{
+    CWQMessageBoxDialog* box = hintBox(text);
+    box->setCancelVisible(true);
+    if (!okText.isEmpty())
+        box->setOkText(okText);
+    CWQAsk::open(box, context, std::move(confirmed));
+}
+
+void CWQChatPaneServices::getOpenFilePaths(
+    QWidget* parent, int kind, const QObject* context, std::function<void(const QStringList&)> chosen)
 {
     const QString filter
         = kind == 1 ? QObject::tr("Images (*.png *.jpg *.jpeg *.bmp)") : QObject::tr("All Files (*)");
-    return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+    CWQAsk::openFiles(parent, QString(), QString(), filter, context, std::move(chosen));
 }
 
-QString CWQChatPaneServices::getOpenFilePath(QWidget* parent)
+void CWQChatPaneServices::getOpenFilePath(
+    QWidget* parent, const QObject* context, std::function<void(const QString&)> chosen)
 {
-    return QFileDialog::getOpenFileName(parent);
+    CWQAsk::openFile(parent, QString(), QString(), QString(), context, std::move(chosen));
 }
 
-QString CWQChatPaneServices::saveFile(const QString& source)
+void CWQChatPaneServices::saveFile(
+    const QString& source, const QObject* context, std::function<void(const QString&)> chosen)
 {
-    return QFileDialog::getSaveFileName(
-        nullptr, QObject::tr("Save As"), QFileInfo(source).fileName(), QObject::tr("All Files(*.*)"));
+    CWQAsk::saveFile(nullptr, QObject::tr("Save As"), QFileInfo(source).fileName(),
+        QObject::tr("All Files(*.*)"), context, std::move(chosen));
 }

@@ -10,6 +10,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 class CWQModelChatItem;
 class CWQModelUserMessage;
@@ -77,11 +80,20 @@ public:
     // Controller.
     virtual void openLocalFile(const QString& path);
     virtual void showInFolder(const QString& path);
-    // 1 for OK, 0 for Cancel.
-    virtual int messageBox(const QString& text, bool withCancel, const QString& okText = QString());
-    virtual QStringList getOpenFilePaths(QWidget* parent, int kind);
-    virtual QString getOpenFilePath(QWidget* parent);
-    virtual QString saveFile(const QString& source);
+    // The boxes and file dialogs return at once; an answer runs only while `context` lives,
+    // and nothing runs on Cancel.
+    virtual void inform(const QString& text);
+    // OK, named `okText` when given, runs `confirmed`.
+    virtual void question(const QString& text, const QObject* context, std::function<void()> confirmed,
+        const QString& okText = QString());
+    // kind 1 chooses pictures, any other kind files.
+    virtual void getOpenFilePaths(
+        QWidget* parent, int kind, const QObject* context, std::function<void(const QStringList&)> chosen);
+    virtual void getOpenFilePath(
+        QWidget* parent, const QObject* context, std::function<void(const QString&)> chosen);
+    // Where to save a copy of `source`.
+    virtual void saveFile(
+        const QString& source, const QObject* context, std::function<void(const QString&)> chosen);
     // Where pop-ups are placed: the main window, or null.
     virtual QWidget* mainWindow() = 0;
 };

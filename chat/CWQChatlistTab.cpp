@@ -12,6 +12,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "records/CWQVariantRef.h"
 #include "shell/widgets/CWQAnimate.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMenuNoShadow.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
@@ -524,10 +525,10 @@ void CWQChatlistTab::onbtnOrgSwitch_clicked()
     QWidget* switcher = CWQChatListWidgets::orgSwitch();
     if (!switcher || !btnSwitchOrg)
         return;
-    // The menu owns the action, the action the switcher: all go when exec returns.
-    CWQMenuNoShadow menu;
-    auto* action = new QWidgetAction(&menu);
+    // The menu owns the action, the action the switcher: all go once the menu has closed.
+    auto* menu = new CWQMenuNoShadow(this);
+    auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(switcher);
-    menu.addAction(action);
-    menu.exec(btnSwitchOrg->mapToGlobal(QPoint(0, btnSwitchOrg->height())));
+    menu->addAction(action);
+    CWQAsk::popup(menu, btnSwitchOrg->mapToGlobal(QPoint(0, btnSwitchOrg->height())));
 }

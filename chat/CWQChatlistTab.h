@@ -125,6 +125,7 @@ public slots:
     void onSearchClickTimer();
     void on_listViewChat_customContextMenuRequested(const QPoint& pos);
     void onChatItemMenuTriggered(QAction* action);
+    void removeChatAnswered(const QString& dialogId);
     // Opens the organisation switcher in a pop-up at the switch button.
     void onbtnOrgSwitch_clicked();
 

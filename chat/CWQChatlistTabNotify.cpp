@@ -300,7 +300,7 @@ void CWQChatlistTab::openConversation(const QString& dialogId, const QVariantMap
         QString refusal;
         if (!services->mayOpenPersonalChat(services->currentUPlatId(), dialogId, &refusal)) {
             if (!refusal.isEmpty())
-                services->showMessageBox(refusal, false);
+                services->showMessageBox(refusal);
             return;
         }
     }
@@ -319,8 +319,7 @@ void CWQChatlistTab::openConversationById(const QString& dialogId)
     const bool group = dialogId.startsWith(QLatin1String("Qun-"));
     if (!services->isKnownDialog(services->currentUPlatId(), dialogId)) {
         services->showMessageBox(group ? tr("You are not in the group, please join.")
-                                       : tr("The contact does not exists, can not open the chat."),
-            false);
+                                       : tr("The contact does not exists, can not open the chat."));
         return;
     }
     emit CWQNotifyCenter::instance()->notifyRefresh(services->currentUPlatId(),

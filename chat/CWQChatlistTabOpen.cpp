@@ -106,7 +106,8 @@ void CWQChatlistTab::showChat(CWQChatListItem* record, int row)
 
 void CWQChatlistTab::leaveCurrentChat(quint64 uPlatId, bool quit)
 {
-    if (currentItem && currentItem->unReadCount == 0 && currentPage && currentPage->leaveChat(uPlatId, quit))
+    // The draft is kept whatever arrived meanwhile; what arrived unseen stays unread.
+    if (currentItem && currentPage && currentPage->leaveChat(uPlatId, quit, currentItem->unReadCount == 0))
         requestChatItem(currentItem->dialogId, false);
     currentItem = nullptr;
     currentRow = -1;
@@ -120,11 +121,10 @@ CWQBaseChat* CWQChatlistTab::createChatWindow(CWQChatListItem* record, int row)
     case 0:
     case 1:
         if (!services->groupExists(services->currentUPlatId(), record->dialogId)) {
-            // Told from the event loop: a box's loop here would run beneath the callers, which
-            // go on with this list and its rows.
+            // Told from the event loop, once the callers are done with this list and its rows.
             const QString text = tr("This chat is not exist");
             QMetaObject::invokeMethod(
-                this, [text] { CWQChatListServices::instance()->showMessageBox(text, false); },
+                this, [text] { CWQChatListServices::instance()->showMessageBox(text); },
                 Qt::QueuedConnection);
             // The row goes; the caller must not touch the record any more.
             if (record == currentItem) {

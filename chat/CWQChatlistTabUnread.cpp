@@ -10,6 +10,7 @@
 #include "core/CWQCommon.h"
 #include "core/CWQGlobal.h"
 #include "core/CWQUtil.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -121,8 +123,12 @@ void CWQChatlistTab::openSearchResult(int row)
 
 bool CWQChatlistTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_otherPlatBadge && event->type() == QEvent::MouseButtonRelease)
-        return true; // the organisation switcher belongs to the main window's other platforms
+    if (watched == m_otherPlatBadge && event->type() == QEvent::MouseButtonRelease) {
+        // The badge covers the switch button's corner: a click on it is the button's.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            onbtnOrgSwitch_clicked();
+        return true;
+    }
     if (watched != widgetSearch || event->type() != QEvent::KeyPress || !m_searchView
         || !m_searchView->currentIndex().isValid())
         return CWQWidget::eventFilter(watched, event);
@@ -181,8 +187,7 @@ void CWQChatlistTab::on_listViewChat_customContextMenuRequested(const QPoint& po
     QMenu* menu = buildChatItemMenu(pos);
     if (!menu)
         return;
-    menu->exec(QCursor::pos());
-    menu->deleteLater();
+    CWQAsk::popup(menu, QCursor::pos());
 }
 
 void CWQChatlistTab::onChatItemMenuTriggered(QAction* action)
@@ -209,20 +214,24 @@ void CWQChatlistTab::onChatItemMenuTriggered(QAction* action)
         // The messages go with the row: ask first.
         const QString name = CWQGlobal::htmlToPlainText(record->name);
         const QString dialogId = record->dialogId;
-        const QPointer<CWQChatlistTab> self(this);
-        if (!services->showMessageBox(
-                tr("Remove the chat with %1 and its messages on this computer?").arg(name), true)
-            || !self)
-            return;
-        // The box ran an event loop: look the conversation up again.
-        const int now = findChatRow(dialogId, &record);
-        if (!record)
-            return;
-        if (record->topFlag == 1)
-            services->deleteTopDialog(uPlatId, dialogId);
-        services->removeConversation(uPlatId, dialogId);
-        removeChatItem(record, now);
+        services->question(tr("Remove the chat with %1 and its messages on this computer?").arg(name), this,
+            [this, dialogId] { removeChatAnswered(dialogId); });
     }
+}
+
+void CWQChatlistTab::removeChatAnswered(const QString& dialogId)
+{
+    // The answer comes later: the conversation is looked up again and may be gone.
+    CWQChatListItem* record = nullptr;
+    const int row = findChatRow(dialogId, &record);
+    if (!record)
+        return;
+    CWQChatListServices* services = CWQChatListServices::instance();
+    const quint64 uPlatId = services->currentUPlatId();
+    if (record->topFlag == 1)
+        services->deleteTopDialog(uPlatId, dialogId);
+    services->removeConversation(uPlatId, dialogId);
+    removeChatItem(record, row);
 }
 
 // Unread accounting.

@@ -220,13 +220,12 @@ void CWQForwardMsgDialog::on_tvForwardChat_clicked(const QModelIndex& index)
         close();
         return;
     }
-    // Taken before the question: its loop may change the list, or take the dialog away.
+    // Taken before the question: the list may change before the answer.
     const QString dialogId = item->dialogId;
     const int dialogType = item->dialogType;
-    const QPointer<CWQForwardMsgDialog> self(this);
-    if (services->messageBox(tr("Sure to send to:") + item->name, true) != 1 || !self)
-        return;
-    CWQNotifyCenter::instance()->wqNotifyRefresh(
-        services->currentPlatId(), WQNR::NOTIFY_FORWARD_MSG, 0, QString(), payload(dialogId, dialogType));
-    close();
+    services->question(tr("Sure to send to:") + item->name, this, [this, dialogId, dialogType] {
+        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQChatPaneServices::instance()->currentPlatId(),
+            WQNR::NOTIFY_FORWARD_MSG, 0, QString(), payload(dialogId, dialogType));
+        close();
+    });
 }

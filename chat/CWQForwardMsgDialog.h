@@ -55,8 +55,7 @@ public:
 // Chooses where a chat message, a favourite or a notice is forwarded: the user's group and
 // personal conversations with a search, and "Create new chat". It sends nothing itself; a
 // confirmed choice is posted as NOTIFY_FORWARD_MSG for the pane and the conversation list.
-// Owner: whoever runs it, for one exec(): the chat pane makes it as its child and holds it by
-// QPointer; the notice and favourites pages run it on the stack.
+// Owner: whoever opens it; the chat pane opens it as its child, deleted on close.
 class CWQForwardMsgDialog : public CWQMovedDialog {
     Q_OBJECT
 

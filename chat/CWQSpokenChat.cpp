@@ -155,7 +155,7 @@ void CWQSpokenChat::onBtnClicked(const QString& sType, const QString& sData, int
 
 void CWQSpokenChat::showWait()
 {
-    CWQChatListServices::instance()->showMessageBox(tr("PC is developing, please wait..."), false);
+    CWQChatListServices::instance()->showMessageBox(tr("PC is developing, please wait..."));
 }
 
 void CWQSpokenChat::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,

@@ -52,24 +52,33 @@ void MsgHtml::initWebSettings()
     warmUpView->hide();
     warmUpView->setFixedHeight(30);
     warmUpView->view()->history()->setMaximumItemCount(0);
-    warmUpView->loadIndexAndWait();
-
-    CWQModelUserMessage message;
-    message.direction = 1;
-    message.category = 0;
-    message.contentType = 0;
-    MsgShowItem item;
-    item.message = &message;
-    item.resources.append(
-        { QStringLiteral("test"), QString(), QStringLiteral("qrc:/images/picview_default.png"), QString() });
-    if (warmUpView)
-        warmUpView->prependHtml(MsgShowWidget::buildCommonMsgHtml(item, false), true);
+    // Filled once its page has loaded; start-up goes on meanwhile.
+    MsgShowWidget* view = warmUpView;
+    QObject::connect(view, &WebkitWidget::signalWebkitInitFinished, view, [view] {
+        CWQModelUserMessage message;
+        message.direction = 1;
+        message.category = 0;
+        message.contentType = 0;
+        MsgShowItem item;
+        item.message = &message;
+        item.resources.append({ QStringLiteral("test"), QString(),
+            QStringLiteral("qrc:/images/picview_default.png"), QString() });
+        view->prependHtml(MsgShowWidget::buildCommonMsgHtml(item, false), true);
+    });
+    warmUpView->loadIndex();
 }
 
 void MsgHtml::releaseWarmUpView()
 {
-    delete warmUpView;
+    // From the event loop: the view may be released from within one of its own signals.
+    if (warmUpView)
+        warmUpView->deleteLater();
     warmUpView = nullptr;
+}
+
+QString MsgHtml::resourceElementId(const QString& resId)
+{
+    return QStringLiteral("res_") + resId;
 }
 
 QString MsgHtml::urlForPath(const QString& path)

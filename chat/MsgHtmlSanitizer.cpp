@@ -3,6 +3,7 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgRemoteImages.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
@@ -74,14 +75,26 @@ QString decodeEntities(const QString& text)
     return out;
 }
 
-bool safeStyle(const QString& style)
+// The declarations of a style that only colour and shape the text: a property that places,
+// sizes, moves or hides anything could draw over another bubble. Values are plain words,
+// colours or rgb(); anything else drops the declaration.
+QString cleanStyle(const QString& style)
 {
-    const QString lower = style.toLower();
-    for (const char* bad :
-        { "url", "expression", "javascript", "behavior", "binding", "import", "\\", "<", "position" })
-        if (lower.contains(QLatin1String(bad)))
-            return false;
-    return true;
+    static const QSet<QString> properties { "color", "background-color", "font-weight", "font-style",
+        "text-decoration", "text-align" };
+    static const QRegularExpression plainValue(QStringLiteral(
+        "^(#[0-9a-f]{3,8}|[a-z]+(-[a-z]+)*( [a-z]+(-[a-z]+)*)*|[0-9]{3}|rgba?\\([0-9., %]+\\))$"));
+    QStringList kept;
+    for (const QString& declaration : style.split(QLatin1Char(';'))) {
+        const int colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString property = declaration.left(colon).trimmed().toLower();
+        const QString value = declaration.mid(colon + 1).simplified().toLower();
+        if (properties.contains(property) && plainValue.match(value).hasMatch())
+            kept << property + QLatin1Char(':') + value;
+    }
+    return kept.join(QLatin1Char(';'));
 }
 
 struct Tag {
@@ -168,8 +181,9 @@ QString openingTag(const Tag& tag)
                 out += QStringLiteral(" class=\"%1\"").arg(imageClass);
             continue;
         }
-        if (name == QLatin1String("style") && safeStyle(value))
-            out += QStringLiteral(" style=\"%1\"").arg(MsgHtml::escape(value));
+        const QString style = name == QLatin1String("style") ? cleanStyle(value) : QString();
+        if (!style.isEmpty())
+            out += QStringLiteral(" style=\"%1\"").arg(MsgHtml::escape(style));
         else if (plainAttributes().contains(name))
             out += QStringLiteral(" %1=\"%2\"").arg(name, MsgHtml::escape(value));
     }

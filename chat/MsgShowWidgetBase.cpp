@@ -92,7 +92,7 @@ void MsgShowWidgetBase::slotMediaPlayerStateChanged(QMediaPlayer::State state)
 
 void MsgShowWidgetBase::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    WebkitWidget::hideEvent(event);
     if (g_player)
         g_player->stop();
 }

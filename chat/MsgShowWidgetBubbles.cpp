@@ -123,7 +123,8 @@ QString MsgShowWidget::buildCommonMsgHtml(const MsgShowItem& item, bool noHead)
         html.replace(QLatin1String("@resIdLink@"),
             MsgHtml::queryValue(
                 QStringLiteral("voice_") + msg.attachmentResId + QLatin1Char('_') + QString::number(d)));
-        html.replace(QLatin1String("@resId@"), MsgHtml::escape(msg.attachmentResId));
+        html.replace(
+            QLatin1String("@resId@"), MsgHtml::escape(MsgHtml::resourceElementId(msg.attachmentResId)));
         html.replace(
             QLatin1String("@duration@"), MsgHtml::escape(extra.value(QStringLiteral("duration")).toString()));
         return html.replace(
@@ -137,7 +138,8 @@ QString MsgShowWidget::buildCommonMsgHtml(const MsgShowItem& item, bool noHead)
         QString progress = MsgHtml::escape(size);
         if (msg.sendingState == WQ::MESSAGE_SEND_STATE_SENDING && cloudMarker.isEmpty()) {
             progress = MsgHtml::fileButtonLinks(QStringLiteral("downloading"));
-            progress.replace(QLatin1String("@fileAttachmentId@"), MsgHtml::escape(msg.attachmentResId));
+            progress.replace(QLatin1String("@fileAttachmentId@"),
+                MsgHtml::escape(MsgHtml::resourceElementId(msg.attachmentResId)));
         }
         const QString linkId = QStringLiteral("%1_%2_%3").arg(QStringLiteral("document"), id).arg(d);
         QString state;

@@ -7,7 +7,7 @@
 #include "records/ContactRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQShellHooks.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 
 namespace {
 
@@ -58,8 +58,5 @@ void MsgViewModuleServices::showContactCard(const CWQModelMicroCard& card)
 
 void MsgViewModuleServices::showMessageBox(const QString& text)
 {
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.setCancelVisible(false);
-    box.exec();
+    CWQAsk::inform(nullptr, text);
 }

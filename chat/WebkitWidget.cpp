@@ -22,6 +22,8 @@
 #include <QWebView>
 #include <QWheelEvent>
 
+#include <utility>
+
 // The pages, style sheets and pictures live in this static library; every view links this file.
 static void initChatResources()
 {
@@ -127,19 +129,18 @@ QWebFrame* WebkitWidget::mainFrame() const
     return webView->page()->mainFrame();
 }
 
-void WebkitWidget::loadIndexAndWait()
+void WebkitWidget::loadIndex()
 {
-    bool finished = false;
-    QMetaObject::Connection done
-        = connect(this, &WebkitWidget::signalWebkitInitFinished, this, [&finished, this] {
-              finished = true;
-              eventLoop.quit();
-          });
+    m_indexLoaded = false;
     webView->load(getIndexUrl());
-    // The index page is compiled in, so a failed load ends the wait as well.
-    if (!finished)
-        eventLoop.exec();
-    disconnect(done);
+}
+
+void WebkitWidget::whenIndexLoaded(std::function<void()> fill)
+{
+    if (m_indexLoaded)
+        fill();
+    else
+        m_whenLoaded = std::move(fill);
 }
 
 QVariant WebkitWidget::runScript(const QString& script) const
@@ -164,10 +165,12 @@ void WebkitWidget::recoverResponseWheelEventForMoreHistoryMsg()
 
 void WebkitWidget::onLoadFinished(bool _isFinished)
 {
-    if (_isFinished)
-        eventLoop.quit();
+    // The blank page the view starts with is not the index.
+    m_indexLoaded = _isFinished && mainFrame()->url() == getIndexUrl();
     webView->setZoomFactor(g_uiScale);
     emit signalWebkitInitFinished(_isFinished);
+    if (m_indexLoaded && m_whenLoaded)
+        std::exchange(m_whenLoaded, nullptr)();
 }
 
 void WebkitWidget::onLoadProgress(int) { }

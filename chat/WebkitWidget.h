@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QEventLoop>
 #include <QList>
 #include <QRect>
 #include <QSslError>
@@ -8,6 +7,8 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QWidget>
+
+#include <functional>
 
 class QHBoxLayout;
 class QNetworkReply;
@@ -40,8 +41,13 @@ public:
 
     QWebView* view() const { return webView; }
     QWebFrame* mainFrame() const;
-    // Loads the page of getIndexUrl and waits in a nested loop until it has loaded.
-    void loadIndexAndWait();
+    // Starts loading the page of getIndexUrl and returns; signalWebkitInitFinished tells when
+    // it has loaded. Content goes in only after that.
+    void loadIndex();
+    bool indexLoaded() const { return m_indexLoaded; }
+    // Runs `fill` now when the index has loaded, else once it has; a later call replaces a
+    // fill still waiting.
+    void whenIndexLoaded(std::function<void()> fill);
 
     // Page content.
     void clearBody();
@@ -102,7 +108,6 @@ protected:
     // The elements of the html, parsed in a hidden element of the page, ready to move.
     QWebElement stageHtml(const QString& html) const;
 
-    QEventLoop eventLoop;
     QRect pressedImageRect;
     int insertCount = 0;
     quint16 wheelTopCount = 1;
@@ -110,6 +115,8 @@ protected:
     // Whether the page was at its end when it was hidden: messages that arrive while it
     // is hidden cannot follow the end, so it goes there when shown again.
     bool endWhenShown = false;
+    bool m_indexLoaded = false;
+    std::function<void()> m_whenLoaded;
 
 private:
     void countInsertion();

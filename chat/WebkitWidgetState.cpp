@@ -75,7 +75,8 @@ void WebkitWidget::updateMsgElement(const QVariant& stateValue)
         else
             script = QStringLiteral("document.getElementById('%1').lastChild.previousSibling.src='%2'");
         const QString icon = voiceIcon(state.value(QStringLiteral("operation")).toString(), direction == 1);
-        runScript(MsgHtml::fill(script, { literal(state.value(QStringLiteral("resId")).toString()), icon }));
+        runScript(MsgHtml::fill(script,
+            { literal(MsgHtml::resourceElementId(state.value(QStringLiteral("resId")).toString())), icon }));
         return;
     }
     if (type == QLatin1String("document"))
@@ -120,14 +121,15 @@ void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, con
         updateResourceElement(result);
         return;
     }
+    // The element named by the resource's prefixed id, else those of its class.
     // setAttribute takes the value as it stands, so the address is not html-escaped here.
     runScript(MsgHtml::fill(
-        QStringLiteral("var idval=document.getElementById('%1');if (idval != null && "
+        QStringLiteral("var idval=document.getElementById('%3');if (idval != null && "
                        "idval.hasAttribute('src')) {idval.setAttribute('src', '%2');} else { var "
                        "classVals=[]; classVals=document.getElementsByClassName('%1');for(var "
                        "idx=0;idx<classVals.length;idx++) {if (classVals[idx].hasAttribute('src')) "
                        "{classVals[idx].setAttribute('src', '%2');}}classVals=null;}idval=null;"),
-        { literal(resId), literal(MsgHtml::urlForPath(path)) }));
+        { literal(resId), literal(MsgHtml::urlForPath(path)), literal(MsgHtml::resourceElementId(resId)) }));
 }
 
 void WebkitWidget::updateResourceElement(const QVariant& resultValue)
@@ -144,7 +146,7 @@ void WebkitWidget::updateResourceElement(const QVariant& resultValue)
             MsgHtml::fill(QStringLiteral("document.getElementById('%1').parentNode.href='%2';"
                                          "document.getElementById('%1').getElementsByTagName('span').item(0)."
                                          "innerHTML='%3'"),
-                { literal(resId), literal(href),
+                { literal(MsgHtml::resourceElementId(resId)), literal(href),
                     literal(MsgHtml::escape(result.value(QStringLiteral("duration")).toString())) }));
         return;
     }
@@ -177,6 +179,7 @@ void WebkitWidget::updateFileElement(const QVariantMap& state)
     const QString linkId = QStringLiteral("document_") + msgId + QLatin1Char('_')
         + state.value(QStringLiteral("direction")).toString();
     const QString resId = state.value(QStringLiteral("resId")).toString();
+    const QString progressId = MsgHtml::resourceElementId(resId);
     const QString percent = QString::number(qAbs(state.value(QStringLiteral("progress")).toInt()));
     const QString size = MsgHtml::escape(state.value(QStringLiteral("size")).toString());
 
@@ -201,14 +204,14 @@ void WebkitWidget::updateFileElement(const QVariantMap& state)
             runScript(progressArea(failed) + QLatin1Char(';') + linkRow(links(QStringLiteral("error"))));
         } else {
             QString snippet = MsgHtml::fileButtonLinks(QStringLiteral("downloading"));
-            snippet.replace(QStringLiteral("@fileAttachmentId@"), MsgHtml::escape(resId));
+            snippet.replace(QStringLiteral("@fileAttachmentId@"), MsgHtml::escape(progressId));
             runScript(progressArea(snippet) + QLatin1Char(';') + linkRow(QStringLiteral("&nbsp;")));
         }
     } else if (opType == QLatin1String("downloading") || opType == QLatin1String("uploading")) {
         runScript(
             MsgHtml::fill(QStringLiteral("document.getElementById('%1').previousSibling.innerHTML='%2%';"
                                          "document.getElementById('%1').value='%2'"),
-                { literal(resId), percent }));
+                { literal(progressId), percent }));
     } else if (opType == QLatin1String("upload_error")) {
         runScript(progressArea(size) + QLatin1Char(';') + linkRow(links(QStringLiteral("exist"))));
     } else if (opType == QLatin1String("downloaded") || opType == QLatin1String("upload_ok")) {
@@ -220,7 +223,7 @@ void WebkitWidget::updateFileElement(const QVariantMap& state)
                            "obj.previousSibling.innerHTML=obj.value + '%';var t1 = setTimeout(add1, "
                            "100); if (obj.value >= 100) {  %2;     clearTimeout(t1); } obj = null; "
                            "t1 = null; } add1();})();"),
-            { literal(resId), finish }));
+            { literal(progressId), finish }));
     } else if (opType == QLatin1String("downloaded_error")) {
         runScript(progressArea(failed) + QLatin1Char(';') + linkRow(links(QStringLiteral("error"))));
     }

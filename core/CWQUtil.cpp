@@ -18,6 +18,7 @@
 #include "platform/NetAdapters.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,12 +197,10 @@ QString CWQUtil::getUrlImageCachePath(const QString& url)
     if (url.isEmpty() || url.indexOf(QLatin1Char('/'), 1) < 0)
         return url;
     const QString resPath = CWQSettingsGlobal::instance()->getResPath();
-    // The URL-safe alphabet: a "/" of plain Base64 would reach into other folders.
-    QString name = QString::fromLatin1(
-        url.mid(url.lastIndexOf(QLatin1Char('/')) + 1).toUtf8().toBase64(QByteArray::Base64UrlEncoding));
-    const int room = 250 - resPath.size();
-    if (name.size() > room)
-        name = name.right(qMax(0, room));
+    // Named by the whole address: two pictures whose addresses end alike ("640?wx_fmt=jpeg",
+    // "cover.jpg") are two files. A digest in hex never reaches into another folder.
+    const QString name
+        = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
     return QStringLiteral("%1/%2.png").arg(resPath, name);
 }
 

@@ -162,7 +162,7 @@ CWQNoticeDetail::CWQNoticeDetail(CWQNoticeChat* owner, QWidget* parent)
     connect(view, &WebkitWidget::signalSingleClickedForHeadIcon1, this,
         &CWQNoticeDetail::slotSingleClickedForHeadIcon1);
     view->view()->page()->history()->setMaximumItemCount(0);
-    view->loadIndexAndWait();
+    view->loadIndex();
     connect(view, &NoticeShowWidget::signalNeedMoreHistoryMsg, this, &CWQNoticeDetail::slotAllFetchHistory);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
         &CWQNoticeDetail::onNotifyResource);
@@ -229,6 +229,14 @@ void CWQNoticeDetail::setNoticeDetail(const NoticeHandle& detail, bool keepIfSam
     replies.clear();
     updateButtons();
     notLocal = local;
+    // The page exists at once (a second click finds it) and fills once its index has loaded.
+    webPage()->whenIndexLoaded([this] { renderShown(); });
+}
+
+void CWQNoticeDetail::renderShown()
+{
+    if (!shown)
+        return;
     NoticeDetailShowWidget* view = webPage();
     view->clearBody();
     view->view()->findText(QString());

@@ -64,6 +64,8 @@ public:
     bool awaits(const QString& resId) const { return awaited.contains(resId); }
 
     void updateButtons();
+    // Fills the page with the shown notice and asks for its detail and replies.
+    void renderShown();
     bool checkOnline();
     bool checkResult(int statCode, const QString& statDesc, const QVariantMap& retData);
     void fetchOlderReplies();

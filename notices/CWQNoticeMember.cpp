@@ -198,7 +198,6 @@ void CWQNoticeMember::showOptionMembers(
     lblTopicContent->setText(option.content);
     startList(ListOption, option.joinCount);
     updateHeader();
-    onFetchHistoryMsg(0);
 }
 
 void CWQNoticeMember::startList(int operationType, int total)
@@ -211,8 +210,12 @@ void CWQNoticeMember::startList(int operationType, int total)
     m_batchSize = qBound(0, total, kBatchSize);
     m_queryPending = false;
     m_moreShown = false;
-    widgetNoticeMember->clearBody();
-    widgetNoticeMember->setMemberCount(total);
+    // The list fills the page once its index has loaded.
+    widgetNoticeMember->whenIndexLoaded([this] {
+        widgetNoticeMember->clearBody();
+        widgetNoticeMember->setMemberCount(m_totalCount);
+        onFetchHistoryMsg(0);
+    });
 }
 
 void CWQNoticeMember::onbtnMemberConfirmed_clicked()
@@ -221,7 +224,6 @@ void CWQNoticeMember::onbtnMemberConfirmed_clicked()
         return;
     startList(ListConfirmed, m_notice.confirmCount);
     widgetNoticeRemind->hide();
-    onFetchHistoryMsg(0);
 }
 
 void CWQNoticeMember::onbtnMemberNotConfirmed_clicked()
@@ -233,7 +235,6 @@ void CWQNoticeMember::onbtnMemberNotConfirmed_clicked()
     const bool offered = m_notice.status == 0 && m_notice.creatorUniId == builder->getCurrentUserUniId()
         && m_totalCount > 0 && builder->getEnableRemindCall(currentPlat()) == 1;
     widgetNoticeRemind->setVisible(offered);
-    onFetchHistoryMsg(0);
 }
 
 void CWQNoticeMember::showLoading(bool loading, bool more)

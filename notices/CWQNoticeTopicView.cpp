@@ -92,8 +92,11 @@ void CWQNoticeTopicView::showTopic(const CWQModelNoticeEntity& notice, const CWQ
     m_shownCount = 0;
     if (noticeTopicTitle->fullText() != topic.content)
         noticeTopicTitle->setText(topic.content);
-    answersPage->setAnswerCount(topic.joinCount);
-    onFetchHistoryMsg(0);
+    // The answers fill the page once its index has loaded.
+    answersPage->whenIndexLoaded([this] {
+        answersPage->setAnswerCount(m_topic.joinCount);
+        onFetchHistoryMsg(0);
+    });
 }
 
 void CWQNoticeTopicView::showLoading(bool loading, bool more)

@@ -38,7 +38,7 @@ void NoticePeopleShowWidget::setUpPage()
 {
     webView->page()->history()->setMaximumItemCount(0);
     insertCount = 0;
-    loadIndexAndWait();
+    loadIndex();
 }
 
 void NoticePeopleShowWidget::showPaging(bool loading, bool more)

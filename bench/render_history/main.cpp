@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -156,7 +157,10 @@ int main(int argc, char** argv)
     view.resize(800, 700);
     view.show();
     timer.restart();
-    view.loadIndexAndWait();
+    QEventLoop loaded;
+    QObject::connect(&view, &WebkitWidget::signalWebkitInitFinished, &loaded, &QEventLoop::quit);
+    view.loadIndex();
+    loaded.exec();
     const double pageLoadMs = timer.nsecsElapsed() / 1e6;
     CWQModelChatItem chat;
     chat.dialogType = WQ::WQDILAOG_TYPE_CONVGROUP;

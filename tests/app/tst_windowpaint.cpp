@@ -10,6 +10,7 @@
 #include "support/VkTest.h"
 
 #include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatEdit.h"
 #include "chat/CWQChatListServices.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQFacePicker.h"
@@ -38,6 +39,7 @@
 #include "notices/CWQNoticeMember.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/ContactRecords.h"
+#include "records/ConversationRecords.h"
 #include "shell/CWQAboutDialog.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
@@ -579,6 +581,29 @@ private slots:
             auto* menu = qobject_cast<QMenu*>(picker->parentWidget());
             menu->popup(mainWindow()->geometry().center());
             return menu;
+        });
+        row("mention", [] {
+            // A group pane with "@" typed: the member pop-up. The group windows above have
+            // brought the members into the store.
+            static CWQModelChatItem group;
+            group.dialogId = kGroup;
+            group.dialogType = 0;
+            group.name = QStringLiteral("Group");
+            auto* pane = new CWQChatDetailView(mainWindow());
+            pane->setWindowFlags(Qt::Window);
+            pane->resize(560, 520);
+            pane->show();
+            pane->setChatItem(&group);
+            VkTest::waitUntil(
+                [] { return !CKLConvGroupDB::searchMemberByGroupID(plat(), kGroup, QString()).isEmpty(); });
+            QTest::keyClicks(pane->inputBox(), QStringLiteral("@"));
+            VkTest::waitUntil([] { return QApplication::activePopupWidget() != nullptr; });
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup)
+                QObject::connect(popup, &QObject::destroyed, pane, &QObject::deleteLater);
+            else
+                pane->deleteLater();
+            return popup;
         });
         row("capture", [] {
             QWidget* capture = CWQShellHooks::instance().createScreenCaptureWidget();

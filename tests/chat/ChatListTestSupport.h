@@ -57,6 +57,7 @@ public:
     QMap<QString, CWQModelChatItem> rows;
     QStringList calls;
     bool confirmAnswer = true;
+    bool realBoxes = false;
     QStringList boxes;
     QPointer<QWidget> window;
     QString loginName;
@@ -186,16 +187,22 @@ public:
     void flashMainWindow() override { calls << QStringLiteral("flash"); }
     void setPlatUnreadCount(quint64, int count) override { calls << QStringLiteral("total:%1").arg(count); }
     int otherPlatUnread() override { return 0; }
-    int realPlatformCount() override { return 1; }
+    int platforms = 1;
+    int realPlatformCount() override { return platforms; }
     void openWebPage(quint64, int flag, const QString& url) override
     {
         calls << QStringLiteral("web:%1:%2").arg(flag).arg(url);
     }
     void openFeedback() override { calls << QStringLiteral("feedback"); }
-    bool showMessageBox(const QString& text, bool confirm) override
+    void showMessageBox(const QString& text) override { boxes << text; }
+    // Answered at once with confirmAnswer; with realBoxes the client's own box opens.
+    void question(const QString& text, const QObject* context, std::function<void()> confirmed) override
     {
         boxes << text;
-        return !confirm || confirmAnswer;
+        if (realBoxes)
+            CWQChatListServices::question(text, context, std::move(confirmed));
+        else if (confirmAnswer)
+            confirmed();
     }
 
     // A pushed message as the message module announces it: stored, then notified.

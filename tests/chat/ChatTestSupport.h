@@ -9,6 +9,7 @@
 
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
+#include "support/VkTest.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -29,13 +30,20 @@ inline void loadSettings()
     CWQModelUserMessage::installTextConverters();
 }
 
+// Loads the view's index page and waits until it has loaded.
+inline bool waitForIndex(WebkitWidget& view)
+{
+    view.loadIndex();
+    return view.indexLoaded() || VkTest::waitUntil([&view] { return view.indexLoaded(); });
+}
+
 // A view of the given mode with its index page loaded, shown at a fixed size.
 inline std::unique_ptr<MsgShowWidget> loadedView(int mode = 0, QSize size = QSize(640, 480))
 {
     auto view = std::make_unique<MsgShowWidget>(nullptr, mode);
     view->resize(size);
     view->show();
-    view->loadIndexAndWait();
+    waitForIndex(*view);
     return view;
 }
 

@@ -64,11 +64,57 @@ public:
         return file.isFile();
     }
     void postResource(quint64, const CWQModelResourceInfo& info) override { posted.append(info); }
+    QString realResPath;
+    QList<QVariantMap> downloads;
+    QString getRealResPath(quint64, const QString&) override { return realResPath; }
+    void getResource(
+        quint64, const QString&, const QString&, const QVariantMap&, const QVariantMap& state) override
+    {
+        downloads << state;
+    }
     void cancelTransfer(quint64, const QString& id) override { cancelled << id; }
-    int messageBox(const QString& text, bool, const QString&) override
+    // With realBoxes the client's own boxes and dialogs open; otherwise a question is answered
+    // at once with boxAnswer (1 OK) and a file dialog with the chosen paths.
+    bool realBoxes = false;
+    QStringList chosenFiles;
+    void inform(const QString& text) override
     {
         boxes << text;
-        return boxAnswer;
+        if (realBoxes)
+            CWQChatPaneServices::inform(text);
+    }
+    void question(const QString& text, const QObject* context, std::function<void()> confirmed,
+        const QString& okText) override
+    {
+        boxes << text;
+        if (realBoxes)
+            CWQChatPaneServices::question(text, context, std::move(confirmed), okText);
+        else if (boxAnswer == 1)
+            confirmed();
+    }
+    void getOpenFilePaths(QWidget* parent, int kind, const QObject* context,
+        std::function<void(const QStringList&)> chosen) override
+    {
+        if (realBoxes)
+            CWQChatPaneServices::getOpenFilePaths(parent, kind, context, std::move(chosen));
+        else if (!chosenFiles.isEmpty())
+            chosen(chosenFiles);
+    }
+    void getOpenFilePath(
+        QWidget* parent, const QObject* context, std::function<void(const QString&)> chosen) override
+    {
+        if (realBoxes)
+            CWQChatPaneServices::getOpenFilePath(parent, context, std::move(chosen));
+        else if (!chosenFiles.isEmpty())
+            chosen(chosenFiles.first());
+    }
+    void saveFile(
+        const QString& source, const QObject* context, std::function<void(const QString&)> chosen) override
+    {
+        if (realBoxes)
+            CWQChatPaneServices::saveFile(source, context, std::move(chosen));
+        else if (!chosenFiles.isEmpty())
+            chosen(chosenFiles.first());
     }
     QVariantList members;
     QStringList memberKeys;

@@ -4,8 +4,10 @@
 
 #include "chat/CWQBaseChat.h"
 #include "chat/CWQChatDetailView.h"
+#include "chat/CWQChatEdit.h"
 #include "chat/CWQChatItemDelegate.h"
 #include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatListWidgets.h"
 #include "chat/CWQChatPaneServices.h"
 #include "chat/CWQChatSubsystem.h"
 #include "chat/CWQChatlistTab.h"
@@ -18,9 +20,9 @@
 #include "core/CWQSettingsGlobal.h"
 #include "shell/CWQMainTabForms.h"
 #include "shell/CWQMainTabWindow.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQLabel.h"
-#include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 #include "tests/support/VkTest.h"
 
@@ -30,8 +32,8 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -83,12 +85,21 @@ QAction* menuAction(QMenu* menu, const QString& text)
 class UploadPaneServices : public CWQChatPaneServices {
 public:
     QList<CWQModelResourceInfo> posted;
+    // The drafts stored, by their texts, and the conversations marked read.
+    QStringList drafts;
+    QStringList readMarks;
+    void markDialogBeenRead(quint64, const QString& dialogId, qint64, bool) override
+    {
+        readMarks << dialogId;
+    }
     quint64 currentPlatId() override { return kPlat; }
     bool isOnline(quint64) override { return true; }
     quint64 sendMessage(quint64, CWQModelUserMessage* message, int) override
     {
         const quint64 id = 500 + quint64(++sent);
         message->id = qint64(id);
+        if (message->sendingState == -1)
+            drafts << message->message;
         delete message;
         return id;
     }
@@ -178,7 +189,8 @@ private slots:
         services->startupId = QStringLiteral("alice@a.vk");
         auto tab = makeTab();
         QTRY_VERIFY_WITH_TIMEOUT(
-            tab->currentChatItem() && tab->currentChatItem()->dialogId == QStringLiteral("alice@a.vk"), 60000);
+            tab->currentChatItem() && tab->currentChatItem()->dialogId == QStringLiteral("alice@a.vk"),
+            60000);
     }
 
     void receivedMessageMovesItsRowToTheTopWithOneUnread()
@@ -572,6 +584,99 @@ private slots:
         QCOMPARE(rowOf(*tab, "alice@a.vk"), 0);
         push(QStringLiteral("carol@a.vk"), 0);
         QCOMPARE(order(*tab), QStringList({ "alice@a.vk", "bob@a.vk", "Qun-9", "carol@a.vk" }));
+    }
+
+    // The row menu and its question as the user meets them: the answer given after a forced
+    // sign-out took the list away does nothing; given while the list stays, it removes.
+    void removeAnsweredAfterTheListWent_data()
+    {
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("list stays") << false;
+        QTest::newRow("forced sign-out") << true;
+    }
+    void removeAnsweredAfterTheListWent()
+    {
+        QFETCH(bool, signedOut);
+        services->realBoxes = true;
+        auto tab = makeTab();
+        tab->on_listViewChat_customContextMenuRequested(rowPoint(*tab, "alice@a.vk"));
+        QPointer<QMenu> menu;
+        QTRY_VERIFY(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QAction* remove = menuAction(menu, "Remove chat");
+        QVERIFY(remove);
+        remove->trigger();
+        menu->close();
+        QPointer<QDialog> box;
+        QTRY_VERIFY(box = qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+        QVERIFY(services->boxes.last().contains("Alice"));
+        if (signedOut)
+            tab.reset();
+        if (box)
+            box->accept();
+        QTRY_VERIFY(!menu);
+        QCOMPARE(services->calls.contains("remove:alice@a.vk"), !signedOut);
+        if (!signedOut)
+            QCOMPARE(rowOf(*tab, "alice@a.vk"), -1);
+    }
+
+    // The open conversation gets a message while the window is not active, so its unread
+    // count stays; leaving it, by a switch or by quitting, keeps the typed text all the same.
+    void theDraftIsKeptWhenAMessageArrivesUnseen_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("switching away") << false;
+        QTest::newRow("quitting") << true;
+    }
+    void theDraftIsKeptWhenAMessageArrivesUnseen()
+    {
+        QFETCH(bool, quit);
+        UploadPaneServices pane;
+        CWQChatPaneServices::install(&pane);
+        auto restore = qScopeGuard([] { CWQChatPaneServices::install(nullptr); });
+        auto tab = makeTab();
+        tab->openChatRow(rowOf(*tab, "alice@a.vk"), false);
+        auto* view = qobject_cast<CWQChatDetailView*>(tab->currentChatPage()->chatPane());
+        QVERIFY(view);
+        QTest::keyClicks(view->inputBox(), QStringLiteral("half a thought"));
+        services->receive(QStringLiteral("alice@a.vk"), 3000);
+        pane.readMarks.clear();
+        QVERIFY(tab->currentChatItem()->unReadCount > 0);
+        if (quit)
+            tab->onMainWindowQuit();
+        else
+            tab->openChatRow(rowOf(*tab, "bob@a.vk"), false);
+        QCOMPARE(pane.drafts, QStringList { QStringLiteral("half a thought") });
+        // What arrived unseen is not marked read by leaving.
+        QVERIFY(!pane.readMarks.contains(QStringLiteral("alice@a.vk")));
+    }
+
+    // With several organisations the badge of the others' unread messages covers a corner of
+    // the switch button; a click on either opens the switcher.
+    void theOtherOrganisationsBadgeOpensTheSwitcher_data()
+    {
+        QTest::addColumn<bool>("onBadge");
+        QTest::newRow("button") << false;
+        QTest::newRow("badge") << true;
+    }
+    void theOtherOrganisationsBadgeOpensTheSwitcher()
+    {
+        QFETCH(bool, onBadge);
+        services->platforms = 2;
+        CWQChatListWidgets::instance().createOrgSwitch = [] { return new QLabel(QStringLiteral("orgs")); };
+        auto restore = qScopeGuard([] { CWQChatListWidgets::instance().createOrgSwitch = nullptr; });
+        // The main window places the button and the badge; the tab deletes them.
+        QWidget holder;
+        auto tab = makeTab();
+        tab->orgSwitchButton()->setParent(&holder);
+        tab->otherPlatBadge()->setParent(&holder);
+        holder.show();
+        QWidget* target = onBadge ? static_cast<QWidget*>(tab->otherPlatBadge()) : tab->orgSwitchButton();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        QPointer<QMenu> menu;
+        QTRY_VERIFY(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QVERIFY(menu->findChild<QLabel*>());
+        menu->close();
+        QTRY_VERIFY(!menu);
     }
 
     void removeAsksFirstAndActsOnItsConversation()

@@ -13,8 +13,11 @@
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -237,13 +240,144 @@ private slots:
         notify(WQNR::NOTIFY_USERMESSAGE_SENT, -12,
             { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), id } });
         QCOMPARE(int(pane->messages().first()->sendingState), -2);
+        const QString failedMark = QStringLiteral("#Root_%1 .sendingState").arg(id);
+        QCOMPARE(count(*pane->view(), failedMark), 1);
         fx.services.boxAnswer = 1;
+        // Offline again: the retry is refused and the bubble keeps its failed mark.
+        fx.services.online = false;
         pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=send_%1_1&op=retry").arg(id)));
+        QCOMPARE(tip(*pane), QStringLiteral("You can't send message while offline."));
+        QVERIFY(fx.services.resentIds.isEmpty());
+        QCOMPARE(count(*pane->view(), failedMark), 1);
+        fx.services.online = true;
+        pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=send_%1_1&op=retry").arg(id)));
+        QCOMPARE(count(*pane->view(), failedMark), 0);
         QCOMPARE(fx.services.boxes.last(), QStringLiteral("Resend this message?"));
         QCOMPARE(fx.services.resentIds, QList<quint64> { id });
         notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0,
             { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), id } });
         QCOMPARE(int(pane->messages().first()->sendingState), 0);
+    }
+
+    // The user answers a question or a file dialog of the pane after its message went away
+    // (revoked, trimmed off the page) or the pane itself went: the answer does nothing. With
+    // the message still there it does what was asked.
+    void anAnswerAfterItsMessageLeftDoesNothing_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("leave");
+        const QStringList links { QStringLiteral("delete"), QStringLiteral("resend"),
+            QStringLiteral("saveas"), QStringLiteral("download-saveas") };
+        for (const QString& link : links)
+            for (const char* leave : { "stays", "revoked", "trimmed", "pane gone" })
+                QTest::newRow(qPrintable(link + QLatin1Char(' ') + QLatin1String(leave)))
+                    << link << QString::fromLatin1(leave);
+    }
+    void anAnswerAfterItsMessageLeftDoesNothing()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, leave);
+        PaneFixture fx;
+        fx.services.realBoxes = true;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        CWQModelUserMessage msg = *message(41, link == QLatin1String("resend") ? 1 : 2, 0, QString());
+        msg.dialogId = fx.chat.dialogId;
+        msg.mimeType = QStringLiteral("application/pdf");
+        msg.attachmentResId = QStringLiteral("res-plan_1");
+        msg.attachmentName = QStringLiteral("plan.pdf, 3KB");
+        msg.sendingState = link == QLatin1String("resend") ? -2 : 0;
+        notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        QCOMPARE(pane->messages().size(), 1);
+        if (link == QLatin1String("saveas"))
+            fx.services.realResPath = makeFile(dir, QStringLiteral("plan.pdf"), 3);
+        if (link == QLatin1String("delete"))
+            pane->runMenuAction(41, 6);
+        else if (link == QLatin1String("resend"))
+            pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=send_41_1&op=retry")));
+        else
+            pane->slotClickedFromWebkit(
+                QUrl(QStringLiteral("custom://?id=document_41_2&op=saveas&resid=res-plan_1")));
+        QPointer<QDialog> asked;
+        QTRY_VERIFY(asked = qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+
+        if (leave == QLatin1String("revoked")) {
+            notify(WQNR::NOTIFY_REFRESH_NOTIFY_USERMESSAGE_REVOKE, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                    { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+            QVERIFY(pane->messages().isEmpty());
+        } else if (leave == QLatin1String("trimmed")) {
+            pane->bubblesLeft({ 41 });
+            QVERIFY(pane->messages().isEmpty());
+        } else if (leave == QLatin1String("pane gone")) {
+            fx.pane.reset();
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(asked.data())) {
+            // What the dialog tells once a name is chosen; its own accept() may ask on.
+            emit files->filesSelected({ dir.filePath(QStringLiteral("copy.pdf")) });
+            files->close();
+        } else if (asked) {
+            asked->accept();
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCoreApplication::processEvents();
+        const bool acted = leave == QLatin1String("stays");
+        QCOMPARE(fx.services.resentIds.size(), acted && link == QLatin1String("resend") ? 1 : 0);
+        QCOMPARE(fx.services.downloads.size(), acted && link == QLatin1String("download-saveas") ? 1 : 0);
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("copy.pdf"))),
+            acted && link == QLatin1String("saveas"));
+        if (acted && link == QLatin1String("delete"))
+            QVERIFY(pane->messages().isEmpty());
+    }
+
+    // A download saved as a name already taken is written under another; the note after it
+    // names the file written, so that opening it opens the download.
+    void theSavedNoteNamesTheFileTheDownloadWrote()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTemporaryDir dir;
+        CWQModelUserMessage msg = *message(41, 2, 0, QString());
+        msg.dialogId = fx.chat.dialogId;
+        msg.mimeType = QStringLiteral("application/pdf");
+        msg.attachmentResId = QStringLiteral("res-plan_1");
+        msg.attachmentName = QStringLiteral("plan.pdf, 3KB");
+        notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        const QString chosen = makeFile(dir, QStringLiteral("plan.pdf"), 3);
+        const QString written = makeFile(dir, QStringLiteral("plan(1).pdf"), 3);
+        fx.services.chosenFiles = QStringList { chosen };
+        pane->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_41_2&op=saveas&resid=res-plan_1")));
+        QCOMPARE(fx.services.downloads.size(), 1);
+        QVariantMap done = fx.services.downloads.first();
+        done.insert(QStringLiteral("localPath"), written);
+        done.insert(QStringLiteral("specFilePath"), written);
+        done.insert(QStringLiteral("currSize"), 3);
+        done.insert(QStringLiteral("totalSize"), 3);
+        CWQNotifyCenter::instance()->wqNotifyResource(7, QStringLiteral("res-plan_1"), 0, done);
+        QTRY_COMPARE(pane->messages().size(), 2);
+        QCOMPARE(int(pane->messages().last()->direction), 15);
+        QCOMPARE(pane->messages().last()->attachmentName, written);
+    }
+
+    // The file button's menu opens and returns at once; its entry opens the chooser.
+    void theFileMenuOpensWithoutWaiting()
+    {
+        PaneFixture fx;
+        QTemporaryDir dir;
+        fx.services.chosenFiles = QStringList { makeFile(dir, QStringLiteral("a.zip"), 3) };
+        fx.pane->on_btnFile_clicked();
+        QPointer<QMenu> menu;
+        QTRY_VERIFY(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Local Document"));
+        menu->actions().first()->trigger();
+        menu->close();
+        QTRY_VERIFY(!menu);
+        QCOMPARE(fx.services.boxes.last(), QStringLiteral("Do you want to send 1 file?"));
     }
 
     void draftSurvivesSwitchingAndQuit()
@@ -252,13 +386,13 @@ private slots:
         CWQChatDetailView* pane = fx.pane.get();
         QTest::keyClicks(pane->inputBox(), QStringLiteral("abc"));
         pane->addPendingAttachments({ qMakePair(QStringLiteral("pic_1"), 1) });
-        QVERIFY(pane->leaveChat(7, false));
+        QVERIFY(pane->leaveChat(7, false, true));
         QCOMPARE(fx.services.stored.size(), 1);
         QCOMPARE(int(fx.services.stored.first().msg.sendingState), -1);
         QCOMPARE(fx.services.stored.first().msg.message, QStringLiteral("abc"));
         QCOMPARE(
             fx.services.stored.first().msg.extraContent, QStringLiteral("[{\"path\":\"pic_1\",\"type\":1}]"));
-        QVERIFY(!pane->leaveChat(7, false)); // unchanged: nothing written
+        QVERIFY(!pane->leaveChat(7, false, true)); // unchanged: nothing written
         QCOMPARE(fx.services.stored.size(), 1);
 
         // Another pane for the same row (a restart) brings the draft back.
@@ -271,7 +405,7 @@ private slots:
         // Quitting still writes the open conversation's draft, over the same row.
         fx.services.quitting = true;
         QTest::keyClicks(pane->inputBox(), QStringLiteral("d"));
-        QVERIFY(pane->leaveChat(7, true));
+        QVERIFY(pane->leaveChat(7, true, true));
         QCOMPARE(fx.services.stored.size(), 2);
         QCOMPARE(fx.services.stored.last().msg.message, QStringLiteral("abcd"));
         QCOMPARE(fx.services.stored.last().msg.id, fx.services.stored.first().msg.id);
@@ -473,16 +607,16 @@ private slots:
         notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
             { { QStringLiteral("dialogId"), fx.chat.dialogId },
                 { QStringLiteral("msg"), QVariant::fromValue(msg) } });
-        pane->runMenuAction(pane->messages().first(), 3);
+        pane->runMenuAction(quint64(pane->messages().first()->id), 3);
         QVERIFY(
             pane->inputBox()->toPlainText().startsWith(QStringLiteral("\n\n[Reply]\nBob  03-04 09:07\n")));
         QCOMPARE(pane->inputBox()->textCursor().position(), 0);
         // Delete asks first and takes the bubble away.
         fx.services.boxAnswer = 0;
-        pane->runMenuAction(pane->messages().first(), 6);
+        pane->runMenuAction(quint64(pane->messages().first()->id), 6);
         QCOMPARE(pane->messages().size(), 1);
         fx.services.boxAnswer = 1;
-        pane->runMenuAction(pane->messages().first(), 6);
+        pane->runMenuAction(quint64(pane->messages().first()->id), 6);
         QVERIFY(pane->messages().isEmpty());
         QCOMPARE(count(*pane->view(), QStringLiteral("#Root_5")), 0);
     }

@@ -12,6 +12,7 @@
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatModuleServices.h"
 #include "chat/CWQChatSubsystem.h"
+#include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQSettingsGlobal.h"
@@ -63,8 +64,11 @@ class PlatformServices : public CWQChatModuleServices {
 public:
     quint64 platId = kPlatA;
     quint64 currentPlatId() override { return platId; }
-    // Confirmations are answered with OK; a modal box would wait for a user.
-    int messageBox(const QString&, bool, const QString&) override { return 1; }
+    // Confirmations are answered with OK at once.
+    void question(const QString&, const QObject*, std::function<void()> confirmed, const QString&) override
+    {
+        confirmed();
+    }
 };
 } // namespace
 
@@ -204,7 +208,7 @@ private slots:
                 && js(view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt() > 0;
         }),
             qPrintable(attr(view, img, QStringLiteral("src"))));
-        const QString voice = QStringLiteral("[id=\"%1\"]").arg(clip.resourceId);
+        const QString voice = QStringLiteral("[id=\"%1\"]").arg(MsgHtml::resourceElementId(clip.resourceId));
         QVERIFY(VkTest::waitUntil([&] {
             return js(view,
                 QStringLiteral("(function(){var e=document.querySelector('%1');"
@@ -385,31 +389,22 @@ private slots:
             VkTest::waitUntil([&] { return !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(); }));
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
         openPane();
-        bool chosen = false;
-        QTimer::singleShot(0, this, [&] {
-            CWQDocListDialogEx* picker = nullptr;
-            VkTest::waitUntil([&] {
-                picker = qobject_cast<CWQDocListDialogEx*>(QApplication::activeModalWidget());
-                return picker && picker->tableView()->loadingAnimation()->isHidden();
-            });
-            if (!picker)
-                return;
-            QAbstractItemView* view = picker->tableView();
-            if (picker->model()->rowCount() == 1
-                && picker->model()->documentAt(0)->resourceId == info.resourceId) {
-                const QRect row = view->visualRect(picker->model()->index(0, 0));
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-                chosen = picker->m_btnOK->isEnabled();
-                picker->grab().save(outputFolder() + QStringLiteral("/document_picker.png"));
-            }
-            picker->m_btnOK->click();
-            if (picker->isVisible())
-                picker->reject();
-        });
         QAction myDocument(QStringLiteral("My Document"));
         myDocument.setData(1);
         m_pane->onbtnFile_MenuTriggered(&myDocument);
-        QVERIFY(chosen);
+        CWQDocListDialogEx* picker = nullptr;
+        QVERIFY(VkTest::waitUntil([&] {
+            picker = m_pane->findChild<CWQDocListDialogEx*>();
+            return picker && picker->isVisible() && picker->tableView()->loadingAnimation()->isHidden();
+        }));
+        QAbstractItemView* view = picker->tableView();
+        QCOMPARE(picker->model()->rowCount(), 1);
+        QCOMPARE(picker->model()->documentAt(0)->resourceId, info.resourceId);
+        const QRect row = view->visualRect(picker->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QVERIFY(picker->m_btnOK->isEnabled());
+        picker->grab().save(outputFolder() + QStringLiteral("/document_picker.png"));
+        picker->m_btnOK->click();
         QVERIFY(VkTest::waitUntil([&] {
             for (const NotifyLog::Entry& push : m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV)) {
                 const CWQModelUserMessage msg

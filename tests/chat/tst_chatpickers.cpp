@@ -6,10 +6,10 @@
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQForwardMsgDialog.h"
 #include "core/CWQNotifyCenter.h"
-#include "modules/CWQModuleReqChatList.h"
 #include "documents/CWQDocumentsSubsystem.h"
 #include "documents/CWQPicturePicker.h"
 #include "documents/CWQPictureShowDialog.h"
+#include "modules/CWQModuleReqChatList.h"
 #include "records/ConversationRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/widgets/CWQAnimate.h"
@@ -97,24 +97,43 @@ private slots:
         PaneFixture fx(0);
         fx.services.members = names(3);
         // The pane asks the picker with the key typed after the "@", leading blanks kept.
-        QTimer::singleShot(0, [&] {
-            if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-                if (auto* picker = menu->findChild<CWQAtGroupMemberWidget*>()) {
-                    picker->grab().save(outputFolder() + QStringLiteral("/mention_popup.png"));
-                    picker->onMemberClicked(picker->list()->model()->index(1, 0));
-                    return;
-                }
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-        });
         fx.pane->inputBox()->setPlainText(QStringLiteral("  hi @mem"));
         QTextCursor cursor = fx.pane->inputBox()->textCursor();
         cursor.movePosition(QTextCursor::End);
         fx.pane->inputBox()->setTextCursor(cursor);
         fx.pane->on_edtMsg_textChanged();
         QVERIFY(fx.services.memberKeys.contains(QStringLiteral("mem")));
+        QPointer<CWQAtGroupMemberWidget> picker;
+        QTRY_VERIFY(QApplication::activePopupWidget()
+            && (picker = QApplication::activePopupWidget()->findChild<CWQAtGroupMemberWidget*>()));
+        picker->grab().save(outputFolder() + QStringLiteral("/mention_popup.png"));
+        picker->onMemberClicked(picker->list()->model()->index(1, 0));
         QCOMPARE(fx.pane->inputBox()->toPlainText(), QStringLiteral("  hi @member1 "));
         QCOMPARE(fx.pane->inputBox()->textCursor().position(), 14);
+    }
+
+    // The group is dismissed while the "@" pop-up is open: the list retires the page, and
+    // the typing that opened the pop-up must not come back to it.
+    void thePageLeavesWhileTheMentionPopupIsOpen()
+    {
+        PaneFixture fx(0);
+        fx.services.members = names(3);
+        QPointer<CWQChatDetailView> pane = fx.pane.get();
+        bool retired = false;
+        bool wasOpen = false;
+        QTimer::singleShot(0, [&] {
+            fx.pane.release()->deleteLater();
+            retired = true;
+            QWidget* popup = QApplication::activePopupWidget();
+            wasOpen = popup && popup->findChild<CWQAtGroupMemberWidget*>();
+            if (popup)
+                popup->close();
+        });
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("hi @m"));
+        QTRY_VERIFY(retired);
+        QVERIFY(wasOpen);
+        QTRY_VERIFY(!pane);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
     void forwardDialogListsSearchesAndPosts()

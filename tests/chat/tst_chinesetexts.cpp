@@ -37,9 +37,9 @@ namespace {
 QSet<QString> sourceTexts()
 {
     // A plain literal: moc reads no raw strings.
-    static const QRegularExpression literal(
-        QStringLiteral("(?:\\btr|\\btrRow|\\btrView|\\btrWebkit|QT_TR_NOOP|QT_TRANSLATE_NOOP\\(\\s*\"[^\"]*\",\\s*|"
-                       "translate\\(\"[^\"]*\",\\s*)\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
+    static const QRegularExpression literal(QStringLiteral(
+        "(?:\\btr|\\btrRow|\\btrView|\\btrWebkit|QT_TR_NOOP|QT_TRANSLATE_NOOP\\(\\s*\"[^\"]*\",\\s*|"
+        "translate\\(\"[^\"]*\",\\s*)\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
     QSet<QString> texts;
     for (const char* folder :
         { "core", "protocol", "modules", "shell", "chat", "contacts", "groups", "notices", "documents" }) {
@@ -220,17 +220,14 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("a.txt"));
         QFile(file).open(QIODevice::WriteOnly);
-        QStringList boxTexts;
-        QTimer::singleShot(0, [&] {
-            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())) {
-                boxTexts = shownTexts(box);
-                box->reject();
-            }
-        });
-        pane.boxAnswer = 0;
         CWQChatPaneServices::install(nullptr);
         detail->sendFiles({ file });
         CWQChatPaneServices::install(&pane);
+        QPointer<CWQMessageBoxDialog> box;
+        QTRY_VERIFY(box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget()));
+        const QStringList boxTexts = shownTexts(box);
+        box->reject();
+        QTRY_VERIFY(!box);
         QVERIFY(!boxTexts.isEmpty());
         QCOMPARE(untranslated(boxTexts, m_sources), QStringList());
 

@@ -10,8 +10,10 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWebView>
 
 using namespace ChatTest;
@@ -161,10 +163,10 @@ private slots:
         MsgShowItem v = item(voice.get());
         view->parseMsgResource(0, v, voice.get());
         view->insertMsgBefore(0, v, &group, false);
-        QCOMPARE(text(*view, "#clip span"), QStringLiteral("7''"));
+        QCOMPARE(text(*view, "#res_clip span"), QStringLiteral("7''"));
         QCOMPARE(attr(*view, root(30) + " a.link_title", "href"),
             QStringLiteral("custom://?id=voice_clip_2&path=%2Ftmp%2Fclip.wav"));
-        QCOMPARE(js(*view, "document.getElementById('clip').firstChild.nextSibling.tagName").toString(),
+        QCOMPARE(js(*view, "document.getElementById('res_clip').firstChild.nextSibling.tagName").toString(),
             QStringLiteral("IMG"));
 
         services.existing.clear();
@@ -176,7 +178,8 @@ private slots:
         view->parseMsgResource(0, m, missing.get());
         QCOMPARE(services.downloads, QStringList { QStringLiteral("clip2") });
         view->insertMsgBefore(0, m, &group, false);
-        QCOMPARE(js(*view, "document.getElementById('clip2').lastChild.previousSibling.tagName").toString(),
+        QCOMPARE(
+            js(*view, "document.getElementById('res_clip2').lastChild.previousSibling.tagName").toString(),
             QStringLiteral("IMG"));
 
         auto sending = message(32, 1, WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA, QString());
@@ -188,7 +191,7 @@ private slots:
         view->parseMsgResource(0, s, sending.get());
         QCOMPARE(s.extra.toMap().value(QStringLiteral("sendingState")).toInt(), -1);
         view->insertMsgBefore(0, s, &group, false);
-        QCOMPARE(count(*view, root(32) + " .file_style_progressbar progress#doc1"), 1);
+        QCOMPARE(count(*view, root(32) + " .file_style_progressbar progress#res_doc1"), 1);
         QCOMPARE(text(*view, root(32) + " .span_file_style_name"), QStringLiteral("plan.pdf"));
         QCOMPARE(count(*view, root(32) + " .buttonLink a"), 3);
         QCOMPARE(attr(*view, root(32) + " .buttonLink a", "href"),
@@ -290,7 +293,7 @@ private slots:
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.at(0).at(0).toString(), QStringLiteral("gp_96"));
         view->insertMsgBefore(0, g, &group, false);
-        QCOMPARE(count(*view, root(52) + " img#gp_96"), 1);
+        QCOMPARE(count(*view, root(52) + " img.gp_96"), 1);
         QVERIFY(text(*view, root(52) + " .groupcard").contains(QStringLiteral("No summary")));
         QCOMPARE(attr(*view, root(52) + " a.link_title", "href"),
             QStringLiteral("custom://?id=groupcard_52_1&uunid=alice%40vokara.test"));
@@ -470,11 +473,35 @@ private slots:
         QCOMPARE(js(*view, order).toString(), QStringLiteral("Root_1,Root_2"));
     }
 
+    // The warm-up view is released (the first view filled) while its page still loads, or
+    // from within its own load signal: it goes once the event loop has it back.
+    void theWarmUpViewReleasedWhileItLoads_data()
+    {
+        QTest::addColumn<bool>("fromItsSignal");
+        QTest::newRow("while loading") << false;
+        QTest::newRow("from its signal") << true;
+    }
+    void theWarmUpViewReleasedWhileItLoads()
+    {
+        QFETCH(bool, fromItsSignal);
+        QTimer::singleShot(0, [fromItsSignal] {
+            if (!fromItsSignal)
+                MsgHtml::releaseWarmUpView();
+        });
+        MsgHtml::initWebSettings();
+        QPointer<MsgShowWidget> warm = MsgHtml::warmUpView;
+        QVERIFY(warm);
+        if (fromItsSignal)
+            connect(warm, &WebkitWidget::signalWebkitInitFinished, [] { MsgHtml::releaseWarmUpView(); });
+        QTRY_VERIFY(!warm);
+        QVERIFY(!MsgHtml::warmUpView);
+    }
+
     void historyBatchAndWarmUp()
     {
         MsgHtml::initWebSettings();
         QVERIFY(MsgHtml::warmUpView);
-        QCOMPARE(count(*MsgHtml::warmUpView, QStringLiteral(".box img.test")), 1);
+        QTRY_COMPARE(count(*MsgHtml::warmUpView, QStringLiteral(".box img.test")), 1);
         auto view = loadedView();
         const CWQModelChatItem group = chat(0);
         std::vector<std::unique_ptr<CWQModelUserMessage>> messages;

@@ -9,6 +9,11 @@
 
 #include "support/VkTest.h"
 
+#include <QImage>
+#include <QRegularExpression>
+#include <QWebView>
+#include <QtMath>
+
 #include <functional>
 
 using namespace ChatTest;
@@ -166,6 +171,25 @@ QString pageDamage(const WebkitWidget& view)
         .toString();
 }
 
+// A received public-account message or article whose content (or summary) is `html`, ready
+// for the view; the record is kept in `messages`.
+MsgShowItem richItem(MsgShowWidget& view, std::vector<std::unique_ptr<CWQModelUserMessage>>& messages, int id,
+    int contentType, const QString& key, const QString& html)
+{
+    messages.push_back(message(id, 2, 0, QString()));
+    CWQModelUserMessage& m = *messages.back();
+    m.contentType = contentType;
+    const QVariantMap fields { { "title", "t" }, { "link", "https://x.test/" }, { key, html } };
+    if (contentType == WQ::MESSAGE_CONTENTTYPE_PUBLICMSG)
+        m.extraContent = json(fields);
+    else
+        m.cache = json(QVariantList { fields });
+    MsgShowItem it;
+    it.message = &m;
+    view.parseMsgResource(0, it, &m);
+    return it;
+}
+
 } // namespace
 
 class TestMsgHostile : public QObject {
@@ -265,20 +289,7 @@ private slots:
         auto view = loadedView();
         const CWQModelChatItem conversation = chat(4);
         std::vector<std::unique_ptr<CWQModelUserMessage>> messages;
-        auto itemFor = [&](int id) {
-            messages.push_back(message(id, 2, 0, QString()));
-            CWQModelUserMessage& m = *messages.back();
-            m.contentType = contentType;
-            const QVariantMap fields { { "title", "t" }, { "link", "https://x.test/" }, { key, hostile } };
-            if (contentType == WQ::MESSAGE_CONTENTTYPE_PUBLICMSG)
-                m.extraContent = json(fields);
-            else
-                m.cache = json(QVariantList { fields });
-            MsgShowItem it;
-            it.message = &m;
-            view->parseMsgResource(0, it, &m);
-            return it;
-        };
+        auto itemFor = [&](int id) { return richItem(*view, messages, id, contentType, key, hostile); };
         // Every b sits in its bubble's content, every bubble keeps its own end part, and the
         // body holds bubbles only.
         const QString check = QStringLiteral(
@@ -303,6 +314,109 @@ private slots:
         QVector<MsgShowItem> page { itemFor(2), itemFor(3), itemFor(4) };
         view->prependMsgs(page, &conversation);
         QCOMPARE(js(*view, check).toString(), QStringLiteral("3: "));
+    }
+
+    // Rich content that tries to leave its bubble: moved, pulled up, grown, placed, enlarged
+    // or faded. It paints red; no red pixel may lie outside the bubble, and the earlier
+    // bubble of another sender above it stays untouched.
+    void richContentDrawsInsideItsBubble_data()
+    {
+        QTest::addColumn<int>("contentType");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("style");
+        const QStringList styles { QStringLiteral("-webkit-transform:translateY(-330px)"),
+            QStringLiteral("transform:translate(-200px,-300px)"), QStringLiteral("margin-top:-400px"),
+            QStringLiteral("width:3000px;height:3000px"), QStringLiteral("position:fixed;top:0;left:0"),
+            QStringLiteral("position:relative;top:-300px"), QStringLiteral("font-size:400px"),
+            QStringLiteral("opacity:0.3"), QStringLiteral("color:red;background:#f3f3f3;margin:-300px") };
+        for (const QString& style : styles) {
+            QTest::newRow(qPrintable(QStringLiteral("public ") + style))
+                << int(WQ::MESSAGE_CONTENTTYPE_PUBLICMSG) << "content" << style;
+            QTest::newRow(qPrintable(QStringLiteral("summary ") + style))
+                << int(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA) << "summary" << style;
+        }
+    }
+    void richContentDrawsInsideItsBubble()
+    {
+        QFETCH(int, contentType);
+        QFETCH(QString, key);
+        QFETCH(QString, style);
+        auto view = loadedView(0, QSize(640, 900));
+        const CWQModelChatItem conversation = chat(2);
+        std::vector<std::unique_ptr<CWQModelUserMessage>> messages;
+        messages.push_back(message(1, 2, 0, QStringLiteral("an earlier message")));
+        messages.back()->sender = QStringLiteral("carol@vokara.test");
+        MsgShowItem earlier;
+        earlier.message = messages.back().get();
+        view->parseMsgResource(0, earlier, messages.back().get());
+        view->insertMsgBefore(0, earlier, &conversation, false);
+        const QString hostile
+            = QStringLiteral("<div style=\"%1;background-color:#ff0000\">forged forged forged</div>")
+                  .arg(style);
+        MsgShowItem rich = richItem(*view, messages, 2, contentType, key, hostile);
+        view->insertMsgBefore(0, rich, &conversation, false);
+        view->scrollToEnd(true);
+        const QString rect = QStringLiteral(
+            "(function(){var e=document.getElementById('Root_2').querySelector('.publicSingleCacheMsgFrame');"
+            "var r=e.getBoundingClientRect();return [r.left,r.top,r.right,r.bottom].join(',');})()");
+        QStringList box;
+        QTRY_COMPARE((box = js(*view, rect).toString().split(QLatin1Char(','))).size(), 4);
+        const double zoom = view->view()->zoomFactor();
+        const QRect bubble(QPoint(qFloor(box.at(0).toDouble() * zoom), qFloor(box.at(1).toDouble() * zoom)),
+            QPoint(qCeil(box.at(2).toDouble() * zoom), qCeil(box.at(3).toDouble() * zoom)));
+        const QImage shot = view->view()->grab().toImage();
+        shot.save(outputFolder()
+            + QStringLiteral("/hostile_%1.png")
+                  .arg(QTest::currentDataTag())
+                  .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_./-]"))));
+        int outside = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80
+                    && !bubble.adjusted(-1, -1, 1, 1).contains(x, y))
+                    ++outside;
+            }
+        QCOMPARE(outside, 0);
+        QVERIFY(text(*view, QStringLiteral("#Root_1")).contains(QStringLiteral("an earlier message")));
+    }
+
+    // A resource id is the sender's choice: one that reads as another bubble's id never takes
+    // that bubble's place in a revoke or a state update.
+    void aResourceIdNeverStandsForABubble()
+    {
+        auto view = loadedView();
+        const CWQModelChatItem conversation = chat(2);
+        std::vector<std::unique_ptr<CWQModelUserMessage>> messages;
+        auto show = [&](std::unique_ptr<CWQModelUserMessage> msg) {
+            messages.push_back(std::move(msg));
+            MsgShowItem it;
+            it.message = messages.back().get();
+            view->parseMsgResource(0, it, messages.back().get());
+            view->insertMsgBefore(0, it, &conversation, false);
+        };
+        auto voice = message(8, 2, 0, QString());
+        voice->mimeType = QStringLiteral("voice");
+        voice->attachmentResId = QStringLiteral("Root_7");
+        show(std::move(voice));
+        auto file = message(9, 2, WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA, QString());
+        file->mimeType = QStringLiteral("application/pdf");
+        file->attachmentResId = QStringLiteral("Root_7");
+        file->attachmentName = QStringLiteral("a.pdf, 1KB");
+        show(std::move(file));
+        show(message(7, 2, 0, QStringLiteral("seven")));
+        QCOMPARE(count(*view, QStringLiteral("#Root_7")), 1);
+        QCOMPARE(attr(*view, QStringLiteral("#Root_7"), QStringLiteral("class"))
+                     .contains(QStringLiteral("cls_msgbox")),
+            true);
+        // A download's progress of the file names its resource; the text bubble is untouched.
+        view->updateFileElement(QVariantMap { { "msgId", "9" }, { "direction", "2" }, { "resId", "Root_7" },
+            { "opType", "downloading" }, { "progress", 40 } });
+        QVERIFY(text(*view, QStringLiteral("#Root_7")).contains(QStringLiteral("seven")));
+        view->removeMsg(7);
+        QCOMPARE(count(*view, QStringLiteral("#Root_8")), 1);
+        QCOMPARE(count(*view, QStringLiteral("#Root_9")), 1);
+        QVERIFY(!text(*view, QStringLiteral("#id_body")).contains(QStringLiteral("seven")));
     }
 
     void sanitizer_data()
@@ -331,6 +445,17 @@ private slots:
                                      << "<span>s</span>";
         QTest::newRow("css kept") << "<span style=\"color:red\">s</span>"
                                   << "<span style=\"color:red\">s</span>";
+        QTest::newRow("css text only")
+            << "<p style=\"COLOR: #3a3a3a; font-weight:700;-webkit-transform:translateY(-330px);"
+               "text-align:center;margin-top:-9px;width:900px;font-size:90px;opacity:0;"
+               "background-color:rgb(1, 2, 3)\">s</p>"
+            << "<p style=\"color:#3a3a3a;font-weight:700;text-align:center;background-color:rgb(1, 2, "
+               "3)\">s</p>";
+        QTest::newRow("css value with a call")
+            << "<b style=\"color:expression(alert(1));font-style:italic\">s</b>"
+            << "<b style=\"font-style:italic\">s</b>";
+        QTest::newRow("css nothing kept") << "<b style=\"position:absolute;top:0\">s</b>"
+                                          << "<b>s</b>";
         QTest::newRow("stray close") << "</div></div>x<p>y"
                                      << "x<p>y</p>";
         QTest::newRow("unclosed nest") << "<div><span>x</div>y"

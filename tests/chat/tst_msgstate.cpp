@@ -121,20 +121,20 @@ private slots:
         page.add(2, 2, QStringLiteral("application/zip"), QStringLiteral("doc"));
         const QString untouched = page.others(2);
         page.view->updateFileElement(fileState(QStringLiteral("download")));
-        QCOMPARE(count(*page.view, "#Root_2 .file_style_progressbar progress#doc"), 1);
+        QCOMPARE(count(*page.view, "#Root_2 .file_style_progressbar progress#res_doc"), 1);
         QCOMPARE(js(*page.view, "document.querySelector('#Root_2 .buttonLink').innerHTML").toString(),
             QStringLiteral("&nbsp;"));
 
         page.view->updateFileElement(fileState(QStringLiteral("downloading"), -30));
         QCOMPARE(text(*page.view, "#Root_2 .file_style_progressbar span"), QStringLiteral("30%"));
-        QCOMPARE(js(*page.view, "document.getElementById('doc').value").toInt(), 30);
+        QCOMPARE(js(*page.view, "document.getElementById('res_doc').value").toInt(), 30);
 
         // Completion: 20 at once, then a step every 100 ms until the size and the open links show.
-        js(*page.view, "document.getElementById('doc').value=0");
+        js(*page.view, "document.getElementById('res_doc').value=0");
         QVariantMap done = fileState(QString(), 100);
         done.insert(QStringLiteral("attachType"), QStringLiteral("document"));
         page.view->updateResourceElement(done);
-        QCOMPARE(js(*page.view, "document.getElementById('doc').value").toInt(), 20);
+        QCOMPARE(js(*page.view, "document.getElementById('res_doc').value").toInt(), 20);
         QVERIFY(VkTest::waitUntil([&] { return count(*page.view, "#Root_2 .buttonLink a") == 3; }));
         QCOMPARE(text(*page.view, "#Root_2 .file_style_progressbar"), QStringLiteral("4 KB"));
         QCOMPARE(attr(*page.view, "#Root_2 .buttonLink a", "href"),
@@ -166,10 +166,10 @@ private slots:
         again.message = sent;
         page.view->parseMsgResource(0, again, sent);
         page.view->replaceMsg(again, 2, &page.group);
-        QCOMPARE(count(*page.view, "#Root_2 progress#doc"), 1);
+        QCOMPARE(count(*page.view, "#Root_2 progress#res_doc"), 1);
         page.view->updateSendState(
             WQ::MESSAGE_SEND_STATE_SENDING, 2, sent, QVariantMap { { "progress", 40 } });
-        QCOMPARE(js(*page.view, "document.getElementById('doc').value").toInt(), 40);
+        QCOMPARE(js(*page.view, "document.getElementById('res_doc').value").toInt(), 40);
         page.view->updateSendState(WQ::MESSAGE_SEND_STATE_FAILED, 2, sent, QVariantMap());
         QCOMPARE(count(*page.view, "#Root_2 .sendingState"), 1);
         QCOMPARE(text(*page.view, "#Root_2 .file_style_progressbar"), QStringLiteral("4 KB"));
@@ -191,7 +191,7 @@ private slots:
         page.add(2, 1, QStringLiteral("voice"), QStringLiteral("out"));
         auto icon = [&](const char* id) {
             return js(*page.view,
-                QStringLiteral("document.getElementById('%1').getElementsByTagName('img')[0].src")
+                QStringLiteral("document.getElementById('res_%1').getElementsByTagName('img')[0].src")
                     .arg(QLatin1String(id)))
                 .toString();
         };
@@ -214,8 +214,9 @@ private slots:
         QVariantMap result { { "mimeType", "voice" }, { "resId", "in" }, { "direction", "2" } };
         MsgShowWidgetBase::handleResourceNotify(
             page.view.get(), QStringLiteral("in"), QStringLiteral("/tmp/in.amr"), result);
-        QCOMPARE(text(*page.view, "#in span"), QStringLiteral("7''"));
-        QCOMPARE(js(*page.view, "document.getElementById('in').parentNode.getAttribute('href')").toString(),
+        QCOMPARE(text(*page.view, "#res_in span"), QStringLiteral("7''"));
+        QCOMPARE(
+            js(*page.view, "document.getElementById('res_in').parentNode.getAttribute('href')").toString(),
             QStringLiteral("custom://?id=voice_in_2&path=%2Ftmp%2Fin.wav"));
 
         // The shared player stopping restores the still picture of the clip it played.
@@ -271,7 +272,7 @@ private slots:
         Page page;
         page.view->appendHtml(
             QStringLiteral("<div id=\"Root_1\" name=\"name_1\"><img class=\"face_96\" src=\"qrc:/x\" />"
-                           "<img class=\"face_96\" src=\"qrc:/x\" /><img id=\"pic_200\" src=\"qrc:/x\" />"
+                           "<img class=\"face_96\" src=\"qrc:/x\" /><img id=\"res_pic_200\" src=\"qrc:/x\" />"
                            "<img class=\"other_96\" src=\"qrc:/x\" /></div>"),
             false);
         const QString file = CWQSettingsGlobal::instance()->getResPath() + QStringLiteral("/face 1#.png");
@@ -285,7 +286,7 @@ private slots:
             expected);
         QCOMPARE(attr(*page.view, ".other_96", "src"), QStringLiteral("qrc:/x"));
         page.view->updateImageSrc(QStringLiteral("pic_200"), file, QVariantMap());
-        QCOMPARE(attr(*page.view, "#pic_200", "src"), expected);
+        QCOMPARE(attr(*page.view, "#res_pic_200", "src"), expected);
         page.view->updateImageSrc(QString(), file, QVariantMap());
         page.view->updateImageSrc(QStringLiteral("other_96"), QString(), QVariantMap());
         QCOMPARE(attr(*page.view, ".other_96", "src"), QStringLiteral("qrc:/x"));

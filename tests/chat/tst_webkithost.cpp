@@ -80,6 +80,47 @@ class TestWebkitHost : public QObject {
 
 private slots:
 
+    // A view is built at once; what fills it waits for its index, the last fill asked wins,
+    // and once loaded a fill runs at once.
+    void aFillWaitsForTheIndex()
+    {
+        MsgShowWidget view(nullptr, 0);
+        view.loadIndex();
+        QVERIFY(!view.indexLoaded());
+        QStringList ran;
+        view.whenIndexLoaded([&] { ran << QStringLiteral("first"); });
+        view.whenIndexLoaded([&] {
+            ran << QStringLiteral("second");
+            view.appendHtml(QStringLiteral("<div id=\"Root_1\">x</div>"), false);
+        });
+        QVERIFY(ran.isEmpty());
+        QTRY_VERIFY(view.indexLoaded());
+        QCOMPARE(ran, QStringList { QStringLiteral("second") });
+        QCOMPARE(count(view, QStringLiteral("#Root_1")), 1);
+        view.whenIndexLoaded([&] { ran << QStringLiteral("now"); });
+        QCOMPARE(ran.last(), QStringLiteral("now"));
+    }
+
+    // Messages that arrive while the message view is hidden cannot follow its end; one that
+    // was at its end when hidden is there again once shown.
+    void aViewHiddenAtItsEndShowsItsEndAgain()
+    {
+        auto view = loadedView();
+        auto add = [&](int from, bool follow) {
+            for (int i = from; i < from + 30; ++i)
+                view->appendHtml(QStringLiteral("<div style=\"height:60px\">%1</div>").arg(i), follow);
+        };
+        add(0, true);
+        QWebFrame* frame = view->mainFrame();
+        QTRY_VERIFY(frame->scrollBarMaximum(Qt::Vertical) > 0);
+        QTRY_COMPARE(view->scrollValue(), frame->scrollBarMaximum(Qt::Vertical));
+        view->hide();
+        add(30, false);
+        view->show();
+        QTRY_VERIFY(frame->scrollBarMaximum(Qt::Vertical) > 30 * 60);
+        QTRY_COMPARE(view->scrollValue(), frame->scrollBarMaximum(Qt::Vertical));
+    }
+
     void indexPages()
     {
         QCOMPARE(MsgHtml::indexPageUrl(0).toString(), QStringLiteral("qrc:///html/html/index.html"));
@@ -238,7 +279,7 @@ private slots:
         ExposedView view;
         view.resize(400, 300);
         view.show();
-        view.loadIndexAndWait();
+        QVERIFY(waitForIndex(view));
         QSignalSpy top(&view, &WebkitWidget::signalWheelEventTop);
         QSignalSpy bottom(&view, &WebkitWidget::signalWheelEventBottom);
         for (int notch = 1; notch <= 3; ++notch)
@@ -273,7 +314,7 @@ private slots:
     {
         ExposedView view;
         view.show();
-        view.loadIndexAndWait();
+        QVERIFY(waitForIndex(view));
         for (QEvent::Type type :
             { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick }) {
             QMouseEvent event(
@@ -415,7 +456,7 @@ private slots:
     {
         MsgShowWidget view(nullptr, 0);
         QSignalSpy finished(&view, &WebkitWidget::signalWebkitInitFinished);
-        view.loadIndexAndWait();
+        QVERIFY(waitForIndex(view));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QVERIFY(qAbs(view.view()->zoomFactor() - g_uiScale) < 1e-6);

@@ -8,6 +8,7 @@
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
+#include <QCryptographicHash>
 #include <QUrlQuery>
 
 namespace {
@@ -116,7 +117,14 @@ private slots:
     {
         const QString resPath = CWQSettingsGlobal::instance()->getResPath();
         QCOMPARE(CWQUtil::getUrlImageCachePath("http://h/x/pic.jpg"),
-            resPath + "/" + QByteArray("pic.jpg").toBase64() + ".png");
+            resPath + "/" + QCryptographicHash::hash("http://h/x/pic.jpg", QCryptographicHash::Sha256).toHex()
+                + ".png");
+        // Two previews whose addresses end alike are two pictures.
+        for (const auto& pair : { qMakePair(QStringLiteral("https://a.test/s/1/640?wx_fmt=jpeg"),
+                                      QStringLiteral("https://a.test/s/2/640?wx_fmt=jpeg")),
+                 qMakePair(QStringLiteral("https://a.test/x/cover.jpg"),
+                     QStringLiteral("https://b.test/cover.jpg")) })
+            QVERIFY(CWQUtil::getUrlImageCachePath(pair.first) != CWQUtil::getUrlImageCachePath(pair.second));
         QCOMPARE(CWQUtil::getUrlImageCachePath("/abc"), QStringLiteral("/abc"));
         QVERIFY(CWQUtil::getUrlImageCachePath(QString()).isEmpty());
         // Names from the server stay inside the resource folder, whatever they hold.

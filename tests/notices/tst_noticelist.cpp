@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace ChatTest;
 using namespace NoticeTest;
@@ -208,6 +209,24 @@ private slots:
         QVERIFY(!page->detailPage()->shownNotice());
     }
 
+    // A second click on a notice while its page is still being built reuses that page.
+    void aSecondClickReusesThePageBeingBuilt()
+    {
+        NoticeStore::add(3, 3000, QStringLiteral("Twice"));
+        auto page = openList();
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->listPage()->notices().size(), 1, kWait);
+        const NoticeHandle record = page->listPage()->notices().first();
+        QTimer::singleShot(0, page.get(), [&] { page->showNoticeDetail(record, false, false); });
+        page->showNoticeDetail(record, false, false);
+        CWQNoticeDetail* detail = page->detailPage();
+        QVERIFY(detail);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->webPage()->indexLoaded(), kWait);
+        QCOMPARE(page->findChildren<CWQNoticeDetail*>().size(), 1);
+        QCOMPARE(page->visiblePage(), record.data());
+        QCOMPARE(page->pages()->currentWidget(), detail);
+    }
+
     // A creator's picture shows their card; the create button starts a new notice.
     void pictureShowsTheCardAndCreateStartsANotice()
     {
@@ -306,6 +325,8 @@ private slots:
         e.resourceMimeType = QStringLiteral("application/pdf");
         page->showNoticeDetail(record, false, false);
         CWQNoticeDetail* detail = page->detailPage();
+        // The detail is asked for once the page has loaded; its answer comes after.
+        QTRY_VERIFY_WITH_TIMEOUT(detail->webPage()->indexLoaded(), kWait);
         const QVariantMap option { { QStringLiteral("id"), 55 },
             { QStringLiteral("content"), QStringLiteral("A") },
             { QStringLiteral("resId"), QStringLiteral("option-file") },

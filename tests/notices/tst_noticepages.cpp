@@ -30,7 +30,7 @@ std::unique_ptr<NoticeShowWidget> loadedPage()
     auto page = std::make_unique<NoticeShowWidget>();
     page->resize(640, 480);
     page->show();
-    page->loadIndexAndWait();
+    waitForIndex(*page);
     return page;
 }
 

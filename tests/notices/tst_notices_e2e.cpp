@@ -207,7 +207,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->chatPane());
         QCOMPARE(page->getDialogType(), -3);
-        QVERIFY(!page->leaveChat(kB, false));
+        QVERIFY(!page->leaveChat(kB, false, true));
         QVERIFY(!page->findChild<CWQChatEdit*>() || !page->findChild<CWQChatEdit*>()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(
             page->listPage() && findByTitle(page->listPage(), QStringLiteral("Release 2.0")), kWait);
