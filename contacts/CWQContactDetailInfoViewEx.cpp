@@ -641,7 +641,9 @@ void CWQContactDetailInfoViewEx::addContact()
 
 void CWQContactDetailInfoViewEx::removeContact()
 {
-    CWQContactDeleteQuestion::deleteAfterAsking(platId(), m_contactId, m_displayName);
+    const quint64 contactId = m_contactId;
+    CWQContactDeleteQuestion::ask(this, this, platId(), contactId, m_displayName,
+        [this, contactId] { return m_contactId == contactId; });
 }
 
 void CWQContactDetailInfoViewEx::onCancel()

@@ -20,8 +20,8 @@
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQPublicAccounts.h"
 #include "records/CKLModelOrg.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonResImage.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
 
@@ -634,18 +634,14 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT:
         if (statCode == 0 && m_invitationList) {
-            CWQMessageBoxDialog box;
-            box.setMessage(tr("Add contact successfully!"));
-            box.exec();
+            CWQAsk::inform(this, tr("Add contact successfully!"));
         }
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_MESSAGE:
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_REPLY:
         // The reply dialog has closed: a refused message is told here.
         if (statCode != 0) {
-            CWQMessageBoxDialog box;
-            box.setMessage(statDesc.isEmpty() ? tr("The message could not be sent.") : statDesc);
-            box.exec();
+            CWQAsk::inform(this, statDesc.isEmpty() ? tr("The message could not be sent.") : statDesc);
         }
         break;
     case WQNR::NOTIFY_REFRESH_DELETE_CONTACT: {
@@ -691,9 +687,7 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         break;
     case WQNR::MOTIFY_REFRESH_MODIFY_SUBSCRIPTION_RELATION:
         if (statCode != 0) {
-            CWQMessageBoxDialog box;
-            box.setMessage(statDesc);
-            box.exec();
+            CWQAsk::inform(this, statDesc);
         } else if (selectedAccountRow) {
             m_noDepartmentImage->hide();
             m_noAuthorizationImage->hide();

@@ -363,7 +363,10 @@ void CWQContactMicroDetailInfoViewEx::addContact()
 
 void CWQContactMicroDetailInfoViewEx::delContact()
 {
-    CWQContactDeleteQuestion::deleteAfterAsking(platId(), m_contactId, m_card.name);
+    // Not the card's child: a box inside the pop-up would close it.
+    const quint64 contactId = m_contactId;
+    CWQContactDeleteQuestion::ask(nullptr, this, platId(), contactId, m_card.name,
+        [this, contactId] { return m_contactId == contactId; });
 }
 
 void CWQContactMicroDetailInfoViewEx::onNotifyRefresh(

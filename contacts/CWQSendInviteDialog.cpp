@@ -12,6 +12,7 @@
 CWQSendInviteDialog::CWQSendInviteDialog()
 {
     setObjectName(QStringLiteral("CWQSendInviteDialog"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(scaledPixels(450), scaledPixels(132));
     const auto place = [](QWidget* w, const char* name, int x, int y, int width, int height, qreal points) {
         w->setObjectName(QLatin1String(name));

@@ -490,6 +490,10 @@
         <source>Delete the contact %1? The conversation with them and its messages are deleted too.</source>
         <translation>删除联系人%1？与其的会话和消息也将一并删除。</translation>
     </message>
+    <message>
+        <source>Delete the contact %1? The conversation with them and its messages stay.</source>
+        <translation>删除联系人%1？与其的会话和消息将保留。</translation>
+    </message>
 </context>
 <context>
     <name>CWQOrgDepartmentWidget</name>

@@ -58,6 +58,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -66,6 +67,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -546,9 +548,9 @@ private slots:
             ModalWatcher watcher;
             watcher.answer = accept ? 1 : 0;
             remove->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!watcher.boxes.isEmpty(), 10000);
             QCOMPARE(watcher.boxes,
-                QStringList {
-                    QStringLiteral("删除联系人%1？与其的会话和消息也将一并删除。").arg(contact->name) });
+                QStringList { QStringLiteral("删除联系人%1？与其的会话和消息将保留。").arg(contact->name) });
         }
         if (accept) {
             QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_DELETE_CONTACT, 20000));
@@ -581,7 +583,7 @@ private slots:
         {
             ModalWatcher watcher;
             card.deleteButton()->click();
-            QCOMPARE(watcher.boxes.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(watcher.boxes.size(), 1, 10000);
         }
         QVERIFY(VkTest::waitUntil([&] { return !card.addButton()->isHidden(); }, 20000));
         QVERIFY(card.deleteButton()->isHidden());
@@ -599,6 +601,7 @@ private slots:
             QTest::keyClicks(add.nameEdit(), QStringLiteral("  Anna  "));
             QTest::keyClicks(add.phoneEdit(), QStringLiteral("1390013900"));
             add.okButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!watcher.boxes.isEmpty(), 10000);
             QCOMPARE(watcher.boxes, QStringList { QStringLiteral("请输入有效的手机号和姓名") });
             QVERIFY(add.isVisible());
             QTest::keyClicks(add.phoneEdit(), QStringLiteral("0"));
@@ -619,25 +622,27 @@ private slots:
             CWQNewContactItem* mine = nullptr;
             QVERIFY(VkTest::waitUntil([&] { return (mine = rowWidget(sent)) != nullptr; }, 10000));
             QVERIFY(!mine->addAgainButton()->isHidden());
-            static int asked = 0;
-            CWQNewContactTableviewEx::setConfirm([](const QString&) {
-                ++asked;
-                return false;
-            });
             QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
-            QTimer::singleShot(0, [] {
-                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                    menu->actions().first()->trigger();
-                    menu->close();
-                }
-            });
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20),
                 sent.viewport()->mapToGlobal(QPoint(20, 20)), Qt::RightButton, Qt::RightButton,
                 Qt::NoModifier);
             QApplication::sendEvent(sent.viewport(), &press);
-            QVERIFY(VkTest::waitUntil([&] { return asked == 1; }, 10000));
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), 10000);
+            QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menu->actions().first()->trigger();
+            if (menu)
+                menu->close();
+            CWQMessageBoxDialog* box = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (box = sent.findChild<CWQMessageBoxDialog*>()) && box->isVisible(), 10000);
+            QCOMPARE(box->messageLabel()->text(), QStringLiteral("确定删除这条邀请吗？"));
             QVERIFY(sent.pendingDeleteId() != 0);
-            CWQNewContactTableviewEx::setConfirm(nullptr);
+            box->reject();
+            // Requests arrive in the order sent: a delete sent on the "no" comes before this one.
+            CWQBuilder::instance()->module<CWQModuleReqContact>()->queryContactInvitationList(kPlatA);
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(requests.cbegin(), requests.cend(),
+                                         [](const QList<QVariant>& r) { return r.at(0).toUInt() == 2126; }),
+                10000);
             for (const QList<QVariant>& request : qAsConst(requests))
                 QVERIFY(request.at(0).toUInt() != 2127);
             QCOMPARE(sent.model()->rowCount(), 1);
@@ -700,6 +705,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         CWQShellHooks::instance().runSendInviteDialog();
+        QPointer<CWQSendInviteDialog> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<CWQSendInviteDialog*>(window); dialog && dialog->isVisible())
+                shown = dialog;
+        QVERIFY(shown);
+        QVERIFY(shown->isModal());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), CWQSendInviteDialog::kCloseAfterMs + 5000);
         QVERIFY(clock.elapsed() >= CWQSendInviteDialog::kCloseAfterMs - 100);
         CWQSendInviteDialog notice;
         notice.show();
