@@ -209,6 +209,14 @@ void CWQContactFormViewEx::onOrgSelected()
     applyTabLooks(true);
 }
 
+quint64 CWQContactFormViewEx::shownContactId() const
+{
+    if (!contactCardShown || !m_contactListView || contactListMode != 0)
+        return 0;
+    const ContactRow* row = m_contactListView->listModel()->contactRow(selectedRow);
+    return row && row->rowType == ContactRow::Contact ? row->contact.id : 0;
+}
+
 void CWQContactFormViewEx::askContacts(const QString& key, bool isSearch)
 {
     auto* table = static_cast<CWQContactDB*>(CWQBuilder::instance()->module<CWQModuleReqContact>()->getDB());
@@ -597,6 +605,7 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         const QVariantList items = mapData.value(QStringLiteral("items")).toList();
         if (!m_contactListView)
             return;
+        const quint64 shownId = shownContactId();
         m_contactListView->listModel()->setContactList(items);
         m_contactListView->refreshView();
         const QModelIndex first = m_contactListView->listModel()->index(0, 1);
@@ -604,10 +613,13 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
             m_contactListView->searchMode = !contactsSearchText.isEmpty();
             m_contactListView->selectRow(-1);
             // Row 0 becomes current for the arrow keys, unclicked: clicking it opened the
-            // invitations and marked them read on every keystroke. A shown card's row number
-            // means nothing in the new list; shown invitations stay.
-            contactCardShown = false;
-            updateRightPane();
+            // invitations and marked them read on every keystroke. A shown card stays while its
+            // contact is among the answers (a sync asks the search again), on its new row;
+            // shown invitations stay.
+            selectedRow = m_contactListView->rowOfContact(shownId);
+            contactCardShown = selectedRow >= 0;
+            if (!contactCardShown)
+                updateRightPane();
             m_contactListView->setCurrentIndex(first);
         } else if (items.isEmpty()) {
             m_contactListView->setCurrentIndex(first);

@@ -22,6 +22,8 @@ public:
     void refreshView();
     void removeContact(quint64 contactId);
     bool isManager(const QString& userUniId) const;
+    // The row of the contact `contactId` in the contacts list, -1 when it is not there.
+    int rowOfContact(quint64 contactId) const;
     void selectRow(int row);
     void selectNear(int row, bool exact);
     void selectManagerNear(int row);
@@ -51,8 +53,6 @@ private:
     // when the click was on no contact row.
     bool openContactMenu(const QPoint& pos, const QPoint& globalPos);
     bool isContactRow(int row) const;
-    // The row of the contact `contactId` in the contacts list, -1 when it is not there.
-    int rowOfContact(quint64 contactId) const;
     bool hasContactRow() const;
     bool isSkippedRow(int row) const;
     int nextSelectableRow(int row) const;

@@ -494,6 +494,12 @@ void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
     QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Down);
     QVERIFY(tab->memberCard() && tab->memberCard()->isVisible());
     QCOMPARE(tab->memberCard()->userUniId(), QStringLiteral("10003@local.vokara"));
+    // A sync asks the search again; its answer keeps the card of a contact still found.
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, 0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(searchAnswers, 3, 60000);
+    QVERIFY(tab->memberCard()->isVisible());
+    QCOMPARE(tab->memberCard()->userUniId(), QStringLiteral("10003@local.vokara"));
 }
 
 // A manager's list has three category rows (no managers' row): deleting the last contact
