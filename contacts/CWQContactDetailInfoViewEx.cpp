@@ -549,7 +549,7 @@ void CWQContactDetailInfoViewEx::applyCardDetail(const QVariantMap& retData)
     CWQModelCard& card = ensureCard();
     // While the own head and sign are being changed, a detail read before the change is older
     // than what is shown.
-    const bool headAndSignSettled = m_cardChangesInFlight == 0;
+    const bool headAndSignSettled = m_cardChangesInFlight == 0 || !isOwnCard();
     if (headAndSignSettled && received.sign != card.sign) {
         card.sign = received.sign;
         if (CWQOrgCardResumeSummaryWidget* shown = body())

@@ -211,11 +211,14 @@ void CWQContactDetailInfoViewEx::onNotifyResource(
         || retData.value(QStringLiteral("totalSize")).toLongLong() != 0)
         return;
     uploadedPhotoCurrent = true;
-    m_photoResId = resID;
-    m_head->clearImage();
-    m_head->setResId(resID, QStringLiteral("_96"));
-    m_head->repaint();
-    CWQContactDB::updateContactPhoto(platId(), m_userUniId, resID);
+    // The upload is the user's own head, whoever the card has been showing since the save.
+    if (isOwnCard()) {
+        m_photoResId = resID;
+        m_head->clearImage();
+        m_head->setResId(resID, QStringLiteral("_96"));
+        m_head->repaint();
+    }
+    CWQContactDB::updateContactPhoto(platId(), CWQBuilder::instance()->getCurrentUserUniId(), resID);
     sendCardChange(resID);
 }
 

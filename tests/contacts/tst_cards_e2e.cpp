@@ -326,6 +326,64 @@ private slots:
         CWQPersonalInfoDialog::instance()->hide();
     }
 
+    // The user's new head finishes uploading after the card moved on to another person: it
+    // stays the user's own, on the server and in the store, and that person keeps their head.
+    void ownHeadUploadStaysWithTheOwnCard()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        std::unique_ptr<CWQModelContact> before(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+        QVERIFY(before);
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.setUserUniId(kUserA, false));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        card.editContact();
+        const QString head = m_state->filePath(QStringLiteral("own-head.png"));
+        QImage headImage(96, 96, QImage::Format_RGB32);
+        headImage.fill(Qt::darkYellow);
+        QVERIFY(headImage.save(head, "PNG"));
+        QVERIFY(QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, head)));
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(card.setUserUniId(kUserB, true));
+        const QString shownHead = card.headButton()->resId();
+        // The head's change leaves once the upload has ended, from the card's own hearing of it.
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        QCOMPARE(card.userUniId(), kUserB);
+        QCOMPARE(card.headButton()->resId(), shownHead);
+        std::unique_ptr<CWQModelContact> after(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+        QVERIFY(after);
+        QCOMPARE(after->photoResId, before->photoResId);
+    }
+
+    // While the user's own card change waits for its answer, another person's card still takes
+    // their head and signature from the server's reply.
+    void anotherPersonsReplyAppliesDuringTheOwnChange()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        const QString sign = QStringLiteral("Signed on another device");
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(kPlatB, QString(), sign);
+        QVERIFY(waitFor(kPlatB, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.setUserUniId(kUserA, false));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, true);
+        card.editContact();
+        card.body()->signEdit()->setPlainText(QStringLiteral("an answer that never comes"));
+        card.saveEdit();
+        m_log->clear();
+        QVERIFY(card.setUserUniId(kUserB, true));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL, 20000));
+        QVERIFY(VkTest::waitUntil([&] { return shownSign(&card) == sign; }, 10000));
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, false);
+    }
+
     // A card asked for a person found nowhere shows that, not the person shown before; the
     // server's answer for the unknown id does not bring the previous person back either.
     void aPersonFoundNowhereReplacesThePrevious()
