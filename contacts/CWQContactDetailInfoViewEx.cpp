@@ -367,6 +367,7 @@ bool CWQContactDetailInfoViewEx::fillCard(
     m_branch->setText(branch);
     m_position->setText(source->position);
     showHeadImage(m_photoResId);
+    m_name->setMinimumWidth(0);
     m_name->setText(source->name);
 
     if (isOwnCard()) {
@@ -404,7 +405,8 @@ void CWQContactDetailInfoViewEx::showNobody(const QString& userUniId, const QStr
     m_photoResId.clear();
     m_contactId = 0;
     m_name->setText(text);
-    m_name->setFixedWidth(m_name->fontMetrics().horizontalAdvance(text) + int(10 * g_uiScale));
+    // The whole text, not a name's share of the row; the next person's name takes its own.
+    m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(text) + int(10 * g_uiScale));
     m_position->clear();
     m_org->clear();
     m_branch->clear();

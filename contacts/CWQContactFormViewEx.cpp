@@ -359,6 +359,8 @@ void CWQContactFormViewEx::onDepartmentItemClicked(bool isMember, qulonglong mem
     std::unique_ptr<CKLModelOrgMember> member(
         CKLOrganizaionDB::GetOrgMember(currentPlat(), qint64(memberId)));
     if (!member || !m_memberCard) {
+        // The card of whoever was shown before must not stay beside the image.
+        showWidget(m_memberCard, false);
         m_noDepartmentImage->show();
         return;
     }

@@ -425,6 +425,10 @@ private slots:
         CWQShellHooks::instance().showPersonalCard(kUserB);
         QVERIFY(!card->showsNobody());
         QVERIFY(card->nameLabel()->text().startsWith(QStringLiteral("Anna")));
+        // The name takes its own width, not the width the text before it needed.
+        QLabel* name = card->nameLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(name->width() >= name->fontMetrics().horizontalAdvance(name->text()), 5000);
+        QCOMPARE(name->maximumWidth(), QWIDGETSIZE_MAX);
         CWQPersonalInfoDialog::instance()->hide();
     }
 

@@ -500,6 +500,10 @@ void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
     QTRY_COMPARE_WITH_TIMEOUT(searchAnswers, 3, 60000);
     QVERIFY(tab->memberCard()->isVisible());
     QCOMPARE(tab->memberCard()->userUniId(), QStringLiteral("10003@local.vokara"));
+    // A member the store does not hold replaces the card with the image, not beside it.
+    tab->onDepartmentItemClicked(true, 987654321);
+    QVERIFY(tab->memberCard()->isHidden());
+    QVERIFY(!tab->noDepartmentImage()->isHidden());
 }
 
 // A manager's list has three category rows (no managers' row): deleting the last contact
