@@ -630,7 +630,11 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         break;
     }
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER:
-        refreshContactList();
+        // A sent invitation joins the invitation list where it is open. Opening the list
+        // here would leave the page the user is on and mark the invitations they received
+        // read; the invitation-sent notice's link opens it when the user asks.
+        if (statCode == 0 && m_invitationList)
+            m_invitationList->reloadInvitations();
         break;
     case WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST:
         if (statCode != 0 || !m_contactListView)

@@ -148,6 +148,8 @@ private slots:
     void searchAnswersLeaveTheInvitationsAlone();
     void deletingTheLastContactKeepsTheContacts();
     void refusedInvitationReplyIsTold();
+    void sendingAnInvitationLeavesTheReceivedOnesUnread_data();
+    void sendingAnInvitationLeavesTheReceivedOnesUnread();
     void loadingStopsWhenTheUserMovesOnFirst();
     void switchesOrganisation();
 };
@@ -543,6 +545,51 @@ void TestContactsTab::deletingTheLastContactKeepsTheContacts()
     }
     QCOMPARE(list->listModel()->contactRow(2)->categoryKind, int(ContactRow::Broadcasts));
     QVERIFY(!list->placeholder()->isHidden());
+}
+
+void TestContactsTab::sendingAnInvitationLeavesTheReceivedOnesUnread_data()
+{
+    QTest::addColumn<QString>("mobile");
+    QTest::newRow("sent") << QStringLiteral("13900139000");
+    QTest::newRow("refused") << QStringLiteral("1390013900"); // one digit short
+}
+
+// Whatever the server answers an invitation, the tab stays on its page and the invitations
+// the user received stay unread.
+void TestContactsTab::sendingAnInvitationLeavesTheReceivedOnesUnread()
+{
+    QFETCH(QString, mobile);
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kWang, 1));
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->show();
+    QCOMPARE(tab->page(), 0);
+    int marks = 0;
+    int queries = 0;
+    QObject counting;
+    QObject::connect(
+        rig.server().server(), &CWQLocalServer::requestReceived, &counting, [&](quint32 command) {
+            marks += command == PTCL_MARK_INVITATIONS_BEEN_READ;
+            queries += command == PTCL_QUERY_CONTACT_LIST;
+        });
+    // Answers counted once the tab has had them: it heard them first.
+    int answers = 0;
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, tab,
+        [&](qulonglong, WQNR::NOTIFY_TYPE type) {
+            answers += type == WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER;
+        });
+    auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
+    contacts->inviteContactByMobile(kWang, mobile, QStringLiteral("Zhao"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 60000);
+    // Requests arrive in the order sent: a mark sent on the answer comes before this query.
+    const int queried = queries;
+    contacts->queryContactList(kWang);
+    QTRY_VERIFY_WITH_TIMEOUT(queries > queried, 60000);
+    QCOMPARE(tab->page(), 0);
+    QVERIFY(!tab->invitationList() || tab->invitationList()->isHidden());
+    QCOMPARE(marks, 0);
 }
 
 // The reply dialog closes at once: a refused reply is told by the tab.
