@@ -498,6 +498,10 @@
 <context>
     <name>CWQOrgDepartmentWidget</name>
     <message>
+        <source>The search failed. Please try again.</source>
+        <translation>搜索失败，请重试。</translation>
+    </message>
+    <message>
         <source>No Member.</source>
         <translation>没有成员。</translation>
     </message>

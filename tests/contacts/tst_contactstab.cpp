@@ -15,6 +15,7 @@
 #include "contacts/CWQSearchBox.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/WQ.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
 #include "protocol/packets/ContactPackets.h"
@@ -284,6 +285,16 @@ void TestContactsTab::searchesMembers()
     QTRY_VERIFY_WITH_TIMEOUT(
         departmentNames(browser->model()).isEmpty() && memberNames(browser->model()).contains(expected),
         60000);
+    // A refused query replaces the results with the server's word.
+    CWQNotifyCenter::instance()->wqNotifyRefresh(kWang,
+        text == QLatin1String("13700000004") ? WQNR::NOTIFY_REFRESH_ORG_QUERY_MEMBER
+                                             : WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER,
+        WQ::PTCLSTATECODE_OFFLINE, QStringLiteral("Network error, please try again later."),
+        { { QStringLiteral("mobile"), text }, { QStringLiteral("keyword"), text },
+            { QStringLiteral("type"), 0 } });
+    QCOMPARE(browser->model()->rowCount(), 0);
+    QVERIFY(!browser->noResultLabel()->isHidden());
+    QCOMPARE(browser->noResultLabel()->text(), QStringLiteral("Network error, please try again later."));
     // Clearing the search shows the department again.
     tab->searchBox()->onClose();
     QTRY_COMPARE_WITH_TIMEOUT(departmentNames(browser->model()), QStringList { "设计组 Design" }, 60000);
