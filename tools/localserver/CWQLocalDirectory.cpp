@@ -5,6 +5,7 @@
 #include "records/CKLModelOrg.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace {
 
@@ -284,6 +285,29 @@ QPair<int, int> CWQLocalDirectory::writeAll(QByteArray* structs, QByteArray* mem
     for (QByteArray* list : { structs, members })
         list->append(list->isEmpty() ? "[]" : "]");
     return { m_departments.size() + m_members.size(), m_members.size() };
+}
+
+int CWQLocalDirectory::countVisibleMobiles(const QList<qint64>& departmentIds, const QString& asker) const
+{
+    QSet<qint64> seenDepartments;
+    QSet<int> counted;
+    QList<qint64> pending = departmentIds;
+    while (!pending.isEmpty()) {
+        const qint64 id = pending.takeFirst();
+        if (seenDepartments.contains(id))
+            continue;
+        seenDepartments.insert(id);
+        pending.append(m_childDepartments.value(id));
+        for (int at : m_membersOf.value(id)) {
+            const Member& member = m_members.at(at);
+            // Visible flags 1 and 2 hide a member from everyone but themselves.
+            const bool hidden
+                = (member.visibleFlag == 1 || member.visibleFlag == 2) && member.userUniId != asker;
+            if (!member.mobile.isEmpty() && !hidden)
+                counted.insert(at);
+        }
+    }
+    return counted.size();
 }
 
 void CWQLocalDirectory::children(

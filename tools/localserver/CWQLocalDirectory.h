@@ -74,6 +74,9 @@ public:
     // The direct children (departments and member places) of a department (0: the top level),
     // or its whole subtree when cascade is set.
     void children(qint64 departmentId, bool cascade, QVariantList* structs, QVariantList* members) const;
+    // The members with a mobile number under any of the departments (their whole subtrees),
+    // each once however many of the departments hold them, less those hidden from `asker`.
+    int countVisibleMobiles(const QList<qint64>& departmentIds, const QString& asker) const;
     // Departments changed after the time, by id.
     QVariantList changedSince(qint64 time) const;
     // Members whose name, mobile or pinyin (whole or initials) contains the keyword.
