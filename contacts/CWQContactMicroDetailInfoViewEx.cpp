@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -285,6 +286,16 @@ void CWQContactMicroDetailInfoViewEx::setPopupInfo()
     move(at);
     setProperty("rect", QRect(at, size()));
     show();
+}
+
+void CWQContactMicroDetailInfoViewEx::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // Its shadow blends only where a compositor runs: a rim keeps the card apart from a page
+    // of the same colour everywhere.
+    QPainter painter(this);
+    painter.setPen(QColor(0xc7, 0xcb, 0xd2));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void CWQContactMicroDetailInfoViewEx::mousePressEvent(QMouseEvent* event)

@@ -33,8 +33,8 @@
 #include "modules/CWQBuilder.h"
 #include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeMember.h"
-#include "records/ContactRecords.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/ContactRecords.h"
 #include "shell/CWQAboutDialog.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
@@ -61,7 +61,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <functional>
 #include <memory>
@@ -127,7 +129,8 @@ QString unpaintedArea(const QImage& image)
         QPoint step;
         int count;
     } edges[] = { { "top", all.topLeft(), { 1, 0 }, all.width() },
-        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() }, { "left", all.topLeft(), { 0, 1 }, all.height() },
+        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() },
+        { "left", all.topLeft(), { 0, 1 }, all.height() },
         { "right", all.topRight(), { 0, 1 }, all.height() } };
     for (const auto& edge : edges) {
         int black = 0;
@@ -150,7 +153,8 @@ QStringList needlesslyElided(QWidget* window)
         const QRect room = label->contentsRect();
         const bool fits = label->m_wrapMode == 0 || !label->wordWrap()
             ? metrics.horizontalAdvance(label->fullText()) <= room.width()
-            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText()).height()
+            : metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->fullText())
+                    .height()
                 <= room.height();
         if (fits)
             found << QStringLiteral("%1 \"%2\" shown as \"%3\" in %4 px")
@@ -160,20 +164,48 @@ QStringList needlesslyElided(QWidget* window)
     return found;
 }
 
-// Buttons that stick out over the window's border.
-QStringList buttonsOverTheBorder(QWidget* window)
+// Where a label's text is drawn, in the window's coordinates.
+QRect drawnText(const QLabel* label, QWidget* window)
+{
+    QString text = label->text();
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument document;
+        document.setHtml(text);
+        text = document.toPlainText();
+    }
+    const QRect room = label->contentsRect().adjusted(
+        label->margin(), label->margin(), -label->margin(), -label->margin());
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect drawn = label->style()->itemTextRect(label->fontMetrics(), room, flags, true, text);
+    return drawn.translated(label->mapTo(window, QPoint()));
+}
+
+// Buttons that stick out over the window's border, and texts that run into it: a text needs
+// ten pixels of room from the edge.
+QStringList partsOverTheBorder(QWidget* window)
 {
     QStringList found;
     const QRect inside = window->rect().adjusted(1, 1, -1, -1);
+    const QRect textRoom = window->rect().adjusted(10, 1, -10, -1);
+    auto report = [&found](const QWidget* part, const QRect& place) {
+        found << QStringLiteral("%1 at %2,%3 %4x%5")
+                     .arg(part->objectName())
+                     .arg(place.x())
+                     .arg(place.y())
+                     .arg(place.width())
+                     .arg(place.height());
+    };
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         const QRect place(button->mapTo(window, QPoint()), button->size());
         if (button->isVisible() && !inside.contains(place))
-            found << QStringLiteral("%1 at %2,%3 %4x%5")
-                         .arg(button->objectName())
-                         .arg(place.x())
-                         .arg(place.y())
-                         .arg(place.width())
-                         .arg(place.height());
+            report(button, place);
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QRect drawn = drawnText(label, window);
+        if (drawn.left() < textRoom.left() || drawn.right() > textRoom.right())
+            report(label, drawn);
     }
     return found;
 }
@@ -342,7 +374,8 @@ private slots:
             panel->versionMajor = QStringLiteral("3.9.8");
             panel->desc = QStringLiteral("修复了若干问题。");
             panel->updateInfoText();
-            panel->move(mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
+            panel->move(
+                mainWindow()->width() - 30 - panel->width(), mainWindow()->height() - 30 - panel->height());
             panel->show();
             return panel;
         });
@@ -352,16 +385,14 @@ private slots:
             box->setMessage(QStringLiteral("确定要删除该联系人吗？"));
             return box;
         });
-        row(
-            "card",
+        row("card",
             [] {
                 CWQShellHooks::instance().showPersonalCard(kPeer);
                 return CWQPersonalInfoDialog::instance();
             },
             { QStringLiteral("Anna Becker"), QStringLiteral("Vokara 本地公司 Local Co."),
                 QStringLiteral("Sales 销售部") });
-        row(
-            "mini-card",
+        row("mini-card",
             [] {
                 std::unique_ptr<CKLModelConvGroupMember> member(
                     CKLConvGroupDB::getMemberByUserUniId(plat(), kPeer, kGroup));
@@ -433,8 +464,9 @@ private slots:
             if (label->isVisible())
                 shown << label->text();
         for (const QString& text : wholeTexts)
-            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" is not shown whole: ")
-                                               + shown.join(QStringLiteral(" | "))));
+            QVERIFY2(shown.contains(text),
+                qPrintable(
+                    text + QStringLiteral(" is not shown whole: ") + shown.join(QStringLiteral(" | "))));
         if (window && window != mainWindow()) {
             window->close();
             QTRY_VERIFY(!window || !window->isVisible());
@@ -456,12 +488,14 @@ private:
         shot.save(outputFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
         const QString unpainted = unpaintedArea(shot);
         QVERIFY2(unpainted.isEmpty(), qPrintable(name + QStringLiteral(": ") + unpainted));
-        const QStringList over = buttonsOverTheBorder(window);
+        const QStringList over = partsOverTheBorder(window);
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
-        QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        QVERIFY2(
+            elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
         const QStringList missing = missingStylePictures(window);
-        QVERIFY2(missing.isEmpty(), qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(),
+            qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
     }
 };
 

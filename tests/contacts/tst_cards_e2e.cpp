@@ -558,7 +558,13 @@ private slots:
         QVERIFY(!mini->moreButton()->isHidden());
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
         QApplication::processEvents();
-        mini->grab().save(outputFolder() + QStringLiteral("/mini_card.png"));
+        const QImage shot = mini->grab().toImage();
+        shot.save(outputFolder() + QStringLiteral("/mini_card.png"));
+        // A rim on every side: the shadow alone leaves the card edgeless on a light page.
+        const QColor rim(0xc7, 0xcb, 0xd2);
+        for (const QPoint& edge : { QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2),
+                 QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1) })
+            QCOMPARE(shot.pixelColor(edge), rim);
         mini->hide();
     }
 
