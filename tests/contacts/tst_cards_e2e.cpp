@@ -280,6 +280,16 @@ private slots:
         QVERIFY(card->editButton()->isHidden());
         QApplication::processEvents();
         dialog->grab().save(outputFolder() + QStringLiteral("/contact_card_other.png"));
+        // Without opening the card: the server has the other user sync their contacts again,
+        // and the stored contact every list of theirs reads takes the new head.
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                std::unique_ptr<CWQModelContact> a(CWQContactDB::getContactByUniId(kPlatB, kUserA));
+                return a && !a->photoResId.isEmpty()
+                    && headId.startsWith(CWQCommon::removeResIdSuffix(a->photoResId));
+            },
+            20000));
+        QVERIFY(!m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST).isEmpty());
 
         // After a restart the stored card shows at once, before the server answers.
         CWQPersonalInfoDialog::destroy();

@@ -107,6 +107,7 @@ void CWQLocalDirectory::load(const QVariantMap& organisation)
         member.mobile = m.value(QStringLiteral("mobile")).toString();
         member.position = m.value(QStringLiteral("position")).toString();
         member.email = m.value(QStringLiteral("email")).toString();
+        member.photoResId = m.value(QStringLiteral("photoResId")).toString();
         member.departmentId = m.value(QStringLiteral("department")).toLongLong();
         member.visibleFlag = m.value(QStringLiteral("visibleFlag")).toInt();
         member.roleCode = m.value(QStringLiteral("roleCode")).toString();
@@ -174,6 +175,18 @@ const CWQLocalDirectory::Department* CWQLocalDirectory::department(qint64 id) co
 {
     auto it = m_departmentAt.constFind(id);
     return it == m_departmentAt.constEnd() ? nullptr : &m_departments.at(it.value());
+}
+
+bool CWQLocalDirectory::setPhoto(const QString& userUniId, const QString& photoResId, qint64 when)
+{
+    auto it = m_byUserUniId.constFind(userUniId);
+    if (it == m_byUserUniId.constEnd())
+        return false;
+    Member& member = m_members[it.value()];
+    member.photoResId = photoResId;
+    if (auto at = m_departmentAt.constFind(member.departmentId); at != m_departmentAt.constEnd())
+        m_departments[at.value()].modifyTime = when;
+    return true;
 }
 
 bool CWQLocalDirectory::renameDepartment(qint64 id, const QString& name, qint64 when)
@@ -254,6 +267,7 @@ QVariantMap CWQLocalDirectory::memberMap(const Member& member) const
     record.company = m_name;
     record.registered = member.registered;
     record.visibleFlag = member.visibleFlag;
+    record.photoResId = member.photoResId;
     record.roleCode = member.roleCode;
     record.sendPrivateMessage = 1;
     record.seq = member.memberId;

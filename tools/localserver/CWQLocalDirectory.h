@@ -27,6 +27,7 @@ public:
         QString mobile;
         QString position;
         QString email;
+        QString photoResId;
         qint64 departmentId = 0;
         qint32 visibleFlag = 0;
         qint32 registered = 1;
@@ -57,6 +58,8 @@ public:
     const Department* department(qint64 id) const;
     // Renames a department and marks it changed at that time.
     bool renameDepartment(qint64 id, const QString& name, qint64 when);
+    // Gives a member a new head picture and marks their department changed at that time.
+    bool setPhoto(const QString& userUniId, const QString& photoResId, qint64 when);
 
     // Reply values, as the client reads them.
     QVariantMap entityMap() const;

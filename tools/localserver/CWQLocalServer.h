@@ -121,6 +121,8 @@ signals:
     void ackReceived(quint32 command, quint16 seq, const QVariantMap& body);
     void heartbeatReceived();
     void connectionCountChanged(int count);
+    // A user's card changed what others see of them (the head picture).
+    void cardChanged(const QString& userUniId);
 
 private:
     void onNewConnection();
