@@ -4,7 +4,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQWidget.h"
 
 #include <QFrame>
@@ -107,9 +107,7 @@ void CWQAddNewContactDialog::on_btnAddNewContactOk_clicked()
     const QString name = leNewContactName->text().trimmed();
     const QString phone = leNewContactPhone->text();
     if (name.isEmpty() || !isMobile(phone)) {
-        CWQMessageBoxDialog box;
-        box.setMessage(tr("please input name and phone"));
-        box.exec();
+        CWQAsk::inform(this, tr("please input name and phone"));
         return;
     }
     CWQBuilder::instance()->module<CWQModuleReqContact>()->inviteContactByMobile(

@@ -7,7 +7,7 @@ class QLineEdit;
 class QPushButton;
 
 // The "Add contact" entry of the new-item menu: invites someone by name and mobile number.
-// Owner: the create menu's entry, on the stack for one exec().
+// Owner: itself (deleted on close); the contacts subsystem holds the open one by QPointer.
 class CWQAddNewContactDialog : public CWQMovedDialog {
     Q_OBJECT
 public:

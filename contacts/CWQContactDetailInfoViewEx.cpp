@@ -367,6 +367,7 @@ bool CWQContactDetailInfoViewEx::fillCard(
     m_branch->setText(branch);
     m_position->setText(source->position);
     showHeadImage(m_photoResId);
+    m_name->setMinimumWidth(0);
     m_name->setText(source->name);
 
     if (isOwnCard()) {
@@ -404,7 +405,8 @@ void CWQContactDetailInfoViewEx::showNobody(const QString& userUniId, const QStr
     m_photoResId.clear();
     m_contactId = 0;
     m_name->setText(text);
-    m_name->setFixedWidth(m_name->fontMetrics().horizontalAdvance(text) + int(10 * g_uiScale));
+    // The whole text, not a name's share of the row; the next person's name takes its own.
+    m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(text) + int(10 * g_uiScale));
     m_position->clear();
     m_org->clear();
     m_branch->clear();
@@ -549,7 +551,7 @@ void CWQContactDetailInfoViewEx::applyCardDetail(const QVariantMap& retData)
     CWQModelCard& card = ensureCard();
     // While the own head and sign are being changed, a detail read before the change is older
     // than what is shown.
-    const bool headAndSignSettled = m_cardChangesInFlight == 0;
+    const bool headAndSignSettled = m_cardChangesInFlight == 0 || !isOwnCard();
     if (headAndSignSettled && received.sign != card.sign) {
         card.sign = received.sign;
         if (CWQOrgCardResumeSummaryWidget* shown = body())
@@ -641,7 +643,9 @@ void CWQContactDetailInfoViewEx::addContact()
 
 void CWQContactDetailInfoViewEx::removeContact()
 {
-    CWQContactDeleteQuestion::deleteAfterAsking(platId(), m_contactId, m_displayName);
+    const quint64 contactId = m_contactId;
+    CWQContactDeleteQuestion::ask(this, this, platId(), contactId, m_displayName,
+        [this, contactId] { return m_contactId == contactId; });
 }
 
 void CWQContactDetailInfoViewEx::onCancel()

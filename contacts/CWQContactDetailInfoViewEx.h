@@ -93,6 +93,7 @@ private:
     void leaveEditButtons();
     bool submitCardChanges();
     void handleSaveFailure(WQNR::NOTIFY_TYPE type);
+    void restoreFailedPart(WQNR::NOTIFY_TYPE type);
     void applyCardDetail(const QVariantMap& retData);
     // Sends the own card's head and sign; answered by NOTIFY_REFRESH_ORG_MODIFY_CARD.
     void sendCardChange(const QString& headId);

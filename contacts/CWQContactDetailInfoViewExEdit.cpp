@@ -11,8 +11,8 @@
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQModuleReqResource.h"
 #include "records/CWQModelCard.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonResImage.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CWQContactDB.h"
 
 #include <QDebug>
@@ -20,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QPushButton>
 
 #include <utility>
@@ -58,12 +57,6 @@ bool entriesDiffer(
     return false;
 }
 
-void showMessage(const QString& text)
-{
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.exec();
-}
 } // namespace
 
 void CWQContactDetailInfoViewEx::editContact()
@@ -159,7 +152,7 @@ bool CWQContactDetailInfoViewEx::submitCardChanges()
         return false;
     const QString check = edited->checkResumeInput();
     if (check != QLatin1String("OK")) {
-        showMessage(check);
+        CWQAsk::inform(this, check);
         return false;
     }
     CWQModelCard& card = ensureCard();
@@ -218,11 +211,14 @@ void CWQContactDetailInfoViewEx::onNotifyResource(
         || retData.value(QStringLiteral("totalSize")).toLongLong() != 0)
         return;
     uploadedPhotoCurrent = true;
-    m_photoResId = resID;
-    m_head->clearImage();
-    m_head->setResId(resID, QStringLiteral("_96"));
-    m_head->repaint();
-    CWQContactDB::updateContactPhoto(platId(), m_userUniId, resID);
+    // The upload is the user's own head, whoever the card has been showing since the save.
+    if (isOwnCard()) {
+        m_photoResId = resID;
+        m_head->clearImage();
+        m_head->setResId(resID, QStringLiteral("_96"));
+        m_head->repaint();
+    }
+    CWQContactDB::updateContactPhoto(platId(), CWQBuilder::instance()->getCurrentUserUniId(), resID);
     sendCardChange(resID);
 }
 
@@ -250,19 +246,32 @@ void CWQContactDetailInfoViewEx::cancelEdit()
 
 void CWQContactDetailInfoViewEx::handleSaveFailure(WQNR::NOTIFY_TYPE type)
 {
-    if (failureMessageArmed) {
-        failureMessageArmed = false;
-        const char* text = type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD
-            ? "Save personal information failed please try again."
-            : type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION
-            ? "Save education information failed please try again."
-            : "Save summary information failed please try again.";
-        const QPointer<CWQContactDetailInfoViewEx> self(this);
-        showMessage(tr(text));
-        if (!self)
-            return; // the card went while the box was open
-        editContact();
+    if (!failureMessageArmed) {
+        restoreFailedPart(type);
+        return;
     }
+    failureMessageArmed = false;
+    const char* text = type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD
+        ? "Save personal information failed please try again."
+        : type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION
+        ? "Save education information failed please try again."
+        : "Save summary information failed please try again.";
+    // Edit mode comes back over the values the user typed, which the card takes back after.
+    const QString own = m_userUniId;
+    CWQAsk::inform(this, tr(text), this, [this, type, own] {
+        if (m_userUniId != own) {
+            // Another person is shown now: only the store keeps the user's own head.
+            if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD)
+                CWQContactDB::updateContactPhoto(platId(), own, oldPhotoResId);
+            return;
+        }
+        editContact();
+        restoreFailedPart(type);
+    });
+}
+
+void CWQContactDetailInfoViewEx::restoreFailedPart(WQNR::NOTIFY_TYPE type)
+{
     CWQModelCard& card = ensureCard();
     if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD) {
         CWQContactDB::updateContactPhoto(platId(), m_userUniId, oldPhotoResId);

@@ -20,8 +20,8 @@
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQPublicAccounts.h"
 #include "records/CKLModelOrg.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonResImage.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
 
@@ -209,6 +209,14 @@ void CWQContactFormViewEx::onOrgSelected()
     applyTabLooks(true);
 }
 
+quint64 CWQContactFormViewEx::shownContactId() const
+{
+    if (!contactCardShown || !m_contactListView || contactListMode != 0)
+        return 0;
+    const ContactRow* row = m_contactListView->listModel()->contactRow(selectedRow);
+    return row && row->rowType == ContactRow::Contact ? row->contact.id : 0;
+}
+
 void CWQContactFormViewEx::askContacts(const QString& key, bool isSearch)
 {
     auto* table = static_cast<CWQContactDB*>(CWQBuilder::instance()->module<CWQModuleReqContact>()->getDB());
@@ -351,6 +359,8 @@ void CWQContactFormViewEx::onDepartmentItemClicked(bool isMember, qulonglong mem
     std::unique_ptr<CKLModelOrgMember> member(
         CKLOrganizaionDB::GetOrgMember(currentPlat(), qint64(memberId)));
     if (!member || !m_memberCard) {
+        // The card of whoever was shown before must not stay beside the image.
+        showWidget(m_memberCard, false);
         m_noDepartmentImage->show();
         return;
     }
@@ -597,6 +607,7 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         const QVariantList items = mapData.value(QStringLiteral("items")).toList();
         if (!m_contactListView)
             return;
+        const quint64 shownId = shownContactId();
         m_contactListView->listModel()->setContactList(items);
         m_contactListView->refreshView();
         const QModelIndex first = m_contactListView->listModel()->index(0, 1);
@@ -604,10 +615,13 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
             m_contactListView->searchMode = !contactsSearchText.isEmpty();
             m_contactListView->selectRow(-1);
             // Row 0 becomes current for the arrow keys, unclicked: clicking it opened the
-            // invitations and marked them read on every keystroke. A shown card's row number
-            // means nothing in the new list; shown invitations stay.
-            contactCardShown = false;
-            updateRightPane();
+            // invitations and marked them read on every keystroke. A shown card stays while its
+            // contact is among the answers (a sync asks the search again), on its new row;
+            // shown invitations stay.
+            selectedRow = m_contactListView->rowOfContact(shownId);
+            contactCardShown = selectedRow >= 0;
+            if (!contactCardShown)
+                updateRightPane();
             m_contactListView->setCurrentIndex(first);
         } else if (items.isEmpty()) {
             m_contactListView->setCurrentIndex(first);
@@ -616,7 +630,11 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         break;
     }
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER:
-        refreshContactList();
+        // A sent invitation joins the invitation list where it is open. Opening the list
+        // here would leave the page the user is on and mark the invitations they received
+        // read; the invitation-sent notice's link opens it when the user asks.
+        if (statCode == 0 && m_invitationList)
+            m_invitationList->reloadInvitations();
         break;
     case WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST:
         if (statCode != 0 || !m_contactListView)
@@ -634,18 +652,14 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT:
         if (statCode == 0 && m_invitationList) {
-            CWQMessageBoxDialog box;
-            box.setMessage(tr("Add contact successfully!"));
-            box.exec();
+            CWQAsk::inform(this, tr("Add contact successfully!"));
         }
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_MESSAGE:
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_REPLY:
         // The reply dialog has closed: a refused message is told here.
         if (statCode != 0) {
-            CWQMessageBoxDialog box;
-            box.setMessage(statDesc.isEmpty() ? tr("The message could not be sent.") : statDesc);
-            box.exec();
+            CWQAsk::inform(this, statDesc.isEmpty() ? tr("The message could not be sent.") : statDesc);
         }
         break;
     case WQNR::NOTIFY_REFRESH_DELETE_CONTACT: {
@@ -691,9 +705,7 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         break;
     case WQNR::MOTIFY_REFRESH_MODIFY_SUBSCRIPTION_RELATION:
         if (statCode != 0) {
-            CWQMessageBoxDialog box;
-            box.setMessage(statDesc);
-            box.exec();
+            CWQAsk::inform(this, statDesc);
         } else if (selectedAccountRow) {
             m_noDepartmentImage->hide();
             m_noAuthorizationImage->hide();

@@ -75,6 +75,8 @@ private:
     void applyTabLooks(bool orgPage);
     void createContactList();
     void askContacts(const QString& key, bool isSearch);
+    // The contact whose card the pane shows from the contacts list, 0 when none.
+    quint64 shownContactId() const;
 
     CWQSearchBox* m_searchBox;
     QPushButton* m_orgTabButton;

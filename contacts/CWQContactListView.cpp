@@ -7,6 +7,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CWQContactDB.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 
 namespace {
 
@@ -267,18 +267,32 @@ void CWQContactListView::handleKeyPress(QKeyEvent* event)
 
 void CWQContactListView::onRemoveContact()
 {
-    const int current = currentIndex().row();
-    if (pendingContactId != 0) {
-        const ContactRow* row = m_listModel->contactRow(current);
-        const QString name = row && row->contact.id == pendingContactId
-            ? (row->contact.name.isEmpty() ? row->contact.mobile : row->contact.name)
-            : QString();
-        const QPointer<CWQContactListView> self(this);
-        CWQContactDeleteQuestion::deleteAfterAsking(currentPlat(), pendingContactId, name);
-        if (!self)
-            return; // the list went while the question was open
+    const quint64 contactId = pendingContactId;
+    const int row = rowOfContact(contactId);
+    if (contactId == 0 || row < 0) {
+        selectNear(currentIndex().row(), false);
+        return;
     }
-    selectNear(current, false);
+    const ContactRow* contact = m_listModel->contactRow(row);
+    const QString name = contact->contact.name.isEmpty() ? contact->contact.mobile : contact->contact.name;
+    // The list may be reloaded or the contact deleted while the question is open: the
+    // answer finds the contact's row again by its id.
+    CWQContactDeleteQuestion::ask(
+        this, this, currentPlat(), contactId, name,
+        [this, contactId] { return rowOfContact(contactId) >= 0; },
+        [this] { selectNear(currentIndex().row(), false); });
+}
+
+int CWQContactListView::rowOfContact(quint64 contactId) const
+{
+    if (contactId == 0 || contactListMode != 0)
+        return -1;
+    for (int row = kFirstContactRow; row < m_listModel->activeRowCount(); ++row) {
+        const ContactRow* contact = m_listModel->contactRow(row);
+        if (contact && contact->rowType == ContactRow::Contact && contact->contact.id == contactId)
+            return row;
+    }
+    return -1;
 }
 
 bool CWQContactListView::openContactMenu(const QPoint& pos, const QPoint& globalPos)
@@ -289,11 +303,10 @@ bool CWQContactListView::openContactMenu(const QPoint& pos, const QPoint& global
     pendingContactId = m_listModel->contactRow(index.row())->contact.id;
     setCurrentIndex(index);
     emit clicked(index);
-    // Not the list's child: the list may go while the menu runs.
-    QMenu menu;
-    QAction* remove = menu.addAction(tr("Delete contact"));
+    auto* menu = new QMenu(this);
+    QAction* remove = menu->addAction(tr("Delete contact"));
     connect(remove, &QAction::triggered, this, &CWQContactListView::onRemoveContact);
-    menu.exec(globalPos);
+    CWQAsk::popup(menu, globalPos);
     return true;
 }
 

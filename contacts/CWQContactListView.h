@@ -22,6 +22,8 @@ public:
     void refreshView();
     void removeContact(quint64 contactId);
     bool isManager(const QString& userUniId) const;
+    // The row of the contact `contactId` in the contacts list, -1 when it is not there.
+    int rowOfContact(quint64 contactId) const;
     void selectRow(int row);
     void selectNear(int row, bool exact);
     void selectManagerNear(int row);

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -287,6 +288,16 @@ void CWQContactMicroDetailInfoViewEx::setPopupInfo()
     show();
 }
 
+void CWQContactMicroDetailInfoViewEx::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // Its shadow blends only where a compositor runs: a rim keeps the card apart from a page
+    // of the same colour everywhere.
+    QPainter painter(this);
+    painter.setPen(QColor(0xc7, 0xcb, 0xd2));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void CWQContactMicroDetailInfoViewEx::mousePressEvent(QMouseEvent* event)
 {
     if (popupMode) {
@@ -363,7 +374,10 @@ void CWQContactMicroDetailInfoViewEx::addContact()
 
 void CWQContactMicroDetailInfoViewEx::delContact()
 {
-    CWQContactDeleteQuestion::deleteAfterAsking(platId(), m_contactId, m_card.name);
+    // Not the card's child: a box inside the pop-up would close it.
+    const quint64 contactId = m_contactId;
+    CWQContactDeleteQuestion::ask(nullptr, this, platId(), contactId, m_card.name,
+        [this, contactId] { return m_contactId == contactId; });
 }
 
 void CWQContactMicroDetailInfoViewEx::onNotifyRefresh(

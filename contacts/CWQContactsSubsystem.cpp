@@ -15,8 +15,32 @@
 #include "shell/CWQShellHooks.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace CWQContactsSubsystem {
+
+namespace {
+// The invitation-sent notice and the add-contact dialog are each their own owner (deleted on
+// close), one of each at a time, held here by QPointer and closed at a sign-out.
+QPointer<CWQSendInviteDialog> g_sentNotice;
+QPointer<CWQAddNewContactDialog> g_addContact;
+
+template <class Dialog> void openAlone(QPointer<Dialog>& held)
+{
+    delete held.data();
+    held = new Dialog;
+    held->setAttribute(Qt::WA_DeleteOnClose);
+    held->setWindowModality(Qt::ApplicationModal);
+    held->show();
+}
+
+void closeDialogs()
+{
+    CWQPersonalInfoDialog::destroy();
+    delete g_sentNotice.data();
+    delete g_addContact.data();
+}
+} // namespace
 
 void showPersonalCard(const QString& userUniId)
 {
@@ -59,20 +83,17 @@ void install()
         card->loadCard(record);
         card->setPopupInfo();
     };
-    hooks.deletePersonalCardDialog = &CWQPersonalInfoDialog::destroy;
+    hooks.deletePersonalCardDialog = &closeDialogs;
     hooks.deleteContactHoverCard = &CWQContactMicroDetailInfoViewEx::destroy;
-    hooks.runSendInviteDialog = [] {
-        CWQSendInviteDialog dialog;
-        dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        dialog.setModal(true);
-        dialog.exec();
-    };
+    hooks.runSendInviteDialog = [] { openAlone(g_sentNotice); };
     // The create menu's other entries belong to other subsystems: they keep their hook.
     auto others = hooks.runCreateEntry;
     hooks.runCreateEntry = [others](int entry) {
         if (entry == 3) {
-            CWQAddNewContactDialog dialog;
-            dialog.exec();
+            if (g_addContact)
+                g_addContact->raise();
+            else
+                openAlone(g_addContact);
         } else if (others) {
             others(entry);
         }

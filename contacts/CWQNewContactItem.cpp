@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -213,9 +214,14 @@ void CWQNewContactItem::onReply()
 {
     if (!m_invitation)
         return;
-    CWQNewContactReplyDialog dialog;
-    dialog.invitationId = m_invitation->id;
-    dialog.exec();
+    // Not the row's: a reload of the list rebuilds its rows while the user writes.
+    static QPointer<CWQNewContactReplyDialog> open;
+    delete open.data();
+    open = new CWQNewContactReplyDialog;
+    open->invitationId = m_invitation->id;
+    open->setAttribute(Qt::WA_DeleteOnClose);
+    open->setWindowModality(Qt::ApplicationModal);
+    open->show();
 }
 
 void CWQNewContactItem::onAceept()

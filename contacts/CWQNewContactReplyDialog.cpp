@@ -4,7 +4,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQShadow.h"
 
 #include <QLabel>
@@ -78,9 +78,7 @@ void CWQNewContactReplyDialog::onSure()
 {
     const QString text = m_edit_msg->toPlainText();
     if (text.isEmpty()) {
-        CWQMessageBoxDialog box;
-        box.setMessage(tr("No Reply Content"));
-        box.exec();
+        CWQAsk::inform(this, tr("No Reply Content"));
         return;
     }
     // The invitee answers the inviter: the reply command is the one the server lets the

@@ -8,7 +8,7 @@ class QPushButton;
 class QTextEdit;
 
 // The frameless modal dialog in which the user answers a received contact invitation.
-// Owner: the invitation row, on the stack for one exec().
+// Owner: itself (deleted on close); the invitation row that opens it holds the open one by QPointer.
 class CWQNewContactReplyDialog : public QDialog {
     Q_OBJECT
 public:

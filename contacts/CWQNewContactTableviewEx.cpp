@@ -6,14 +6,13 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
 #include "records/ContactRecords.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CWQContactDB.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 
 #include <memory>
 
@@ -22,16 +21,6 @@ quint64 platId()
 {
     return CWQBuilder::instance()->getCurrentUPlatId();
 }
-
-bool askInBox(const QString& text)
-{
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.setCancelVisible(true);
-    return box.exec() == 1;
-}
-
-CWQNewContactTableviewEx::Confirm g_confirm = &askInBox;
 } // namespace
 
 CWQNewContactItemModelEx::CWQNewContactItemModelEx() = default;
@@ -147,11 +136,6 @@ void CWQNewContactItemDelegateEx::paint(
     row->refreshConversation();
 }
 
-void CWQNewContactTableviewEx::setConfirm(Confirm confirm)
-{
-    g_confirm = confirm ? confirm : &askInBox;
-}
-
 CWQNewContactTableviewEx::CWQNewContactTableviewEx()
 {
     m_model = new CWQNewContactItemModelEx;
@@ -215,14 +199,10 @@ void CWQNewContactTableviewEx::mousePressEvent(QMouseEvent* event)
         CWQModelContactInvitation* record = CWQNewContactItemModelEx::recordOf(index.data(Qt::DisplayRole));
         if (index.isValid() && record) {
             m_pendingDeleteId = record->id;
-            // Not the list's child: the list may go while the menu runs.
-            const QPointer<CWQNewContactTableviewEx> self(this);
-            QMenu menu;
-            QAction* remove = menu.addAction(tr("delete new contact"));
+            auto* menu = new QMenu(this);
+            QAction* remove = menu->addAction(tr("delete new contact"));
             connect(remove, &QAction::triggered, this, &CWQNewContactTableviewEx::onRemoveContact);
-            menu.exec(event->globalPos());
-            if (!self)
-                return;
+            CWQAsk::popup(menu, event->globalPos());
         }
     }
     QAbstractItemView::mousePressEvent(event);
@@ -230,14 +210,17 @@ void CWQNewContactTableviewEx::mousePressEvent(QMouseEvent* event)
 
 void CWQNewContactTableviewEx::onRemoveContact()
 {
-    if (m_pendingDeleteId == 0)
+    const quint64 invitationId = m_pendingDeleteId;
+    if (invitationId == 0)
         return;
-    // A deleted invitation cannot be brought back: the user confirms first.
-    const QPointer<CWQNewContactTableviewEx> self(this);
-    if (!g_confirm(tr("Delete this invitation?")) || !self)
-        return;
-    CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContactInvitation(
-        platId(), m_pendingDeleteId);
+    // A deleted invitation cannot be brought back: the user confirms first. The list may be
+    // reloaded meanwhile; an invitation no longer listed is left alone.
+    const quint64 uPlatId = platId();
+    CWQAsk::question(this, tr("Delete this invitation?"), this, [this, uPlatId, invitationId] {
+        if (m_model->holds(invitationId))
+            CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContactInvitation(
+                uPlatId, invitationId);
+    });
 }
 
 void CWQNewContactTableviewEx::onNotifyRefresh(

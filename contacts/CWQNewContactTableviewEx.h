@@ -23,6 +23,7 @@ public:
     // Re-reads one invitation in place (its row widget keeps the same record).
     void refreshInvitation(quint64 invitationId);
     void removeInvitation(quint64 invitationId);
+    bool holds(quint64 invitationId) const { return rowOf(invitationId) >= 0; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -67,10 +68,6 @@ public:
     CWQNewContactItemModelEx* model() const { return m_model; }
     QLabel* emptyLabel() { return &m_emptyLabel; }
     quint64 pendingDeleteId() const { return m_pendingDeleteId; }
-
-    // Asks before an invitation is deleted; the program's message box unless a test replaces it.
-    using Confirm = bool (*)(const QString& text);
-    static void setConfirm(Confirm confirm);
 
 public slots:
     void onRemoveContact();

@@ -10,6 +10,7 @@
 #include "modules/CWQModuleReqResource.h"
 #include "records/CWQModelCard.h"
 #include "records/CWQModelResourceInfo.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQPhotoWithClose.h"
@@ -408,10 +409,9 @@ void CWQOrgCardResumeSummaryWidget::onNotifyResource(
         || resID != m_pendingUploadId)
         return;
     if (statCode != 0) {
-        CWQMessageBoxDialog box;
-        box.setTitle(tr("Hint"));
-        box.setMessage(tr("Failed to upload?"));
-        box.exec();
+        CWQMessageBoxDialog* box = CWQAsk::makeBox(this, tr("Failed to upload?"));
+        box->setTitle(tr("Hint"));
+        CWQAsk::open(box, this, {});
         return;
     }
     m_pendingUploadId.clear();

@@ -520,6 +520,13 @@ void CWQOrgDepartmentWidget::showSearchResult(const QVariantList& members)
         lblSearchNoResult->hide();
 }
 
+void CWQOrgDepartmentWidget::showSearchFailure(int statCode, const QString& statDesc)
+{
+    if (statCode != 0)
+        lblSearchNoResult->setText(
+            statDesc.isEmpty() ? tr("The search failed. Please try again.") : statDesc);
+}
+
 void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
     const QString& statDesc, const QVariantMap& retData)
 {
@@ -531,6 +538,7 @@ void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TY
             return;
         const QVariantMap record = retData.value(QStringLiteral("orgMember")).toMap();
         showSearchResult(record.isEmpty() ? QVariantList() : QVariantList { memberFromRecord(record) });
+        showSearchFailure(statCode, statDesc);
         break;
     }
     case WQNR::NOTIFY_REFRESH_ORG_QUERY_DEFAULT:
@@ -559,8 +567,7 @@ void CWQOrgDepartmentWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TY
         for (const QVariant& record : retData.value(QStringLiteral("memberIdList")).toList())
             members.append(memberFromRecord(record.toMap()));
         showSearchResult(members);
-        if (statCode != 0 && !statDesc.isEmpty())
-            lblSearchNoResult->setText(statDesc);
+        showSearchFailure(statCode, statDesc);
         break;
     }
     case WQNR::NOTIFY_REFRESH_ORG_INITIAL_GET_STRUCT: {

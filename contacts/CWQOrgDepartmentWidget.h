@@ -82,6 +82,8 @@ private:
     void openIndex(const QModelIndex& index);
     void emitTableSignal();
     void showSearchResult(const QVariantList& members);
+    // A refused search says so in the no-result label, with the server's text where it has one.
+    void showSearchFailure(int statCode, const QString& statDesc);
     void placeNoResult(bool emptyDepartment);
     void sizeRows();
     // Hands back the row widgets more than a page away from the visible rows.

@@ -53,18 +53,25 @@ CWQPersonalInfoDialog::CWQPersonalInfoDialog()
         + ":/images/btn_close_pressed.png" + ");}");
     m_btnClose->hide();
     connect(m_btnClose, &QPushButton::clicked, this, &CWQPersonalInfoDialog::onCancel);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     m_card = new CWQContactDetailInfoViewEx;
     m_cardLayout = new QGridLayout;
     m_cardLayout->addWidget(m_card, 0, 0);
-    m_shadow = new CWQShadow(this);
-    m_shadow->setBlurRadius(5);
-    m_shadow->setDistance(2);
-    m_shadow->setColor(QColor(127, 127, 127, 80));
-    m_card->setGraphicsEffect(m_shadow);
-
     auto* main = new QVBoxLayout;
+    // The margin around the card holds its shadow, which only a compositor blends; elsewhere
+    // it would be an opaque grey frame, and the card fills the window.
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        m_shadow = new CWQShadow(this);
+        m_shadow->setBlurRadius(5);
+        m_shadow->setDistance(2);
+        m_shadow->setColor(QColor(127, 127, 127, 80));
+        m_card->setGraphicsEffect(m_shadow);
+    } else {
+        main->setContentsMargins(0, 0, 0, 0);
+        // A rim in the shadow's place keeps the card apart from a white page behind it.
+        m_frameWidget->setStyleSheet(QStringLiteral("#CWQPersonalInfoDialogBg{border:1px solid #c7cbd2;}"));
+    }
+
     main->addLayout(m_cardLayout);
     main->insertWidget(0, m_lblTitle);
     m_frameWidget->setLayout(main);

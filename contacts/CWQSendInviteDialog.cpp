@@ -12,7 +12,9 @@
 CWQSendInviteDialog::CWQSendInviteDialog()
 {
     setObjectName(QStringLiteral("CWQSendInviteDialog"));
-    resize(scaledPixels(450), scaledPixels(132));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // The window is its panel: nothing of it lies outside the picture it paints.
+    setFixedSize(scaledPixels(450), scaledPixels(132));
     const auto place = [](QWidget* w, const char* name, int x, int y, int width, int height, qreal points) {
         w->setObjectName(QLatin1String(name));
         w->setGeometry(scaledPixels(x), scaledPixels(y), scaledPixels(width), scaledPixels(height));
@@ -22,18 +24,20 @@ CWQSendInviteDialog::CWQSendInviteDialog()
     m_lbe_bg = new QLabel(this);
     place(m_lbe_bg, "m_lbe_bg", 0, -10, 451, 141, 0);
     m_lbe_bg->setPixmap(CWQCardStyle::picture(QStringLiteral(":/images/feedback_bg_ok.png")));
+    // The text column starts where its longest line ends inside the 450-wide panel, with the
+    // margin the tick keeps on its left.
     m_lbe_text = new QLabel(this);
-    place(m_lbe_text, "m_lbe_text", 215, 20, 251, 41, 13.5);
+    place(m_lbe_text, "m_lbe_text", 185, 20, 245, 41, 13.5);
     QFont bold = m_lbe_text->font();
     bold.setBold(true);
     m_lbe_text->setFont(bold);
     m_lbe_text->setWordWrap(true);
     m_lbe_labelhere = new QLabel(this);
-    place(m_lbe_labelhere, "m_lbe_labelhere", 215, 80, 20, 25, 10.5);
+    place(m_lbe_labelhere, "m_lbe_labelhere", 185, 80, 20, 25, 10.5);
     m_btn_contactview = new QPushButton(this);
-    place(m_btn_contactview, "m_btn_contactview", 225, 80, 61, 25, 10.5);
+    place(m_btn_contactview, "m_btn_contactview", 195, 80, 61, 25, 10.5);
     m_le_underline = new QLabel(this);
-    place(m_le_underline, "m_le_underline", 285, 80, 200, 25, 10.5);
+    place(m_le_underline, "m_le_underline", 255, 80, 175, 25, 10.5);
 
     m_lbe_text->setText(QStringLiteral("<font color=#476294>")
         + tr("The invitation has been sent, waiting for verification") + "</font>");

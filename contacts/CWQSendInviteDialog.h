@@ -7,7 +7,7 @@ class QPushButton;
 class QTimer;
 
 // Confirms a sent invitation for three seconds, with a link to the invitations list.
-// Owner: the caller that runs it on the stack, for one exec().
+// Owner: itself (deleted on close) when the contacts subsystem opens it, which holds it by QPointer.
 class CWQSendInviteDialog : public QDialog {
     Q_OBJECT
 public:

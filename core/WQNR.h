@@ -131,7 +131,8 @@ public:
         NOTIFY_REFRESH_ORG_MODIFYDATA = 3002,
         // not emitted by this build
         NOTIFY_REFRESH_ORG_GETALL = 3003,
-        // CWQModuleReqOrgQueries: dialogId, mobile, orgMember
+        // CWQModuleReqOrgQueries: dialogId, mobile, orgMember (by mobile, failures too; by user
+        // id only on success)
         NOTIFY_REFRESH_ORG_QUERY_MEMBER = 3004,
         // not emitted by this build
         NOTIFY_REFRESH_ORG_QUERY_CONFIG = 3005,

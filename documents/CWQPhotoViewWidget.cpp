@@ -18,14 +18,53 @@ CWQPhotoViewWidget::~CWQPhotoViewWidget() = default;
 
 void CWQPhotoViewWidget::setPixmap(const QPixmap& pixmap)
 {
-    m_picture = pixmap;
+    m_source = pixmap;
     m_laidOut = false;
     m_beginPoint = QPoint((width() - m_sideLength) / 2, (height() - m_sideLength) / 2);
     m_endPoint = m_beginPoint + QPoint(m_sideLength, m_sideLength);
     m_state = Selected;
+    layOut();
     update();
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
+}
+
+void CWQPhotoViewWidget::layOut()
+{
+    const int w = width();
+    const int h = height();
+    if (m_laidOut || m_source.isNull() || w <= 0 || h <= 0)
+        return;
+    const double rw = double(w) / m_source.width();
+    const double rh = double(h) / m_source.height();
+    m_picture = rh > rw ? m_source.scaledToWidth(w, Qt::SmoothTransformation)
+                        : m_source.scaledToHeight(h, Qt::SmoothTransformation);
+    m_sideLength = qMin(m_sideLength, qMin(m_picture.width(), m_picture.height()));
+    m_beginPoint = QPoint((w - m_sideLength) / 2, (h - m_sideLength) / 2);
+    m_endPoint = m_beginPoint + QPoint(m_sideLength, m_sideLength);
+    m_boundLeft = (w - m_picture.width()) / 2;
+    m_boundTop = (h - m_picture.height()) / 2;
+    m_boundRight = w - m_boundLeft;
+    m_boundBottom = h - m_boundTop;
+    m_pictureOffset = QPoint(m_boundLeft, m_boundTop);
+    m_laidOut = true;
+    m_selectionRect = currentSquare();
+    reportSelection();
+}
+
+void CWQPhotoViewWidget::reportSelection()
+{
+    const QRect inside = m_selectionRect & QRect(m_pictureOffset, m_picture.size());
+    if (inside.isEmpty())
+        return;
+    m_selectionPixmap = m_picture.copy(inside.translated(-m_pictureOffset));
+    emit changedPixmap(m_selectionPixmap);
+}
+
+void CWQPhotoViewWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
 }
 
 QRect CWQPhotoViewWidget::squareFrom(const QPoint& p, const QPoint& q) const
@@ -102,47 +141,20 @@ QRect CWQPhotoViewWidget::resizingRect()
 void CWQPhotoViewWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const int w = width();
-    const int h = height();
-    if (!m_picture.isNull()) {
-        const float rw = float(double(w) / m_picture.width());
-        const float rh = float(double(h) / m_picture.height());
-        m_picture = rh > rw ? m_picture.scaledToWidth(w, Qt::SmoothTransformation)
-                            : m_picture.scaledToHeight(h, Qt::SmoothTransformation);
-        if (!m_laidOut) {
-            m_sideLength = qMin(m_sideLength, qMin(m_picture.width(), m_picture.height()));
-            m_beginPoint = QPoint((w - m_sideLength) / 2, (h - m_sideLength) / 2);
-            m_endPoint = m_beginPoint + QPoint(m_sideLength, m_sideLength);
-            m_boundLeft = (w - m_picture.width()) / 2;
-            m_boundTop = (h - m_picture.height()) / 2;
-            m_boundRight = w - m_boundLeft;
-            m_boundBottom = h - m_boundTop;
-            m_laidOut = true;
-        }
-        m_pictureOffset = QPoint((w - m_picture.width()) / 2, (h - m_picture.height()) / 2);
+    if (!m_picture.isNull())
         painter.drawPixmap(m_pictureOffset, m_picture);
-    }
     painter.fillRect(rect(), QColor(0, 0, 0, 100));
     if (m_state == NoSelection)
         return;
     m_selectionRect = currentSquare();
     drawSelection(painter);
-    if ((m_state == Selecting || m_state == Selected) && !m_selectionPixmap.isNull())
-        emit changedPixmap(m_selectionPixmap);
-    if (m_state == Moved || m_state == Resized) {
-        m_beginPoint = m_selectionRect.topLeft();
-        m_endPoint = m_selectionRect.bottomRight() + QPoint(1, 1);
-        m_moveBeginPoint = m_moveEndPoint = QPoint();
-    }
 }
 
 void CWQPhotoViewWidget::drawSelection(QPainter& painter)
 {
     const QRect inside = m_selectionRect & QRect(m_pictureOffset, m_picture.size());
-    if (!inside.isEmpty()) {
-        m_selectionPixmap = m_picture.copy(inside.translated(-m_pictureOffset));
-        painter.drawPixmap(inside.topLeft(), m_selectionPixmap);
-    }
+    if (!inside.isEmpty())
+        painter.drawPixmap(inside.topLeft(), m_picture, inside.translated(-m_pictureOffset));
     QPen frame(QColor(QStringLiteral("#425a88")), 2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
     painter.setPen(frame);
     painter.setBrush(Qt::NoBrush);
@@ -212,18 +224,25 @@ void CWQPhotoViewWidget::mouseReleaseEvent(QMouseEvent* event)
         if (m_state == Selecting) {
             m_state = Selected;
             m_endPoint = pos;
-            update();
         } else if (m_state == Moving) {
             m_state = Moved;
             m_moveEndPoint = pos;
-            update();
         } else if (m_state == Resizing) {
             m_state = Resized;
             m_moveEndPoint = pos;
+        }
+        // The square settles here, not at the next paint: what is reported is what the
+        // frame shows from now on, however the user let go.
+        if (m_state != NoSelection) {
+            m_selectionRect = currentSquare();
+            if (m_state == Moved || m_state == Resized) {
+                m_beginPoint = m_selectionRect.topLeft();
+                m_endPoint = m_selectionRect.bottomRight() + QPoint(1, 1);
+                m_moveBeginPoint = m_moveEndPoint = QPoint();
+            }
+            reportSelection();
             update();
         }
-        if (!m_selectionPixmap.isNull())
-            emit changedPixmap(m_selectionPixmap);
     }
     QWidget::mouseReleaseEvent(event);
 }

@@ -34,8 +34,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Fits the picture and centres the square, once the picture and the view's size are known.
+    void layOut();
+    // Reports the part of the picture inside the settled square.
+    void reportSelection();
     QRect squareFrom(const QPoint& p, const QPoint& q) const;
     QRect currentSquare();
     QRect movingRect();
@@ -44,6 +49,7 @@ private:
     Handle handleAt(const QPoint& pos) const;
     void updateCursor(const QPoint& pos);
 
+    QPixmap m_source;
     QPixmap m_picture;
     QPixmap m_selectionPixmap;
     State m_state = NoSelection;

@@ -82,7 +82,7 @@ void respDeleteContact(CWQPtclDeleteContact* packet)
         std::unique_ptr<CWQModelContact> contact(CWQContactDB::getContactById(uPlatId, contactId));
         if (contact) {
             userUniId = contact->userUniId; // the contact person's id ("contactUniId" of the map)
-            if (contact->contactDomain != contact->recordDomain) {
+            if (CWQModuleReqContact::deleteTakesConversation(*contact)) {
                 updated = CWQChatListDB::deleteChatItem(uPlatId, userUniId);
                 CKLUserMessageDB::RemoveMessageByGroupID(uPlatId, userUniId);
             }
@@ -197,6 +197,11 @@ void CWQModuleReqContact::deleteContact(qulonglong uPlatId, qulonglong contactId
     auto* packet = new CWQPtclDeleteContact;
     packet->contactId = qint64(contactId);
     sendToPlatform(uPlatId, packet);
+}
+
+bool CWQModuleReqContact::deleteTakesConversation(const CWQModelContact& contact)
+{
+    return contact.contactDomain != contact.recordDomain;
 }
 
 void CWQModuleReqContact::querySelfOuterPermission(qulonglong uPlatId)

@@ -3,6 +3,7 @@
 #include "core/WQ.h"
 #include "modules/CWQModuleReqBase.h"
 
+class CWQModelContact;
 class CWQPtclBase;
 
 // Module 13: the user's personal contacts of each platform and the contact invitations.
@@ -28,6 +29,9 @@ public:
         qulonglong uPlatId, qulonglong contactId, int marked, const QString& remarks);
     Q_INVOKABLE void searchContacts(qulonglong uPlatId, const QString& keyword);
     Q_INVOKABLE void deleteContact(qulonglong uPlatId, qulonglong contactId);
+    // Whether deleting `contact` also deletes the conversation with them and its messages:
+    // a colleague's conversation stays.
+    static bool deleteTakesConversation(const CWQModelContact& contact);
     Q_INVOKABLE void querySelfOuterPermission(qulonglong uPlatId);
 
     // Invitations (CWQModuleReqContactInvitations.cpp).

@@ -23,10 +23,9 @@ namespace {
 
 void respMemberByMobile(CKLPtclQueryOrgMemberByMobile* packet)
 {
-    if (packet->stateCode != 0)
-        return;
+    // A failure is told too: the search that asked shows it instead of its former results.
     QVariantMap map;
-    if (packet->orgMember) {
+    if (packet->stateCode == 0 && packet->orgMember) {
         CKLOrganizaionDB::AddOrgMember(packet->uPlatId, packet->orgMember);
         map.insert(QStringLiteral("dialogId"), packet->orgMember->userUniId);
         map.insert(QStringLiteral("orgMember"), packet->orgMember->toMap());

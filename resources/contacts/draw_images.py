@@ -100,8 +100,18 @@ png("btn_arrow_left_nor.png", 8, 14, chevron(8, 14, True, DARK))
 png("btn_arrow_left_pre.png", 8, 14, chevron(8, 14, True, BLUE))
 png("btn_arrow_right_nor.png", 8, 14, chevron(8, 14, False, DARK))
 png("btn_arrow_right_pre.png", 8, 14, chevron(8, 14, False, BLUE))
-png("ic_arrow.png", 12, 8, lambda x, y: chevron(8, 12, False, (0x58, 0x73, 0xB3, 255))(y, x))
-png("ic_arrow@2x.png", 24, 16, lambda x, y: chevron(16, 24, False, (0x58, 0x73, 0xB3, 255))(y, x))
+
+
+def centred(width, inner, draw):
+    # A narrower picture in the middle of a wider one.
+    left = (width - inner) // 2
+    return lambda x, y: draw(x - left, y) if left <= x < left + inner else CLEAR
+
+
+# The breadcrumb's separator points on to the next, deeper department.
+CRUMB = (0x58, 0x73, 0xB3, 255)
+png("ic_arrow.png", 12, 8, centred(12, 5, chevron(5, 8, False, CRUMB)))
+png("ic_arrow@2x.png", 24, 16, centred(24, 10, chevron(10, 16, False, CRUMB)))
 png("switch_bg.png", 48, 48, popup_ground)
 
 

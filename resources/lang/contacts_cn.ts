@@ -490,9 +490,17 @@
         <source>Delete the contact %1? The conversation with them and its messages are deleted too.</source>
         <translation>删除联系人%1？与其的会话和消息也将一并删除。</translation>
     </message>
+    <message>
+        <source>Delete the contact %1? The conversation with them and its messages stay.</source>
+        <translation>删除联系人%1？与其的会话和消息将保留。</translation>
+    </message>
 </context>
 <context>
     <name>CWQOrgDepartmentWidget</name>
+    <message>
+        <source>The search failed. Please try again.</source>
+        <translation>搜索失败，请重试。</translation>
+    </message>
     <message>
         <source>No Member.</source>
         <translation>没有成员。</translation>

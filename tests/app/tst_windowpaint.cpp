@@ -71,6 +71,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <cmath>
@@ -198,20 +199,48 @@ QStringList wrappedTextsCut(QWidget* window)
     return found;
 }
 
-// Buttons that stick out over the window's border.
-QStringList buttonsOverTheBorder(QWidget* window)
+// Where a label's text is drawn, in the window's coordinates.
+QRect drawnText(const QLabel* label, QWidget* window)
+{
+    QString text = label->text();
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument document;
+        document.setHtml(text);
+        text = document.toPlainText();
+    }
+    const QRect room = label->contentsRect().adjusted(
+        label->margin(), label->margin(), -label->margin(), -label->margin());
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect drawn = label->style()->itemTextRect(label->fontMetrics(), room, flags, true, text);
+    return drawn.translated(label->mapTo(window, QPoint()));
+}
+
+// Buttons that stick out over the window's border, and texts that run into it: a text needs
+// ten pixels of room from the edge.
+QStringList partsOverTheBorder(QWidget* window)
 {
     QStringList found;
     const QRect inside = window->rect().adjusted(1, 1, -1, -1);
+    const QRect textRoom = window->rect().adjusted(10, 1, -10, -1);
+    auto report = [&found](const QWidget* part, const QRect& place) {
+        found << QStringLiteral("%1 at %2,%3 %4x%5")
+                     .arg(part->objectName())
+                     .arg(place.x())
+                     .arg(place.y())
+                     .arg(place.width())
+                     .arg(place.height());
+    };
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         const QRect place(button->mapTo(window, QPoint()), button->size());
         if (button->isVisible() && !inside.contains(place))
-            found << QStringLiteral("%1 at %2,%3 %4x%5")
-                         .arg(button->objectName())
-                         .arg(place.x())
-                         .arg(place.y())
-                         .arg(place.width())
-                         .arg(place.height());
+            report(button, place);
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QRect drawn = drawnText(label, window);
+        if (drawn.left() < textRoom.left() || drawn.right() > textRoom.right())
+            report(label, drawn);
     }
     return found;
 }
@@ -648,7 +677,7 @@ private:
         shot.save(outputFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
         const QString unpainted = unpaintedArea(shot);
         QVERIFY2(unpainted.isEmpty(), qPrintable(name + QStringLiteral(": ") + unpainted));
-        const QStringList over = buttonsOverTheBorder(window);
+        const QStringList over = partsOverTheBorder(window);
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
         QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));

@@ -56,6 +56,12 @@ bool ContactsTestRig::signIn(quint64 uPlatId, int account, int timeoutMs)
     return true;
 }
 
+void ContactsTestRig::retireTab()
+{
+    if (QWidget* tab = m_tab.release())
+        tab->deleteLater();
+}
+
 CWQContactFormViewEx* ContactsTestRig::openTab()
 {
     m_tab.reset(CWQShellHooks::instance().createContactsTab(nullptr));

@@ -21,6 +21,8 @@ public:
     // Signs a demo account in (1 Wang, 2 Anna) as platform uPlatId and waits for its directory.
     bool signIn(quint64 uPlatId, int account, int timeoutMs = 60000);
     CWQContactFormViewEx* openTab();
+    // Retires the tab as a sign-out retires the main window, by deleteLater.
+    void retireTab();
     LocalServerFixture& server() { return m_server; }
     ModuleTestClient::NoticeRecorder& notices() { return *m_notices; }
 

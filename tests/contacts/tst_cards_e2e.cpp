@@ -58,6 +58,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -66,6 +67,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -278,6 +280,16 @@ private slots:
         QVERIFY(card->editButton()->isHidden());
         QApplication::processEvents();
         dialog->grab().save(outputFolder() + QStringLiteral("/contact_card_other.png"));
+        // Without opening the card: the server has the other user sync their contacts again,
+        // and the stored contact every list of theirs reads takes the new head.
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                std::unique_ptr<CWQModelContact> a(CWQContactDB::getContactByUniId(kPlatB, kUserA));
+                return a && !a->photoResId.isEmpty()
+                    && headId.startsWith(CWQCommon::removeResIdSuffix(a->photoResId));
+            },
+            20000));
+        QVERIFY(!m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST).isEmpty());
 
         // After a restart the stored card shows at once, before the server answers.
         CWQPersonalInfoDialog::destroy();
@@ -324,6 +336,64 @@ private slots:
         CWQPersonalInfoDialog::instance()->hide();
     }
 
+    // The user's new head finishes uploading after the card moved on to another person: it
+    // stays the user's own, on the server and in the store, and that person keeps their head.
+    void ownHeadUploadStaysWithTheOwnCard()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        std::unique_ptr<CWQModelContact> before(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+        QVERIFY(before);
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.setUserUniId(kUserA, false));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        card.editContact();
+        const QString head = m_state->filePath(QStringLiteral("own-head.png"));
+        QImage headImage(96, 96, QImage::Format_RGB32);
+        headImage.fill(Qt::darkYellow);
+        QVERIFY(headImage.save(head, "PNG"));
+        QVERIFY(QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, head)));
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(card.setUserUniId(kUserB, true));
+        const QString shownHead = card.headButton()->resId();
+        // The head's change leaves once the upload has ended, from the card's own hearing of it.
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        QCOMPARE(card.userUniId(), kUserB);
+        QCOMPARE(card.headButton()->resId(), shownHead);
+        std::unique_ptr<CWQModelContact> after(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+        QVERIFY(after);
+        QCOMPARE(after->photoResId, before->photoResId);
+    }
+
+    // While the user's own card change waits for its answer, another person's card still takes
+    // their head and signature from the server's reply.
+    void anotherPersonsReplyAppliesDuringTheOwnChange()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        const QString sign = QStringLiteral("Signed on another device");
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(kPlatB, QString(), sign);
+        QVERIFY(waitFor(kPlatB, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.setUserUniId(kUserA, false));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, true);
+        card.editContact();
+        card.body()->signEdit()->setPlainText(QStringLiteral("an answer that never comes"));
+        card.saveEdit();
+        m_log->clear();
+        QVERIFY(card.setUserUniId(kUserB, true));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL, 20000));
+        QVERIFY(VkTest::waitUntil([&] { return shownSign(&card) == sign; }, 10000));
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, false);
+    }
+
     // A card asked for a person found nowhere shows that, not the person shown before; the
     // server's answer for the unknown id does not bring the previous person back either.
     void aPersonFoundNowhereReplacesThePrevious()
@@ -365,6 +435,10 @@ private slots:
         CWQShellHooks::instance().showPersonalCard(kUserB);
         QVERIFY(!card->showsNobody());
         QVERIFY(card->nameLabel()->text().startsWith(QStringLiteral("Anna")));
+        // The name takes its own width, not the width the text before it needed.
+        QLabel* name = card->nameLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(name->width() >= name->fontMetrics().horizontalAdvance(name->text()), 5000);
+        QCOMPARE(name->maximumWidth(), QWIDGETSIZE_MAX);
         CWQPersonalInfoDialog::instance()->hide();
     }
 
@@ -494,7 +568,13 @@ private slots:
         QVERIFY(!mini->moreButton()->isHidden());
         QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
         QApplication::processEvents();
-        mini->grab().save(outputFolder() + QStringLiteral("/mini_card.png"));
+        const QImage shot = mini->grab().toImage();
+        shot.save(outputFolder() + QStringLiteral("/mini_card.png"));
+        // A rim on every side: the shadow alone leaves the card edgeless on a light page.
+        const QColor rim(0xc7, 0xcb, 0xd2);
+        for (const QPoint& edge : { QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2),
+                 QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1) })
+            QCOMPARE(shot.pixelColor(edge), rim);
         mini->hide();
     }
 
@@ -546,9 +626,9 @@ private slots:
             ModalWatcher watcher;
             watcher.answer = accept ? 1 : 0;
             remove->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!watcher.boxes.isEmpty(), 10000);
             QCOMPARE(watcher.boxes,
-                QStringList {
-                    QStringLiteral("删除联系人%1？与其的会话和消息也将一并删除。").arg(contact->name) });
+                QStringList { QStringLiteral("删除联系人%1？与其的会话和消息将保留。").arg(contact->name) });
         }
         if (accept) {
             QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_DELETE_CONTACT, 20000));
@@ -581,7 +661,7 @@ private slots:
         {
             ModalWatcher watcher;
             card.deleteButton()->click();
-            QCOMPARE(watcher.boxes.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(watcher.boxes.size(), 1, 10000);
         }
         QVERIFY(VkTest::waitUntil([&] { return !card.addButton()->isHidden(); }, 20000));
         QVERIFY(card.deleteButton()->isHidden());
@@ -599,6 +679,7 @@ private slots:
             QTest::keyClicks(add.nameEdit(), QStringLiteral("  Anna  "));
             QTest::keyClicks(add.phoneEdit(), QStringLiteral("1390013900"));
             add.okButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!watcher.boxes.isEmpty(), 10000);
             QCOMPARE(watcher.boxes, QStringList { QStringLiteral("请输入有效的手机号和姓名") });
             QVERIFY(add.isVisible());
             QTest::keyClicks(add.phoneEdit(), QStringLiteral("0"));
@@ -619,25 +700,27 @@ private slots:
             CWQNewContactItem* mine = nullptr;
             QVERIFY(VkTest::waitUntil([&] { return (mine = rowWidget(sent)) != nullptr; }, 10000));
             QVERIFY(!mine->addAgainButton()->isHidden());
-            static int asked = 0;
-            CWQNewContactTableviewEx::setConfirm([](const QString&) {
-                ++asked;
-                return false;
-            });
             QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
-            QTimer::singleShot(0, [] {
-                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                    menu->actions().first()->trigger();
-                    menu->close();
-                }
-            });
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20),
                 sent.viewport()->mapToGlobal(QPoint(20, 20)), Qt::RightButton, Qt::RightButton,
                 Qt::NoModifier);
             QApplication::sendEvent(sent.viewport(), &press);
-            QVERIFY(VkTest::waitUntil([&] { return asked == 1; }, 10000));
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), 10000);
+            QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menu->actions().first()->trigger();
+            if (menu)
+                menu->close();
+            CWQMessageBoxDialog* box = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (box = sent.findChild<CWQMessageBoxDialog*>()) && box->isVisible(), 10000);
+            QCOMPARE(box->messageLabel()->text(), QStringLiteral("确定删除这条邀请吗？"));
             QVERIFY(sent.pendingDeleteId() != 0);
-            CWQNewContactTableviewEx::setConfirm(nullptr);
+            box->reject();
+            // Requests arrive in the order sent: a delete sent on the "no" comes before this one.
+            CWQBuilder::instance()->module<CWQModuleReqContact>()->queryContactInvitationList(kPlatA);
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(requests.cbegin(), requests.cend(),
+                                         [](const QList<QVariant>& r) { return r.at(0).toUInt() == 2126; }),
+                10000);
             for (const QList<QVariant>& request : qAsConst(requests))
                 QVERIFY(request.at(0).toUInt() != 2127);
             QCOMPARE(sent.model()->rowCount(), 1);
@@ -700,6 +783,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         CWQShellHooks::instance().runSendInviteDialog();
+        QPointer<CWQSendInviteDialog> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<CWQSendInviteDialog*>(window); dialog && dialog->isVisible())
+                shown = dialog;
+        QVERIFY(shown);
+        QVERIFY(shown->isModal());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), CWQSendInviteDialog::kCloseAfterMs + 5000);
         QVERIFY(clock.elapsed() >= CWQSendInviteDialog::kCloseAfterMs - 100);
         CWQSendInviteDialog notice;
         notice.show();

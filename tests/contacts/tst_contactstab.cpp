@@ -2,9 +2,9 @@
 // organisation of the local server, signed in through the account module.
 #include "ContactsTestRig.h"
 
+#include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactListModel.h"
-#include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactListView.h"
 #include "contacts/CWQNewContactTableviewEx.h"
 #include "contacts/CWQOrgDepartmentWidget.h"
@@ -15,8 +15,10 @@
 #include "contacts/CWQSearchBox.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/WQ.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
+#include "protocol/packets/ContactPackets.h"
 #include "shell/CWQStartup.h"
 #include "shell/widgets/CWQListWidget.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -29,6 +31,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -87,18 +90,27 @@ int departmentRow(const CWQOrgStructModel* model, const QString& name)
     return -1;
 }
 
-// Accepts the next modal message box, from inside its own event loop.
-void acceptNextMessageBox(QString* text)
+// The message box on screen, if any.
+CWQMessageBoxDialog* shownBox()
 {
-    QTimer::singleShot(0, [text] {
-        VkTest::waitUntil(
-            [] { return qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget()); }, 60000);
-        if (auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())) {
-            for (QLabel* label : box->findChildren<QLabel*>())
-                *text += label->text() + QLatin1Char('\n');
-            box->accept();
-        }
-    });
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<CWQMessageBoxDialog*>(window); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+QMenu* shownMenu()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Chooses the menu's first entry, as a click on it does.
+void chooseFirst(QMenu* menu)
+{
+    const QPointer<QMenu> shown(menu);
+    menu->actions().first()->trigger();
+    if (shown)
+        shown->close();
 }
 
 // Wang signed in with his contacts stored, and his tab on its contacts page.
@@ -132,9 +144,13 @@ private slots:
     void searchesMembers();
     void memberDoubleClickOpensChat();
     void contactListGroupsAndDeletes();
+    void deleteMenuAndQuestionOutliveWhatTheyAsk_data();
+    void deleteMenuAndQuestionOutliveWhatTheyAsk();
     void searchAnswersLeaveTheInvitationsAlone();
     void deletingTheLastContactKeepsTheContacts();
     void refusedInvitationReplyIsTold();
+    void sendingAnInvitationLeavesTheReceivedOnesUnread_data();
+    void sendingAnInvitationLeavesTheReceivedOnesUnread();
     void loadingStopsWhenTheUserMovesOnFirst();
     void switchesOrganisation();
 };
@@ -269,6 +285,16 @@ void TestContactsTab::searchesMembers()
     QTRY_VERIFY_WITH_TIMEOUT(
         departmentNames(browser->model()).isEmpty() && memberNames(browser->model()).contains(expected),
         60000);
+    // A refused query replaces the results with the server's word.
+    CWQNotifyCenter::instance()->wqNotifyRefresh(kWang,
+        text == QLatin1String("13700000004") ? WQNR::NOTIFY_REFRESH_ORG_QUERY_MEMBER
+                                             : WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER,
+        WQ::PTCLSTATECODE_OFFLINE, QStringLiteral("Network error, please try again later."),
+        { { QStringLiteral("mobile"), text }, { QStringLiteral("keyword"), text },
+            { QStringLiteral("type"), 0 } });
+    QCOMPARE(browser->model()->rowCount(), 0);
+    QVERIFY(!browser->noResultLabel()->isHidden());
+    QCOMPARE(browser->noResultLabel()->text(), QStringLiteral("Network error, please try again later."));
     // Clearing the search shows the department again.
     tab->searchBox()->onClose();
     QTRY_COMPARE_WITH_TIMEOUT(departmentNames(browser->model()), QStringList { "设计组 Design" }, 60000);
@@ -342,29 +368,97 @@ void TestContactsTab::contactListGroupsAndDeletes()
     // Right click on Anna: reported, the menu opens once, deleting asks first.
     const QModelIndex anna = list->listModel()->index(5, 1);
     QSignalSpy clicked(list, &QTableView::clicked);
-    int menus = 0;
-    QString question;
-    QTimer::singleShot(0, [&] {
-        VkTest::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 60000);
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            ++menus;
-            acceptNextMessageBox(&question);
-            menu->actions().first()->trigger();
-            menu->close();
-        }
-    });
     const QPoint at = list->visualRect(anna).center();
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
-    QCOMPARE(menus, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(shownMenu(), 60000);
+    QCOMPARE(list->findChildren<QMenu*>().size(), 1);
     QVERIFY(!clicked.isEmpty());
-    QVERIFY2(
-        question.contains(QStringLiteral("Anna Becker")) && question.contains(QStringLiteral("messages")),
-        qPrintable(question));
+    chooseFirst(shownMenu());
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(), 60000);
+    const QString question = shownBox()->messageLabel()->text();
+    // Anna is a colleague: the delete keeps the conversation with her, and the question says so.
+    QCOMPARE(question,
+        QStringLiteral("Delete the contact Anna Becker? The conversation with them and its messages stay."));
+    shownBox()->accept();
     // Gone from the list with its letter header once the server confirms, and from the store.
     QTRY_COMPARE_WITH_TIMEOUT(shape(), (QStringList { "[0]", "[1]", "[0]", "[0]", "[L]", "李娜" }), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(
         !CWQContactDB::getContactByUniId(kWang, QStringLiteral("10002@local.vokara")), 60000);
+}
+
+void TestContactsTab::deleteMenuAndQuestionOutliveWhatTheyAsk_data()
+{
+    QTest::addColumn<bool>("untilQuestion");
+    QTest::addColumn<bool>("signOut");
+    QTest::newRow("sign-out with the menu open") << false << true;
+    QTest::newRow("sign-out with the question open") << true << true;
+    QTest::newRow("contact deleted with the question open") << true << false;
+}
+
+// Whatever goes while the menu or the delete question is open, answering it afterwards
+// touches nothing that went and sends no second delete.
+void TestContactsTab::deleteMenuAndQuestionOutliveWhatTheyAsk()
+{
+    QFETCH(bool, untilQuestion);
+    QFETCH(bool, signOut);
+    ContactsTestRig rig;
+    CWQContactFormViewEx* tab = nullptr;
+    QVERIFY(openWangsContacts(rig, &tab));
+    QPointer<CWQContactListView> list = tab->contactListView();
+    QTRY_VERIFY_WITH_TIMEOUT(list->listModel()->activeRowCount() == 8, 60000);
+    const ContactRow* anna = list->listModel()->contactRow(5);
+    QCOMPARE(anna->contact.name, QStringLiteral("Anna Becker"));
+    const quint64 annaId = anna->contact.id;
+    int deletes = 0;
+    int queries = 0;
+    QObject counting;
+    QObject::connect(
+        rig.server().server(), &CWQLocalServer::requestReceived, &counting, [&](quint32 command) {
+            deletes += command == PTCL_DELETE_CONTACT;
+            queries += command == PTCL_QUERY_CONTACT_LIST;
+        });
+
+    // The user acts on each window as it shows, however the program shows it.
+    enum Step { OnMenu, OnQuestion, Answer, Done };
+    Step step = OnMenu;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (step == OnMenu && shownMenu()) {
+            if (untilQuestion) {
+                chooseFirst(shownMenu());
+                step = OnQuestion;
+            } else {
+                rig.retireTab();
+                step = Answer;
+            }
+        } else if (step == OnQuestion && shownBox()) {
+            if (signOut)
+                rig.retireTab();
+            else
+                CWQBuilder::instance()->module<CWQModuleReqContact>()->deleteContact(kWang, annaId);
+            step = Answer;
+        } else if (step == Answer) {
+            if (!signOut && list && list->listModel()->activeRowCount() == 8)
+                return; // the deletion has not come back yet
+            if (QMenu* menu = shownMenu())
+                chooseFirst(menu);
+            if (CWQMessageBoxDialog* box = shownBox())
+                box->accept();
+            step = Done;
+        }
+    });
+    user.start(20);
+    const QPoint at = list->visualRect(list->listModel()->index(5, 1)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QTRY_COMPARE_WITH_TIMEOUT(int(step), int(Done), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownBox() && !shownMenu(), 60000);
+    QCOMPARE(list.isNull(), signOut);
+    // Requests arrive in the order sent: a delete sent on the answer comes before this query.
+    const int queried = queries;
+    CWQBuilder::instance()->module<CWQModuleReqContact>()->queryContactList(kWang);
+    QTRY_VERIFY_WITH_TIMEOUT(queries > queried, 60000);
+    QCOMPARE(deletes, signOut ? 0 : 1);
 }
 
 // Every keystroke in the contacts search answers with a new list: it must not open the
@@ -413,6 +507,16 @@ void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
     QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Down);
     QVERIFY(tab->memberCard() && tab->memberCard()->isVisible());
     QCOMPARE(tab->memberCard()->userUniId(), QStringLiteral("10003@local.vokara"));
+    // A sync asks the search again; its answer keeps the card of a contact still found.
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, 0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(searchAnswers, 3, 60000);
+    QVERIFY(tab->memberCard()->isVisible());
+    QCOMPARE(tab->memberCard()->userUniId(), QStringLiteral("10003@local.vokara"));
+    // A member the store does not hold replaces the card with the image, not beside it.
+    tab->onDepartmentItemClicked(true, 987654321);
+    QVERIFY(tab->memberCard()->isHidden());
+    QVERIFY(!tab->noDepartmentImage()->isHidden());
 }
 
 // A manager's list has three category rows (no managers' row): deleting the last contact
@@ -454,6 +558,51 @@ void TestContactsTab::deletingTheLastContactKeepsTheContacts()
     QVERIFY(!list->placeholder()->isHidden());
 }
 
+void TestContactsTab::sendingAnInvitationLeavesTheReceivedOnesUnread_data()
+{
+    QTest::addColumn<QString>("mobile");
+    QTest::newRow("sent") << QStringLiteral("13900139000");
+    QTest::newRow("refused") << QStringLiteral("1390013900"); // one digit short
+}
+
+// Whatever the server answers an invitation, the tab stays on its page and the invitations
+// the user received stay unread.
+void TestContactsTab::sendingAnInvitationLeavesTheReceivedOnesUnread()
+{
+    QFETCH(QString, mobile);
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kWang, 1));
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->show();
+    QCOMPARE(tab->page(), 0);
+    int marks = 0;
+    int queries = 0;
+    QObject counting;
+    QObject::connect(
+        rig.server().server(), &CWQLocalServer::requestReceived, &counting, [&](quint32 command) {
+            marks += command == PTCL_MARK_INVITATIONS_BEEN_READ;
+            queries += command == PTCL_QUERY_CONTACT_LIST;
+        });
+    // Answers counted once the tab has had them: it heard them first.
+    int answers = 0;
+    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, tab,
+        [&](qulonglong, WQNR::NOTIFY_TYPE type) {
+            answers += type == WQNR::NOTIFY_REFRESH_INVITE_CONTACT_OUTER;
+        });
+    auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
+    contacts->inviteContactByMobile(kWang, mobile, QStringLiteral("Zhao"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 60000);
+    // Requests arrive in the order sent: a mark sent on the answer comes before this query.
+    const int queried = queries;
+    contacts->queryContactList(kWang);
+    QTRY_VERIFY_WITH_TIMEOUT(queries > queried, 60000);
+    QCOMPARE(tab->page(), 0);
+    QVERIFY(!tab->invitationList() || tab->invitationList()->isHidden());
+    QCOMPARE(marks, 0);
+}
+
 // The reply dialog closes at once: a refused reply is told by the tab.
 void TestContactsTab::refusedInvitationReplyIsTold()
 {
@@ -463,19 +612,14 @@ void TestContactsTab::refusedInvitationReplyIsTold()
     QVERIFY(rig.signIn(kAnna, 2));
     CWQContactFormViewEx* tab = rig.openTab();
     tab->show();
-    QString told;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())) {
-            told += box->messageLabel()->text();
-            box->accept();
-        }
-    });
-    answer.start(50);
     // What the reply dialog sends, for an invitation the server does not know.
     CWQBuilder::instance()->module<CWQModuleReqContact>()->replyInviteMessage(
         kAnna, 987654, QStringLiteral("Hello"));
-    QTRY_VERIFY_WITH_TIMEOUT(told.contains(QStringLiteral("No such invitation")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(), 60000);
+    QVERIFY2(shownBox()->messageLabel()->text().contains(QStringLiteral("No such invitation")),
+        qPrintable(shownBox()->messageLabel()->text()));
+    QCOMPARE(shownBox()->parentWidget(), tab);
+    shownBox()->accept();
 }
 
 // The first department loads on the local-query thread with a spinner; a department opened

@@ -110,6 +110,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dialog->croppedPixmap().size(), square.size(), 60000);
     }
 
+    void croppedIsWhatTheFrameShows_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("a plain move") << QPoint(190, 145) << QPoint(150, 130);
+        QTest::newRow("a corner") << QPoint(264, 219) << QPoint(230, 180);
+    }
+    // Let go without a repaint between: what is saved is the picture inside the frame the
+    // view paints afterwards.
+    void croppedIsWhatTheFrameShows()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        auto dialog = shownDialog(writePattern(m_pictures + QStringLiteral("/framed.png"), 400, 200));
+        QVERIFY(dialog);
+        CWQPhotoViewWidget* view = dialog->form()->widgetPhoto;
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->croppedPixmap().isNull(), 60000);
+        const QImage before = dialog->croppedPixmap().toImage();
+        mouse(view, QEvent::MouseButtonPress, from);
+        mouse(view, QEvent::MouseMove, to, Qt::NoButton);
+        mouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        const QImage cropped = dialog->croppedPixmap().toImage();
+        QVERIFY(cropped != before);
+        const QRect square = view->selectionRect();
+        QCOMPARE(cropped.size(), square.size());
+        // The frame's border and corner marks cover the edge: the inside is compared.
+        const QRect inside = square.adjusted(4, 4, -4, -4);
+        const QImage shown = view->grab(inside).toImage().convertToFormat(cropped.format());
+        QCOMPARE(shown, cropped.copy(inside.translated(-square.topLeft())));
+    }
+
     void okSavesUniqueFilesAtTheCropSize()
     {
         const QString res = CWQSettingsGlobal::instance()->getResPath();

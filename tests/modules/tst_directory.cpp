@@ -301,6 +301,33 @@ private slots:
         QVERIFY(!nobody->map.contains("orgMember"));
     }
 
+    // The demo organisation: 总部 (1) holds all 20 members; Sales (3) holds 3 and its
+    // Support (4) 3 more. A department named with one of its own holds its members once.
+    void visibleMobilesCountEachMemberOnce_data()
+    {
+        QTest::addColumn<QVariantList>("departments");
+        QTest::addColumn<int>("count");
+        QTest::newRow("a department with its nested one") << QVariantList { 3, 4 } << 6;
+        QTest::newRow("the nested one first") << QVariantList { 4, 3 } << 6;
+        QTest::newRow("the top with one below") << QVariantList { 1, 3 } << 20;
+        QTest::newRow("a leaf") << QVariantList { 4 } << 3;
+        QTest::newRow("two apart") << QVariantList { 4, 7 } << 6;
+    }
+    void visibleMobilesCountEachMemberOnce()
+    {
+        QFETCH(QVariantList, departments);
+        QFETCH(int, count);
+        QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));
+        QVariantList ids;
+        for (const QVariant& id : qAsConst(departments))
+            ids << id.toString();
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->countVisibleOrgMemberMobiles(kWang, ids);
+        const auto counted = m_notices->wait(kWang, WQNR::NOTIFY_REFRESH_COUNT_VISIBLE_ORG_MEMBER_MOBILES);
+        QVERIFY(counted);
+        QCOMPARE(counted->statCode, 0);
+        QCOMPARE(counted->map.value("count").toInt(), count);
+    }
+
     void cardFetchedAndOwnCardChanged()
     {
         QVERIFY(signIn(kWang, m_server->port(), "13800138000", "demo1234"));

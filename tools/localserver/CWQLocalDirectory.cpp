@@ -107,6 +107,7 @@ void CWQLocalDirectory::load(const QVariantMap& organisation)
         member.mobile = m.value(QStringLiteral("mobile")).toString();
         member.position = m.value(QStringLiteral("position")).toString();
         member.email = m.value(QStringLiteral("email")).toString();
+        member.photoResId = m.value(QStringLiteral("photoResId")).toString();
         member.departmentId = m.value(QStringLiteral("department")).toLongLong();
         member.visibleFlag = m.value(QStringLiteral("visibleFlag")).toInt();
         member.roleCode = m.value(QStringLiteral("roleCode")).toString();
@@ -174,6 +175,18 @@ const CWQLocalDirectory::Department* CWQLocalDirectory::department(qint64 id) co
 {
     auto it = m_departmentAt.constFind(id);
     return it == m_departmentAt.constEnd() ? nullptr : &m_departments.at(it.value());
+}
+
+bool CWQLocalDirectory::setPhoto(const QString& userUniId, const QString& photoResId, qint64 when)
+{
+    auto it = m_byUserUniId.constFind(userUniId);
+    if (it == m_byUserUniId.constEnd())
+        return false;
+    Member& member = m_members[it.value()];
+    member.photoResId = photoResId;
+    if (auto at = m_departmentAt.constFind(member.departmentId); at != m_departmentAt.constEnd())
+        m_departments[at.value()].modifyTime = when;
+    return true;
 }
 
 bool CWQLocalDirectory::renameDepartment(qint64 id, const QString& name, qint64 when)
@@ -254,6 +267,7 @@ QVariantMap CWQLocalDirectory::memberMap(const Member& member) const
     record.company = m_name;
     record.registered = member.registered;
     record.visibleFlag = member.visibleFlag;
+    record.photoResId = member.photoResId;
     record.roleCode = member.roleCode;
     record.sendPrivateMessage = 1;
     record.seq = member.memberId;
@@ -285,6 +299,29 @@ QPair<int, int> CWQLocalDirectory::writeAll(QByteArray* structs, QByteArray* mem
     for (QByteArray* list : { structs, members })
         list->append(list->isEmpty() ? "[]" : "]");
     return { m_departments.size() + m_members.size(), m_members.size() };
+}
+
+int CWQLocalDirectory::countVisibleMobiles(const QList<qint64>& departmentIds, const QString& asker) const
+{
+    QSet<qint64> seenDepartments;
+    QSet<int> counted;
+    QList<qint64> pending = departmentIds;
+    while (!pending.isEmpty()) {
+        const qint64 id = pending.takeFirst();
+        if (seenDepartments.contains(id))
+            continue;
+        seenDepartments.insert(id);
+        pending.append(m_childDepartments.value(id));
+        for (int at : m_membersOf.value(id)) {
+            const Member& member = m_members.at(at);
+            // Visible flags 1 and 2 hide a member from everyone but themselves.
+            const bool hidden
+                = (member.visibleFlag == 1 || member.visibleFlag == 2) && member.userUniId != asker;
+            if (!member.mobile.isEmpty() && !hidden)
+                counted.insert(at);
+        }
+    }
+    return counted.size();
 }
 
 void CWQLocalDirectory::children(

@@ -27,6 +27,7 @@ public:
         QString mobile;
         QString position;
         QString email;
+        QString photoResId;
         qint64 departmentId = 0;
         qint32 visibleFlag = 0;
         qint32 registered = 1;
@@ -57,6 +58,8 @@ public:
     const Department* department(qint64 id) const;
     // Renames a department and marks it changed at that time.
     bool renameDepartment(qint64 id, const QString& name, qint64 when);
+    // Gives a member a new head picture and marks their department changed at that time.
+    bool setPhoto(const QString& userUniId, const QString& photoResId, qint64 when);
 
     // Reply values, as the client reads them.
     QVariantMap entityMap() const;
@@ -78,6 +81,9 @@ public:
     // order and once each: entries of "invitedGroups" with "type" 2, "groupId" the
     // department's id as text and "orgId" this organisation's. Others name nobody.
     QStringList usersOfDepartments(const QVariantList& invitedGroups) const;
+    // The members with a mobile number under any of the departments (their whole subtrees),
+    // each once however many of the departments hold them, less those hidden from `asker`.
+    int countVisibleMobiles(const QList<qint64>& departmentIds, const QString& asker) const;
     // Departments changed after the time, by id.
     QVariantList changedSince(qint64 time) const;
     // Members whose name, mobile or pinyin (whole or initials) contains the keyword.

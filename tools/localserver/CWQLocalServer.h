@@ -128,6 +128,8 @@ signals:
     // A frame whose body did not open as its header says, or came in clear on a keyed connection.
     void frameRefused(quint32 command, quint16 seq, int encrypt);
     void connectionCountChanged(int count);
+    // A user's card changed what others see of them (the head picture).
+    void cardChanged(const QString& userUniId);
 
 private:
     void onNewConnection();

@@ -77,7 +77,7 @@ CWQLocalHandlers::UserHandler editCard(
 
 } // namespace
 
-void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
+void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
 {
     auto edits = std::make_shared<CardEdits>();
     handlers.addSignedIn(PTCL_GET_TARN_CARD_DETAIL,
@@ -86,7 +86,20 @@ void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             const QString who = request.value(QStringLiteral("userUniId"), user).toString();
             return localReply(QStringLiteral("tarnCardDetail"), cardDetail(session.server(), *edits, who));
         });
-    handlers.addSignedIn(PTCL_MODIFY_CARD, editCard(edits, { QStringLiteral("card") }));
+    // A new head picture is the member's for everyone: the directory holds it, and the people
+    // who see it are told.
+    handlers.addSignedIn(PTCL_MODIFY_CARD,
+        [&server, store = editCard(edits, { QStringLiteral("card") })](
+            CWQLocalSession& session, const QString& user, const QVariantMap& request) {
+            std::optional<QVariantMap> reply = store(session, user, request);
+            const QVariant photo
+                = request.value(QStringLiteral("card")).toMap().value(QStringLiteral("photoResId"));
+            const CWQLocalDirectory::Member* member = server.directory().memberByUserUniId(user);
+            if (photo.isValid() && member && member->photoResId != photo.toString()
+                && server.directory().setPhoto(user, photo.toString(), server.messages().tick()))
+                emit server.cardChanged(user);
+            return reply;
+        });
     handlers.addSignedIn(PTCL_MODIFY_CAREER_EDUCATION,
         editCard(edits, { QStringLiteral("careerList"), QStringLiteral("educationList") }));
     handlers.addSignedIn(PTCL_MODIFY_CARD_SUMMARY,

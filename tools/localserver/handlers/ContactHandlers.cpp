@@ -98,6 +98,7 @@ struct ContactContext {
             record.mobile = member->mobile;
             record.userId = member->userId;
             record.position = member->position;
+            record.photoResId = member->photoResId;
             record.company = server.directory().name();
         }
         if (const CWQLocalDirectory::Member* self = server.directory().memberByUserUniId(owner))
@@ -207,6 +208,18 @@ void registerContactHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
         book->add(pair.value(QStringLiteral("owner")).toString(),
             pair.value(QStringLiteral("contact")).toString(), 1);
     }
+    // Whoever has the user among their contacts syncs them again, and sees their new head.
+    QObject::connect(&server, &CWQLocalServer::cardChanged, &server, [book, &server](const QString& user) {
+        for (auto it = book->contacts.constBegin(); it != book->contacts.constEnd(); ++it) {
+            for (const Contact& contact : it.value()) {
+                if (contact.person == user) {
+                    server.pushTo(it.key(), PTCL_NOTIFY_BATCH_SYNCH,
+                        QVariantMap { { QStringLiteral("synchType"), kSyncContacts } });
+                    break;
+                }
+            }
+        }
+    });
     handlers.addSignedIn(PTCL_QUERY_CONTACT_LIST,
         withBook(book,
             [](const ContactContext& context, const QString& user,

@@ -146,17 +146,13 @@ void registerOrgHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply(QStringLiteral("orgConfigList"), QVariantList { config });
         });
     handlers.addSignedIn(PTCL_COUNT_VISIBLE_ORG_MEMBER_MOBILES,
-        [](CWQLocalSession& session, const QString&,
+        [](CWQLocalSession& session, const QString& user,
             const QVariantMap& request) -> std::optional<QVariantMap> {
-            const Directory& directory = session.server().directory();
-            int count = 0;
-            for (const QVariant& id : request.value(QStringLiteral("structIdList")).toList()) {
-                QVariantList structs;
-                QVariantList members;
-                directory.children(id.toLongLong(), true, &structs, &members);
-                count += members.size();
-            }
-            return localReply(QStringLiteral("count"), count);
+            QList<qint64> departments;
+            for (const QVariant& id : request.value(QStringLiteral("structIdList")).toList())
+                departments.append(id.toLongLong());
+            return localReply(
+                QStringLiteral("count"), session.server().directory().countVisibleMobiles(departments, user));
         });
     handlers.addSignedIn(PTCL_QUERY_MEMBER_ORG_AUTHORITY,
         [](CWQLocalSession&, const QString&, const QVariantMap&) -> std::optional<QVariantMap> {
