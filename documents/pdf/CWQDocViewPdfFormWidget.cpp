@@ -7,8 +7,8 @@
 #include "documents/CWQViewerStyle.h"
 #include "documents/DocumentsLog.h"
 #include "documents/pdf/CWQPDFPackView.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQLabel.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -370,9 +370,7 @@ void CWQDocViewPdfFormWidget::on_btnOpenPcSoftware_clicked()
     CWQDocumentResources* resources = CWQDocumentResources::instance();
     const int result = resources->openResFile(resources->currentPlatId(), m_resId);
     if (result == 0) {
-        CWQMessageBoxDialog box;
-        box.setMessage(tr("Failed to open this file!"));
-        box.exec();
+        CWQAsk::inform(this, tr("Failed to open this file!"));
     } else if (result == 2) {
         m_ui->btnOpenPcSoftware->hide();
         listen(true);

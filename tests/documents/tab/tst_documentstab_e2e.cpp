@@ -353,8 +353,8 @@ private slots:
         m_answers.boxes.clear();
         m_answers.menuAction = QStringLiteral("Delete document");
         rightClickRow(department(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.boxes.size(), 1, kWait);
         QCOMPARE(m_answers.menuTexts, QStringList { "Delete document" });
-        QCOMPARE(m_answers.boxes.size(), 1);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_REMOVE).size(), 0);
         m_answers.boxAnswer = 1;
         m_answers.menuAction = QStringLiteral("Delete document");
@@ -402,7 +402,7 @@ private slots:
             = PdfFixtures::writeDocument(m_state.filePath(QStringLiteral("报告 report.pdf")), 3);
         m_log->clear();
         navView()->form->m_btn_update->click();
-        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(documents()->documentModel()->documents().size(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).size(), 1);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
@@ -441,7 +441,7 @@ private slots:
         m_answers.boxAnswer = 0;
         m_answers.menuAction = QStringLiteral("delete new Doc");
         rightClickRow(documents(), 0);
-        QCOMPARE(m_answers.boxes.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.boxes.size(), 1, kWait);
         QCOMPARE(documents()->documentModel()->documents().size(), 1);
         m_answers.boxAnswer = 1;
         m_answers.menuAction = QStringLiteral("delete new Doc");
@@ -463,7 +463,8 @@ private slots:
         m_answers.openFile = empty;
         m_answers.boxes.clear();
         navView()->form->m_btn_update->click();
-        QCOMPARE(m_answers.boxes, QStringList { "The file size should not be 0 byte.!" });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_answers.boxes, QStringList { "The file size should not be 0 byte.!" }, kWait);
         QCOMPARE(documents()->documentModel()->documents().size(), 0);
         navView()->form->m_btn_pre->click();
     }
@@ -502,7 +503,7 @@ private slots:
         m_log->clear();
         m_server->server()->resources().files().refuseParts(1000000);
         navView()->form->m_btn_update->click();
-        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(documents()->documentModel()->documents().size(), 1, kWait);
         // The transfer retries by itself until it gives up; only then is the row's retry the
         // user's alone.
         QTRY_VERIFY_WITH_TIMEOUT(uploadGaveUp(), kWait);
@@ -542,7 +543,7 @@ private slots:
             });
         m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, true);
         navView()->form->m_btn_update->click();
-        QVERIFY(firstDocument());
+        QTRY_VERIFY_WITH_TIMEOUT(firstDocument() && firstDocument()->documentName == name, kWait);
         const QString resId = firstDocument()->resourceId;
         documents()->reloadDocuments();
         QVERIFY(firstDocument());
@@ -628,7 +629,7 @@ private slots:
             !resources->getRealResPath(kPlatA, QStringLiteral("fav-res-1")).isEmpty(), kWait);
         m_answers.saveFile = QStringLiteral("/no-such-folder-of-this-test/notes.txt");
         m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId));
-        QVERIFY(m_page->favoriteView()->tipLabel());
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->favoriteView()->tipLabel(), kWait);
         QCOMPARE(m_page->favoriteView()->tipLabel()->text(), QStringLiteral("Copy file failed!"));
 
         // Forward into the conversation with the other user: the conversation list sends it,
@@ -640,9 +641,9 @@ private slots:
         m_answers.menuAction = QStringLiteral("Forward");
         m_answers.boxAnswer = 1;
         m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).isEmpty(), kWait);
         QCOMPARE(m_answers.menuTexts, QStringList({ "Forward", "Remove from Favorites" }));
         QVERIFY(m_answers.forwards >= 1);
-        QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).isEmpty());
         const QVariantMap payload = m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).last().map;
         QCOMPARE(payload.value(QStringLiteral("msgId")).toULongLong(), favId);
         QTRY_VERIFY_WITH_TIMEOUT(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() > received, kWait);
