@@ -663,6 +663,43 @@ private slots:
         shot(QStringLiteral("documentstab_favourites_empty"));
     }
 
+    // The user's documents and favourites live in the server's state folder: after the server
+    // restarts, the tab lists them again as they were.
+    void documentsAndFavouritesOutliveAServerRestart()
+    {
+        auto other = LocalTestClient::demoUser(m_server->port(), 1);
+        QVERIFY(other);
+        CKLPtclSendInstantMessage message;
+        message.userMessage = CWQModelUserMessage::newOutgoingMessage(kUserA, 1);
+        message.userMessage->message = QStringLiteral("kept across a restart");
+        QVERIFY(other->request(message));
+        other.reset();
+        m_log->clear();
+        CWQBuilder::instance()->module<CWQModuleReqFavorite>()->createFavorite(
+            kPlatA, quint64(message.userMessageId), WQ::MESSAGE_CATEGORY_MESSAGE);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_FAV_CREATE).isEmpty(), kWait);
+        clickRow(documents(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_QUERY).isEmpty(), kWait);
+        const QStringList kept = documentNames();
+        QVERIFY(!kept.isEmpty());
+        navView()->form->m_btn_pre->click();
+
+        const int signIns = m_link.signIns(kPlatA);
+        QVERIFY(m_server->recreate());
+        QVERIFY(m_server->startWeb());
+        QTRY_VERIFY_WITH_TIMEOUT(m_link.signIns(kPlatA) > signIns, kWait);
+        m_log->clear();
+        clickRow(documents(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_QUERY).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_QUERY).first().code, 0);
+        QCOMPARE(documentNames(), kept);
+        navView()->form->m_btn_pre->click();
+        clickRow(documents(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(favoriteIds().size() == 1, kWait);
+        QVERIFY(m_page->favoriteView()->view()->page()->mainFrame()->toPlainText().contains(
+            QStringLiteral("kept across a restart")));
+    }
+
     // The tab's texts in Chinese, from the program's compiled catalogue; a page made then
     // shows them (last: a new page resets the lists' shared state).
     void chineseTexts()
@@ -769,6 +806,14 @@ private:
             }
         }
         return false;
+    }
+
+    QStringList documentNames() const
+    {
+        QStringList names;
+        for (const CWQDocItem* item : documents()->documentModel()->documents())
+            names << item->documentName;
+        return names;
     }
 
     QList<quint64> favoriteIds() const
