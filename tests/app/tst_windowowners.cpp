@@ -11,16 +11,19 @@
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQGongHaoButton.h"
 #include "chat/CWQSpokenChat.h"
+#include "contacts/CWQColTableModel.h"
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactListModel.h"
 #include "core/CWQNotifyCenter.h"
 #include "documents/CWQPicturePicker.h"
+#include "documents/CWQPictureShowDialog.h"
 #include "documents/tab/CWQDocAndFavListDlg.h"
 #include "documents/tab/CWQDocmentModel.h"
 #include "documents/tab/CWQDocmentTableView.h"
 #include "documents/tab/CWQDocumentDelgate.h"
 #include "documents/tab/CWQDocumentTableWidget.h"
 #include "groups/CWQGroupChat.h"
+#include "groups/CWQGroupImageDialog.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqDocument.h"
 #include "notices/CWQNoticeChat.h"
@@ -29,6 +32,7 @@
 #include "notices/NoticeDetailShowWidget.h"
 #include "protocol/packets/AudioPackets.h"
 #include "protocol/packets/GroupPackets.h"
+#include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/NoticePackets.h"
 #include "records/NoticeRecords.h"
 #include "shell/CWQDeamonWidget.h"
@@ -44,7 +48,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -355,6 +361,67 @@ private slots:
             const quint32 sent = request.at(0).toUInt();
             QVERIFY(sent != PTCL_CREATE_AUDIO_CON && sent != PTCL_APPLY_QUN_OWNER);
         }
+    }
+
+    // A group's picture opened from its pictures and saved: while the file dialog is up the
+    // group is dismissed, its page goes and the viewer with it; the dialog is then answered.
+    void pictureViewerGoesWithItsGroupWhileSaving()
+    {
+        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
+        QVERIFY(anna);
+        const QVariantMap created = anna->request(PTCL_CONVGROUP_CREATE,
+            { { QStringLiteral("name"), QStringLiteral("Pictures") },
+                { QStringLiteral("userUniIdList"),
+                    QStringList { m_server->data().accounts.first().userUniId } } });
+        const quint64 qunId
+            = created.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")).toULongLong();
+        QVERIFY(qunId > 0);
+        const QString dialogId = QStringLiteral("Qun-%1@local.vokara").arg(qunId);
+        CKLPtclSendInstantMessage picture;
+        picture.userMessage = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_CONVGROUP);
+        picture.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        picture.userMessage->mimeType = QStringLiteral("image/png");
+        picture.userMessage->attachmentResId = QStringLiteral("demo-pic-1");
+        picture.userMessage->attachmentName = QStringLiteral("logo.png");
+        QVERIFY(anna->request(picture));
+        QCOMPARE(picture.stateCode, 0);
+        QVERIFY(VkTest::waitUntil([&] {
+            return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfoOnly(m_plat, dialogId))
+                != nullptr;
+        }));
+        QPointer<QWidget> page = qobject_cast<CWQGroupChat*>(openConversation(dialogId, 0, QString()));
+        QVERIFY(page);
+        QTest::mouseClick(
+            static_cast<CWQGroupChat*>(page.data())->button("btnGroupInfoPicture"), Qt::LeftButton);
+        CWQGroupImageDialog* pictures = nullptr;
+        QVERIFY(VkTest::waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* grid = qobject_cast<CWQGroupImageDialog*>(window); grid && grid->isVisible())
+                    pictures = grid;
+            return pictures && pictures->model()->rowCount() > 0;
+        }));
+        pictures->onChooseItemIndex(pictures->model()->index(0, 0));
+        QPointer<CWQPictureShowDialog> viewer
+            = qobject_cast<CWQPictureShowDialog*>(pictures->pictureViewer());
+        QVERIFY(viewer);
+        QVERIFY(VkTest::waitUntil([&] { return !viewer->isLoading() && !viewer->currentPath().isEmpty(); }));
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("saved.png"));
+        bool went = false;
+        WhenUp answer([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+            [&](QWidget* dialog) {
+                const QPointer<QFileDialog> up = static_cast<QFileDialog*>(dialog);
+                went = fromAnotherDevice(1, PTCL_CONVGROUP_DISMISS, { { QStringLiteral("qunId"), qunId } })
+                    && VkTest::waitUntil([&] { return gone(page) && gone(viewer); });
+                if (!up)
+                    return;
+                up->selectFile(target);
+                QMetaObject::invokeMethod(up, "accept");
+            });
+        viewer->on_btnSavePic_clicked();
+        QVERIFY(VkTest::waitUntil([&] { return answer.done(); }));
+        QVERIFY(went);
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     // The notice was answered on the phone meanwhile: the server refuses the answers the page
