@@ -543,7 +543,9 @@ void CWQDocAndFavListDlg::askForLibraryLevel()
         return;
     const quint64 uPlatId = CWQDocumentsTabModules::platId();
     if (m_skey.isEmpty()) {
+        // Nothing more comes for this request: the wait ends as a failure, asked again on return.
         qCWarning(lcDocumentsTab) << "the library answered without a key";
+        showLibraryFailure(WQNR::NOTIFY_REFRESH_LIBBASE_GETSKEY, QString());
         return;
     }
     if (CWQDocListState::libraryLevel == CWQDocListState::Folders) {

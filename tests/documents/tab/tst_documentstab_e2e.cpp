@@ -276,6 +276,16 @@ private slots:
     void aFailedLibraryAnswerIsShown()
     {
         CWQLocalHttpServer* http = m_server->http();
+        // A key answered empty ends the wait as a failure, and the next visit asks again.
+        http->addRoute(libraryPath("authtoskey.do"), libraryAnswering(QStringLiteral("OK"), QString()));
+        clickRow(documents(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(department() && department()->hasFailed(), kWait);
+        QVERIFY(!department()->loadingAnimation()->isVisible());
+        QCOMPARE(department()->failureLabel()->text(),
+            QStringLiteral("The department library could not be loaded."));
+        m_server->server()->webServices()->install(*http);
+        navView()->form->m_btn_pre->click();
+
         http->addRoute(libraryPath("queryFolderList.do"), failingLibrary("The library is being maintained"));
         clickRow(documents(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(department() && department()->hasFailed(), kWait);
@@ -770,8 +780,14 @@ private:
     // The library's answer when it refuses: a failure state with its description.
     static CWQLocalHttpServer::Route failingLibrary(const QString& description)
     {
-        return [description](const CWQLocalHttpServer::Request&) {
-            const QVariantMap response { { QStringLiteral("state"), QStringLiteral("FAIL") },
+        return libraryAnswering(QStringLiteral("FAIL"), description);
+    }
+
+    // An answer of the library with that state and description and nothing else.
+    static CWQLocalHttpServer::Route libraryAnswering(const QString& state, const QString& description)
+    {
+        return [state, description](const CWQLocalHttpServer::Request&) {
+            const QVariantMap response { { QStringLiteral("state"), state },
                 { QStringLiteral("description"), description } };
             return CWQLocalHttpServer::Response { 200,
                 QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("response"), response } }).toJson(),
