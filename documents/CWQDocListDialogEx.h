@@ -11,11 +11,11 @@ class CWQDocListModelEx;
 class CWQDocListTableviewEx;
 
 // "My Document": the modal picker of one of the user's cloud documents to send into the
-// current conversation. The caller runs exec() and then reads selectedDocument(), which
+// current conversation. Once it is accepted the caller reads selectedDocument(), which
 // stays valid until the picker is destroyed. The stored list shows at once; the server's
 // list is asked for, and until it (or its failure) has come nothing can be chosen. Only a
 // document the server has created can be chosen, never an unfinished or failed upload.
-// Owner: the chat pane that runs it, for one exec().
+// Owner: the chat pane that opens it, until it is answered.
 class CWQDocListDialogEx : public CWQMovedDialog {
     Q_OBJECT
 public:

@@ -9,8 +9,8 @@
 #include "documents/CWQMyDocuments.h"
 #include "documents/CWQViewerStyle.h"
 #include "shell/CWQDeamonWidget.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQLabel.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -285,15 +284,13 @@ void CWQDocumentFileWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CWQDocumentFileWidget::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Not the card's child: the card may go while the menu or the file dialog runs.
-    const QPointer<CWQDocumentFileWidget> self(this);
-    QMenu menu;
-    QAction* saveAsAction = menu.addAction(tr("Save As"));
-    if (menu.exec(event->globalPos()) != saveAsAction || !self)
-        return;
-    const QString target = CWQDeamonWidget::instance()->saveFile(m_documentName, true, false);
-    if (!target.isEmpty() && self)
-        saveAs(target);
+    // Not the card's child: the card may go while the menu or the file dialog is up.
+    auto* menu = new QMenu;
+    connect(menu->addAction(tr("Save As")), &QAction::triggered, this, [this] {
+        CWQDeamonWidget::instance()->saveFile(
+            m_documentName, true, false, this, [this](const QString& target) { saveAs(target); });
+    });
+    CWQAsk::popup(menu, event->globalPos());
 }
 
 void CWQDocumentFileWidget::saveAs(const QString& target)
@@ -330,9 +327,7 @@ void CWQDocumentFileWidget::finishSaveAs(bool ok)
     emit savedAs(target, ok);
     if (ok)
         return;
-    CWQMessageBoxDialog box;
-    box.setMessage(tr("The file could not be saved."));
-    box.exec();
+    CWQAsk::inform(this, tr("The file could not be saved."));
 }
 
 void CWQDocumentFileWidget::onNotifyResource(

@@ -91,3 +91,8 @@ bool CWQDocumentResources::openLocalFile(const QString& path)
 {
     return CWQUtil::openLocalFile(path);
 }
+
+void CWQDocumentResources::showInFolder(const QString& path)
+{
+    CWQUtil::showInFolder(path);
+}

@@ -28,4 +28,6 @@ public:
     virtual bool isTransfering(quint64 uPlatId, const QString& resId);
     // A local file in the system's default application (a deciphered copy, once ready).
     virtual bool openLocalFile(const QString& path);
+    // The file's folder in the system's file manager.
+    virtual void showInFolder(const QString& path);
 };

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QUrl>
@@ -122,10 +121,10 @@ bool CWQPhotoSettingDialog::loadPhoto(const QString& path)
 
 void CWQPhotoSettingDialog::on_btnSelectedPhoto_clicked()
 {
-    const QPointer<CWQPhotoSettingDialog> self(this);
-    const QString chosen = CWQDeamonWidget::instance()->getOpenFilePath(this, 1);
-    if (!chosen.isEmpty() && self)
-        loadPhoto(chosen);
+    CWQDeamonWidget::instance()->getOpenFilePath(this, 1, this, [this](const QString& chosen) {
+        if (!chosen.isEmpty())
+            loadPhoto(chosen);
+    });
 }
 
 void CWQPhotoSettingDialog::on_widgetPhoto_changedPixmap(QPixmap pixmap)

@@ -11,12 +11,11 @@
 #include "documents/imageviewer/DocumentViewAdapter.h"
 #include "documents/imageviewer/DocumentViewContainer.h"
 #include "modules/CWQBuilder.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQWidget.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageWriter>
@@ -415,12 +414,11 @@ void CWQPictureShowDialog::on_btnSavePic_clicked()
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
         + QStringLiteral("/vk_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))
         + QStringLiteral(".png");
-    const QString target = QFileDialog::getSaveFileName(nullptr, tr("Save As"), proposed, tr("PNG (*.png)"));
-    if (target.isEmpty() || savePictureAs(target))
-        return;
-    CWQMessageBoxDialog box;
-    box.setMessage(tr("The picture could not be saved."));
-    box.exec();
+    // The viewer may go with its group while the dialog is up: the dialog goes with it.
+    CWQAsk::saveFile(this, tr("Save As"), proposed, tr("PNG (*.png)"), this, [this](const QString& target) {
+        if (!savePictureAs(target))
+            CWQAsk::inform(this, tr("The picture could not be saved."));
+    });
 }
 
 void CWQPictureShowDialog::on_btnPictureClose_clicked()

@@ -6,6 +6,7 @@
 #include "documents/CWQViewerStyle.h"
 #include "documents/DocumentsLog.h"
 #include "modules/CWQBuilder.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQWidget.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QDesktopWidget>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -501,19 +501,18 @@ void CWQScreenCaptureWidget::savePixmap()
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
         + QStringLiteral("/vk_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))
         + QStringLiteral(".png");
-    QPointer<CWQScreenCaptureWidget> self(this);
-    const QString target = QFileDialog::getSaveFileName(nullptr, tr("Save As"), proposed, tr("PNG (*.png)"));
-    if (!self)
-        return;
-    // A picture that could not be written stays on screen with the reason, for another try;
-    // the modal dialog closed the capture (a popup), so it opens again as it was.
-    if (!target.isEmpty() && !m_selectionPixmap.save(target, "PNG")) {
-        showSaveFailure(target);
-        if (!isVisible())
-            openOver(QRect(m_desktopX, m_desktopY, m_desktopWidth, m_desktopHeight));
-        return;
-    }
-    finish();
+    CWQAsk::saveFile(
+        nullptr, tr("Save As"), proposed, tr("PNG (*.png)"), this, [this](const QString& target) {
+            // A picture that could not be written stays on screen with the reason, for another try;
+            // the modal dialog closed the capture (a popup), so it opens again as it was.
+            if (!m_selectionPixmap.save(target, "PNG")) {
+                showSaveFailure(target);
+                if (!isVisible())
+                    openOver(QRect(m_desktopX, m_desktopY, m_desktopWidth, m_desktopHeight));
+                return;
+            }
+            finish();
+        });
 }
 
 void CWQScreenCaptureWidget::quitCapture()

@@ -14,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -124,11 +123,10 @@ void CWQMicroUploaderWidget::setPercent(int percent)
 
 void CWQMicroUploaderWidget::on_btnMicUploader_clicked()
 {
-    const QPointer<CWQMicroUploaderWidget> self(this);
-    const QString path = CWQDeamonWidget::instance()->getOpenFilePath(window(), 0);
-    if (path.trimmed().isEmpty() || !self)
-        return;
-    startUpload(path);
+    CWQDeamonWidget::instance()->getOpenFilePath(window(), 0, this, [this](const QString& path) {
+        if (!path.trimmed().isEmpty())
+            startUpload(path);
+    });
 }
 
 void CWQMicroUploaderWidget::startUpload(const QString& path)
@@ -149,8 +147,9 @@ void CWQMicroUploaderWidget::startUpload(const QString& path)
     if (!CWQModuleReqResource::isUploadableSize(size) || m_resInfo->resourceId.isEmpty()) {
         m_resInfo.reset();
         setState(Empty);
-        CWQNoticeServices::instance()->messageBox(size < 1 ? tr("The file size should not be 0 byte.!")
-                                                           : tr("The file size should not beyond 100MB.!"),
+        CWQNoticeServices::instance()->messageBox(this,
+            size < 1 ? tr("The file size should not be 0 byte.!")
+                     : tr("The file size should not beyond 100MB.!"),
             false);
         return;
     }

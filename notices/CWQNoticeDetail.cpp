@@ -274,7 +274,7 @@ bool CWQNoticeDetail::checkOnline()
 {
     if (services()->isOnline())
         return true;
-    services()->messageBox(tr("You are offline now, please retry later."), false);
+    services()->messageBox(this, tr("You are offline now, please retry later."), false);
     return false;
 }
 
@@ -290,17 +290,29 @@ void CWQNoticeDetail::leaveForList()
     forget();
 }
 
+void CWQNoticeDetail::tellAndLeave(const QString& text)
+{
+    // The page leaves once the box is answered, unless it has moved on to another notice.
+    const QString id = noticeId;
+    services()->messageBox(this, text, false, this, [this, id] {
+        if (shown && noticeId == id)
+            leaveForList();
+    });
+}
+
 bool CWQNoticeDetail::checkResult(int statCode, const QString& statDesc, const QVariantMap& retData)
 {
     if (retData.value(QStringLiteral("noticeUniId")).toString() != noticeId)
         return false;
     if (statCode == 0)
         return true;
-    const QPointer<CWQNoticeDetail> self(this);
-    if (statCode != WQ::PTCLSTATECODE_OFFLINE && !statDesc.isEmpty())
-        services()->messageBox(statDesc, false);
-    if (self && statCode == 30021201)
+    const bool told = statCode != WQ::PTCLSTATECODE_OFFLINE && !statDesc.isEmpty();
+    if (statCode == 30021201 && told)
+        tellAndLeave(statDesc);
+    else if (statCode == 30021201)
         leaveForList();
+    else if (told)
+        services()->messageBox(this, statDesc, false);
     return false;
 }
 
@@ -355,7 +367,7 @@ bool CWQNoticeDetail::submitAnswers()
         const NoticeTopicRecordAnswser& answer = answers.at(n - 1);
         if (answer.type == 0) {
             if (answer.content.isEmpty()) {
-                services()->messageBox(tr("Please fill question ") + QString::number(n), false);
+                services()->messageBox(this, tr("Please fill question ") + QString::number(n), false);
                 return drop();
             }
             auto* record = new CWQModelNoticeTopicRecord;
@@ -364,7 +376,8 @@ bool CWQNoticeDetail::submitAnswers()
             records.append(record);
         } else if (answer.type == 1) {
             if (answer.checkOptionIdList.isEmpty() || answer.checkOptionIdList.size() > answer.voteLimit) {
-                services()->messageBox(tr("Please change reselect question ") + QString::number(n), false);
+                services()->messageBox(
+                    this, tr("Please change reselect question ") + QString::number(n), false);
                 return drop();
             }
             auto* record = new CWQModelNoticeTopicRecord;
@@ -384,10 +397,7 @@ bool CWQNoticeDetail::refuseDeleted()
 {
     if (shown->noticeEntity->status != 1)
         return false;
-    const QPointer<CWQNoticeDetail> self(this);
-    services()->messageBox(tr("The notice has been deleted."), false);
-    if (self)
-        leaveForList();
+    tellAndLeave(tr("The notice has been deleted."));
     return true;
 }
 
@@ -396,11 +406,12 @@ void CWQNoticeDetail::manage(const QString& question, int operation)
     if (!shown || !checkOnline() || refuseDeleted())
         return;
     const QString id = noticeId;
-    const QPointer<CWQNoticeDetail> self(this);
-    if (services()->messageBox(question, true) != 1 || !self || id != noticeId)
-        return;
-    if (CWQModuleReqNotice* notices = services()->notice())
-        notices->manageNotice(services()->currentPlatId(), id, operation);
+    services()->messageBox(this, question, true, this, [this, id, operation] {
+        if (!shown || id != noticeId)
+            return;
+        if (CWQModuleReqNotice* notices = services()->notice())
+            notices->manageNotice(services()->currentPlatId(), id, operation);
+    });
 }
 
 void CWQNoticeDetail::on_btnNoticeDelete_clicked()
@@ -417,7 +428,7 @@ void CWQNoticeDetail::on_btnNoticeShare_clicked()
 {
     if (!shown || refuseDeleted())
         return;
-    services()->forwardNotice(shown->noticeEntity->noticeId, noticeId);
+    services()->forwardNotice(this, shown->noticeEntity->noticeId, noticeId);
 }
 
 // Replies.
@@ -605,10 +616,9 @@ void CWQNoticeDetail::onSynch(const QVariantMap& retData)
     if (change.isEmpty())
         return;
     if (change.value(QStringLiteral("action")).toInt() == 1) {
-        const QPointer<CWQNoticeDetail> self(this);
         if (isVisible())
-            services()->messageBox(tr("The notice has been revoken and deleted"), false);
-        if (self)
+            tellAndLeave(tr("The notice has been revoken and deleted"));
+        else
             leaveForList();
         return;
     }

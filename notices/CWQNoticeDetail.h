@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+
 class CWQChatEdit;
 class CWQModelNoticeReply;
 class CWQNoticeChat;
@@ -74,8 +76,10 @@ public:
     void saveCounters();
     void watchResource(const NoticeShowItem& item);
     // Where a downloaded attachment of that name is copied in the documents folder: a plain
-    // name inside it; empty when the user keeps the file already there.
-    QString documentsCopyTarget(const QString& fileName, const QString& resId);
+    // name inside it; empty when the user keeps the file already there, whom a file of that
+    // name is asked about first.
+    void documentsCopyTarget(
+        const QString& fileName, const QString& resId, std::function<void(const QString&)> then);
 
 signals:
     void updateReplyCount(CWQModelNoticDetail* record);
@@ -108,12 +112,14 @@ private:
     NoticeShowItem headItem(const NoticeHandle& record);
     void forget();
     void leaveForList();
+    void tellAndLeave(const QString& text);
     bool refuseDeleted();
     void manage(const QString& question, int operation);
     void onReplyPage(const QVariantMap& retData, bool ok);
     void onSynch(const QVariantMap& retData);
     void onDetail(const QVariantMap& retData);
     void runDocumentLink(const QUrlQuery& query);
+    void startDownload(const QVariantMap& request, const QVariantMap& options);
     void copyIntoDocuments(const QString& source, const QString& target);
 
     Ui::CWQNoticeDetail* ui;

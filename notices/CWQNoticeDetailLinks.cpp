@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -94,12 +93,12 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
     } else if (op == QLatin1String("saveas")) {
         const QString path = services()->resourcePath(uPlatId, resId);
         if (!path.isEmpty()) {
-            const QString target = services()->saveFileAs(QFileInfo(path).fileName());
-            if (!target.isEmpty()
-                && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
+            services()->saveFileAs(QFileInfo(path).fileName(), this, [path](const QString& target) {
+                if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+                    return;
                 QFile::remove(target); // the dialog asked before a file there is replaced
                 QFile::copy(path, target);
-            }
+            });
             return;
         }
         op = QStringLiteral("download");
@@ -120,44 +119,58 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
         { QStringLiteral("resId"), resId }, { QStringLiteral("direction"), 2 },
         { QStringLiteral("attachType"), QStringLiteral("document") },
         { QStringLiteral("type"), QStringLiteral("document") }, { QStringLiteral("opType"), op } };
-    QVariantMap options;
-    if (op == QLatin1String("download-saveas")) {
-        // The file dialog and the replace question run loops that may take the page away.
-        const QPointer<CWQNoticeDetail> self(this);
-        const QString target = services()->saveFileAs(plainFileName(fileName));
-        if (target.isEmpty() || !self)
-            return;
-        const QString copy = documentsCopyTarget(fileName, resId);
-        if (!self)
-            return;
-        request.insert(QStringLiteral("copyDestFile"), copy);
-        request.insert(QStringLiteral("copySrcFile"), target);
-        request.insert(QStringLiteral("specFilePath"), target);
-        options.insert(QStringLiteral("specFilePath"), target);
+    if (op != QLatin1String("download-saveas")) {
+        startDownload(request, QVariantMap());
+        return;
     }
+    // The answers come later: they go on only while the page still shows this notice.
+    const QString id = noticeId;
+    services()->saveFileAs(
+        plainFileName(fileName), this, [this, id, fileName, resId, request](const QString& target) {
+            if (!shown || id != noticeId)
+                return;
+            documentsCopyTarget(fileName, resId, [this, id, target, request](const QString& copy) {
+                if (!shown || id != noticeId)
+                    return;
+                QVariantMap saving = request;
+                saving.insert(QStringLiteral("copyDestFile"), copy);
+                saving.insert(QStringLiteral("copySrcFile"), target);
+                saving.insert(QStringLiteral("specFilePath"), target);
+                startDownload(saving, QVariantMap { { QStringLiteral("specFilePath"), target } });
+            });
+        });
+}
+
+void CWQNoticeDetail::startDownload(const QVariantMap& request, const QVariantMap& options)
+{
+    const QString resId = request.value(QStringLiteral("resId")).toString();
     awaited.insert(resId);
-    services()->getResource(uPlatId, resId, services()->documentsFolder(), options, request);
+    services()->getResource(
+        services()->currentPlatId(), resId, services()->documentsFolder(), options, request);
     webPage()->updateMsgElement(request);
 }
 
-QString CWQNoticeDetail::documentsCopyTarget(const QString& fileName, const QString& resId)
+void CWQNoticeDetail::documentsCopyTarget(
+    const QString& fileName, const QString& resId, std::function<void(const QString&)> then)
 {
     QString base = plainFileName(fileName);
     if (base.isEmpty())
         base = plainFileName(resId);
     const QString folderPath = services()->documentsFolder();
-    if (base.isEmpty() || folderPath.isEmpty())
-        return QString();
     const QDir folder(folderPath);
     const QString target = folder.absoluteFilePath(base);
-    if (QFileInfo(target).absolutePath() != QFileInfo(folder.absolutePath()).absoluteFilePath())
-        return QString();
-    if (QFileInfo::exists(target)
-        && services()->messageBox(
-               tr("A file named %1 is in the documents folder already. Replace it?").arg(base), true)
-            != 1)
-        return QString();
-    return target;
+    if (base.isEmpty() || folderPath.isEmpty()
+        || QFileInfo(target).absolutePath() != QFileInfo(folder.absolutePath()).absoluteFilePath()) {
+        then(QString());
+        return;
+    }
+    if (!QFileInfo::exists(target)) {
+        then(target);
+        return;
+    }
+    services()->messageBox(
+        this, tr("A file named %1 is in the documents folder already. Replace it?").arg(base), true, this,
+        [then, target] { then(target); }, [then] { then(QString()); });
 }
 
 void CWQNoticeDetail::copyIntoDocuments(const QString& source, const QString& target)

@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -318,10 +317,7 @@ bool CWQNoticeEditorWidget::eventFilter(QObject* watched, QEvent* event)
 
 void CWQNoticeEditorWidget::failCheck(const QString& message)
 {
-    const QPointer<CWQNoticeEditorWidget> self(this);
-    CWQNoticeServices::instance()->messageBox(message, false);
-    if (self)
-        setWidgetEnabled(true);
+    CWQNoticeServices::instance()->messageBox(this, message, false, this, [this] { setWidgetEnabled(true); });
 }
 
 QString CWQNoticeEditorWidget::collectTopics()
@@ -413,7 +409,7 @@ void CWQNoticeEditorWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYP
         m_pendingUuid.clear();
         setWidgetEnabled(true);
         if (statCode != 0) {
-            CWQNoticeServices::instance()->messageBox(statDesc, false);
+            CWQNoticeServices::instance()->messageBox(this, statDesc, false);
             return;
         }
         close();
@@ -429,7 +425,7 @@ void CWQNoticeEditorWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYP
                 return;
         }
         if (statCode != 0) {
-            CWQNoticeServices::instance()->messageBox(statDesc, false);
+            CWQNoticeServices::instance()->messageBox(this, statDesc, false);
             return;
         }
         m_chosenCount = retData.value(QStringLiteral("count")).toInt() + m_memberList.size();
@@ -450,10 +446,8 @@ void CWQNoticeEditorWidget::on_btnNoticePrev_clicked()
 
 void CWQNoticeEditorWidget::onBtnCloseClicked()
 {
-    const QPointer<CWQNoticeEditorWidget> self(this);
-    if (CWQNoticeServices::instance()->messageBox(tr("Are you sure to cancel creating notice?"), true) == 1
-        && self)
-        close();
+    CWQNoticeServices::instance()->messageBox(
+        this, tr("Are you sure to cancel creating notice?"), true, this, [this] { close(); });
 }
 
 void CWQNoticeEditorWidget::putAway()

@@ -403,6 +403,17 @@ int CWQNoticeListView::findNoticeByUniId(const QString& noticeUniId) const
     return -1;
 }
 
+int CWQNoticeListView::moveDirection(int index, qint64 sortedTime) const
+{
+    // Measured against the neighbours, never against the time the record held: the detail
+    // page shares the record and may have written the new time into it already.
+    if (index > 0 && allNotices.at(index - 1)->noticeEntity->sortedTime < sortedTime)
+        return 1;
+    if (index + 1 < allNotices.size() && allNotices.at(index + 1)->noticeEntity->sortedTime > sortedTime)
+        return -1;
+    return 0;
+}
+
 int CWQNoticeListView::findSortedPosition(
     const QList<NoticeHandle>& list, int oldIndex, qint64 sortedTime, bool up)
 {
@@ -478,9 +489,8 @@ void CWQNoticeListView::applyNoticeChange(const QVariantMap& retData, bool refre
             record->noticeEntity->clearTopicList();
         } else {
             record = allNotices.at(index);
-            const qint64 was = record->noticeEntity->sortedTime;
-            direction = entity.sortedTime > was ? 1 : entity.sortedTime < was ? -1 : 0;
             record->noticeEntity->updateFrom(entity);
+            direction = moveDirection(index, record->noticeEntity->sortedTime);
         }
         record->noticeEntity->setTopicList(retData.value(QStringLiteral("topicList")).toList());
         const int position = index < 0 || direction != 0
@@ -547,8 +557,8 @@ void CWQNoticeListView::applyOwnReply(const QVariantMap& retData)
     CWQModelNoticeEntity* e = record->noticeEntity;
     const qint64 newTime
         = retData.value(QStringLiteral("reply")).toMap().value(QStringLiteral("createTime")).toLongLong();
-    const int direction = newTime > e->sortedTime ? 1 : newTime < e->sortedTime ? -1 : 0;
     e->sortedTime = newTime;
+    const int direction = moveDirection(index, newTime);
     e->readReplyCount = e->replyCount;
     const int position
         = direction == 0 ? index : findSortedPosition(allNotices, index, newTime, direction > 0);

@@ -102,6 +102,8 @@ private:
     void refreshOtherTabs();
     void placeNotice(const NoticeHandle& record, int action, int oldIndex, int newPosition);
     int findNoticeByUniId(const QString& noticeUniId) const;
+    // Which way the notice at the index moves for that time: 1 up, -1 down, 0 not at all.
+    int moveDirection(int index, qint64 sortedTime) const;
     NoticeShowItem makeItem(const NoticeHandle& record);
 
     struct Deferred {

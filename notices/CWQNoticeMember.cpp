@@ -14,7 +14,6 @@
 #include "shell/widgets/CWQLabel.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -83,7 +82,7 @@ CWQNoticeMember::CWQNoticeMember(QWidget* parent)
         qCWarning(lcNotices) << "no answer to the remind call of" << m_noticeUniId;
         endRemind();
         CWQNoticeServices::instance()->messageBox(
-            tr("Remind Call got no answer, please try again later."), false);
+            this, tr("Remind Call got no answer, please try again later."), false);
     });
     widgetNoticeMember->setUpPage();
 }
@@ -287,9 +286,12 @@ void CWQNoticeMember::onNotifyRefresh(
         return;
     }
     if (type == WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET && ours) {
+        // The user was told already that no answer came in time.
+        if (!m_remindPending)
+            return;
         endRemind();
         if (statCode == 0)
-            CWQNoticeServices::instance()->messageBox(tr("Remind Call Requset successfully"), false);
+            CWQNoticeServices::instance()->messageBox(this, tr("Remind Call Requset successfully"), false);
         return;
     }
     if (type == WQNR::NOTIFY_REFRESH_SYNCH_NOTICE && statCode == 0
@@ -332,17 +334,17 @@ void CWQNoticeMember::on_btnNoticeRemindCall_clicked()
     if (m_remindPending || !isShowing())
         return;
     // Every click would place a call to each unconfirmed member: the user confirms first.
-    const QPointer<CWQNoticeMember> self(this);
-    if (CWQNoticeServices::instance()->messageBox(tr("Call the members who have not confirmed?"), true) != 1
-        || !self)
-        return;
-    CWQModuleReqNotice* module = notices();
-    if (!module)
-        return;
-    m_remindPending = true;
-    btnNoticeRemindCall->setEnabled(false);
-    m_remindTimeout->start();
-    module->queryNoticeUnconfirmMemberMobile(currentPlat(), m_noticeUniId, kMobileBatch, 0);
+    const QString id = m_noticeUniId;
+    CWQNoticeServices::instance()->messageBox(
+        this, tr("Call the members who have not confirmed?"), true, this, [this, id] {
+            CWQModuleReqNotice* module = notices();
+            if (!module || m_remindPending || !isShowing() || id != m_noticeUniId)
+                return;
+            m_remindPending = true;
+            btnNoticeRemindCall->setEnabled(false);
+            m_remindTimeout->start();
+            module->queryNoticeUnconfirmMemberMobile(currentPlat(), m_noticeUniId, kMobileBatch, 0);
+        });
 }
 
 void CWQNoticeMember::endRemind()

@@ -14,7 +14,7 @@
 #include "records/ContactRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQShellHooks.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CWQNoticeDB.h"
 
 #include <QCoreApplication>
@@ -136,17 +136,19 @@ void CWQNoticeServices::cancelTransfer(quint64 uPlatId, const QString& resId)
         resources->cancelTransfer(uPlatId, resId);
 }
 
-int CWQNoticeServices::messageBox(const QString& text, bool withCancel)
+void CWQNoticeServices::messageBox(QWidget* owner, const QString& text, bool withCancel,
+    const QObject* context, std::function<void()> confirmed, std::function<void()> cancelled)
 {
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.setCancelVisible(withCancel);
-    return box.exec();
+    if (withCancel)
+        CWQAsk::question(owner, text, context, std::move(confirmed), std::move(cancelled));
+    else
+        CWQAsk::inform(owner, text, context, std::move(confirmed));
 }
 
-QString CWQNoticeServices::saveFileAs(const QString& fileName)
+void CWQNoticeServices::saveFileAs(
+    const QString& fileName, const QObject* context, std::function<void(const QString&)> chosen)
 {
-    return CWQDeamonWidget::instance()->saveFile(fileName, true, false);
+    CWQDeamonWidget::instance()->saveFile(fileName, true, false, context, std::move(chosen));
 }
 
 void CWQNoticeServices::showInFolder(const QString& path)
@@ -170,10 +172,11 @@ void CWQNoticeServices::selectConversation(const QString& dialogId)
         list->selectChatItem(dialogId);
 }
 
-void CWQNoticeServices::forwardNotice(qint64 noticeId, const QString& noticeUniId)
+void CWQNoticeServices::forwardNotice(QWidget* owner, qint64 noticeId, const QString& noticeUniId)
 {
-    CWQForwardMsgDialog dialog(QString(), qulonglong(noticeId), 2, noticeUniId, nullptr);
-    dialog.exec();
+    auto* dialog = new CWQForwardMsgDialog(QString(), qulonglong(noticeId), 2, noticeUniId, owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void CWQNoticeServices::createNotice()

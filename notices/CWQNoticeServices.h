@@ -17,11 +17,15 @@ class CWQModelMicroCard;
 class CWQModelNoticDetail;
 class CWQModuleReqNotice;
 class CWQModuleReqResource;
+class QWidget;
 
 // What the notice pages ask of the registry, the notice store, the modules and the
 // controller. The defaults reach the real ones; tests install their own to answer the
 // message boxes and file dialogs, which would wait for a user. The notices subsystem
 // installs the defaults at start-up.
+//
+// Boxes and dialogs return at once; their answer runs only while `context` lives (the
+// owner when none is given), so an answer never reaches a page that left meanwhile.
 class CWQNoticeServices : public CWQSeam<CWQNoticeServices> {
 public:
     virtual ~CWQNoticeServices() = default;
@@ -54,19 +58,23 @@ public:
         const QVariantMap& options, const QVariantMap& retMap);
     virtual void cancelTransfer(quint64 uPlatId, const QString& resId);
 
-    // A modal box: 1 for OK, 0 for Cancel or close.
-    virtual int messageBox(const QString& text, bool withCancel);
-    // The Save As dialog for a file of that name; the chosen path, empty when cancelled.
-    virtual QString saveFileAs(const QString& fileName);
+    // A box modal to `owner`'s window. With Cancel a question: OK runs `confirmed`, Cancel or
+    // close `cancelled`. Without, an information whose closing runs `confirmed`.
+    virtual void messageBox(QWidget* owner, const QString& text, bool withCancel,
+        const QObject* context = nullptr, std::function<void()> confirmed = {},
+        std::function<void()> cancelled = {});
+    // The Save As dialog for a file of that name; `chosen` gets the path, nothing on cancel.
+    virtual void saveFileAs(
+        const QString& fileName, const QObject* context, std::function<void(const QString&)> chosen);
     virtual void showInFolder(const QString& path);
     // The documents download folder, created when missing.
     virtual QString documentsFolder();
 
     // The conversations: the notice row read again, a conversation selected, a notice
-    // forwarded through the forward dialog.
+    // forwarded through the forward dialog (modal to `owner`'s window, going with it).
     virtual void requestNoticeRow();
     virtual void selectConversation(const QString& dialogId);
-    virtual void forwardNotice(qint64 noticeId, const QString& noticeUniId);
+    virtual void forwardNotice(QWidget* owner, qint64 noticeId, const QString& noticeUniId);
     // The create menu's notice entry; a person's mini card.
     virtual void createNotice();
     virtual void showContactCard(const CWQModelMicroCard& card);

@@ -145,7 +145,7 @@ void CWQNoticeTopicView::acceptAnswers(int statCode, const QString& statDesc, co
     m_loading = false;
     if (statCode != 0) {
         if (!statDesc.isEmpty())
-            CWQNoticeServices::instance()->messageBox(statDesc, false);
+            CWQNoticeServices::instance()->messageBox(this, statDesc, false);
         return;
     }
     const QVariantList list = retData.value(QStringLiteral("noticeTopicRecordList")).toList();

@@ -6,6 +6,7 @@
 #include "chat/MsgViewServices.h"
 #include "core/CWQCommon.h"
 #include "core/CWQUtil.h"
+#include "shell/widgets/CWQAsk.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -14,8 +15,6 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
-
-#include <memory>
 
 namespace {
 
@@ -414,10 +413,10 @@ void NoticeDetailShowWidget::collectAnswers(
 
 void NoticeDetailShowWidget::slotContextMenuPosForSelected(const QPoint& pos)
 {
-    std::unique_ptr<QMenu> menu(new QMenu);
+    auto* menu = new QMenu;
     QAction* copy = menu->addAction(tr("Copy"));
     connect(copy, &QAction::triggered, this, &WebkitWidget::onWebViewCopy);
-    menu->exec(mapToGlobal(pos));
+    CWQAsk::popup(menu, mapToGlobal(pos));
 }
 
 void NoticeDetailShowWidget::slotCopy()

@@ -7,8 +7,8 @@
 #include "documents/CWQViewerStyle.h"
 #include "documents/DocumentsLog.h"
 #include "documents/pdf/CWQPDFPackView.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQLabel.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -313,7 +313,19 @@ void CWQDocViewPdfFormWidget::on_btnDownload_clicked()
 void CWQDocViewPdfFormWidget::onNotifyResource(
     qulonglong uPlatId, QString resID, int statCode, QVariantMap mapData)
 {
-    if (uPlatId != CWQDocumentResources::instance()->currentPlatId() || resID != m_resId || mapData.isEmpty())
+    if (uPlatId != CWQDocumentResources::instance()->currentPlatId() || resID != m_resId)
+        return;
+    // A failed decipherment says so with an empty map: the view would otherwise wait for good.
+    if (statCode != 0 && m_deciphering) {
+        m_deciphering = false;
+        m_folderWhenDeciphered = false;
+        m_pendingView = 0;
+        listen(false);
+        m_ui->txtDownloadError->setText(tr("The file could not be opened"));
+        m_ui->txtDownloadError->show();
+        return;
+    }
+    if (mapData.isEmpty())
         return;
     if (statCode != 0) {
         m_ui->txtDownloadError->setText(tr("Download failed"));
@@ -341,6 +353,10 @@ void CWQDocViewPdfFormWidget::onNotifyResource(
     if (!decFilePath.isEmpty()) {
         listen(false);
         m_deciphering = false;
+        if (m_folderWhenDeciphered) {
+            m_folderWhenDeciphered = false;
+            CWQDocumentResources::instance()->showInFolder(decFilePath);
+        }
         openDocViewFile();
         if (m_pendingView == 1)
             showCannotOpenPage();
@@ -361,8 +377,15 @@ void CWQDocViewPdfFormWidget::onNotifyResource(
 
 void CWQDocViewPdfFormWidget::on_btnOpen_clicked()
 {
-    if (m_downloadState == 2)
-        CWQUtil::showInFolder(openDocViewFile());
+    if (m_downloadState != 2)
+        return;
+    // An enciphered document has no folder to show until its deciphered copy is made: not the
+    // program's working folder that an empty path would open.
+    const QString path = openDocViewFile();
+    if (!path.isEmpty())
+        CWQDocumentResources::instance()->showInFolder(path);
+    else
+        m_folderWhenDeciphered = m_deciphering;
 }
 
 void CWQDocViewPdfFormWidget::on_btnOpenPcSoftware_clicked()
@@ -370,9 +393,7 @@ void CWQDocViewPdfFormWidget::on_btnOpenPcSoftware_clicked()
     CWQDocumentResources* resources = CWQDocumentResources::instance();
     const int result = resources->openResFile(resources->currentPlatId(), m_resId);
     if (result == 0) {
-        CWQMessageBoxDialog box;
-        box.setMessage(tr("Failed to open this file!"));
-        box.exec();
+        CWQAsk::inform(this, tr("Failed to open this file!"));
     } else if (result == 2) {
         m_ui->btnOpenPcSoftware->hide();
         listen(true);

@@ -103,4 +103,6 @@ private:
     QStringList m_zoomList;
     bool m_listening = false;
     bool m_deciphering = false;
+    // The folder is shown once the deciphered copy is there.
+    bool m_folderWhenDeciphered = false;
 };

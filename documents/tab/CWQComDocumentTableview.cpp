@@ -7,13 +7,12 @@
 #include "documents/tab/CWQDocumentsTabModules.h"
 #include "modules/CWQModuleReqLibBase.h"
 #include "shell/widgets/CWQAnimate.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMovie>
-#include <QPointer>
 
 CWQComDocumentTableview::CWQComDocumentTableview()
 {
@@ -101,10 +100,10 @@ void CWQComDocumentTableview::mousePressEvent(QMouseEvent* event)
         if (!index.isValid() || index.row() == 0 || index.row() >= m_model->files().size())
             return;
         m_menuFileId = m_model->files().at(index.row())->id;
-        QMenu menu; // not the view's child: the view may go while the menu runs
-        connect(menu.addAction(tr("Delete document")), &QAction::triggered, this,
+        auto* menu = new QMenu; // not the view's child: the view may go while the menu is up
+        connect(menu->addAction(tr("Delete document")), &QAction::triggered, this,
             &CWQComDocumentTableview::onRemoveContact);
-        menu.exec(event->globalPos());
+        CWQAsk::popup(menu, event->globalPos());
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -128,12 +127,9 @@ void CWQComDocumentTableview::mousePressEvent(QMouseEvent* event)
 void CWQComDocumentTableview::onRemoveContact()
 {
     // A shared file is gone for the whole department: the removal is confirmed first.
-    CWQMessageBoxDialog box;
-    box.setMessage(tr("Delete this document from the department library?"));
-    box.setCancelVisible(true);
-    const QPointer<CWQComDocumentTableview> self(this);
-    if (box.exec() != 1 || !self)
-        return;
-    if (auto* library = CWQDocumentsTabModules::library())
-        library->removeFile(CWQDocumentsTabModules::platId(), QString::number(m_menuFileId));
+    const QString fileId = QString::number(m_menuFileId);
+    CWQAsk::question(nullptr, tr("Delete this document from the department library?"), this, [fileId] {
+        if (auto* library = CWQDocumentsTabModules::library())
+            library->removeFile(CWQDocumentsTabModules::platId(), fileId);
+    });
 }

@@ -26,9 +26,8 @@
 #include "records/CWQModelResourceInfo.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/widgets/CWQAnimate.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -44,13 +43,6 @@ bool isPicture(const QString& fileType)
     static const QStringList kinds { QStringLiteral("jpeg"), QStringLiteral("jpg"), QStringLiteral("png"),
         QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("tif"), QStringLiteral("tiff") };
     return kinds.contains(fileType);
-}
-
-void showMessage(const QString& text)
-{
-    CWQMessageBoxDialog box;
-    box.setMessage(text);
-    box.exec();
 }
 
 } // namespace
@@ -365,15 +357,19 @@ void CWQDocAndFavListDlg::onSearch(const QString& searchText)
 
 void CWQDocAndFavListDlg::onUpdate()
 {
-    const QPointer<CWQDocAndFavListDlg> self(this);
-    const QString answer = CWQDeamonWidget::instance()->getOpenFilePath(this, 0).trimmed();
-    if (answer.isEmpty() || !self)
+    CWQDeamonWidget::instance()->getOpenFilePath(
+        this, 0, this, [this](const QString& chosen) { upload(chosen.trimmed()); });
+}
+
+void CWQDocAndFavListDlg::upload(const QString& answer)
+{
+    if (answer.isEmpty())
         return;
     const QUrl url(answer);
     const QString path = url.isLocalFile() ? url.toLocalFile() : answer;
     const QString refusal = CWQUploadRule::refusal(CWQCommon::getFileSize(path));
     if (!refusal.isEmpty()) {
-        showMessage(refusal);
+        CWQAsk::inform(this, refusal);
         return;
     }
     CWQModuleReqResource* resources = CWQDocumentsTabModules::resources();
@@ -385,7 +381,7 @@ void CWQDocAndFavListDlg::onUpdate()
     if (!documents || upload->resourceId.isEmpty()) {
         // The module could not read the file: nothing was started, so nothing is waited for.
         delete upload;
-        showMessage(tr("The file can not be uploaded."));
+        CWQAsk::inform(this, tr("The file can not be uploaded."));
         return;
     }
     const QVariantMap stored = documents->saveResInfoToDB(uPlatId, QVariant(upload->toMap())).toMap();
@@ -438,7 +434,7 @@ void CWQDocAndFavListDlg::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE 
     if (uPlatId != CWQDocumentsTabModules::platId())
         return;
     if (type == WQNR::NOTIFY_REFRESH_LIBBASE_FILE_REMOVE && statCode != 0) {
-        showMessage(statDesc);
+        CWQAsk::inform(this, statDesc);
         return;
     }
     if (statCode != 0) {
@@ -547,7 +543,9 @@ void CWQDocAndFavListDlg::askForLibraryLevel()
         return;
     const quint64 uPlatId = CWQDocumentsTabModules::platId();
     if (m_skey.isEmpty()) {
+        // Nothing more comes for this request: the wait ends as a failure, asked again on return.
         qCWarning(lcDocumentsTab) << "the library answered without a key";
+        showLibraryFailure(WQNR::NOTIFY_REFRESH_LIBBASE_GETSKEY, QString());
         return;
     }
     if (CWQDocListState::libraryLevel == CWQDocListState::Folders) {

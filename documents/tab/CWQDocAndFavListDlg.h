@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+
 class QAction;
 class CWQDocViewPdfFormWidget;
 class CWQDocumentTableWidget;
@@ -70,6 +72,7 @@ private:
     void handleLibrary(WQNR::NOTIFY_TYPE type, const QVariantMap& retData);
     void showLibraryFailure(WQNR::NOTIFY_TYPE type, const QString& reason);
     void askForLibraryLevel();
+    void upload(const QString& chosen);
 
     // Favourites.
     void handleFavorites(WQNR::NOTIFY_TYPE type, const QVariantMap& retData);
@@ -84,7 +87,8 @@ private:
         const QString& op, const QString& favIdText, const QString& direction, const QString& resId);
     void showFavoriteCard(quint64 favId);
     // The user's target for a favourite's file, from the save dialog; empty when cancelled.
-    QString askSaveTarget(const QString& attachmentName);
+    void askSaveTarget(const QString& attachmentName, std::function<void(const QString&)> chosen);
+    void startDownload(const QVariantMap& request, const QVariantMap& options, const QString& attachmentName);
 
     QLabel m_placeholderLabel;
     const CWQDocItem* m_currentDocument = nullptr;

@@ -20,6 +20,7 @@
 #include "records/ContactRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CWQFavoriteDB.h"
 
 #include <QAction>
@@ -64,7 +65,6 @@ void CWQDocAndFavListDlg::showFavoritesView(bool show)
         m_rightLayout.addWidget(m_favoriteView);
     }
     m_placeholderLabel.hide();
-    QApplication::processEvents();
 }
 
 void CWQDocAndFavListDlg::loadFavoritesPage()
@@ -202,18 +202,18 @@ void CWQDocAndFavListDlg::on_messageView_signalContextMenuForMsgId(const QString
         CWQFavoriteDB::getFavById(CWQDocumentsTabModules::platId(), favId));
     if (!favorite)
         return;
-    QMenu menu; // not the tab's child: the tab may go while the menu runs
+    auto* menu = new QMenu; // not the tab's child: the tab may go while the menu is up
     if (CWQGlobal::canForwardMessage(
             int(favorite->sourceCategory), int(favorite->contentType), favorite->mimeType))
-        menu.addAction(tr("Forward"))
+        menu->addAction(tr("Forward"))
             ->setData(QVariantMap {
                 { QStringLiteral("type"), int(ForwardAction) }, { QStringLiteral("favId"), favId } });
     favorite.reset();
-    menu.addAction(tr("Remove from Favorites"))
+    menu->addAction(tr("Remove from Favorites"))
         ->setData(QVariantMap {
             { QStringLiteral("type"), int(RemoveAction) }, { QStringLiteral("favId"), favId } });
-    connect(&menu, &QMenu::triggered, this, &CWQDocAndFavListDlg::onMsg_MenuTriggered);
-    menu.exec(QCursor::pos());
+    connect(menu, &QMenu::triggered, this, &CWQDocAndFavListDlg::onMsg_MenuTriggered);
+    CWQAsk::popup(menu, QCursor::pos());
 }
 
 void CWQDocAndFavListDlg::onMsg_MenuTriggered(QAction* action)
@@ -222,8 +222,9 @@ void CWQDocAndFavListDlg::onMsg_MenuTriggered(QAction* action)
     const quint64 favId = data.value(QStringLiteral("favId")).toULongLong();
     switch (data.value(QStringLiteral("type")).toInt()) {
     case ForwardAction: {
-        CWQForwardMsgDialog dialog(QString(), favId, 1, QString());
-        dialog.exec();
+        auto* dialog = new CWQForwardMsgDialog(QString(), favId, 1, QString(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
         break;
     }
     case RemoveAction:
@@ -249,10 +250,11 @@ void CWQDocAndFavListDlg::slotClickedFromWebkit(const QUrl& str1)
         showFavoriteCard(parts.at(1).toULongLong());
 }
 
-QString CWQDocAndFavListDlg::askSaveTarget(const QString& attachmentName)
+void CWQDocAndFavListDlg::askSaveTarget(
+    const QString& attachmentName, std::function<void(const QString&)> chosen)
 {
     const QString fileName = QFileInfo(CWQCommon::leftOfLastComma(attachmentName)).fileName();
-    return CWQDeamonWidget::instance()->saveFile(fileName, true, false);
+    CWQDeamonWidget::instance()->saveFile(fileName, true, false, this, std::move(chosen));
 }
 
 void CWQDocAndFavListDlg::documentLink(
@@ -276,12 +278,11 @@ void CWQDocAndFavListDlg::documentLink(
     if (step == QLatin1String("saveas")) {
         const QString local = resources->getRealResPath(uPlatId, resId);
         if (!local.isEmpty()) {
-            const QString target = askSaveTarget(
-                CWQFavoriteDB::getInfo(favId).value(QStringLiteral("attachmentName")).toString());
-            if (target.isEmpty())
-                return;
-            if (!CWQUtil::copyFileOverwrite(local, target))
-                m_favoriteView->showTopToolTip(tr("Copy file failed!"), QString(), true);
+            askSaveTarget(CWQFavoriteDB::getInfo(favId).value(QStringLiteral("attachmentName")).toString(),
+                [this, local](const QString& target) {
+                    if (!CWQUtil::copyFileOverwrite(local, target) && m_favoriteView)
+                        m_favoriteView->showTopToolTip(tr("Copy file failed!"), QString(), true);
+                });
             return;
         }
         step = QStringLiteral("download-saveas");
@@ -292,24 +293,33 @@ void CWQDocAndFavListDlg::documentLink(
         { QStringLiteral("type"), QStringLiteral("document") }, { QStringLiteral("opType"), step } };
     const QString attachmentName
         = CWQFavoriteDB::getInfo(favId).value(QStringLiteral("attachmentName")).toString();
-    const QString docFolder = CWQSettingsGlobal::instance()->getDocPath();
-    if (step == QLatin1String("download-saveas")) {
-        const QString target = askSaveTarget(attachmentName);
-        if (target.isEmpty())
-            return;
-        slotCheckDisplayRes(resId, favId);
+    if (step != QLatin1String("download-saveas")) {
+        startDownload(request, QVariantMap(), attachmentName);
+        return;
+    }
+    askSaveTarget(attachmentName, [this, request, attachmentName](const QString& target) {
         // The module writes the download straight into the chosen file; nothing else is
         // ever copied over it.
-        request.insert(QStringLiteral("copyDestFile"), target);
-        resources->getResource(
-            uPlatId, resId, docFolder, true, { { QStringLiteral("specFilePath"), target } }, request, true);
-    } else {
-        slotCheckDisplayRes(resId, favId);
-        resources->getResource(uPlatId, resId, docFolder, true, QVariantMap(), request, true);
-    }
-    request.insert(QStringLiteral("size"), CWQCommon::rightOfLastComma(attachmentName));
+        QVariantMap saving = request;
+        saving.insert(QStringLiteral("copyDestFile"), target);
+        startDownload(saving, { { QStringLiteral("specFilePath"), target } }, attachmentName);
+    });
+}
+
+void CWQDocAndFavListDlg::startDownload(
+    const QVariantMap& request, const QVariantMap& options, const QString& attachmentName)
+{
+    CWQModuleReqResource* resources = CWQDocumentsTabModules::resources();
+    if (!resources)
+        return;
+    const QString resId = request.value(QStringLiteral("resId")).toString();
+    slotCheckDisplayRes(resId, request.value(QStringLiteral("msgId")).toULongLong());
+    resources->getResource(CWQDocumentsTabModules::platId(), resId,
+        CWQSettingsGlobal::instance()->getDocPath(), true, options, request, true);
+    QVariantMap shown = request;
+    shown.insert(QStringLiteral("size"), CWQCommon::rightOfLastComma(attachmentName));
     if (m_favoriteView)
-        m_favoriteView->updateMsgElement(request);
+        m_favoriteView->updateMsgElement(shown);
 }
 
 void CWQDocAndFavListDlg::showFavoriteCard(quint64 favId)

@@ -9,13 +9,12 @@
 #include "modules/CWQModuleReqResource.h"
 #include "records/CWQModelResourceInfo.h"
 #include "shell/widgets/CWQAnimate.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CWQCommonDB.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 
 CWQDocmentTableView::CWQDocmentTableView()
 {
@@ -70,10 +69,10 @@ void CWQDocmentTableView::mousePressEvent(QMouseEvent* event)
         m_menuRow = index.row();
         m_menuDocId = item->id;
         m_menuResourceId = item->resourceId;
-        QMenu menu; // not the view's child: the view may go while the menu runs
-        connect(menu.addAction(tr("delete new Doc")), &QAction::triggered, this,
+        auto* menu = new QMenu; // not the view's child: the view may go while the menu is up
+        connect(menu->addAction(tr("delete new Doc")), &QAction::triggered, this,
             &CWQDocmentTableView::onRemoveDoc);
-        menu.exec(event->globalPos());
+        CWQAsk::popup(menu, event->globalPos());
     } else if (mode == CWQDocListState::MyDocuments && event->button() == Qt::LeftButton) {
         if (!index.isValid())
             return;
@@ -105,23 +104,25 @@ void CWQDocmentTableView::mouseReleaseEvent(QMouseEvent* event)
 void CWQDocmentTableView::onRemoveDoc()
 {
     // A one-item menu is easily hit by mistake: the removal is confirmed first.
-    CWQMessageBoxDialog box;
-    box.setMessage(tr("Delete this document?"));
-    box.setCancelVisible(true);
-    const QPointer<CWQDocmentTableView> self(this);
-    if (box.exec() != 1 || !self)
-        return;
+    const qint64 docId = m_menuDocId;
+    const QString resourceId = m_menuResourceId;
+    CWQAsk::question(nullptr, tr("Delete this document?"), this,
+        [this, docId, resourceId] { removeDoc(docId, resourceId); });
+}
+
+void CWQDocmentTableView::removeDoc(qint64 docId, const QString& resourceId)
+{
     removing = true;
     const quint64 uPlatId = CWQDocumentsTabModules::platId();
-    if (m_menuDocId > 0) {
+    if (docId > 0) {
         if (auto* documents = CWQDocumentsTabModules::documents())
-            documents->deleteMyDocument(uPlatId, quint64(m_menuDocId));
+            documents->deleteMyDocument(uPlatId, quint64(docId));
     } else {
         if (auto* resources = CWQDocumentsTabModules::resources())
-            resources->cancelTransfer(uPlatId, m_menuResourceId);
-        removePendingUpload(m_menuResourceId);
+            resources->cancelTransfer(uPlatId, resourceId);
+        removePendingUpload(resourceId);
         if (CWQCommonDB* table = CWQDocumentsTabModules::documentTable())
-            table->removeMsgByKeyword(uPlatId, CWQModuleReqDocument::kDocumentRowType, m_menuResourceId);
+            table->removeMsgByKeyword(uPlatId, CWQModuleReqDocument::kDocumentRowType, resourceId);
         reloadDocuments();
         selectNearestRow();
     }

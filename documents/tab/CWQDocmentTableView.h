@@ -43,6 +43,8 @@ public slots:
     void onRemoveDoc();
 
 private:
+    void removeDoc(qint64 docId, const QString& resourceId);
+
     qint64 m_menuDocId = 0;
     int m_menuRow = -1;
     QString m_menuResourceId;

@@ -11,7 +11,7 @@
 #include "modules/CWQModuleReqDocument.h"
 #include "modules/CWQModuleReqResource.h"
 #include "records/CWQModelResourceInfo.h"
-#include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQAsk.h"
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
 
@@ -122,9 +122,7 @@ void CWQDocumentDelgate::retry(const QModelIndex& index)
         std::unique_ptr<CWQModelResourceInfo> stored(CWQResourceDB::getResource(uPlatId, resourceId));
         if (!stored) {
             // Nothing to upload again: the row stays failed and says so, instead of waiting.
-            CWQMessageBoxDialog box;
-            box.setMessage(tr("The file can not be uploaded again."));
-            box.exec();
+            CWQAsk::inform(m_view, tr("The file can not be uploaded again."));
             return;
         }
         // The server has the file already; only the document is missing.
@@ -141,7 +139,5 @@ void CWQDocumentDelgate::retry(const QModelIndex& index)
     delete record;
     if (CWQCommonDB* table = CWQDocumentsTabModules::documentTable())
         table->removeMsgByKeyword(uPlatId, CWQModuleReqDocument::kDocumentRowType, resourceId);
-    CWQMessageBoxDialog box;
-    box.setMessage(refusal);
-    box.exec();
+    CWQAsk::inform(m_view, refusal);
 }

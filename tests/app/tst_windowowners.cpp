@@ -11,14 +11,30 @@
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQGongHaoButton.h"
 #include "chat/CWQSpokenChat.h"
+#include "contacts/CWQColTableModel.h"
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactListModel.h"
 #include "core/CWQNotifyCenter.h"
 #include "documents/CWQPicturePicker.h"
+#include "documents/CWQPictureShowDialog.h"
+#include "documents/tab/CWQDocAndFavListDlg.h"
+#include "documents/tab/CWQDocmentModel.h"
+#include "documents/tab/CWQDocmentTableView.h"
+#include "documents/tab/CWQDocumentDelgate.h"
+#include "documents/tab/CWQDocumentTableWidget.h"
 #include "groups/CWQGroupChat.h"
+#include "groups/CWQGroupImageDialog.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqDocument.h"
+#include "notices/CWQNoticeChat.h"
+#include "notices/CWQNoticeDetail.h"
+#include "notices/CWQNoticeListView.h"
+#include "notices/NoticeDetailShowWidget.h"
 #include "protocol/packets/AudioPackets.h"
 #include "protocol/packets/GroupPackets.h"
+#include "protocol/packets/MessagePackets.h"
+#include "protocol/packets/NoticePackets.h"
+#include "records/NoticeRecords.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQMainTabWindow.h"
 #include "shell/widgets/CWQButtonRoundClose.h"
@@ -32,7 +48,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -42,6 +60,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWebFrame>
 
 #include <functional>
 #include <memory>
@@ -123,6 +142,25 @@ class TestWindowOwners : public QObject {
             tab->openChatRow(row, false);
         }
         return tab->currentChatPage();
+    }
+    // The organisation switcher's choice: the platform becomes current in a new main window.
+    bool switchTo(quint64 uPlatId)
+    {
+        QPointer<CWQMainTabWindow> old = deamon()->mainWindow();
+        CWQBuilder::instance()->setSelectedServer(uPlatId, false);
+        return VkTest::waitUntil([&] { return gone(old) && deamon()->mainWindow(); })
+            && QTest::qWaitForWindowExposed(deamon()->mainWindow());
+    }
+    // Takes the window's page away while its box is up, then presses OK on the box if it is
+    // still there.
+    std::unique_ptr<WhenUp> switchAwayOnTheBox(QPointer<QWidget>& page, bool& went)
+    {
+        return std::make_unique<WhenUp>(messageBox, [this, &page, &went](QWidget* box) {
+            const QPointer<QWidget> up(box);
+            went = switchTo(m_otherPlat) && VkTest::waitUntil([&] { return gone(page); });
+            if (up)
+                pressOk(up);
+        });
     }
     // A change a member makes on another device of the local server.
     bool fromAnotherDevice(int account, quint32 command, const QVariantMap& body)
@@ -328,6 +366,145 @@ private slots:
             const quint32 sent = request.at(0).toUInt();
             QVERIFY(sent != PTCL_CREATE_AUDIO_CON && sent != PTCL_APPLY_QUN_OWNER);
         }
+    }
+
+    // A group's picture opened from its pictures and saved: while the file dialog is up the
+    // group is dismissed, its page goes and the viewer with it; the dialog is then answered.
+    void pictureViewerGoesWithItsGroupWhileSaving()
+    {
+        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
+        QVERIFY(anna);
+        const QVariantMap created = anna->request(PTCL_CONVGROUP_CREATE,
+            { { QStringLiteral("name"), QStringLiteral("Pictures") },
+                { QStringLiteral("userUniIdList"),
+                    QStringList { m_server->data().accounts.first().userUniId } } });
+        const quint64 qunId
+            = created.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")).toULongLong();
+        QVERIFY(qunId > 0);
+        const QString dialogId = QStringLiteral("Qun-%1@local.vokara").arg(qunId);
+        CKLPtclSendInstantMessage picture;
+        picture.userMessage = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_CONVGROUP);
+        picture.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        picture.userMessage->mimeType = QStringLiteral("image/png");
+        picture.userMessage->attachmentResId = QStringLiteral("demo-pic-1");
+        picture.userMessage->attachmentName = QStringLiteral("logo.png");
+        QVERIFY(anna->request(picture));
+        QCOMPARE(picture.stateCode, 0);
+        QVERIFY(VkTest::waitUntil([&] {
+            return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfoOnly(m_plat, dialogId))
+                != nullptr;
+        }));
+        QPointer<QWidget> page = qobject_cast<CWQGroupChat*>(openConversation(dialogId, 0, QString()));
+        QVERIFY(page);
+        QTest::mouseClick(
+            static_cast<CWQGroupChat*>(page.data())->button("btnGroupInfoPicture"), Qt::LeftButton);
+        CWQGroupImageDialog* pictures = nullptr;
+        QVERIFY(VkTest::waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* grid = qobject_cast<CWQGroupImageDialog*>(window); grid && grid->isVisible())
+                    pictures = grid;
+            return pictures && pictures->model()->rowCount() > 0;
+        }));
+        pictures->onChooseItemIndex(pictures->model()->index(0, 0));
+        QPointer<CWQPictureShowDialog> viewer
+            = qobject_cast<CWQPictureShowDialog*>(pictures->pictureViewer());
+        QVERIFY(viewer);
+        QVERIFY(VkTest::waitUntil([&] { return !viewer->isLoading() && !viewer->currentPath().isEmpty(); }));
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("saved.png"));
+        bool went = false;
+        WhenUp answer([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+            [&](QWidget* dialog) {
+                const QPointer<QFileDialog> up = static_cast<QFileDialog*>(dialog);
+                went = fromAnotherDevice(1, PTCL_CONVGROUP_DISMISS, { { QStringLiteral("qunId"), qunId } })
+                    && VkTest::waitUntil([&] { return gone(page) && gone(viewer); });
+                if (!up)
+                    return;
+                up->selectFile(target);
+                QMetaObject::invokeMethod(up, "accept");
+            });
+        viewer->on_btnSavePic_clicked();
+        QVERIFY(VkTest::waitUntil([&] { return answer.done(); }));
+        QVERIFY(went);
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // The notice was answered on the phone meanwhile: the server refuses the answers the page
+    // sends, and while its box is up an organisation switch takes the page away; the box is
+    // then answered.
+    void noticePageGoesWhileItsRefusalIsOpen()
+    {
+        auto* conversation = qobject_cast<CWQNoticeChat*>(
+            openConversation(QStringLiteral("DIALOGID_NOTICE"), -3, QStringLiteral("Notice")));
+        QVERIFY(conversation);
+        conversation->openNotice(QString(), QString());
+        NoticeHandle party;
+        QVERIFY(VkTest::waitUntil([&] {
+            if (conversation->listPage())
+                for (const NoticeHandle& listed : conversation->listPage()->notices())
+                    if (listed->noticeEntity->topicCount > 0 && listed->noticeEntity->selfMemberStatus == 0)
+                        party = listed;
+            return bool(party);
+        }));
+        conversation->showNoticeDetail(party, false, false);
+        CWQNoticeDetail* detail = conversation->detailPage();
+        QVERIFY(VkTest::waitUntil([detail] { return detail->topics().size() == 2; }));
+        QVERIFY(detail->form()->btnConfirm->isVisible());
+        auto phone = LocalTestClient::demoUser(m_server->port(), 0);
+        QVERIFY(phone);
+        CWQPtclJoinNotice join;
+        join.noticeUniId = party->noticeEntity->noticeUniId;
+        for (const NoticeTopicHandle& topic : detail->topics()) {
+            auto* answer = new CWQModelNoticeTopicRecord;
+            answer->topicId = topic->id;
+            if (topic->optionList.isEmpty())
+                answer->content = QStringLiteral("Fish");
+            else
+                answer->checkOptionIdList = { topic->optionList.first()->id };
+            join.noticeTopicRecordList.append(answer);
+        }
+        QVERIFY(phone->request(join));
+        QCOMPARE(join.stateCode, 0);
+        detail->webPage()->mainFrame()->evaluateJavaScript(
+            QStringLiteral("document.querySelector('input[type=radio]').checked=true;"
+                           "document.querySelector('textarea').value='Soup';"));
+        QPointer<QWidget> page(conversation);
+        bool went = false;
+        const auto answer = switchAwayOnTheBox(page, went);
+        QTest::mouseClick(detail->form()->btnConfirm, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([&] { return answer->done(); }));
+        QVERIFY(went);
+        QVERIFY(switchTo(m_plat));
+    }
+
+    // An upload the program left unfinished, whose file is no longer known: its retry says so,
+    // and while that box is up an organisation switch takes the documents tab away.
+    void documentListGoesWhileItsRetryBoxIsOpen()
+    {
+        CWQBuilder::instance()->module<CWQModuleReqDocument>()->saveResInfoToDB(m_plat,
+            QVariantMap { { QStringLiteral("resourceId"), QStringLiteral("lost-upload-1") },
+                { QStringLiteral("fileName"), QStringLiteral("lost.txt") }, { QStringLiteral("size"), 10 },
+                { QStringLiteral("mimeType"), QStringLiteral("text/plain") } });
+        deamon()->mainWindow()->on_tabbtnDoc_clicked();
+        auto* tab = qobject_cast<CWQDocAndFavListDlg*>(deamon()->mainWindow()->documentsTab());
+        QVERIFY(tab);
+        CWQDocmentTableView* view = tab->documentWidget()->documentView;
+        QVERIFY(VkTest::waitUntil([view] { return view->isVisible() && view->model()->rowCount() > 0; }));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+            view->visualRect(view->model()->index(0, 0)).topLeft() + QPoint(20, 20));
+        QVERIFY(VkTest::waitUntil([view] {
+            const QList<CWQDocItem*>& rows = view->documentModel()->documents();
+            return !rows.isEmpty() && rows.first()->resourceId == QLatin1String("lost-upload-1")
+                && rows.first()->uploadState == CWQDocItem::Failed;
+        }));
+        QPointer<QWidget> list(view);
+        bool went = false;
+        const auto answer = switchAwayOnTheBox(list, went);
+        const QRect row = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CWQDocumentDelgate::retryArea(row).center());
+        QVERIFY(VkTest::waitUntil([&] { return answer->done(); }));
+        QVERIFY(went);
+        QVERIFY(switchTo(m_plat));
     }
 
     // An organisation switch while the contacts tab shows a borrowed public-account page: the

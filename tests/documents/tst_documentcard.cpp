@@ -291,20 +291,14 @@ private slots:
         QCOMPARE(m_resources.calls.last(), QStringLiteral("crypt"));
         QCOMPARE(saved.count(), 0);
         m_resources.saveResult = false;
-        QString shown;
-        QTimer::singleShot(0, this, [&shown] {
-            VkTest::waitUntil(
-                [] { return qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget()); });
-            if (auto* box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget())) {
-                shown = box->messageLabel()->text();
-                box->onBtnOKClicked();
-            }
-        });
         notifyResource(kRes, 0, { { QStringLiteral("decFilePath"), QStringLiteral("/dec/a.txt") } });
         QCOMPARE(m_resources.calls.last(), QStringLiteral("save /target/a.txt"));
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.first().at(1).toBool(), false);
-        QCOMPARE(shown, QStringLiteral("The file could not be saved."));
+        CWQMessageBoxDialog* box = nullptr;
+        QTRY_VERIFY(box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget()));
+        QCOMPARE(box->messageLabel()->text(), QStringLiteral("The file could not be saved."));
+        box->onBtnOKClicked();
         // The deciphered copy was for the save, not for opening.
         QCOMPARE(m_resources.calls.count(QStringLiteral("openLocal /dec/a.txt")), 0);
     }

@@ -26,8 +26,10 @@ struct FakeResources : CWQDocumentResources {
     QString path;
     QString decrypted;
     QStringList calls;
+    QStringList folders;
 
     quint64 currentPlatId() override { return plat; }
+    void showInFolder(const QString& path) override { folders << path; }
     bool resFileExists(quint64, const QString&) override { return onDisk; }
     QVariantMap encryptionStatus(quint64, const QString&) override
     {
@@ -166,6 +168,30 @@ private slots:
             { { QStringLiteral("decFilePath"), m_resources.decrypted } });
         QVERIFY(widget->pdfView());
         QCOMPARE(widget->pdfView()->getPageCount(), 5);
+    }
+
+    // A decipherment that fails says so instead of leaving the view empty; the folder of an
+    // enciphered document shows once its deciphered copy is there, never an empty path's.
+    void failedDeciphermentIsShownAndTheFolderWaitsForTheCopy()
+    {
+        m_resources.onDisk = true;
+        m_resources.encryption = 1;
+        auto widget = form(QStringLiteral("res-enc"));
+        widget->showPdf(true);
+        notify(m_resources.plat, QStringLiteral("res-enc"), -1, QVariantMap());
+        QVERIFY(widget->form()->txtDownloadError->isVisible());
+        QCOMPARE(widget->form()->txtDownloadError->text(), QStringLiteral("The file could not be opened"));
+
+        m_resources.calls.clear();
+        QVERIFY(widget->form()->btnOpen->isVisible());
+        widget->form()->btnOpen->click();
+        QCOMPARE(m_resources.calls, QStringList { "crypt res-enc" });
+        QVERIFY(m_resources.folders.isEmpty());
+        m_resources.encryption = -1;
+        m_resources.decrypted = m_folder + QStringLiteral("/doc.pdf");
+        notify(m_resources.plat, QStringLiteral("res-enc"), 0,
+            { { QStringLiteral("decFilePath"), m_resources.decrypted } });
+        QCOMPARE(m_resources.folders, QStringList { m_resources.decrypted });
     }
 
     void zoomAndPageBoxes()

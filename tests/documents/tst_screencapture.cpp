@@ -35,16 +35,14 @@ class TestScreenCapture : public QObject {
         mouse(&w, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
         w.repaint();
     }
-    // Answers the next save dialog with a file name, as a user would type it.
-    void answerSaveDialog(const QString& path)
+    // Answers the save dialog, once it is up, with a file name, as a user would type it.
+    static bool answerSaveDialog(const QString& path)
     {
-        QTimer::singleShot(0, this, [path] {
-            VkTest::waitUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        });
+        if (!VkTest::waitUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }))
+            return false;
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        dialog->selectFile(path);
+        return QMetaObject::invokeMethod(dialog, "accept");
     }
     // The failure box is painted: its colour fills a good part of the window.
     static bool failureShown(CWQScreenCaptureWidget& w)
@@ -185,8 +183,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&capture));
         select(capture, QPoint(100, 100), QPoint(399, 299));
         const QString refused = QStringLiteral("/proc/vk_capture.png");
-        answerSaveDialog(refused);
         capture.savePixmap();
+        QVERIFY(answerSaveDialog(refused));
         QVERIFY(capture.isVisible());
         QCOMPARE(finished.count(), 0);
         QVERIFY(capture.toolbar()->isVisible());
@@ -195,8 +193,8 @@ private slots:
         shot(&capture, QStringLiteral("capture-save-failed"));
 
         const QString target = VkTest::homePath() + QStringLiteral("/saved capture.png");
-        answerSaveDialog(target);
         capture.savePixmap();
+        QVERIFY(answerSaveDialog(target));
         QVERIFY(!capture.isVisible());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(QImage(target).size(), QSize(300, 200));

@@ -13,7 +13,7 @@
 namespace NoticeTest {
 
 // Answers the client's message boxes as they come up: OK, or the next scripted answer, and
-// keeps their texts. A box runs its own event loop, so it is answered from a timer.
+// keeps their texts. A box opens and returns, so it is answered from a timer once it is up.
 class BoxAnswerer : public QObject {
 public:
     BoxAnswerer()
@@ -29,6 +29,16 @@ public:
             }
         });
         m_timer.start(20);
+    }
+    // A box is up that the timer has not answered yet.
+    static bool unanswered()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<CWQMessageBoxDialog*>(window);
+            if (box && box->isVisible() && !box->property("answered").toBool())
+                return true;
+        }
+        return false;
     }
     QStringList texts;
     QList<int> answers;

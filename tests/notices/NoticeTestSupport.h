@@ -44,7 +44,7 @@ inline NoticeShowItem item(const NoticeHandle& detail)
     return it;
 }
 
-// Answers the boxes and dialogs a user would, and records what the pages asked.
+// Answers the boxes and dialogs a user would, at once, and records what the pages asked.
 class FakeNoticeServices : public CWQNoticeServices {
 public:
     QStringList boxes;
@@ -68,15 +68,20 @@ public:
     quint64 currentPlatId() override { return platId; }
     QString currentUserUniId() override { return userUniId; }
     bool isOnline() override { return true; }
-    int messageBox(const QString& text, bool) override
+    void messageBox(QWidget*, const QString& text, bool withCancel, const QObject*,
+        std::function<void()> confirmed, std::function<void()> cancelled) override
     {
         boxes << text;
-        return boxAnswer;
+        const std::function<void()>& answer = boxAnswer == 1 || !withCancel ? confirmed : cancelled;
+        if (answer)
+            answer();
     }
-    QString saveFileAs(const QString& fileName) override
+    void saveFileAs(
+        const QString& fileName, const QObject*, std::function<void(const QString&)> chosen) override
     {
         saveDialogs << fileName;
-        return saveAnswer;
+        if (!saveAnswer.isEmpty())
+            chosen(saveAnswer);
     }
     void showInFolder(const QString& path) override { shownFolders << path; }
     QString documentsFolder() override { return documents; }
@@ -97,7 +102,7 @@ public:
     void cancelTransfer(quint64, const QString&) override { }
     void requestNoticeRow() override { rowRequests << QStringLiteral("DIALOGID_NOTICE"); }
     void selectConversation(const QString& dialogId) override { selected << dialogId; }
-    void forwardNotice(qint64, const QString&) override { }
+    void forwardNotice(QWidget*, qint64, const QString&) override { }
     void createNotice() override { ++creates; }
     void showContactCard(const CWQModelMicroCard& card) override { cards << card.userUniId; }
 };

@@ -41,7 +41,9 @@
 #include "shell/widgets/CWQLabel.h"
 #include "store/CWQNoticeDB.h"
 #include "support/LocalServerFixture.h"
+#include "support/LocalTestClient.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalCredential.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QComboBox>
@@ -66,6 +68,10 @@ const quint64 kPlatB = 7502;
 const QString kUserB = QStringLiteral("10002@local.vokara");
 const QString kUserC = QStringLiteral("10003@local.vokara");
 const int kWait = 60000;
+// Members beyond the demo organisation who answer on their own devices: more than one page
+// of the member list (24) and three pages of answers (10).
+const int kAnswerers = 30;
+const QString kAnswererPassword = QStringLiteral("answer1234");
 } // namespace
 
 class TestNoticeComposer : public QObject {
@@ -91,6 +97,7 @@ private slots:
         m_state = std::make_unique<QTemporaryDir>();
         m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
         m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
+        addAnswerers(m_server->config());
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
         CWQServiceStartup::install();
         m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
@@ -141,7 +148,7 @@ private slots:
         CWQMicroUploaderWidget slot;
         QSignalSpy selected(&slot, &CWQMicroUploaderWidget::selected);
         slot.startUpload(file.fileName());
-        QCOMPARE(boxes.texts, QStringList { message });
+        QTRY_COMPARE(boxes.texts, QStringList { message });
         QCOMPARE(slot.uploadState(), int(CWQMicroUploaderWidget::Empty));
         QVERIFY(!slot.resInfo());
         QVERIFY(selected.isEmpty());
@@ -309,8 +316,8 @@ private slots:
         }
         const int sent = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE).size();
         editor.sendButton()->click();
-        QCOMPARE(boxes.texts, QStringList { message });
-        QVERIFY(editor.sendBar()->isEnabled());
+        QTRY_COMPARE(boxes.texts, QStringList { message });
+        QTRY_VERIFY(editor.sendBar()->isEnabled());
         QVERIFY(editor.pendingRequest().isEmpty());
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE).size(), sent);
     }
@@ -337,7 +344,7 @@ private slots:
         choice->optionEdit(0)->setText(QStringLiteral("A"));
         choice->optionEdit(1)->setText(QStringLiteral("B"));
         editor.sendButton()->click();
-        QCOMPARE(boxes.texts, QStringList { QStringLiteral("Please fill question 2 title") });
+        QTRY_COMPARE(boxes.texts, QStringList { QStringLiteral("Please fill question 2 title") });
         editor.questionBlock(2)->deleteButton()->click();
         editor.questionBlock(1)->deleteButton()->click();
         QCOMPARE(editor.questionCount(), 0);
@@ -434,6 +441,7 @@ private slots:
     // "Anonymous", the more link gone after the last.
     void answersPageInBatchesAndAnonymous()
     {
+        const QStringList answerers = m_answerers.mid(0, 25);
         auto* notice = new CWQModelNoticeEntity;
         notice->uuid = QStringLiteral("anonymous-survey");
         notice->content = QStringLiteral("Survey");
@@ -442,7 +450,7 @@ private slots:
         topic->content = QStringLiteral("Ideas?");
         notice->topicList.append(topic);
         CWQModuleReqNotice* module = CWQBuilder::instance()->module<CWQModuleReqNotice>();
-        module->sendNotice(kPlatA, notice, { kUserB }, {});
+        module->sendNotice(kPlatA, notice, answerers, {});
         QString uniId;
         QVariantList topics;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -457,15 +465,10 @@ private slots:
             }(),
             kWait);
         const qint64 topicId = topics.value(0).toMap().value(QStringLiteral("id")).toLongLong();
-        const int joined = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size();
-        for (int i = 0; i < 25; ++i) {
-            auto* answer = new CWQModelNoticeTopicRecord;
-            answer->topicId = topicId;
-            answer->content = QStringLiteral("Idea %1").arg(i + 1);
-            module->joinNotice(kPlatB, uniId, { answer });
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(
-            m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_JOIN_NOTICE).size(), joined + 25, kWait);
+        for (int i = 0; i < answerers.size(); ++i)
+            QCOMPARE(answerOnOwnDevice(i, uniId, topicId, QStringLiteral("Idea %1").arg(i + 1)), 0);
+        // A second submission of the same receiver is refused and counts nothing twice.
+        QVERIFY(answerOnOwnDevice(0, uniId, topicId, QStringLiteral("Idea 1 again")) != 0);
         module->queryNoticeDetail(kPlatA, uniId);
         CWQModelNoticeEntity counted;
         CWQModelNoticeTopic question;
@@ -499,6 +502,51 @@ private slots:
         QCOMPARE(shown.count(QStringLiteral("Anonymous")), 25);
         QVERIFY(!shown.contains(QStringLiteral("Anna Becker")));
         QVERIFY(shown.contains(QStringLiteral("Idea 25")));
+        QVERIFY(!shown.contains(QStringLiteral("again")));
+    }
+
+    // More members than one page holds: the member page lists each of them once, page by page.
+    void memberPagesListEachMemberOnce()
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->uuid = QStringLiteral("many-receivers");
+        notice->content = QStringLiteral("To everyone");
+        CWQModuleReqNotice* module = CWQBuilder::instance()->module<CWQModuleReqNotice>();
+        // Given out of order, as a picker hands them over.
+        QStringList receivers = m_answerers;
+        std::reverse(receivers.begin(), receivers.end());
+        receivers.move(0, 12);
+        module->sendNotice(kPlatA, notice, receivers, {});
+        CWQModelNoticeEntity sent;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_SEND_NOTICE))
+                    if (entry.map.value(QStringLiteral("uuid")).toString() == QLatin1String("many-receivers"))
+                        sent = entry.map.value(QStringLiteral("noticeEntity")).value<CWQModelNoticeEntity>();
+                return !sent.noticeUniId.isEmpty();
+            }(),
+            kWait);
+        QCOMPARE(sent.receiverMemberCount, kAnswerers);
+        CWQNoticeMember members;
+        members.resize(700, 500);
+        members.show();
+        members.showNoticeMembers(sent, CWQNoticeMember::FromDetail);
+        QCOMPARE(members.totalCount(), kAnswerers);
+        QTRY_COMPARE_WITH_TIMEOUT(members.loadedCount(), CWQNoticeMember::kBatchSize, kWait);
+        members.onFetchHistoryMsg(0);
+        QTRY_COMPARE_WITH_TIMEOUT(members.loadedCount(), kAnswerers, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!members.queryPending(), kWait);
+        QVERIFY(!members.moreShown());
+        QStringList listed = members.page()->bodyText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString& name : listed)
+            name = name.trimmed();
+        listed.removeAll(QString());
+        QStringList expected;
+        for (const QString& receiver : qAsConst(m_answerers))
+            expected << m_server->server()->directory().memberByUserUniId(receiver)->name;
+        listed.sort();
+        expected.sort();
+        QCOMPARE(listed, expected);
     }
 
     // Escape in a filled composer asks before the notice is lost; Cancel keeps it.
@@ -511,11 +559,11 @@ private slots:
         editor->contentEdit()->setPlainText(QStringLiteral("Half written"));
         boxes.answers = { 0 };
         QTest::keyClick(editor.data(), Qt::Key_Escape);
-        QCOMPARE(boxes.texts, QStringList { QStringLiteral("Are you sure to cancel creating notice?") });
+        QTRY_COMPARE(boxes.texts, QStringList { QStringLiteral("Are you sure to cancel creating notice?") });
         QVERIFY(editor && editor->isVisible());
         QCOMPARE(editor->contentEdit()->toPlainText(), QStringLiteral("Half written"));
         QTest::keyClick(editor.data(), Qt::Key_Escape);
-        QCOMPARE(boxes.texts.size(), 2);
+        QTRY_COMPARE(boxes.texts.size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!editor, kWait);
     }
 
@@ -711,10 +759,9 @@ private slots:
         // Asked first; Cancel sends nothing.
         boxes.answers = { 0 };
         members.remindButton()->click();
-        QCOMPARE(boxes.texts.size(), 1);
+        QTRY_COMPARE(boxes.texts.size(), 1);
         QVERIFY(members.remindButton()->isEnabled());
         members.remindButton()->click();
-        QVERIFY(!members.remindButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 3, kWait);
         QCOMPARE(boxes.texts.last(), QStringLiteral("Remind Call Requset successfully"));
         QVERIFY(members.remindButton()->isEnabled());
@@ -723,11 +770,21 @@ private slots:
         m_server->server()->setSilent(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE, true);
         members.setRemindReplyTimeout(300);
         members.remindButton()->click();
-        QVERIFY(!members.remindButton()->isEnabled());
+        QTRY_VERIFY(!members.remindButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 5, kWait);
         QCOMPARE(boxes.texts.last(), QStringLiteral("Remind Call got no answer, please try again later."));
         QVERIFY(members.remindButton()->isEnabled());
         m_server->server()->setSilent(PTCL_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE, false);
+        // The call's answer, should it come after the user was told none came, says nothing more.
+        m_server->server()->setSilent(PTCL_REMIND_CALL_REQUEST, true);
+        members.remindButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 7, kWait);
+        QCOMPARE(boxes.texts.last(), QStringLiteral("Remind Call got no answer, please try again later."));
+        m_server->server()->setSilent(PTCL_REMIND_CALL_REQUEST, false);
+        CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_REFRESH_REMIND_CALLREQUSET, 0,
+            QString(), { { QStringLiteral("noticeUniId"), uniId } });
+        QVERIFY(!boxes.unanswered());
+        QVERIFY(members.remindButton()->isEnabled());
         QSignalSpy back(&members, &CWQNoticeMember::showNoticeDetailRequested);
         members.confirmedTab()->click();
         QCOMPARE(members.totalCount(), 1);
@@ -754,6 +811,42 @@ private slots:
     }
 
 private:
+    // Accounts for members generated beyond the demo organisation.
+    void addAnswerers(CWQLocalServerData& data)
+    {
+        data.generatedMembers = kAnswerers;
+        const QVariantList demo = data.organisation.value(QStringLiteral("members")).toList();
+        const qint64 first = demo.last().toMap().value(QStringLiteral("id")).toLongLong() + 1;
+        for (int i = 0; i < kAnswerers; ++i) {
+            CWQLocalAccount account;
+            account.mobile = QStringLiteral("139%1").arg(first + i, 8, 10, QLatin1Char('0'));
+            account.storedPassword = account.initialPassword
+                = CWQLocalCredential::storedPassword(kAnswererPassword);
+            account.userId = quint64(2000000 + first + i);
+            account.userUniId = QStringLiteral("%1@%2").arg(account.userId).arg(data.recordDomain);
+            data.accounts.append(account);
+            m_answerers << account.userUniId;
+        }
+    }
+
+    // The answerer signs in on a device of their own and answers the essay question; the
+    // server's state code.
+    int answerOnOwnDevice(int answerer, const QString& noticeUniId, qint64 topicId, const QString& text)
+    {
+        LocalTestClient device(m_server->port(), false);
+        const CWQLocalAccount& account
+            = m_server->data().accounts.at(m_server->data().accounts.size() - kAnswerers + answerer);
+        if (!device.connectToServer() || device.login(account.mobile, kAnswererPassword) != 0)
+            return -1;
+        CWQPtclJoinNotice join;
+        join.noticeUniId = noticeUniId;
+        auto* answer = new CWQModelNoticeTopicRecord;
+        answer->topicId = topicId;
+        answer->content = text;
+        join.noticeTopicRecordList.append(answer);
+        return device.request(join) ? join.stateCode : -1;
+    }
+
     QString writeFile(const QString& name, const QByteArray& content)
     {
         QFile file(m_state->filePath(name));
@@ -774,9 +867,12 @@ private:
     }
 
     // Finds a person by the picker's search and ticks the row.
-    static void choose(CWQConvGroupCreateDialog* picker, const QString& name, const QString& userUniId)
+    void choose(CWQConvGroupCreateDialog* picker, const QString& name, const QString& userUniId)
     {
         const int chosen = picker->chosenModel()->rowCount();
+        // By the member's id too: a generated member may share the name.
+        const quint64 memberId
+            = quint64(m_server->server()->directory().memberByUserUniId(userUniId)->memberId);
         picker->onMemberSearch(name);
         int found = -1;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -784,7 +880,7 @@ private:
                 for (int row = 0; row < picker->orgModel()->rowCount(); ++row) {
                     const QVariantMap map = picker->orgModel()->index(row, 0).data().toMap();
                     if (map.value(QStringLiteral("name")).toString() == name
-                        && map.value(QStringLiteral("memberID")).toULongLong() != 0)
+                        && map.value(QStringLiteral("memberID")).toULongLong() == memberId)
                         found = row;
                 }
                 return found >= 0;
@@ -805,6 +901,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_state;
     std::unique_ptr<LocalServerFixture> m_server;
     std::unique_ptr<NotifyLog> m_log;
+    QStringList m_answerers;
 };
 
 VK_TEST_MAIN(TestNoticeComposer)

@@ -227,6 +227,35 @@ private slots:
         QCOMPARE(page->pages()->currentWidget(), detail);
     }
 
+    // The conversation entered from a notice card makes the detail page before the list: an
+    // own reply, which the page writes into the record it shares with the list, still takes
+    // the notice to the top of "All".
+    void ownReplyMovesItsNoticeUpWhenTheDetailCameFirst()
+    {
+        NoticeStore::add(1, 2000, QStringLiteral("Newer"));
+        NoticeStore::add(2, 1000, QStringLiteral("Replied to"), 2);
+        CWQNoticeChat page(&row);
+        page.resize(700, 500);
+        page.show();
+        page.openNotice(QStringLiteral("2@vokara.test"), QString());
+        QVERIFY(page.detailPage());
+        page.detailPage()->on_btnBack_clicked();
+        CWQNoticeListView* list = page.listPage();
+        QVERIFY(list);
+        QTRY_COMPARE_WITH_TIMEOUT(titles(list->notices()), (QStringList { "Newer", "Replied to" }), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), kWait);
+        const NoticeHandle record = list->notices().last();
+        page.showNoticeDetail(record, false, false);
+        QCOMPARE(page.detailPage()->shownNotice(), record);
+        notify(WQNR::NOTIFY_REFRESH_REPLY_NOTICE,
+            { { QStringLiteral("noticeUniId"), QStringLiteral("2@vokara.test") },
+                { QStringLiteral("reply"),
+                    QVariantMap { { QStringLiteral("id"), 7 }, { QStringLiteral("createTime"), 3000 },
+                        { QStringLiteral("content"), QStringLiteral("Mine") } } } });
+        QCOMPARE(record->noticeEntity->sortedTime, qint64(3000));
+        QCOMPARE(titles(list->notices()), (QStringList { "Replied to", "Newer" }));
+    }
+
     // A creator's picture shows their card; the create button starts a new notice.
     void pictureShowsTheCardAndCreateStartsANotice()
     {
@@ -407,18 +436,24 @@ private slots:
         QTemporaryDir folder;
         notices.documents = folder.path();
         CWQNoticeDetail detail(nullptr, nullptr);
-        QCOMPARE(detail.documentsCopyTarget(name, QStringLiteral("res-9")),
-            QDir(folder.path()).filePath(expected));
+        QStringList targets;
+        auto ask = [&] {
+            detail.documentsCopyTarget(
+                name, QStringLiteral("res-9"), [&targets](const QString& target) { targets << target; });
+        };
+        ask();
+        QCOMPARE(targets, QStringList { QDir(folder.path()).filePath(expected) });
         // A file of that name there is replaced only when the user agrees.
         QFile existing(QDir(folder.path()).filePath(expected));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
         notices.boxAnswer = 0;
-        QCOMPARE(detail.documentsCopyTarget(name, QStringLiteral("res-9")), QString());
+        ask();
+        QCOMPARE(targets.last(), QString());
         QCOMPARE(notices.boxes.size(), 1);
         notices.boxAnswer = 1;
-        QCOMPARE(detail.documentsCopyTarget(name, QStringLiteral("res-9")),
-            QDir(folder.path()).filePath(expected));
+        ask();
+        QCOMPARE(targets.last(), QDir(folder.path()).filePath(expected));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "notices/CWQNoNotice.h"
 #include "notices/CWQNoticeMember.h"
 #include "notices/CWQNoticeTopicView.h"
+#include "notices/NoticeQAShowWidget.h"
 #include "notices/NoticeShowWidget.h"
 #include "shell/widgets/CWQNoticeTypeWidget.h"
 
@@ -288,6 +289,38 @@ private slots:
         CWQNoticeTopicView answers;
         answers.showTopic(*n->noticeEntity, topic);
         QVERIFY(shownAsText(answers, answers.titleLabel()));
+    }
+
+    // English words of an essay answer wrap between words, and a word longer than the line
+    // still breaks inside the page.
+    void essayAnswerWrapsBetweenWords()
+    {
+        NoticeQAShowWidget page;
+        page.resize(260, 400);
+        page.show();
+        page.setUpPage();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(page, QStringLiteral("!!document.getElementById('id_body')")).toBool(), 60000);
+        NoticeAnswerItem answer;
+        answer.name = QStringLiteral("Anna Becker");
+        answer.text
+            = QStringLiteral("Please remember the internationalisation of the accessibility documentation, "
+                             "the responsibilities of every department and the organisational changes. ")
+            + QString(80, QLatin1Char('x'));
+        page.appendAnswers({ answer });
+        // Each word's pieces on separate lines count as a split; only the overlong one may split.
+        const QString splitWords = QStringLiteral(
+            "(function(){var items=document.getElementsByClassName('QAItem');var el=items[items.length-1];"
+            "var w=document.createTreeWalker(el,NodeFilter.SHOW_TEXT,null,false);var out=[];var n;"
+            "while((n=w.nextNode())){var re=/\\S+/g;var m;while((m=re.exec(n.data))){var "
+            "r=document.createRange();"
+            "r.setStart(n,m.index);r.setEnd(n,m.index+m[0].length);if(r.getClientRects().length>1)out.push(m["
+            "0]);}}"
+            "return out.join(' ');})()");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(page, QStringLiteral("document.getElementsByClassName('QAItem').length")).toInt() > 0, 60000);
+        QCOMPARE(js(page, splitWords).toString(), QString(80, QLatin1Char('x')));
+        QVERIFY(js(page, QStringLiteral("document.body.scrollWidth <= document.body.clientWidth")).toBool());
     }
 
     // Under the shipped Chinese catalogue the pages speak Chinese.

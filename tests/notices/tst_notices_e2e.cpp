@@ -56,12 +56,18 @@ public:
     QString saveAnswer;
     QString documents;
 
-    int messageBox(const QString& text, bool) override
+    void messageBox(QWidget*, const QString& text, bool, const QObject*, std::function<void()> confirmed,
+        std::function<void()>) override
     {
         boxes << text;
-        return 1;
+        if (confirmed)
+            confirmed();
     }
-    QString saveFileAs(const QString&) override { return saveAnswer; }
+    void saveFileAs(const QString&, const QObject*, std::function<void(const QString&)> chosen) override
+    {
+        if (!saveAnswer.isEmpty())
+            chosen(saveAnswer);
+    }
     QString documentsFolder() override { return documents; }
 };
 

@@ -276,6 +276,16 @@ private slots:
     void aFailedLibraryAnswerIsShown()
     {
         CWQLocalHttpServer* http = m_server->http();
+        // A key answered empty ends the wait as a failure, and the next visit asks again.
+        http->addRoute(libraryPath("authtoskey.do"), libraryAnswering(QStringLiteral("OK"), QString()));
+        clickRow(documents(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(department() && department()->hasFailed(), kWait);
+        QVERIFY(!department()->loadingAnimation()->isVisible());
+        QCOMPARE(department()->failureLabel()->text(),
+            QStringLiteral("The department library could not be loaded."));
+        m_server->server()->webServices()->install(*http);
+        navView()->form->m_btn_pre->click();
+
         http->addRoute(libraryPath("queryFolderList.do"), failingLibrary("The library is being maintained"));
         clickRow(documents(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(department() && department()->hasFailed(), kWait);
@@ -353,8 +363,8 @@ private slots:
         m_answers.boxes.clear();
         m_answers.menuAction = QStringLiteral("Delete document");
         rightClickRow(department(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.boxes.size(), 1, kWait);
         QCOMPARE(m_answers.menuTexts, QStringList { "Delete document" });
-        QCOMPARE(m_answers.boxes.size(), 1);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_LIBBASE_FILE_REMOVE).size(), 0);
         m_answers.boxAnswer = 1;
         m_answers.menuAction = QStringLiteral("Delete document");
@@ -402,7 +412,7 @@ private slots:
             = PdfFixtures::writeDocument(m_state.filePath(QStringLiteral("报告 report.pdf")), 3);
         m_log->clear();
         navView()->form->m_btn_update->click();
-        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(documents()->documentModel()->documents().size(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).size(), 1);
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
@@ -441,7 +451,7 @@ private slots:
         m_answers.boxAnswer = 0;
         m_answers.menuAction = QStringLiteral("delete new Doc");
         rightClickRow(documents(), 0);
-        QCOMPARE(m_answers.boxes.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.boxes.size(), 1, kWait);
         QCOMPARE(documents()->documentModel()->documents().size(), 1);
         m_answers.boxAnswer = 1;
         m_answers.menuAction = QStringLiteral("delete new Doc");
@@ -463,7 +473,8 @@ private slots:
         m_answers.openFile = empty;
         m_answers.boxes.clear();
         navView()->form->m_btn_update->click();
-        QCOMPARE(m_answers.boxes, QStringList { "The file size should not be 0 byte.!" });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_answers.boxes, QStringList { "The file size should not be 0 byte.!" }, kWait);
         QCOMPARE(documents()->documentModel()->documents().size(), 0);
         navView()->form->m_btn_pre->click();
     }
@@ -502,7 +513,7 @@ private slots:
         m_log->clear();
         m_server->server()->resources().files().refuseParts(1000000);
         navView()->form->m_btn_update->click();
-        QCOMPARE(documents()->documentModel()->documents().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(documents()->documentModel()->documents().size(), 1, kWait);
         // The transfer retries by itself until it gives up; only then is the row's retry the
         // user's alone.
         QTRY_VERIFY_WITH_TIMEOUT(uploadGaveUp(), kWait);
@@ -542,7 +553,7 @@ private slots:
             });
         m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, true);
         navView()->form->m_btn_update->click();
-        QVERIFY(firstDocument());
+        QTRY_VERIFY_WITH_TIMEOUT(firstDocument() && firstDocument()->documentName == name, kWait);
         const QString resId = firstDocument()->resourceId;
         documents()->reloadDocuments();
         QVERIFY(firstDocument());
@@ -628,7 +639,7 @@ private slots:
             !resources->getRealResPath(kPlatA, QStringLiteral("fav-res-1")).isEmpty(), kWait);
         m_answers.saveFile = QStringLiteral("/no-such-folder-of-this-test/notes.txt");
         m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId));
-        QVERIFY(m_page->favoriteView()->tipLabel());
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->favoriteView()->tipLabel(), kWait);
         QCOMPARE(m_page->favoriteView()->tipLabel()->text(), QStringLiteral("Copy file failed!"));
 
         // Forward into the conversation with the other user: the conversation list sends it,
@@ -640,9 +651,9 @@ private slots:
         m_answers.menuAction = QStringLiteral("Forward");
         m_answers.boxAnswer = 1;
         m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).isEmpty(), kWait);
         QCOMPARE(m_answers.menuTexts, QStringList({ "Forward", "Remove from Favorites" }));
         QVERIFY(m_answers.forwards >= 1);
-        QVERIFY(!m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).isEmpty());
         const QVariantMap payload = m_log->of(kPlatA, WQNR::NOTIFY_FORWARD_MSG).last().map;
         QCOMPARE(payload.value(QStringLiteral("msgId")).toULongLong(), favId);
         QTRY_VERIFY_WITH_TIMEOUT(m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).size() > received, kWait);
@@ -660,6 +671,43 @@ private slots:
             m_page->emptyFavoriteLabel() && m_page->emptyFavoriteLabel()->isVisible(), kWait);
         QVERIFY(!m_page->favoriteView());
         shot(QStringLiteral("documentstab_favourites_empty"));
+    }
+
+    // The user's documents and favourites live in the server's state folder: after the server
+    // restarts, the tab lists them again as they were.
+    void documentsAndFavouritesOutliveAServerRestart()
+    {
+        auto other = LocalTestClient::demoUser(m_server->port(), 1);
+        QVERIFY(other);
+        CKLPtclSendInstantMessage message;
+        message.userMessage = CWQModelUserMessage::newOutgoingMessage(kUserA, 1);
+        message.userMessage->message = QStringLiteral("kept across a restart");
+        QVERIFY(other->request(message));
+        other.reset();
+        m_log->clear();
+        CWQBuilder::instance()->module<CWQModuleReqFavorite>()->createFavorite(
+            kPlatA, quint64(message.userMessageId), WQ::MESSAGE_CATEGORY_MESSAGE);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_FAV_CREATE).isEmpty(), kWait);
+        clickRow(documents(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_QUERY).isEmpty(), kWait);
+        const QStringList kept = documentNames();
+        QVERIFY(!kept.isEmpty());
+        navView()->form->m_btn_pre->click();
+
+        const int signIns = m_link.signIns(kPlatA);
+        QVERIFY(m_server->recreate());
+        QVERIFY(m_server->startWeb());
+        QTRY_VERIFY_WITH_TIMEOUT(m_link.signIns(kPlatA) > signIns, kWait);
+        m_log->clear();
+        clickRow(documents(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_QUERY).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_QUERY).first().code, 0);
+        QCOMPARE(documentNames(), kept);
+        navView()->form->m_btn_pre->click();
+        clickRow(documents(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(favoriteIds().size() == 1, kWait);
+        QVERIFY(m_page->favoriteView()->view()->page()->mainFrame()->toPlainText().contains(
+            QStringLiteral("kept across a restart")));
     }
 
     // The tab's texts in Chinese, from the program's compiled catalogue; a page made then
@@ -732,8 +780,14 @@ private:
     // The library's answer when it refuses: a failure state with its description.
     static CWQLocalHttpServer::Route failingLibrary(const QString& description)
     {
-        return [description](const CWQLocalHttpServer::Request&) {
-            const QVariantMap response { { QStringLiteral("state"), QStringLiteral("FAIL") },
+        return libraryAnswering(QStringLiteral("FAIL"), description);
+    }
+
+    // An answer of the library with that state and description and nothing else.
+    static CWQLocalHttpServer::Route libraryAnswering(const QString& state, const QString& description)
+    {
+        return [state, description](const CWQLocalHttpServer::Request&) {
+            const QVariantMap response { { QStringLiteral("state"), state },
                 { QStringLiteral("description"), description } };
             return CWQLocalHttpServer::Response { 200,
                 QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("response"), response } }).toJson(),
@@ -768,6 +822,14 @@ private:
             }
         }
         return false;
+    }
+
+    QStringList documentNames() const
+    {
+        QStringList names;
+        for (const CWQDocItem* item : documents()->documentModel()->documents())
+            names << item->documentName;
+        return names;
     }
 
     QList<quint64> favoriteIds() const

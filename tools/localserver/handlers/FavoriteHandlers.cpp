@@ -1,13 +1,18 @@
 // Favourites (messages the user keeps) and the user's cloud documents.
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
+#include "core/CWQJsonReader.h"
+#include "core/CWQJsonWriter.h"
 #include "protocol/packets/DocumentPackets.h"
 #include "protocol/packets/FavoritePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
+#include <QFile>
 #include <QMap>
+#include <QSaveFile>
 
 #include <memory>
 
@@ -18,12 +23,76 @@ enum CollectionState {
     StateNoEntry = 91,
 };
 
-// What each user keeps, by user, by id.
+using Kept = QHash<QString, QMap<qint64, QVariantMap>>;
+
+// What each user keeps, by user, by id. With a state folder they live in its
+// "collections.json", written after every change and read back on first use, so they
+// outlast a restart as with the service.
 struct Collections {
-    QHash<QString, QMap<qint64, QVariantMap>> favorites;
-    QHash<QString, QMap<qint64, QVariantMap>> documents;
+    Kept favorites;
+    Kept documents;
     qint64 nextId = 1;
+    QString file;
+    bool opened = false;
+
+    Collections& open(const CWQLocalServer& server);
+    void save() const;
 };
+
+QVariantMap toMap(const Kept& kept)
+{
+    QVariantMap out;
+    for (auto user = kept.constBegin(); user != kept.constEnd(); ++user) {
+        QVariantList entries;
+        for (const QVariantMap& entry : user.value())
+            entries.append(entry);
+        out.insert(user.key(), entries);
+    }
+    return out;
+}
+
+Kept fromMap(const QVariantMap& map)
+{
+    Kept kept;
+    for (auto user = map.constBegin(); user != map.constEnd(); ++user)
+        for (const QVariant& item : user.value().toList()) {
+            const QVariantMap entry = item.toMap();
+            kept[user.key()].insert(entry.value(QStringLiteral("id")).toLongLong(), entry);
+        }
+    return kept;
+}
+
+Collections& Collections::open(const CWQLocalServer& server)
+{
+    if (opened)
+        return *this;
+    opened = true;
+    file = server.statePath(QStringLiteral("collections.json"));
+    QFile saved(file);
+    QVariantMap state;
+    if (file.isEmpty() || !saved.open(QIODevice::ReadOnly)
+        || !CWQJsonReader::parseObject(saved.readAll(), &state, nullptr))
+        return *this;
+    favorites = fromMap(state.value(QStringLiteral("favorites")).toMap());
+    documents = fromMap(state.value(QStringLiteral("documents")).toMap());
+    nextId = qMax<qint64>(1, state.value(QStringLiteral("nextId")).toLongLong());
+    return *this;
+}
+
+void Collections::save() const
+{
+    if (file.isEmpty())
+        return;
+    const QVariantMap state { { QStringLiteral("nextId"), nextId },
+        { QStringLiteral("favorites"), toMap(favorites) },
+        { QStringLiteral("documents"), toMap(documents) } };
+    // What users keep is theirs alone.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)
+        || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || out.write(CWQJsonWriter::toJson(state)) < 0 || !out.commit())
+        qCWarning(lcLocalServer) << "localserver: cannot keep the favourites and documents in" << file;
+}
 
 // A page of entries, newest first, older than the id (0: the newest).
 QVariantList newestBefore(const QMap<qint64, QVariantMap>& entries, qint64 before, int count)
@@ -39,10 +108,11 @@ QVariantList newestBefore(const QMap<qint64, QVariantMap>& entries, qint64 befor
     return page;
 }
 
-std::optional<QVariantMap> remove(QMap<qint64, QVariantMap>& entries, qint64 id)
+std::optional<QVariantMap> remove(Collections& kept, QMap<qint64, QVariantMap>& entries, qint64 id)
 {
     if (entries.remove(id) == 0)
         return localReply(StateNoEntry, QStringLiteral("No such entry"));
+    kept.save();
     return localReply();
 }
 
@@ -60,6 +130,7 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 = server.messages().message(request.value(QStringLiteral("sourceId")).toULongLong());
             if (!message || message->revoked || !message->participants.contains(user))
                 return localReply(StateNoSource, QStringLiteral("No such message"));
+            kept->open(server);
             const QVariantMap body = message->body;
             QString domain;
             const CWQLocalDirectory::Member* author = server.directory().memberByUserUniId(message->sender);
@@ -83,17 +154,20 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                     { QStringLiteral("attachmentName"), body.value(QStringLiteral("attachmentName")) },
                     { QStringLiteral("extraContent"), body.value(QStringLiteral("extraContent")) },
                     { QStringLiteral("recordDomain"), server.domain() } });
+            kept->save();
             return localReply(QStringLiteral("favoriteId"), id);
         });
-    handlers.addSignedIn(
-        PTCL_FAVORITE_REMOVE, [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) {
-            return remove(kept->favorites[user], request.value(QStringLiteral("favoriteId")).toLongLong());
+    handlers.addSignedIn(PTCL_FAVORITE_REMOVE,
+        [kept](CWQLocalSession& session, const QString& user, const QVariantMap& request) {
+            Collections& open = kept->open(session.server());
+            return remove(
+                open, open.favorites[user], request.value(QStringLiteral("favoriteId")).toLongLong());
         });
     handlers.addSignedIn(PTCL_FAVORITE_QUERY_PRE,
-        [kept](
-            CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [kept](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             return localReply(QStringLiteral("favorites"),
-                newestBefore(kept->favorites.value(user),
+                newestBefore(kept->open(session.server()).favorites.value(user),
                     request.value(QStringLiteral("favoriteId")).toLongLong(),
                     request.value(QStringLiteral("count")).toInt()));
         });
@@ -105,6 +179,7 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             // The document names a resource already uploaded.
             if (!server.resources().files().hasResource(resourceId))
                 return localReply(StateNoSource, QStringLiteral("No such resource"));
+            kept->open(server);
             const qint64 id = kept->nextId++;
             const qint64 now = server.messages().tick();
             const CWQLocalDirectory::Member* self = server.directory().memberByUserUniId(user);
@@ -120,18 +195,21 @@ void registerFavoriteHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 { QStringLiteral("createTime"), now }, { QStringLiteral("modifyTime"), now },
                 { QStringLiteral("recordDomain"), server.domain() } };
             kept->documents[user].insert(id, document);
+            kept->save();
             return localReply(QStringLiteral("document"), document);
         });
     handlers.addSignedIn(PTCL_DOCUMENT_QUERY_PRE,
-        [kept](
-            CWQLocalSession&, const QString& user, const QVariantMap& request) -> std::optional<QVariantMap> {
+        [kept](CWQLocalSession& session, const QString& user,
+            const QVariantMap& request) -> std::optional<QVariantMap> {
             return localReply(QStringLiteral("documents"),
-                newestBefore(kept->documents.value(user),
+                newestBefore(kept->open(session.server()).documents.value(user),
                     request.value(QStringLiteral("documentId")).toLongLong(),
                     request.value(QStringLiteral("count")).toInt()));
         });
-    handlers.addSignedIn(
-        PTCL_DOCUMENT_DELETE, [kept](CWQLocalSession&, const QString& user, const QVariantMap& request) {
-            return remove(kept->documents[user], request.value(QStringLiteral("documentId")).toLongLong());
+    handlers.addSignedIn(PTCL_DOCUMENT_DELETE,
+        [kept](CWQLocalSession& session, const QString& user, const QVariantMap& request) {
+            Collections& open = kept->open(session.server());
+            return remove(
+                open, open.documents[user], request.value(QStringLiteral("documentId")).toLongLong());
         });
 }

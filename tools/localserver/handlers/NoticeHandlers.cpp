@@ -19,6 +19,7 @@ enum NoticeState {
     StateNotCreator = 72,
     StateBadAnswer = 73,
     StateNoReceivers = 74,
+    StateAnswered = 75,
 };
 
 constexpr int kSyncNotices = 9;
@@ -274,6 +275,9 @@ std::optional<QVariantMap> join(
 {
     if (notice.status == kNoticeEnded)
         return localReply(StateBadAnswer, QStringLiteral("The notice has ended"));
+    // Each receiver answers once: a second submission would count its answers again.
+    if (notice.members.value(user) == kMemberConfirmed)
+        return localReply(StateAnswered, QStringLiteral("You have confirmed this notice already"));
     QMap<qint64, QVariantMap> topics;
     for (const QVariant& item : notice.entity.value(QStringLiteral("topicList")).toList())
         topics.insert(item.toMap().value(QStringLiteral("id")).toLongLong(), item.toMap());
@@ -409,16 +413,21 @@ void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
                 if (operation == 2 && optionId.toLongLong() == 0)
                     return std::optional<QVariantMap>(
                         localReply(StateBadAnswer, QStringLiteral("No such option")));
+                // In the order of their ids, which the cursor of the next page counts on.
+                QMap<qint64, QString> byId;
+                for (auto it = notice.memberIds.constBegin(); it != notice.memberIds.constEnd(); ++it)
+                    byId.insert(it.value(), it.key());
                 QVariantList members;
-                for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
-                    if (it.key() == notice.creator || (operation == 0 && it.value() != kMemberConfirmed)
-                        || (operation == 1 && it.value() == kMemberConfirmed))
+                for (const QString& member : qAsConst(byId)) {
+                    const int status = notice.members.value(member);
+                    if (member == notice.creator || (operation == 0 && status != kMemberConfirmed)
+                        || (operation == 1 && status == kMemberConfirmed))
                         continue;
                     bool chose = optionId.toLongLong() == 0;
                     for (const Answer& answer : notice.answers)
-                        chose |= answer.user == it.key() && answer.options.contains(optionId);
+                        chose |= answer.user == member && answer.options.contains(optionId);
                     if (chose)
-                        members.append(context.member(notice, it.key()));
+                        members.append(context.member(notice, member));
                 }
                 members = page(members, request.value(QStringLiteral("lastServerRecId")).toLongLong(),
                     request.value(QStringLiteral("batchSize")).toInt(), false);
