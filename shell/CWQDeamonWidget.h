@@ -86,7 +86,7 @@ public:
     CWQDownloadUpdateDlg* downloadUpdateDlg = nullptr;
 
 public:
-    // The same dialogs without a nested loop: each returns at once, and the answer runs
+    // The file dialogs, without a nested loop: each returns at once, and the answer runs
     // while `context` lives (see CWQAsk). Open answers with the chosen files' URLs, nothing
     // on cancel; save answers with the path saved to (empty when the copy failed).
     void getOpenFilePaths(QWidget* mainWindow, int type, bool isMulti, const QObject* context,
@@ -109,12 +109,6 @@ public slots:
         int type, const QString& hostName, ushort port, const QString& user, const QString& password);
     void testNetworkProxy(
         int type, const QString& hostName, ushort port, const QString& user, const QString& password);
-    QString getOpenFilePath(QWidget* mainWindow, int type);
-    QStringList getOpenFilePaths(QWidget* mainWindow, int type, bool isMulti);
-    QStringList getOpenFilePaths(QWidget* mainWindow, int type);
-    QString saveFile(const QString& srcFile, bool bAll, bool bSaveNow);
-    QString saveFile(const QString& srcFile, bool bAll);
-    QString saveFile(const QString& srcFile);
     void onScreenshotShortcutActivated();
     void onChatListOpenActivated();
     void afterMainWinCompleted(QScreen* screen);

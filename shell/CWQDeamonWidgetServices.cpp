@@ -264,39 +264,6 @@ QString CWQDeamonWidget::returnedPath(const QString& localFile)
     return QUrl::fromLocalFile(QFileInfo(localFile).absoluteFilePath()).toString();
 }
 
-QStringList CWQDeamonWidget::getOpenFilePaths(QWidget* mainWindow, int type, bool isMulti)
-{
-    QWidget* owner = mainWindow ? mainWindow : currentWindow();
-    const QString filter = openFileFilter(type);
-    const QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
-    QStringList files;
-    if (isMulti) {
-        files = QFileDialog::getOpenFileNames(owner, QString(), QString(), filter, nullptr, options);
-    } else {
-        const QString file
-            = QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr, options);
-        if (!file.isEmpty())
-            files << file;
-    }
-    QStringList paths;
-    for (const QString& file : files) {
-        paths << returnedPath(file);
-        qCDebug(lcShell) << "curPath:" << paths.last();
-    }
-    return paths;
-}
-
-QStringList CWQDeamonWidget::getOpenFilePaths(QWidget* mainWindow, int type)
-{
-    return getOpenFilePaths(mainWindow, type, true);
-}
-
-QString CWQDeamonWidget::getOpenFilePath(QWidget* mainWindow, int type)
-{
-    const QStringList paths = getOpenFilePaths(mainWindow, type, false);
-    return paths.isEmpty() ? QString() : paths.first();
-}
-
 void CWQDeamonWidget::getOpenFilePaths(QWidget* mainWindow, int type, bool isMulti, const QObject* context,
     std::function<void(const QStringList&)> chosen)
 {
@@ -352,14 +319,6 @@ QString CWQDeamonWidget::saveChosenFile(const QString& srcFile, const QString& c
     return chosenPath;
 }
 
-QString CWQDeamonWidget::saveFile(const QString& srcFile, bool bAll, bool bSaveNow)
-{
-    const QString filter = bAll ? tr("All Files(*.*)") : tr("PNG (*.png)");
-    const QString chosen
-        = QFileDialog::getSaveFileName(nullptr, tr("Save As"), proposedSavePath(srcFile, bAll), filter);
-    return saveChosenFile(srcFile, chosen, bSaveNow);
-}
-
 void CWQDeamonWidget::saveFile(const QString& srcFile, bool bAll, bool bSaveNow, const QObject* context,
     std::function<void(const QString&)> saved)
 {
@@ -367,16 +326,6 @@ void CWQDeamonWidget::saveFile(const QString& srcFile, bool bAll, bool bSaveNow,
     CWQAsk::saveFile(nullptr, tr("Save As"), proposedSavePath(srcFile, bAll), filter, context,
         [srcFile, bSaveNow, saved = std::move(saved)](
             const QString& chosen) { saved(saveChosenFile(srcFile, chosen, bSaveNow)); });
-}
-
-QString CWQDeamonWidget::saveFile(const QString& srcFile, bool bAll)
-{
-    return saveFile(srcFile, bAll, true);
-}
-
-QString CWQDeamonWidget::saveFile(const QString& srcFile)
-{
-    return saveFile(srcFile, false, true);
 }
 
 // ---- network proxy
