@@ -163,7 +163,7 @@ void CWQChatDetailView::runMenuAction(CWQModelUserMessage* msg, int action, cons
     case 6:
         if (services->messageBox(tr("Delete this message?"), true) == 1 && stillShown(self, &msg, msgId)) {
             services->markDialogBeenRead(uPlatId, msg->dialogId, msg->serverId, false);
-            CKLUserMessageDB::removeMessageByMsgId(uPlatId, msg->id);
+            CKLUserMessageDB::deleteByUser(uPlatId, *msg);
             msg->extraValues.insert(QStringLiteral("toRemove"), true);
             const int index = findMsgIndex(quint64(msg->id), nullptr);
             const bool last = chatItem->msgId == quint64(msg->id);
