@@ -10,8 +10,10 @@
 
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatEdit.h"
+#include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatModuleServices.h"
 #include "chat/CWQChatSubsystem.h"
+#include "chat/CWQChatlistTab.h"
 #include "chat/MsgViewServices.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQSettingsGlobal.h"
@@ -21,6 +23,7 @@
 #include "documents/CWQDocListTableviewEx.h"
 #include "documents/CWQMyDocuments.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqConvGroup.h"
 #include "modules/CWQModuleReqDocument.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqUserMessage.h"
@@ -28,10 +31,12 @@
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/DocumentPackets.h"
+#include "records/CKLModelConvGroup.h"
 #include "records/CKLModelDocument.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQAnimate.h"
+#include "store/CKLConvGroupDB.h"
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
 #include "support/LocalServerFixture.h"
@@ -494,6 +499,34 @@ private slots:
         picker.m_btnOK->click();
         QVERIFY(picker.selectedDocument());
         QCOMPARE(picker.selectedDocument()->id, qint64(77));
+    }
+
+    void aRenamedGroupShowsItsNewNameInTheList_data()
+    {
+        QTest::addColumn<quint64>("viewer");
+        QTest::newRow("renamer") << kPlatA; // the answer to its own change
+        QTest::newRow("member") << kPlatB; // the push of another member's change
+    }
+    // The group's row in the conversation list takes the new name as soon as it is known, on the
+    // renamer's client and on another member's.
+    void aRenamedGroupShowsItsNewNameInTheList()
+    {
+        QFETCH(quint64, viewer);
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(viewer);
+        QWidget window;
+        window.resize(900, 600);
+        CWQChatlistTab tab(&window);
+        window.show();
+        CWQChatListItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(tab.findChatRow(kGroup, &row) >= 0, VkTest::kWaitLimitMs);
+        const std::unique_ptr<CKLModelConvGroup> group(CKLConvGroupDB::getGroupInfoOnly(kPlatA, kGroup));
+        QVERIFY(group);
+        group->name = QStringLiteral("新名字 Renamed");
+        CWQBuilder::instance()->module<CWQModuleReqConvGroup>()->updateConvgroupNew(kPlatA, group->toMap());
+        QTRY_COMPARE_WITH_TIMEOUT(tab.findChatRow(kGroup, &row) >= 0 ? row->name : QString(),
+            QStringLiteral("新名字 Renamed"), VkTest::kWaitLimitMs);
     }
 
 private:
