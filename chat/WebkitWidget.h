@@ -110,9 +110,14 @@ protected:
     // Whether the page was at its end when it was hidden: messages that arrive while it
     // is hidden cannot follow the end, so it goes there when shown again.
     bool endWhenShown = false;
+    // Where the view stood when it was last at the end (-1: the reader has scrolled away since).
+    // While it stands there, what grows the page or shrinks the view keeps the end in sight.
+    int endValue = -1;
 
 private:
     void countInsertion();
+    void goToEnd();
+    void keepAtEnd();
     void prepend(const QString& html, bool keepPosition, bool list);
     bool handlePress(QMouseEvent* event);
     void handleRelease(QMouseEvent* event);

@@ -8,6 +8,7 @@
 
 #include "../modules/MessageTestRig.h"
 
+#include "chat/CWQBaseChat.h"
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatItemModel.h"
@@ -501,6 +502,90 @@ private slots:
         QCOMPARE(picker.selectedDocument()->id, qint64(77));
     }
 
+    // Opened from the conversation list in a window, the message view stands at the newest
+    // message and follows each one that arrives while the reader is at the end; scrolled up,
+    // the reader stays put.
+    void theViewFollowsTheNewestMessage_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("100%") << 1.0;
+        QTest::newRow("150%") << 1.5;
+    }
+    void theViewFollowsTheNewestMessage()
+    {
+        QFETCH(double, scale);
+        const double scaleBefore = g_uiScale;
+        // A data folder of its own: the server of each row hands out the same message ids.
+        const QByteArray sharedData = qgetenv("XDG_DATA_HOME");
+        QVERIFY(qputenv("XDG_DATA_HOME", QFile::encodeName(m_state->filePath(QStringLiteral("client")))));
+        CWQSettingsGlobal::instance()->load();
+        const auto restore = qScopeGuard([scaleBefore, sharedData] {
+            g_uiScale = scaleBefore;
+            qputenv("XDG_DATA_HOME", sharedData);
+            CWQSettingsGlobal::instance()->load();
+        });
+        g_uiScale = scale;
+        CWQChatSubsystem::install();
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        // Longer than the view.
+        for (int i = 0; i < 20; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("line %1").arg(i));
+        QVERIFY(VkTest::waitUntil([&] {
+            return CWQBuilder::instance()
+                       ->querySql(
+                           kPlatA, QStringLiteral("select id from userMessage where message like 'line %'"))
+                       .size()
+                == 20;
+        }));
+        QWidget window;
+        window.resize(900, 600);
+        CWQChatlistTab tab(&window);
+        window.show();
+        // Every arrival has reached the list before the conversation opens.
+        CWQChatListItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab.findChatRow(kUserB, &row) >= 0 && row->unReadCount == 20, VkTest::kWaitLimitMs);
+        tab.openChatRow(tab.findChatRow(kUserB, &row), false);
+        QVERIFY(tab.currentChatPage());
+        const QPointer<CWQChatDetailView> pane = tab.currentChatPage()->findChild<CWQChatDetailView*>();
+        QVERIFY(pane);
+        const WebkitWidget& view = *pane->view();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("line 19")), VkTest::kWaitLimitMs);
+        QVERIFY(view.mainFrame()->scrollBarMaximum(Qt::Vertical) > 0);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
+
+        sendText(kPlatB, kUserA, QStringLiteral("arrived"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("arrived")), VkTest::kWaitLimitMs);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
+
+        // A picture grows its bubble when it has loaded, after the view went to the end.
+        QImage image(300, 400, QImage::Format_RGB32);
+        image.fill(QColor(0x40, 0x80, 0xc0));
+        const QString picturePath = m_state->filePath(QStringLiteral("tall.png"));
+        QVERIFY(image.save(picturePath, "PNG"));
+        const CWQModelResourceInfo picture = upload(picturePath, kPlatB);
+        QVERIFY(!picture.resourceId.isEmpty());
+        sendAttachment(picture, picture.mimeType, QStringLiteral("[tall]"), kPlatB, kUserA);
+        const QString img = QStringLiteral("img[class=\"%1_200\"]").arg(picture.resourceId);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(view,
+                QStringLiteral("document.querySelector('%1') ? document.querySelector('%1').naturalWidth : 0")
+                    .arg(img))
+                        .toInt()
+                    > 0
+                && attr(view, img, QStringLiteral("src")).startsWith(QLatin1String("file:")),
+            VkTest::kWaitLimitMs);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
+        window.grab().save(outputFolder() + QStringLiteral("/chat_list_newest_in_sight.png"));
+
+        pane->view()->mainFrame()->setScrollBarValue(Qt::Vertical, 0);
+        sendText(kPlatB, kUserA, QStringLiteral("while reading"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("while reading")), VkTest::kWaitLimitMs);
+        QCOMPARE(view.scrollValue(), 0);
+    }
+
     void aRenamedGroupShowsItsNewNameInTheList_data()
     {
         QTest::addColumn<quint64>("viewer");
@@ -587,6 +672,40 @@ private:
     }
 
     bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
+    void sendText(quint64 from, const QString& to, const QString& text)
+    {
+        CWQModelUserMessage* message
+            = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
+        message->message = text;
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(from, message,
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+                | CWQModuleReqUserMessage::KeepDraft);
+    }
+    static bool shows(const WebkitWidget& view, const QString& text)
+    {
+        return js(view, QStringLiteral("document.getElementById('id_body').textContent"))
+            .toString()
+            .contains(text);
+    }
+    // The page stands at its end and the last bubble's bottom is inside the view.
+    static bool newestInSight(const WebkitWidget& view)
+    {
+        const QWebFrame* frame = view.mainFrame();
+        return frame->scrollBarValue(Qt::Vertical) >= frame->scrollBarMaximum(Qt::Vertical)
+            && js(view,
+                QStringLiteral(
+                    "document.getElementById('id_body').lastElementChild.getBoundingClientRect().bottom"
+                    " <= window.innerHeight + 1"))
+                   .toBool();
+    }
+    static QString scrollState(const WebkitWidget& view)
+    {
+        const QWebFrame* frame = view.mainFrame();
+        return QStringLiteral("value %1 of %2, view %3")
+            .arg(frame->scrollBarValue(Qt::Vertical))
+            .arg(frame->scrollBarMaximum(Qt::Vertical))
+            .arg(view.height());
+    }
     // Both users signed in; the pane is B's on A's conversation, with the message view's services
     // the program installs.
     bool openReceiversPane()
