@@ -64,6 +64,26 @@ const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 const QString kGroup = QStringLiteral("Qun-101@local.vokara");
 
+// A client data folder of the test's own while it lives: the shared one holds messages of earlier
+// functions' servers, whose ids a new server hands out again.
+class OwnDataFolder {
+public:
+    explicit OwnDataFolder(const QString& path)
+        : m_shared(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+        CWQSettingsGlobal::instance()->load();
+    }
+    ~OwnDataFolder()
+    {
+        qputenv("XDG_DATA_HOME", m_shared);
+        CWQSettingsGlobal::instance()->load();
+    }
+
+private:
+    QByteArray m_shared;
+};
+
 // The module services, with one user's platform (A's unless set) as the pane's current one.
 class PlatformServices : public CWQChatModuleServices {
 public:
@@ -274,15 +294,7 @@ private slots:
     // a restart, with the server gone.
     void aReceivedPictureShowsFromDiskAfterARestart()
     {
-        // A data folder of its own: the shared one holds messages of earlier functions' servers,
-        // whose ids this server hands out again.
-        const QByteArray sharedData = qgetenv("XDG_DATA_HOME");
-        QVERIFY(qputenv("XDG_DATA_HOME", QFile::encodeName(m_state->filePath(QStringLiteral("client")))));
-        CWQSettingsGlobal::instance()->load();
-        const auto restore = qScopeGuard([&sharedData] {
-            qputenv("XDG_DATA_HOME", sharedData);
-            CWQSettingsGlobal::instance()->load();
-        });
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
         CWQChatSubsystem::install();
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
@@ -514,16 +526,9 @@ private slots:
     void theViewFollowsTheNewestMessage()
     {
         QFETCH(double, scale);
-        const double scaleBefore = g_uiScale;
-        // A data folder of its own: the server of each row hands out the same message ids.
-        const QByteArray sharedData = qgetenv("XDG_DATA_HOME");
-        QVERIFY(qputenv("XDG_DATA_HOME", QFile::encodeName(m_state->filePath(QStringLiteral("client")))));
-        CWQSettingsGlobal::instance()->load();
-        const auto restore = qScopeGuard([scaleBefore, sharedData] {
-            g_uiScale = scaleBefore;
-            qputenv("XDG_DATA_HOME", sharedData);
-            CWQSettingsGlobal::instance()->load();
-        });
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        const double scaleBefore = g_uiScale; // as loaded with the settings
+        const auto restore = qScopeGuard([scaleBefore] { g_uiScale = scaleBefore; });
         g_uiScale = scale;
         CWQChatSubsystem::install();
         QVERIFY(signIn(kPlatA));
@@ -584,6 +589,44 @@ private slots:
         sendText(kPlatB, kUserA, QStringLiteral("while reading"));
         QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("while reading")), VkTest::kWaitLimitMs);
         QCOMPARE(view.scrollValue(), 0);
+    }
+
+    // "Delete" in a message's menu: the message is gone from the pane and stays gone when the
+    // conversation opens again after the client synchronised everything anew.
+    void aMessageDeletedFromTheMenuStaysDeleted()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        openPane();
+        for (const QString& text : { QStringLiteral("kept one"), QStringLiteral("deleted one") }) {
+            QTest::keyClicks(m_pane->inputBox(), text);
+            m_pane->on_btnSend_clicked();
+        }
+        auto sent = [this](const QString& text) -> CWQModelUserMessage* {
+            for (CWQModelUserMessage* msg : m_pane->messages())
+                if (msg->message == text && msg->serverId != 0 && msg->sendingState == 0)
+                    return msg;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            sent(QStringLiteral("kept one")) && sent(QStringLiteral("deleted one")), VkTest::kWaitLimitMs);
+        CWQModelUserMessage* doomed = sent(QStringLiteral("deleted one"));
+        const quint64 doomedId = quint64(doomed->id);
+        m_pane->runMenuAction(doomed, 6);
+        QTRY_VERIFY(!m_pane->findShownMessage(doomedId));
+
+        m_pane.reset();
+        m_log->clear();
+        CWQBuilder::instance()->getPlatSettings(kPlatA)->saveSyncMsgTime(0);
+        CWQBuilder::instance()->syncModules(kPlatA, CWQModuleReqBase::SyncMessages);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty(); }));
+        openPane();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*m_pane->view(), QStringLiteral("kept one")), VkTest::kWaitLimitMs);
+        QVERIFY(!shows(*m_pane->view(), QStringLiteral("deleted one")));
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            QVERIFY(msg->message != QLatin1String("deleted one"));
     }
 
     void aRenamedGroupShowsItsNewNameInTheList_data()
