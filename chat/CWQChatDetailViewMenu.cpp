@@ -178,7 +178,7 @@ void CWQChatDetailView::deleteShownMessage(quint64 msgId)
     const quint64 uPlatId = platId();
     CWQChatPaneServices* services = CWQChatPaneServices::instance();
     services->markDialogBeenRead(uPlatId, msg->dialogId, msg->serverId, false);
-    CKLUserMessageDB::removeMessageByMsgId(uPlatId, msg->id);
+    CKLUserMessageDB::deleteByUser(uPlatId, *msg);
     msg->extraValues.insert(QStringLiteral("toRemove"), true);
     const int index = findMsgIndex(msgId, nullptr);
     const bool last = chatItem->msgId == msgId;

@@ -333,12 +333,13 @@ void CWQChatlistTab::handleGroupModified(const QVariantMap& retData)
 {
     CWQChatListItem* record = nullptr;
     const int row = findChatRow(text(retData, "dialogId"), &record);
-    const CKLModelConvGroup* group
-        = retData.value(QStringLiteral("group")).value<CWQVariantRef>().as<CKLModelConvGroup>();
-    if (!record || !group)
+    // The group module sends the record as a value.
+    const QVariant value = retData.value(QStringLiteral("group"));
+    if (!record || !value.canConvert<CKLModelConvGroup>())
         return;
-    record->name = group->name;
-    record->headerResId = group->photoResId;
+    const CKLModelConvGroup group = value.value<CKLModelConvGroup>();
+    record->name = group.name;
+    record->headerResId = group.photoResId;
     record->changeMask |= CWQChatListItem::HeadChanged | CWQChatListItem::NameChanged;
     refreshRow(record, row);
     reenterCurrentChat(record);

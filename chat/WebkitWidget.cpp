@@ -104,6 +104,10 @@ WebkitWidget::WebkitWidget(QWidget* parent)
     connect(webView->page()->networkAccessManager(), &QNetworkAccessManager::sslErrors, this,
         &WebkitWidget::handleSslErrors);
     connect(webView->page(), &QWebPage::scrollRequested, this, &WebkitWidget::slotScrollRequested);
+    // Pictures that load, bubbles that change and a view that shrinks move the end away from a
+    // reader who stood there; the view follows it.
+    connect(
+        mainFrame(), &QWebFrame::contentsSizeChanged, this, &WebkitWidget::keepAtEnd, Qt::QueuedConnection);
 
     auto* copy = new QShortcut(QKeySequence::Copy, webView);
     copy->setContext(Qt::WindowShortcut);
@@ -150,6 +154,17 @@ QVariant WebkitWidget::runScript(const QString& script) const
 
 void WebkitWidget::slotScrollRequested(int, int, const QRect&) { }
 
+void WebkitWidget::keepAtEnd()
+{
+    const int value = scrollValue();
+    if (atEnd())
+        endValue = value;
+    else if (endValue >= 0 && value == endValue)
+        goToEnd();
+    else
+        endValue = -1;
+}
+
 void WebkitWidget::slotSelectionChanged() { }
 
 void WebkitWidget::handleSslErrors(QNetworkReply*, const QList<QSslError>&)
@@ -185,6 +200,8 @@ void WebkitWidget::onWebViewSelectAll() { }
 void WebkitWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // After the view has taken its new size.
+    QMetaObject::invokeMethod(this, &WebkitWidget::keepAtEnd, Qt::QueuedConnection);
 }
 
 void WebkitWidget::hideEvent(QHideEvent* event)

@@ -117,9 +117,14 @@ protected:
     bool endWhenShown = false;
     bool m_indexLoaded = false;
     std::function<void()> m_whenLoaded;
+    // Where the view stood when it was last at the end (-1: the reader has scrolled away since).
+    // While it stands there, what grows the page or shrinks the view keeps the end in sight.
+    int endValue = -1;
 
 private:
     void countInsertion();
+    void goToEnd();
+    void keepAtEnd();
     void prepend(const QString& html, bool keepPosition, bool list);
     bool handlePress(QMouseEvent* event);
     void handleRelease(QMouseEvent* event);

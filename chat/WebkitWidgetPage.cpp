@@ -35,6 +35,12 @@ int WebkitWidget::pageHeight() const
     return mainFrame()->contentsSize().height();
 }
 
+void WebkitWidget::goToEnd()
+{
+    runScript(kScrollEnd);
+    endValue = scrollValue();
+}
+
 int WebkitWidget::scrollValue() const
 {
     return mainFrame()->scrollBarValue(Qt::Vertical);
@@ -89,7 +95,7 @@ void WebkitWidget::appendHtml(const QString& html, bool scrollIfAtEnd)
     listElement().appendInside(stage.firstChild());
     stage.setInnerXml(QString());
     if (follow)
-        runScript(kScrollEnd);
+        goToEnd();
 }
 
 void WebkitWidget::appendHtmlList(const QString& html)
@@ -132,7 +138,7 @@ void WebkitWidget::prepend(const QString& html, bool keepPosition, bool list)
     // Into an empty list the view goes to the end, otherwise the last inserted element stands
     // at its top, so what the reader saw stays below it.
     if (first.isNull())
-        runScript(kScrollEnd);
+        goToEnd();
     else
         last.evaluateJavaScript(QStringLiteral("this.scrollIntoView(true);"));
 }
@@ -140,7 +146,7 @@ void WebkitWidget::prepend(const QString& html, bool keepPosition, bool list)
 void WebkitWidget::scrollToEnd(bool force)
 {
     if (force || atEnd())
-        runScript(kScrollEnd);
+        goToEnd();
 }
 
 void WebkitWidget::setElementHtml(const QString& elementId, const QString& html, const QString& className)
@@ -160,7 +166,7 @@ void WebkitWidget::setElementHtml(const QString& elementId, const QString& html,
     runScript(MsgHtml::fill(script,
         { MsgHtml::scriptLiteral(id), MsgHtml::scriptLiteral(classes), MsgHtml::scriptLiteral(html) }));
     if (atEnd())
-        runScript(kScrollEnd);
+        goToEnd();
 }
 
 void WebkitWidget::showHistoryLoading(bool loading, bool moreAvailable)

@@ -195,6 +195,14 @@ void CWQPicturePicker::onImage_closed(CWQImageWithClose* image)
     image->hide();
     --m_shownCount;
     owner->setPickedPictures(pictures);
+    if (pictures.isEmpty()) {
+        // Nothing left to send: the strip goes as its close button takes it, not left open with
+        // only its add button over the input.
+        resetLayout();
+        clearImages();
+        hide();
+        return;
+    }
     setOwner(nullptr);
     updateLayout(owner);
 }

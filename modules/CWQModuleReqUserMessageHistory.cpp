@@ -25,7 +25,8 @@ void CWQModuleReqUserMessage::queryMessagesHistory(
     queryPage(uPlatId, new CKLPtclQueryHistoryMessages, dialogID, firstID, QueryMessages, QString(), count);
 }
 
-void CWQModuleReqUserMessage::queryMessagesNew(qulonglong uPlatId, const QString& dialogID, qulonglong firstID, int count)
+void CWQModuleReqUserMessage::queryMessagesNew(
+    qulonglong uPlatId, const QString& dialogID, qulonglong firstID, int count)
 {
     queryPage(uPlatId, new CKLPtclQueryNewUserMessage, dialogID, firstID, QueryMessages, QString(), count);
 }
@@ -50,6 +51,8 @@ void CWQModuleReqUserMessage::respQueryMessages(CKLPtclQueryHistoryMessages* pac
     if (ok && !packet->userMessages.isEmpty()) {
         CWQBaseDB::beginTransaction(uPlatId);
         for (CWQModelUserMessage* message : qAsConst(packet->userMessages)) {
+            if (CKLUserMessageDB::isDeletedByUser(uPlatId, *message))
+                continue;
             // Older pages were read elsewhere or long ago; newer ones keep what the server says.
             if (history)
                 message->beenRead = 1;
@@ -91,8 +94,8 @@ void CWQModuleReqUserMessage::respQueryMedia(CKLPtclQueryHistoryMessages* packet
         packet->stateDesc, map);
 }
 
-void CWQModuleReqUserMessage::revokeMessage(
-    qulonglong uPlatId, const QString& dialogID, qulonglong msgId, qulonglong serverId, const QString& recordDomain)
+void CWQModuleReqUserMessage::revokeMessage(qulonglong uPlatId, const QString& dialogID, qulonglong msgId,
+    qulonglong serverId, const QString& recordDomain)
 {
     auto* packet = new CWQPtclRevokeMessage;
     packet->dialogId = dialogID;
@@ -104,12 +107,16 @@ void CWQModuleReqUserMessage::revokeMessage(
 
 void CWQModuleReqUserMessage::respRevokeMessage(CWQPtclRevokeMessage* packet)
 {
+    // The server tells the other clients by push, not the one that asked: without this the
+    // revoked message would stay in this store, as the conversation's last message among others.
+    if (packet->stateCode == 0)
+        CKLUserMessageDB::removeMessageByMsgId(packet->uPlatId, qint64(packet->msgId));
     QVariantMap map;
     map.insert(QStringLiteral("dialogId"), packet->dialogId);
     map.insert(QStringLiteral("serverId"), packet->serverId);
     map.insert(QStringLiteral("msgId"), packet->msgId);
-    CWQNotifyCenter::instance()->wqNotifyRefresh(packet->uPlatId, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE,
-        packet->stateCode, packet->stateDesc, map);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(packet->uPlatId,
+        WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE, packet->stateCode, packet->stateDesc, map);
 }
 
 void CWQModuleReqUserMessage::deleteQunMessage(

@@ -12,8 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 #include <QHash>
+#include <QMutexLocker>
 #include <QSet>
 
 #include <memory>
@@ -198,6 +198,9 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
             }
         }
         message->recordDomain = domainOf(message->recordDomain);
+        if (command->action != WQ::SYNC_CMD_ACTION_DEL
+            && CKLUserMessageDB::isDeletedByUser(uPlatId, *message))
+            continue;
         touched.insert(message->dialogId);
         if (watermark == 0)
             message->beenRead = 1;

@@ -17,8 +17,13 @@ const char kCreateMessages[]
 const char kHistoryIndex[]
     = "CREATE INDEX if not exists message_dialog_sendTime_index ON userMessage(dialogId, sendTime DESC)";
 
+// Messages the user deleted on this client only: the server still holds them, and its
+// synchronisation and history pages would bring them back.
+const char kCreateDeleted[]
+    = "create table deletedMessage (dialogId text, serverId integer, clientRecordId text)";
+
 const CWQBaseDB::Schema kSchema {
-    { QStringLiteral("userMessage"), QStringLiteral("convGroupFiles") },
+    { QStringLiteral("userMessage"), QStringLiteral("convGroupFiles"), QStringLiteral("deletedMessage") },
     {
         QString::fromLatin1(kCreateMessages),
         QStringLiteral("CREATE INDEX if not exists  message_dialogid_index ON userMessage('dialogId' ASC)"),
@@ -35,8 +40,14 @@ const CWQBaseDB::Schema kSchema {
             R"(create table convGroupFiles (id integer PRIMARY KEY AUTOINCREMENT, serverId integer, messageType integer, contentType integer, direction integer, category integer, dialogId text, sender text, message text, mimeType text, attachmentResId text, attachmentName text, refId integer, sendingState integer, sendTime integer, extraContent text, groupId integer, attachmentType text, recordDomain text))"),
         QStringLiteral(
             "create index convGroupFilesIndex on convGroupFiles('dialogId' desc, 'serverId' desc)"),
+        QString::fromLatin1(kCreateDeleted),
+        QStringLiteral(
+            "CREATE INDEX if not exists deleted_serverId_index ON deletedMessage(serverId, dialogId)"),
+        QStringLiteral(
+            "CREATE INDEX if not exists deleted_clientRecordId_index ON deletedMessage(clientRecordId)"),
     },
-    { QStringLiteral("drop table userMessage"), QStringLiteral("drop table convGroupFiles") },
+    { QStringLiteral("drop table userMessage"), QStringLiteral("drop table convGroupFiles"),
+        QStringLiteral("drop table deletedMessage") },
 };
 
 const char kInsertMessage[]
@@ -290,6 +301,50 @@ void CKLUserMessageDB::removeMessageByMsgId(quint64 uPlatId, qint64 id)
 {
     run(uPlatId, QStringLiteral("delete from userMessage where id =:id"),
         { { QStringLiteral(":id"), qint64(id) } }, "removeMessageByMsgId error:");
+}
+
+bool CKLUserMessageDB::deleteByUser(quint64 uPlatId, const CWQModelUserMessage& message)
+{
+    CWQDbSession session(uPlatId);
+    if (!session)
+        return false;
+    const QString savepoint = QStringLiteral("deleteByUser");
+    if (!session.savepoint(savepoint, "deleteByUser error:"))
+        return false;
+    // A message the server never took has nothing to bring back.
+    const bool remember = message.serverId != 0 || !message.clientRecordId.isEmpty();
+    const bool done = (!remember
+                          || session.exec(QStringLiteral("insert into deletedMessage (dialogId, serverId, "
+                                                         "clientRecordId) values (:dialogId, :serverId, "
+                                                         ":clientRecordId)"),
+                              { { QStringLiteral(":dialogId"), message.dialogId },
+                                  { QStringLiteral(":serverId"), qint64(message.serverId) },
+                                  { QStringLiteral(":clientRecordId"), message.clientRecordId } },
+                              "deleteByUser error:"))
+        && session.exec(QStringLiteral("delete from userMessage where id =:id"),
+            { { QStringLiteral(":id"), qint64(message.id) } }, "deleteByUser error:");
+    if (!done)
+        session.rollbackTo(savepoint);
+    return session.release(savepoint, "deleteByUser error:") && done;
+}
+
+bool CKLUserMessageDB::isDeletedByUser(quint64 uPlatId, const CWQModelUserMessage& message)
+{
+    if (message.serverId == 0 && message.clientRecordId.isEmpty())
+        return false;
+    CWQDbSession session(uPlatId);
+    // Synchronisation asks this for every message it brings: the statement stays prepared.
+    return session
+        && session.execKept(
+            QStringLiteral(
+                R"(select 1 from deletedMessage where (serverId=:serverId and serverId<>0 and dialogId=:dialogId) or (clientRecordId=:clientRecordId and clientRecordId<>''))"),
+            [&message](QSqlQuery& query) {
+                query.bindValue(QStringLiteral(":serverId"), qint64(message.serverId));
+                query.bindValue(QStringLiteral(":dialogId"), message.dialogId);
+                query.bindValue(QStringLiteral(":clientRecordId"), message.clientRecordId);
+            },
+            CWQDbSession::kSilent)
+        && session.next();
 }
 
 void CKLUserMessageDB::RemoveMessageByGroupID(quint64 uPlatId, const QString& dialogId)

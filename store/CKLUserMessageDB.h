@@ -31,6 +31,10 @@ public:
     static void updateMsgCache(quint64 uPlatId, qint64 id, const QString& cache);
     static void removeMessageByMsgId(quint64 uPlatId, qint64 id);
     static void RemoveMessageByGroupID(quint64 uPlatId, const QString& dialogId);
+    // The user's delete of a message on this client alone: the row goes and its server and
+    // transaction ids are remembered, so the copies the server still gives are not stored again.
+    static bool deleteByUser(quint64 uPlatId, const CWQModelUserMessage& message);
+    static bool isDeletedByUser(quint64 uPlatId, const CWQModelUserMessage& message);
 
     static CWQModelUserMessage* getMessageByMsgId(quint64 uPlatId, qint64 id);
     static CWQModelUserMessage* getMessageById(quint64 uPlatId, qint64 serverId, const QString& recordDomain);

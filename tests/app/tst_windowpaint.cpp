@@ -9,6 +9,7 @@
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 
+#include "chat/CWQBaseChat.h"
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatListServices.h"
@@ -25,6 +26,7 @@
 #include "core/CWQUnopenedFileNotice.h"
 #include "documents/CWQDocListDialogEx.h"
 #include "documents/CWQPhotoSettingDialog.h"
+#include "documents/CWQPicturePicker.h"
 #include "documents/CWQPictureShowDialog.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConvGroupCreateDialog.h"
@@ -38,6 +40,7 @@
 #include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeMember.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/CWQModelUserMessage.h"
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
 #include "shell/CWQAboutDialog.h"
@@ -54,7 +57,9 @@
 #include "shell/CWQSysSettingsDialog.h"
 #include "shell/CWQUpdateInfoWidget.h"
 #include "shell/CWQWorkBenchTab.h"
+#include "shell/widgets/CWQButtonRoundClose.h"
 #include "shell/widgets/CWQButtonText.h"
+#include "shell/widgets/CWQImageWithClose.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
@@ -153,6 +158,40 @@ QString unpaintedArea(const QImage& image)
             return QStringLiteral("black %1 edge").arg(QLatin1String(edge.name));
     }
     return QString();
+}
+
+int lightness(QRgb pixel)
+{
+    return qGray(pixel);
+}
+
+// The sides of a window without a title bar of the system along which no border line tells
+// it from what lies under it: its outermost line is not darker than the line just inside.
+QStringList unframedSides(const QImage& image)
+{
+    const QRect all = image.rect();
+    const struct {
+        const char* name;
+        QPoint from;
+        QPoint step;
+        QPoint inward;
+        int count;
+    } sides[] = { { "top", all.topLeft(), { 1, 0 }, { 0, 3 }, all.width() },
+        { "bottom", all.bottomLeft(), { 1, 0 }, { 0, -3 }, all.width() },
+        { "left", all.topLeft(), { 0, 1 }, { 3, 0 }, all.height() },
+        { "right", all.topRight(), { 0, 1 }, { -3, 0 }, all.height() } };
+    QStringList found;
+    for (const auto& side : sides) {
+        int darker = 0;
+        for (int i = 0; i < side.count; ++i) {
+            const QPoint edge = side.from + side.step * i;
+            darker += lightness(image.pixel(edge)) + 8 <= lightness(image.pixel(edge + side.inward)) ? 1 : 0;
+        }
+        // The corners and what crosses the border (a title bar's line) may match.
+        if (darker * 10 < side.count * 8)
+            found << QLatin1String(side.name);
+    }
+    return found;
 }
 
 // Labels of the window that show a shortened text although the whole one fits their width.
@@ -474,9 +513,10 @@ private slots:
         QTest::addColumn<std::function<QWidget*()>>("open");
         // Texts of the demo data the window shows whole in a label, where it has the room.
         QTest::addColumn<QStringList>("wholeTexts");
-        auto row = [](const char* name, std::function<QWidget*()> open, const QStringList& whole = {}) {
-            QTest::newRow(name) << open << whole;
-        };
+        // Drawn with a border of its own (a frameless dialog over a white page shows none otherwise).
+        QTest::addColumn<bool>("framed");
+        auto row = [](const char* name, std::function<QWidget*()> open, const QStringList& whole = {},
+                       bool framed = false) { QTest::newRow(name) << open << whole << framed; };
         row("main-window", [] { return mainWindow(); });
         row("organisation", [] {
             mainWindow()->on_tabbtnOrg_clicked();
@@ -604,7 +644,8 @@ private slots:
             return dialog;
         });
         row("document-picker", [] { return opened(new CWQDocListDialogEx); });
-        row("forward", [] { return opened(new CWQForwardMsgDialog(kPeer, 0, 0, QString())); });
+        row(
+            "forward", [] { return opened(new CWQForwardMsgDialog(kPeer, 0, 0, QString())); }, {}, true);
         row("emoticons", [] {
             CWQFacePicker* picker = CWQFacePicker::shared(true, mainWindow());
             auto* menu = qobject_cast<QMenu*>(picker->parentWidget());
@@ -645,9 +686,17 @@ private slots:
     {
         QFETCH(std::function<QWidget*()>, open);
         QFETCH(QStringList, wholeTexts);
+        QFETCH(bool, framed);
         QPointer<QWidget> window = open();
         QVERIFY(window);
-        checkWindow(QString::fromLatin1(QTest::currentDataTag()), window);
+        const QImage shot = checkWindow(QString::fromLatin1(QTest::currentDataTag()), window);
+        if (QTest::currentTestFailed())
+            return;
+        if (framed) {
+            const QStringList open = unframedSides(shot);
+            QVERIFY2(
+                open.isEmpty(), qPrintable(QStringLiteral("no border: ") + open.join(QStringLiteral(", "))));
+        }
         QStringList shown;
         for (QLabel* label : window->findChildren<QLabel*>())
             if (label->isVisible())
@@ -662,8 +711,56 @@ private slots:
         }
     }
 
+    // The picture strip over the chat pane in the main window: with a picture it is drawn whole;
+    // a first click on Send sends with the strip open; the strip emptied by its last remove
+    // button goes, with no empty pop-up left over the input.
+    void pictureStrip()
+    {
+        mainWindow()->on_tabbtnChat_clicked();
+        CWQChatlistTab* tab = CWQChatlistTab::ofMainWindow();
+        QVERIFY(tab);
+        CWQChatListItem* record = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(tab->findChatRow(kPeer, &record) >= 0, 20000);
+        tab->openChatRow(tab->findChatRow(kPeer, &record), false);
+        QVERIFY(tab->currentChatPage());
+        const QPointer<CWQChatDetailView> pane = tab->currentChatPage()->findChild<CWQChatDetailView*>();
+        QVERIFY(pane);
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+
+        pane->addPendingAttachments({ qMakePair(photoFile(), 0) });
+        const QPointer<CWQPicturePicker> strip = CWQChatDetailView::picturePicker();
+        QVERIFY(strip && strip->isVisible());
+        checkWindow(QStringLiteral("picture-strip"), strip);
+        if (QTest::currentTestFailed())
+            return;
+
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("with the strip open"));
+        auto* send = pane->findChild<QPushButton*>(QStringLiteral("btnSend"));
+        QVERIFY(send && send->isEnabled());
+        const int shown = pane->messages().size();
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE(pane->messages().size(), shown + 1);
+        QCOMPARE(pane->messages().last()->message, QStringLiteral("with the strip open"));
+        QVERIFY(strip && !strip->isVisible());
+
+        pane->addPendingAttachments({ qMakePair(photoFile(), 0) });
+        QVERIFY(strip && strip->isVisible() && strip->thumbnails().size() == 1);
+        QTest::mouseClick(strip->thumbnails().first()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!strip || !strip->isVisible());
+        QVERIFY(pane->getPendingAttachments().isEmpty());
+        QVERIFY(!send->isEnabled());
+        settledGrab(mainWindow()).save(outputFolder() + QStringLiteral("/picture-strip-emptied.png"));
+    }
+
 private:
-    void checkWindow(const QString& name, QWidget* window)
+    // The settled grab it judged (null when a check failed).
+    QImage checkWindow(const QString& name, QWidget* window)
+    {
+        QImage judged;
+        judgeWindow(name, window, &judged);
+        return judged;
+    }
+    void judgeWindow(const QString& name, QWidget* window, QImage* judged)
     {
         window->raise();
         window->activateWindow();
@@ -690,6 +787,7 @@ private:
         const QStringList missing = missingStylePictures(window);
         QVERIFY2(missing.isEmpty(),
             qPrintable(name + QStringLiteral(": no ") + missing.join(QStringLiteral(", "))));
+        *judged = shot;
     }
 };
 

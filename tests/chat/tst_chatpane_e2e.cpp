@@ -8,10 +8,13 @@
 
 #include "../modules/MessageTestRig.h"
 
+#include "chat/CWQBaseChat.h"
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatEdit.h"
+#include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatModuleServices.h"
 #include "chat/CWQChatSubsystem.h"
+#include "chat/CWQChatlistTab.h"
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CKLFaceData.h"
@@ -22,6 +25,7 @@
 #include "documents/CWQDocListTableviewEx.h"
 #include "documents/CWQMyDocuments.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqConvGroup.h"
 #include "modules/CWQModuleReqDocument.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqUserMessage.h"
@@ -29,10 +33,12 @@
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/DocumentPackets.h"
+#include "records/CKLModelConvGroup.h"
 #include "records/CKLModelDocument.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQAnimate.h"
+#include "store/CKLConvGroupDB.h"
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
 #include "support/LocalServerFixture.h"
@@ -58,6 +64,26 @@ const quint64 kPlatB = 7302;
 const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 const QString kGroup = QStringLiteral("Qun-101@local.vokara");
+
+// A client data folder of the test's own while it lives: the shared one holds messages of earlier
+// functions' servers, whose ids a new server hands out again.
+class OwnDataFolder {
+public:
+    explicit OwnDataFolder(const QString& path)
+        : m_shared(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+        CWQSettingsGlobal::instance()->load();
+    }
+    ~OwnDataFolder()
+    {
+        qputenv("XDG_DATA_HOME", m_shared);
+        CWQSettingsGlobal::instance()->load();
+    }
+
+private:
+    QByteArray m_shared;
+};
 
 // The module services, with one user's platform (A's unless set) as the pane's current one.
 class PlatformServices : public CWQChatModuleServices {
@@ -272,15 +298,7 @@ private slots:
     // a restart, with the server gone.
     void aReceivedPictureShowsFromDiskAfterARestart()
     {
-        // A data folder of its own: the shared one holds messages of earlier functions' servers,
-        // whose ids this server hands out again.
-        const QByteArray sharedData = qgetenv("XDG_DATA_HOME");
-        QVERIFY(qputenv("XDG_DATA_HOME", QFile::encodeName(m_state->filePath(QStringLiteral("client")))));
-        CWQSettingsGlobal::instance()->load();
-        const auto restore = qScopeGuard([&sharedData] {
-            qputenv("XDG_DATA_HOME", sharedData);
-            CWQSettingsGlobal::instance()->load();
-        });
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
         CWQChatSubsystem::install();
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
@@ -491,6 +509,149 @@ private slots:
         QCOMPARE(picker.selectedDocument()->id, qint64(77));
     }
 
+    // Opened from the conversation list in a window, the message view stands at the newest
+    // message and follows each one that arrives while the reader is at the end; scrolled up,
+    // the reader stays put.
+    void theViewFollowsTheNewestMessage_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("100%") << 1.0;
+        QTest::newRow("150%") << 1.5;
+    }
+    void theViewFollowsTheNewestMessage()
+    {
+        QFETCH(double, scale);
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        const double scaleBefore = g_uiScale; // as loaded with the settings
+        const auto restore = qScopeGuard([scaleBefore] { g_uiScale = scaleBefore; });
+        g_uiScale = scale;
+        CWQChatSubsystem::install();
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        // Longer than the view.
+        for (int i = 0; i < 20; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("line %1").arg(i));
+        QVERIFY(VkTest::waitUntil([&] {
+            return CWQBuilder::instance()
+                       ->querySql(
+                           kPlatA, QStringLiteral("select id from userMessage where message like 'line %'"))
+                       .size()
+                == 20;
+        }));
+        QWidget window;
+        window.resize(900, 600);
+        CWQChatlistTab tab(&window);
+        window.show();
+        // Every arrival has reached the list before the conversation opens.
+        CWQChatListItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab.findChatRow(kUserB, &row) >= 0 && row->unReadCount == 20, VkTest::kWaitLimitMs);
+        tab.openChatRow(tab.findChatRow(kUserB, &row), false);
+        QVERIFY(tab.currentChatPage());
+        const QPointer<CWQChatDetailView> pane = tab.currentChatPage()->findChild<CWQChatDetailView*>();
+        QVERIFY(pane);
+        const WebkitWidget& view = *pane->view();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("line 19")), VkTest::kWaitLimitMs);
+        QVERIFY(view.mainFrame()->scrollBarMaximum(Qt::Vertical) > 0);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
+
+        sendText(kPlatB, kUserA, QStringLiteral("arrived"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("arrived")), VkTest::kWaitLimitMs);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
+
+        // A picture grows its bubble when it has loaded, after the view went to the end.
+        QImage image(300, 400, QImage::Format_RGB32);
+        image.fill(QColor(0x40, 0x80, 0xc0));
+        const QString picturePath = m_state->filePath(QStringLiteral("tall.png"));
+        QVERIFY(image.save(picturePath, "PNG"));
+        const CWQModelResourceInfo picture = upload(picturePath, kPlatB);
+        QVERIFY(!picture.resourceId.isEmpty());
+        sendAttachment(picture, picture.mimeType, QStringLiteral("[tall]"), kPlatB, kUserA);
+        const QString img = QStringLiteral("img[class=\"%1_200\"]").arg(picture.resourceId);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(view,
+                QStringLiteral("document.querySelector('%1') ? document.querySelector('%1').naturalWidth : 0")
+                    .arg(img))
+                        .toInt()
+                    > 0
+                && attr(view, img, QStringLiteral("src")).startsWith(QLatin1String("file:")),
+            VkTest::kWaitLimitMs);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
+        window.grab().save(outputFolder() + QStringLiteral("/chat_list_newest_in_sight.png"));
+
+        pane->view()->mainFrame()->setScrollBarValue(Qt::Vertical, 0);
+        sendText(kPlatB, kUserA, QStringLiteral("while reading"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("while reading")), VkTest::kWaitLimitMs);
+        QCOMPARE(view.scrollValue(), 0);
+    }
+
+    // "Delete" in a message's menu: the message is gone from the pane and stays gone when the
+    // conversation opens again after the client synchronised everything anew.
+    void aMessageDeletedFromTheMenuStaysDeleted()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        openPane();
+        for (const QString& text : { QStringLiteral("kept one"), QStringLiteral("deleted one") }) {
+            QTest::keyClicks(m_pane->inputBox(), text);
+            m_pane->on_btnSend_clicked();
+        }
+        auto sent = [this](const QString& text) -> CWQModelUserMessage* {
+            for (CWQModelUserMessage* msg : m_pane->messages())
+                if (msg->message == text && msg->serverId != 0 && msg->sendingState == 0)
+                    return msg;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            sent(QStringLiteral("kept one")) && sent(QStringLiteral("deleted one")), VkTest::kWaitLimitMs);
+        CWQModelUserMessage* doomed = sent(QStringLiteral("deleted one"));
+        const quint64 doomedId = quint64(doomed->id);
+        m_pane->runMenuAction(doomed, 6);
+        QTRY_VERIFY(!m_pane->findShownMessage(doomedId));
+
+        m_pane.reset();
+        m_log->clear();
+        CWQBuilder::instance()->getPlatSettings(kPlatA)->saveSyncMsgTime(0);
+        CWQBuilder::instance()->syncModules(kPlatA, CWQModuleReqBase::SyncMessages);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty(); }));
+        openPane();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*m_pane->view(), QStringLiteral("kept one")), VkTest::kWaitLimitMs);
+        QVERIFY(!shows(*m_pane->view(), QStringLiteral("deleted one")));
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            QVERIFY(msg->message != QLatin1String("deleted one"));
+    }
+
+    void aRenamedGroupShowsItsNewNameInTheList_data()
+    {
+        QTest::addColumn<quint64>("viewer");
+        QTest::newRow("renamer") << kPlatA; // the answer to its own change
+        QTest::newRow("member") << kPlatB; // the push of another member's change
+    }
+    // The group's row in the conversation list takes the new name as soon as it is known, on the
+    // renamer's client and on another member's.
+    void aRenamedGroupShowsItsNewNameInTheList()
+    {
+        QFETCH(quint64, viewer);
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(viewer);
+        QWidget window;
+        window.resize(900, 600);
+        CWQChatlistTab tab(&window);
+        window.show();
+        CWQChatListItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(tab.findChatRow(kGroup, &row) >= 0, VkTest::kWaitLimitMs);
+        const std::unique_ptr<CKLModelConvGroup> group(CKLConvGroupDB::getGroupInfoOnly(kPlatA, kGroup));
+        QVERIFY(group);
+        group->name = QStringLiteral("新名字 Renamed");
+        CWQBuilder::instance()->module<CWQModuleReqConvGroup>()->updateConvgroupNew(kPlatA, group->toMap());
+        QTRY_COMPARE_WITH_TIMEOUT(tab.findChatRow(kGroup, &row) >= 0 ? row->name : QString(),
+            QStringLiteral("新名字 Renamed"), VkTest::kWaitLimitMs);
+    }
+
 private:
     // A series of connection attempts that ended without a connection.
     static bool attemptsFailed(const QList<int>& statuses)
@@ -549,6 +710,40 @@ private:
     }
 
     bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
+    void sendText(quint64 from, const QString& to, const QString& text)
+    {
+        CWQModelUserMessage* message
+            = CWQModelUserMessage::newOutgoingMessage(to, WQ::WQDILAOG_TYPE_PERSONAL);
+        message->message = text;
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(from, message,
+            CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
+                | CWQModuleReqUserMessage::KeepDraft);
+    }
+    static bool shows(const WebkitWidget& view, const QString& text)
+    {
+        return js(view, QStringLiteral("document.getElementById('id_body').textContent"))
+            .toString()
+            .contains(text);
+    }
+    // The page stands at its end and the last bubble's bottom is inside the view.
+    static bool newestInSight(const WebkitWidget& view)
+    {
+        const QWebFrame* frame = view.mainFrame();
+        return frame->scrollBarValue(Qt::Vertical) >= frame->scrollBarMaximum(Qt::Vertical)
+            && js(view,
+                QStringLiteral(
+                    "document.getElementById('id_body').lastElementChild.getBoundingClientRect().bottom"
+                    " <= window.innerHeight + 1"))
+                   .toBool();
+    }
+    static QString scrollState(const WebkitWidget& view)
+    {
+        const QWebFrame* frame = view.mainFrame();
+        return QStringLiteral("value %1 of %2, view %3")
+            .arg(frame->scrollBarValue(Qt::Vertical))
+            .arg(frame->scrollBarMaximum(Qt::Vertical))
+            .arg(view.height());
+    }
     // Both users signed in; the pane is B's on A's conversation, with the message view's services
     // the program installs.
     bool openReceiversPane()

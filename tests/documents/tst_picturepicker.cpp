@@ -128,9 +128,12 @@ private slots:
         QCOMPARE(picker.thumbnails().at(2)->getImageButton()->localPath(), m_files.at(3));
         for (int i = 0; i < 4; ++i)
             emit picker.thumbnails().at(0)->btnClosePressed(picker.thumbnails().at(0));
+        // The last one removed, nothing is left to send: the strip goes instead of staying open
+        // with only its add button.
         QVERIFY(pane.pictures.isEmpty());
         QCOMPARE(picker.shownCount(), 0);
-        QCOMPARE(cellOf(picker.grid(), picker.addButton()), QPoint(0, 0));
+        QVERIFY(!picker.isVisible());
+        QVERIFY(!picker.owner());
     }
 
     void closeDropsAllAndAnotherPaneTakesOver()

@@ -372,6 +372,86 @@ private slots:
         QVERIFY(!got);
     }
 
+    // The sender's own copy goes with the server's answer: the server tells only the others, and
+    // the conversation row, read again, no longer ends with the revoked message.
+    void revokeRemovesTheMessageOnTheSendersSide()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        sendText(kPlatA, kUserB, QStringLiteral("before oops"));
+        const qulonglong id = sendText(kPlatA, kUserB, QStringLiteral("oops"));
+        std::unique_ptr<CWQModelUserMessage> sent;
+        QVERIFY(VkTest::waitUntil([&] {
+            sent.reset(CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(id)));
+            return sent && sent->serverId != 0;
+        }));
+        QCOMPARE(lastMessageOf(kPlatA, kUserB), QStringLiteral("oops"));
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->revokeMessage(
+            kPlatA, kUserB, id, qulonglong(sent->serverId), sent->recordDomain);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).isEmpty(); }));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_USERMESSAGE_REVOKE).first().code, 0);
+        QVERIFY(rows(kPlatA, kUserB, "oops").isEmpty());
+        QCOMPARE(lastMessageOf(kPlatA, kUserB), QStringLiteral("before oops"));
+    }
+
+    // A message the user deleted here stays deleted: the server still holds it, but neither the
+    // synchronisation after the server came back, nor one from the start, nor a history page
+    // stores it again; the other messages stay as they were.
+    void aDeletedMessageStaysDeleted()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        const qulonglong mine = sendText(kPlatA, kUserB, QStringLiteral("delete me"));
+        sendText(kPlatB, kUserA, QStringLiteral("delete this too"));
+        sendText(kPlatA, kUserB, QStringLiteral("keep me"));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return rowsInState(kPlatA, WQ::MESSAGE_SEND_STATE_OK, "keep me") == 1; }));
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatA, kUserB, "delete this too").size() == 1; }));
+        std::unique_ptr<CWQModelUserMessage> sent;
+        QVERIFY(VkTest::waitUntil([&] {
+            sent.reset(CKLUserMessageDB::getMessageByMsgId(kPlatA, qint64(mine)));
+            return sent && sent->serverId != 0;
+        }));
+        const std::unique_ptr<CWQModelUserMessage> received(CKLUserMessageDB::getMessageByMsgId(
+            kPlatA, rows(kPlatA, kUserB, "delete this too").first().value("id").toLongLong()));
+        QVERIFY(received);
+        QVERIFY(CKLUserMessageDB::deleteByUser(kPlatA, *sent));
+        QVERIFY(CKLUserMessageDB::deleteByUser(kPlatA, *received));
+        QVERIFY(rowsIn(kPlatA, kUserB, { "delete me", "delete this too" }).isEmpty());
+
+        // The server restarts; A signs in again and synchronises, then from the very start.
+        const int signIns = m_link.signIns(kPlatA);
+        QVERIFY(m_server->recreate());
+        QVERIFY(VkTest::waitUntil([&] { return m_link.signIns(kPlatA) > signIns; }));
+        for (const qint64 watermark :
+            { qint64(CWQBuilder::instance()->getSyncUserMsgTime(kPlatA)), qint64(0) }) {
+            m_log->clear();
+            CWQBuilder::instance()->getPlatSettings(kPlatA)->saveSyncMsgTime(watermark);
+            CWQBuilder::instance()->syncModules(kPlatA, CWQModuleReqBase::SyncMessages);
+            QVERIFY(VkTest::waitUntil(
+                [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty(); }));
+            QVERIFY(rowsIn(kPlatA, kUserB, { "delete me", "delete this too" }).isEmpty());
+        }
+
+        // A page of the conversation's history from the server.
+        m_log->clear();
+        CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->queryMessagesHistory(
+            kPlatA, kUserB, 0, 15);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY).isEmpty(); }));
+        const NotifyLog::Entry page = m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY).first();
+        QCOMPARE(page.code, 0);
+        QStringList shown;
+        for (const QVariant& msg : page.map.value("msgs").toList())
+            shown << CWQModuleReqUserMessage::messageFromValue(msg).message;
+        QVERIFY2(shown.contains(QStringLiteral("keep me")), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(!shown.contains(QStringLiteral("delete me"))
+            && !shown.contains(QStringLiteral("delete this too")));
+        QVERIFY(rowsIn(kPlatA, kUserB, { "delete me", "delete this too" }).isEmpty());
+        QCOMPARE(rows(kPlatA, kUserB, "keep me").size(), 1);
+    }
+
     void failedSendsShowTheirReasonAndCanBeResent()
     {
         QVERIFY(signIn(kPlatA));
@@ -699,6 +779,13 @@ private:
         return CWQBuilder::instance()->querySql(uPlatId,
             QStringLiteral("select * from userMessage where dialogId='%1' and (%2)")
                 .arg(dialogId, condition));
+    }
+    // The conversation's newest stored message, which its row shows.
+    QString lastMessageOf(quint64 uPlatId, const QString& dialogId)
+    {
+        const std::unique_ptr<CWQModelUserMessage> last(
+            CKLUserMessageDB::GetLastMsgOrderByServerId(uPlatId, dialogId));
+        return last ? last->message : QString();
     }
     QList<QVariantMap> rows(quint64 uPlatId, const QString& dialogId, const QString& text)
     {
