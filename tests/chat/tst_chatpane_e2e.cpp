@@ -608,7 +608,7 @@ private slots:
             sent(QStringLiteral("kept one")) && sent(QStringLiteral("deleted one")), VkTest::kWaitLimitMs);
         CWQModelUserMessage* doomed = sent(QStringLiteral("deleted one"));
         const quint64 doomedId = quint64(doomed->id);
-        m_pane->runMenuAction(doomed, 6);
+        m_pane->runMenuAction(doomedId, 6);
         QTRY_VERIFY(!m_pane->findShownMessage(doomedId));
 
         m_pane.reset();
