@@ -299,8 +299,8 @@ private slots:
         page.resize(260, 400);
         page.show();
         page.setUpPage();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            js(page, QStringLiteral("!!document.getElementById('id_body')")).toBool(), 60000);
+        // Loaded whole, style sheets included: the wrapping is theirs.
+        QTRY_VERIFY_WITH_TIMEOUT(page.indexLoaded(), 60000);
         NoticeAnswerItem answer;
         answer.name = QStringLiteral("Anna Becker");
         answer.text
