@@ -49,7 +49,21 @@ public:
         xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
-    void click(const QWidget* widget) { click(widget->mapToGlobal(widget->rect().center())); }
+    // The place of a widget's point on the screen as the X server has it: a window manager may
+    // have placed the window without Qt knowing yet.
+    QPoint onScreen(const QWidget* widget, const QPoint& local)
+    {
+        const QWidget* window = widget->window();
+        const QPoint inWindow = widget->mapTo(window, local);
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(m_connection,
+            xcb_translate_coordinates(m_connection, static_cast<xcb_window_t>(window->winId()), m_root,
+                static_cast<int16_t>(inWindow.x()), static_cast<int16_t>(inWindow.y())),
+            nullptr);
+        const QPoint global = reply ? QPoint(reply->dst_x, reply->dst_y) : widget->mapToGlobal(local);
+        std::free(reply);
+        return global;
+    }
+    void click(const QWidget* widget) { click(onScreen(widget, widget->rect().center())); }
 
 private:
     xcb_connection_t* m_connection;
@@ -133,20 +147,20 @@ private slots:
         auto* view = web->findChild<QWebView*>();
         QVERIFY(view);
         // The page lays the form out when it is next drawn: only then does the user see it.
-        auto onScreen = [web, view](const char* selector) {
+        Mouse mouse(g_xvfb->display());
+        auto element = [web, view, &mouse](const char* selector) {
             const QRect box = web->mainFrame()->findFirstElement(QLatin1String(selector)).geometry();
-            return box.isValid() ? view->mapToGlobal(box.center() - web->mainFrame()->scrollPosition())
+            return box.isValid() ? mouse.onScreen(view, box.center() - web->mainFrame()->scrollPosition())
                                  : QPoint();
         };
-        QTRY_VERIFY(!onScreen("input[type=radio]").isNull() && !onScreen("textarea").isNull());
+        QTRY_VERIFY(!element("input[type=radio]").isNull() && !element("textarea").isNull());
         QVERIFY(!page->isActiveWindow() && !view->hasFocus());
-        Mouse mouse(g_xvfb->display());
-        mouse.click(onScreen("input[type=radio]"));
+        mouse.click(element("input[type=radio]"));
         QTRY_VERIFY(
             web->mainFrame()
                 ->evaluateJavaScript(QStringLiteral("document.querySelector('input[type=radio]').checked"))
                 .toBool());
-        mouse.click(onScreen("textarea"));
+        mouse.click(element("textarea"));
         QTRY_COMPARE(
             web->mainFrame()->evaluateJavaScript(QStringLiteral("document.activeElement.tagName")).toString(),
             QStringLiteral("TEXTAREA"));
