@@ -795,14 +795,10 @@ int main(int argc, char** argv)
 {
     VkTest::isolateHome();
     XvfbServer xvfb;
-    if (xvfb.start(QStringLiteral("1280x900x24"))) {
+    if (xvfb.startForThisProcess(QStringLiteral("1280x900x24")))
         g_xvfb = &xvfb;
-        qputenv("DISPLAY", xvfb.display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-    } else {
+    else
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     app.setQuitOnLastWindowClosed(false);

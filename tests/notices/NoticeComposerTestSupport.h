@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/CWQSettingsGlobal.h"
+#include "shell/CWQStartup.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QStringList>
 #include <QTimer>
@@ -46,6 +49,19 @@ public:
 private:
     QTimer m_timer;
 };
+
+// The program's resources, catalogues of the stored language and its skin, as installed.
+inline bool dressAsInstalled()
+{
+    CWQStartup::initResources();
+    CWQSettingsGlobal::instance()->load();
+    CWQStartup::installTranslators(qApp);
+    QFile skin(QStringLiteral(":/lang/skin.qss"));
+    if (!skin.open(QIODevice::ReadOnly))
+        return false;
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    return true;
+}
 
 inline void screenshot(QWidget* widget, const QString& name)
 {

@@ -7,8 +7,6 @@
 #include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeMember.h"
 
-#include "core/CWQSettingsGlobal.h"
-#include "shell/CWQStartup.h"
 #include "support/VkTest.h"
 
 #include <QAbstractButton>
@@ -66,12 +64,7 @@ class TestNoticeComposerChinese : public QObject {
 private slots:
     void initTestCase()
     {
-        CWQStartup::initResources();
-        CWQSettingsGlobal::instance()->load();
-        CWQStartup::installTranslators(qApp);
-        QFile skin(QStringLiteral(":/lang/skin.qss"));
-        QVERIFY(skin.open(QIODevice::ReadOnly));
-        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+        QVERIFY(NoticeTest::dressAsInstalled());
         m_english = sources();
         QVERIFY(m_english.contains(QStringLiteral("Add WenDaTi")));
     }

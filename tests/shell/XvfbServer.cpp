@@ -38,3 +38,13 @@ bool XvfbServer::start(const QString& screen)
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     return true;
 }
+
+bool XvfbServer::startForThisProcess(const QString& screen)
+{
+    if (!start(screen))
+        return false;
+    qputenv("DISPLAY", m_display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
+}

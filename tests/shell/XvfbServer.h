@@ -12,6 +12,8 @@ public:
     // False (and the test should skip) when Xvfb is missing or does not come up. The screen is
     // given as Xvfb takes it, width x height x depth.
     bool start(const QString& screen = QStringLiteral("640x480x24"));
+    // Starts the server and has this process's Qt, not yet made, draw on it through xcb.
+    bool startForThisProcess(const QString& screen);
     QString display() const { return m_display; }
 
 private:

@@ -1,0 +1,188 @@
+// The notice composer and the notice page clicked as a user clicks them: real X mouse events
+// on an X server of the test's own, at the control's place on the screen, the window freshly
+// shown and not yet made active.
+#include "../shell/XvfbServer.h"
+#include "support/VkTest.h"
+
+#include "NoticeComposerTestSupport.h"
+#include "NoticeStoreSupport.h"
+#include "NoticeTestSupport.h"
+#include "core/CWQNotifyCenter.h"
+#include "notices/CWQNoticeBlock.h"
+#include "notices/CWQNoticeChat.h"
+#include "notices/CWQNoticeDetail.h"
+#include "notices/CWQNoticeEditorWidget.h"
+#include "notices/CWQNoticeListView.h"
+#include "notices/NoticeDetailShowWidget.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+XvfbServer* g_xvfb = nullptr;
+
+// Another X client moving the pointer and pressing its button through XTEST, as the user's mouse.
+class Mouse {
+public:
+    explicit Mouse(const QString& display)
+        : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
+    {
+    }
+    ~Mouse() { xcb_disconnect(m_connection); }
+
+    void click(const QPoint& global)
+    {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root,
+            static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()), 0);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    // The place of a widget's point on the screen as the X server has it: a window manager may
+    // have placed the window without Qt knowing yet.
+    QPoint onScreen(const QWidget* widget, const QPoint& local)
+    {
+        const QWidget* window = widget->window();
+        const QPoint inWindow = widget->mapTo(window, local);
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(m_connection,
+            xcb_translate_coordinates(m_connection, static_cast<xcb_window_t>(window->winId()), m_root,
+                static_cast<int16_t>(inWindow.x()), static_cast<int16_t>(inWindow.y())),
+            nullptr);
+        const QPoint global = reply ? QPoint(reply->dst_x, reply->dst_y) : widget->mapToGlobal(local);
+        std::free(reply);
+        return global;
+    }
+    void click(const QWidget* widget) { click(onScreen(widget, widget->rect().center())); }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root;
+};
+
+} // namespace
+
+class TestNoticeClicks : public QObject {
+    Q_OBJECT
+
+    NoticeTest::FakeNoticeServices notices;
+
+private slots:
+    void initTestCase()
+    {
+        if (!g_xvfb)
+            QSKIP("Xvfb is not available: the clicks are real X input");
+        QVERIFY(NoticeTest::dressAsInstalled());
+        CWQNotifyCenter::registerMetaTypes();
+        notices.platId = NoticeStore::kPlat;
+        CWQNoticeServices::install(&notices);
+    }
+    void cleanupTestCase() { CWQNoticeServices::install(nullptr); }
+
+    void firstAddedChoiceIsInView()
+    {
+        auto* composer = new CWQNoticeEditorWidget;
+        composer->setAttribute(Qt::WA_DeleteOnClose);
+        composer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(composer));
+        auto* add = composer->findChild<QPushButton*>(QStringLiteral("btnXuanZeTi"));
+        auto* area = composer->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+        QVERIFY(add && area);
+        Mouse mouse(g_xvfb->display());
+        QVERIFY(!composer->isActiveWindow());
+        for (int n = 1; n <= 2; ++n) {
+            mouse.click(add);
+            QTRY_COMPARE(composer->findChildren<CWQNoticeBlock*>().size(), n);
+            CWQNoticeBlock* block = composer->findChildren<CWQNoticeBlock*>().last();
+            // The new question comes into view whole.
+            QTRY_VERIFY(block->isVisible()
+                && area->viewport()->rect().contains(
+                    QRect(block->mapTo(area->viewport(), QPoint()), block->size())));
+        }
+        composer->close();
+    }
+
+    void firstSubmitOfAnswersIsSent()
+    {
+        NoticeStore store;
+        QVERIFY(store.ok());
+        NoticeStore::add(3, 3000, QStringLiteral("Lunch"));
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        auto page = std::make_unique<CWQNoticeChat>(&row);
+        page->resize(700, 560);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->openNotice(QString(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(page->listPage()->notices().size(), 1, 20000);
+        const NoticeHandle record = page->listPage()->notices().first();
+        record->noticeEntity->topicCount = 2;
+        page->showNoticeDetail(record, false, false);
+        CWQNoticeDetail* detail = page->detailPage();
+        const QVariantMap option { { QStringLiteral("id"), 71 },
+            { QStringLiteral("content"), QStringLiteral("Noodles") } };
+        const QVariantList topics {
+            QVariantMap { { QStringLiteral("id"), 7 }, { QStringLiteral("type"), 1 },
+                { QStringLiteral("voteLimit"), 1 }, { QStringLiteral("content"), QStringLiteral("What?") },
+                { QStringLiteral("optionList"), QVariantList { option } } },
+            QVariantMap { { QStringLiteral("id"), 8 }, { QStringLiteral("type"), 0 },
+                { QStringLiteral("content"), QStringLiteral("Why?") } },
+        };
+        emit CWQNotifyCenter::instance()->notifyRefresh(NoticeStore::kPlat,
+            WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL, 0, QString(),
+            { { QStringLiteral("noticeUniId"), record->noticeEntity->noticeUniId },
+                { QStringLiteral("topicList"), topics } });
+        NoticeDetailShowWidget* web = detail->webPage();
+        auto* view = web->findChild<QWebView*>();
+        QVERIFY(view);
+        // The page lays the form out when it is next drawn: only then does the user see it.
+        Mouse mouse(g_xvfb->display());
+        auto element = [web, view, &mouse](const char* selector) {
+            const QRect box = web->mainFrame()->findFirstElement(QLatin1String(selector)).geometry();
+            return box.isValid() ? mouse.onScreen(view, box.center() - web->mainFrame()->scrollPosition())
+                                 : QPoint();
+        };
+        QTRY_VERIFY(!element("input[type=radio]").isNull() && !element("textarea").isNull());
+        QVERIFY(!page->isActiveWindow() && !view->hasFocus());
+        mouse.click(element("input[type=radio]"));
+        QTRY_VERIFY(
+            web->mainFrame()
+                ->evaluateJavaScript(QStringLiteral("document.querySelector('input[type=radio]').checked"))
+                .toBool());
+        mouse.click(element("textarea"));
+        QTRY_COMPARE(
+            web->mainFrame()->evaluateJavaScript(QStringLiteral("document.activeElement.tagName")).toString(),
+            QStringLiteral("TEXTAREA"));
+        QTest::keyClicks(view, QStringLiteral("near the office"));
+        mouse.click(detail->form()->btnConfirm);
+        // Sent at once: no box asks for an answer again.
+        QTRY_VERIFY(!detail->form()->btnConfirm->isEnabled());
+        QCOMPARE(notices.boxes, QStringList());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VkTest::isolateHome();
+    XvfbServer xvfb;
+    if (xvfb.startForThisProcess(QStringLiteral("1280x900x24")))
+        g_xvfb = &xvfb;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestNoticeClicks test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_noticeclicks.moc"
