@@ -229,6 +229,7 @@ void CWQChatDetailView::slotWebkitInitFinished(bool)
         &CWQChatDetailView::onNotifyResource, Qt::UniqueConnection));
     static_cast<void>(connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
         &CWQChatDetailView::onNotifyRefresh, Qt::UniqueConnection));
+    openingPage = true;
     onFetchHistoryMsg(0);
     static_cast<void>(connect(messageView, &MsgShowWidget::signalNeedMoreHistoryMsg, this,
         &CWQChatDetailView::onFetchHistoryMsg, Qt::UniqueConnection));
@@ -446,6 +447,7 @@ void CWQChatDetailView::onFetchHistoryMsg(int)
 
 void CWQChatDetailView::finishHistory(bool hasMore)
 {
+    openingPage = false;
     messageView->showHistoryLoading(false, hasMore);
     messageView->moreHistory = hasMore;
     if (hasMore)
@@ -512,7 +514,10 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
     }
     for (int i = 0; i < added.size(); ++i)
         msgs.insert(i, added.at(i));
+    const bool stayAtEnd = openingPage && messageView->atEnd();
     messageView->prependMsgs(items, chatItem);
+    if (stayAtEnd)
+        messageView->scrollToEnd(true);
     for (const CWQModelUserMessage* msg : added)
         if (noteOldestMsg(msg))
             break;

@@ -241,5 +241,8 @@ private:
     QPointer<QMenu> mentionMenu;
     bool insertingMention = false;
     bool historyPending = false;
+    // The page the pane asks for when it opens: messages that reached the pane before it keep
+    // the view at the end, where the reader has not left.
+    bool openingPage = false;
     int fileTimer = 0;
 };

@@ -61,6 +61,7 @@ public:
     void showHistoryLoading(bool loading, bool moreAvailable);
     bool hasBodyText() const;
     int scrollValue() const;
+    bool atEnd() const;
     int insertions() const { return insertCount; }
 
     // Element states.
@@ -100,7 +101,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     QVariant runScript(const QString& script) const;
-    bool atEnd() const;
     // The height of the laid out page, in the frame's scroll units.
     int pageHeight() const;
     // div#id_body, the list of messages.

@@ -18,6 +18,8 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CKLFaceData.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/CWQRunFunctionTask.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "documents/CWQDocListDialogEx.h"
@@ -51,6 +53,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -584,6 +587,44 @@ private slots:
         sendText(kPlatB, kUserA, QStringLiteral("while reading"));
         QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("while reading")), VkTest::kWaitLimitMs);
         QCOMPARE(view.scrollValue(), 0);
+    }
+
+    // Messages that reach the pane before its first page of history, which the store answers
+    // after them: the view stays at the newest message when the older ones come in above.
+    void arrivalsBeforeTheFirstPageKeepTheEnd()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        for (int i = 0; i < 20; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("older %1").arg(i));
+        QVERIFY(VkTest::waitUntil([&] {
+            return CWQBuilder::instance()
+                       ->querySql(
+                           kPlatA, QStringLiteral("select id from userMessage where message like 'older %'"))
+                       .size()
+                == 20;
+        }));
+        // The store's thread held, so the pane's first page waits behind what arrives.
+        QSemaphore gate;
+        QSemaphore held;
+        QVERIFY(CWQPlatformDirectory::instance()->queueLocalQuery(kPlatA, CWQRunFunctionTask([&gate, &held] {
+            held.release();
+            gate.acquire();
+        })));
+        const auto release = qScopeGuard([&gate] { gate.release(); });
+        held.acquire();
+        openPane();
+        const WebkitWidget& view = *m_pane->view();
+        for (int i = 0; i < 8; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("early %1").arg(i));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("early 7")), VkTest::kWaitLimitMs);
+        QVERIFY(!shows(view, QStringLiteral("older 19")));
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("older 19")), VkTest::kWaitLimitMs);
+        QVERIFY(view.mainFrame()->scrollBarMaximum(Qt::Vertical) > 0);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
     }
 
     // "Delete" in a message's menu: the message is gone from the pane and stays gone when the
