@@ -11,6 +11,7 @@
 #include "core/CoreLog.h"
 #include "core/QPMCache.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -34,6 +35,15 @@ QString localFileOf(const QString& path)
 QString boxKey(const QString& path, int width, int height)
 {
     return path + QString::number(width) + QString::number(height);
+}
+
+// A file written again at the same path (the crop dialog's one output file, a download that
+// replaces its copy) is another picture: its size and time are part of its cache key.
+QString cacheKey(const QString& localFile, int width, int height)
+{
+    const QFileInfo info(localFile);
+    return boxKey(localFile, width, height) + QLatin1Char('|') + QString::number(info.size())
+        + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 void notifyPicture(quint64 uPlatId, const QString& key, const QPixmap& pixmap)
@@ -128,7 +138,9 @@ QPixmap CWQUtil::getResPixmap(quint64 uPlatId, const QString& resId, QString* pa
                 QString unused;
                 loadResPixmap(uPlatId, resId, wantsPath ? &unused : nullptr, localPath, options);
             },
-            resId));
+            // Only a request of the same platform is answered by a queued one: the answer
+            // carries its platform, and views of another ignore it.
+            QString::number(uPlatId) + QLatin1Char('/') + resId));
         return QPixmap();
     }
     return loadResPixmap(uPlatId, resId, pathOut, localPath, options);
@@ -219,7 +231,7 @@ QPixmap CWQUtil::getPixmap(const QString& path, bool bCache, int width, int heig
 QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int width, int height, bool notify)
 {
     const QString localFile = localFileOf(path);
-    const QString key = boxKey(localFile, width, height);
+    const QString key = cacheKey(localFile, width, height);
     // The cache is gone only while the process exits.
     QPMCache* cache = cacheFlag ? QPMCache::instance() : nullptr;
     QPixmap pixmap;
