@@ -130,6 +130,8 @@ private slots:
         record->noticeEntity->topicCount = 2;
         page->showNoticeDetail(record, false, false);
         CWQNoticeDetail* detail = page->detailPage();
+        // The page takes the notice's detail once its own page has loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(detail->webPage()->indexLoaded(), 60000);
         const QVariantMap option { { QStringLiteral("id"), 71 },
             { QStringLiteral("content"), QStringLiteral("Noodles") } };
         const QVariantList topics {
