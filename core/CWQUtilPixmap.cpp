@@ -11,9 +11,12 @@
 #include "core/CoreLog.h"
 #include "core/QPMCache.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QUrl>
 
 #include <cmath>
@@ -34,6 +37,41 @@ QString localFileOf(const QString& path)
 QString boxKey(const QString& path, int width, int height)
 {
     return path + QString::number(width) + QString::number(height);
+}
+
+// A file written again at the same path (the crop dialog's one output file, a download that
+// replaces its copy) is another picture: a cached decode is served only while the file keeps
+// the size and time it had when decoded, or is gone.
+class FileStamps {
+public:
+    static QString of(const QString& localFile)
+    {
+        const QFileInfo info(localFile);
+        if (!info.exists())
+            return QString();
+        return QString::number(info.size()) + QLatin1Char('|')
+            + QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    bool isCurrent(const QString& key, const QString& stamp)
+    {
+        QMutexLocker locker(&m_mutex);
+        return stamp.isEmpty() || m_stamps.value(key) == stamp;
+    }
+    void remember(const QString& key, const QString& stamp)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_stamps.insert(key, stamp);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, QString> m_stamps;
+};
+
+FileStamps& fileStamps()
+{
+    static FileStamps stamps;
+    return stamps;
 }
 
 void notifyPicture(quint64 uPlatId, const QString& key, const QPixmap& pixmap)
@@ -128,7 +166,9 @@ QPixmap CWQUtil::getResPixmap(quint64 uPlatId, const QString& resId, QString* pa
                 QString unused;
                 loadResPixmap(uPlatId, resId, wantsPath ? &unused : nullptr, localPath, options);
             },
-            resId));
+            // Only a request of the same platform is answered by a queued one: the answer
+            // carries its platform, and views of another ignore it.
+            QString::number(uPlatId) + QLatin1Char('/') + resId));
         return QPixmap();
     }
     return loadResPixmap(uPlatId, resId, pathOut, localPath, options);
@@ -220,10 +260,11 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
 {
     const QString localFile = localFileOf(path);
     const QString key = boxKey(localFile, width, height);
+    const QString stamp = FileStamps::of(localFile);
     // The cache is gone only while the process exits.
     QPMCache* cache = cacheFlag ? QPMCache::instance() : nullptr;
     QPixmap pixmap;
-    if (cache && cache->find(key, &pixmap)) {
+    if (cache && cache->find(key, &pixmap) && fileStamps().isCurrent(key, stamp)) {
         if (notify)
             notifyPicture(CWQPlatformDirectory::instance()->getCurrentPlatId(), path, pixmap);
         return pixmap;
@@ -238,8 +279,8 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
     pixmap = QPixmap::fromImage(reader.read());
 
     // A failed decode is cached as well, so the file is not read again and again.
-    if (cache)
-        cache->insert(key, pixmap, QPMCache::cost(pixmap));
+    if (cache && cache->insert(key, pixmap, QPMCache::cost(pixmap)))
+        fileStamps().remember(key, stamp);
     if (notify)
         notifyPicture(CWQPlatformDirectory::instance()->getCurrentPlatId(), path, pixmap);
     return pixmap;

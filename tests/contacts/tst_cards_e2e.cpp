@@ -124,6 +124,13 @@ public:
     QString picked;
 };
 
+// The colour at the middle of what the button paints.
+QColor paintedMiddle(QWidget* button)
+{
+    const QImage image = button->grab().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
 QString shownSign(CWQContactDetailInfoViewEx* card)
 {
     return card->body() ? card->body()->getSign() : QString();
@@ -241,6 +248,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(crop, "photoEditted", Q_ARG(QString, head)));
         crop->close();
 
+        // The other user's contact list syncs once more after the save.
+        const int otherUsersSyncs = m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST).size();
         card->saveEdit();
         QVERIFY(!card->isEditing());
         // The head image leaves once its upload has finished: the card's second change.
@@ -257,7 +266,7 @@ private slots:
                 WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY })
             QCOMPARE(m_log->of(kPlatA, type).last().code, 0);
         QCOMPARE(shownSign(card), QStringLiteral("Always learning, 永远学习"));
-        QApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(paintedMiddle(card->headButton()), QColor(Qt::darkMagenta), 20000);
         dialog->grab().save(outputFolder() + QStringLiteral("/contact_card_own.png"));
         // A photo of the card opens the picture viewer over the card's photos.
         card->body()->onClickedCardPhoto(photoId);
@@ -267,7 +276,6 @@ private slots:
 
         // The other user opens the card and sees what was saved.
         current(kPlatB);
-        m_log->clear();
         CWQShellHooks::instance().showPersonalCard(kUserA);
         QCOMPARE(card->userUniId(), kUserA);
         QVERIFY(VkTest::waitUntil(
@@ -278,7 +286,8 @@ private slots:
             [&] { return card->headButton()->resId().startsWith(CWQCommon::removeResIdSuffix(headId)); },
             10000));
         QVERIFY(card->editButton()->isHidden());
-        QApplication::processEvents();
+        // What is painted is the new picture, not only its id.
+        QTRY_COMPARE_WITH_TIMEOUT(paintedMiddle(card->headButton()), QColor(Qt::darkMagenta), 20000);
         dialog->grab().save(outputFolder() + QStringLiteral("/contact_card_other.png"));
         // Without opening the card: the server has the other user sync their contacts again,
         // and the stored contact every list of theirs reads takes the new head.
@@ -289,7 +298,8 @@ private slots:
                     && headId.startsWith(CWQCommon::removeResIdSuffix(a->photoResId));
             },
             20000));
-        QVERIFY(!m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST).size() > otherUsersSyncs, 20000);
 
         // After a restart the stored card shows at once, before the server answers.
         CWQPersonalInfoDialog::destroy();

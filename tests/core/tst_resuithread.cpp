@@ -12,6 +12,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMutex>
+#include <QPixmap>
+#include <QSet>
+
+#include <atomic>
 
 namespace {
 
@@ -260,6 +264,61 @@ private slots:
         QCOMPARE(pixmap.size(), QSize(16, 16));
         QVERIFY(pathOut.isEmpty());
         QVERIFY(!QFile::exists(outside));
+    }
+
+    // Two signed-in platforms that show the same person ask for the same picture id.
+    void eachPlatformsRequestIsAnswered()
+    {
+        const QByteArray png = pngBytes(12, 12);
+        const QString path = writeFile(m_dir.filePath("shared_96.png"), png);
+        m_store.resources.insert("shared_96", resourceRow(path, png.size(), 0, "shared_96.png"));
+
+        // The loader is held busy so that both requests are queued at once.
+        QMutex hold;
+        QMutexLocker holding(&hold); // let go on any exit, or the loader would wait for good
+        CWQResUIThread* loader = CWQUtil::startResUIThread();
+        std::atomic<bool> held { false };
+        QVERIFY(loader->addTask(CWQRunFunctionTask(
+            [&] {
+                held = true;
+                QMutexLocker wait(&hold);
+            },
+            "hold")));
+        QVERIFY(VkTest::waitUntil([&] { return held.load(); }));
+        NotifySpy spy(&CWQNotifyCenter::notifyResource);
+        CWQUtil::getResPixmap(7, "shared_96", nullptr, false, false, QString(), true, true, true);
+        CWQUtil::getResPixmap(8, "shared_96", nullptr, false, false, QString(), true, true, true);
+        // The same platform's second request is answered by its first.
+        CWQUtil::getResPixmap(8, "shared_96", nullptr, false, false, QString(), true, true, true);
+        QCOMPARE(loader->queuedCount(), 2);
+        holding.unlock();
+        QVERIFY(VkTest::waitUntil([&] { return spy.size() == 2; }));
+        QSet<qulonglong> answered;
+        for (const QList<QVariant>& call : spy) {
+            QCOMPARE(call.at(1).toString(), QStringLiteral("shared_96"));
+            QVERIFY(!call.at(3).toMap().value("lpixmap").value<QPixmap>().isNull());
+            answered.insert(call.at(0).toULongLong());
+        }
+        QCOMPARE(answered, (QSet<qulonglong> { 7, 8 }));
+    }
+
+    // A new head picture written where the former one was is shown, not the cached former.
+    void aFileWrittenAgainIsReadAgain()
+    {
+        const QString path = m_dir.filePath("capturedPhoto.png");
+        const auto save = [&](const QSize& size, Qt::GlobalColor colour) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(colour);
+            return image.save(path, "PNG");
+        };
+        QVERIFY(save(QSize(20, 20), Qt::red));
+        QCOMPARE(CWQUtil::getPixmap(path, true, 0, 0, false).toImage().pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(save(QSize(24, 24), Qt::darkMagenta));
+        const QPixmap again = CWQUtil::getPixmap(path, true, 0, 0, false);
+        QCOMPARE(again.size(), QSize(24, 24));
+        QCOMPARE(again.toImage().pixelColor(5, 5), QColor(Qt::darkMagenta));
+        // Unchanged, the file is taken from the cache.
+        QCOMPARE(CWQUtil::getPixmap(path, true, 0, 0, false).cacheKey(), again.cacheKey());
     }
 
     void missingResourceIsFetched()
