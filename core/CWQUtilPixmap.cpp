@@ -14,7 +14,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QUrl>
 
 #include <cmath>
@@ -38,12 +40,38 @@ QString boxKey(const QString& path, int width, int height)
 }
 
 // A file written again at the same path (the crop dialog's one output file, a download that
-// replaces its copy) is another picture: its size and time are part of its cache key.
-QString cacheKey(const QString& localFile, int width, int height)
+// replaces its copy) is another picture: a cached decode is served only while the file keeps
+// the size and time it had when decoded, or is gone.
+class FileStamps {
+public:
+    static QString of(const QString& localFile)
+    {
+        const QFileInfo info(localFile);
+        if (!info.exists())
+            return QString();
+        return QString::number(info.size()) + QLatin1Char('|')
+            + QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    bool isCurrent(const QString& key, const QString& stamp)
+    {
+        QMutexLocker locker(&m_mutex);
+        return stamp.isEmpty() || m_stamps.value(key) == stamp;
+    }
+    void remember(const QString& key, const QString& stamp)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_stamps.insert(key, stamp);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, QString> m_stamps;
+};
+
+FileStamps& fileStamps()
 {
-    const QFileInfo info(localFile);
-    return boxKey(localFile, width, height) + QLatin1Char('|') + QString::number(info.size())
-        + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
+    static FileStamps stamps;
+    return stamps;
 }
 
 void notifyPicture(quint64 uPlatId, const QString& key, const QPixmap& pixmap)
@@ -231,11 +259,12 @@ QPixmap CWQUtil::getPixmap(const QString& path, bool bCache, int width, int heig
 QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int width, int height, bool notify)
 {
     const QString localFile = localFileOf(path);
-    const QString key = cacheKey(localFile, width, height);
+    const QString key = boxKey(localFile, width, height);
+    const QString stamp = FileStamps::of(localFile);
     // The cache is gone only while the process exits.
     QPMCache* cache = cacheFlag ? QPMCache::instance() : nullptr;
     QPixmap pixmap;
-    if (cache && cache->find(key, &pixmap)) {
+    if (cache && cache->find(key, &pixmap) && fileStamps().isCurrent(key, stamp)) {
         if (notify)
             notifyPicture(CWQPlatformDirectory::instance()->getCurrentPlatId(), path, pixmap);
         return pixmap;
@@ -250,8 +279,8 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
     pixmap = QPixmap::fromImage(reader.read());
 
     // A failed decode is cached as well, so the file is not read again and again.
-    if (cache)
-        cache->insert(key, pixmap, QPMCache::cost(pixmap));
+    if (cache && cache->insert(key, pixmap, QPMCache::cost(pixmap)))
+        fileStamps().remember(key, stamp);
     if (notify)
         notifyPicture(CWQPlatformDirectory::instance()->getCurrentPlatId(), path, pixmap);
     return pixmap;

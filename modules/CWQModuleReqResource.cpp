@@ -71,24 +71,7 @@ CWQPtclBase* CWQModuleReqResource::createNotifyPacket(int)
 
 QString CWQModuleReqResource::getResLocalPath(const CWQModelResourceInfo& record, const QString& folder)
 {
-    if (record.resourceId.isEmpty())
-        return QString();
-    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
-    const QString resFolder = settings->getResPath();
-    QString dir = folder;
-    if (dir.isEmpty())
-        dir = record.mimeType.startsWith(QLatin1String("image")) ? resFolder : settings->getDocPath();
-    QString name;
-    if (record.mimeType == QLatin1String("voice"))
-        name = record.resourceId + QStringLiteral(".amr");
-    else if (!record.fileName.isEmpty() && QDir::cleanPath(dir) != QDir::cleanPath(resFolder))
-        name = record.fileName.contains(QLatin1Char('.'))
-            ? record.fileName
-            : QStringLiteral("%1.%2").arg(record.fileName, CWQCommon::getFileKind(record.mimeType));
-    else
-        name = record.resourceId + QStringLiteral(".png");
-    // A name from the server ("../x", "/etc/y", "a.exe") stays a plain file of the folder.
-    return CWQResourceFiles::joinInside(dir, name);
+    return CWQResourceFiles::resLocalPath(record, folder);
 }
 
 QString CWQModuleReqResource::decryptedPath(const CWQModelResourceInfo& record)

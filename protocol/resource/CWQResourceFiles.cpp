@@ -31,10 +31,27 @@ QString tempFilePath(const QString& resId)
 
 QString resLocalPath(const CWQModelResourceInfo& record, const QString& folder)
 {
-    const bool voice = record.mimeType.contains(QLatin1String("amr"), Qt::CaseInsensitive);
-    if (voice || record.fileName.isEmpty())
-        return joinInside(folder, voice ? record.resourceId + QStringLiteral(".amr") : record.resourceId);
-    return joinInside(folder, record.fileName);
+    if (record.resourceId.isEmpty())
+        return QString();
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    const QString resFolder = settings->getResPath();
+    QString dir = folder;
+    if (dir.isEmpty())
+        dir = record.mimeType.startsWith(QLatin1String("image")) ? resFolder : settings->getDocPath();
+    QString name;
+    if (record.mimeType == QLatin1String("voice")
+        || record.mimeType.contains(QLatin1String("amr"), Qt::CaseInsensitive))
+        name = record.resourceId + QStringLiteral(".amr");
+    // In the resource folder a picture is named by its id: the size variants of one upload,
+    // and uploads of the same name (every cropped head), share a file name.
+    else if (!record.fileName.isEmpty() && QDir::cleanPath(dir) != QDir::cleanPath(resFolder)) {
+        const QString kind = CWQCommon::getFileKind(record.mimeType);
+        name = record.fileName.contains(QLatin1Char('.')) || kind.isEmpty()
+            ? record.fileName
+            : QStringLiteral("%1.%2").arg(record.fileName, kind);
+    } else
+        name = record.resourceId + QStringLiteral(".png");
+    return joinInside(dir, name);
 }
 
 QString decFilePath(const QString& resId, const QString& fileName)

@@ -16,8 +16,10 @@ constexpr qint64 kCipherBlock = 2048;
 
 // "<resource folder>/<id>_tmp": the partial download of a resource.
 QString tempFilePath(const QString& resId);
-// The file a resource is downloaded to inside folder: a voice clip as "<id>.amr",
-// anything else by its file name (the id when it has none).
+// The file of a resource inside folder (empty: the resource folder for pictures, else the
+// download folder): a voice clip as "<id>.amr"; in the resource folder "<id>.png"; elsewhere
+// by its file name (with its kind, if known, as extension when it has none), or "<id>.png"
+// without one. Empty without an id.
 QString resLocalPath(const CWQModelResourceInfo& record, const QString& folder);
 // "<decryption folder>/<id>_<file name>": the plain copy of an enciphered resource.
 QString decFilePath(const QString& resId, const QString& fileName);

@@ -14,6 +14,8 @@ private slots:
     void initTestCase() { CWQSettingsGlobal::instance()->load(); }
     void pathsStayInside_data();
     void pathsStayInside();
+    void downloadsAreNamed_data();
+    void downloadsAreNamed();
     void storedCipher();
 };
 
@@ -46,6 +48,47 @@ void TestResourceFiles::pathsStayInside()
     QVERIFY(CWQUtil::isInsideFolder(resFolder, voice));
     QVERIFY(voice.endsWith(QLatin1String(".amr")));
     QVERIFY(!CWQResourceFiles::decFilePath(resId, fileName).endsWith(QLatin1String(".exe")));
+}
+
+void TestResourceFiles::downloadsAreNamed_data()
+{
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("inResFolder");
+    QTest::addColumn<QString>("name");
+    // Every cropped head is uploaded under one name: its variants must not share a file.
+    QTest::newRow("head variant") << "image/png"
+                                  << "capturedPhoto.png" << true << "h1_96.png";
+    QTest::newRow("picture, no folder given") << "image/png"
+                                              << "capturedPhoto.png" << false << "h1_96.png";
+    QTest::newRow("document") << "application/pdf"
+                              << "report.pdf" << false << "report.pdf";
+    QTest::newRow("document without extension") << "application/pdf"
+                                                << "report" << false << "report.pdf";
+    QTest::newRow("of no known kind") << "application/octet-stream"
+                                      << "blob" << false << "blob";
+    QTest::newRow("voice") << "voice"
+                           << "clip" << true << "h1_96.amr";
+}
+
+void TestResourceFiles::downloadsAreNamed()
+{
+    QFETCH(QString, mimeType);
+    QFETCH(QString, fileName);
+    QFETCH(bool, inResFolder);
+    QFETCH(QString, name);
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    CWQModelResourceInfo record;
+    record.resourceId = QStringLiteral("h1_96");
+    record.mimeType = mimeType;
+    record.fileName = fileName;
+    const QString folder = inResFolder ? settings->getResPath() : QString();
+    const QString expectedFolder = inResFolder || mimeType.startsWith(QLatin1String("image"))
+        ? settings->getResPath()
+        : settings->getDocPath();
+    QCOMPARE(CWQResourceFiles::resLocalPath(record, folder), QDir(expectedFolder).filePath(name));
+    record.resourceId.clear();
+    QVERIFY(CWQResourceFiles::resLocalPath(record, folder).isEmpty());
 }
 
 void TestResourceFiles::storedCipher()
