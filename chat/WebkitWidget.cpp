@@ -156,6 +156,8 @@ void WebkitWidget::slotScrollRequested(int, int, const QRect&) { }
 
 void WebkitWidget::keepAtEnd()
 {
+    if (!followsEnd)
+        return;
     const int value = scrollValue();
     if (atEnd())
         endValue = value;

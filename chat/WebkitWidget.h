@@ -117,6 +117,9 @@ protected:
     bool endWhenShown = false;
     bool m_indexLoaded = false;
     std::function<void()> m_whenLoaded;
+    // Whether the view keeps a reader who stood at the end there as the page grows: a list that
+    // grows at its end. A page read from its top turns this off.
+    bool followsEnd = true;
     // Where the view stood when it was last at the end (-1: the reader has scrolled away since).
     // While it stands there, what grows the page or shrinks the view keeps the end in sight.
     int endValue = -1;

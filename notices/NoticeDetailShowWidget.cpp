@@ -113,6 +113,7 @@ QString NoticeDetailShowWidget::buildItemHtml(NoticeShowItem& item)
 void NoticeDetailShowWidget::renderNoticeDetail(NoticeShowItem& item)
 {
     MsgHtml::releaseWarmUpView();
+    formQuestions.clear();
     appendHtmlList(buildItemHtml(item));
 }
 
@@ -271,6 +272,7 @@ void NoticeDetailShowWidget::appendQuestionForm(
         return;
     const CWQModelNoticeEntity& e = *item.notice->noticeEntity;
     const QString questions = buildQuestionsHtml(e, topics);
+    formQuestions = questions;
     QHash<QString, QString> values;
     values.insert(QStringLiteral("question"), questions);
     values.insert(QStringLiteral("questionNaire"),
@@ -289,12 +291,30 @@ void NoticeDetailShowWidget::replaceQuestionForm(
     if (!item.notice || !item.notice->noticeEntity)
         return;
     const CWQModelNoticeEntity& e = *item.notice->noticeEntity;
+    const QString questions = buildQuestionsHtml(e, topics);
+    // The same questions again (a repeated or late detail) leave the form the user works in as it is.
+    if (questions == formQuestions)
+        return;
+    formQuestions = questions;
+    // What the user chose and typed carries over to the questions that are still asked.
     runOnNotice(e,
-        QStringLiteral("var form=notice.getElementsByClassName('noticeAttachment')[0];if(!form)return;"
-                       "var old=form.getElementsByClassName('noticeFormAnswserView')[0];if(!old)return;"
-                       "var view=document.createElement('div');view.className='noticeFormAnswserView';"
-                       "view.innerHTML='%2';old.parentNode.replaceChild(view,old);"),
-        { buildQuestionsHtml(e, topics) });
+        QStringLiteral(
+            "var form=notice.getElementsByClassName('noticeAttachment')[0];if(!form)return;"
+            "var old=form.getElementsByClassName('noticeFormAnswserView')[0];if(!old)return;"
+            "var kept={},blocks=old.getElementsByClassName('radioType'),i,j;"
+            "for(i=0;i<blocks.length;++i){var chosen=[],inputs=blocks[i].getElementsByTagName('input');"
+            "for(j=0;j<inputs.length;++j)if(inputs[j].checked)chosen.push(inputs[j].value);"
+            "var text=blocks[i].getElementsByTagName('textarea')[0];"
+            "kept[blocks[i].id]={chosen:chosen,text:text?text.value:null};}"
+            "var view=document.createElement('div');view.className='noticeFormAnswserView';"
+            "view.innerHTML='%2';old.parentNode.replaceChild(view,old);"
+            "blocks=view.getElementsByClassName('radioType');"
+            "for(i=0;i<blocks.length;++i){var was=kept[blocks[i].id];if(!was)continue;"
+            "var inputs=blocks[i].getElementsByTagName('input');"
+            "for(j=0;j<inputs.length;++j)if(was.chosen.indexOf(inputs[j].value)>=0)inputs[j].checked=true;"
+            "var text=blocks[i].getElementsByTagName('textarea')[0];"
+            "if(text&&was.text!==null)text.value=was.text;}"),
+        { questions });
 }
 
 void NoticeDetailShowWidget::updateConfirmedCount(const NoticeShowItem& item)

@@ -59,4 +59,7 @@ private:
     void addReplies(const NoticeShowItem& item, const QList<NoticeShowItem>& replies, bool before);
     // Runs a script with the notice element as the variable notice (nothing when it is missing).
     void runOnNotice(const CWQModelNoticeEntity& e, const QString& script, const QStringList& values);
+
+    // The question blocks the form was last drawn with.
+    QString formQuestions;
 };

@@ -54,6 +54,9 @@ NoticeShowWidget::NoticeShowWidget(QWidget* parent)
     : MsgShowWidgetBase(parent)
 {
     moreHistory = true;
+    // Notices read from the top: a page that grows (a questionnaire, replies, a picture) must not
+    // scroll away from what the reader is looking at.
+    followsEnd = false;
     connect(this, &WebkitWidget::signalWheelEventTop, this, &NoticeShowWidget::slotHandleWheelEventTop);
     connect(this, &WebkitWidget::signalWheelEventBottom, this, &NoticeShowWidget::slotHandleWheelEventBottom);
     connect(webView, &QWebView::linkClicked, this, &NoticeShowWidget::slotClickedLink);

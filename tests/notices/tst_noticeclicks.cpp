@@ -132,28 +132,45 @@ private slots:
         CWQNoticeDetail* detail = page->detailPage();
         // The page takes the notice's detail once its own page has loaded.
         QTRY_VERIFY_WITH_TIMEOUT(detail->webPage()->indexLoaded(), 60000);
-        const QVariantMap option { { QStringLiteral("id"), 71 },
-            { QStringLiteral("content"), QStringLiteral("Noodles") } };
-        const QVariantList topics {
-            QVariantMap { { QStringLiteral("id"), 7 }, { QStringLiteral("type"), 1 },
-                { QStringLiteral("voteLimit"), 1 }, { QStringLiteral("content"), QStringLiteral("What?") },
-                { QStringLiteral("optionList"), QVariantList { option } } },
-            QVariantMap { { QStringLiteral("id"), 8 }, { QStringLiteral("type"), 0 },
-                { QStringLiteral("content"), QStringLiteral("Why?") } },
+        auto option = [](int id, const char* content) {
+            return QVariantMap { { QStringLiteral("id"), id },
+                { QStringLiteral("content"), QLatin1String(content) } };
         };
-        emit CWQNotifyCenter::instance()->notifyRefresh(NoticeStore::kPlat,
-            WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL, 0, QString(),
-            { { QStringLiteral("noticeUniId"), record->noticeEntity->noticeUniId },
-                { QStringLiteral("topicList"), topics } });
+        auto giveDetail = [&record](const QVariantList& options) {
+            const QVariantList topics {
+                QVariantMap { { QStringLiteral("id"), 7 }, { QStringLiteral("type"), 1 },
+                    { QStringLiteral("voteLimit"), 1 },
+                    { QStringLiteral("content"), QStringLiteral("What?") },
+                    { QStringLiteral("optionList"), options } },
+                QVariantMap { { QStringLiteral("id"), 8 }, { QStringLiteral("type"), 0 },
+                    { QStringLiteral("content"), QStringLiteral("Why?") } },
+            };
+            emit CWQNotifyCenter::instance()->notifyRefresh(NoticeStore::kPlat,
+                WQNR::NOTIFY_REFRESH_QUERY_NOTICE_DETAIL, 0, QString(),
+                { { QStringLiteral("noticeUniId"), record->noticeEntity->noticeUniId },
+                    { QStringLiteral("topicList"), topics } });
+        };
+        giveDetail({ option(71, "Noodles") });
         NoticeDetailShowWidget* web = detail->webPage();
         auto* view = web->findChild<QWebView*>();
         QVERIFY(view);
-        // The page lays the form out when it is next drawn: only then does the user see it.
+        // Where the user sees the element: its place in the view once the page has laid out what
+        // changed (an element's stored geometry may still be the one from before).
         Mouse mouse(g_xvfb->display());
         auto element = [web, view, &mouse](const char* selector) {
-            const QRect box = web->mainFrame()->findFirstElement(QLatin1String(selector)).geometry();
-            return box.isValid() ? mouse.onScreen(view, box.center() - web->mainFrame()->scrollPosition())
-                                 : QPoint();
+            const QVariantMap box
+                = web->mainFrame()
+                      ->findFirstElement(QLatin1String(selector))
+                      .evaluateJavaScript(QStringLiteral(
+                          "var r=this.getBoundingClientRect();({x:r.left,y:r.top,w:r.width,h:r.height})"))
+                      .toMap();
+            const QRectF rect(box.value(QStringLiteral("x")).toReal(),
+                box.value(QStringLiteral("y")).toReal(), box.value(QStringLiteral("w")).toReal(),
+                box.value(QStringLiteral("h")).toReal());
+            const QPoint center = (rect.center() * view->zoomFactor()).toPoint();
+            return rect.width() > 1 && rect.height() > 1 && view->rect().contains(center)
+                ? mouse.onScreen(view, center)
+                : QPoint();
         };
         QTRY_VERIFY(!element("input[type=radio]").isNull() && !element("textarea").isNull());
         QVERIFY(!page->isActiveWindow() && !view->hasFocus());
@@ -167,6 +184,19 @@ private slots:
             web->mainFrame()->evaluateJavaScript(QStringLiteral("document.activeElement.tagName")).toString(),
             QStringLiteral("TEXTAREA"));
         QTest::keyClicks(view, QStringLiteral("near the office"));
+        auto script = [web](const char* code) {
+            return web->mainFrame()->evaluateJavaScript(QLatin1String(code)).toString();
+        };
+        // The detail again, as the module answers the page's own question: the form the user
+        // works in stays as it is.
+        giveDetail({ option(71, "Noodles") });
+        QCOMPARE(script("document.activeElement.tagName"), QStringLiteral("TEXTAREA"));
+        // Changed questions are drawn anew with what the user chose and typed.
+        giveDetail({ option(71, "Noodles"), option(72, "Rice") });
+        QCOMPARE(script("document.querySelectorAll('input[type=radio]').length"), QStringLiteral("2"));
+        QCOMPARE(
+            script("document.querySelector('input[type=radio]:checked').value"), QStringLiteral("option_71"));
+        QCOMPARE(script("document.querySelector('textarea').value"), QStringLiteral("near the office"));
         mouse.click(detail->form()->btnConfirm);
         // Sent at once: no box asks for an answer again.
         QTRY_VERIFY(!detail->form()->btnConfirm->isEnabled());
