@@ -1,6 +1,7 @@
 // The notice composer and the notice page clicked as a user clicks them: real X mouse events
 // on an X server of the test's own, at the control's place on the screen, the window freshly
 // shown and not yet made active.
+#include "../shell/XtestMouse.h"
 #include "../shell/XvfbServer.h"
 #include "support/VkTest.h"
 
@@ -22,53 +23,11 @@
 #include <QWebFrame>
 #include <QWebView>
 
-#include <cstdlib>
 #include <memory>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 namespace {
 
 XvfbServer* g_xvfb = nullptr;
-
-// Another X client moving the pointer and pressing its button through XTEST, as the user's mouse.
-class Mouse {
-public:
-    explicit Mouse(const QString& display)
-        : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
-    {
-    }
-    ~Mouse() { xcb_disconnect(m_connection); }
-
-    void click(const QPoint& global)
-    {
-        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root,
-            static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()), 0);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
-    // The place of a widget's point on the screen as the X server has it: a window manager may
-    // have placed the window without Qt knowing yet.
-    QPoint onScreen(const QWidget* widget, const QPoint& local)
-    {
-        const QWidget* window = widget->window();
-        const QPoint inWindow = widget->mapTo(window, local);
-        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(m_connection,
-            xcb_translate_coordinates(m_connection, static_cast<xcb_window_t>(window->winId()), m_root,
-                static_cast<int16_t>(inWindow.x()), static_cast<int16_t>(inWindow.y())),
-            nullptr);
-        const QPoint global = reply ? QPoint(reply->dst_x, reply->dst_y) : widget->mapToGlobal(local);
-        std::free(reply);
-        return global;
-    }
-    void click(const QWidget* widget) { click(onScreen(widget, widget->rect().center())); }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root;
-};
 
 } // namespace
 
@@ -98,7 +57,7 @@ private slots:
         auto* add = composer->findChild<QPushButton*>(QStringLiteral("btnXuanZeTi"));
         auto* area = composer->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
         QVERIFY(add && area);
-        Mouse mouse(g_xvfb->display());
+        XtestMouse mouse(g_xvfb->display());
         QVERIFY(!composer->isActiveWindow());
         for (int n = 1; n <= 2; ++n) {
             mouse.click(add);
@@ -156,7 +115,7 @@ private slots:
         QVERIFY(view);
         // Where the user sees the element: its place in the view once the page has laid out what
         // changed (an element's stored geometry may still be the one from before).
-        Mouse mouse(g_xvfb->display());
+        XtestMouse mouse(g_xvfb->display());
         auto element = [web, view, &mouse](const char* selector) {
             const QVariantMap box
                 = web->mainFrame()
@@ -204,17 +163,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    VkTest::isolateHome();
-    XvfbServer xvfb;
-    if (xvfb.startForThisProcess(QStringLiteral("1280x900x24")))
-        g_xvfb = &xvfb;
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestNoticeClicks test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VK_XVFB_TEST_MAIN(TestNoticeClicks, "1280x900x24", g_xvfb)
 
 #include "tst_noticeclicks.moc"

@@ -20,3 +20,19 @@ private:
     QProcess m_process;
     QString m_display;
 };
+
+// The main of a widget test drawn on its own X server: `server` (an XvfbServer*) is set when
+// the server came up, and stays null (the test should skip) when it did not.
+#define VK_XVFB_TEST_MAIN(TestObject, screen, server)                                                        \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        VkTest::isolateHome();                                                                               \
+        XvfbServer xvfb;                                                                                     \
+        if (xvfb.startForThisProcess(QStringLiteral(screen)))                                                \
+            server = &xvfb;                                                                                  \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject test;                                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }

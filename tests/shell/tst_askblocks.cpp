@@ -1,6 +1,7 @@
 // A question that returns at once still blocks the window it belongs to, as the nested loop it
 // replaced did: on an X screen of the test's own, a real click (through XTEST) on a button
 // behind the open question does nothing, and the same click works once it is answered.
+#include "XtestMouse.h"
 #include "XvfbServer.h"
 #include "support/VkTest.h"
 
@@ -13,35 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstdlib>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
 namespace {
-
-// Another X client moving the pointer and pressing its first button, as a user's mouse does.
-class Mouse {
-public:
-    explicit Mouse(const QString& display)
-        : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
-    {
-    }
-    ~Mouse() { xcb_disconnect(m_connection); }
-
-    void click(const QPoint& global)
-    {
-        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(global.x()),
-            qint16(global.y()), 0);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root;
-};
 
 XvfbServer* g_xvfb = nullptr;
 
@@ -72,7 +45,7 @@ private slots:
     void questionBlocksItsWindow()
     {
         QFETCH(bool, owned);
-        Mouse mouse(g_xvfb->display());
+        XtestMouse mouse(g_xvfb->display());
         QWidget window;
         window.setGeometry(20, 20, 600, 420);
         auto* behind = new QPushButton(QStringLiteral("Behind"), &window);
