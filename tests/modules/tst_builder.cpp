@@ -149,7 +149,8 @@ private slots:
         QVERIFY(builder->getUniPlatManager(qr));
         QCOMPARE(builder->getOrgId(qr), quint64(WQ::WQORGID_QRCODE));
         QVERIFY(builder->getRealPlatManagers().isEmpty()); // even while it is current
-        QCOMPARE(builder->getNetStatus(qr), WQ::WQNetUnconnect);
+        // Nothing listens on its port: it is trying, or has given up for now, never connected.
+        QVERIFY(builder->getNetStatus(qr) != WQ::WQNetConnected);
 
         QSignalSpy gone(builder->getUniPlatManager(qr), &QObject::destroyed);
         builder->removeQRCodePlat();
