@@ -70,15 +70,6 @@ CWQMainTabWindow::CWQMainTabWindow(QWidget* parent)
     connect(ui->btnMyHeader, &QPushButton::clicked, this, &CWQMainTabWindow::on_btnMyHeader_clicked);
 
     setDefaultHeadPicture();
-    CWQBuilder* builder = CWQBuilder::instance();
-    std::unique_ptr<CWQModelCard> card(
-        CKLOrganizaionDB::getCard(builder->getCurrentUPlatId(), builder->getCurrentUserUniId()));
-    if (card)
-        applyOwnCard(*card);
-    else if (auto* org = builder->module<CWQModuleReqOrg>())
-        // A first sign-in has no card of its own stored yet: its answer (notification
-        // 12004 for this user) gives the window and the account page the user's name.
-        org->getTarnCardDetail(builder->getCurrentUPlatId(), builder->getCurrentUserUniId());
     on_tabbtnChat_clicked();
     if (!g_updateQueried) {
         CWQRegistryLink::queryUpdatePackage(QStringLiteral("reqTagMainTab"));
@@ -88,6 +79,9 @@ CWQMainTabWindow::CWQMainTabWindow(QWidget* parent)
     CWQNotifyCenter* center = CWQNotifyCenter::instance();
     connect(center, &CWQNotifyCenter::notifyRefresh, this, &CWQMainTabWindow::onNotifyRefresh);
     connect(center, &CWQNotifyCenter::notifyUserStatus, this, &CWQMainTabWindow::onNotifyUserStatus);
+    // Only once the window listens: a card answer emitted before is already in the store, one
+    // emitted after reaches the window.
+    loadOwnCard();
 }
 
 CWQMainTabWindow::~CWQMainTabWindow()
@@ -109,6 +103,19 @@ void CWQMainTabWindow::setDefaultHeadPicture()
 {
     ui->btnMyHeader->m_defaultPicture = kHeadPicture;
     ui->btnMyHeader->setOption(CWQButtonImage::OptDirectDefault, true);
+}
+
+void CWQMainTabWindow::loadOwnCard()
+{
+    CWQBuilder* builder = CWQBuilder::instance();
+    std::unique_ptr<CWQModelCard> card(
+        CKLOrganizaionDB::getCard(builder->getCurrentUPlatId(), builder->getCurrentUserUniId()));
+    if (card)
+        applyOwnCard(*card);
+    else if (auto* org = builder->module<CWQModuleReqOrg>())
+        // A first sign-in has no card of its own stored yet: its answer (notification
+        // 12004 for this user) gives the window and the account page the user's name.
+        org->getTarnCardDetail(builder->getCurrentUPlatId(), builder->getCurrentUserUniId());
 }
 
 void CWQMainTabWindow::applyOwnCard(const CWQModelCard& card)

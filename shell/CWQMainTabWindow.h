@@ -67,6 +67,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // From the store, or asked of the server when none is stored yet.
+    void loadOwnCard();
     void applyOwnCard(const CWQModelCard& card);
     void setDefaultHeadPicture();
     // Shows a page made by a hook, creating it on first use; an absent hook gives an empty page.

@@ -7,6 +7,7 @@
 
 #include "../shell/XvfbServer.h"
 #include "support/LocalServerFixture.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include "chat/CWQBaseChat.h"
@@ -37,6 +38,7 @@
 #include "groups/CWQGroupNoticeDialog.h"
 #include "groups/CWQGroupWindows.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqOrg.h"
 #include "notices/CWQNoticeEditorWidget.h"
 #include "notices/CWQNoticeMember.h"
 #include "records/CKLModelConvGroup.h"
@@ -79,6 +81,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -353,6 +356,20 @@ class TestWindowPaint : public QObject {
     static CWQMainTabWindow* mainWindow() { return deamon()->mainWindow(); }
     static quint64 plat() { return CWQBuilder::instance()->getCurrentUPlatId(); }
 
+    // Asks for the other user's card and lets the answers come in until it is here: the
+    // answers to what was asked before it have then been handled, in the order asked.
+    static void answerWhatWasAsked()
+    {
+        NotifySpy notified(&CWQNotifyCenter::notifyRefresh);
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->getTarnCardDetail(plat(), kPeer);
+        VkTest::waitUntil([&notified] {
+            return std::any_of(notified.begin(), notified.end(), [](const QList<QVariant>& notice) {
+                return notice.at(1).value<WQNR::NOTIFY_TYPE>() == WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL
+                    && notice.at(4).toMap().value(QStringLiteral("userUniId")).toString() == kPeer;
+            });
+        });
+    }
+
     QString photoFile()
     {
         const QString path = m_files.filePath(QStringLiteral("photo.png"));
@@ -496,8 +513,19 @@ private slots:
         QTest::mouseClick(settingsPage->ui->btnLoginSettingOk, Qt::LeftButton);
         QTest::keyClicks(page->ui->edtPwdPwd, kPassword);
         checkWindow(QStringLiteral("sign-in"), login);
+        // The program's conversation list page takes its time to build: the server answers what
+        // the sign-in asked, the user's own card among it, while the main window is being made.
+        CWQHook<QWidget*()>& chatTab = CWQShellHooks::instance().createChatTab;
+        const CWQHook<QWidget*()> makeChatTab = chatTab;
+        chatTab = [makeChatTab] {
+            answerWhatWasAsked();
+            return makeChatTab();
+        };
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
         QVERIFY(VkTest::waitUntil([] { return mainWindow() && mainWindow()->isVisible(); }, 30000));
+        chatTab = makeChatTab;
+        // A first sign-in: the card the account page shows came while the window was made.
+        QTRY_COMPARE_WITH_TIMEOUT(mainWindow()->ownCard().name, QStringLiteral("王伟"), 30000);
         // The group the group windows show, with its members, is in the store.
         QVERIFY(VkTest::waitUntil(
             [] {
@@ -531,7 +559,7 @@ private slots:
             bench->on_listWorkBench_clicked(bench->model->index(5, 0));
             return mainWindow();
         });
-        row("settings", [] { return CWQSysSettingsDialog::showShared(); });
+        row("settings", [] { return CWQSysSettingsDialog::showShared(); }, { QStringLiteral("王伟") });
         row("settings-normal", [] {
             CWQSysSettingsDialog* settings = CWQSysSettingsDialog::showShared();
             settings->on_btnNormalSetting_clicked();
