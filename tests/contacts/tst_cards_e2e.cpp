@@ -11,6 +11,7 @@
 #include "chat/CWQChatlistTab.h"
 #include "chat/MsgViewServices.h"
 #include "contacts/CWQAddNewContactDialog.h"
+#include "contacts/CWQColTableModel.h"
 #include "contacts/CWQContactDetailInfoViewEx.h"
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactListDelegate.h"
@@ -29,6 +30,8 @@
 #include "contacts/CWQSendInviteDialog.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
+#include "groups/CWQGroupMemberDialog.h"
+#include "groups/CWQMemberGridWidget.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
 #include "modules/CWQModuleReqOrg.h"
@@ -36,6 +39,7 @@
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/CardPackets.h"
 #include "protocol/packets/ContactPackets.h"
+#include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
 #include "records/ContactRecords.h"
@@ -48,6 +52,7 @@
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQWidgetServices.h"
+#include "store/CKLConvGroupDB.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
 #include "support/LocalServerFixture.h"
@@ -75,6 +80,7 @@ const quint64 kPlatA = 7401;
 const quint64 kPlatB = 7402;
 const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
+const QString kSharedGroup = QStringLiteral("Qun-101@local.vokara");
 
 QString outputFolder()
 {
@@ -300,6 +306,33 @@ private slots:
             20000));
         QTRY_VERIFY_WITH_TIMEOUT(
             m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST).size() > otherUsersSyncs, 20000);
+        // And in every group the two share, the other user's stored member takes it too.
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                std::unique_ptr<CKLModelConvGroupMember> a(
+                    CKLConvGroupDB::getMemberByUserUniId(kPlatB, kUserA, kSharedGroup));
+                return a && !a->photoResId.isEmpty()
+                    && headId.startsWith(CWQCommon::removeResIdSuffix(a->photoResId));
+            },
+            20000));
+        // The group's members dialog paints that head in the member's row.
+        {
+            CWQGroupMemberDialog members(kSharedGroup);
+            members.show();
+            const int row = members.findMemberRow(kUserA);
+            QVERIFY(row >= 0);
+            const QModelIndex headCell = members.proxy()->mapFromSource(members.memberModel()->index(row, 1));
+            members.table()->scrollTo(headCell);
+            CWQMemberHeadWidget* head = nullptr;
+            QVERIFY(VkTest::waitUntil(
+                [&] {
+                    return (
+                        head = qobject_cast<CWQMemberHeadWidget*>(members.table()->indexWidget(headCell)));
+                },
+                10000));
+            QTRY_COMPARE_WITH_TIMEOUT(paintedMiddle(head->headButton()), QColor(Qt::darkMagenta), 20000);
+            members.grab().save(outputFolder() + QStringLiteral("/group_members_new_head.png"));
+        }
 
         // After a restart the stored card shows at once, before the server answers.
         CWQPersonalInfoDialog::destroy();

@@ -236,6 +236,16 @@ void CWQLocalGroups::setRole(quint64 qunId, const QString& user, const QString& 
     save();
 }
 
+QList<quint64> CWQLocalGroups::groupsOf(const QString& user) const
+{
+    QList<quint64> out;
+    for (const Group& group : m_groups) {
+        if (!group.dismissed && group.hasMember(user))
+            out.append(group.qunId);
+    }
+    return out;
+}
+
 void CWQLocalGroups::touch(quint64 qunId, qint64 when)
 {
     if (Group* g = group(qunId)) {
@@ -261,6 +271,7 @@ QVariantMap CWQLocalGroups::memberMap(
         record.userId = person->userId;
         record.loginName = person->mobile;
         record.position = person->position;
+        record.photoResId = person->photoResId;
         record.company = directory.name();
         record.branchPath = directory.branchPath(*person);
     }

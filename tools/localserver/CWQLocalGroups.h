@@ -58,6 +58,8 @@ public:
     QStringList removeMembers(quint64 qunId, const QStringList& users, qint64 when);
     void setRole(quint64 qunId, const QString& user, const QString& role, qint64 when);
     void touch(quint64 qunId, qint64 when);
+    // The groups the user is a member of and that still stand.
+    QList<quint64> groupsOf(const QString& user) const;
     void save() const;
 
     // The group as the client reads it, with its members.

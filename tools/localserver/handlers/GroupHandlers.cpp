@@ -184,8 +184,23 @@ std::optional<QVariantMap> replyInvitation(
 
 } // namespace
 
-void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
+void registerGroupHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
 {
+    // A member's new head reaches the members of each of their groups, and the groups count
+    // as changed for those who sync later.
+    QObject::connect(&server, &CWQLocalServer::cardChanged, &server, [&server](const QString& user) {
+        CWQLocalGroups& groups = server.groups();
+        for (quint64 qunId : groups.groupsOf(user)) {
+            groups.touch(qunId, server.messages().tick());
+            const Group& group = *groups.group(qunId);
+            const QVariantMap body { { QStringLiteral("qunId"), qunId },
+                { QStringLiteral("qunMember"),
+                    groups.memberMap(group, *group.member(user), server.directory(), server.domain()) },
+                { QStringLiteral("recordDomain"), server.domain() } };
+            for (const QString& member : group.activeMembers())
+                server.pushTo(member, PTCL_CONVGROUP_NOTIFY_MODIFY_MEMBER, body);
+        }
+    });
     // Settings of a group by user and name, such as "mute"; kept while the server runs.
     auto dataItems = std::make_shared<QHash<QString, QString>>();
     handlers.addSignedIn(PTCL_SYNC_CONVGROUP,
