@@ -44,6 +44,7 @@
 #include "support/LocalTestClient.h"
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
+#include "support/WhenUp.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
@@ -69,33 +70,6 @@ namespace {
 
 const QString kAnna = QStringLiteral("10002@local.vokara");
 const QString kNews = QStringLiteral("pa-news@local.vokara");
-
-// Runs fn once on the first window that up() finds, polling from the event loop: the caller
-// then opens the window and waits until done().
-class WhenUp : public QObject {
-public:
-    WhenUp(std::function<QWidget*()> up, std::function<void(QWidget*)> fn)
-        : m_up(std::move(up))
-        , m_fn(std::move(fn))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* window = m_up();
-            if (!window || !window->isVisible() || m_done)
-                return;
-            m_done = true;
-            m_timer.stop();
-            m_fn(window);
-        });
-        m_timer.start(20);
-    }
-    bool done() const { return m_done; }
-
-private:
-    std::function<QWidget*()> m_up;
-    std::function<void(QWidget*)> m_fn;
-    QTimer m_timer;
-    bool m_done = false;
-};
 
 QWidget* messageBox()
 {

@@ -6,6 +6,7 @@
 // of what went fails the test.
 #include "SignedInPlatform.h"
 #include "support/VkTest.h"
+#include "support/WhenUp.h"
 #include "widgets/WidgetShots.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -34,33 +35,6 @@ namespace {
 enum Asked { CloseQuestion, CreateMenu, FileDialog };
 
 const QString kReason = QStringLiteral("Signed in on another computer");
-
-// Runs fn once on the first visible window that up() finds, polling from the event loop: it
-// finds a window that blocks its caller as well as one that does not.
-class WhenUp : public QObject {
-public:
-    WhenUp(std::function<QWidget*()> up, std::function<void(QWidget*)> fn)
-        : m_up(std::move(up))
-        , m_fn(std::move(fn))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* window = m_up();
-            if (!window || !window->isVisible() || m_done)
-                return;
-            m_done = true;
-            m_timer.stop();
-            m_fn(window);
-        });
-        m_timer.start(20);
-    }
-    bool done() const { return m_done; }
-
-private:
-    std::function<QWidget*()> m_up;
-    std::function<void(QWidget*)> m_fn;
-    QTimer m_timer;
-    bool m_done = false;
-};
 
 template <class Window> Window* shownWindow()
 {
