@@ -123,9 +123,13 @@ CWQBodyCipher CWQBodyCipher::ofPlatform(quint64 uPlatId)
 {
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
     CWQBodyCipher cipher;
-    cipher.enciphers = directory->hasPlatform(uPlatId) && directory->getEncryptType(uPlatId) > 1;
+    cipher.enciphers = directory->getEncryptType(uPlatId) > 1;
     if (cipher.enciphers)
         cipher.key = directory->getCryptKey(uPlatId);
+    // Asked last: each question above takes the registry's lock on its own.
+    cipher.known = directory->hasPlatform(uPlatId);
+    if (!cipher.known)
+        cipher = CWQBodyCipher();
     return cipher;
 }
 

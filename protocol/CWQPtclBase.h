@@ -15,6 +15,9 @@ class ReplyLists;
 struct CWQBodyCipher {
     bool enciphers = false;
     QByteArray key;
+    // The registry still held the platform once its answer was read: an answer read while the
+    // platform was leaving may be the fallback of one already gone, and is not its cipher.
+    bool known = false;
     // The registry's answer for the platform; an unknown platform enciphers nothing.
     static CWQBodyCipher ofPlatform(quint64 uPlatId);
 };

@@ -179,7 +179,7 @@ void CWQTcpBaseThread::createSocket()
         qCDebug(lcProtocol) << "server info error:" << uPlatId;
         return;
     }
-    _cipher = CWQBodyCipher::ofPlatform(uPlatId);
+    refreshCipher();
     const QString address = directory->getServerAddress(uPlatId);
     const quint16 port = directory->getServerPort(uPlatId);
     qCDebug(lcProtocol) << "before createSocket ip:" << address << " port:" << port;
@@ -224,6 +224,15 @@ void CWQTcpBaseThread::createSocket()
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
     markConnected();
+}
+
+void CWQTcpBaseThread::refreshCipher()
+{
+    // A platform that is leaving (the registry has let it go) still seals what it sends last:
+    // its cipher is the one it had, never none, even when it goes between two questions.
+    const CWQBodyCipher seen = CWQBodyCipher::ofPlatform(uPlatId);
+    if (seen.known)
+        _cipher = seen;
 }
 
 void CWQTcpBaseThread::scheduleRetry()
@@ -342,10 +351,7 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
     // The registry is asked before the lock is taken: its own lock must never nest in ours.
     const CWQPlatformDirectory* directory = CWQPlatformDirectory::instance();
     const bool hasPlatform = directory->hasPlatform(uPlatId);
-    // A platform that is leaving (the registry has let it go) still seals what it sends last:
-    // its cipher is the one it had, never none.
-    if (hasPlatform)
-        _cipher = CWQBodyCipher::ofPlatform(uPlatId);
+    refreshCipher();
     const bool waitForKey = _netStatus != WQ::WQNetConnected && _cipher.enciphers;
     // A server that lost the session refuses its requests ("Not signed in") until the resume
     // (or a new sign-in) is answered: those wait, in their order. A platform signing out (its

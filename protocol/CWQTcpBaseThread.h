@@ -97,6 +97,8 @@ private:
     // Long enough for a busy server to read what is queued before the stop and hang up.
     static constexpr int kGracefulCloseMs = 3000;
     void releaseSocket();
+    // Takes the platform's cipher from the registry while it still holds the platform.
+    void refreshCipher();
     // Tries again after a series of attempts that all failed, sooner at first.
     void scheduleRetry();
     void markConnected();

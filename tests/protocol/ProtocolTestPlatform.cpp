@@ -68,9 +68,18 @@ QString ProtocolTestPlatform::getSessionId(quint64) const
     return m_sessionId;
 }
 
+int ProtocolTestPlatform::getEncryptType(quint64) const
+{
+    if (!m_registered)
+        return 0;
+    if (QThread::currentThread() == m_connection.get() && m_leaveWhenAsked.exchange(false))
+        m_registered = false;
+    return m_encryptType;
+}
+
 QByteArray ProtocolTestPlatform::getCryptKey(quint64) const
 {
-    return CWQCommon::md5(m_initSeq);
+    return m_registered ? CWQCommon::md5(m_initSeq) : QByteArray();
 }
 
 void ProtocolTestPlatform::sendReq(CWQPtclBase* packet)

@@ -61,9 +61,12 @@ public:
     // The registry lets the platform go (as a sign-out or a new sign-in does) while its
     // connection still runs.
     void leaveRegistry() { m_registered = false; }
+    // ... right after telling the connection thread how it enciphers, between two of its questions.
+    void leaveRegistryWhileAsked() { m_leaveWhenAsked = true; }
     QString getServerAddress(quint64) const override { return QStringLiteral("127.0.0.1"); }
     quint16 getServerPort(quint64) const override { return m_port; }
-    int getEncryptType(quint64) const override { return m_encryptType; }
+    // A platform gone from the registry is answered with its fallbacks, as the registry does.
+    int getEncryptType(quint64) const override;
     int getUserStatus(quint64) const override;
     QString getRecordDomain(quint64) const override { return QStringLiteral("local.vokara"); }
     QString getSessionId(quint64) const override;
@@ -90,7 +93,8 @@ private:
     quint16 m_port;
     int m_encryptType;
     std::atomic<int> m_userStatus { 0 };
-    std::atomic<bool> m_registered { true };
+    mutable std::atomic<bool> m_registered { true };
+    mutable std::atomic<bool> m_leaveWhenAsked { false };
     mutable std::atomic<bool> m_hold { false };
     mutable QSemaphore m_held;
     mutable QSemaphore m_release;

@@ -295,16 +295,28 @@ private slots:
 
     // A platform the registry has let go (a new sign-in or a sign-out does, while its connection
     // still flushes) seals what it writes last as it sealed everything before: the header's mark
-    // and the body agree, so the server reads it.
+    // and the body agree, so the server reads it, whether the platform left before the flush or
+    // while the flush was asking how it enciphers.
+    void requestOfALeavingPlatformIsSealed_data()
+    {
+        QTest::addColumn<bool>("whileAsked");
+        QTest::newRow("before the flush") << false;
+        QTest::newRow("between the flush's questions") << true;
+    }
+
     void requestOfALeavingPlatformIsSealed()
     {
+        QFETCH(bool, whileAsked);
         QVERIFY(bringUp(2));
         QVERIFY(m_platform->login(kMobile, kPassword));
         int refused = 0;
         connect(m_fixture->server(), &CWQLocalServer::frameRefused, this, [&refused] { ++refused; });
         auto* query = new CKLPtclQueryPreSystemMessage;
         const quint32 command = query->header.ptclType;
-        m_platform->leaveRegistry();
+        if (whileAsked)
+            m_platform->leaveRegistryWhileAsked();
+        else
+            m_platform->leaveRegistry();
         m_platform->sendReq(query);
         QVERIFY(VkTest::waitUntil([&] { return requestsOf(command) == 1; }));
         QCOMPARE(refused, 0);
