@@ -6,6 +6,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
+#include "documents/CWQMyDocuments.h"
 #include "documents/CWQPictureShowDialog.h"
 #include "documents/pdf/CWQDocViewPdfFormWidget.h"
 #include "documents/tab/CWQComDocumentModel.h"
@@ -413,9 +414,8 @@ void CWQDocAndFavListDlg::handleUpload(const QString& resID, int statCode, const
     const quint64 totalSize = retData.value(QStringLiteral("totalSize")).toULongLong();
     if (currSize == 0 && totalSize == 0) {
         if (CWQModelResourceInfo* upload = view->pendingUpload(resID)) {
-            if (auto* documents = CWQDocumentsTabModules::documents())
-                documents->createDocument(
-                    CWQDocumentsTabModules::platId(), resID, upload->fileName, upload->mimeType, QString());
+            CWQMyDocuments::instance()->createDocument(
+                CWQDocumentsTabModules::platId(), resID, upload->fileName, upload->mimeType);
         }
         model->setUploadProgress(resID, 0);
         view->viewport()->update();

@@ -3,6 +3,7 @@
 #include "core/CWQJsonReader.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
+#include "documents/CWQMyDocuments.h"
 #include "documents/tab/CWQDocListState.h"
 #include "documents/tab/CWQDocumentsTabModules.h"
 #include "modules/CWQModuleReqDocument.h"
@@ -139,9 +140,8 @@ void CWQDocmentModel::loadDocuments()
             } else if (stored && !stored->filePath.isEmpty()) {
                 // Uploaded, but the document was never created: ask once more.
                 item->uploadState = CWQDocItem::Pending;
-                if (auto* documents = CWQDocumentsTabModules::documents())
-                    documents->createDocument(
-                        uPlatId, item->resourceId, item->documentName, item->mimeType, QString());
+                CWQMyDocuments::instance()->createDocument(
+                    uPlatId, item->resourceId, item->documentName, item->mimeType);
             } else {
                 item->uploadState = CWQDocItem::Failed;
             }

@@ -2,6 +2,7 @@
 
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQMyDocuments.h"
 #include "documents/tab/CWQDocListLook.h"
 #include "documents/tab/CWQDocListState.h"
 #include "documents/tab/CWQDocmentModel.h"
@@ -126,8 +127,7 @@ void CWQDocumentDelgate::retry(const QModelIndex& index)
             return;
         }
         // The server has the file already; only the document is missing.
-        if (auto* documents = CWQDocumentsTabModules::documents())
-            documents->createDocument(uPlatId, resourceId, item->documentName, item->mimeType, QString());
+        CWQMyDocuments::instance()->createDocument(uPlatId, resourceId, item->documentName, item->mimeType);
         m_view->viewport()->update();
         return;
     }

@@ -11,6 +11,7 @@
 #include "contacts/CWQSearchBox.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "documents/CWQMyDocuments.h"
 #include "documents/CWQPictureShowDialog.h"
 #include "documents/pdf/CWQDocViewPdfFormWidget.h"
 #include "documents/tab/CWQComDocumentModel.h"
@@ -563,18 +564,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!createdNames.isEmpty(), kWait);
         QVERIFY(!documents()->hasPendingUpload(resId));
         m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, false);
+        // While that request is on its way a reload asks nothing more: a second request would
+        // make a second document of the same file.
         documents()->reloadDocuments();
         QCOMPARE(firstDocument()->documentName, name);
         QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Pending));
-        auto createdOk = [this] {
+        auto createdWith = [this](bool success) {
             for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE))
-                if (entry.code == 0)
+                if ((entry.code == 0) == success)
                     return true;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(createdOk(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            createdWith(false) && !CWQMyDocuments::instance()->isCreating(kPlatA, resId), kWait);
+        QVERIFY(!createdWith(true));
+        QCOMPARE(createdNames.size(), 1);
+        // Given up on, as when the program ended: the next reload asks again, once.
+        documents()->reloadDocuments();
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Pending));
+        QTRY_VERIFY_WITH_TIMEOUT(createdWith(true), kWait);
         disconnect(watching);
-        QCOMPARE(createdNames.count(name), createdNames.size());
+        QCOMPARE(createdNames, QStringList({ name, name }));
         const QList<QVariantMap> stored = CWQBuilder::instance()->querySql(
             kPlatA, QStringLiteral("select keyword from commonData where type = 6 and msgId != 0"));
         QStringList keywords;
