@@ -4,6 +4,10 @@
 <context>
     <name>CWQDocViewPdfFormWidget</name>
     <message>
+        <source>The file could not be opened</source>
+        <translation>无法打开此文件</translation>
+    </message>
+    <message>
         <source>Show in Finder</source>
         <translation>在文件夹中显示</translation>
     </message>

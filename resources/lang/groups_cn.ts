@@ -31,6 +31,10 @@
 <context>
     <name>CWQAudioConManagerWidget</name>
     <message>
+        <source>The audio conference could not be ended.</source>
+        <translation>无法结束语音会议。</translation>
+    </message>
+    <message>
         <source>VokaraConference</source>
         <translation>Vokara 会议</translation>
     </message>
