@@ -55,6 +55,42 @@ struct NetStatuses {
     }
 };
 
+// Signed in with the main window shown, through the synchronisation that follows once the
+// account's store is loaded (the conversation list starts it; a new database starts it
+// itself), with nothing left to send: a user who is idle.
+CWQUniPlatManager* signedInAndIdle(const CWQModelRealServerInfo& serverInfo)
+{
+    NotifySpy refreshes(&CWQNotifyCenter::notifyRefresh);
+    auto seen = [&](quint64 uPlatId, WQNR::NOTIFY_TYPE type) {
+        for (const QList<QVariant>& e : qAsConst(refreshes)) {
+            if (e.value(0).toULongLong() == uPlatId && e.value(1).toInt() == type)
+                return true;
+        }
+        return false;
+    };
+    CWQUniPlatManager* platform = SignedInPlatform::start(serverInfo);
+    if (!platform)
+        return nullptr;
+    const quint64 uPlatId = platform->uPlatId();
+    CWQBuilder* builder = CWQBuilder::instance();
+    builder->setMainWinShowed(true);
+    if (!VkTest::waitUntil([&] { return seen(uPlatId, WQNR::NOTIFY_SHOW_LOAD_OK); }))
+        return nullptr;
+    builder->syncAllModules(uPlatId);
+    const bool idle = VkTest::waitUntil([&] {
+        return seen(uPlatId, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL)
+            && platform->dataProcessThread()->pendingCount() == 0;
+    });
+    return idle ? platform : nullptr;
+}
+
+CWQUniPlatManager* signedInAndIdle(LocalServerFixture& server)
+{
+    CWQModelRealServerInfo serverInfo;
+    serverInfo.fromMap(server.server()->ownServerInfo());
+    return signedInAndIdle(serverInfo);
+}
+
 } // namespace
 
 class TestReconnectPace : public QObject {
@@ -80,20 +116,10 @@ private slots:
     {
         LocalServerFixture server;
         QVERIFY2(server.start(), qPrintable(server.error()));
-        NotifySpy refreshes(&CWQNotifyCenter::notifyRefresh);
-        CWQUniPlatManager* platform = SignedInPlatform::start(server);
+        CWQUniPlatManager* platform = signedInAndIdle(server);
         QVERIFY(platform);
         const quint64 uPlatId = platform->uPlatId();
         CWQBuilder* builder = CWQBuilder::instance();
-        builder->setMainWinShowed(true);
-        // Through the sign-in's synchronisation, with nothing left to send: a user who is idle.
-        QVERIFY(VkTest::waitUntil([&] {
-            for (const QList<QVariant>& e : qAsConst(refreshes)) {
-                if (e.value(1).toInt() == WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL)
-                    return platform->dataProcessThread()->pendingCount() == 0;
-            }
-            return false;
-        }));
 
         NetStatuses statuses;
         server.stop();
@@ -113,24 +139,20 @@ private slots:
     // the message ends within seconds.
     void pendingMessageEndsSoonAfterAPausedServerGoesOn()
     {
-        // Passed on its own branch; on the merged tree the paused server's port is found closed
-        // before it is resumed, which is not understood yet.
-        QSKIP("the paused server's port closes before it is resumed; under investigation");
         QTemporaryDir state;
         QProcess process;
         const quint16 port = LocalServerFixture::startProcess(
             process, 0, LocalServerFixture::demoDataPath(), { QStringLiteral("--state"), state.path() });
         QVERIFY(port != 0);
-        CWQModelRealServerInfo info;
+        CWQModelRealServerInfo serverInfo;
         {
             LocalServerFixture describing;
-            info.fromMap(CWQLocalServer(describing.data()).ownServerInfo());
+            serverInfo.fromMap(CWQLocalServer(describing.data()).ownServerInfo());
         }
-        info.serverPort = port;
-        CWQUniPlatManager* platform = SignedInPlatform::start(info);
+        serverInfo.serverPort = port;
+        CWQUniPlatManager* platform = signedInAndIdle(serverInfo);
         QVERIFY(platform);
         const quint64 uPlatId = platform->uPlatId();
-        CWQBuilder::instance()->setMainWinShowed(true);
 
         NetStatuses statuses;
         NotifySpy sent(&CWQNotifyCenter::notifyRefresh);
