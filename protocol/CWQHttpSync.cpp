@@ -5,11 +5,11 @@
 #include "protocol/CWQNetworkAccessManager.h"
 #include "protocol/ProtocolLog.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTextCodec>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -33,16 +33,25 @@ std::unique_ptr<CWQNetworkAccessManager> makeManager()
     return manager;
 }
 
-// Runs a local loop until the reply finishes or the application quits.
+// How often a waiting call looks whether the program is ending.
+constexpr int kQuitCheckMs = 100;
+
+// Runs a local loop until the reply finishes; a program that is ending aborts it. The
+// registry's quit flag is read on the calling thread rather than heard from the application's
+// aboutToQuit: a worker's loop that went while that signal was being emitted left its
+// connection orphaned, and Qt never freed its slot.
 void waitFor(QNetworkReply* reply)
 {
     if (reply->isFinished())
         return;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (QCoreApplication::instance())
-        QObject::connect(
-            QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    QTimer quitCheck;
+    QObject::connect(&quitCheck, &QTimer::timeout, reply, [reply] {
+        if (CWQPlatformDirectory::instance()->isQuitStatus())
+            reply->abort();
+    });
+    quitCheck.start(kQuitCheckMs);
     loop.exec();
 }
 

@@ -5,7 +5,7 @@
 
 // Blocking HTTP calls for worker threads: each call makes its own access manager,
 // sends one request and runs a local event loop until the reply has finished, the
-// transfer has been silent for kTransferTimeoutMs, or the application quits.
+// transfer has been silent for kTransferTimeoutMs, or the registry says the program is ending.
 namespace CWQHttpSync {
 
 // No data in either direction for this long ends the request as failed.

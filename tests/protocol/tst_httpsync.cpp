@@ -1,4 +1,5 @@
 // The synchronous HTTP helpers and their access manager against the local HTTP server.
+#include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQHttpSync.h"
 #include "protocol/CWQNetworkAccessManager.h"
 #include "support/VkTest.h"
@@ -8,6 +9,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -16,6 +20,13 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     g_logged << text;
 }
+
+// A registry whose quit flag the test raises.
+class QuittingDirectory : public CWQPlatformDirectory {
+public:
+    bool isQuitStatus() const override { return quitting.load(); }
+    std::atomic<bool> quitting { false };
+};
 
 } // namespace
 
@@ -126,6 +137,28 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http post request error:"));
         QVERIFY(!CWQHttpSync::postMultipart(
             QStringLiteral("https://127.0.0.1:%1/").arg(garbage.serverPort()), QStringLiteral("b"), "--b--"));
+    }
+
+    // A request on a worker thread to a server that never answers ends soon once the program
+    // is ending, well before the transfer's own time-out, so the exit does not wait for it.
+    void endsWhenTheProgramEnds()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QuittingDirectory directory;
+        CWQPlatformDirectory::install(&directory);
+        const QString address = QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.serverPort());
+        QByteArray body("x");
+        std::unique_ptr<QThread> fetch(QThread::create([&] { CWQHttpSync::get(address, &body); }));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http request error1:"));
+        fetch->start();
+        QVERIFY(VkTest::waitUntil([&] { return silent.hasPendingConnections(); }));
+        directory.quitting = true;
+        const bool ended = fetch->wait(CWQHttpSync::kTransferTimeoutMs / 3);
+        fetch->wait(); // after the transfer's time-out when the flag went unread
+        CWQPlatformDirectory::uninstall();
+        QVERIFY(ended);
+        QVERIFY(body.isEmpty());
     }
 
     void postMultipart()
