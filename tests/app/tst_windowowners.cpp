@@ -197,7 +197,8 @@ private slots:
         // The page asks for its menu when it is made.
         QPointer<CWQSpokenChat> page;
         QPointer<CWQGongHaoButton> more;
-        QVERIFY(VkTest::waitUntil([&] {
+        auto findMore = [&] {
+            more = nullptr;
             page = qobject_cast<CWQSpokenChat*>(chatTab()->currentChatPage());
             if (!page)
                 return false;
@@ -205,7 +206,8 @@ private slots:
                 if (button->menu() && button->isVisible())
                     more = button;
             return !more.isNull();
-        }));
+        };
+        QVERIFY(VkTest::waitUntil(findMore));
         WhenUp update(popupMenu, [this](QWidget*) {
             // The page asks again as a re-entry does; the answer comes while the menu is open.
             CWQChatListServices::instance()->queryGongHaoAccountUI(m_plat, kNews);
@@ -213,8 +215,13 @@ private slots:
         // Should the update never come, the menu is closed all the same.
         WhenUp fallback([&update]() -> QWidget* { return update.done() ? popupMenu() : nullptr; },
             [](QWidget* menu) { QTimer::singleShot(30000, menu, &QWidget::hide); });
-        QTest::mousePress(more, Qt::LeftButton, Qt::NoModifier, more->rect().center());
-        QVERIFY(VkTest::waitUntil([&update] { return update.done(); }));
+        // The sign-in's synchronisation may still fill the list anew, which replaces the page
+        // (and closes its menu) before the menu is seen: the new page's button is pressed then.
+        QVERIFY(VkTest::waitUntil([&] {
+            if (!update.done() && !popupMenu() && findMore())
+                QTest::mousePress(more, Qt::LeftButton, Qt::NoModifier, more->rect().center());
+            return update.done();
+        }));
         QVERIFY(VkTest::waitUntil([&] { return gone(more); }));
         QVERIFY(!popupMenu());
         QVERIFY(VkTest::waitUntil([&] {
