@@ -2,6 +2,8 @@
 // through the real modules, while vokara-cli plays the other user: a message from the other
 // user brings its conversation to the top with one unread, and opening it clears the count
 // and sends the read mark to the server.
+#include "../modules/TwoUserRig.h"
+
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatlistTab.h"
 
@@ -11,7 +13,6 @@
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
-#include "protocol/CWQPtclTimings.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 #include "store/CWQChatListDB.h"
@@ -73,11 +74,7 @@ private slots:
         QFile key(VkTest::sourcePath(QStringLiteral("tools/localserver/keys/localserver_rsa_pub.pem")));
         QVERIFY(key.open(QIODevice::ReadOnly));
         CWQSettingsGlobal::instance()->setRsaPublicKey(QString::fromLatin1(key.readAll()));
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 3000;
-        timings.reconnectPauseMs = 100;
-        CWQUniPlatManager::setConnectionTimings(timings);
+        CWQUniPlatManager::setConnectionTimings(TwoUserRig::fastTimings(3000));
         CWQServiceStartup::install();
         CWQBuilder::instance()->setMainWinShowed(true);
     }

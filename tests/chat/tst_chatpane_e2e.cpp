@@ -6,7 +6,7 @@
 // forwarded to a group, and in the history after a restart with the server gone.
 #include "ChatTestSupport.h"
 
-#include "../modules/MessageTestRig.h"
+#include "../modules/TwoUserRig.h"
 
 #include "chat/CWQBaseChat.h"
 #include "chat/CWQChatDetailView.h"
@@ -31,7 +31,6 @@
 #include "modules/CWQModuleReqDocument.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqUserMessage.h"
-#include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/DocumentPackets.h"
@@ -43,7 +42,6 @@
 #include "store/CKLConvGroupDB.h"
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
-#include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
 
@@ -54,8 +52,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -101,18 +97,21 @@ public:
 };
 } // namespace
 
-class TestChatPaneEndToEnd : public QObject {
+class TestChatPaneEndToEnd : public QObject, public TwoUserRig {
     Q_OBJECT
+
+public:
+    TestChatPaneEndToEnd()
+        : TwoUserRig(kPlatA, kPlatB)
+    {
+    }
 
 private slots:
     void initTestCase()
     {
         loadSettings();
         CWQNotifyCenter::registerMetaTypes();
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 3000;
-        timings.reconnectPauseMs = 100;
+        CWQPtclTimings timings = fastTimings(3000);
         // A connection whose attempts all failed tries again when the receive silence reaches
         // the reconnect limit; the heartbeats keep a working one from reaching it.
         timings.heartbeatBusyMs = 1000;
@@ -124,16 +123,7 @@ private slots:
 
     void init()
     {
-        m_state = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
-        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        CWQServiceStartup::install();
-        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
-        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
-        m_log = std::make_unique<NotifyLog>();
+        QVERIFY2(startRig(), qPrintable(m_server->error()));
         CWQChatPaneServices::install(&m_services);
     }
 
@@ -143,10 +133,7 @@ private slots:
         CWQChatPaneServices::install(nullptr);
         MsgViewServices::install(nullptr);
         m_services.platId = kPlatA;
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
-        m_log.reset();
-        m_server.reset();
+        stopRig();
     }
 
     void typedMessagesReachTheOtherUser()
@@ -750,7 +737,6 @@ private:
             QVERIFY(ready.wait(VkTest::kWaitLimitMs));
     }
 
-    bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
     void sendText(quint64 from, const QString& to, const QString& text)
     {
         CWQModelUserMessage* message
@@ -802,11 +788,8 @@ private:
     // the same data folder.
     void restartClients()
     {
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
-        CWQServiceStartup::install();
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
+        stopClients();
+        startClients();
     }
     // The bubble's picture is a decoded file, not the placeholder.
     bool showsFile(const QString& img) const
@@ -844,12 +827,8 @@ private:
                 | CWQModuleReqUserMessage::KeepDraft);
     }
 
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<LocalServerFixture> m_server;
-    std::unique_ptr<NotifyLog> m_log;
     std::unique_ptr<CWQChatDetailView> m_pane;
     CWQModelChatItem m_chat;
-    MessageSignInLink m_link;
     PlatformServices m_services;
 };
 

@@ -5,7 +5,7 @@
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
-#include "../modules/MessageTestRig.h"
+#include "../modules/TwoUserRig.h"
 
 #include "chat/CWQChatSubsystem.h"
 #include "chat/CWQChatlistTab.h"
@@ -35,8 +35,6 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
 #include "modules/CWQModuleReqOrg.h"
-#include "modules/CWQServiceStartup.h"
-#include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/CardPackets.h"
 #include "protocol/packets/ContactPackets.h"
 #include "records/CKLModelConvGroup.h"
@@ -55,7 +53,6 @@
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
-#include "support/LocalServerFixture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -67,7 +64,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -143,20 +139,20 @@ QString shownSign(CWQContactDetailInfoViewEx* card)
 }
 } // namespace
 
-class TestCardsEndToEnd : public QObject {
+class TestCardsEndToEnd : public QObject, public TwoUserRig {
     Q_OBJECT
+
+public:
+    TestCardsEndToEnd()
+        : TwoUserRig(kPlatA, kPlatB)
+    {
+    }
 
 private slots:
     void initTestCase()
     {
         CWQSettingsGlobal::instance();
-        LocalServerFixture::prepareClientSettings();
-        CWQNotifyCenter::registerMetaTypes();
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 3000;
-        timings.reconnectPauseMs = 100;
-        CWQUniPlatManager::setConnectionTimings(timings);
+        prepareClients(3000);
         CWQChatSubsystem::install();
         CWQContactsSubsystem::install();
         CWQWidgetServices::install(&m_pick);
@@ -171,25 +167,12 @@ private slots:
         qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
     }
 
-    void init()
-    {
-        m_state = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
-        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        CWQServiceStartup::install();
-        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
-        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
-        m_log = std::make_unique<NotifyLog>();
-    }
+    void init() { QVERIFY2(startRig(), qPrintable(m_server->error())); }
 
     void cleanup()
     {
-        stopClients();
-        m_log.reset();
-        m_server.reset();
+        closeCards();
+        stopRig();
     }
 
     void installationFillsTheHooks()
@@ -336,10 +319,9 @@ private slots:
 
         // After a restart the stored card shows at once, before the server answers.
         CWQPersonalInfoDialog::destroy();
+        closeCards();
         stopClients();
-        CWQServiceStartup::install();
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
+        startClients();
         QVERIFY(signIn(kPlatA));
         current(kPlatA);
         CWQContactDetailInfoViewEx again;
@@ -916,8 +898,6 @@ private slots:
     }
 
 private:
-    bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
-
     void current(quint64 uPlatId) { CWQBuilder::instance()->switchLoginedServer(uPlatId); }
 
     bool waitFor(quint64 uPlatId, int type, int timeoutMs = 10000)
@@ -933,18 +913,13 @@ private:
         return qobject_cast<CWQNewContactItem*>(list.indexWidget(list.model()->index(0, 0)));
     }
 
-    void stopClients()
+    // The card windows close before the platforms they show end.
+    static void closeCards()
     {
         CWQShellHooks::instance().deletePersonalCardDialog();
         CWQShellHooks::instance().deleteContactHoverCard();
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
     }
 
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<LocalServerFixture> m_server;
-    std::unique_ptr<NotifyLog> m_log;
-    MessageSignInLink m_link;
     PickingServices m_pick;
     QTranslator m_translator;
 };

@@ -2,7 +2,7 @@
 
 #include "GroupsTestSupport.h"
 
-#include "../modules/MessageTestRig.h"
+#include "../modules/TwoUserRig.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "groups/CWQAudioConManagerWidget.h"
@@ -13,18 +13,13 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqConvGroup.h"
 #include "modules/CWQModuleReqOrg.h"
-#include "modules/CWQServiceStartup.h"
-#include "modules/CWQUniPlatManager.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/ConversationRecords.h"
 #include "shell/CWQStartup.h"
 #include "store/CKLConvGroupDB.h"
-#include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -74,17 +69,16 @@ inline CWQModelChatItem groupRow(const QString& dialogId)
 // The group windows as the program installs them, over the local server with the two demo
 // users signed in side by side in one process; the windows act for the platform the
 // services name. A test class derives from it and calls it from its case slots.
-class GroupsE2eRig {
+class GroupsE2eRig : public TwoUserRig {
 public:
+    GroupsE2eRig()
+        : TwoUserRig(kPlatA, kPlatB)
+    {
+    }
+
     static void setUpCase()
     {
-        LocalServerFixture::prepareClientSettings();
-        CWQNotifyCenter::registerMetaTypes();
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 5000;
-        timings.reconnectPauseMs = 100;
-        CWQUniPlatManager::setConnectionTimings(timings);
+        prepareClients(5000);
         // The program's own wiring and look, so the screenshots show what a user sees.
         CWQGroupsSubsystem::install();
         CWQStartup::initResources();
@@ -93,16 +87,7 @@ public:
 
     void setUp()
     {
-        m_state = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
-        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        CWQServiceStartup::install();
-        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
-        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
-        m_log = std::make_unique<NotifyLog>();
+        QVERIFY2(startRig(), qPrintable(m_server->error()));
         m_services.platId = kPlatA;
         m_services.self = kUserA;
         m_services.answers.clear();
@@ -119,16 +104,14 @@ public:
         if (auto* window = CWQGroupWindows::audioConManager())
             delete window;
         CWQGroupServices::install(nullptr);
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
-        m_log.reset();
-        m_server.reset();
+        stopRig();
     }
 
 protected:
+    // Also through the organisation's data and the group synchronisation.
     bool signIn(quint64 uPlatId)
     {
-        if (!m_link.signIn(uPlatId, m_server->port()))
+        if (!TwoUserRig::signIn(uPlatId))
             return false;
         CWQBuilder* builder = CWQBuilder::instance();
         builder->module<CWQModuleReqOrg>()->queryOrgDefaultData(uPlatId);
@@ -142,10 +125,6 @@ protected:
     }
 
     ScriptedServices m_services;
-    MessageSignInLink m_link;
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<LocalServerFixture> m_server;
-    std::unique_ptr<NotifyLog> m_log;
 };
 
 } // namespace GroupsTest

@@ -2,14 +2,13 @@
 // stores, the conversation list's unread count, synchronisation of what a stopped client
 // missed, a server restart in the middle, sync pages beyond 500, revoke, and failed sends
 // that are marked with their reason and resent.
-#include "MessageTestRig.h"
+#include "TwoUserRig.h"
 
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqChatList.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQModuleReqUserMessage.h"
-#include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/MessagePackets.h"
@@ -17,7 +16,6 @@
 #include "records/CWQModelUserMessage.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQBaseDB.h"
-#include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/handlers/ResourceHandlers.h"
@@ -27,8 +25,6 @@
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -53,38 +49,24 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
-class TestMessages : public QObject {
+class TestMessages : public QObject, public TwoUserRig {
     Q_OBJECT
+public:
+    TestMessages()
+        : TwoUserRig(kPlatA, kPlatB)
+    {
+    }
+
 private slots:
     void initTestCase()
     {
         CWQSettingsGlobal::instance()->load();
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 3000;
-        timings.reconnectPauseMs = 100;
-        CWQUniPlatManager::setConnectionTimings(timings);
+        CWQUniPlatManager::setConnectionTimings(fastTimings(3000));
     }
-    void init()
-    {
-        m_state = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
-        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        CWQServiceStartup::install();
-        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
-        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
-        m_log = std::make_unique<NotifyLog>();
-    }
+    void init() { QVERIFY2(startRig(), qPrintable(m_server->error())); }
     void cleanup()
     {
-        // The threads that notify end first: the log's slot runs on them.
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
-        m_log.reset();
-        m_server.reset();
+        stopRig();
         QDir data(CWQSettingsGlobal::instance()->getAppPath());
         for (const QString& name : data.entryList({ QStringLiteral("*.vk*") }, QDir::Files))
             data.remove(name);
@@ -728,15 +710,12 @@ private:
     void restartClients()
     {
         CWQBuilder::destroy();
-        CWQServiceStartup::install();
-        CWQProtocolLink::install(&m_link);
-        CWQBuilder::instance()->setMainWinShowed(true);
+        startClients();
     }
     CWQModelRealServerInfo account(quint64 uPlatId) const
     {
         return MessageSignInLink::account(uPlatId, m_server->port());
     }
-    bool signIn(quint64 uPlatId) { return m_link.signIn(uPlatId, m_server->port()); }
     qulonglong sendText(quint64 uPlatId, const QString& to, const QString& text)
     {
         CWQModelUserMessage* message
@@ -858,10 +837,6 @@ private:
         return unread;
     }
 
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<LocalServerFixture> m_server;
-    MessageSignInLink m_link;
-    std::unique_ptr<NotifyLog> m_log;
     QVariantList m_items;
 };
 

@@ -7,7 +7,7 @@
 // attachment slot's states.
 #include "NoticeComposerTestSupport.h"
 
-#include "../modules/MessageTestRig.h"
+#include "../modules/TwoUserRig.h"
 
 #include "notices/CWQMicroUploaderWidget.h"
 #include "notices/CWQNoticeChoiceWidget.h"
@@ -31,8 +31,6 @@
 #include "modules/CWQModuleReqNotice.h"
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQModuleReqResource.h"
-#include "modules/CWQServiceStartup.h"
-#include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/NoticePackets.h"
 #include "records/CWQModelResourceInfo.h"
 #include "records/NoticeRecords.h"
@@ -40,7 +38,6 @@
 #include "shell/CWQStartup.h"
 #include "shell/widgets/CWQLabel.h"
 #include "store/CWQNoticeDB.h"
-#include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalCredential.h"
@@ -54,9 +51,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTextEdit>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -74,19 +69,19 @@ const int kAnswerers = 30;
 const QString kAnswererPassword = QStringLiteral("answer1234");
 } // namespace
 
-class TestNoticeComposer : public QObject {
+class TestNoticeComposer : public QObject, public TwoUserRig {
     Q_OBJECT
+
+public:
+    TestNoticeComposer()
+        : TwoUserRig(kPlatA, kPlatB)
+    {
+    }
 
 private slots:
     void initTestCase()
     {
-        LocalServerFixture::prepareClientSettings();
-        CWQNotifyCenter::registerMetaTypes();
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 5000;
-        timings.reconnectPauseMs = 100;
-        CWQUniPlatManager::setConnectionTimings(timings);
+        prepareClients(5000);
         // The program's own wiring of the picker and the notices.
         CWQGroupsSubsystem::install();
         CWQNoticesSubsystem::install();
@@ -94,18 +89,10 @@ private slots:
         QFile skin(QStringLiteral(":/lang/skin.qss"));
         QVERIFY(skin.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
-        m_state = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
-        m_server->config().stateFolder = m_state->filePath(QStringLiteral("server"));
-        addAnswerers(m_server->config());
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        CWQServiceStartup::install();
-        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
-        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
-        CWQProtocolLink::install(&m_link);
-        m_log = std::make_unique<NotifyLog>();
-        QVERIFY(m_link.signIn(kPlatA, m_server->port()));
-        QVERIFY(m_link.signIn(kPlatB, m_server->port()));
+        QVERIFY2(startRig([this](CWQLocalServerData& data) { addAnswerers(data); }, Window::Later),
+            qPrintable(m_server->error()));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
         CWQBuilder* builder = CWQBuilder::instance();
         builder->switchLoginedServer(kPlatA);
         builder->setMainWinShowed(true);
@@ -118,10 +105,7 @@ private slots:
     {
         if (auto* picker = CWQGroupWindows::memberPicker())
             delete picker;
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
-        m_log.reset();
-        m_server.reset();
+        stopRig();
     }
 
     // A file the module would not upload never leaves the slot waiting: the slot tells why
@@ -897,10 +881,6 @@ private:
             userUniId);
     }
 
-    MessageSignInLink m_link;
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<LocalServerFixture> m_server;
-    std::unique_ptr<NotifyLog> m_log;
     QStringList m_answerers;
 };
 

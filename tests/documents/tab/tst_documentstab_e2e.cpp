@@ -2,7 +2,7 @@
 // library: the root rows, the department library (folders, back row, a PDF and a picture,
 // deletion asked first with a 64-bit id), my documents (upload with progress, search,
 // deletion) and the favourite messages (listed, forwarded, downloaded, saved, removed).
-#include "../../modules/MessageTestRig.h"
+#include "../../modules/TwoUserRig.h"
 #include "../PdfFixtures.h"
 
 #include "app/CWQProgramWiring.h"
@@ -28,8 +28,6 @@
 #include "modules/CWQModuleReqFavorite.h"
 #include "modules/CWQModuleReqLibBase.h"
 #include "modules/CWQModuleReqResource.h"
-#include "modules/CWQServiceStartup.h"
-#include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/DocumentPackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "records/CWQModelRealServerInfo.h"
@@ -41,7 +39,6 @@
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
-#include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
@@ -55,7 +52,6 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -183,31 +179,24 @@ private:
 
 } // namespace
 
-class TestDocumentsTabEndToEnd : public QObject {
+class TestDocumentsTabEndToEnd : public QObject, public TwoUserRig {
     Q_OBJECT
+
+public:
+    TestDocumentsTabEndToEnd()
+        : TwoUserRig(kPlatA, kPlatB)
+    {
+    }
 
 private slots:
     void initTestCase()
     {
-        LocalServerFixture::prepareClientSettings();
-        CWQNotifyCenter::registerMetaTypes();
-        CWQPtclTimings timings;
-        timings.checkIntervalMs = 100;
-        timings.requestTimeoutMs = 5000;
-        timings.reconnectPauseMs = 100;
-        CWQUniPlatManager::setConnectionTimings(timings);
+        prepareClients(5000);
         qApp->setQuitOnLastWindowClosed(false);
         // The program's own wiring, as app/main.cpp installs it.
         CWQProgramWiring::install();
-        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
-        m_server->config().stateFolder = m_state.filePath(QStringLiteral("server"));
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        QVERIFY2(startRig({}, Window::Later), qPrintable(m_server->error()));
         QVERIFY(m_server->startWeb());
-        CWQServiceStartup::install();
-        m_link.addAccount(kPlatA, { QStringLiteral("13800138000"), QStringLiteral("demo1234") });
-        m_link.addAccount(kPlatB, { QStringLiteral("13900139000"), QStringLiteral("demo5678") });
-        CWQProtocolLink::install(&m_link);
-        m_log = std::make_unique<NotifyLog>();
         // The platforms name the local server's web part as their document library.
         for (quint64 uPlatId : { kPlatA, kPlatB }) {
             CWQModelRealServerInfo info = MessageSignInLink::account(uPlatId, m_server->port());
@@ -215,18 +204,18 @@ private slots:
                 = QStringLiteral("http://127.0.0.1:%1").arg(m_server->http()->port());
             CWQBuilder::instance()->createPlat(info);
         }
-        QVERIFY(m_link.signIn(kPlatB, m_server->port()));
-        QVERIFY(m_link.signIn(kPlatA, m_server->port()));
+        QVERIFY(signIn(kPlatB));
+        QVERIFY(signIn(kPlatA));
         CWQBuilder::instance()->switchLoginedServer(kPlatA);
         CWQBuilder::instance()->setMainWinShowed(true);
         QCOMPARE(CWQBuilder::instance()->getCurrentUPlatId(), kPlatA);
         // The library's demo files get their content on the resource server.
-        const QString pdf = PdfFixtures::writeDocument(m_state.filePath(QStringLiteral("handbook.pdf")), 2);
+        const QString pdf = PdfFixtures::writeDocument(m_state->filePath(QStringLiteral("handbook.pdf")), 2);
         m_server->server()->resources().files().putResource(QStringLiteral("lib-res-1"), fileBytes(pdf),
             QStringLiteral("handbook.pdf"), QStringLiteral("application/pdf"));
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(QColor(40, 120, 200));
-        const QString png = m_state.filePath(QStringLiteral("roadmap.png"));
+        const QString png = m_state->filePath(QStringLiteral("roadmap.png"));
         picture.save(png);
         m_server->server()->resources().files().putResource(QStringLiteral("lib-res-3"), fileBytes(png),
             QStringLiteral("roadmap.png"), QStringLiteral("image/png"));
@@ -246,9 +235,7 @@ private slots:
     {
         delete m_page;
         m_conversations.reset();
-        CWQBuilder::destroy();
-        QThreadPool::globalInstance()->waitForDone(10000);
-        m_server.reset();
+        stopRig();
     }
 
     // What the main window calls on its Document page exists; "My Department" joins the root
@@ -410,7 +397,7 @@ private slots:
         QVERIFY(m_page->documentWidget()->searchBox->isVisible());
         QVERIFY(navView()->form->m_btn_update->isVisible());
         m_answers.openFile
-            = PdfFixtures::writeDocument(m_state.filePath(QStringLiteral("报告 report.pdf")), 3);
+            = PdfFixtures::writeDocument(m_state->filePath(QStringLiteral("报告 report.pdf")), 3);
         m_log->clear();
         navView()->form->m_btn_update->click();
         QTRY_COMPARE_WITH_TIMEOUT(documents()->documentModel()->documents().size(), 1, kWait);
@@ -469,7 +456,7 @@ private slots:
     void emptyFileIsRefused()
     {
         clickRow(documents(), 0);
-        const QString empty = m_state.filePath(QStringLiteral("empty.txt"));
+        const QString empty = m_state->filePath(QStringLiteral("empty.txt"));
         writeFile(empty, QByteArray());
         m_answers.openFile = empty;
         m_answers.boxes.clear();
@@ -507,7 +494,7 @@ private slots:
     void failedUploadIsRetried()
     {
         clickRow(documents(), 0);
-        const QString file = m_state.filePath(QStringLiteral("minutes.txt"));
+        const QString file = m_state->filePath(QStringLiteral("minutes.txt"));
         // Above one part (1 MiB), so the refused parts make it fail.
         writeFile(file, QByteArray(2500000, 'm'));
         m_answers.openFile = file;
@@ -542,7 +529,7 @@ private slots:
     {
         clickRow(documents(), 0);
         const QString name = QStringLiteral("议程 agenda.txt");
-        const QString file = m_state.filePath(name);
+        const QString file = m_state->filePath(name);
         writeFile(file, QByteArray(3000, 'a'));
         m_answers.openFile = file;
         m_log->clear();
@@ -630,7 +617,7 @@ private slots:
         // of the same name in the documents folder is never copied over it.
         const QString stale = CWQSettingsGlobal::instance()->getDocPath() + QStringLiteral("/notes.txt");
         writeFile(stale, "stale copy");
-        const QString target = m_state.filePath(QStringLiteral("chosen notes.txt"));
+        const QString target = m_state->filePath(QStringLiteral("chosen notes.txt"));
         writeFile(target, "old content of the chosen file");
         m_answers.saveFile = target;
         m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId));
@@ -888,10 +875,6 @@ private:
         return done;
     }
 
-    QTemporaryDir m_state;
-    std::unique_ptr<LocalServerFixture> m_server;
-    MessageSignInLink m_link;
-    std::unique_ptr<NotifyLog> m_log;
     ModalAnswers m_answers;
     CWQDocAndFavListDlg* m_page = nullptr;
     bool m_libraryKnownAtStart = false;
