@@ -54,7 +54,8 @@ void MsgHtml::initWebSettings()
     warmUpView->view()->history()->setMaximumItemCount(0);
     // Filled once its page has loaded; start-up goes on meanwhile.
     MsgShowWidget* view = warmUpView;
-    QObject::connect(view, &WebkitWidget::signalWebkitInitFinished, view, [view] {
+    view->loadIndex();
+    view->whenIndexLoaded([view] {
         CWQModelUserMessage message;
         message.direction = 1;
         message.category = 0;
@@ -65,7 +66,6 @@ void MsgHtml::initWebSettings()
             QStringLiteral("qrc:/images/picview_default.png"), QString() });
         view->prependHtml(MsgShowWidget::buildCommonMsgHtml(item, false), true);
     });
-    warmUpView->loadIndex();
 }
 
 void MsgHtml::releaseWarmUpView()
