@@ -26,7 +26,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 

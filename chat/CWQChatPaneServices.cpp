@@ -162,9 +162,7 @@ CWQMessageBoxDialog* hintBox(const QString& text)
 
 void CWQChatPaneServices::inform(const QString& text)
 {
-    CWQMessageBoxDialog* box = hintBox(text);
-    box->setCancelVisible(false);
-    CWQAsk::open(box, nullptr, {});
+    CWQAsk::open(hintBox(text), nullptr, {});
 }
 
 void CWQChatPaneServices::question(

@@ -125,7 +125,6 @@ public slots:
     void onSearchClickTimer();
     void on_listViewChat_customContextMenuRequested(const QPoint& pos);
     void onChatItemMenuTriggered(QAction* action);
-    void removeChatAnswered(const QString& dialogId);
     // Opens the organisation switcher in a pop-up at the switch button.
     void onbtnOrgSwitch_clicked();
 
@@ -136,6 +135,8 @@ protected:
 
 private:
     void buildForm();
+    // The confirmed removal of a conversation, found again by id.
+    void removeChatAnswered(const QString& dialogId);
     static void styleListView(CWQChatItemTableView* view);
     void showSearchNoResult();
     void onRecordsDropped(int first, int last);

@@ -26,11 +26,11 @@ QString urlForPath(const QString& path);
 QString fileUrlPrefix();
 QString makeDetailElementId(const QString& text);
 
-// Text for an html text node or a quoted attribute value: & < > " ' escaped, and "@"
-// written as a reference so a value can never form a template token.
 // The page element id for a resource: the sender chooses resource ids, so one never stands
 // as an id of its own and can never take a bubble's ("Root_" and the message id).
 QString resourceElementId(const QString& resId);
+// Text for an html text node or a quoted attribute value: & < > " ' escaped, and "@"
+// written as a reference so a value can never form a template token.
 QString escape(const QString& text);
 // Html built by the client, for a template value: every "@" written as a reference.
 QString tokenFree(const QString& html);

@@ -337,8 +337,9 @@ void CWQLoginPassword::fillRemembered(quint64 platId)
     // A remembered password that no store could keep (moved from an older version's file on
     // a desktop without one) is lost: the user is told, as when ticking the box.
     showKeyringStatus(builder->isPasswordNotKept(platId) ? noStoreText() : QString());
-    if (remembered && !builder->getPassword(platId).isEmpty()) {
-        ui->edtPwdPwd->setText(builder->getPassword(platId));
+    const QString password = remembered ? builder->getPassword(platId) : QString();
+    if (!password.isEmpty()) {
+        ui->edtPwdPwd->setText(password);
         ui->btnPwdLogin->setFocus();
     } else {
         ui->edtPwdPwd->clear();
