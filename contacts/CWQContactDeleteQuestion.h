@@ -20,5 +20,7 @@ public:
     // after either answer. Both run only while `context` lives.
     static void ask(QWidget* owner, const QObject* context, quint64 uPlatId, quint64 contactId,
         const QString& name, std::function<bool()> stillShown, std::function<void()> answered = {});
+
+private:
     static QString text(quint64 uPlatId, quint64 contactId, const QString& name);
 };

@@ -13,6 +13,7 @@
 #include "contacts/CWQSendInviteDialog.h"
 #include "modules/CWQBuilder.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/widgets/CWQAsk.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -29,9 +30,7 @@ template <class Dialog> void openAlone(QPointer<Dialog>& held)
 {
     delete held.data();
     held = new Dialog;
-    held->setAttribute(Qt::WA_DeleteOnClose);
-    held->setWindowModality(Qt::ApplicationModal);
-    held->show();
+    CWQAsk::openDialog(held, nullptr, nullptr);
 }
 
 void closeDialogs()

@@ -7,6 +7,7 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
 #include "records/ContactRecords.h"
+#include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQShadow.h"
 
@@ -219,9 +220,7 @@ void CWQNewContactItem::onReply()
     delete open.data();
     open = new CWQNewContactReplyDialog;
     open->invitationId = m_invitation->id;
-    open->setAttribute(Qt::WA_DeleteOnClose);
-    open->setWindowModality(Qt::ApplicationModal);
-    open->show();
+    CWQAsk::openDialog(open, nullptr, nullptr);
 }
 
 void CWQNewContactItem::onAceept()
