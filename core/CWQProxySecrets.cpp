@@ -22,16 +22,17 @@ QString entry(int type, const QString& name)
     return kProxy + QLatin1Char('/') + QString::number(type) + QLatin1Char('/') + name;
 }
 
+// The type's name in the secret store.
+QString key(int type)
+{
+    return QStringLiteral("proxy/") + QString::number(type);
+}
+
 } // namespace
 
 CWQProxySecrets::CWQProxySecrets(QObject* parent)
     : QObject(parent)
 {
-}
-
-QString CWQProxySecrets::key(int type) const
-{
-    return QStringLiteral("proxy/") + QString::number(type);
 }
 
 void CWQProxySecrets::load(

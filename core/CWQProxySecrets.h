@@ -33,9 +33,7 @@ signals:
     void passwordKept(int type, bool kept);
 
 private:
-    void keep(int type, const QString& value);
     void mark(int type, bool kept) const;
-    QString key(int type) const;
 
     QString m_file;
     mutable QMutex m_mutex;

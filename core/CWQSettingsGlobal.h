@@ -195,11 +195,11 @@ private:
     QString m_updatePackagePath;
     // Read by the connection and frame threads (the store, packets) while the user types.
     mutable QMutex m_loginNameMutex;
-    CWQProxySecrets* m_proxySecrets = nullptr;
     QString m_loginName;
     QString m_interceptScreenShortcut;
     QString m_openVokaraShortcut;
     QString m_accountUserName;
+    CWQProxySecrets* m_proxySecrets = nullptr;
     QString m_saveAsDocPath;
     QString m_ignoreMinVersion;
     QString m_clientNativeId;

@@ -255,7 +255,7 @@ void SecretStore::probe(QObject* context, Answer answer) const
 
 SecretStoreWatch* SecretStore::watch()
 {
-    // Made on first use on the thread that asks; the program asks on the GUI thread first.
+    // Made on first use, and handed to the application's thread so that its signals reach the GUI.
     static SecretStoreWatch* instance = [] {
         auto* made = new SecretStoreWatch;
         if (QCoreApplication::instance())

@@ -6,7 +6,7 @@
 #include <functional>
 
 // Reports whether some call of the secret store waits for the desktop to unlock it. Lives
-// on the thread that first asked for it (the GUI thread in the program).
+// on the application's thread (the thread that first asked, when there is no application).
 class SecretStoreWatch : public QObject {
     Q_OBJECT
 public:
