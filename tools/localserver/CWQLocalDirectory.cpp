@@ -183,6 +183,8 @@ bool CWQLocalDirectory::setPhoto(const QString& userUniId, const QString& photoR
     if (it == m_byUserUniId.constEnd())
         return false;
     Member& member = m_members[it.value()];
+    if (member.photoResId == photoResId)
+        return false;
     member.photoResId = photoResId;
     if (auto at = m_departmentAt.constFind(member.departmentId); at != m_departmentAt.constEnd())
         m_departments[at.value()].modifyTime = when;
@@ -301,27 +303,41 @@ QPair<int, int> CWQLocalDirectory::writeAll(QByteArray* structs, QByteArray* mem
     return { m_departments.size() + m_members.size(), m_members.size() };
 }
 
-int CWQLocalDirectory::countVisibleMobiles(const QList<qint64>& departmentIds, const QString& asker) const
+QList<int> CWQLocalDirectory::membersUnder(const QList<qint64>& departmentIds) const
 {
+    QList<int> out;
     QSet<qint64> seenDepartments;
-    QSet<int> counted;
-    QList<qint64> pending = departmentIds;
-    while (!pending.isEmpty()) {
-        const qint64 id = pending.takeFirst();
-        if (seenDepartments.contains(id))
-            continue;
-        seenDepartments.insert(id);
-        pending.append(m_childDepartments.value(id));
-        for (int at : m_membersOf.value(id)) {
-            const Member& member = m_members.at(at);
-            // Visible flags 1 and 2 hide a member from everyone but themselves.
-            const bool hidden
-                = (member.visibleFlag == 1 || member.visibleFlag == 2) && member.userUniId != asker;
-            if (!member.mobile.isEmpty() && !hidden)
-                counted.insert(at);
+    QSet<int> seenMembers;
+    for (qint64 root : departmentIds) {
+        QList<qint64> pending { root };
+        while (!pending.isEmpty()) {
+            const qint64 id = pending.takeFirst();
+            if (seenDepartments.contains(id))
+                continue;
+            seenDepartments.insert(id);
+            pending.append(m_childDepartments.value(id));
+            for (int at : m_membersOf.value(id)) {
+                if (!seenMembers.contains(at)) {
+                    seenMembers.insert(at);
+                    out.append(at);
+                }
+            }
         }
     }
-    return counted.size();
+    return out;
+}
+
+int CWQLocalDirectory::countVisibleMobiles(const QList<qint64>& departmentIds, const QString& asker) const
+{
+    int count = 0;
+    for (int at : membersUnder(departmentIds)) {
+        const Member& member = m_members.at(at);
+        // Visible flags 1 and 2 hide a member from everyone but themselves.
+        const bool hidden = (member.visibleFlag == 1 || member.visibleFlag == 2) && member.userUniId != asker;
+        if (!member.mobile.isEmpty() && !hidden)
+            ++count;
+    }
+    return count;
 }
 
 void CWQLocalDirectory::children(
@@ -344,26 +360,22 @@ void CWQLocalDirectory::children(
 
 QStringList CWQLocalDirectory::usersOfDepartments(const QVariantList& invitedGroups) const
 {
-    QStringList users;
-    QSet<QString> seen;
+    QList<qint64> departments;
     for (const QVariant& item : invitedGroups) {
         const QVariantMap entry = item.toMap();
         bool numeric = false;
         const qint64 id = entry.value(QStringLiteral("groupId")).toString().toLongLong(&numeric);
-        if (entry.value(QStringLiteral("type")).toInt() != 2 || !numeric || !department(id)
-            || entry.value(QStringLiteral("orgId")).toLongLong() != m_orgId)
-            continue;
-        QList<qint64> pending { id };
-        while (!pending.isEmpty()) {
-            const qint64 at = pending.takeFirst();
-            pending += m_childDepartments.value(at);
-            for (int member : m_membersOf.value(at)) {
-                const QString user = m_members.at(member).userUniId;
-                if (!user.isEmpty() && !seen.contains(user)) {
-                    seen.insert(user);
-                    users.append(user);
-                }
-            }
+        if (entry.value(QStringLiteral("type")).toInt() == 2 && numeric && department(id)
+            && entry.value(QStringLiteral("orgId")).toLongLong() == m_orgId)
+            departments.append(id);
+    }
+    QStringList users;
+    QSet<QString> seen;
+    for (int at : membersUnder(departments)) {
+        const QString& user = m_members.at(at).userUniId;
+        if (!user.isEmpty() && !seen.contains(user)) {
+            seen.insert(user);
+            users.append(user);
         }
     }
     return users;

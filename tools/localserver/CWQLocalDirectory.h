@@ -58,7 +58,8 @@ public:
     const Department* department(qint64 id) const;
     // Renames a department and marks it changed at that time.
     bool renameDepartment(qint64 id, const QString& name, qint64 when);
-    // Gives a member a new head picture and marks their department changed at that time.
+    // Gives a member a new head picture and marks their department changed at that time; false
+    // for an unknown member or the picture they have.
     bool setPhoto(const QString& userUniId, const QString& photoResId, qint64 when);
 
     // Reply values, as the client reads them.
@@ -93,6 +94,9 @@ private:
     void addDepartment(Department department);
     void index(int at);
     static void fillPinyin(Member& member);
+    // The members under the departments, each subtree walked whole before the next, each
+    // member once.
+    QList<int> membersUnder(const QList<qint64>& departmentIds) const;
 
     qint64 m_orgId = 0;
     QString m_name;

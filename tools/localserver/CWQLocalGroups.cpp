@@ -240,7 +240,7 @@ QList<quint64> CWQLocalGroups::groupsOf(const QString& user) const
 {
     QList<quint64> out;
     for (const Group& group : m_groups) {
-        if (!group.dismissed && group.hasMember(user))
+        if (group.hasMember(user))
             out.append(group.qunId);
     }
     return out;

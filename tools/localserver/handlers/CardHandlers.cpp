@@ -94,8 +94,7 @@ void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
             std::optional<QVariantMap> reply = store(session, user, request);
             const QVariant photo
                 = request.value(QStringLiteral("card")).toMap().value(QStringLiteral("photoResId"));
-            const CWQLocalDirectory::Member* member = server.directory().memberByUserUniId(user);
-            if (photo.isValid() && member && member->photoResId != photo.toString()
+            if (photo.isValid()
                 && server.directory().setPhoto(user, photo.toString(), server.messages().tick()))
                 emit server.cardChanged(user);
             return reply;
