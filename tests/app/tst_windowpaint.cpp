@@ -82,6 +82,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -129,6 +130,23 @@ bool isBlack(QRgb pixel)
     return qRed(pixel) < 12 && qGreen(pixel) < 12 && qBlue(pixel) < 12;
 }
 
+// One side of an image: the line of its outermost pixels, and the way to a line just inside.
+struct Side {
+    const char* name;
+    QPoint from;
+    QPoint step;
+    QPoint inward;
+    int count;
+};
+
+std::array<Side, 4> sidesOf(const QRect& all)
+{
+    return { { { "top", all.topLeft(), { 1, 0 }, { 0, 3 }, all.width() },
+        { "bottom", all.bottomLeft(), { 1, 0 }, { 0, -3 }, all.width() },
+        { "left", all.topLeft(), { 0, 1 }, { 3, 0 }, all.height() },
+        { "right", all.topRight(), { 0, 1 }, { -3, 0 }, all.height() } } };
+}
+
 // A place where nothing painted the window: a block of black (an unblended transparent
 // pixel shows black without a compositor), or a frame drawn black along an edge.
 QString unpaintedArea(const QImage& image)
@@ -143,17 +161,7 @@ QString unpaintedArea(const QImage& image)
             if (black)
                 return QStringLiteral("black block at %1,%2").arg(x).arg(y);
         }
-    const QRect all = image.rect();
-    const struct {
-        const char* name;
-        QPoint from;
-        QPoint step;
-        int count;
-    } edges[] = { { "top", all.topLeft(), { 1, 0 }, all.width() },
-        { "bottom", all.bottomLeft(), { 1, 0 }, all.width() },
-        { "left", all.topLeft(), { 0, 1 }, all.height() },
-        { "right", all.topRight(), { 0, 1 }, all.height() } };
-    for (const auto& edge : edges) {
+    for (const Side& edge : sidesOf(image.rect())) {
         int black = 0;
         for (int i = 0; i < edge.count; ++i)
             black += isBlack(image.pixel(edge.from + edge.step * i));
@@ -172,19 +180,8 @@ int lightness(QRgb pixel)
 // it from what lies under it: its outermost line is not darker than the line just inside.
 QStringList unframedSides(const QImage& image)
 {
-    const QRect all = image.rect();
-    const struct {
-        const char* name;
-        QPoint from;
-        QPoint step;
-        QPoint inward;
-        int count;
-    } sides[] = { { "top", all.topLeft(), { 1, 0 }, { 0, 3 }, all.width() },
-        { "bottom", all.bottomLeft(), { 1, 0 }, { 0, -3 }, all.width() },
-        { "left", all.topLeft(), { 0, 1 }, { 3, 0 }, all.height() },
-        { "right", all.topRight(), { 0, 1 }, { -3, 0 }, all.height() } };
     QStringList found;
-    for (const auto& side : sides) {
+    for (const Side& side : sidesOf(image.rect())) {
         int darker = 0;
         for (int i = 0; i < side.count; ++i) {
             const QPoint edge = side.from + side.step * i;
@@ -292,12 +289,14 @@ QStringList partsOverTheBorder(QWidget* window)
 QStringList statusOverOthers(QWidget* window)
 {
     QStringList found;
-    const auto place = [window](QWidget* widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
+    const auto place
+        = [window](QWidget* widget) { return QRect(widget->mapTo(window, QPoint()), widget->size()); };
     for (QWidget* status : window->findChildren<QWidget*>()) {
         if (!status->isVisible() || !status->objectName().endsWith(QLatin1String("Status")))
             continue;
         for (QWidget* other : window->findChildren<QWidget*>()) {
-            const bool kept = other->objectName().contains(QLatin1String("LogoImg")) || qobject_cast<QCheckBox*>(other);
+            const bool kept
+                = other->objectName().contains(QLatin1String("LogoImg")) || qobject_cast<QCheckBox*>(other);
             if (other->isVisible() && kept && place(status).intersects(place(other)))
                 found << QStringLiteral("%1 over %2").arg(status->objectName(), other->objectName());
         }
@@ -805,11 +804,13 @@ private:
         const QStringList over = partsOverTheBorder(window);
         QVERIFY2(over.isEmpty(), qPrintable(name + QStringLiteral(": ") + over.join(QStringLiteral("; "))));
         const QStringList elided = needlesslyElided(window);
-        QVERIFY2(elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
+        QVERIFY2(
+            elided.isEmpty(), qPrintable(name + QStringLiteral(": ") + elided.join(QStringLiteral("; "))));
         const QStringList cut = wrappedTextsCut(window);
         QVERIFY2(cut.isEmpty(), qPrintable(name + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
         const QStringList covering = statusOverOthers(window);
-        QVERIFY2(covering.isEmpty(), qPrintable(name + QStringLiteral(": ") + covering.join(QStringLiteral("; "))));
+        QVERIFY2(covering.isEmpty(),
+            qPrintable(name + QStringLiteral(": ") + covering.join(QStringLiteral("; "))));
         // Task bars and switchers show the window's own icon, not a generic one.
         QVERIFY2(hasWindowIcon(window), qPrintable(name + QStringLiteral(": no _NET_WM_ICON")));
         const QStringList missing = missingStylePictures(window);

@@ -519,16 +519,7 @@ private slots:
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         CWQBuilder::instance()->switchLoginedServer(kPlatA);
-        // Longer than the view.
-        for (int i = 0; i < 20; ++i)
-            sendText(kPlatB, kUserA, QStringLiteral("line %1").arg(i));
-        QVERIFY(VkTest::waitUntil([&] {
-            return CWQBuilder::instance()
-                       ->querySql(
-                           kPlatA, QStringLiteral("select id from userMessage where message like 'line %'"))
-                       .size()
-                == 20;
-        }));
+        QVERIFY(twentyStoredFromB(QStringLiteral("line")));
         QWidget window;
         window.resize(900, 600);
         CWQChatlistTab tab(&window);
@@ -584,15 +575,7 @@ private slots:
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         CWQBuilder::instance()->switchLoginedServer(kPlatA);
-        for (int i = 0; i < 20; ++i)
-            sendText(kPlatB, kUserA, QStringLiteral("older %1").arg(i));
-        QVERIFY(VkTest::waitUntil([&] {
-            return CWQBuilder::instance()
-                       ->querySql(
-                           kPlatA, QStringLiteral("select id from userMessage where message like 'older %'"))
-                       .size()
-                == 20;
-        }));
+        QVERIFY(twentyStoredFromB(QStringLiteral("older")));
         // The store's thread held, so the pane's first page waits behind what arrives.
         QSemaphore gate;
         QSemaphore held;
@@ -745,6 +728,16 @@ private:
         CWQBuilder::instance()->module<CWQModuleReqUserMessage>()->sendMessage(from, message,
             CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::SendNow
                 | CWQModuleReqUserMessage::KeepDraft);
+    }
+    // Texts "<prefix> 0" to "<prefix> 19" from B, longer than the view, all stored at A.
+    bool twentyStoredFromB(const QString& prefix)
+    {
+        for (int i = 0; i < 20; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("%1 %2").arg(prefix).arg(i));
+        const QString stored
+            = QStringLiteral("select id from userMessage where message like '%1 %'").arg(prefix);
+        return VkTest::waitUntil(
+            [&] { return CWQBuilder::instance()->querySql(kPlatA, stored).size() == 20; });
     }
     static bool shows(const WebkitWidget& view, const QString& text)
     {

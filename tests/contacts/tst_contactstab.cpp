@@ -27,6 +27,7 @@
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -126,6 +127,29 @@ bool openWangsContacts(ContactsTestRig& rig, CWQContactFormViewEx** tab)
     (*tab)->onContactSelected();
     return (*tab)->contactListView() != nullptr;
 }
+
+// Counts the requests the server receives, by command.
+class SentRequests {
+public:
+    explicit SentRequests(CWQLocalServer* server)
+    {
+        QObject::connect(server, &CWQLocalServer::requestReceived, &m_context,
+            [this](quint32 command) { ++m_counts[command]; });
+    }
+    int count(quint32 command) const { return m_counts.value(command); }
+    // Requests arrive in the order sent: once a contact list query sent now has arrived, so has
+    // every request sent before it.
+    bool allArrived(quint64 account)
+    {
+        const int queried = count(PTCL_QUERY_CONTACT_LIST);
+        CWQBuilder::instance()->module<CWQModuleReqContact>()->queryContactList(account);
+        return VkTest::waitUntil([&] { return count(PTCL_QUERY_CONTACT_LIST) > queried; });
+    }
+
+private:
+    QObject m_context;
+    QHash<quint32, int> m_counts;
+};
 
 void saveShot(QWidget* widget, const QString& name)
 {
@@ -410,14 +434,7 @@ void TestContactsTab::deleteMenuAndQuestionOutliveWhatTheyAsk()
     const ContactRow* anna = list->listModel()->contactRow(5);
     QCOMPARE(anna->contact.name, QStringLiteral("Anna Becker"));
     const quint64 annaId = anna->contact.id;
-    int deletes = 0;
-    int queries = 0;
-    QObject counting;
-    QObject::connect(
-        rig.server().server(), &CWQLocalServer::requestReceived, &counting, [&](quint32 command) {
-            deletes += command == PTCL_DELETE_CONTACT;
-            queries += command == PTCL_QUERY_CONTACT_LIST;
-        });
+    SentRequests sent(rig.server().server());
 
     // The user acts on each window as it shows, however the program shows it.
     enum Step { OnMenu, OnQuestion, Answer, Done };
@@ -454,11 +471,8 @@ void TestContactsTab::deleteMenuAndQuestionOutliveWhatTheyAsk()
     QTRY_COMPARE_WITH_TIMEOUT(int(step), int(Done), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!shownBox() && !shownMenu(), 60000);
     QCOMPARE(list.isNull(), signOut);
-    // Requests arrive in the order sent: a delete sent on the answer comes before this query.
-    const int queried = queries;
-    CWQBuilder::instance()->module<CWQModuleReqContact>()->queryContactList(kWang);
-    QTRY_VERIFY_WITH_TIMEOUT(queries > queried, 60000);
-    QCOMPARE(deletes, signOut ? 0 : 1);
+    QVERIFY(sent.allArrived(kWang)); // a delete sent on the answer included
+    QCOMPARE(sent.count(PTCL_DELETE_CONTACT), signOut ? 0 : 1);
 }
 
 // Every keystroke in the contacts search answers with a new list: it must not open the
@@ -577,14 +591,7 @@ void TestContactsTab::sendingAnInvitationLeavesTheReceivedOnesUnread()
     CWQContactFormViewEx* tab = rig.openTab();
     tab->show();
     QCOMPARE(tab->page(), 0);
-    int marks = 0;
-    int queries = 0;
-    QObject counting;
-    QObject::connect(
-        rig.server().server(), &CWQLocalServer::requestReceived, &counting, [&](quint32 command) {
-            marks += command == PTCL_MARK_INVITATIONS_BEEN_READ;
-            queries += command == PTCL_QUERY_CONTACT_LIST;
-        });
+    SentRequests sent(rig.server().server());
     // Answers counted once the tab has had them: it heard them first.
     int answers = 0;
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, tab,
@@ -594,13 +601,10 @@ void TestContactsTab::sendingAnInvitationLeavesTheReceivedOnesUnread()
     auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
     contacts->inviteContactByMobile(kWang, mobile, QStringLiteral("Zhao"), QString());
     QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 60000);
-    // Requests arrive in the order sent: a mark sent on the answer comes before this query.
-    const int queried = queries;
-    contacts->queryContactList(kWang);
-    QTRY_VERIFY_WITH_TIMEOUT(queries > queried, 60000);
+    QVERIFY(sent.allArrived(kWang)); // a mark sent on the answer included
     QCOMPARE(tab->page(), 0);
     QVERIFY(!tab->invitationList() || tab->invitationList()->isHidden());
-    QCOMPARE(marks, 0);
+    QCOMPARE(sent.count(PTCL_MARK_INVITATIONS_BEEN_READ), 0);
 }
 
 // The reply dialog closes at once: a refused reply is told by the tab.

@@ -15,6 +15,19 @@
 
 using namespace GroupsTest;
 
+namespace {
+
+// The last row of the conference window that shows the user, or -1.
+int rowOfUser(const CWQAudioConManagerWidget* window, const QString& userUniId)
+{
+    for (int i = window->memberModel()->rowCount() - 1; i >= 0; --i)
+        if (window->memberAt(i)->userUniId == userUniId)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 class TestGroupConferences : public QObject, public GroupsE2eRig {
     Q_OBJECT
 
@@ -40,10 +53,7 @@ private slots:
         QVERIFY(page.button("btnGroupInfoTeleConference")->isEnabled());
         QPointer<CWQAudioConManagerWidget> window(CWQGroupWindows::audioConManager());
         QVERIFY(window->memberModel()->rowCount() >= 2);
-        int annaRow = -1;
-        for (int i = 0; i < window->memberModel()->rowCount(); ++i)
-            if (window->memberAt(i)->userUniId == kUserB)
-                annaRow = i;
+        const int annaRow = rowOfUser(window, kUserB);
         QVERIFY(annaRow >= 0);
         const qint64 conId = window->conId();
         const qint64 anna = window->memberAt(annaRow)->id;
@@ -145,10 +155,7 @@ private slots:
         const int rows = window->memberModel()->rowCount();
         QVERIFY(rows >= 2);
         QTRY_COMPARE_WITH_TIMEOUT(window->onlineCount(), rows, kWait);
-        int annaRow = -1;
-        for (int i = 0; i < rows; ++i)
-            if (window->memberAt(i)->userUniId == kUserB)
-                annaRow = i;
+        const int annaRow = rowOfUser(window, kUserB);
         QVERIFY(annaRow >= 0);
         const qint64 conId = window->conId();
         const qint64 anna = window->memberAt(annaRow)->id;

@@ -218,6 +218,12 @@ struct Scene {
         ::account()->loginWithPassword(uPlatId);
         return VkTest::waitUntil([&] { return server->count(3106) == 1; });
     }
+    bool unansweredServerList(quint64 uPlatId, const QString& mobile)
+    {
+        fixture.server()->setSilent(1001103, true);
+        ::account()->queryRealServerInfo(uPlatId, mobile);
+        return VkTest::waitUntil([&] { return server->count(1001103) == 1; });
+    }
     bool signIn(quint64 uPlatId)
     {
         if (!connect(uPlatId))
@@ -419,9 +425,7 @@ private slots:
         QVERIFY(scene.start());
         const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
         QVERIFY(id);
-        scene.fixture.server()->setSilent(1001103, true);
-        account()->queryRealServerInfo(id, kMobileA);
-        QVERIFY(VkTest::waitUntil([&] { return scene.server->count(1001103) == 1; }));
+        QVERIFY(scene.unansweredServerList(id, kMobileA));
         PackageHeader reply;
         reply.msgAction = 2;
         reply.seq = quint16(scene.server->seqsOf(1001103).first() + 1);
@@ -483,9 +487,7 @@ private slots:
         QVERIFY(scene.start());
         const quint64 id = scene.connectedAccount(kMobileA, QStringLiteral("demo1234"));
         QVERIFY(id);
-        scene.fixture.server()->setSilent(1001103, true);
-        account()->queryRealServerInfo(id, kMobileA);
-        QVERIFY(VkTest::waitUntil([&] { return scene.server->count(1001103) == 1; }));
+        QVERIFY(scene.unansweredServerList(id, kMobileA));
         CWQSettingsGlobal::instance()->setLoginMobile(kMobileB);
         const int askedForA = scene.server->count(1001103);
         account()->queryRealServerInfo(id, kMobileB);
