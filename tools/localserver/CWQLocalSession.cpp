@@ -33,6 +33,12 @@ CWQLocalSession::CWQLocalSession(QTcpSocket* socket, CWQLocalServer* server)
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &CWQLocalSession::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, [this] { emit closed(this); });
+    // A client that ends its sending side is closing (after its sign-out): it reads on only
+    // until the server hangs up, so hang up once what it sent is handled.
+    connect(socket, &QTcpSocket::readChannelFinished, this, [this] {
+        onReadyRead();
+        m_socket->disconnectFromHost();
+    });
 }
 
 CWQLocalSession::~CWQLocalSession() = default;
