@@ -119,7 +119,8 @@ protected:
     // Called from buildRequest when one of its values could not be made (a failed RSA
     // encryption, say): encode then sends nothing and reports the status.
     void failBuild(int status) { m_buildStatus = status; }
-    void traceParse(const QByteArray& json) const;
+    // The parse entry of the trace: header fields, status and the body's size, never its text.
+    void traceParse() const;
     // The record lists that decode fills while it parses the body, for a reply whose lists can
     // be long (PacketFields::ReplyLists); null for the others, whose lists come in the map.
     virtual PacketFields::ReplyLists* replyLists() { return nullptr; }
