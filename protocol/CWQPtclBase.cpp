@@ -134,6 +134,13 @@ CWQBodyCipher CWQBodyCipher::ofPlatform(quint64 uPlatId)
     return cipher;
 }
 
+void CWQBodyCipher::refresh(quint64 uPlatId)
+{
+    const CWQBodyCipher seen = ofPlatform(uPlatId);
+    if (seen.known)
+        *this = seen;
+}
+
 CWQBodyCipher CWQPtclBase::bodyCipher() const
 {
     return m_cipherGiven ? m_cipher : CWQBodyCipher::ofPlatform(uPlatId);

@@ -20,6 +20,9 @@ struct CWQBodyCipher {
     bool known = false;
     // The registry's answer for the platform; an unknown platform enciphers nothing.
     static CWQBodyCipher ofPlatform(quint64 uPlatId);
+    // Takes the registry's answer while it knows the platform: a connection whose platform is
+    // leaving still seals what it sends last with the cipher it had, never with none.
+    void refresh(quint64 uPlatId);
 };
 
 // Base of every command packet: header defaults, the common request and reply keys,
