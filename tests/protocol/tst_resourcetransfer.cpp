@@ -3,6 +3,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceGetTask.h"
@@ -652,10 +653,24 @@ void TestResourceTransfer::urlPictureJob()
     const QVariantMap map = spy.at(0).at(3).toMap();
     QVERIFY(map.value(QStringLiteral("isURLImg")).toBool());
     QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), QByteArray("picture bytes"));
-    // No body, no URL: nothing is written and nothing is reported.
+    // No body, no URL, a picture past the bound (abandoned as it comes, never held whole), an
+    // address that is not on the web: nothing is written and nothing is reported.
+    const QString big = http.baseUrl() + QStringLiteral("/big.png");
+    http.addPage(QStringLiteral("/big.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes) + 1, 'p'));
+    http.addPage(QStringLiteral("/bound.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes), 'p'));
+    const QString local = m_dir->filePath(QStringLiteral("local.png"));
+    QVERIFY(writeFile(local, "local bytes"));
     CWQHttpResourceThread(kPlat, http.baseUrl() + QStringLiteral("/empty.png")).run();
     CWQHttpResourceThread(kPlat, QString()).run();
+    CWQHttpResourceThread(kPlat, big).run();
+    CWQHttpResourceThread(kPlat, QUrl::fromLocalFile(local).toString()).run();
     QCOMPARE(spy.count(), 1);
+    QVERIFY(!QFile::exists(CWQUtil::getUrlImageCachePath(big)));
+    // A picture of the bound's size comes whole.
+    CWQHttpResourceThread(kPlat, http.baseUrl() + QStringLiteral("/bound.png")).run();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(QFileInfo(spy.at(1).at(3).toMap().value(QStringLiteral("localPath")).toString()).size(),
+        CWQHttpResourceThread::kMaxBytes);
 }
 
 VK_TEST_MAIN(TestResourceTransfer)
