@@ -8,11 +8,15 @@
 
 namespace {
 
-int openForAppend(const char* path, qint64* size)
+// Opens the file and gives its size; a path that is not a plain file (a log sent to /dev/null)
+// is never rotated.
+int openForAppend(const char* path, qint64* size, bool* rotates)
 {
     const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     struct stat info { };
-    *size = fd >= 0 && ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
+    const bool known = fd >= 0 && ::fstat(fd, &info) == 0;
+    *size = known ? qint64(info.st_size) : 0;
+    *rotates = known && S_ISREG(info.st_mode);
     return fd;
 }
 
@@ -36,7 +40,8 @@ void CWQLogFile::appendBounded(const char* path, const char* previousPath, const
     size_t count, qint64 maxBytes)
 {
     qint64 size = 0;
-    int fd = openForAppend(path, &size);
+    bool rotates = false;
+    int fd = openForAppend(path, &size, &rotates);
     if (fd < 0)
         return;
     int begin = 0;
@@ -45,13 +50,16 @@ void CWQLogFile::appendBounded(const char* path, const char* previousPath, const
     // one entry, so every entry is written once.
     bool fresh = size == 0;
     while (next < count) {
+        auto fits = [&](size_t entry) {
+            return !rotates || size + (ends[entry] - begin) <= maxBytes || (fresh && entry == next);
+        };
         size_t last = next;
-        while (last < count && (size + (ends[last] - begin) <= maxBytes || (fresh && last == next)))
+        while (last < count && fits(last))
             ++last;
         if (last == next) {
             ::close(fd);
             ::rename(path, previousPath);
-            fd = openForAppend(path, &size);
+            fd = openForAppend(path, &size, &rotates);
             if (fd < 0)
                 return;
             fresh = true;

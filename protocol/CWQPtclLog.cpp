@@ -215,8 +215,9 @@ public:
     }
 
 private:
-    // Entries for one file, appended with one open, writes until done, and a close, so a reader
-    // never sees a file held open and a start-up that deletes it is never written behind.
+    // Entries for one file, appended with one open (two across a rotation), writes until done,
+    // and a close, so a reader never sees a file held open and a start-up that deletes it is
+    // never written behind.
     struct Batch {
         QByteArray name;
         QByteArray previousName;
