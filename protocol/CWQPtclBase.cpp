@@ -38,11 +38,12 @@ void appendField(QByteArray& out, const char* label, quint64 magnitude, bool neg
     out.append(label).append(p, int(end - p));
 }
 
-// The entry's first line, with room for the body that follows it.
-QByteArray entryHead(const char* kind, const CWQPtclBase& p, quint64 time, int bodyBytes)
+// The entry's fields that both kinds share. A body's text never reaches the trace: it holds
+// the user's messages, names and file names.
+QByteArray entryHead(const char* kind, const CWQPtclBase& p, quint64 time)
 {
     QByteArray head;
-    head.reserve(192 + qMin(bodyBytes, CWQPtclLog::kTraceBodyBytes));
+    head.reserve(192);
     head.append(kind);
     appendField(head, " type:", p.header.ptclType);
     appendField(head, " orgId:", p.orgId);
@@ -133,6 +134,13 @@ CWQBodyCipher CWQBodyCipher::ofPlatform(quint64 uPlatId)
     return cipher;
 }
 
+void CWQBodyCipher::refresh(quint64 uPlatId)
+{
+    const CWQBodyCipher seen = ofPlatform(uPlatId);
+    if (seen.known)
+        *this = seen;
+}
+
 CWQBodyCipher CWQPtclBase::bodyCipher() const
 {
     return m_cipherGiven ? m_cipher : CWQBodyCipher::ofPlatform(uPlatId);
@@ -160,11 +168,11 @@ QByteArray CWQPtclBase::encode()
     if (m_buildStatus != PTCL_CODEC_OK)
         return failPacking(m_buildStatus);
     const QByteArray json = CWQJsonWriter::toJson(request);
-    if (CWQPtclLog::isOn())
-        CWQPtclLog::writeEntry(
-            entryHead("pack", *this, header.time, json.size())
-                .append("\nbody:")
-                .append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes))));
+    if (CWQPtclLog::isOn()) {
+        QByteArray entry = entryHead("pack", *this, header.time);
+        appendField(entry, " bytes:", quint64(json.size()));
+        CWQPtclLog::writeEntry(entry);
+    }
 
     const bool compress = json.size() > CWQFrameCodec::kCompressThreshold;
     header.compress = compress ? CWQFrameCodec::kCompressed : 0;
@@ -281,22 +289,21 @@ void CWQPtclBase::decode(const QByteArray& received, const PackageHeader* given)
             qCDebug(lcProtocol) << "numbers past the 64-bit range in" << header.ptclType
                                 << "seq:" << header.seq;
         parseResponse(reply);
-        traceParse(body);
     } else {
         stateCode = status;
         stateDesc = CWQFrameCodec::statusText(status);
-        traceParse(QByteArrayLiteral("{}"));
     }
+    traceParse();
 }
 
-void CWQPtclBase::traceParse(const QByteArray& json) const
+void CWQPtclBase::traceParse() const
 {
     if (!CWQPtclLog::isOn())
         return;
-    QByteArray entry = entryHead("parse", *this, header.time, json.size());
+    QByteArray entry = entryHead("parse", *this, header.time);
     appendField(entry, " stateCode:", quint64(qAbs(qint64(stateCode))), stateCode < 0);
-    entry.append(" stateDesc:").append(stateDesc.toUtf8()).append("\nbody:");
-    entry.append(CWQPtclLog::entryText(CWQPtclLog::traceBody(json, CWQPtclLog::kTraceBodyBytes)));
+    entry.append(" stateDesc:").append(stateDesc.toUtf8());
+    appendField(entry, " bytes:", quint64(body.size()));
     CWQPtclLog::writeEntry(entry);
 }
 

@@ -20,6 +20,9 @@ struct CWQBodyCipher {
     bool known = false;
     // The registry's answer for the platform; an unknown platform enciphers nothing.
     static CWQBodyCipher ofPlatform(quint64 uPlatId);
+    // Takes the registry's answer while it knows the platform: a connection whose platform is
+    // leaving still seals what it sends last with the cipher it had, never with none.
+    void refresh(quint64 uPlatId);
 };
 
 // Base of every command packet: header defaults, the common request and reply keys,
@@ -119,7 +122,8 @@ protected:
     // Called from buildRequest when one of its values could not be made (a failed RSA
     // encryption, say): encode then sends nothing and reports the status.
     void failBuild(int status) { m_buildStatus = status; }
-    void traceParse(const QByteArray& json) const;
+    // The parse entry of the trace: header fields, status and the body's size, never its text.
+    void traceParse() const;
     // The record lists that decode fills while it parses the body, for a reply whose lists can
     // be long (PacketFields::ReplyLists); null for the others, whose lists come in the map.
     virtual PacketFields::ReplyLists* replyLists() { return nullptr; }

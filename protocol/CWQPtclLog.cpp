@@ -1,7 +1,7 @@
 #include "protocol/CWQPtclLog.h"
 
-#include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "core/CWQLogFile.h"
 #include "core/CWQSettingsGlobal.h"
 
 #include <QFile>
@@ -10,14 +10,10 @@
 
 #include <atomic>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <fcntl.h>
-#include <limits>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace CWQPtclLog {
 
@@ -26,6 +22,7 @@ namespace {
 QMutex g_pathMutex;
 QString g_path;
 QByteArray g_encodedPath;
+std::atomic<qint64> g_maxBytes { CWQLogFile::kMaxBytes };
 
 // The trace file's name as the system takes it; empty while the trace has nowhere to go.
 QByteArray encodedLogPath()
@@ -99,32 +96,6 @@ template <typename Text> bool secretKey(const Text& key)
         || key.contains(QLatin1String("passwd"), Qt::CaseInsensitive);
 }
 
-// The same test on a key of plain ASCII bytes, without Qt's general string search: the
-// trace asks it for every key it shows.
-bool asciiKeyIsSecret(const char* key, int size)
-{
-    char lower[64];
-    if (size > int(sizeof lower))
-        return secretKey(QLatin1String(key, size));
-    for (int i = 0; i < size; ++i)
-        lower[i] = (key[i] >= 'A' && key[i] <= 'Z') ? char(key[i] + ('a' - 'A')) : key[i];
-    for (const QLatin1String& name : kSecretNames) {
-        if (name.size() == size && memcmp(lower, name.data(), size_t(size)) == 0)
-            return true;
-    }
-    // "password", "passwd" and "token" anywhere in the key.
-    auto at = [&](int i, const char* part, int length) {
-        return size - i >= length && memcmp(lower + i, part, size_t(length)) == 0;
-    };
-    for (int i = 0; i < size; ++i) {
-        if (lower[i] == 'p' && at(i, "pass", 4) && (at(i + 4, "wd", 2) || at(i + 4, "word", 4)))
-            return true;
-        if (lower[i] == 't' && at(i, "token", 5))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 bool isSecretKey(const QString& key)
@@ -140,155 +111,20 @@ QVariantMap redact(const QVariantMap& map)
     return out;
 }
 
-namespace {
-
-QByteArray cut(QByteArray json, int maxBytes, int total)
+QByteArray redactedJson(const QVariantMap& map, int maxBytes)
 {
+    QByteArray json = CWQJsonWriter::toJson(redact(map));
     if (maxBytes > 0 && json.size() > maxBytes) {
+        const int total = json.size();
         json.truncate(maxBytes);
         json += "...(" + QByteArray::number(total) + " bytes)";
     }
     return json;
 }
 
-// A walk over JSON text that is known to be valid.
-class JsonText {
-public:
-    explicit JsonText(const char* end)
-        : m_end(end)
-    {
-    }
-
-    // The closing quote of the string whose text starts at from.
-    const char* stringEnd(const char* from) const
-    {
-        for (;;) {
-            const char* quote = static_cast<const char*>(memchr(from, '"', size_t(m_end - from)));
-            if (!quote)
-                return m_end;
-            const char* back = quote;
-            while (back > from && back[-1] == '\\')
-                --back;
-            if ((quote - back) % 2 == 0)
-                return quote;
-            from = quote + 1;
-        }
-    }
-
-    const char* skipSpace(const char* p) const
-    {
-        while (p < m_end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-            ++p;
-        return p;
-    }
-
-    // Past the value that starts at p: a string, an object or array with all it holds, or a
-    // number or literal.
-    const char* valueEnd(const char* p) const
-    {
-        if (p >= m_end)
-            return m_end;
-        if (*p == '"')
-            return qMin(m_end, stringEnd(p + 1) + 1);
-        if (*p != '{' && *p != '[') {
-            while (p < m_end && !strchr(",}] \t\r\n", *p))
-                ++p;
-            return p;
-        }
-        int depth = 0;
-        while (p < m_end) {
-            const char c = *p++;
-            if (c == '"')
-                p = qMin(m_end, stringEnd(p) + 1);
-            else if (c == '{' || c == '[')
-                ++depth;
-            else if ((c == '}' || c == ']') && --depth == 0)
-                break;
-        }
-        return p;
-    }
-
-    static bool keyIsSecret(const char* begin, const char* end)
-    {
-        const int size = int(end - begin);
-        bool plain = true;
-        for (const char* p = begin; p < end && plain; ++p)
-            plain = uchar(*p) < 0x80 && *p != '\\';
-        if (plain)
-            return asciiKeyIsSecret(begin, size);
-        // A key with escapes or beyond ASCII is read as the body reader reads it.
-        QVariantMap one;
-        const QByteArray probe = "{\"" + QByteArray(begin, size) + "\":0}";
-        return CWQJsonReader::parseObject(probe, &one, nullptr) && !one.isEmpty()
-            && secretKey(one.firstKey());
-    }
-
-private:
-    const char* m_end;
-};
-
-} // namespace
-
-QByteArray traceBody(const QByteArray& json, int maxBytes)
-{
-    const int limit = maxBytes > 0 ? maxBytes : std::numeric_limits<int>::max();
-    JsonText text(json.constEnd());
-    const char* end = json.constEnd();
-    const char* p = json.constBegin();
-    const char* copied = p;
-    QByteArray out;
-    out.reserve(int(qMin<qint64>(json.size(), limit)) + 32);
-    // Quotes are far apart in a body, so the walk hops from string to string.
-    while (p < end && out.size() + (p - copied) <= limit) {
-        const char* open = static_cast<const char*>(memchr(p, '"', size_t(end - p)));
-        if (!open)
-            break;
-        const char* close = text.stringEnd(open + 1);
-        if (close >= end)
-            break;
-        const char* next = text.skipSpace(close + 1);
-        if (next < end && *next == ':' && JsonText::keyIsSecret(open + 1, close)) {
-            const char* value = text.skipSpace(next + 1);
-            out.append(copied, int(value - copied));
-            out.append('"').append(redactedMark().toLatin1()).append('"');
-            p = copied = text.valueEnd(value);
-            continue;
-        }
-        p = close + 1;
-    }
-    const int rest = int(qMin<qint64>(end - copied, qint64(limit) - out.size() + 1));
-    if (rest > 0)
-        out.append(copied, rest);
-    return cut(out, maxBytes, json.size());
-}
-
-QByteArray redactedJson(const QVariantMap& map, int maxBytes)
-{
-    const QByteArray json = CWQJsonWriter::toJson(redact(map));
-    return cut(json, maxBytes, json.size());
-}
-
 bool isOn()
 {
     return !encodedLogPath().isEmpty();
-}
-
-QByteArray entryText(const QByteArray& traceBody)
-{
-    // Plain ASCII, the usual case, is its own text; eight bytes are tested at a time.
-    const char* p = traceBody.constData();
-    const char* end = p + traceBody.size();
-    quint64 high = 0;
-    for (; end - p >= 8; p += 8) {
-        quint64 word;
-        memcpy(&word, p, 8);
-        high |= word;
-    }
-    for (; p < end; ++p)
-        high |= uchar(*p);
-    if (high & Q_UINT64_C(0x8080808080808080))
-        return QString::fromUtf8(traceBody).toUtf8();
-    return traceBody;
 }
 
 QString logPath()
@@ -304,34 +140,15 @@ QString logPath()
     return g_path;
 }
 
-void setLogPath(const QString& path)
+void setLogPath(const QString& path, qint64 maxBytes)
 {
     QMutexLocker locker(&g_pathMutex);
     g_path = path;
     g_encodedPath.clear();
+    g_maxBytes.store(maxBytes);
 }
 
 namespace {
-
-// Appends data to the file with one open, writes until done, and a close, so a reader never
-// sees a file held open and a start-up that deletes it is never written behind. Only system
-// calls: the crash path uses it.
-void appendToFile(const char* name, const char* data, size_t size)
-{
-    const int fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        data += written;
-        size -= size_t(written);
-    }
-    ::close(fd);
-}
 
 // The entries go to the file from a thread of their own: a packet's thread only copies its
 // entry into memory, and what gathers within a moment is appended in one write. Only what is
@@ -356,11 +173,13 @@ public:
 
     void append(const QByteArray& name, const QByteArray& line)
     {
+        const qint64 maxBytes = g_maxBytes.load();
         QMutexLocker locker(&m_mutex);
-        if (m_pending.empty() || m_pending.back().name != name)
-            m_pending.push_back(Batch { name, QByteArray() });
-        QByteArray& data = m_pending.back().data;
-        data.append('\n').append(line).append('\n');
+        if (m_pending.empty() || m_pending.back().name != name || m_pending.back().maxBytes != maxBytes)
+            m_pending.push_back(Batch { name, name + ".1", maxBytes, QByteArray(), {} });
+        Batch& batch = m_pending.back();
+        batch.data.append('\n').append(line).append('\n');
+        batch.ends.push_back(batch.data.size());
         const bool first = m_pendingBytes == 0;
         m_pendingBytes += line.size() + 2;
         if (!m_started) {
@@ -392,13 +211,26 @@ public:
         if (!m_mutex.tryLock())
             return;
         for (const Batch& batch : m_pending)
-            appendToFile(batch.name.constData(), batch.data.constData(), size_t(batch.data.size()));
+            batch.write();
     }
 
 private:
+    // Entries for one file, appended with one open (two across a rotation), writes until done,
+    // and a close, so a reader never sees a file held open and a start-up that deletes it is
+    // never written behind.
     struct Batch {
         QByteArray name;
+        QByteArray previousName;
+        qint64 maxBytes;
         QByteArray data;
+        // Where each entry ends in data: a rotation never cuts one.
+        std::vector<int> ends;
+
+        void write() const
+        {
+            CWQLogFile::appendBounded(name.constData(), previousName.constData(), data.constData(),
+                ends.data(), ends.size(), maxBytes);
+        }
     };
 
     void run()
@@ -420,7 +252,7 @@ private:
             m_idle.wakeAll();
             locker.unlock();
             for (const Batch& batch : batches)
-                appendToFile(batch.name.constData(), batch.data.constData(), size_t(batch.data.size()));
+                batch.write();
             batches.clear();
             locker.relock();
             m_writing = false;

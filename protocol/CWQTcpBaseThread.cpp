@@ -228,11 +228,7 @@ void CWQTcpBaseThread::createSocket()
 
 void CWQTcpBaseThread::refreshCipher()
 {
-    // A platform that is leaving (the registry has let it go) still seals what it sends last:
-    // its cipher is the one it had, never none, even when it goes between two questions.
-    const CWQBodyCipher seen = CWQBodyCipher::ofPlatform(uPlatId);
-    if (seen.known)
-        _cipher = seen;
+    _cipher.refresh(uPlatId);
 }
 
 void CWQTcpBaseThread::scheduleRetry()

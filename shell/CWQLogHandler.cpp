@@ -5,15 +5,19 @@
 #include <QMutexLocker>
 
 namespace {
-QString g_logPath;
+QByteArray g_logPath;
+QByteArray g_previousPath;
+qint64 g_maxBytes = CWQLogFile::kMaxBytes;
 QMutex g_logLock;
 } // namespace
 
-void CWQLogHandler::install(const QString& logPath)
+void CWQLogHandler::install(const QString& logPath, qint64 maxBytes)
 {
     {
         QMutexLocker locker(&g_logLock);
-        g_logPath = logPath;
+        g_logPath = QFile::encodeName(logPath);
+        g_previousPath = QFile::encodeName(logPath + QStringLiteral(".1"));
+        g_maxBytes = maxBytes;
     }
     qInstallMessageHandler(logMessageHandler);
 }
@@ -45,7 +49,9 @@ void CWQLogHandler::logMessageHandler(QtMsgType type, const QMessageLogContext& 
     const QByteArray entry = (formatEntry(type, context, text) + QLatin1Char('\n')).toUtf8();
     // Whole entries, one at a time, from every thread.
     QMutexLocker locker(&g_logLock);
-    QFile file(g_logPath);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(entry);
+    if (!g_logPath.isEmpty()) {
+        const int end = entry.size();
+        CWQLogFile::appendBounded(
+            g_logPath.constData(), g_previousPath.constData(), entry.constData(), &end, 1, g_maxBytes);
+    }
 }

@@ -123,8 +123,8 @@ QString CWQStartup::conversationArgument(const QStringList& arguments)
 
 void CWQStartup::removePreviousLogs(const QString& dataFolder)
 {
-    QFile::remove(dataFolder + QStringLiteral("/vokara.log"));
-    QFile::remove(dataFolder + QStringLiteral("/ptcl.log"));
+    for (const char* name : { "/vokara.log", "/vokara.log.1", "/ptcl.log", "/ptcl.log.1" })
+        QFile::remove(dataFolder + QLatin1String(name));
 }
 
 QString CWQStartup::scaledStyleRules(double scale)

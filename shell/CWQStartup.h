@@ -29,7 +29,8 @@ void initResources();
 void addLibraryPaths(const QStringList& arguments);
 // The conversation named by a second argument "dialogId=<id>" (case-sensitive), else empty.
 QString conversationArgument(const QStringList& arguments);
-// Deletes the previous run's "vokara.log" and "ptcl.log" in the data folder.
+// Deletes the previous run's "vokara.log" and "ptcl.log" in the data folder, with their
+// rotated copies.
 void removePreviousLogs(const QString& dataFolder);
 // The two size rules that follow the UI scale: check box, then combo-box arrow.
 QString scaledStyleRules(double scale);

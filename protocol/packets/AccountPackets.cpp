@@ -49,6 +49,9 @@ CWQPtclInitConnection::CWQPtclInitConnection()
 QVariantMap CWQPtclInitConnection::buildRequest()
 {
     QVariantMap map = CWQPtclBase::buildRequest();
+    // This body goes in clear: the session id, the credential of every later request, stays out
+    // of it. The session is resumed by the reconnect that follows, sealed with this seed's key.
+    map.remove(QStringLiteral("sessionId"));
     const QString sealed = CWQCommon::rsaEncrypt(initSeq, CWQSettingsGlobal::instance()->getRsaPublicKey());
     // Without the seed the server cannot key the connection: send nothing rather than an empty seed.
     if (sealed.isEmpty())

@@ -21,8 +21,7 @@ void CWQHttpResourceThread::run()
 {
     if (url.isEmpty())
         return;
-    QByteArray body;
-    CWQHttpSync::getFollowRedirect(url, &body);
+    const QByteArray body = CWQHttpSync::getBytes(url, kMaxBytes);
     if (body.isEmpty())
         return;
     const QString path = CWQUtil::getUrlImageCachePath(url);

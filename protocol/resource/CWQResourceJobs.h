@@ -6,6 +6,9 @@
 // Fetches a picture given by URL into the local picture cache (global thread pool).
 class CWQHttpResourceThread : public QRunnable {
 public:
+    // The address comes from server data: a larger picture is dropped, not held whole.
+    static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
+
     CWQHttpResourceThread(quint64 uPlatId, const QString& url);
     void run() override;
     ~CWQHttpResourceThread() override;

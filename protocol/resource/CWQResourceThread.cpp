@@ -289,6 +289,10 @@ bool CWQResourceThread::takeNextFrame(QByteArray* frame)
     }
     if (!packet)
         return false;
+    // Sealed with this connection's cipher, which stays when the platform leaves the registry
+    // while a part is still to go.
+    cipher.refresh(uPlatId);
+    packet->useCipher(cipher);
     *frame = packet->encode();
     if (packet->header.msgAction == 2)
         delete packet;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQPtclBase.h"
 
 #include <QAbstractSocket>
 #include <QList>
@@ -9,7 +10,6 @@
 
 #include <atomic>
 
-class CWQPtclBase;
 class CWQResourceTaskBase;
 class QNetworkConfigurationManager;
 class QTcpSocket;
@@ -81,6 +81,7 @@ private:
     // Fails the attached task's run (connection thread).
     void failTask(const char* log, const QString& reason);
 
+    CWQBodyCipher cipher;
     CWQPtclBase* pendingSessionPacket = nullptr;
     QTimer* checkTimer = nullptr;
     QTcpSocket* tcpSocket = nullptr;

@@ -622,6 +622,9 @@ private slots:
         QCOMPARE(scene.server->count(3102), 1);
         QCOMPARE(scene.server->count(3106), 1);
         QCOMPARE(scene.server->last(3102).value(QStringLiteral("sessionId")).toString(), sessionId);
+        // The set-up that opened the new connection went in clear: without the session id.
+        QCOMPARE(scene.server->count(7108), 2);
+        QVERIFY(!scene.server->last(7108).contains(QStringLiteral("sessionId")));
 
         // The server forgot the session: the reconnect ends offline with its text.
         scene.fixture.server()->endSession(sessionId);

@@ -14,6 +14,8 @@
 
 #include <QJsonDocument>
 
+#include <sys/stat.h>
+
 namespace {
 
 const quint64 kPlat = 7;
@@ -387,7 +389,9 @@ private slots:
         QCOMPARE(packet.stateCode, int(PTCL_BODY_ENCIPHER_FAILED));
     }
 
-    void traceHoldsNoSecret()
+    // The trace shows a packet's header fields, status and body size; nothing of the body's
+    // text: no secret, no name, no message.
+    void traceHoldsNoBodyText()
     {
         CWQPtclLoginWithToken login;
         login.uPlatId = kPlat;
@@ -396,28 +400,43 @@ private slots:
         login.authToken = QStringLiteral("TOKEN-SECRET-2");
         login.loginName = QStringLiteral("13800138000");
         const quint16 seq = login.header.seq;
+        const qint64 created = login.createTime;
+        const int packed = CWQJsonWriter::toJson(login.buildRequest()).size();
         login.encode();
-        login.decode(frameOf(json({ { QStringLiteral("stateCode"), 0 },
-                         { QStringLiteral("sessionId"), QStringLiteral("SESSION-SECRET-3") },
-                         { QStringLiteral("nested"),
-                             QVariantMap { { QStringLiteral("sessionKey"), QStringLiteral("KEY-SECRET-4") },
-                                 { QStringLiteral("list"),
-                                     QVariantList { QVariantMap { { QStringLiteral("newPassword"),
-                                         QStringLiteral("PW-SECRET-5") } } } } } } })),
-            nullptr);
+        const QByteArray reply = json({ { QStringLiteral("stateCode"), 0 },
+            { QStringLiteral("sessionId"), QStringLiteral("SESSION-SECRET-3") },
+            { QStringLiteral("message"), QStringLiteral("TEXT-OF-A-MESSAGE") },
+            { QStringLiteral("nested"),
+                QVariantMap { { QStringLiteral("fileName"), QStringLiteral("NAME-OF-A-FILE") } } } });
+        login.decode(frameOf(reply), nullptr);
         CWQPtclLog::flush();
         QFile file(m_log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray log = file.readAll();
-        QVERIFY2(
-            log.contains(
-                QStringLiteral("\npack type:3106 orgId:7 seq:%1 action:1 uPlatId:7 time:").arg(seq).toUtf8()),
-            log.constData());
-        QVERIFY(log.contains("parse type:3106"));
-        QVERIFY(log.contains("13800138000"));
-        QVERIFY(log.contains(CWQPtclLog::redactedMark().toUtf8()));
-        for (const char* secret : { "SECRET-1", "SECRET-2", "SECRET-3", "SECRET-4", "SECRET-5" })
-            QVERIFY2(!log.contains(secret), secret);
+        QCOMPARE(log,
+            QStringLiteral("\npack type:3106 orgId:7 seq:%1 action:1 uPlatId:7 time:%2 bytes:%3\n"
+                           "\nparse type:3106 orgId:7 seq:99 action:2 uPlatId:7 time:%4 stateCode:0 "
+                           "stateDesc: bytes:%5\n")
+                .arg(seq)
+                .arg(created)
+                .arg(packed)
+                .arg(login.header.time)
+                .arg(reply.size())
+                .toUtf8());
+    }
+
+    // The redacted form of a body that the local server logs.
+    void redactedJsonHidesSecretsAndCuts()
+    {
+        const QVariantMap map { { QStringLiteral("sessionId"), QStringLiteral("S") },
+            { QStringLiteral("list"),
+                QVariantList { QVariantMap { { QStringLiteral("cipherKey"), QStringLiteral("K") } }, 3 } },
+            { QStringLiteral("userPassword"), QVariantList { 1, 2 } }, { QStringLiteral("orgId"), 7 } };
+        const QByteArray whole = "{\"list\":[{\"cipherKey\":\"<redacted>\"},3],\"orgId\":7,"
+                                 "\"sessionId\":\"<redacted>\",\"userPassword\":\"<redacted>\"}";
+        QCOMPARE(CWQPtclLog::redactedJson(map), whole);
+        QCOMPARE(CWQPtclLog::redactedJson(map, 10),
+            whole.left(10) + "...(" + QByteArray::number(whole.size()) + " bytes)");
     }
 
     void splitterCutsTheStream_data()
@@ -536,64 +555,6 @@ private slots:
             parses ? expected.value(QStringLiteral("stateCode")).toInt() : int(PTCL_BODY_NOT_JSON));
     }
 
-    void traceBodyRedactsAndCuts_data()
-    {
-        QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<int>("maxBytes");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("nothing secret")
-            << QByteArray("{\"a\":1,\"b\":[\"x\"]}") << 0 << QByteArray("{\"a\":1,\"b\":[\"x\"]}");
-        QTest::newRow("string value") << QByteArray("{\"a\":1,\"sessionId\":\"S1\",\"b\":\"x\"}") << 0
-                                      << QByteArray("{\"a\":1,\"sessionId\":\"<redacted>\",\"b\":\"x\"}");
-        QTest::newRow("object and list values")
-            << QByteArray("{\"newPassword\":{\"x\":[1,\"}]\"]},\"authToken\":[{\"a\":\"]\"}],\"k\":2}") << 0
-            << QByteArray("{\"newPassword\":\"<redacted>\",\"authToken\":\"<redacted>\",\"k\":2}");
-        QTest::newRow("numbers and literals")
-            << QByteArray("{\"pwd\":123456,\"cert\":null,\"n\":true}") << 0
-            << QByteArray("{\"pwd\":\"<redacted>\",\"cert\":\"<redacted>\",\"n\":true}");
-        QTest::newRow("nested in a list")
-            << QByteArray("{\"list\":[{\"sessionKey\":\"K\"},{\"name\":\"n\"}]}") << 0
-            << QByteArray("{\"list\":[{\"sessionKey\":\"<redacted>\"},{\"name\":\"n\"}]}");
-        QTest::newRow("escaped key") << QByteArray("{\"pass\\u0077ord\":\"v\"}") << 0
-                                     << QByteArray("{\"pass\\u0077ord\":\"<redacted>\"}");
-        QTest::newRow("key words inside values stay")
-            << QByteArray("{\"note\":\"say \\\"token\\\": here\\\\\",\"x\":\"password\"}") << 0
-            << QByteArray("{\"note\":\"say \\\"token\\\": here\\\\\",\"x\":\"password\"}");
-        QTest::newRow("white space kept") << QByteArray("{ \"Token\" : \"abc\" , \"n\" : 1 }") << 0
-                                          << QByteArray("{ \"Token\" : \"<redacted>\" , \"n\" : 1 }");
-        const QByteArray longBody = "{\"a\":\"" + QByteArray(5000, 'x') + "\",\"svalue\":\"S\"}";
-        QTest::newRow("cut with the body's size")
-            << longBody << 4096
-            << longBody.left(4096) + "...(" + QByteArray::number(longBody.size()) + " bytes)";
-        QTest::newRow("exactly the limit")
-            << QByteArray("{\"a\":\"xy\"}") << 10 << QByteArray("{\"a\":\"xy\"}");
-        QTest::newRow("redaction past the limit")
-            << QByteArray("{\"skey\":\"1\"}") << 12 << QByteArray("{\"skey\":\"<re...(12 bytes)");
-    }
-    void traceBodyRedactsAndCuts()
-    {
-        QFETCH(QByteArray, json);
-        QFETCH(int, maxBytes);
-        QFETCH(QByteArray, expected);
-        QCOMPARE(CWQPtclLog::traceBody(json, maxBytes), expected);
-    }
-
-    // On the compact text our writer makes, the trace shows what redacting the map showed.
-    void traceBodyMatchesTheRedactedMap()
-    {
-        const QVariantMap maps[] = {
-            { { QStringLiteral("sessionId"), QStringLiteral("S") }, { QStringLiteral("orgId"), 7 } },
-            { { QStringLiteral("list"),
-                  QVariantList { QVariantMap { { QStringLiteral("cipherKey"), QStringLiteral("K") } }, 3,
-                      QStringLiteral("p\"w") } },
-                { QStringLiteral("checkCode"), QVariantMap { { QStringLiteral("a"), 1 } } } },
-            { { QStringLiteral("\u540d\u5b57"), QStringLiteral("\u4f60") },
-                { QStringLiteral("userPassword"), QVariantList { 1, 2 } } },
-        };
-        for (const QVariantMap& map : maps)
-            QCOMPARE(CWQPtclLog::traceBody(CWQJsonWriter::toJson(map), 0), CWQPtclLog::redactedJson(map));
-    }
-
     // Numbers in the entry's first line are decimal as they stand: unsigned ids past 2^63
     // and negative state codes alike.
     void traceLineNumbers()
@@ -608,12 +569,44 @@ private slots:
         const QByteArray log = file.readAll();
         const QByteArray expected = QStringLiteral(
             "\nparse type:6103 orgId:9223372036854775808 seq:99 action:2 uPlatId:18446744073709551600 "
-            "time:%1 stateCode:%2 stateDesc:%3\nbody:{}\n")
+            "time:%1 stateCode:%2 stateDesc:%3 bytes:8\n")
                                         .arg(packet.header.time)
                                         .arg(int(PTCL_BODY_NOT_JSON))
                                         .arg(CWQFrameCodec::statusText(PTCL_BODY_NOT_JSON))
                                         .toUtf8();
         QCOMPARE(log, expected);
+    }
+
+    // A trace that reaches its bound becomes its one previous copy ("ptcl.log.1") and a new
+    // file starts: whole entries, the newest last, both files private to the user.
+    void traceRotatesAtItsBound()
+    {
+        constexpr qint64 kBound = 2000;
+        CWQPtclLog::setLogPath(m_log, kBound);
+        for (int i = 0; i < 1000; ++i)
+            CWQPtclLog::writeEntry(QStringLiteral("entry %1").arg(i, 4, 10, QLatin1Char('0')).toUtf8());
+        CWQPtclLog::flush();
+        CWQPtclLog::setLogPath(m_log);
+        const QString previous = m_log + QStringLiteral(".1");
+        QVERIFY(!QFile::exists(m_log + QStringLiteral(".2")));
+        QByteArray kept;
+        for (const QString& path : { previous, m_log }) {
+            struct stat info { };
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QVERIFY(info.st_size <= kBound);
+            QCOMPARE(info.st_mode & 0777, mode_t(0600));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(bytes.startsWith("\nentry ") && bytes.endsWith("\n"));
+            kept += bytes;
+        }
+        const int count = kept.count("entry ");
+        QVERIFY(count > 0 && count < 1000);
+        QByteArray expected;
+        for (int i = 1000 - count; i < 1000; ++i)
+            expected += QStringLiteral("\nentry %1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+        QCOMPARE(kept, expected);
     }
 
     // Entries written by several threads at once each arrive whole, each thread's in its order.
@@ -658,14 +651,6 @@ private slots:
         QFile moved(other);
         QVERIFY(moved.open(QIODevice::ReadOnly));
         QCOMPARE(moved.readAll(), QByteArray("\nelsewhere\n"));
-    }
-
-    // A cut inside a character is written as its text form wrote it.
-    void entryTextOfACutCharacter()
-    {
-        const QByteArray cut = QByteArray("{\"t\":\"\xe4\xbd\xa0\xe4\xbd");
-        QCOMPARE(CWQPtclLog::entryText(cut), QString::fromUtf8(cut).toUtf8());
-        QCOMPARE(CWQPtclLog::entryText("plain"), QByteArray("plain"));
     }
 };
 

@@ -135,7 +135,7 @@ void TestJsonWriter::packetBodiesKeepLargeIds()
     CWQPtclLog::flush();
     QFile log(dir.filePath("ptcl.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("\"orgId\":9007199254740993"));
+    QVERIFY(log.readAll().contains(" orgId:9007199254740993 "));
     CWQPtclLog::setLogPath(QString());
 }
 

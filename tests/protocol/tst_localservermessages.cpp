@@ -14,6 +14,7 @@
 #include "tools/localserver/CWQLocalCredential.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -117,11 +118,21 @@ private slots:
         QCOMPARE(a->pushCount(PTCL_NOTIFY_INSTANT_MESSAGE), 0);
         QVERIFY(VkTest::waitUntil([&] { return fixture.server()->unacknowledgedPushes() == 0; }));
 
+        // An acknowledgement in clear on the keyed connection is refused: the push stays counted.
+        QSignalSpy refused(fixture.server(), &CWQLocalServer::frameRefused);
+        QSignalSpy acks(fixture.server(), &CWQLocalServer::ackReceived);
+        b->setAcknowledgeInClear(true);
+        QVERIFY(sendText(*a, kUserB, QStringLiteral("acknowledged in clear")) > 0);
+        // A's second client acknowledges its copy sealed; only B's stays open.
+        QVERIFY(VkTest::waitUntil([&] { return refused.count() == 1 && acks.count() == 1; }));
+        QCOMPARE(refused.at(0).at(0).toUInt(), quint32(PTCL_NOTIFY_INSTANT_MESSAGE));
+        QCOMPARE(fixture.server()->unacknowledgedPushes(), 1);
+
         // A push that is not acknowledged stays counted.
         b->setAcknowledge(false);
         QVERIFY(sendText(*a, kUserB, QStringLiteral("second")) > 0);
         QVERIFY(b->waitPush(PTCL_NOTIFY_INSTANT_MESSAGE, &push));
-        QVERIFY(VkTest::waitUntil([&] { return fixture.server()->unacknowledgedPushes() == 1; }));
+        QVERIFY(VkTest::waitUntil([&] { return fixture.server()->unacknowledgedPushes() == 2; }));
     }
 
     // A request sent again with the same transaction id is answered alike and relayed once.

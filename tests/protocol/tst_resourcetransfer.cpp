@@ -3,6 +3,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceGetTask.h"
@@ -34,13 +35,19 @@ constexpr qint64 kMiB = 1048576;
 
 class Directory : public CWQPlatformDirectory {
 public:
-    bool hasPlatform(quint64 id) const override { return id == kPlat; }
+    bool hasPlatform(quint64 id) const override { return id == kPlat && !gone.load(); }
     QString getServerAddress(quint64) const override { return QStringLiteral("127.0.0.1"); }
     quint16 getServerPort(quint64) const override { return port; }
     int getEncryptType(quint64) const override { return encryptType; }
     int getUserStatus(quint64) const override { return 1; }
     QString getSessionId(quint64) const override { return sessionId; }
-    QByteArray getSessionKey(quint64) const override { return sessionKey; }
+    QByteArray getSessionKey(quint64) const override
+    {
+        // The bind asks for the key last: the platform can leave the registry right after it.
+        if (leaveOnBind.load())
+            gone.store(true);
+        return sessionKey;
+    }
     QByteArray getCryptKey(quint64) const override { return CWQCommon::md5(kSeed); }
     QString getResDownloadServer(quint64) const override { return httpBase; }
     QString httpBase;
@@ -49,6 +56,8 @@ public:
     quint16 port = 0;
     int encryptType = 0;
     QByteArray sessionKey = kSessionKey;
+    std::atomic<bool> leaveOnBind { false };
+    mutable std::atomic<bool> gone { false };
 };
 
 class MemoryStore : public CWQResourceStore {
@@ -115,6 +124,7 @@ private slots:
     void cleanup();
     void uploadThenDownload_data();
     void uploadThenDownload();
+    void partsStaySealedWhenThePlatformLeaves();
     void uploadSendsOnlyMissingParts();
     void downloadResumesAfterDrop();
     void wrongMd5IsRefused();
@@ -168,6 +178,8 @@ void TestResourceTransfer::init()
     m_directory.port = m_server->port();
     m_directory.encryptType = 0;
     m_directory.sessionKey = kSessionKey;
+    m_directory.leaveOnBind.store(false);
+    m_directory.gone.store(false);
     m_queue = std::make_unique<CWQResourceQueue>(kPlat);
     m_dir = std::make_unique<QTemporaryDir>();
     m_results.clear();
@@ -291,6 +303,28 @@ void TestResourceTransfer::uploadThenDownload()
     QVERIFY(path.startsWith(folder));
     QCOMPARE(readAll(path), data);
     QVERIFY(!QFile::exists(CWQResourceGetTask::tempFilePath(QStringLiteral("up-1"))));
+}
+
+// A platform that leaves the registry while its upload runs: the parts packed after it left
+// are sealed with the connection's cipher, never sent readable.
+void TestResourceTransfer::partsStaySealedWhenThePlatformLeaves()
+{
+    m_directory.encryptType = 3;
+    m_directory.leaveOnBind.store(true);
+    const QByteArray data = pattern(2 * kMiB + 5, 8);
+    const QString source = m_dir->filePath(QStringLiteral("leaving.bin"));
+    QVERIFY(writeFile(source, data));
+    QSignalSpy refused(m_server.get(), &CWQLocalServer::frameRefused);
+    m_queue->addResDownload(postTask(QStringLiteral("leaving"), source, data.size()), false);
+    QVERIFY(waitFor(QStringLiteral("leaving")));
+    QVERIFY(m_directory.gone.load());
+    QCOMPARE(refused.count(), 0);
+    QCOMPARE(m_results.value(QStringLiteral("leaving")).status, 0);
+    QCOMPARE(m_server->resources().files().content(QStringLiteral("leaving")), data);
+    for (const auto& request : m_server->resources().requests()) {
+        if (request.command != 7108)
+            QVERIFY2(request.enciphered, qPrintable(QString::number(request.command)));
+    }
 }
 
 void TestResourceTransfer::uploadSendsOnlyMissingParts()
@@ -619,10 +653,24 @@ void TestResourceTransfer::urlPictureJob()
     const QVariantMap map = spy.at(0).at(3).toMap();
     QVERIFY(map.value(QStringLiteral("isURLImg")).toBool());
     QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), QByteArray("picture bytes"));
-    // No body, no URL: nothing is written and nothing is reported.
+    // No body, no URL, a picture past the bound (abandoned as it comes, never held whole), an
+    // address that is not on the web: nothing is written and nothing is reported.
+    const QString big = http.baseUrl() + QStringLiteral("/big.png");
+    http.addPage(QStringLiteral("/big.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes) + 1, 'p'));
+    http.addPage(QStringLiteral("/bound.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes), 'p'));
+    const QString local = m_dir->filePath(QStringLiteral("local.png"));
+    QVERIFY(writeFile(local, "local bytes"));
     CWQHttpResourceThread(kPlat, http.baseUrl() + QStringLiteral("/empty.png")).run();
     CWQHttpResourceThread(kPlat, QString()).run();
+    CWQHttpResourceThread(kPlat, big).run();
+    CWQHttpResourceThread(kPlat, QUrl::fromLocalFile(local).toString()).run();
     QCOMPARE(spy.count(), 1);
+    QVERIFY(!QFile::exists(CWQUtil::getUrlImageCachePath(big)));
+    // A picture of the bound's size comes whole.
+    CWQHttpResourceThread(kPlat, http.baseUrl() + QStringLiteral("/bound.png")).run();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(QFileInfo(spy.at(1).at(3).toMap().value(QStringLiteral("localPath")).toString()).size(),
+        CWQHttpResourceThread::kMaxBytes);
 }
 
 VK_TEST_MAIN(TestResourceTransfer)

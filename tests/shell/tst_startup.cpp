@@ -19,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -190,6 +191,39 @@ private slots:
         QCOMPARE(CWQLogHandler::formatEntry(QtInfoMsg, context, QStringLiteral("x")), QString());
     }
 
+    // A log that reaches its bound becomes its one previous copy and a new file starts; entries
+    // stay whole, the newest in the file itself, both private to the user.
+    void logRotatesAtItsBound()
+    {
+        const QString log = m_home + QStringLiteral("/bounded.log");
+        constexpr qint64 kBound = 4096;
+        CWQLogHandler::install(log, kBound);
+        for (int i = 0; i < 100; ++i)
+            qDebug("entry %03d %s", i, QByteArray(80, 'r').constData());
+        qInstallMessageHandler(nullptr);
+
+        QVERIFY(!QFile::exists(log + QStringLiteral(".2")));
+        for (const QString& path : { log, log + QStringLiteral(".1") }) {
+            struct stat info { };
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QVERIFY(info.st_size <= kBound);
+            QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        }
+        // The two files hold the newest entries, whole and in order, the last one in the log itself.
+        const QString kept = withoutSource(readFile(log + QStringLiteral(".1")) + readFile(log));
+        const int count = kept.count(QStringLiteral("Debug: "));
+        QVERIFY(count > 0 && count < 100);
+        QString expected;
+        for (int i = 100 - count; i < 100; ++i)
+            expected += QStringLiteral("Debug: entry %1 %2 (0:)\n\n")
+                            .arg(i, 3, 10, QLatin1Char('0'))
+                            .arg(QString(80, 'r'));
+        QCOMPARE(kept, expected);
+        // Cut between two entries.
+        QVERIFY(withoutSource(readFile(log + QStringLiteral(".1"))).endsWith(QStringLiteral(" (0:)\n\n")));
+        QVERIFY(readFile(log).startsWith(QStringLiteral("Debug: entry ")));
+    }
+
     void dirServerDefaults()
     {
         CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
@@ -249,6 +283,8 @@ private slots:
         const QString data = home.filePath(QStringLiteral(".local/share/vokara"));
         writeFile(data + QStringLiteral("/vokara.log"), "PREVIOUS RUN\n");
         writeFile(data + QStringLiteral("/ptcl.log"), "PREVIOUS TRACE\n");
+        writeFile(data + QStringLiteral("/vokara.log.1"), "PREVIOUS RUN, ROTATED\n");
+        writeFile(data + QStringLiteral("/ptcl.log.1"), "PREVIOUS TRACE, ROTATED\n");
 
         Program first(home.path());
         first.start();
@@ -259,6 +295,8 @@ private slots:
             [&] { return readFile(log).contains(QStringLiteral("Input dialogId:")); }, 30000));
         QVERIFY(!readFile(log).contains(QStringLiteral("PREVIOUS RUN")));
         QVERIFY(!QFile::exists(data + QStringLiteral("/ptcl.log")));
+        QVERIFY(!QFile::exists(data + QStringLiteral("/vokara.log.1")));
+        QVERIFY(!QFile::exists(data + QStringLiteral("/ptcl.log.1")));
         QVERIFY(QFile::exists(data + QStringLiteral("/settings.ini")));
         QVERIFY(QFile::exists(data + QStringLiteral("/dirSrv.ini")));
         QVERIFY(withoutSource(readFile(log))

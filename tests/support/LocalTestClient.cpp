@@ -173,7 +173,7 @@ void LocalTestClient::read()
             const QVariantMap message = received.body.value(QStringLiteral("userMessage")).toMap();
             if (!message.isEmpty())
                 ack.insert(QStringLiteral("userMessageId"), message.value(QStringLiteral("id")));
-            send(header.ptclType, header.seq, 2, ack, !m_cryptKey.isEmpty());
+            send(header.ptclType, header.seq, 2, ack, !m_cryptKey.isEmpty() && !m_ackInClear);
         }
     }
 }

@@ -53,6 +53,8 @@ public:
     QList<Frame> pushes() const { return m_pushes; }
     int pushCount(quint32 command) const;
     void setAcknowledge(bool acknowledge) { m_acknowledge = acknowledge; }
+    // Acknowledges in clear even on a keyed connection, as a faulty client would.
+    void setAcknowledgeInClear(bool inClear) { m_ackInClear = inClear; }
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
     QString sessionId;
@@ -77,4 +79,5 @@ private:
     QList<Frame> m_pushes;
     QHash<quint32, int> m_taken;
     bool m_acknowledge = true;
+    bool m_ackInClear = false;
 };

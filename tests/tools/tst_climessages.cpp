@@ -70,7 +70,8 @@ class TestCliMessages : public QObject {
     Q_OBJECT
 private slots:
     // Every file a signed-in session wrote: private to the user (0600 in 0700 folders, files
-    // of an earlier version tightened at start) and without the password, session id or key.
+    // of an earlier version tightened at start) and without the password, session id or key;
+    // the protocol trace holds its packets but not the text of a message, in clear or Base64.
     void sessionFilesArePrivateAndHoldNoSecret()
     {
         ServerProcess server;
@@ -89,11 +90,12 @@ private slots:
         QVERIFY(a.start(server.port(),
             passwordArgs(QStringLiteral("13800138000"), password) << QStringLiteral("--remember")));
         QVERIFY2(!a.waitEvent(QStringLiteral("signedin")).isEmpty(), qPrintable(a.errorLog()));
-        const QVariantMap sent = send(a, kUserB, QStringLiteral("private words"));
+        const QString words = QStringLiteral("private words of a message");
+        const QVariantMap sent = send(a, kUserB, words);
         QVERIFY(sent.value(QStringLiteral("ok")).toBool());
         QVERIFY(!a.waitFor(refresh(4006)).isEmpty());
         // The session as the server keeps it, while it is signed in.
-        QStringList secrets { password };
+        QStringList secrets { password, words, QString::fromLatin1(words.toUtf8().toBase64()) };
         QFile sessionsFile(server.statePath() + QStringLiteral("/sessions.json"));
         QVERIFY(sessionsFile.open(QIODevice::ReadOnly));
         QVariantMap sessions;
@@ -127,7 +129,9 @@ private slots:
                 QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(path));
         }
         QVERIFY(files > 3);
-        QVERIFY(QFile::exists(data + QStringLiteral("/ptcl.log")));
+        QFile trace(data + QStringLiteral("/ptcl.log"));
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        QVERIFY(trace.readAll().contains("\npack type:5101 "));
     }
 
     // A message written while the server hangs, then a server that comes back without the

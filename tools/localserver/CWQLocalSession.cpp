@@ -125,6 +125,10 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     // The body is written out only for a log that shows it.
     auto logged = [&body] { return QString::fromUtf8(CWQPtclLog::redactedJson(body)); };
     if (header.msgAction == 2) {
+        // An acknowledgement the server cannot read, or one in clear on a keyed connection, is
+        // refused like a request: the push stays unacknowledged.
+        if (status != PTCL_CODEC_OK)
+            return;
         m_unacknowledged.remove(header.seq);
         qCInfo(lcLocalServer).noquote()
             << "localserver: ack" << header.ptclType << "seq" << header.seq << logged();
