@@ -220,7 +220,8 @@ void MsgShowWidget::insertMsgBefore(
 
 void MsgShowWidget::keepBubbleWindow()
 {
-    if (viewMode != 0)
+    // A reader above the end is reading what would leave.
+    if (viewMode != 0 || !atEnd())
         return;
     QWebElement list = listElement();
     int count = 0;
@@ -253,6 +254,8 @@ void MsgShowWidget::keepBubbleWindow()
     mainFrame()->setScrollPosition(QPoint(shown.x(), shown.y() - (heightBefore - pageHeight())));
     moreHistory = true;
     showHistoryLoading(false, true);
+    // The wheel at the top pages again, as the link does, though the last page said no more.
+    recoverResponseWheelEventForMoreHistoryMsg();
     if (ownerPane)
         ownerPane->bubblesLeft(ids);
 }
