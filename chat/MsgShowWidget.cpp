@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebSettings>
 #include <QWebView>
 
 #include <map>
@@ -256,6 +257,10 @@ void MsgShowWidget::keepBubbleWindow()
     showHistoryLoading(false, true);
     // The wheel at the top pages again, as the link does, though the last page said no more.
     recoverResponseWheelEventForMoreHistoryMsg();
+    // The engine keeps what the bubbles left behind (collectable script objects, its own
+    // allocator's free pages, dead cache entries) until it has a reason to give it back: an
+    // open chat would grow by megabytes an hour. Trims come once per kBubbleSlack messages.
+    QWebSettings::clearMemoryCaches();
     if (ownerPane)
         ownerPane->bubblesLeft(ids);
 }

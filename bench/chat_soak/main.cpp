@@ -6,7 +6,7 @@
 // first and last fifth, the idle CPU over the minute afterwards, the log bytes per message, and
 // whether a sound server answered the notification sound.
 //
-//   chat_soak [--count 3000] [--rate 3] [--idle 60]
+//   chat_soak [--count 3000] [--rate 3] [--idle 60] [--elsewhere]
 #include "MessageTestRig.h"
 
 #include "app/CWQProgramWiring.h"
@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -96,6 +97,8 @@ struct Sample {
     double cpu = 0;
     qint64 rss = 0;
     qint64 anon = 0;
+    qint64 heap = 0;
+    qint64 held = 0;
     qint64 logBytes = 0;
     qint64 traceBytes = 0;
 };
@@ -238,8 +241,16 @@ int main(int argc, char** argv)
     window.resize(900, 640);
     CWQChatlistTab tab(&window);
     window.show();
-    if (!waitUntil([&] { return rowOf(tab, kUserB) >= 0; }, 30000)
-        || !tab.openChatRow(rowOf(tab, kUserB), false)) {
+    // --elsewhere: another conversation open, as the measure of what the open chat adds.
+    const bool elsewhere = args.contains(QStringLiteral("--elsewhere"));
+    auto shownRow = [&] {
+        for (int row = 0; elsewhere && row < tab.model()->rowCount(); ++row)
+            if (tab.model()->item(row)->dialogId != kUserB)
+                return row;
+        return elsewhere ? -1 : rowOf(tab, kUserB);
+    };
+    if (!waitUntil([&] { return rowOf(tab, kUserB) >= 0 && shownRow() >= 0; }, 30000)
+        || !tab.openChatRow(shownRow(), false)) {
         std::fprintf(stderr, "the conversation with the other user did not open\n");
         return 1;
     }
@@ -248,8 +259,9 @@ int main(int argc, char** argv)
     const QString logPath = dataFolder + QStringLiteral("/vokara.log");
     const QString ptclPath = dataFolder + QStringLiteral("/ptcl.log");
     auto sample = [&] {
-        return Sample { cpuMs(), statusKiB("VmRSS:"), statusKiB("RssAnon:"), QFileInfo(logPath).size(),
-            QFileInfo(ptclPath).size() };
+        return Sample { cpuMs(), statusKiB("VmRSS:"), statusKiB("RssAnon:"),
+            qint64(mallinfo2().uordblks / 1024), qint64((mallinfo2().arena + mallinfo2().hblkhd) / 1024),
+            QFileInfo(logPath).size(), QFileInfo(ptclPath).size() };
     };
     int received = 0;
     Sample samples[4];
@@ -266,8 +278,8 @@ int main(int argc, char** argv)
                 samples[2] = sample();
         });
 
-    std::printf("chat_soak: %d messages at %.1f a second to an open chat (QT_QPA_PLATFORM=%s)\n", count, rate,
-        qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf("chat_soak: %d messages at %.1f a second to %s (QT_QPA_PLATFORM=%s)\n", count, rate,
+        elsewhere ? "a chat not shown" : "an open chat", qgetenv("QT_QPA_PLATFORM").constData());
     std::fflush(stdout);
     samples[0] = sample();
     QElapsedTimer clock;
@@ -330,10 +342,13 @@ int main(int argc, char** argv)
     const double measured = count - fifth;
     std::printf("  run: %.0f s; stored in order: %s; sound server: %s\n", runSeconds, inOrder ? "yes" : "NO",
         qPrintable(soundText(NotificationSound::instance()->output())));
-    std::printf("  RSS growth after the first fifth: %.2f MB per 1000 messages (anonymous %.2f MB); "
-                "RSS %.1f -> %.1f MB, %.1f MB after the idle minute\n",
+    std::printf(
+        "  RSS growth after the first fifth: %.2f MB per 1000 messages (anonymous %.2f MB; malloc in use "
+        "%.2f MB, held %.2f MB); RSS %.1f -> %.1f MB, %.1f MB after the idle time\n",
         (samples[3].rss - samples[1].rss) / 1024.0 / measured * 1000,
-        (samples[3].anon - samples[1].anon) / 1024.0 / measured * 1000, samples[0].rss / 1024.0,
+        (samples[3].anon - samples[1].anon) / 1024.0 / measured * 1000,
+        (samples[3].heap - samples[1].heap) / 1024.0 / measured * 1000,
+        (samples[3].held - samples[1].held) / 1024.0 / measured * 1000, samples[0].rss / 1024.0,
         samples[3].rss / 1024.0, after.rss / 1024.0);
     const double first = (samples[1].cpu - samples[0].cpu) / fifth;
     const double last = (samples[3].cpu - samples[2].cpu) / fifth;
