@@ -8,6 +8,8 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcSound, "vokara.platform.sound")
