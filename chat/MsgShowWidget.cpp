@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebSettings>
 #include <QWebView>
 
 #include <map>
@@ -220,7 +221,8 @@ void MsgShowWidget::insertMsgBefore(
 
 void MsgShowWidget::keepBubbleWindow()
 {
-    if (viewMode != 0)
+    // A reader above the end is reading what would leave.
+    if (viewMode != 0 || !atEnd())
         return;
     QWebElement list = listElement();
     int count = 0;
@@ -253,6 +255,12 @@ void MsgShowWidget::keepBubbleWindow()
     mainFrame()->setScrollPosition(QPoint(shown.x(), shown.y() - (heightBefore - pageHeight())));
     moreHistory = true;
     showHistoryLoading(false, true);
+    // The wheel at the top pages again, as the link does, though the last page said no more.
+    recoverResponseWheelEventForMoreHistoryMsg();
+    // The engine keeps what the bubbles left behind (collectable script objects, its own
+    // allocator's free pages, dead cache entries) until it has a reason to give it back: an
+    // open chat would grow by megabytes an hour. Trims come once per kBubbleSlack messages.
+    QWebSettings::clearMemoryCaches();
     if (ownerPane)
         ownerPane->bubblesLeft(ids);
 }

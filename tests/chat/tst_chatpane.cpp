@@ -20,6 +20,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebView>
+#include <QWheelEvent>
 
 using namespace ChatTest;
 
@@ -45,6 +48,14 @@ void notify(WQNR::NOTIFY_TYPE type, int code, const QVariantMap& map, const QStr
 {
     CWQNotifyCenter::instance()->wqNotifyRefresh(7, type, code, desc, map);
     QCoreApplication::processEvents();
+}
+
+// One notch of the wheel towards the top of the message view.
+void wheelUp(CWQChatDetailView& pane)
+{
+    QWheelEvent event(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pane.view()->view(), &event);
 }
 } // namespace
 
@@ -469,14 +480,19 @@ private slots:
     }
 
     // A long run of arrivals keeps the page to its window of bubbles; the oldest leave with their
-    // records, and scrolling to the top brings them back in their places.
+    // records, and the wheel at the top brings them back in their places, though the wheel had
+    // last found no more.
     void longRunOfArrivalsKeepsThePageBounded()
     {
         PaneFixture fx;
         CWQChatDetailView* pane = fx.pane.get();
-        // The open's history read finds nothing stored.
+        // The open's history read finds nothing stored, and the wheel at the top asks in vain.
         notify(WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY, 0,
             { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 0 } });
+        QSignalSpy more(pane->view(), &MsgShowWidget::signalNeedMoreHistoryMsg);
+        for (int i = 0; i < 8; ++i)
+            wheelUp(*pane);
+        QCOMPARE(more.size(), 0);
         auto record = [&](qint64 id) {
             CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
             msg.dialogId = fx.chat.dialogId;
@@ -499,7 +515,10 @@ private slots:
         QVERIFY(pane->view()->moreHistory);
 
         // At the top the older messages come back as the store answers, newest first.
-        emit pane->view()->signalNeedMoreHistoryMsg(-1);
+        pane->view()->mainFrame()->setScrollBarValue(Qt::Vertical, 0);
+        for (int i = 0; i < 4; ++i)
+            wheelUp(*pane);
+        QCOMPARE(more.size(), 1);
         QVariantList older;
         for (qint64 id = firstKept - 1; id >= 1; --id)
             older.append(QVariant::fromValue(record(id)));

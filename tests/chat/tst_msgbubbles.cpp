@@ -374,18 +374,23 @@ private slots:
         QCOMPARE(count(*view, root(64) + " .notice_style"), 1);
     }
 
-    // The oldest bubbles leave once the page holds its window and its slack, and what the
-    // reader sees stays where it was, at any zoom of the page.
+    // The oldest bubbles leave once the page holds its window and its slack while its end is
+    // shown, and the reader stays at the end, at any zoom of the page. A reader above the end
+    // keeps every bubble, and what they read stays where it was.
     void leavingBubblesMoveNothingShown_data()
     {
         QTest::addColumn<double>("zoom");
-        QTest::newRow("unzoomed") << 1.0;
-        QTest::newRow("zoomed") << 1.5;
+        QTest::addColumn<int>("above");
+        QTest::newRow("at the end") << 1.0 << 0;
+        QTest::newRow("at the end, zoomed") << 1.5 << 0;
+        QTest::newRow("reading above") << 1.0 << 200;
+        QTest::newRow("reading far above, zoomed") << 1.5 << 3000;
     }
 
     void leavingBubblesMoveNothingShown()
     {
         QFETCH(double, zoom);
+        QFETCH(int, above);
         auto view = loadedView(0, QSize(400, 300));
         view->view()->setZoomFactor(zoom);
         const CWQModelChatItem person = chat(2);
@@ -399,16 +404,28 @@ private slots:
         for (int id = 1; id < full; ++id)
             append(id);
         QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), full - 1);
-        // Scrolled up a little: a bubble near the end is in view.
-        view->mainFrame()->setScrollBarValue(
-            Qt::Vertical, view->mainFrame()->scrollBarMaximum(Qt::Vertical) - 200);
+        QWebFrame* frame = view->mainFrame();
+        QVERIFY(frame->scrollBarMaximum(Qt::Vertical) > above);
+        frame->setScrollBarValue(Qt::Vertical, frame->scrollBarMaximum(Qt::Vertical) - above);
+        // The bubble at the middle of the view.
+        const QString readId = js(*view,
+            QStringLiteral("(function(){var e=document.elementFromPoint(100,100);"
+                           "while(e&&!(e.id&&e.id.indexOf('Root_')==0))e=e.parentNode;return e?e.id:'';})()"))
+                                   .toString();
+        QVERIFY(!readId.isEmpty());
         const QString top
-            = QStringLiteral("document.getElementById('Root_%1').getBoundingClientRect().top").arg(full - 3);
+            = QStringLiteral("document.getElementById('%1').getBoundingClientRect().top").arg(readId);
         const double before = js(*view, top).toDouble();
         append(full);
-        QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), MsgShowWidget::kBubbleWindow);
-        QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(MsgShowWidget::kBubbleSlack)), 0);
-        QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(MsgShowWidget::kBubbleSlack + 1)), 1);
+        if (above == 0) {
+            QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), MsgShowWidget::kBubbleWindow);
+            QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(MsgShowWidget::kBubbleSlack)), 0);
+            QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(MsgShowWidget::kBubbleSlack + 1)), 1);
+            QVERIFY(view->atEnd());
+            return;
+        }
+        QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), full);
+        QCOMPARE(count(*view, QStringLiteral("#Root_1")), 1);
         QVERIFY2(qAbs(js(*view, top).toDouble() - before) <= 1,
             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(js(*view, top).toDouble())));
     }

@@ -3,13 +3,16 @@
 #include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
+#include "platform/NotificationSound.h"
 #include "platform/XdgAutostart.h"
+#include "support/LogWatch.h"
 #include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <functional>
@@ -301,6 +304,40 @@ private slots:
         QCOMPARE(settings()->getLoginMobile(), QStringLiteral("13800000000"));
         QCOMPARE(damagedCopies().size(), 1);
         removeDamagedCopies();
+    }
+
+    // Without a sound server a message's sound leaves nothing behind: no sound object lives on
+    // per play, none retries a connection, and the fact is logged once; a play after the
+    // retry interval asks again.
+    void soundWithoutAServerIsLoggedOnce()
+    {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/vokara-test-sound");
+        LogWatch log;
+        NotificationSound* sound = NotificationSound::instance();
+        QSignalSpy checked(sound, &NotificationSound::outputChecked);
+        auto soundObjects = [] {
+            int n = 0;
+            for (const QObject* o : QCoreApplication::instance()->findChildren<QObject*>())
+                n += o->inherits("QSound") || o->inherits("QSoundEffect");
+            return n;
+        };
+        for (int i = 0; i < 200; ++i)
+            settings()->soundNotify();
+        QCOMPARE(soundObjects(), 0);
+        QVERIFY(checked.wait(VkTest::kWaitLimitMs));
+        QCOMPARE(checked.constFirst().constFirst().toBool(), false);
+        QCOMPARE(sound->output(), NotificationSound::Output::Missing);
+        for (int i = 0; i < 200; ++i)
+            settings()->soundNotify();
+        QCOMPARE(checked.size(), 1);
+        sound->setRetryInterval(0);
+        settings()->soundNotify();
+        QVERIFY(checked.wait(VkTest::kWaitLimitMs));
+        QCOMPARE(checked.size(), 2);
+        sound->setRetryInterval(NotificationSound::kRetryMs);
+        QCOMPARE(soundObjects(), 0);
+        QCOMPARE(log.count({ QStringLiteral("No sound server answers") }), 1);
+        QCOMPARE(log.count({ QStringLiteral("pa_context_connect") }), 0);
     }
 
     void soundFileIsNotKeptAside()
