@@ -4,6 +4,7 @@
 #include "platform/SecretStore.h"
 
 #include <QSettings>
+#include <QThread>
 
 namespace {
 
@@ -11,6 +12,9 @@ const QString kProxy = QStringLiteral("Proxy");
 const QString kOlderCopy = QStringLiteral("userPs");
 const QString kInStore = QStringLiteral("keyring");
 const QString kNotKept = QStringLiteral("notKept");
+// How long a connection waits for the store's first answer: an unlocked store answers in
+// milliseconds, a locked one only after the user unlocks it.
+const int kReadWaitMs = 5000;
 
 SecretStore secrets()
 {
@@ -43,6 +47,9 @@ void CWQProxySecrets::load(
         QMutexLocker lock(&m_mutex);
         m_passwords.clear();
         m_forThisRunOnly.clear();
+        m_reading.clear();
+        m_readingDeadline = QDeadlineTimer(kReadWaitMs);
+        m_settled.wakeAll();
     }
     QSettings settings(m_file, QSettings::IniFormat);
     settings.beginGroup(kProxy);
@@ -69,6 +76,10 @@ void CWQProxySecrets::load(
         if (!settings.value(entry(type, kInStore)).toBool())
             continue;
         const quint64 wish = m_wishCounter;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_reading.insert(type);
+        }
         secrets().read(
             key(type), this, [this, type, wish](SecretStore::Status status, const QString& secret) {
                 {
@@ -81,6 +92,7 @@ void CWQProxySecrets::load(
                 if (status == SecretStore::Status::Unavailable)
                     qCWarning(lcCore) << "no secret store answers for the proxy password";
                 emit passwordRead(type);
+                settle(type);
             });
     }
 }
@@ -89,6 +101,26 @@ QString CWQProxySecrets::password(int type) const
 {
     QMutexLocker lock(&m_mutex);
     return m_passwords.value(type);
+}
+
+bool CWQProxySecrets::waitForStore(int type) const
+{
+    QMutexLocker lock(&m_mutex);
+    // The answer comes on the GUI thread: waiting there would only hold it up.
+    if (QThread::currentThread() == thread())
+        return !m_reading.contains(type);
+    while (m_reading.contains(type)) {
+        if (!m_settled.wait(&m_mutex, m_readingDeadline))
+            return !m_reading.contains(type);
+    }
+    return true;
+}
+
+void CWQProxySecrets::settle(int type)
+{
+    QMutexLocker lock(&m_mutex);
+    m_reading.remove(type);
+    m_settled.wakeAll();
 }
 
 bool CWQProxySecrets::isForThisRunOnly(int type) const
@@ -107,6 +139,9 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
         m_wishes.insert(type, wish);
         if (value.isEmpty())
             m_forThisRunOnly.remove(type);
+        // What the user set now is the password; the store's answer no longer counts.
+        m_reading.remove(type);
+        m_settled.wakeAll();
     }
     {
         QSettings settings(m_file, QSettings::IniFormat);

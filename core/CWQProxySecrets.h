@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QWaitCondition>
 #include <functional>
 
 // The proxy passwords of the network settings, one per proxy type, kept in the desktop's
@@ -25,20 +27,30 @@ public:
     void setPassword(int type, const QString& value);
     // No store kept the type's password: it is known for this run only.
     bool isForThisRunOnly(int type) const;
+    // Blocks a thread other than the GUI thread while the store is still being read for the
+    // type, so that a connection through the proxy does not go without its password; at most
+    // a few seconds from load(), since a locked store may answer only much later. False when
+    // the store has not answered.
+    bool waitForStore(int type) const;
 
 signals:
-    // The store answered with the type's password.
+    // The store answered with the type's password; waitForStore() returns once the
+    // receivers (direct ones on the GUI thread) have run.
     void passwordRead(int type);
     // The store kept the type's password, or none runs.
     void passwordKept(int type, bool kept);
 
 private:
     void mark(int type, bool kept) const;
+    void settle(int type);
 
     QString m_file;
     mutable QMutex m_mutex;
     QHash<int, QString> m_passwords;
     QSet<int> m_forThisRunOnly;
+    QSet<int> m_reading;
+    QDeadlineTimer m_readingDeadline;
+    mutable QWaitCondition m_settled;
     QHash<int, quint64> m_wishes;
     quint64 m_wishCounter = 0;
 };
