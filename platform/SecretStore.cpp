@@ -160,6 +160,12 @@ private:
 
     void start(const RequestPtr& request)
     {
+        // A locked store answers a removal as done and keeps the secret: the removal waits
+        // for the unlock like a refused write.
+        if (request->kind == Kind::Remove && defaultCollectionLocked()) {
+            park(request);
+            return;
+        }
         const bool probing = request->kind == Kind::Probe;
         QKeychain::Job* job = nullptr;
         if (request->kind == Kind::Read)
@@ -178,9 +184,7 @@ private:
             // A locked store refuses a write, and finds nothing to read or remove: any answer
             // but success from a store that is locked waits for the unlock.
             if (error != QKeychain::NoError && (isLockedRefusal(error) || defaultCollectionLocked())) {
-                qCDebug(lcSecrets) << "the secret store is locked; waiting for it to be unlocked";
-                setWaiting(request, true);
-                m_parked.append(request);
+                park(request);
                 return;
             }
             setWaiting(request, false);
@@ -202,6 +206,13 @@ private:
             request->relay->deleteLater();
         });
         job->start();
+    }
+
+    void park(const RequestPtr& request)
+    {
+        qCDebug(lcSecrets) << "the secret store is locked; waiting for it to be unlocked";
+        setWaiting(request, true);
+        m_parked.append(request);
     }
 
     QThread m_thread;

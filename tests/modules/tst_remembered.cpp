@@ -396,6 +396,26 @@ private slots:
         QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/73/keyring").isEmpty());
     }
 
+    // A locked store answers a removal as done and deletes nothing: the removal waits for the
+    // unlock, and the secret is gone after it.
+    void removalWaitsForUnlock()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(74));
+        builder->setIsRememberPassword(74, true);
+        builder->setPassword(74, QStringLiteral("forget me"));
+        const QString path = CWQRememberedAccounts::filePath();
+        QTRY_COMPARE(iniValue(path, "13800000010/74/keyring"), QStringLiteral("1"));
+        QVERIFY(SecretServiceSession::lock());
+        builder->setIsRememberPassword(74, false);
+        builder->setPassword(74, QStringLiteral("forget me"));
+        QVERIFY(iniValue(path, "13800000010/74/keyring").isEmpty());
+        QTRY_VERIFY(SecretStore::watch()->isWaiting());
+        QVERIFY(SecretServiceSession::unlock());
+        QTRY_VERIFY(!SecretStore::watch()->isWaiting());
+        QVERIFY(storedSecret(QStringLiteral("13800000010/74")).isEmpty());
+    }
+
     void readingMakesNoFile()
     {
         CWQBuilder::instance()->createPlat(account(61));
