@@ -91,6 +91,8 @@ void CWQProxySecrets::load(
                 }
                 if (status == SecretStore::Status::Unavailable)
                     qCWarning(lcCore) << "no secret store answers for the proxy password";
+                else if (status == SecretStore::Status::Failed)
+                    qCWarning(lcCore) << "the secret store failed to give the proxy password";
                 emit passwordRead(type);
                 settle(type);
             });
@@ -173,7 +175,9 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
             secrets().remove(key(type), this, SecretStore::Answer());
         if (!latest)
             return;
-        mark(type, kept);
+        // A store that is there but failed: the file's marks stay, the next save asks again.
+        if (status != SecretStore::Status::Failed)
+            mark(type, kept);
         emit passwordKept(type, kept);
     });
 }

@@ -102,6 +102,10 @@
         <translation>正在等待解锁密钥环</translation>
     </message>
     <message>
+        <source>The keyring did not answer: remembering the password is tried again at sign-in</source>
+        <translation>密钥环没有响应，登录时将再次尝试记住密码</translation>
+    </message>
+    <message>
         <source>You need join one orginazation</source>
         <translation>您不属于任何组织，请联系沃卡客服</translation>
     </message>
