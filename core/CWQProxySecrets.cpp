@@ -12,6 +12,8 @@ const QString kProxy = QStringLiteral("Proxy");
 const QString kOlderCopy = QStringLiteral("userPs");
 const QString kInStore = QStringLiteral("keyring");
 const QString kNotKept = QStringLiteral("notKept");
+// An older version's password left the file and no store took it: the next start says so.
+const QString kToRetype = QStringLiteral("retype");
 // How long a connection waits for the store's first answer: an unlocked store answers in
 // milliseconds, a locked one only after the user unlocks it.
 const int kReadWaitMs = 5000;
@@ -47,6 +49,8 @@ void CWQProxySecrets::load(
         QMutexLocker lock(&m_mutex);
         m_passwords.clear();
         m_forThisRunOnly.clear();
+        m_moved.clear();
+        m_toRetype.clear();
         m_reading.clear();
         m_readingDeadline = QDeadlineTimer(kReadWaitMs);
         m_settled.wakeAll();
@@ -67,7 +71,13 @@ void CWQProxySecrets::load(
             // An earlier version's copy: deciphered, or its clear text as it stands.
             const QString plain = decipher ? decipher(older) : QString();
             setPassword(type, plain.isEmpty() ? older : plain);
+            QMutexLocker lock(&m_mutex);
+            m_moved.insert(type);
             continue;
+        }
+        if (settings.value(entry(type, kToRetype)).toBool()) {
+            QMutexLocker lock(&m_mutex);
+            m_toRetype.insert(type);
         }
         if (settings.value(entry(type, kNotKept)).toBool()) {
             QMutexLocker lock(&m_mutex);
@@ -125,6 +135,19 @@ void CWQProxySecrets::settle(int type)
     m_settled.wakeAll();
 }
 
+bool CWQProxySecrets::takePasswordsToRetype()
+{
+    QSet<int> types;
+    {
+        QMutexLocker lock(&m_mutex);
+        types.swap(m_toRetype);
+    }
+    QSettings settings(m_file, QSettings::IniFormat);
+    for (int type : qAsConst(types))
+        settings.remove(entry(type, kToRetype));
+    return !types.isEmpty();
+}
+
 bool CWQProxySecrets::isForThisRunOnly(int type) const
 {
     QMutexLocker lock(&m_mutex);
@@ -141,6 +164,8 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
         m_wishes.insert(type, wish);
         if (value.isEmpty())
             m_forThisRunOnly.remove(type);
+        m_moved.remove(type);
+        m_toRetype.remove(type);
         // What the user set now is the password; the store's answer no longer counts.
         m_reading.remove(type);
         m_settled.wakeAll();
@@ -148,6 +173,7 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
     {
         QSettings settings(m_file, QSettings::IniFormat);
         settings.remove(entry(type, kOlderCopy));
+        settings.remove(entry(type, kToRetype));
         if (value.isEmpty()) {
             settings.remove(entry(type, kInStore));
             settings.remove(entry(type, kNotKept));
@@ -161,9 +187,11 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
         const bool kept = status == SecretStore::Status::Ok;
         bool latest = false;
         bool removalSince = false;
+        bool moved = false;
         {
             QMutexLocker lock(&m_mutex);
             latest = m_wishes.value(type) == wish;
+            moved = latest && m_moved.remove(type);
             removalSince = !latest && m_passwords.value(type).isEmpty();
             if (latest && !kept)
                 m_forThisRunOnly.insert(type);
@@ -178,6 +206,8 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
         // A store that is there but failed: the file's marks stay, the next save asks again.
         if (status != SecretStore::Status::Failed)
             mark(type, kept);
+        if (moved && status == SecretStore::Status::Unavailable)
+            QSettings(m_file, QSettings::IniFormat).setValue(entry(type, kToRetype), QStringLiteral("1"));
         emit passwordKept(type, kept);
     });
 }
