@@ -4,6 +4,7 @@
 #include "platform/SecretStore.h"
 
 #include <QSettings>
+#include <QThread>
 
 namespace {
 
@@ -11,6 +12,11 @@ const QString kProxy = QStringLiteral("Proxy");
 const QString kOlderCopy = QStringLiteral("userPs");
 const QString kInStore = QStringLiteral("keyring");
 const QString kNotKept = QStringLiteral("notKept");
+// An older version's password left the file and no store took it: the next start says so.
+const QString kToRetype = QStringLiteral("retype");
+// How long a connection waits for the store's first answer: an unlocked store answers in
+// milliseconds, a locked one only after the user unlocks it.
+const int kReadWaitMs = 5000;
 
 SecretStore secrets()
 {
@@ -43,6 +49,11 @@ void CWQProxySecrets::load(
         QMutexLocker lock(&m_mutex);
         m_passwords.clear();
         m_forThisRunOnly.clear();
+        m_moved.clear();
+        m_toRetype.clear();
+        m_reading.clear();
+        m_readingDeadline = QDeadlineTimer(kReadWaitMs);
+        m_settled.wakeAll();
     }
     QSettings settings(m_file, QSettings::IniFormat);
     settings.beginGroup(kProxy);
@@ -60,7 +71,13 @@ void CWQProxySecrets::load(
             // An earlier version's copy: deciphered, or its clear text as it stands.
             const QString plain = decipher ? decipher(older) : QString();
             setPassword(type, plain.isEmpty() ? older : plain);
+            QMutexLocker lock(&m_mutex);
+            m_moved.insert(type);
             continue;
+        }
+        if (settings.value(entry(type, kToRetype)).toBool()) {
+            QMutexLocker lock(&m_mutex);
+            m_toRetype.insert(type);
         }
         if (settings.value(entry(type, kNotKept)).toBool()) {
             QMutexLocker lock(&m_mutex);
@@ -69,6 +86,10 @@ void CWQProxySecrets::load(
         if (!settings.value(entry(type, kInStore)).toBool())
             continue;
         const quint64 wish = m_wishCounter;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_reading.insert(type);
+        }
         secrets().read(
             key(type), this, [this, type, wish](SecretStore::Status status, const QString& secret) {
                 {
@@ -80,7 +101,10 @@ void CWQProxySecrets::load(
                 }
                 if (status == SecretStore::Status::Unavailable)
                     qCWarning(lcCore) << "no secret store answers for the proxy password";
+                else if (status == SecretStore::Status::Failed)
+                    qCWarning(lcCore) << "the secret store failed to give the proxy password";
                 emit passwordRead(type);
+                settle(type);
             });
     }
 }
@@ -89,6 +113,39 @@ QString CWQProxySecrets::password(int type) const
 {
     QMutexLocker lock(&m_mutex);
     return m_passwords.value(type);
+}
+
+bool CWQProxySecrets::waitForStore(int type) const
+{
+    QMutexLocker lock(&m_mutex);
+    // The answer comes on the GUI thread: waiting there would only hold it up.
+    if (QThread::currentThread() == thread())
+        return !m_reading.contains(type);
+    while (m_reading.contains(type)) {
+        if (!m_settled.wait(&m_mutex, m_readingDeadline))
+            return !m_reading.contains(type);
+    }
+    return true;
+}
+
+void CWQProxySecrets::settle(int type)
+{
+    QMutexLocker lock(&m_mutex);
+    m_reading.remove(type);
+    m_settled.wakeAll();
+}
+
+bool CWQProxySecrets::takePasswordsToRetype()
+{
+    QSet<int> types;
+    {
+        QMutexLocker lock(&m_mutex);
+        types.swap(m_toRetype);
+    }
+    QSettings settings(m_file, QSettings::IniFormat);
+    for (int type : qAsConst(types))
+        settings.remove(entry(type, kToRetype));
+    return !types.isEmpty();
 }
 
 bool CWQProxySecrets::isForThisRunOnly(int type) const
@@ -107,10 +164,16 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
         m_wishes.insert(type, wish);
         if (value.isEmpty())
             m_forThisRunOnly.remove(type);
+        m_moved.remove(type);
+        m_toRetype.remove(type);
+        // What the user set now is the password; the store's answer no longer counts.
+        m_reading.remove(type);
+        m_settled.wakeAll();
     }
     {
         QSettings settings(m_file, QSettings::IniFormat);
         settings.remove(entry(type, kOlderCopy));
+        settings.remove(entry(type, kToRetype));
         if (value.isEmpty()) {
             settings.remove(entry(type, kInStore));
             settings.remove(entry(type, kNotKept));
@@ -124,9 +187,11 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
         const bool kept = status == SecretStore::Status::Ok;
         bool latest = false;
         bool removalSince = false;
+        bool moved = false;
         {
             QMutexLocker lock(&m_mutex);
             latest = m_wishes.value(type) == wish;
+            moved = latest && m_moved.remove(type);
             removalSince = !latest && m_passwords.value(type).isEmpty();
             if (latest && !kept)
                 m_forThisRunOnly.insert(type);
@@ -138,7 +203,11 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
             secrets().remove(key(type), this, SecretStore::Answer());
         if (!latest)
             return;
-        mark(type, kept);
+        // A store that is there but failed: the file's marks stay, the next save asks again.
+        if (status != SecretStore::Status::Failed)
+            mark(type, kept);
+        if (moved && status == SecretStore::Status::Unavailable)
+            QSettings(m_file, QSettings::IniFormat).setValue(entry(type, kToRetype), QStringLiteral("1"));
         emit passwordKept(type, kept);
     });
 }

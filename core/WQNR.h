@@ -79,7 +79,8 @@ public:
         // CWQModuleReqAccount::respGetCertByAccount: mobile, p12cert, vokaraDomain
         NOTIFY_REFRESH_QUERY_CERTBYACCOUNT = 1014,
         // CWQUniPlatManager (the secret store answered for the remembered password): no map;
-        // status 1 when no store keeps a password to remember
+        // status 1 when no store keeps a password to remember, 2 when the store is there but
+        // failed (asked again at the next save)
         NOTIFY_REFRESH_REMEMBERED_PASSWORD = 1015,
         // Groups, 2000-2019
         // not emitted by this build

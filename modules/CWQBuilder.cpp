@@ -406,8 +406,7 @@ bool CWQBuilder::isRememberPassword(quint64 uPlatId) const
     return readPlat<bool>(uPlatId, false, [](CWQUniPlatManager* p) { return p->_rememberPassword.load(); });
 }
 
-void CWQBuilder::checkCanRememberPassword(
-    QObject* context, std::function<void(bool canRemember)> answer) const
+void CWQBuilder::checkCanRememberPassword(QObject* context, CWQRememberedAccounts::KeptAnswer answer) const
 {
     CWQRememberedAccounts::checkCanKeepPasswords(context, std::move(answer));
 }

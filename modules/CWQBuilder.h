@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WQ.h"
+#include "modules/CWQRememberedAccounts.h"
 
 #include <QList>
 #include <QMap>
@@ -101,7 +102,7 @@ public:
     Q_INVOKABLE bool isRememberPassword(quint64 uPlatId) const;
     // Whether this desktop has a secret store to remember passwords in; the answer comes later
     // to the context, on its thread (a locked store first waits for its unlock).
-    void checkCanRememberPassword(QObject* context, std::function<void(bool canRemember)> answer) const;
+    void checkCanRememberPassword(QObject* context, CWQRememberedAccounts::KeptAnswer answer) const;
     // The remembered password is still being read from the secret store.
     bool isRememberedPasswordAwaited(quint64 uPlatId) const;
     // A password to remember found no secret store to keep it.

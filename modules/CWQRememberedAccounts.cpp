@@ -77,6 +77,18 @@ Wishes& wishes()
     return instance;
 }
 
+CWQRememberedAccounts::Kept keptOf(SecretStore::Status status)
+{
+    switch (status) {
+    case SecretStore::Status::Unavailable:
+        return CWQRememberedAccounts::Kept::NoStore;
+    case SecretStore::Status::Failed:
+        return CWQRememberedAccounts::Kept::Failed;
+    default:
+        return CWQRememberedAccounts::Kept::Yes;
+    }
+}
+
 QString secretKey(const QString& loginName, quint64 uPlatId)
 {
     return loginName + QLatin1Char('/') + QString::number(uPlatId);
@@ -166,11 +178,15 @@ void CWQRememberedAccounts::keepPassword(
     secrets().write(key, password, filer(),
         [loginName, uPlatId, key, wish, asker, answer](SecretStore::Status status, const QString&) {
             const bool kept = status == SecretStore::Status::Ok;
+            const Kept outcome = keptOf(status);
             if (!wishes().isLatest(key, wish)) {
                 // Landed after a newer wish: a removal wished since is done again, now that
                 // this write is in.
                 if (kept && wishes().latestIsRemoval(key))
                     secrets().remove(key, filer(), SecretStore::Answer());
+            } else if (outcome == Kept::Failed) {
+                // The store is there: the marks stay as they were until a save gets through.
+                qCWarning(vkModules) << "the secret store failed to keep the password of" << uPlatId;
             } else {
                 if (!kept)
                     qCWarning(vkModules) << "no secret store keeps the password of" << uPlatId;
@@ -185,7 +201,7 @@ void CWQRememberedAccounts::keepPassword(
                 close(marks);
             }
             if (asker && answer)
-                answer(kept ? Kept::Yes : Kept::NoStore);
+                answer(outcome);
         });
 }
 
@@ -224,14 +240,14 @@ void CWQRememberedAccounts::readPassword(
     secrets().read(secretKey(loginName, uPlatId), filer(),
         [asker, answer](SecretStore::Status status, const QString& secret) {
             if (asker)
-                answer(secret, status == SecretStore::Status::Unavailable ? Kept::NoStore : Kept::Yes);
+                answer(secret, status == SecretStore::Status::NotFound ? Kept::Yes : keptOf(status));
         });
 }
 
-void CWQRememberedAccounts::checkCanKeepPasswords(QObject* context, std::function<void(bool canKeep)> answer)
+void CWQRememberedAccounts::checkCanKeepPasswords(QObject* context, KeptAnswer answer)
 {
-    secrets().probe(context,
-        [answer](SecretStore::Status status, const QString&) { answer(status == SecretStore::Status::Ok); });
+    secrets().probe(
+        context, [answer](SecretStore::Status status, const QString&) { answer(keptOf(status)); });
 }
 
 QString CWQRememberedAccounts::encryptPassword(const QString& text)

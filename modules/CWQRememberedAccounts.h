@@ -22,7 +22,9 @@ class QSettings;
 // what the account wants; a write that lands after a newer wish is taken back.
 class CWQRememberedAccounts {
 public:
-    enum class Kept { Yes, NoStore };
+    // Failed: a store is there but did not answer or failed; nothing is marked, and the next
+    // save asks it again.
+    enum class Kept { Yes, NoStore, Failed };
     using KeptAnswer = std::function<void(Kept kept)>;
     using PasswordAnswer = std::function<void(const QString& password, Kept kept)>;
 
@@ -48,7 +50,7 @@ public:
     static void readPassword(
         const QString& loginName, quint64 uPlatId, QObject* context, PasswordAnswer answer);
     // Whether this desktop has a secret store that keeps passwords.
-    static void checkCanKeepPasswords(QObject* context, std::function<void(bool canKeep)> answer);
+    static void checkCanKeepPasswords(QObject* context, KeptAnswer answer);
 
     static QString encryptPassword(const QString& text);
     // Empty when the text does not decipher (another machine's file, a damaged entry).

@@ -90,7 +90,8 @@ public:
     // A new settings object on psf.ini inside this account's group; the caller deletes it.
     QSettings* openPsfSettings() const;
     // Keeps the password for the sign-in, and in the secret store when the mark is set; the
-    // store answers later (NOTIFY_REFRESH_REMEMBERED_PASSWORD, status 1 when none keeps it).
+    // store answers later (NOTIFY_REFRESH_REMEMBERED_PASSWORD, status 1 when none keeps it,
+    // 2 when the store failed).
     void savePassword(const QString& password);
     void saveRememberPassword(bool remember);
     static void loadRememberedAccounts();

@@ -68,8 +68,8 @@ void CWQUniPlatManager::savePassword(const QString& password)
             if (!remember)
                 return;
             _passwordNotKept.store(kept == CWQRememberedAccounts::Kept::NoStore);
-            CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId(), WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD,
-                kept == CWQRememberedAccounts::Kept::Yes ? 0 : 1, QString(), QVariantMap());
+            CWQNotifyCenter::instance()->wqNotifyRefresh(
+                uPlatId(), WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD, int(kept), QString(), QVariantMap());
         });
 }
 

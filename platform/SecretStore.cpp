@@ -7,9 +7,11 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDebug>
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -37,20 +39,13 @@ struct Request {
     QString secret;
     Relay* relay;
     bool waiting = false;
+    bool answered = false;
+    int attempt = 0; // of the job that runs, 0 while none does
+    int tries = 0;
 };
 using RequestPtr = std::shared_ptr<Request>;
 
-SecretStore::Status statusOf(QKeychain::Error error)
-{
-    switch (error) {
-    case QKeychain::NoError:
-        return SecretStore::Status::Ok;
-    case QKeychain::EntryNotFound:
-        return SecretStore::Status::NotFound;
-    default:
-        return SecretStore::Status::Unavailable;
-    }
-}
+SecretStore::Timings g_timings;
 
 // A store that is there but refuses because it is locked: the user has not unlocked it yet,
 // or dismissed the prompt; either way it is waited for.
@@ -112,6 +107,14 @@ public:
     {
         m_thread.quit();
         m_thread.wait();
+        // What never got its answer is released with the process: no callback can come now
+        // that the thread has ended.
+        for (auto running = m_running.cbegin(); running != m_running.cend(); ++running) {
+            delete running.value()->relay;
+            delete running.key();
+        }
+        for (const RequestPtr& request : qAsConst(m_parked))
+            delete request->relay;
     }
 
     void submit(const RequestPtr& request)
@@ -138,16 +141,39 @@ private slots:
     }
 
 private:
-    static bool defaultCollectionLocked()
+    // The default collection's Locked property; no reply when the store or the collection
+    // is not there (or the store does not answer within two seconds).
+    static QDBusMessage askDefaultCollectionLocked()
     {
         QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
             QStringLiteral("/org/freedesktop/secrets/aliases/default"),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         ask << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
         ask.setAutoStartService(false);
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
+        return QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
+    }
+
+    static bool defaultCollectionLocked()
+    {
+        const QDBusMessage reply = askDefaultCollectionLocked();
         return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
             && reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    }
+
+    // After a failed call: whether the desktop has a store with a collection to keep secrets
+    // in at all. One that is there and failed (a time-out) is asked again.
+    static bool storeIsAbsent()
+    {
+        const QDBusMessage reply = askDefaultCollectionLocked();
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return false;
+        const QString error = reply.errorName();
+        return !QDBusConnection::sessionBus().isConnected()
+            || error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+            || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+            || error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
+            || error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")
+            || error == QLatin1String("org.freedesktop.Secret.Error.NoSuchObject");
     }
 
     static void setWaiting(const RequestPtr& request, bool waiting)
@@ -160,6 +186,12 @@ private:
 
     void start(const RequestPtr& request)
     {
+        // A locked store answers a removal as done and keeps the secret: the removal waits
+        // for the unlock like a refused write.
+        if (request->kind == Kind::Remove && defaultCollectionLocked()) {
+            park(request);
+            return;
+        }
         const bool probing = request->kind == Kind::Probe;
         QKeychain::Job* job = nullptr;
         if (request->kind == Kind::Read)
@@ -173,39 +205,107 @@ private:
         job->setKey(probing ? kProbeKey : request->key);
         if (auto* write = qobject_cast<QKeychain::WritePasswordJob*>(job))
             write->setTextData(probing ? kProbeKey : request->secret);
+        const int attempt = ++m_attempts;
+        request->attempt = attempt;
+        ++request->tries;
+        m_running.insert(job, request);
         connect(job, &QKeychain::Job::finished, this, [this, request](QKeychain::Job* finished) {
-            const QKeychain::Error error = finished->error();
-            // A locked store refuses a write, and finds nothing to read or remove: any answer
-            // but success from a store that is locked waits for the unlock.
-            if (error != QKeychain::NoError && (isLockedRefusal(error) || defaultCollectionLocked())) {
-                qCDebug(lcSecrets) << "the secret store is locked; waiting for it to be unlocked";
-                setWaiting(request, true);
-                m_parked.append(request);
+            m_running.remove(finished);
+            request->attempt = 0;
+            if (request->answered) {
+                takeBackLateWrite(request, finished->error());
                 return;
             }
-            setWaiting(request, false);
-            SecretStore::Status status = statusOf(error);
-            if (status == SecretStore::Status::Unavailable)
-                qCWarning(lcSecrets) << "the secret store refused:" << finished->errorString();
-            if (request->kind == Kind::Remove && status == SecretStore::Status::NotFound)
-                status = SecretStore::Status::Ok;
-            QString secret;
-            if (request->kind == Kind::Read && status == SecretStore::Status::Ok)
-                secret = static_cast<QKeychain::ReadPasswordJob*>(finished)->textData();
-            if (request->kind == Kind::Probe && status == SecretStore::Status::Ok) {
-                auto* cleanUp = new QKeychain::DeletePasswordJob(request->service);
-                cleanUp->setAutoDelete(true);
-                cleanUp->setKey(kProbeKey);
-                cleanUp->start();
-            }
-            emit request->relay->answered(int(status), secret);
-            request->relay->deleteLater();
+            finish(request, finished);
         });
         job->start();
+        // A store that keeps a call without an answer has a prompt up, or hangs: the watch
+        // says so within seconds, and the call is answered as failed after a while.
+        QTimer::singleShot(g_timings.tellAfterMs, this, [request, attempt] {
+            if (request->attempt == attempt)
+                setWaiting(request, true);
+        });
+        QTimer::singleShot(g_timings.giveUpAfterMs, this, [request, attempt] {
+            if (request->attempt != attempt)
+                return;
+            qCWarning(lcSecrets) << "the secret store has not answered for" << g_timings.giveUpAfterMs
+                                 << "ms; given up";
+            answer(request, SecretStore::Status::Failed, QString());
+        });
+    }
+
+    void finish(const RequestPtr& request, QKeychain::Job* finished)
+    {
+        const QKeychain::Error error = finished->error();
+        // A locked store refuses a write, and finds nothing to read or remove: any answer
+        // but success from a store that is locked waits for the unlock.
+        if (error != QKeychain::NoError && (isLockedRefusal(error) || defaultCollectionLocked())) {
+            park(request);
+            return;
+        }
+        SecretStore::Status status = SecretStore::Status::Ok;
+        if (error == QKeychain::EntryNotFound) {
+            status = request->kind == Kind::Remove ? SecretStore::Status::Ok : SecretStore::Status::NotFound;
+        } else if (error != QKeychain::NoError && storeIsAbsent()) {
+            qCWarning(lcSecrets) << "no secret store keeps secrets here:" << finished->errorString();
+            status = SecretStore::Status::Unavailable;
+        } else if (error != QKeychain::NoError) {
+            if (request->tries < g_timings.tries) {
+                qCWarning(lcSecrets) << "the secret store failed:" << finished->errorString()
+                                     << "- trying again";
+                request->attempt = -1; // a pause, not an answer
+                QTimer::singleShot(g_timings.retryPauseMs, this, [this, request] { start(request); });
+                return;
+            }
+            qCWarning(lcSecrets) << "the secret store failed:" << finished->errorString();
+            status = SecretStore::Status::Failed;
+        }
+        QString secret;
+        if (request->kind == Kind::Read && status == SecretStore::Status::Ok)
+            secret = static_cast<QKeychain::ReadPasswordJob*>(finished)->textData();
+        if (request->kind == Kind::Probe && status == SecretStore::Status::Ok)
+            removeQuietly(request->service, kProbeKey);
+        answer(request, status, secret);
+    }
+
+    static void answer(const RequestPtr& request, SecretStore::Status status, const QString& secret)
+    {
+        setWaiting(request, false);
+        request->answered = true;
+        emit request->relay->answered(int(status), secret);
+        request->relay->deleteLater();
+        request->relay = nullptr;
+    }
+
+    // A write (or probe) that lands after its call was given up is removed again: the caller
+    // was told that it failed, so nothing marks it.
+    static void takeBackLateWrite(const RequestPtr& request, QKeychain::Error error)
+    {
+        if (error != QKeychain::NoError || (request->kind != Kind::Write && request->kind != Kind::Probe))
+            return;
+        removeQuietly(request->service, request->kind == Kind::Probe ? kProbeKey : request->key);
+    }
+
+    static void removeQuietly(const QString& service, const QString& key)
+    {
+        auto* cleanUp = new QKeychain::DeletePasswordJob(service);
+        cleanUp->setAutoDelete(true);
+        cleanUp->setKey(key);
+        cleanUp->start();
+    }
+
+    void park(const RequestPtr& request)
+    {
+        qCDebug(lcSecrets) << "the secret store is locked; waiting for it to be unlocked";
+        request->tries = 0;
+        setWaiting(request, true);
+        m_parked.append(request);
     }
 
     QThread m_thread;
     QList<RequestPtr> m_parked;
+    QHash<QKeychain::Job*, RequestPtr> m_running;
+    int m_attempts = 0;
 };
 
 SecretWorker& worker()
@@ -251,6 +351,11 @@ void SecretStore::remove(const QString& key, QObject* context, Answer answer) co
 void SecretStore::probe(QObject* context, Answer answer) const
 {
     run(Kind::Probe, m_service, QString(), QString(), context, std::move(answer));
+}
+
+void SecretStore::setTimings(const Timings& timings)
+{
+    g_timings = timings;
 }
 
 SecretStoreWatch* SecretStore::watch()

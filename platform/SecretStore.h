@@ -25,10 +25,19 @@ private:
 // A call returns at once: the store is asked on a thread of its own and the answer comes
 // queued to the context object's thread, never when the context is gone. A store that is
 // there but locked is waited for until the user unlocks it, however long that takes (the
-// watch tells meanwhile); only a store that is absent answers Unavailable.
+// watch tells meanwhile); only a store that is absent answers Unavailable. A store that is
+// there and fails (a time-out) is asked again a few times, then answers Failed; a call it
+// keeps without an answer (a prompt nobody sees) sets the watch within seconds and is
+// answered Failed after a while.
 class SecretStore {
 public:
-    enum class Status { Ok, NotFound, Unavailable };
+    enum class Status { Ok, NotFound, Unavailable, Failed };
+    struct Timings {
+        int tellAfterMs = 3000;
+        int giveUpAfterMs = 60000;
+        int retryPauseMs = 2000;
+        int tries = 3;
+    };
     using Answer = std::function<void(Status status, const QString& secret)>;
 
     explicit SecretStore(const QString& service);
@@ -42,6 +51,8 @@ public:
     void probe(QObject* context, Answer answer) const;
 
     static SecretStoreWatch* watch();
+    // For tests: shorter waits. Set before the first call.
+    static void setTimings(const Timings& timings);
 
 private:
     QString m_service;

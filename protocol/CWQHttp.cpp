@@ -1,6 +1,7 @@
 #include "protocol/CWQHttp.h"
 
 #include "core/CWQUtil.h"
+#include "protocol/CWQNetworkProxy.h"
 #include "protocol/ProtocolLog.h"
 
 #include <QElapsedTimer>
@@ -117,6 +118,7 @@ bool CWQHttp::ensureConnected()
     if (m_socket)
         return true;
     m_socket = new QTcpSocket;
+    CWQNetworkProxy::awaitStoredPassword();
     m_socket->connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     if (!m_socket->waitForConnected(kWaitMs)) {
         if (m_socket->error() == QAbstractSocket::SocketTimeoutError)

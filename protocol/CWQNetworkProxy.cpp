@@ -1,7 +1,10 @@
 #include "protocol/CWQNetworkProxy.h"
 
+#include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
+
+#include <atomic>
 
 namespace CWQNetworkProxy {
 
@@ -37,9 +40,39 @@ QNetworkProxy fromSettings()
         settings->getProxyUserName(type), settings->getProxyPassword(type));
 }
 
+namespace {
+// The secrets of the settings whose proxy is applied, and its type: a connection on a worker
+// thread reads these, never the settings' singleton, which start-up makes on the GUI thread.
+std::atomic<CWQProxySecrets*> g_followed { nullptr };
+std::atomic<int> g_appliedType { WQ::NoProxy };
+
+void apply()
+{
+    const int type = CWQSettingsGlobal::instance()->getProxyType();
+    QNetworkProxy::setApplicationProxy(fromSettings());
+    g_appliedType = type;
+}
+} // namespace
+
 void applyFromSettings()
 {
-    QNetworkProxy::setApplicationProxy(fromSettings());
+    CWQProxySecrets* secrets = CWQSettingsGlobal::instance()->proxySecrets();
+    if (g_followed.exchange(secrets) != secrets) {
+        // Direct: the proxy is set again before waitForStore() lets a connection go.
+        QObject::connect(secrets, &CWQProxySecrets::passwordRead, secrets, [](int type) {
+            if (type == CWQSettingsGlobal::instance()->getProxyType())
+                apply();
+        });
+    }
+    apply();
+}
+
+void awaitStoredPassword()
+{
+    CWQProxySecrets* secrets = g_followed;
+    const int type = g_appliedType;
+    if (secrets && (type == WQ::Socks5Proxy || type == WQ::HttpProxy))
+        secrets->waitForStore(type);
 }
 
 } // namespace CWQNetworkProxy

@@ -12,7 +12,12 @@ QNetworkProxy make(int type, const QString& host, quint16 port, const QString& u
 // The proxy of the settings' current proxy type.
 QNetworkProxy fromSettings();
 // Makes the settings' proxy the application-wide one, which every socket and access
-// manager of the protocol layer uses.
+// manager of the protocol layer uses, and sets it again whenever the secret store answers
+// with the password of the settings' proxy type (it answers after start-up has applied it).
 void applyFromSettings();
+// Called by a connection before it connects: while the secret store is still being read for
+// the proxy's password, waits (a few seconds at most) until the proxy carries it. Returns
+// at once on the GUI thread and where no proxy is set.
+void awaitStoredPassword();
 
 } // namespace CWQNetworkProxy

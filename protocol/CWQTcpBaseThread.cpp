@@ -3,6 +3,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQDataProcessThread.h"
+#include "protocol/CWQNetworkProxy.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/ProtocolLog.h"
@@ -209,6 +210,7 @@ void CWQTcpBaseThread::createSocket()
         // An error handler may have rebuilt the socket meanwhile; that attempt has taken over.
         if (_tcpSocket != socket)
             return;
+        CWQNetworkProxy::awaitStoredPassword();
         _tcpSocket->connectToHost(address, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
         if (_tcpSocket->waitForConnected(wait)) {
             connected = true;

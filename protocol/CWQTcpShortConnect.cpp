@@ -4,6 +4,7 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQ.h"
 #include "protocol/CWQFrameCodec.h"
+#include "protocol/CWQNetworkProxy.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/ProtocolLog.h"
@@ -157,6 +158,7 @@ bool CWQTcpShortConnect::connectSocket(const Timings& limits)
         if (cancelled())
             return false;
         socket->abort();
+        CWQNetworkProxy::awaitStoredPassword();
         socket->connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
         const bool connected = waitSliced(limits.connectWaitMs, [this](int ms) {
             return socket->waitForConnected(ms) || socket->state() == QAbstractSocket::UnconnectedState;

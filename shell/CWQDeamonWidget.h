@@ -80,6 +80,8 @@ public:
     static QString openFileFilter(int type);
     // The path form the open dialogs return: a file URL.
     static QString returnedPath(const QString& localFile);
+    // Told once at the start after an older version's proxy password found no store.
+    static QString proxyPasswordToRetypeText();
 
     // Set and used by the update road.
     MTDownloader* downloader = nullptr;

@@ -3,6 +3,7 @@
 #include "shell/CWQDeamonWidget.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "platform/desktop/NativeWindow.h"
@@ -63,11 +64,22 @@ bool CWQDeamonWidget::startUp()
     m_login->switchLoginPage(
         CWQSettingsGlobal::instance()->getLoginType() == CWQSettingsGlobal::LOGIN_TYPE_QRCODE);
     m_login->showNormal();
+    // An older version's proxy password that no store took is gone since the last start.
+    if (CWQSettingsGlobal::instance()->proxySecrets()->takePasswordsToRetype()) {
+        qCWarning(lcShell) << "the proxy password of an older version was not kept: it must be typed again";
+        CWQAsk::inform(m_login, proxyPasswordToRetypeText(), this);
+    }
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_trayIcon->setVisible(true);
     else
         qCWarning(lcShell, "no system tray: the client runs without its tray icon");
     return true;
+}
+
+QString CWQDeamonWidget::proxyPasswordToRetypeText()
+{
+    return tr("No secret store runs on this desktop: the proxy password an older version saved "
+              "could not be kept. Type it again in the network settings.");
 }
 
 void CWQDeamonWidget::onReceiveWeb(const QString& message)

@@ -287,7 +287,7 @@ void CWQLoginPassword::onNotifyRefresh(qulonglong platId, WQNR::NOTIFY_TYPE type
         return;
     }
     case WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD:
-        onRememberedPasswordAnswered(platId, statCode == 0);
+        onRememberedPasswordAnswered(platId, CWQRememberedAccounts::Kept(statCode));
         return;
     case WQNR::NOTIFY_REFRESH_RESP_LOGIN:
         if (platId != uPlatId || uPlatId == 0)
@@ -404,9 +404,14 @@ void CWQLoginPassword::on_chkPwdRemember_clicked(bool checked)
     // store is asked without waiting; a locked one is waited for (the watch says so).
     if (!checked)
         return;
-    CWQBuilder::instance()->checkCanRememberPassword(this, [this](bool canRemember) {
-        if (canRemember || !ui->chkPwdRemember->isChecked())
+    CWQBuilder::instance()->checkCanRememberPassword(this, [this](CWQRememberedAccounts::Kept kept) {
+        if (kept == CWQRememberedAccounts::Kept::Yes || !ui->chkPwdRemember->isChecked())
             return;
+        // A store that is there but failed keeps the tick: the sign-in asks it again.
+        if (kept == CWQRememberedAccounts::Kept::Failed) {
+            showKeyringStatus(failedText());
+            return;
+        }
         ui->chkPwdRemember->setChecked(false);
         showKeyringStatus(noStoreText());
     });
@@ -422,18 +427,23 @@ QString CWQLoginPassword::noStoreText()
     return tr("No secret store runs on this desktop: the password cannot be remembered");
 }
 
+QString CWQLoginPassword::failedText()
+{
+    return tr("The keyring did not answer: remembering the password is tried again at sign-in");
+}
+
 void CWQLoginPassword::onKeyringWaitingChanged(bool waiting)
 {
     if (waiting)
         showKeyringStatus(waitingText());
-    else if (keyringStatus() != noStoreText())
+    else if (keyringStatus() == waitingText())
         showKeyringStatus(QString());
 }
 
-void CWQLoginPassword::onRememberedPasswordAnswered(quint64 platId, bool kept)
+void CWQLoginPassword::onRememberedPasswordAnswered(quint64 platId, CWQRememberedAccounts::Kept kept)
 {
-    if (!kept && platId == uPlatId && ui->chkPwdRemember->isChecked()) {
-        showKeyringStatus(noStoreText());
+    if (kept != CWQRememberedAccounts::Kept::Yes && platId == uPlatId && ui->chkPwdRemember->isChecked()) {
+        showKeyringStatus(kept == CWQRememberedAccounts::Kept::Failed ? failedText() : noStoreText());
         return;
     }
     // The store answered after the list was filled: fill the remembered password in, unless

@@ -2,6 +2,7 @@
 
 #include "core/WQ.h"
 #include "core/WQNR.h"
+#include "modules/CWQRememberedAccounts.h"
 #include "shell/widgets/CWQWidget.h"
 
 #include <QVariantMap>
@@ -69,10 +70,11 @@ private:
     // The sign-in has its outcome: the page is usable again.
     void endSignIn();
     void onKeyringWaitingChanged(bool waiting);
-    void onRememberedPasswordAnswered(quint64 platId, bool kept);
+    void onRememberedPasswordAnswered(quint64 platId, CWQRememberedAccounts::Kept kept);
     void showKeyringStatus(const QString& text);
     static QString noStoreText();
     static QString waitingText();
+    static QString failedText();
     void setStatusIcon(QWidget* icon, int status);
 
     // The organisation list of the number typed is asked for and not yet answered.

@@ -3,6 +3,7 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQ.h"
+#include "protocol/CWQNetworkProxy.h"
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/ProtocolLog.h"
@@ -153,6 +154,7 @@ void CWQResourceThread::createSocket()
     static const int waits[] = { 30000, 20000, 1000 };
     bool connected = false;
     for (int wait : waits) {
+        CWQNetworkProxy::awaitStoredPassword();
         tcpSocket->connectToHost(address, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
         if (tcpSocket->waitForConnected(wait)) {
             connected = true;

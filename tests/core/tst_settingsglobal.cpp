@@ -573,6 +573,36 @@ private slots:
         QVERIFY(s->proxySecrets()->isForThisRunOnly(WQ::Socks5Proxy));
     }
 
+    // An older version's proxy password that no store takes leaves the file all the same
+    // (its cipher is keyed by the machine); the next start, and only that one, hears that it
+    // must be typed again. A password typed since needs no telling.
+    void olderProxyPasswordWithoutAStoreIsToldOnce()
+    {
+        if (m_withStore)
+            QSKIP("this run has a secret store");
+        CWQSettingsGlobal* s = settings();
+        for (int type : { int(WQ::HttpProxy), int(WQ::Socks5Proxy) })
+            storeRaw(QStringLiteral("Proxy/%1/userPs").arg(type),
+                m_cipher.encryptPassword(QStringLiteral("older")));
+        s->load();
+        QVERIFY(!s->proxySecrets()->takePasswordsToRetype());
+        QTRY_VERIFY(s->proxySecrets()->isForThisRunOnly(WQ::HttpProxy));
+        QTRY_VERIFY(s->proxySecrets()->isForThisRunOnly(WQ::Socks5Proxy));
+        QVERIFY(!fileText().contains(m_cipher.encryptPassword(QStringLiteral("older"))));
+        s->load();
+        QVERIFY(s->proxySecrets()->takePasswordsToRetype());
+        QVERIFY(!s->proxySecrets()->takePasswordsToRetype());
+        s->load();
+        QVERIFY(!s->proxySecrets()->takePasswordsToRetype());
+
+        storeRaw(QStringLiteral("Proxy/3/userPs"), m_cipher.encryptPassword(QStringLiteral("older")));
+        s->load();
+        QTRY_VERIFY(s->proxySecrets()->isForThisRunOnly(WQ::HttpProxy));
+        s->setProxyPassword(WQ::HttpProxy, QStringLiteral("typed"));
+        s->load();
+        QVERIFY(!s->proxySecrets()->takePasswordsToRetype());
+    }
+
     // With a store the proxy password comes back at the next start, from the store; the
     // account password an earlier version enciphered leaves the file.
     void proxyPasswordInTheSecretStore()

@@ -1,9 +1,10 @@
 // Remembered accounts ("psf.ini" and the desktop's secret store): round trip through the
 // platforms, the remember mark, two accounts and two login names, a file from another machine,
 // the move of older files' copies into the store, a file that only its user can read and
-// holds no password, a locked store that is waited for without anyone waiting on it, and a
-// desktop without a secret store (run as its own ctest entry with VK_NO_SECRET_STORE set,
-// since a process keeps the session bus it first met).
+// holds no password, a locked store that is waited for without anyone waiting on it, a
+// desktop without a secret store and one whose keyring has no login collection (each run
+// as its own ctest entry, since a process keeps the session bus it first met).
+#include "../shell/XvfbServer.h"
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
@@ -57,9 +58,10 @@ bool canRemember()
 {
     QObject context;
     int answer = -1;
-    CWQBuilder::instance()->checkCanRememberPassword(&context, [&answer](bool can) { answer = can; });
+    CWQBuilder::instance()->checkCanRememberPassword(
+        &context, [&answer](CWQRememberedAccounts::Kept kept) { answer = int(kept); });
     VkTest::waitUntil([&answer] { return answer >= 0; });
-    return answer == 1;
+    return answer == int(CWQRememberedAccounts::Kept::Yes);
 }
 
 // The platform has the answer of the store for its remembered password.
@@ -94,24 +96,45 @@ bool isUserOnly(const QString& path)
 
 class TestRemembered : public QObject {
     Q_OBJECT
-    const bool m_noStore = qEnvironmentVariableIsSet("VK_NO_SECRET_STORE");
+    // Each run has one desktop: a process keeps the session bus it first met. The cases of
+    // the other desktops start with the name of theirs.
+    const QByteArray m_desktop = qEnvironmentVariableIsSet("VK_NO_SECRET_STORE") ? "withoutAStore"
+        : qEnvironmentVariableIsSet("VK_KEYRING_WITHOUT_LOGIN")                  ? "withoutALogin"
+                                                                                 : QByteArray();
+
+    XvfbServer m_xvfb;
+
+    // The keyring's prompt goes to an X screen of the test's own, as on the desktop.
+    void startWithoutLogin()
+    {
+        QVERIFY2(m_xvfb.start(), "Xvfb is needed (scripts/setup)");
+        qputenv("DISPLAY", m_xvfb.display().toLocal8Bit());
+        SecretStore::Timings timings;
+        timings.tellAfterMs = 300;
+        timings.giveUpAfterMs = 3000;
+        SecretStore::setTimings(timings);
+        QVERIFY2(SecretServiceSession::startWithoutLogin(),
+            "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+    }
 
 private slots:
     void initTestCase()
     {
-        if (!m_noStore)
+        if (m_desktop.isEmpty())
             QVERIFY2(SecretServiceSession::start(),
                 "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+        else if (m_desktop == "withoutALogin")
+            startWithoutLogin();
         CWQSettingsGlobal::instance()->load();
         CWQServiceStartup::install();
     }
     void init()
     {
         CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800000010"));
-        const bool noStoreCase = QByteArray(QTest::currentTestFunction()).startsWith("withoutAStore");
-        if (m_noStore != noStoreCase)
-            QSKIP(m_noStore ? "this run has no secret store"
-                            : "runs where no secret store is (tst_remembered_nostore)");
+        const QByteArray name = QTest::currentTestFunction();
+        const bool otherDesktop = name.startsWith("withoutAStore") || name.startsWith("withoutALogin");
+        if (m_desktop.isEmpty() ? otherDesktop : !name.startsWith(m_desktop))
+            QSKIP("runs on another desktop (tst_remembered_nostore, tst_remembered_nologin)");
     }
     void cleanup()
     {
@@ -360,7 +383,9 @@ private slots:
         builder->setIsRememberPassword(72, true);
         builder->setPassword(72, QStringLiteral("second"));
         int canRememberAnswer = -1;
-        builder->checkCanRememberPassword(this, [&canRememberAnswer](bool can) { canRememberAnswer = can; });
+        builder->checkCanRememberPassword(this, [&canRememberAnswer](CWQRememberedAccounts::Kept kept) {
+            canRememberAnswer = kept == CWQRememberedAccounts::Kept::Yes;
+        });
         // The store has refused all three as locked: they wait, none is taken for an absent store.
         QVERIFY(VkTest::waitUntil(
             [&log] { return log.count({ QStringLiteral("the secret store is locked") }) >= 3; }));
@@ -394,6 +419,41 @@ private slots:
         QTRY_VERIFY(!SecretStore::watch()->isWaiting());
         QTRY_VERIFY(storedSecret(QStringLiteral("13800000010/73")).isEmpty());
         QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/73/keyring").isEmpty());
+    }
+
+    // A locked store answers a removal as done and deletes nothing: the removal waits for the
+    // unlock, and the secret is gone after it.
+    void removalWaitsForUnlock()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(74));
+        builder->setIsRememberPassword(74, true);
+        builder->setPassword(74, QStringLiteral("forget me"));
+        const QString path = CWQRememberedAccounts::filePath();
+        QTRY_COMPARE(iniValue(path, "13800000010/74/keyring"), QStringLiteral("1"));
+        QVERIFY(SecretServiceSession::lock());
+        builder->setIsRememberPassword(74, false);
+        builder->setPassword(74, QStringLiteral("forget me"));
+        QVERIFY(iniValue(path, "13800000010/74/keyring").isEmpty());
+        QTRY_VERIFY(SecretStore::watch()->isWaiting());
+        QVERIFY(SecretServiceSession::unlock());
+        QTRY_VERIFY(!SecretStore::watch()->isWaiting());
+        QVERIFY(storedSecret(QStringLiteral("13800000010/74")).isEmpty());
+    }
+
+    // A desktop whose session bus was launched for the program: the keyring comes by
+    // activation with no login collection and puts a prompt on the screen that nobody
+    // answers. The tick learns within seconds that the keyring is waited for; the call is
+    // given up after a while and told as a failure, not as an absent store.
+    void withoutALoginTheTickIsAnswered()
+    {
+        QObject context;
+        int answer = -1;
+        CWQBuilder::instance()->checkCanRememberPassword(
+            &context, [&answer](CWQRememberedAccounts::Kept kept) { answer = int(kept); });
+        QTRY_VERIFY_WITH_TIMEOUT(SecretStore::watch()->isWaiting(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(answer, int(CWQRememberedAccounts::Kept::Failed), 20000);
+        QTRY_VERIFY(!SecretStore::watch()->isWaiting());
     }
 
     void readingMakesNoFile()

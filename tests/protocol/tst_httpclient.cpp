@@ -1,14 +1,17 @@
 // The raw HTTP client and the download block thread against the local HTTP server.
+#include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "protocol/CWQDownloadThread.h"
 #include "protocol/CWQHttp.h"
 #include "protocol/CWQNetworkProxy.h"
+#include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -29,12 +32,14 @@ QByteArray pattern(int size)
     return data;
 }
 
-// A SOCKS5 proxy that accepts any CONNECT without a password and then answers the
-// tunnelled GET itself.
+// A SOCKS5 proxy that accepts any CONNECT, with no password or (once one is asked for) with
+// that password, and then answers the tunnelled GET itself.
 class FakeSocks5 : public QObject {
 public:
     QTcpServer server;
     QByteArray destination; // host and port the client asked for
+    QByteArray password; // asked for when set
+    QByteArray passwordOffered;
 
     FakeSocks5()
     {
@@ -45,8 +50,35 @@ public:
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket, stage, buffer] {
                 buffer->append(socket->readAll());
                 if (*stage == 0 && buffer->size() >= 2 && buffer->size() >= 2 + quint8(buffer->at(1))) {
+                    const QByteArray methods = buffer->mid(2, quint8(buffer->at(1)));
                     buffer->remove(0, 2 + quint8(buffer->at(1)));
-                    socket->write(QByteArray("\x05\x00", 2));
+                    if (password.isEmpty()) {
+                        socket->write(QByteArray("\x05\x00", 2));
+                        *stage = 1;
+                    } else if (methods.contains('\x02')) {
+                        socket->write(QByteArray("\x05\x02", 2));
+                        *stage = -1;
+                    } else {
+                        socket->write(QByteArray("\x05\xff", 2));
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                }
+                // The user and password (version 1, user, password, each after its length).
+                if (*stage == -1 && buffer->size() >= 2) {
+                    const int userLength = quint8(buffer->at(1));
+                    if (buffer->size() < 3 + userLength
+                        || buffer->size() < 3 + userLength + quint8(buffer->at(2 + userLength)))
+                        return;
+                    const int passwordLength = quint8(buffer->at(2 + userLength));
+                    passwordOffered = buffer->mid(3 + userLength, passwordLength);
+                    buffer->remove(0, 3 + userLength + passwordLength);
+                    const bool right = passwordOffered == password;
+                    socket->write(right ? QByteArray("\x01\x00", 2) : QByteArray("\x01\x01", 2));
+                    if (!right) {
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     *stage = 1;
                 }
                 if (*stage == 1 && buffer->size() >= 5) {
@@ -73,10 +105,41 @@ public:
     }
 };
 
+// A GET of the client through the application proxy, on a thread of its own since the client
+// blocks, beside the event loop that serves the proxy; what it read, or nothing.
+QByteArray getThroughTheProxy()
+{
+    int result = 0;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    std::atomic<bool> ended { false };
+    std::thread client([&] {
+        CWQHttp http;
+        http.url = QUrl(QStringLiteral("http://files.example:8080/setup.exe"));
+        result = http.request(-1, -1);
+        if (result == 0)
+            http.get(&out, 7);
+        ended.store(true);
+    });
+    // Longer than the client's own waits, so it always ends while the proxy is served.
+    const bool finished = VkTest::waitUntil([&] { return ended.load(); }, 30000);
+    client.join();
+    return finished && result == 0 ? out.data() : QByteArray();
+}
+
+void useSocksProxy(const FakeSocks5& proxy)
+{
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    settings->setProxyType(WQ::Socks5Proxy);
+    settings->setProxyAddress(WQ::Socks5Proxy, QStringLiteral("127.0.0.1"));
+    settings->setProxyPort(WQ::Socks5Proxy, QString::number(proxy.server.serverPort()));
+}
+
 } // namespace
 
 class TestHttpClient : public QObject {
     Q_OBJECT
+    const bool m_withStore = qEnvironmentVariableIsSet("VK_WITH_SECRET_STORE");
     QTemporaryDir m_root;
     std::unique_ptr<CWQLocalHttpServer> m_server;
     QByteArray m_file;
@@ -86,6 +149,9 @@ class TestHttpClient : public QObject {
 private slots:
     void initTestCase()
     {
+        if (m_withStore)
+            QVERIFY2(SecretServiceSession::start(),
+                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
         QVERIFY(m_root.isValid());
         m_file = pattern(5000);
         QFile file(m_root.filePath(QStringLiteral("data.bin")));
@@ -357,34 +423,45 @@ private slots:
         QVERIFY(proxy.server.listen(QHostAddress::LocalHost));
         CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
         settings->load();
-        settings->setProxyType(WQ::Socks5Proxy);
-        settings->setProxyAddress(WQ::Socks5Proxy, QStringLiteral("127.0.0.1"));
-        settings->setProxyPort(WQ::Socks5Proxy, QString::number(proxy.server.serverPort()));
+        useSocksProxy(proxy);
         CWQNetworkProxy::applyFromSettings();
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::Socks5Proxy);
-
-        // The client blocks, so it runs beside the event loop that serves the proxy.
-        int result = 0;
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        std::atomic<bool> ended { false };
-        std::thread client([&] {
-            CWQHttp http;
-            http.url = QUrl(QStringLiteral("http://files.example:8080/setup.exe"));
-            result = http.request(-1, -1);
-            if (result == 0)
-                http.get(&out, 7);
-            ended.store(true);
-        });
-        // Longer than the client's own waits, so it always ends while the proxy is served.
-        const bool finished = VkTest::waitUntil([&] { return ended.load(); }, 30000);
-        client.join();
+        const QByteArray got = getThroughTheProxy();
         settings->setProxyType(WQ::NoProxy);
         CWQNetworkProxy::applyFromSettings();
-        QVERIFY(finished);
-        QCOMPARE(result, 0);
-        QCOMPARE(out.data(), QByteArray("proxied"));
+        QCOMPARE(got, QByteArray("proxied"));
         QCOMPARE(proxy.destination, QByteArray("files.example:8080"));
+    }
+
+    // After a restart the proxy password comes from the secret store later than start-up
+    // applies the proxy: the proxy is set again with it, and a connection that starts at once
+    // waits for it rather than going without.
+    void socksProxyPasswordAfterARestart()
+    {
+        if (!m_withStore)
+            QSKIP("runs with a secret store (tst_httpclient_secrets)");
+        FakeSocks5 proxy;
+        proxy.password = "pr0xy-pass!";
+        QVERIFY(proxy.server.listen(QHostAddress::LocalHost));
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        settings->load();
+        useSocksProxy(proxy);
+        settings->setProxyUserName(WQ::Socks5Proxy, QStringLiteral("user"));
+        QSignalSpy kept(settings->proxySecrets(), &CWQProxySecrets::passwordKept);
+        settings->setProxyPassword(WQ::Socks5Proxy, QString::fromLatin1(proxy.password));
+        QVERIFY(kept.wait(20000));
+        QVERIFY(kept.at(0).at(1).toBool());
+
+        settings->load();
+        QVERIFY(settings->getProxyPassword(WQ::Socks5Proxy).isEmpty());
+        CWQNetworkProxy::applyFromSettings();
+        const QByteArray got = getThroughTheProxy();
+        QTRY_COMPARE(QNetworkProxy::applicationProxy().password(), QString::fromLatin1(proxy.password));
+        settings->setProxyPassword(WQ::Socks5Proxy, QString());
+        settings->setProxyType(WQ::NoProxy);
+        CWQNetworkProxy::applyFromSettings();
+        QCOMPARE(proxy.passwordOffered, proxy.password);
+        QCOMPARE(got, QByteArray("proxied"));
     }
 
     void lengthThread()

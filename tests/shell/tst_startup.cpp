@@ -335,6 +335,40 @@ private slots:
         QVERIFY2(record.contains(QStringLiteral("crashSignalHandler")), qPrintable(record.right(2000)));
     }
 
+    // Where no secret store runs, an older version's proxy password leaves settings.ini at
+    // the first start; the next start says that it must be typed again (once: the mark goes).
+    void olderProxyPasswordToRetypeIsToldAtTheNextStart()
+    {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(
+            home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString data = home.filePath(QStringLiteral(".local/share/vokara"));
+        const QString ini = data + QStringLiteral("/settings.ini");
+        writeFile(ini, "[Proxy]\ntype=3\n3\\address=127.0.0.1\n3\\port=9\n3\\userPs=older-clear\n");
+        const QString log = data + QStringLiteral("/vokara.log");
+        const auto marked = [&ini] {
+            return QSettings(ini, QSettings::IniFormat).contains(QStringLiteral("Proxy/3/retype"));
+        };
+        {
+            Program first(home.path());
+            first.start();
+            QVERIFY(first.process().waitForStarted());
+            QVERIFY(VkTest::waitUntil(marked, 30000));
+            QVERIFY(!readFile(ini).contains(QStringLiteral("older-clear")));
+        }
+        Program second(home.path());
+        second.start();
+        QVERIFY(second.process().waitForStarted());
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                return readFile(log).contains(
+                    QStringLiteral("the proxy password of an older version was not kept"));
+            },
+            30000));
+        QVERIFY(!marked());
+    }
+
 private:
     QString m_home;
     QString m_data;

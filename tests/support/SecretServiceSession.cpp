@@ -72,21 +72,39 @@ QProcess* startWithTheProcess(
 }
 } // namespace
 
-bool SecretServiceSession::start()
+namespace {
+QString busAddress()
+{
+    return QStringLiteral("unix:path=") + VkTest::homePath() + QStringLiteral("/run/test-bus");
+}
+
+QProcessEnvironment busEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress());
+    return env;
+}
+
+bool startBus()
 {
     const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (bus.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return false;
+    g_bus = startWithTheProcess(bus,
+        { QStringLiteral("--session"), QStringLiteral("--nofork"),
+            QStringLiteral("--address=") + busAddress() },
+        busEnvironment());
+    return g_bus->waitForStarted(5000);
+}
+} // namespace
+
+bool SecretServiceSession::start()
+{
     const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
     const QString send = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
-    if (bus.isEmpty() || keyring.isEmpty() || send.isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+    if (keyring.isEmpty() || send.isEmpty() || !startBus())
         return false;
-    const QString address
-        = QStringLiteral("unix:path=") + VkTest::homePath() + QStringLiteral("/run/test-bus");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    g_bus = startWithTheProcess(bus,
-        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + address },
-        env);
+    const QProcessEnvironment env = busEnvironment();
     // The daemon takes the Secret Service's name once it has read the login password and
     // unlocked (or made) the login collection. Until then nothing may ask the service, or
     // the bus would start a second daemon of its own with a locked collection.
@@ -94,7 +112,7 @@ bool SecretServiceSession::start()
         { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
             QStringLiteral("--components=secrets") },
         env);
-    if (!g_bus->waitForStarted(5000) || !g_keyring->waitForStarted(5000))
+    if (!g_keyring->waitForStarted(5000))
         return false;
     g_keyring->write("vokara-test");
     g_keyring->closeWriteChannel();
@@ -108,12 +126,20 @@ bool SecretServiceSession::start()
                 QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
                 QStringLiteral("string:org.freedesktop.secrets") });
         if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true")) {
-            qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
+            qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toLocal8Bit());
             return true;
         }
         g_keyring->waitForFinished(50); // a short pause that also notices the daemon ending
     }
     return false;
+}
+
+bool SecretServiceSession::startWithoutLogin()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() || !startBus())
+        return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toLocal8Bit());
+    return true;
 }
 
 bool SecretServiceSession::lock()

@@ -8,6 +8,9 @@ namespace SecretServiceSession {
 
 // False when dbus-daemon or gnome-keyring-daemon is missing or does not come up.
 bool start();
+// A bus of the test's own on which the keyring is started by activation with no login
+// collection, as on a desktop whose session bus was launched for the program.
+bool startWithoutLogin();
 
 // Locks the login collection, as a desktop does when the user locks the keyring.
 bool lock();

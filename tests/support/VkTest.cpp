@@ -27,8 +27,10 @@ void VkTest::isolateHome()
     QFile::setPermissions(
         g_home->path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Never the user's own session bus, so no test reaches the user's keyring; a test that
-    // needs a secret store starts one of its own (SecretServiceSession).
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // needs a secret store starts one of its own (SecretServiceSession). Named, not unset:
+    // without an address, D-Bus launches a bus of its own for a process with an X display
+    // (dbus-launch), and the desktop's keyring is started on it.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/run/no-session-bus");
 }
 
 QString VkTest::homePath()

@@ -4,6 +4,10 @@
 <context>
     <name>CWQDeamonWidget</name>
     <message>
+        <source>No secret store runs on this desktop: the proxy password an older version saved could not be kept. Type it again in the network settings.</source>
+        <translation>此桌面没有运行密钥服务，旧版本保存的代理密码无法保留，请在网络设置中重新输入。</translation>
+    </message>
+    <message>
         <source>VokChat</source>
         <translation>沃卡</translation>
     </message>
@@ -100,6 +104,10 @@
     <message>
         <source>Waiting for the keyring to be unlocked</source>
         <translation>正在等待解锁密钥环</translation>
+    </message>
+    <message>
+        <source>The keyring did not answer: remembering the password is tried again at sign-in</source>
+        <translation>密钥环没有响应，登录时再试记住密码</translation>
     </message>
     <message>
         <source>You need join one orginazation</source>
