@@ -425,26 +425,37 @@ void CWQTcpBaseThread::startSendCheckTimer()
         _checkTimer->start();
 }
 
-void CWQTcpBaseThread::recvData()
+QByteArray CWQTcpBaseThread::recvData()
 {
     QByteArray bytes;
     while (_tcpSocket && _tcpSocket->bytesAvailable() > 0) {
         if (_innerStatus != InnerConnected || _tcpSocket->state() != QAbstractSocket::ConnectedState) {
             qCDebug(lcProtocol) << "error recvData tcp state:" << _tcpSocket->state()
                                 << " _innerStatus:" << _innerStatus;
-            return;
+            return QByteArray();
         }
         bytes.append(_tcpSocket->readAll());
     }
-    if (bytes.isEmpty())
-        return;
-    _lastRecvTime = nowMs();
-    _recvBuffer.append(bytes);
+    if (!bytes.isEmpty())
+        _lastRecvTime = nowMs();
+    return bytes;
 }
 
 void CWQTcpBaseThread::on_tcpSocket_readyRead()
 {
-    recvData();
+    const QByteArray bytes = recvData();
+    if (bytes.isEmpty())
+        return;
+    if (_recvBuffer.buffered() > 0 && CWQFrameCodec::Splitter::beginsAnew(bytes)) {
+        // The frame begun was cut short (a heartbeat's answer, a push or a reply comes where
+        // its rest should): taken as more of it, they would be swallowed for as long as they
+        // keep coming.
+        qCDebug(lcProtocol) << "frame cut short, reconnecting: buffered" << _recvBuffer.buffered()
+                            << "plat:" << uPlatId;
+        rebuildStream(CWQPtclBase::noAnswerText());
+        return;
+    }
+    _recvBuffer.append(bytes);
     QByteArray frame;
     quint32 declared = 0;
     for (;;) {
@@ -476,8 +487,8 @@ void CWQTcpBaseThread::watchPartialFrame()
         return;
     }
     // Only a frame begun and then left without a byte is stalled: a slow link still brings bytes,
-    // however long the frame, and each one moves the bound. A server that wrote part of a frame
-    // and only answers heartbeats moves it too, but heartbeats come far apart.
+    // however long the frame, and each one moves the bound. What a read brings that cannot
+    // continue the frame (a heartbeat's answer) never comes here: the stream is rebuilt at once.
     if (!_partialFrameTimer) {
         _partialFrameTimer = new QTimer(this);
         _partialFrameTimer->setSingleShot(true);
