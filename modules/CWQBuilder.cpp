@@ -588,6 +588,13 @@ void CWQBuilder::syncAllModules(quint64 uPlatId)
 
 void CWQBuilder::syncModules(quint64 uPlatId, int type)
 {
+    // Without a database there is nowhere to keep what a synchronisation brings; a later open
+    // (the next sign-in) synchronises.
+    CWQUniPlatManager* platform = getUniPlatManager(uPlatId);
+    if (platform && platform->databaseStatus().code == CWQDatabaseStatus::Failed) {
+        qCDebug(vkModules) << "no database to synchronise into:" << uPlatId;
+        return;
+    }
     for (CWQModuleReqBase* module : qAsConst(modules))
         module->sync(uPlatId, type);
 }

@@ -204,6 +204,35 @@ private slots:
         other.join();
         QVERIFY(free);
     }
+
+    // A database closed as unusable (its folder turned read-only) takes nothing and says nothing:
+    // a synchronisation into it logged every statement it could not run.
+    void closedDatabaseTakesNothingQuietly()
+    {
+        StoreTestDb closed(kPlat + 1);
+        QVERIFY(closed.ok());
+        CWQDbContext::find(closed.plat())->database.close();
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        QVERIFY(!CWQBaseDB::beginTransaction(closed.plat()));
+        for (int v = 0; v < 3; ++v) {
+            QVERIFY(!CWQBaseDB::run(closed.plat(),
+                QStringLiteral("insert into settings(s_key, s_value) values(:v, :v)"),
+                { { QStringLiteral(":v"), v } }, "settings insert error:"));
+        }
+        QVERIFY(!CWQBaseDB::commitTransaction(closed.plat()));
+        qInstallMessageHandler(previous);
+        QCOMPARE(g_logged, QStringList {});
+        const dbContextPtr context = CWQDbContext::find(closed.plat());
+        bool free = false;
+        std::thread other([&] {
+            free = context->mutex.tryLock();
+            if (free)
+                context->mutex.unlock();
+        });
+        other.join();
+        QVERIFY(free);
+    }
 };
 
 VK_TEST_MAIN(TestSmallTables)
