@@ -20,6 +20,20 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     g_logged << text;
 }
+
+// Whether another thread can take the platform's database lock now.
+bool lockIsFree(quint64 uPlatId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    bool free = false;
+    std::thread other([&] {
+        free = context->mutex.tryLock();
+        if (free)
+            context->mutex.unlock();
+    });
+    other.join();
+    return free;
+}
 }
 
 class TestSmallTables : public QObject {
@@ -194,15 +208,7 @@ private slots:
                 .toString(),
             rowsLeft);
         // The platform's lock is free again for other threads.
-        const dbContextPtr context = CWQDbContext::find(kPlat);
-        bool free = false;
-        std::thread other([&] {
-            free = context->mutex.tryLock();
-            if (free)
-                context->mutex.unlock();
-        });
-        other.join();
-        QVERIFY(free);
+        QVERIFY(lockIsFree(kPlat));
     }
 
     // A database closed as unusable (its folder turned read-only) takes nothing and says nothing:
@@ -223,15 +229,7 @@ private slots:
         QVERIFY(!CWQBaseDB::commitTransaction(closed.plat()));
         qInstallMessageHandler(previous);
         QCOMPARE(g_logged, QStringList {});
-        const dbContextPtr context = CWQDbContext::find(closed.plat());
-        bool free = false;
-        std::thread other([&] {
-            free = context->mutex.tryLock();
-            if (free)
-                context->mutex.unlock();
-        });
-        other.join();
-        QVERIFY(free);
+        QVERIFY(lockIsFree(closed.plat()));
     }
 };
 
