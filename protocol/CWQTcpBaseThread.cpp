@@ -219,7 +219,7 @@ void CWQTcpBaseThread::createSocket()
     if (!connected) {
         _innerStatus = InnerUnconnected;
         onNetStatusChanged(WQ::WQNetUnconnect, QString());
-        scheduleRetry();
+        scheduleRetry(_timings.unreachablePauseMostMs);
         return;
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
@@ -235,11 +235,11 @@ void CWQTcpBaseThread::refreshCipher()
         _cipher = seen;
 }
 
-void CWQTcpBaseThread::scheduleRetry()
+void CWQTcpBaseThread::scheduleRetry(int mostMs)
 {
     // A server that restarts is back within seconds: waiting for the silence limit (minutes
     // without requests) kept the user offline long after. The pause doubles while the server
-    // stays away, up to the check interval.
+    // stays away, up to mostMs.
     if (!_retryTimer) {
         _retryTimer = new QTimer(this);
         _retryTimer->setSingleShot(true);
@@ -248,8 +248,7 @@ void CWQTcpBaseThread::scheduleRetry()
                 reconnect(QString());
         });
     }
-    const qint64 pause = qint64(_timings.reconnectPauseMs) << qMin(_failedSeries, 16);
-    _retryTimer->start(int(qMin<qint64>(pause, _timings.checkIntervalMs)));
+    _retryTimer->start(_timings.retryPauseMs(_failedSeries, mostMs));
     ++_failedSeries;
 }
 
@@ -591,7 +590,7 @@ void CWQTcpBaseThread::on_connectStatusChanged(WQ::WQNetStatus status, const QSt
         releaseSocket();
         _innerStatus = InnerUnconnected;
         onNetStatusChanged(status, reason);
-        scheduleRetry();
+        scheduleRetry(_timings.checkIntervalMs);
         return;
     }
     onNetStatusChanged(status, reason);

@@ -102,8 +102,8 @@ private:
     void releaseSocket();
     // Takes the platform's cipher from the registry while it still holds the platform.
     void refreshCipher();
-    // Tries again after a series of attempts that all failed, sooner at first.
-    void scheduleRetry();
+    // Tries again after a series of attempts that all failed, sooner at first, at most mostMs later.
+    void scheduleRetry(int mostMs);
     void markConnected();
     void refreshActiveConfigs();
     bool takeNextPacket(QByteArray& frame);

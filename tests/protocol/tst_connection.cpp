@@ -568,6 +568,30 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return m_heartbeats >= 2; }));
     }
 
+    // The pause before the next series of connection attempts, with the service's intervals: a
+    // server that cannot be reached is tried again soon however long it has been away; one that
+    // refuses the connection's set-up, at a slower pace.
+    void retryPace_data()
+    {
+        QTest::addColumn<int>("failedSeries");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("unreachable, first") << 0 << false << 500;
+        QTest::newRow("unreachable, after a long outage") << 12 << false << 500;
+        QTest::newRow("refused, first") << 0 << true << 500;
+        QTest::newRow("refused, third") << 2 << true << 2000;
+        QTest::newRow("refused, after many") << 40 << true << 10000;
+    }
+    void retryPace()
+    {
+        QFETCH(int, failedSeries);
+        QFETCH(bool, refused);
+        QFETCH(int, pauseMs);
+        const CWQPtclTimings timings;
+        const int most = refused ? timings.checkIntervalMs : timings.unreachablePauseMostMs;
+        QCOMPARE(timings.retryPauseMs(failedSeries, most), pauseMs);
+    }
+
     void unsealableSetUpReachesItsSender()
     {
         CWQSettingsGlobal::instance()->setRsaPublicKey(QStringLiteral("not a key"));
