@@ -487,6 +487,16 @@ private slots:
         NotifySpy again(&CWQNotifyCenter::notifyRefresh);
         builder->setSelectedServer(1100);
         QCOMPARE(toldStatus(again), 0);
+        // Nor after a reconnect, whichever organisation is on screen meanwhile: the platform goes
+        // online again on the same file.
+        for (const quint64 onScreen : { 1100, 1000 }) {
+            builder->setSelectedServer(onScreen);
+            NotifySpy reconnected(&CWQNotifyCenter::notifyRefresh);
+            builder->setUserStatus(1100, WQ::WQUserOffline);
+            builder->setUserStatus(1100, WQ::WQUserOnline);
+            builder->setSelectedServer(1100);
+            QCOMPARE(toldStatus(reconnected), 0);
+        }
         for (const QString& name : asideFiles(CWQSettingsGlobal::instance()->getAppPath()))
             QFile::remove(CWQSettingsGlobal::instance()->getAppPath() + QLatin1Char('/') + name);
     }
