@@ -445,7 +445,8 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     const QByteArray bytes = recvData();
     if (bytes.isEmpty())
         return;
-    if (_recvBuffer.buffered() > 0 && CWQFrameCodec::Splitter::beginsAnew(bytes)) {
+    // Judged once the frame's length has come: fewer bytes may be the start of a heartbeat.
+    if (_recvBuffer.buffered() >= 4 && CWQFrameCodec::Splitter::beginsAnew(bytes)) {
         // The frame begun was cut short (a heartbeat's answer, a push or a reply comes where
         // its rest should): taken as more of it, they would be swallowed for as long as they
         // keep coming.
