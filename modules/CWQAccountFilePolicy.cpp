@@ -89,15 +89,19 @@ CWQDatabaseStatus CWQAccountFilePolicy::open(const Request& request, QString* us
     status.reason = fresh ? CWQDatabaseStatus::Asked : reasonFor(opened.status);
     if (opened.status == CWQAccountDatabase::Status::FolderReadOnly)
         return failed(CWQDatabaseStatus::FolderNotWritable, path, opened.text);
-    // A disk the system turned read-only (after an error, say) still lets SQLite open a file
-    // for reading, but nothing new could be kept in it: told as the folder it is.
+    // A disk the system turned read-only (after an error, say) may still let SQLite open a file
+    // for reading, or fail on what the last writes left (a log not folded in yet, a check it
+    // cannot run): either way nothing new can be kept there and no file moved aside. It is told
+    // as the folder it is, whatever the open made of the file.
     const QString folder = QFileInfo(path).absolutePath();
-    if (opened.ok() && request.mode == CWQAccountDatabase::ReadWrite && !QFileInfo(folder).isWritable()) {
+    if (request.mode == CWQAccountDatabase::ReadWrite && !QFileInfo(folder).isWritable()) {
         if (dbContextPtr context = CWQDbContext::find(request.uPlatId))
             context->database.close();
-        return failed(CWQDatabaseStatus::FolderNotWritable, path,
-            QStringLiteral("The folder %1 cannot be written; %2 was opened for reading only.")
-                .arg(folder, path));
+        const QString detail = opened.ok()
+            ? QStringLiteral("The folder %1 cannot be written; %2 was opened for reading only.")
+                  .arg(folder, path)
+            : QStringLiteral("The folder %1 cannot be written; %2").arg(folder, opened.text);
+        return failed(CWQDatabaseStatus::FolderNotWritable, path, detail);
     }
     if (status.reason == CWQDatabaseStatus::NoReason || request.mode != CWQAccountDatabase::ReadWrite) {
         if (!opened.ok())

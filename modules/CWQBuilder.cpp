@@ -544,6 +544,7 @@ void CWQBuilder::initDB(quint64 uPlatId)
         return;
     QElapsedTimer timer;
     timer.start();
+    const CWQDatabaseStatus before = platform->databaseStatus();
     platform->initDB();
     qCDebug(vkModules) << "Time resp initDB:" << timer.restart();
     for (CWQModuleReqBase* module : qAsConst(modules)) {
@@ -553,10 +554,15 @@ void CWQBuilder::initDB(quint64 uPlatId)
     qCDebug(vkModules) << "Time resp inittable:" << timer.elapsed();
     // The map tells the sign-in how the database was opened (a file kept aside, a failure).
     // Only the platform the user is looking at hears it now; another one (signed in
-    // automatically) keeps it until the user first opens it (setSelectedServer).
-    platform->_dbStatusUntold.store(uPlatId != currentUPlatId.load() || mainWinShowed.load());
+    // automatically) keeps it until the user first opens it (setSelectedServer). Each status is
+    // told once: going online again (a reconnect) on the same file, or after the same failure,
+    // has nothing new to tell.
+    const CWQDatabaseStatus status = platform->databaseStatus();
+    const bool changed = status != before;
+    if (changed)
+        platform->_dbStatusUntold.store(uPlatId != currentUPlatId.load() || mainWinShowed.load());
     CWQNotifyCenter::instance()->wqNotifyRefresh(
-        uPlatId, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString(), platform->databaseStatus().toMap());
+        uPlatId, WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString(), changed ? status.toMap() : QVariantMap());
 
     CWQSettings* settings = platform->settings();
     bool due = false;
@@ -587,6 +593,13 @@ void CWQBuilder::syncAllModules(quint64 uPlatId)
 
 void CWQBuilder::syncModules(quint64 uPlatId, int type)
 {
+    // Without a database there is nowhere to keep what a synchronisation brings; a later open
+    // (the next sign-in) synchronises.
+    CWQUniPlatManager* platform = getUniPlatManager(uPlatId);
+    if (platform && platform->databaseStatus().code == CWQDatabaseStatus::Failed) {
+        qCDebug(vkModules) << "no database to synchronise into:" << uPlatId;
+        return;
+    }
     for (CWQModuleReqBase* module : qAsConst(modules))
         module->sync(uPlatId, type);
 }

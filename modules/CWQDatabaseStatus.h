@@ -32,6 +32,12 @@ struct CWQDatabaseStatus {
 
     bool isNew() const { return code == Created || code == MovedAside; }
     bool usable() const { return code == Opened || isNew(); }
+    bool operator==(const CWQDatabaseStatus& other) const
+    {
+        return code == other.code && reason == other.reason && text == other.text
+            && asidePath == other.asidePath;
+    }
+    bool operator!=(const CWQDatabaseStatus& other) const { return !(*this == other); }
     // "dbStatus", "dbReason", "dbStatusText", "dbAsidePath", as notifications carry it.
     QVariantMap toMap() const
     {

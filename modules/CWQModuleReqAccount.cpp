@@ -214,11 +214,12 @@ void CWQModuleReqAccount::respInitConnection(CWQPtclBase* packet)
     qCDebug(vkModules) << "init connection failed:" << packet->stateCode << packet->stateDesc;
     CWQUniPlatManager* platform = builder->getUniPlatManager(uPlatId);
     // The set-up is dropped when its connection goes, so failing offline means its time ran out
-    // on a connection that works: the server does not answer.
+    // on a connection that works: the server does not answer. An organisation signed in
+    // automatically is told so too: kept connecting, it waited with no end and no reason while
+    // nothing could pass (its sign-in follows a set-up that succeeds).
     const QString reason
         = packet->stateCode == WQ::PTCLSTATECODE_OFFLINE ? CWQPtclBase::noAnswerText() : packet->stateDesc;
-    if (platform && !platform->_loginWhenConnected.load()
-        && builder->getNetStatus(uPlatId) == WQ::WQNetConnecting)
+    if (platform && builder->getNetStatus(uPlatId) == WQ::WQNetConnecting)
         builder->setNetStatus(uPlatId, WQ::WQNetUnconnect, reason);
 }
 

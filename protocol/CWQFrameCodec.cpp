@@ -205,4 +205,37 @@ Splitter::Result Splitter::next(QByteArray* frame, quint32* declaredLength)
     return NeedMore;
 }
 
+bool Splitter::replyArriving(quint16* seq) const
+{
+    if (m_buffer.size() < kHeaderSize)
+        return false;
+    const PackageHeader header = parseHeader(m_buffer);
+    if (header.msgAction != 2 || quint64(m_buffer.size()) >= quint64(header.pkgLen) + 4)
+        return false;
+    *seq = header.seq;
+    return true;
+}
+
+bool Splitter::beginsAnew(const QByteArray& bytes, quint32 maxFrameLength)
+{
+    int pos = 0;
+    while (pos + 4 <= bytes.size() && readBig<quint32>(bytes, pos) == 0)
+        pos += 4;
+    if (pos > 0 && pos == bytes.size())
+        return true;
+    // A frame's header, its body block and its binary block, if any, must fill its length
+    // exactly; the bytes of a body read from another place hardly ever agree so.
+    const quint32 length = readBig<quint32>(bytes, pos);
+    if (length < kHeaderSize - 4 || length > maxFrameLength || bytes.size() - pos < kHeaderSize)
+        return false;
+    const qint64 end = pos + qint64(length) + 4;
+    qint64 block = pos + kHeaderSize;
+    for (int blocks = 0; block < end && blocks < 2; ++blocks) {
+        if (bytes.size() < block + 4)
+            return false;
+        block += 4 + qint64(readBig<quint32>(bytes, int(block)));
+    }
+    return block == end;
+}
+
 } // namespace CWQFrameCodec

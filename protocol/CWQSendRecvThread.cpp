@@ -56,7 +56,11 @@ void CWQSendRecvThread::addPendingRequest(CWQPtclBase* packet)
 int CWQSendRecvThread::checkPendingTimeout(qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue)
 {
     CWQDataProcessThread* thread = dataThread();
-    return thread ? thread->failTimedOut(uPlatId, now, dropOnReconnect, resendQueue, _timings) : 0;
+    if (!thread)
+        return 0;
+    quint16 seq = 0;
+    const std::optional<quint16> arriving = replyArriving(&seq) ? std::optional<quint16>(seq) : std::nullopt;
+    return thread->failTimedOut(uPlatId, now, dropOnReconnect, resendQueue, _timings, arriving);
 }
 
 void CWQSendRecvThread::clearReceived()

@@ -221,7 +221,7 @@ void CWQTcpBaseThread::createSocket()
     if (!connected) {
         _innerStatus = InnerUnconnected;
         onNetStatusChanged(WQ::WQNetUnconnect, QString());
-        scheduleRetry();
+        scheduleRetry(_timings.unreachablePauseMostMs);
         return;
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
@@ -233,11 +233,11 @@ void CWQTcpBaseThread::refreshCipher()
     _cipher.refresh(uPlatId);
 }
 
-void CWQTcpBaseThread::scheduleRetry()
+void CWQTcpBaseThread::scheduleRetry(int mostMs)
 {
     // A server that restarts is back within seconds: waiting for the silence limit (minutes
     // without requests) kept the user offline long after. The pause doubles while the server
-    // stays away, up to the check interval.
+    // stays away, up to mostMs.
     if (!_retryTimer) {
         _retryTimer = new QTimer(this);
         _retryTimer->setSingleShot(true);
@@ -246,8 +246,7 @@ void CWQTcpBaseThread::scheduleRetry()
                 reconnect(QString());
         });
     }
-    const qint64 pause = qint64(_timings.reconnectPauseMs) << qMin(_failedSeries, 16);
-    _retryTimer->start(int(qMin<qint64>(pause, _timings.checkIntervalMs)));
+    _retryTimer->start(_timings.retryPauseMs(_failedSeries, mostMs));
     ++_failedSeries;
 }
 
@@ -423,26 +422,38 @@ void CWQTcpBaseThread::startSendCheckTimer()
         _checkTimer->start();
 }
 
-void CWQTcpBaseThread::recvData()
+QByteArray CWQTcpBaseThread::recvData()
 {
     QByteArray bytes;
     while (_tcpSocket && _tcpSocket->bytesAvailable() > 0) {
         if (_innerStatus != InnerConnected || _tcpSocket->state() != QAbstractSocket::ConnectedState) {
             qCDebug(lcProtocol) << "error recvData tcp state:" << _tcpSocket->state()
                                 << " _innerStatus:" << _innerStatus;
-            return;
+            return QByteArray();
         }
         bytes.append(_tcpSocket->readAll());
     }
-    if (bytes.isEmpty())
-        return;
-    _lastRecvTime = nowMs();
-    _recvBuffer.append(bytes);
+    if (!bytes.isEmpty())
+        _lastRecvTime = nowMs();
+    return bytes;
 }
 
 void CWQTcpBaseThread::on_tcpSocket_readyRead()
 {
-    recvData();
+    const QByteArray bytes = recvData();
+    if (bytes.isEmpty())
+        return;
+    // Judged once the frame's length has come: fewer bytes may be the start of a heartbeat.
+    if (_recvBuffer.buffered() >= 4 && CWQFrameCodec::Splitter::beginsAnew(bytes)) {
+        // The frame begun was cut short (a heartbeat's answer, a push or a reply comes where
+        // its rest should): taken as more of it, they would be swallowed for as long as they
+        // keep coming.
+        qCDebug(lcProtocol) << "frame cut short, reconnecting: buffered" << _recvBuffer.buffered()
+                            << "plat:" << uPlatId;
+        rebuildStream(CWQPtclBase::noAnswerText());
+        return;
+    }
+    _recvBuffer.append(bytes);
     QByteArray frame;
     quint32 declared = 0;
     for (;;) {
@@ -474,8 +485,8 @@ void CWQTcpBaseThread::watchPartialFrame()
         return;
     }
     // Only a frame begun and then left without a byte is stalled: a slow link still brings bytes,
-    // however long the frame, and each one moves the bound. A server that wrote part of a frame
-    // and only answers heartbeats moves it too, but heartbeats come far apart.
+    // however long the frame, and each one moves the bound. What a read brings that cannot
+    // continue the frame (a heartbeat's answer) never comes here: the stream is rebuilt at once.
     if (!_partialFrameTimer) {
         _partialFrameTimer = new QTimer(this);
         _partialFrameTimer->setSingleShot(true);
@@ -578,7 +589,7 @@ void CWQTcpBaseThread::on_connectStatusChanged(WQ::WQNetStatus status, const QSt
         releaseSocket();
         _innerStatus = InnerUnconnected;
         onNetStatusChanged(status, reason);
-        scheduleRetry();
+        scheduleRetry(_timings.checkIntervalMs);
         return;
     }
     onNetStatusChanged(status, reason);

@@ -86,6 +86,9 @@ protected:
     virtual void clearReceived() = 0;
     virtual void pushReceived(const QByteArray& frame) = 0;
 
+    // The request whose reply has begun to arrive: it is neither failed nor sent again meanwhile.
+    bool replyArriving(quint16* seq) const { return _recvBuffer.replyArriving(seq); }
+
     std::atomic<WQ::WQNetStatus> _netStatus { WQ::WQNetUnconnect };
     CWQPtclTimings _timings;
 
@@ -99,14 +102,15 @@ private:
     void releaseSocket();
     // Takes the platform's cipher from the registry while it still holds the platform.
     void refreshCipher();
-    // Tries again after a series of attempts that all failed, sooner at first.
-    void scheduleRetry();
+    // Tries again after a series of attempts that all failed, sooner at first, at most mostMs later.
+    void scheduleRetry(int mostMs);
     void markConnected();
     void refreshActiveConfigs();
     bool takeNextPacket(QByteArray& frame);
     int sendDataInner(QByteArray& frame);
     void startSendCheckTimer();
-    void recvData();
+    // The bytes the socket holds; empty when it holds none or the connection is not usable.
+    QByteArray recvData();
     void dropRequests(QList<CWQPtclBase*>& queue);
     // Requests sent again go out in the order they were first written.
     void orderResendQueue();

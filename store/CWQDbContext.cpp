@@ -72,6 +72,10 @@ bool dbContext::begin()
 {
     mutex.lock();
     ++m_depth;
+    // A database that could not be opened takes nothing: a batch would only fail, logged, at
+    // every one of its statements.
+    if (!database.isOpen())
+        return false;
     if (m_depth == 1) {
         m_outerOpen = database.transaction();
         if (!m_outerOpen)
@@ -100,7 +104,9 @@ bool dbContext::end(bool keep)
         return false;
     }
     bool kept = false;
-    if (m_depth == 1) {
+    if (!database.isOpen()) {
+        m_outerOpen = false;
+    } else if (m_depth == 1) {
         if (m_outerOpen && keep) {
             kept = database.commit();
             if (!kept) {

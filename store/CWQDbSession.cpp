@@ -18,7 +18,10 @@ CWQDbSession::CWQDbSession(quint64 uPlatId)
     if (!m_context)
         return;
     m_lock.emplace(&m_context->mutex);
-    m_database = m_context->database;
+    // A database that could not be opened (or was closed as unusable) takes no statement: each
+    // would only fail and be logged, thousands of them in one synchronisation.
+    if (m_context->database.isOpen())
+        m_database = m_context->database;
 }
 
 CWQDbSession::CWQDbSession(const QSqlDatabase& db)
@@ -54,7 +57,7 @@ bool CWQDbSession::start(const QString& sql)
 bool CWQDbSession::startKept(const QString& sql, const char* failure)
 {
     endStatement();
-    if (!m_context)
+    if (!m_context || !*this)
         return false;
     m_kept = m_context->preparedQuery(sql);
     if (m_kept)

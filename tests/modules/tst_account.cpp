@@ -505,14 +505,25 @@ private slots:
         scene.fixture.server()->setSilent(1001103, false);
     }
 
-    // The connection's set-up left unanswered: the connection is reported down with the reason.
+    // The connection's set-up left unanswered: the connection is reported down with the reason,
+    // also for an organisation signed in automatically, which would otherwise stay connecting for
+    // as long as the server does not answer.
+    void unansweredSetUpSaysTheServerDoesNotAnswer_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("asked by the user") << false;
+        QTest::newRow("signed in automatically") << true;
+    }
     void unansweredSetUpSaysTheServerDoesNotAnswer()
     {
+        QFETCH(bool, automatic);
         Scene scene(2);
         QVERIFY(scene.start());
         scene.fixture.server()->setSilent(7108, true);
         const quint64 id = scene.account(kMobileA, QStringLiteral("demo1234"));
-        CWQBuilder::instance()->getUniPlatManager(id)->startUp();
+        CWQUniPlatManager* platform = CWQBuilder::instance()->getUniPlatManager(id);
+        platform->_loginWhenConnected.store(automatic);
+        platform->startUp();
         QVERIFY(VkTest::waitUntil([&] {
             for (const NotifyLog::Status& s : scene.log.nets) {
                 if (s.uPlatId == id && s.status == WQ::WQNetUnconnect
@@ -522,6 +533,11 @@ private slots:
             return false;
         }));
         QCOMPARE(scene.log.countNet(id, WQ::WQNetConnected), 0);
+        if (!automatic)
+            return;
+        // Once the server answers again, the automatic sign-in goes on by itself.
+        scene.fixture.server()->setSilent(7108, false);
+        QVERIFY(VkTest::waitUntil([&] { return platform->userStatus() == WQ::WQUserOnline; }));
     }
 
     void qrRoad()

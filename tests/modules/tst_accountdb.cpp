@@ -487,6 +487,16 @@ private slots:
         NotifySpy again(&CWQNotifyCenter::notifyRefresh);
         builder->setSelectedServer(1100);
         QCOMPARE(toldStatus(again), 0);
+        // Nor after a reconnect, whichever organisation is on screen meanwhile: the platform goes
+        // online again on the same file.
+        for (const quint64 onScreen : { 1100, 1000 }) {
+            builder->setSelectedServer(onScreen);
+            NotifySpy reconnected(&CWQNotifyCenter::notifyRefresh);
+            builder->setUserStatus(1100, WQ::WQUserOffline);
+            builder->setUserStatus(1100, WQ::WQUserOnline);
+            builder->setSelectedServer(1100);
+            QCOMPARE(toldStatus(reconnected), 0);
+        }
         for (const QString& name : asideFiles(CWQSettingsGlobal::instance()->getAppPath()))
             QFile::remove(CWQSettingsGlobal::instance()->getAppPath() + QLatin1Char('/') + name);
     }
@@ -503,6 +513,8 @@ private slots:
         // of its last writes beside it, or a file in the older journal mode.
         QTest::newRow("a file left with its log") << true << QStringLiteral("log");
         QTest::newRow("a file in the older journal mode") << true << QStringLiteral("journal");
+        // One the open finds damaged: nothing can be moved aside either.
+        QTest::newRow("a damaged file in the older journal mode") << true << QStringLiteral("damaged");
     }
     void readOnlyDataFolderIsTold()
     {
@@ -517,7 +529,9 @@ private slots:
             QVERIFY(makeOldFile(path, key, 15));
         if (left == QLatin1String("log"))
             QVERIFY(leaveLog(path, key));
-        if (left == QLatin1String("journal"))
+        if (left == QLatin1String("damaged"))
+            QVERIFY(spoilMessagePages(path, key));
+        if (left == QLatin1String("journal") || left == QLatin1String("damaged"))
             QVERIFY(
                 fileScalar(path, key, "pragma journal_mode = delete").toString() == QLatin1String("delete"));
         const QByteArray before = digest(path);
@@ -533,8 +547,10 @@ private slots:
         const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
         QVERIFY2(child.exitCode() == 0, qPrintable(errors));
         const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
-        QVERIFY(lines.size() >= 3);
+        QVERIFY(lines.size() >= 4);
         QCOMPARE(lines.at(0).toInt(), int(CWQDatabaseStatus::Failed));
+        // Without a database nothing is synchronised: it would have nowhere to go.
+        QCOMPARE(lines.at(3), QStringLiteral("0"));
         QCOMPARE(lines.at(1).toInt(), int(CWQDatabaseStatus::FolderNotWritable));
         const QString told = lines.at(2);
         const QString named = QDir::toNativeSeparators(folder);
@@ -543,8 +559,9 @@ private slots:
         QVERIFY2(!told.contains(QLatin1String("unable to open")), qPrintable(told));
         checkOneSentence(told, named);
         // SQLite's own words are in the log; a file it could open for reading is logged as such.
-        const QLatin1String logged(
-            left == QLatin1String("journal") ? "opened for reading only" : "unable to open database file");
+        const QLatin1String logged(left == QLatin1String("journal") ? "opened for reading only"
+                : left == QLatin1String("damaged")                  ? "is damaged"
+                                                                    : "unable to open database file");
         QVERIFY2(errors.contains(logged), qPrintable(errors));
         QCOMPARE(digest(path), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files), namesBefore);

@@ -444,6 +444,31 @@ private slots:
         QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, 0);
     }
 
+    // A frame cut short, then heartbeats answered all the while: each answer comes where the
+    // frame's rest should, so the stream is rebuilt, and a request sent behind the cut frame is
+    // answered on the next one rather than swallowed as more of it.
+    void cutFrameIsNotKeptOpenByHeartbeats()
+    {
+        CWQPtclTimings timings = quickTimings();
+        timings.heartbeatBusyMs = 100;
+        timings.heartbeatIdleMs = 100;
+        QVERIFY(bringUp(0, timings));
+        CWQLocalServer* server = m_fixture->server();
+        QVERIFY(VkTest::waitUntil([&] { return server->connectionCount() == 1; }));
+        PackageHeader header;
+        header.ptclType = PTCL_NOTIFY_SYSTEM_MESSAGE;
+        const QByteArray cut = CWQFrameCodec::buildFrame(header, QByteArray(64 * 1024, 'c'), QByteArray());
+        server->sendRawToAll(cut.left(200));
+        auto* random = new CWQPtclGetRandom;
+        const quint16 seq = random->header.seq;
+        m_platform->sendReq(random);
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+        const HandledPacket answered = m_platform->handledOf(PTCL_GET_RANDOM).first();
+        QCOMPARE(answered.seq, seq);
+        QCOMPARE(answered.stateCode, 0);
+        QVERIFY(server->acceptedConnections() >= 2);
+    }
+
     // A long reply over a slow link arrives whole however long it takes, as long as bytes keep
     // coming; one whose bytes stop midway is a stalled stream, rebuilt soon after the last byte.
     void longReplyOverASlowLink_data()
@@ -457,6 +482,8 @@ private slots:
         QFETCH(bool, stalls);
         CWQPtclTimings timings = quickTimings();
         timings.partialFrameMs = 1000;
+        // Shorter than the reply takes: a request whose reply is arriving is not sent again.
+        timings.requestTimeoutMs = 1500;
         QVERIFY(bringUp(0, timings));
         CWQLocalServer* server = m_fixture->server();
         server->setSilent(PTCL_GET_RANDOM, true);
@@ -487,6 +514,8 @@ private slots:
         QVERIFY(!answered.withoutFrame);
         QCOMPARE(server->acceptedConnections(), 1);
         QVERIFY(connections.isEmpty());
+        QCOMPARE(requestsOf(PTCL_GET_RANDOM), 1);
+        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).size(), 1);
     }
 
     // A reply body may inflate as far as real records need, but a few kilobytes that claim tens
@@ -537,6 +566,30 @@ private slots:
         // The check timer starts with the first send.
         m_platform->sendReq(new CWQPtclGetRandom);
         QVERIFY(VkTest::waitUntil([&] { return m_heartbeats >= 2; }));
+    }
+
+    // The pause before the next series of connection attempts, with the service's intervals: a
+    // server that cannot be reached is tried again soon however long it has been away; one that
+    // refuses the connection's set-up, at a slower pace.
+    void retryPace_data()
+    {
+        QTest::addColumn<int>("failedSeries");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("unreachable, first") << 0 << false << 500;
+        QTest::newRow("unreachable, after a long outage") << 12 << false << 500;
+        QTest::newRow("refused, first") << 0 << true << 500;
+        QTest::newRow("refused, third") << 2 << true << 2000;
+        QTest::newRow("refused, after many") << 40 << true << 10000;
+    }
+    void retryPace()
+    {
+        QFETCH(int, failedSeries);
+        QFETCH(bool, refused);
+        QFETCH(int, pauseMs);
+        const CWQPtclTimings timings;
+        const int most = refused ? timings.checkIntervalMs : timings.unreachablePauseMostMs;
+        QCOMPARE(timings.retryPauseMs(failedSeries, most), pauseMs);
     }
 
     void unsealableSetUpReachesItsSender()

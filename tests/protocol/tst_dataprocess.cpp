@@ -130,18 +130,27 @@ private slots:
         QTest::addColumn<qint64>("age");
         QTest::addColumn<bool>("reconnecting");
         QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("arriving"); // its reply has begun to arrive
         const int resend = CWQPtclBase::MayEncrypt | CWQPtclBase::ResendOnTimeout;
         const int drop = CWQPtclBase::MayEncrypt | CWQPtclBase::DropOnReconnect;
-        QTest::newRow("fresh stays") << 1 << qint64(10000) << false << "pending";
-        QTest::newRow("overdue fails offline") << 1 << qint64(10001) << false << "offline";
-        QTest::newRow("overdue resendable is kept") << resend << qint64(10001) << false << "resend";
+        QTest::newRow("fresh stays") << 1 << qint64(10000) << false << "pending" << false;
+        QTest::newRow("overdue fails offline") << 1 << qint64(10001) << false << "offline" << false;
+        QTest::newRow("overdue resendable is kept") << resend << qint64(10001) << false << "resend" << false;
         QTest::newRow("resendable past the bound is still kept")
-            << resend << qint64(180001) << false << "resend";
-        QTest::newRow("droppable on reconnect vanishes") << drop << qint64(10001) << true << "dropped";
-        QTest::newRow("fresh droppable on reconnect vanishes too") << drop << qint64(10) << true << "dropped";
-        QTest::newRow("fresh droppable outside a reconnect stays") << drop << qint64(10) << false << "pending";
-        QTest::newRow("droppable outside a reconnect fails") << drop << qint64(10001) << false << "offline";
-        QTest::newRow("clock set back keeps it") << 1 << qint64(-3600000) << false << "pending";
+            << resend << qint64(180001) << false << "resend" << false;
+        QTest::newRow("droppable on reconnect vanishes")
+            << drop << qint64(10001) << true << "dropped" << false;
+        QTest::newRow("fresh droppable on reconnect vanishes too")
+            << drop << qint64(10) << true << "dropped" << false;
+        QTest::newRow("fresh droppable outside a reconnect stays")
+            << drop << qint64(10) << false << "pending" << false;
+        QTest::newRow("droppable outside a reconnect fails")
+            << drop << qint64(10001) << false << "offline" << false;
+        QTest::newRow("clock set back keeps it") << 1 << qint64(-3600000) << false << "pending" << false;
+        QTest::newRow("overdue whose reply arrives stays")
+            << 1 << qint64(10001) << false << "pending" << true;
+        QTest::newRow("overdue resendable whose reply arrives stays")
+            << resend << qint64(10001) << false << "pending" << true;
     }
     void timeOutSweep()
     {
@@ -149,6 +158,7 @@ private slots:
         QFETCH(qint64, age);
         QFETCH(bool, reconnecting);
         QFETCH(QString, outcome);
+        QFETCH(bool, arriving);
         CWQDataProcessThread thread(kPlat);
         auto* request = new Request(quint16(flags));
         const qint64 now = 2000000000000;
@@ -162,7 +172,9 @@ private slots:
         thread.addPendingRequest(other);
 
         QList<CWQPtclBase*> resend;
-        QCOMPARE(thread.failTimedOut(kPlat, now, reconnecting, &resend), 1);
+        // The reply that arrives for another request changes nothing for this one.
+        const quint16 replying = arriving ? request->header.seq : quint16(request->header.seq + 1);
+        QCOMPARE(thread.failTimedOut(kPlat, now, reconnecting, &resend, CWQPtclTimings(), replying), 1);
         QCOMPARE(thread.pendingCount(), outcome == "pending" ? 2 : 1);
         QCOMPARE(resend.size(), outcome == "resend" ? 1 : 0);
         qDeleteAll(resend);

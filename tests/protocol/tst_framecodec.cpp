@@ -486,6 +486,57 @@ private slots:
         QCOMPARE(splitter.buffered(), 0);
     }
 
+    // What one read brings, judged while a frame is incomplete: only what starts anew cannot
+    // continue it. A body's bytes, zeros among them, can.
+    void readBeginsAnew_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("anew");
+        PackageHeader header;
+        const QByteArray frame = CWQFrameCodec::buildFrame(header, QByteArray(40, 'b'), QByteArray());
+        const QByteArray withBinary = CWQFrameCodec::buildFrame(header, "{}", QByteArray(9, '\0'));
+        const QByteArray heartbeat(4, '\0');
+        QTest::newRow("a heartbeat") << heartbeat << true;
+        QTest::newRow("two heartbeats") << heartbeat + heartbeat << true;
+        QTest::newRow("a frame") << frame << true;
+        QTest::newRow("a frame and more") << frame + frame.left(7) << true;
+        QTest::newRow("a heartbeat, then a frame") << heartbeat + frame << true;
+        QTest::newRow("a frame with a binary part") << withBinary << true;
+        QTest::newRow("a header alone") << frame.left(CWQFrameCodec::kHeaderSize) << false;
+        QTest::newRow("lengths that disagree") << be32(quint32(frame.size())) + frame.mid(4) << false;
+        QTest::newRow("body text") << QByteArray(300, 'v') << false;
+        QTest::newRow("zeros, then body bytes") << heartbeat + QByteArray(60, 'v') << false;
+        QTest::newRow("zeros short of a heartbeat") << QByteArray(3, '\0') << false;
+    }
+    void readBeginsAnew()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, anew);
+        QCOMPARE(CWQFrameCodec::Splitter::beginsAnew(bytes), anew);
+    }
+
+    void splitterTellsTheReplyArriving()
+    {
+        PackageHeader header;
+        header.msgAction = 2;
+        header.seq = 4711;
+        const QByteArray reply = CWQFrameCodec::buildFrame(header, QByteArray(100, 'r'), QByteArray());
+        CWQFrameCodec::Splitter splitter;
+        quint16 seq = 0;
+        splitter.append(reply.left(CWQFrameCodec::kHeaderSize - 1));
+        QVERIFY(!splitter.replyArriving(&seq));
+        splitter.append(reply.mid(CWQFrameCodec::kHeaderSize - 1, 1));
+        QVERIFY(splitter.replyArriving(&seq));
+        QCOMPARE(seq, quint16(4711));
+        splitter.append(reply.mid(CWQFrameCodec::kHeaderSize));
+        QVERIFY(!splitter.replyArriving(&seq));
+        // A push is no reply.
+        header.msgAction = 1;
+        CWQFrameCodec::Splitter pushed;
+        pushed.append(CWQFrameCodec::buildFrame(header, QByteArray(100, 'p'), QByteArray()).left(50));
+        QVERIFY(!pushed.replyArriving(&seq));
+    }
+
     void splitterRefusesOversizedLengths()
     {
         CWQFrameCodec::Splitter splitter;

@@ -20,6 +20,20 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     g_logged << text;
 }
+
+// Whether another thread can take the platform's database lock now.
+bool lockIsFree(quint64 uPlatId)
+{
+    const dbContextPtr context = CWQDbContext::find(uPlatId);
+    bool free = false;
+    std::thread other([&] {
+        free = context->mutex.tryLock();
+        if (free)
+            context->mutex.unlock();
+    });
+    other.join();
+    return free;
+}
 }
 
 class TestSmallTables : public QObject {
@@ -194,15 +208,28 @@ private slots:
                 .toString(),
             rowsLeft);
         // The platform's lock is free again for other threads.
-        const dbContextPtr context = CWQDbContext::find(kPlat);
-        bool free = false;
-        std::thread other([&] {
-            free = context->mutex.tryLock();
-            if (free)
-                context->mutex.unlock();
-        });
-        other.join();
-        QVERIFY(free);
+        QVERIFY(lockIsFree(kPlat));
+    }
+
+    // A database closed as unusable (its folder turned read-only) takes nothing and says nothing:
+    // a synchronisation into it logged every statement it could not run.
+    void closedDatabaseTakesNothingQuietly()
+    {
+        StoreTestDb closed(kPlat + 1);
+        QVERIFY(closed.ok());
+        CWQDbContext::find(closed.plat())->database.close();
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        QVERIFY(!CWQBaseDB::beginTransaction(closed.plat()));
+        for (int v = 0; v < 3; ++v) {
+            QVERIFY(!CWQBaseDB::run(closed.plat(),
+                QStringLiteral("insert into settings(s_key, s_value) values(:v, :v)"),
+                { { QStringLiteral(":v"), v } }, "settings insert error:"));
+        }
+        QVERIFY(!CWQBaseDB::commitTransaction(closed.plat()));
+        qInstallMessageHandler(previous);
+        QCOMPARE(g_logged, QStringList {});
+        QVERIFY(lockIsFree(closed.plat()));
     }
 };
 
