@@ -8,6 +8,7 @@
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatListServices.h"
+#include "chat/CWQChatPaneServices.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQGongHaoButton.h"
 #include "chat/CWQSpokenChat.h"
@@ -51,8 +52,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -92,6 +95,39 @@ template <class T> bool gone(const QPointer<T>& object)
 void pressOk(QWidget* box)
 {
     QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOKBase")), Qt::LeftButton);
+}
+
+QWidget* fileDialog()
+{
+    return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+}
+
+// The question whether to replace a file: ours, or the one Qt's file dialog would run itself.
+QWidget* replaceQuestion()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return qobject_cast<CWQMessageBoxDialog*>(modal) || qobject_cast<QMessageBox*>(modal) ? modal : nullptr;
+}
+
+void confirmReplace(QWidget* question)
+{
+    if (auto* qtBox = qobject_cast<QMessageBox*>(question))
+        qtBox->button(QMessageBox::Yes)->click();
+    else
+        pressOk(question);
+}
+
+// Types `path` into the file dialog's name field and accepts it, as the user does.
+void chooseInDialog(QWidget* dialog, const QString& path)
+{
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -135,6 +171,72 @@ class TestWindowOwners : public QObject {
             if (up)
                 pressOk(up);
         });
+    }
+    // Saves over a file that exists on the road `save` opens: the road's file dialog gets the
+    // file, and while the question whether to replace it is up, `away` takes the page away and
+    // waits until it went; the question must go with it (one still up is confirmed). The file
+    // must stay as it was, and nothing may touch what went (the sanitizers watch).
+    bool savedOverWhileGoing(const std::function<void()>& save, const std::function<bool()>& away)
+    {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("kept.png"));
+        {
+            QFile file(target);
+            if (!file.open(QIODevice::WriteOnly) || file.write("kept") != 4)
+                return false;
+        }
+        bool went = false;
+        WhenUp question(replaceQuestion, [&](QWidget* box) {
+            const QPointer<QWidget> up(box);
+            // The question goes with what it asks for; one that stays is answered.
+            went = away() && VkTest::waitUntil([&] { return gone(up); });
+            if (up)
+                confirmReplace(up);
+        });
+        WhenUp answer(fileDialog, [&](QWidget* dialog) { chooseInDialog(dialog, target); });
+        save();
+        const bool asked = VkTest::waitUntil([&] { return question.done(); });
+        if (!asked || !went)
+            qWarning() << "replace question seen:" << asked << "page went:" << went;
+        return asked && went && contentOf(target) == "kept";
+    }
+    // A file message from Anna in her conversation with the user, and its page.
+    CWQBaseChat* conversationWithAFile(const QString& resId, CWQModelUserMessage** shown)
+    {
+        m_server->server()->resources().files().putResource(
+            resId, "plan of the day\n", QStringLiteral("plan.txt"), QStringLiteral("text/plain"));
+        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
+        if (!anna)
+            return nullptr;
+        CKLPtclSendInstantMessage file;
+        file.userMessage
+            = CWQModelUserMessage::newOutgoingMessage(m_server->data().accounts.first().userUniId, 2);
+        file.userMessage->message = QStringLiteral("plan.txt");
+        file.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        file.userMessage->mimeType = QStringLiteral("text/plain");
+        file.userMessage->attachmentResId = resId;
+        file.userMessage->attachmentName = QStringLiteral("plan.txt, 16 B");
+        if (!anna->request(file) || file.stateCode != 0)
+            return nullptr;
+        CWQBaseChat* page = openConversation(kAnna, 2, QStringLiteral("Anna Becker"));
+        auto* pane = page ? qobject_cast<CWQChatDetailView*>(page->chatPane()) : nullptr;
+        if (!pane)
+            return nullptr;
+        *shown = nullptr;
+        VkTest::waitUntil([&] {
+            for (CWQModelUserMessage* message : pane->messages())
+                if (message->attachmentResId == resId)
+                    *shown = message;
+            return *shown != nullptr;
+        });
+        return *shown ? page : nullptr;
+    }
+    // The list filled anew: every page goes; waits until `page` went.
+    bool fillListAnew(const QPointer<QWidget>& page)
+    {
+        CWQChatListServices::instance()->getSortedChatItems(
+            m_plat, QString(), false, QVariantMap { { QStringLiteral("bFirstInit"), true } });
+        return VkTest::waitUntil([&] { return gone(page); });
     }
     // A change a member makes on another device of the local server.
     bool fromAnotherDevice(int account, quint32 command, const QVariantMap& body)
@@ -349,10 +451,18 @@ private slots:
         }
     }
 
-    // A group's picture opened from its pictures and saved: while the file dialog is up the
-    // group is dismissed, its page goes and the viewer with it; the dialog is then answered.
+    void pictureViewerGoesWithItsGroupWhileSaving_data()
+    {
+        QTest::addColumn<bool>("overAFile");
+        QTest::newRow("dismissed while the dialog is up") << false;
+        QTest::newRow("dismissed while asked to replace a file") << true;
+    }
+    // A group's picture opened from its pictures and saved: while the file dialog, or the
+    // question whether to replace the chosen file, is up the group is dismissed, its page goes
+    // and the viewer with it; the dialog or question is then answered.
     void pictureViewerGoesWithItsGroupWhileSaving()
     {
+        QFETCH(bool, overAFile);
         std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
         QVERIFY(anna);
         const QVariantMap created = anna->request(PTCL_CONVGROUP_CREATE,
@@ -391,23 +501,60 @@ private slots:
             = qobject_cast<CWQPictureShowDialog*>(pictures->pictureViewer());
         QVERIFY(viewer);
         QVERIFY(VkTest::waitUntil([&] { return !viewer->isLoading() && !viewer->currentPath().isEmpty(); }));
+        auto dismiss = [&] {
+            return fromAnotherDevice(1, PTCL_CONVGROUP_DISMISS, { { QStringLiteral("qunId"), qunId } })
+                && VkTest::waitUntil([&] { return gone(page) && gone(viewer); });
+        };
+        if (overAFile) {
+            QVERIFY(savedOverWhileGoing([&] { viewer->on_btnSavePic_clicked(); }, dismiss));
+            return;
+        }
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("saved.png"));
         bool went = false;
-        WhenUp answer([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
-            [&](QWidget* dialog) {
-                const QPointer<QFileDialog> up = static_cast<QFileDialog*>(dialog);
-                went = fromAnotherDevice(1, PTCL_CONVGROUP_DISMISS, { { QStringLiteral("qunId"), qunId } })
-                    && VkTest::waitUntil([&] { return gone(page) && gone(viewer); });
-                if (!up)
-                    return;
-                up->selectFile(target);
-                QMetaObject::invokeMethod(up, "accept");
-            });
+        WhenUp answer(fileDialog, [&](QWidget* dialog) {
+            const QPointer<QWidget> up = dialog;
+            went = dismiss();
+            if (up)
+                chooseInDialog(up, target);
+        });
         viewer->on_btnSavePic_clicked();
         QVERIFY(VkTest::waitUntil([&] { return answer.done(); }));
         QVERIFY(went);
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void chatSaveAsOverAFileWhileThePageGoes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("download and save as") << "download-saveas";
+        QTest::newRow("save as of a file on disk") << "saveas";
+    }
+    // The chat pane saves a file message's file over one that exists; while the question
+    // whether to replace it is up, the list is filled anew and the conversation's page goes.
+    void chatSaveAsOverAFileWhileThePageGoes()
+    {
+        QFETCH(QString, road);
+        const QString resId = QStringLiteral("plan-res-") + road;
+        CWQModelUserMessage* message = nullptr;
+        QPointer<QWidget> page = conversationWithAFile(resId, &message);
+        QVERIFY(page);
+        QPointer<CWQChatDetailView> pane
+            = qobject_cast<CWQChatDetailView*>(static_cast<CWQBaseChat*>(page.data())->chatPane());
+        const QUrl link(QStringLiteral("custom://?id=document_%1_%2&op=%3&resid=%4")
+                            .arg(message->id)
+                            .arg(message->direction)
+                            .arg(road, resId));
+        if (road == QLatin1String("saveas")) {
+            // Downloaded first, so the save copies the file on disk.
+            pane->slotClickedFromWebkit(
+                QUrl(link.toString().replace(QStringLiteral("op=saveas"), QStringLiteral("op=download"))));
+            QVERIFY(VkTest::waitUntil(
+                [&] { return !CWQChatPaneServices::instance()->getRealResPath(m_plat, resId).isEmpty(); }));
+        }
+        QVERIFY(savedOverWhileGoing(
+            [&] { pane->slotClickedFromWebkit(link); }, [&] { return fillListAnew(page); }));
+        QVERIFY(VkTest::waitUntil([&] { return chatTab()->currentChatPage(); }));
     }
 
     // The notice was answered on the phone meanwhile: the server refuses the answers the page
