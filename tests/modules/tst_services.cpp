@@ -326,7 +326,8 @@ private slots:
         QStringList opened;
         bool openedOnTheAppThread = true;
         CWQPublicAccounts::setPageOpener([&](const QString& url) {
-            openedOnTheAppThread = openedOnTheAppThread && QThread::currentThread() == qApp->thread();
+            openedOnTheAppThread
+                = openedOnTheAppThread && QThread::currentThread() == QCoreApplication::instance()->thread();
             opened << url;
         });
         const QString account = QStringLiteral("pa-news@local.vokara");
