@@ -16,6 +16,7 @@
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactListModel.h"
 #include "core/CWQNotifyCenter.h"
+#include "documents/CWQDocumentFileWidget.h"
 #include "documents/CWQPicturePicker.h"
 #include "documents/CWQPictureShowDialog.h"
 #include "documents/tab/CWQDocAndFavListDlg.h"
@@ -24,12 +25,15 @@
 #include "documents/tab/CWQDocumentDelgate.h"
 #include "documents/tab/CWQDocumentTableWidget.h"
 #include "groups/CWQGroupChat.h"
+#include "groups/CWQGroupDocumentDialog.h"
 #include "groups/CWQGroupImageDialog.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqDocument.h"
+#include "modules/CWQModuleReqNotice.h"
 #include "notices/CWQNoticeChat.h"
 #include "notices/CWQNoticeDetail.h"
 #include "notices/CWQNoticeListView.h"
+#include "notices/CWQNoticeServices.h"
 #include "notices/NoticeDetailShowWidget.h"
 #include "protocol/packets/AudioPackets.h"
 #include "protocol/packets/GroupPackets.h"
@@ -50,6 +54,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -199,6 +204,36 @@ class TestWindowOwners : public QObject {
         if (!asked || !went)
             qWarning() << "replace question seen:" << asked << "page went:" << went;
         return asked && went && contentOf(target) == "kept";
+    }
+    // A group Anna makes with the user, with the demo picture sent into it as a file of
+    // `mimeType`, and its page.
+    CWQGroupChat* groupWithAFile(const QString& mimeType, quint64* qunId)
+    {
+        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
+        if (!anna)
+            return nullptr;
+        const QVariantMap created = anna->request(PTCL_CONVGROUP_CREATE,
+            { { QStringLiteral("name"), QStringLiteral("Pictures") },
+                { QStringLiteral("userUniIdList"),
+                    QStringList { m_server->data().accounts.first().userUniId } } });
+        *qunId = created.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")).toULongLong();
+        if (*qunId == 0)
+            return nullptr;
+        const QString dialogId = QStringLiteral("Qun-%1@local.vokara").arg(*qunId);
+        CKLPtclSendInstantMessage file;
+        file.userMessage = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_CONVGROUP);
+        file.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        file.userMessage->mimeType = mimeType;
+        file.userMessage->attachmentResId = QStringLiteral("demo-pic-1");
+        file.userMessage->attachmentName = QStringLiteral("logo.png");
+        if (!anna->request(file) || file.stateCode != 0)
+            return nullptr;
+        if (!VkTest::waitUntil([&] {
+                return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfoOnly(m_plat, dialogId))
+                    != nullptr;
+            }))
+            return nullptr;
+        return qobject_cast<CWQGroupChat*>(openConversation(dialogId, 0, QString()));
     }
     // A file message from Anna in her conversation with the user, and its page.
     CWQBaseChat* conversationWithAFile(const QString& resId, CWQModelUserMessage** shown)
@@ -463,29 +498,8 @@ private slots:
     void pictureViewerGoesWithItsGroupWhileSaving()
     {
         QFETCH(bool, overAFile);
-        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
-        QVERIFY(anna);
-        const QVariantMap created = anna->request(PTCL_CONVGROUP_CREATE,
-            { { QStringLiteral("name"), QStringLiteral("Pictures") },
-                { QStringLiteral("userUniIdList"),
-                    QStringList { m_server->data().accounts.first().userUniId } } });
-        const quint64 qunId
-            = created.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")).toULongLong();
-        QVERIFY(qunId > 0);
-        const QString dialogId = QStringLiteral("Qun-%1@local.vokara").arg(qunId);
-        CKLPtclSendInstantMessage picture;
-        picture.userMessage = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_CONVGROUP);
-        picture.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
-        picture.userMessage->mimeType = QStringLiteral("image/png");
-        picture.userMessage->attachmentResId = QStringLiteral("demo-pic-1");
-        picture.userMessage->attachmentName = QStringLiteral("logo.png");
-        QVERIFY(anna->request(picture));
-        QCOMPARE(picture.stateCode, 0);
-        QVERIFY(VkTest::waitUntil([&] {
-            return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfoOnly(m_plat, dialogId))
-                != nullptr;
-        }));
-        QPointer<QWidget> page = qobject_cast<CWQGroupChat*>(openConversation(dialogId, 0, QString()));
+        quint64 qunId = 0;
+        QPointer<QWidget> page = groupWithAFile(QStringLiteral("image/png"), &qunId);
         QVERIFY(page);
         QTest::mouseClick(
             static_cast<CWQGroupChat*>(page.data())->button("btnGroupInfoPicture"), Qt::LeftButton);
@@ -522,6 +536,43 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return answer.done(); }));
         QVERIFY(went);
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A file card of the group's files saved from its menu over a file that exists; while
+    // the question whether to replace it is up the group is dismissed.
+    void groupFileCardGoesWithItsGroupWhileSaving()
+    {
+        quint64 qunId = 0;
+        QPointer<QWidget> page = groupWithAFile(QStringLiteral("application/octet-stream"), &qunId);
+        QVERIFY(page);
+        QTest::mouseClick(
+            static_cast<CWQGroupChat*>(page.data())->button("btnGroupInfoDocument"), Qt::LeftButton);
+        QPointer<CWQDocumentFileWidget> card;
+        QVERIFY(VkTest::waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* files = qobject_cast<CWQGroupDocumentDialog*>(window);
+                    files && files->isVisible() && files->model()->rowCount() > 0)
+                    card = qobject_cast<CWQDocumentFileWidget*>(
+                        files->listView()->indexWidget(files->model()->index(0, 0)));
+            return !card.isNull();
+        }));
+        WhenUp saveAs(popupMenu, [](QWidget* menu) {
+            for (QAction* action : menu->actions())
+                if (action->text() == QLatin1String("Save As"))
+                    action->trigger();
+            menu->close();
+        });
+        QVERIFY(savedOverWhileGoing(
+            [&] {
+                QContextMenuEvent request(
+                    QContextMenuEvent::Mouse, QPoint(5, 5), card->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(card, &request);
+            },
+            [&] {
+                return fromAnotherDevice(1, PTCL_CONVGROUP_DISMISS, { { QStringLiteral("qunId"), qunId } })
+                    && VkTest::waitUntil([&] { return gone(page) && gone(card); });
+            }));
+        QVERIFY(saveAs.done());
     }
 
     void chatSaveAsOverAFileWhileThePageGoes_data()
@@ -632,6 +683,75 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CWQDocumentDelgate::retryArea(row).center());
         QVERIFY(VkTest::waitUntil([&] { return answer->done(); }));
         QVERIFY(went);
+        QVERIFY(switchTo(m_plat));
+    }
+
+    void noticeAttachmentSavedOverAFileWhileThePageGoes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("download and save as") << "download-saveas";
+        QTest::newRow("save as of a file on disk") << "saveas";
+    }
+    // A notice's attachment saved over a file that exists; while the question whether to
+    // replace it is up, an organisation switch takes the notice page away. (After the refusal
+    // case: the notices sent here would come first in the list that case reads.)
+    void noticeAttachmentSavedOverAFileWhileThePageGoes()
+    {
+        QFETCH(QString, road);
+        const QString title = QStringLiteral("Attached ") + road;
+        auto* sent = new CWQModelNoticeEntity;
+        sent->title = title;
+        sent->content = QStringLiteral("The logo is attached.");
+        sent->resId = QStringLiteral("demo-pic-1");
+        sent->resourceName = QStringLiteral("logo.png");
+        sent->resourceMimeType = QStringLiteral("image/png");
+        sent->attachmentType = 1;
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(m_plat, sent, { kAnna }, {});
+        auto* conversation = qobject_cast<CWQNoticeChat*>(
+            openConversation(QStringLiteral("DIALOGID_NOTICE"), -3, QStringLiteral("Notice")));
+        QVERIFY(conversation);
+        NoticeHandle notice;
+        QVERIFY(VkTest::waitUntil([&] {
+            conversation->openNotice(QString(), QString());
+            if (conversation->listPage())
+                for (const NoticeHandle& listed : conversation->listPage()->notices())
+                    if (listed->noticeEntity->title == title)
+                        notice = listed;
+            return bool(notice);
+        }));
+        conversation->showNoticeDetail(notice, false, false);
+        CWQNoticeDetail* detail = conversation->detailPage();
+        QVERIFY(VkTest::waitUntil([&] { return detail->shownNotice() && detail->webPage()->indexLoaded(); }));
+        auto link = [&](const QString& op) {
+            return QUrl(QStringLiteral("custom://?id=document_%1_2&op=%2&resid=demo-pic-1")
+                            .arg(notice->noticeEntity->noticeUniId, op));
+        };
+        if (road == QLatin1String("saveas")) {
+            detail->slotClickedFromWebkit(link(QStringLiteral("download")));
+            QVERIFY(VkTest::waitUntil([&] {
+                return !CWQNoticeServices::instance()
+                            ->resourcePath(m_plat, QStringLiteral("demo-pic-1"))
+                            .isEmpty();
+            }));
+        }
+        QPointer<QWidget> page(conversation);
+        QVERIFY(savedOverWhileGoing([&] { detail->slotClickedFromWebkit(link(road)); },
+            [&] { return switchTo(m_otherPlat) && VkTest::waitUntil([&] { return gone(page); }); }));
+        QVERIFY(switchTo(m_plat));
+    }
+
+    // The documents tab saves a favourite's file over one that exists (the link its page
+    // sends); while the question whether to replace it is up, an organisation switch takes the
+    // tab away with its main window.
+    void documentsTabSavesOverAFileWhileItGoes()
+    {
+        deamon()->mainWindow()->on_tabbtnDoc_clicked();
+        QPointer<QWidget> tab = deamon()->mainWindow()->documentsTab();
+        QVERIFY(qobject_cast<CWQDocAndFavListDlg*>(tab));
+        const QUrl link(QStringLiteral("custom://?id=document_1_2&op=download-saveas&resid=demo-pic-1"));
+        QVERIFY(savedOverWhileGoing(
+            [&] { static_cast<CWQDocAndFavListDlg*>(tab.data())->slotClickedFromWebkit(link); },
+            [&] { return switchTo(m_otherPlat) && VkTest::waitUntil([&] { return gone(tab); }); }));
         QVERIFY(switchTo(m_plat));
     }
 
