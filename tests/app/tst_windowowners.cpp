@@ -48,6 +48,7 @@
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/NotifySpy.h"
+#include "support/SaveOverAFile.h"
 #include "support/VkTest.h"
 #include "support/WhenUp.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -57,10 +58,8 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QImage>
-#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -100,33 +99,6 @@ template <class T> bool gone(const QPointer<T>& object)
 void pressOk(QWidget* box)
 {
     QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOKBase")), Qt::LeftButton);
-}
-
-QWidget* fileDialog()
-{
-    return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-}
-
-// The question whether to replace a file: ours, or the one Qt's file dialog would run itself.
-QWidget* replaceQuestion()
-{
-    QWidget* modal = QApplication::activeModalWidget();
-    return qobject_cast<CWQMessageBoxDialog*>(modal) || qobject_cast<QMessageBox*>(modal) ? modal : nullptr;
-}
-
-void confirmReplace(QWidget* question)
-{
-    if (auto* qtBox = qobject_cast<QMessageBox*>(question))
-        qtBox->button(QMessageBox::Yes)->click();
-    else
-        pressOk(question);
-}
-
-// Types `path` into the file dialog's name field and accepts it, as the user does.
-void chooseInDialog(QWidget* dialog, const QString& path)
-{
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-    QMetaObject::invokeMethod(dialog, "accept");
 }
 
 QByteArray contentOf(const QString& path)
@@ -191,14 +163,15 @@ class TestWindowOwners : public QObject {
                 return false;
         }
         bool went = false;
-        WhenUp question(replaceQuestion, [&](QWidget* box) {
+        WhenUp question(SaveOverAFile::question, [&](QWidget* box) {
             const QPointer<QWidget> up(box);
             // The question goes with what it asks for; one that stays is answered.
             went = away() && VkTest::waitUntil([&] { return gone(up); });
             if (up)
-                confirmReplace(up);
+                SaveOverAFile::confirm(up);
         });
-        WhenUp answer(fileDialog, [&](QWidget* dialog) { chooseInDialog(dialog, target); });
+        WhenUp answer(
+            SaveOverAFile::fileDialog, [&](QWidget* dialog) { SaveOverAFile::choose(dialog, target); });
         save();
         const bool asked = VkTest::waitUntil([&] { return question.done(); });
         if (!asked || !went)
@@ -526,11 +499,11 @@ private slots:
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("saved.png"));
         bool went = false;
-        WhenUp answer(fileDialog, [&](QWidget* dialog) {
+        WhenUp answer(SaveOverAFile::fileDialog, [&](QWidget* dialog) {
             const QPointer<QWidget> up = dialog;
             went = dismiss();
             if (up)
-                chooseInDialog(up, target);
+                SaveOverAFile::choose(up, target);
         });
         viewer->on_btnSavePic_clicked();
         QVERIFY(VkTest::waitUntil([&] { return answer.done(); }));
@@ -707,26 +680,38 @@ private slots:
         sent->resourceMimeType = QStringLiteral("image/png");
         sent->attachmentType = 1;
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(m_plat, sent, { kAnna }, {});
-        auto* conversation = qobject_cast<CWQNoticeChat*>(
-            openConversation(QStringLiteral("DIALOGID_NOTICE"), -3, QStringLiteral("Notice")));
-        QVERIFY(conversation);
+        // The new main window's list may still be filled anew, which replaces the page: it is
+        // opened again then.
+        QPointer<CWQNoticeChat> conversation;
         NoticeHandle notice;
         QVERIFY(VkTest::waitUntil([&] {
-            conversation->openNotice(QString(), QString());
-            if (conversation->listPage())
-                for (const NoticeHandle& listed : conversation->listPage()->notices())
-                    if (listed->noticeEntity->title == title)
-                        notice = listed;
-            return bool(notice);
+            if (!conversation) {
+                notice = NoticeHandle();
+                conversation = qobject_cast<CWQNoticeChat*>(
+                    openConversation(QStringLiteral("DIALOGID_NOTICE"), -3, QStringLiteral("Notice")));
+                if (conversation)
+                    conversation->openNotice(QString(), QString());
+                return false;
+            }
+            if (!notice) {
+                if (conversation->listPage())
+                    for (const NoticeHandle& listed : conversation->listPage()->notices())
+                        if (listed->noticeEntity->title == title)
+                            notice = listed;
+                if (notice)
+                    conversation->showNoticeDetail(notice, false, false);
+                return false;
+            }
+            CWQNoticeDetail* shown = conversation->detailPage();
+            return shown && shown->shownNotice() && shown->webPage()->indexLoaded();
         }));
-        conversation->showNoticeDetail(notice, false, false);
-        CWQNoticeDetail* detail = conversation->detailPage();
-        QVERIFY(VkTest::waitUntil([&] { return detail->shownNotice() && detail->webPage()->indexLoaded(); }));
+        const QPointer<CWQNoticeDetail> detail = conversation->detailPage();
         auto link = [&](const QString& op) {
             return QUrl(QStringLiteral("custom://?id=document_%1_2&op=%2&resid=demo-pic-1")
                             .arg(notice->noticeEntity->noticeUniId, op));
         };
         if (road == QLatin1String("saveas")) {
+            QVERIFY(detail);
             detail->slotClickedFromWebkit(link(QStringLiteral("download")));
             QVERIFY(VkTest::waitUntil([&] {
                 return !CWQNoticeServices::instance()
@@ -734,7 +719,8 @@ private slots:
                             .isEmpty();
             }));
         }
-        QPointer<QWidget> page(conversation);
+        QVERIFY(detail);
+        QPointer<QWidget> page(conversation.data());
         QVERIFY(savedOverWhileGoing([&] { detail->slotClickedFromWebkit(link(road)); },
             [&] { return switchTo(m_otherPlat) && VkTest::waitUntil([&] { return gone(page); }); }));
         QVERIFY(switchTo(m_plat));
