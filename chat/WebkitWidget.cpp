@@ -144,7 +144,7 @@ void WebkitWidget::whenIndexLoaded(std::function<void()> fill)
     if (m_indexLoaded)
         fill();
     else
-        m_whenLoaded = std::move(fill);
+        m_whenLoaded.push_back(std::move(fill));
 }
 
 QVariant WebkitWidget::runScript(const QString& script) const
@@ -186,8 +186,15 @@ void WebkitWidget::onLoadFinished(bool _isFinished)
     m_indexLoaded = _isFinished && mainFrame()->url() == getIndexUrl();
     webView->setZoomFactor(g_uiScale);
     emit signalWebkitInitFinished(_isFinished);
-    if (m_indexLoaded && m_whenLoaded)
-        std::exchange(m_whenLoaded, nullptr)();
+    const std::vector<std::function<void()>> fills = std::exchange(m_whenLoaded, {});
+    for (auto fill = fills.begin(); fill != fills.end(); ++fill) {
+        // A fill that loads the index again leaves the rest waiting for it, first in line.
+        if (!m_indexLoaded) {
+            m_whenLoaded.insert(m_whenLoaded.begin(), fill, fills.end());
+            return;
+        }
+        (*fill)();
+    }
 }
 
 void WebkitWidget::onLoadProgress(int) { }

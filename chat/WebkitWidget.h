@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QHBoxLayout;
 class QNetworkReply;
@@ -45,8 +46,8 @@ public:
     // it has loaded. Content goes in only after that.
     void loadIndex();
     bool indexLoaded() const { return m_indexLoaded; }
-    // Runs `fill` now when the index has loaded, else once it has; a later call replaces a
-    // fill still waiting.
+    // Runs `fill` now when the index has loaded, else once it has, after the fills asked
+    // before it.
     void whenIndexLoaded(std::function<void()> fill);
 
     // Page content.
@@ -116,7 +117,7 @@ protected:
     // is hidden cannot follow the end, so it goes there when shown again.
     bool endWhenShown = false;
     bool m_indexLoaded = false;
-    std::function<void()> m_whenLoaded;
+    std::vector<std::function<void()>> m_whenLoaded;
     // Whether the view keeps a reader who stood at the end there as the page grows: a list that
     // grows at its end. A page read from its top turns this off.
     bool followsEnd = true;

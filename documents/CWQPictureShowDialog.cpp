@@ -127,8 +127,18 @@ CWQPictureShowDialog::CWQPictureShowDialog()
 
 CWQPictureShowDialog::~CWQPictureShowDialog()
 {
-    m_hasPending = false;
-    m_loader->wait();
+    // A decode cannot be cut short, and the window's thread never waits for one: a loader
+    // still running is left to end on its own and goes then.
+    disconnect(m_loader, nullptr, this, nullptr);
+    m_loader->setParent(nullptr);
+    connect(m_loader, &QThread::finished, m_loader, &QObject::deleteLater);
+    // Only the application's end, when no window is left on screen, waits for it: it never
+    // outlives what it reads.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_loader,
+        [loader = m_loader] { loader->wait(); });
+    // One that ended before the connection was made (or never ran); a second deleteLater is harmless.
+    if (!m_loader->isRunning())
+        m_loader->deleteLater();
 }
 
 void CWQPictureShowDialog::setResIDList(QString currResid, QStringList listResID)

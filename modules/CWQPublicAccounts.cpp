@@ -14,25 +14,24 @@
 #include "store/CWQBaseDB.h"
 #include "store/CWQChatListDB.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QMutex>
 
 namespace {
 
-QMutex g_openerMutex;
+// Read and set on the application's thread only.
 CWQPublicAccounts::PageOpener g_opener;
 
+// Called from the pool: the desktop's services, like any window, belong to the application's
+// thread, so the page opens there.
 void openPage(const QString& url)
 {
-    CWQPublicAccounts::PageOpener opener;
-    {
-        QMutexLocker lock(&g_openerMutex);
-        opener = g_opener;
-    }
-    if (opener)
-        opener(url);
-    else
-        CWQUtil::openWebPage(0, 0, url);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [url] {
+        if (g_opener)
+            g_opener(url);
+        else
+            CWQUtil::openWebPage(0, 0, url);
+    });
 }
 
 QString openApiServer(quint64 uPlatId)
@@ -89,7 +88,6 @@ void notify(
 
 void CWQPublicAccounts::setPageOpener(PageOpener opener)
 {
-    QMutexLocker lock(&g_openerMutex);
     g_opener = std::move(opener);
 }
 

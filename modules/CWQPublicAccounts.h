@@ -28,7 +28,8 @@ public:
     // The replies 20101-20103; true when the packet was one of them.
     static bool handleResponse(CWQPtclBase* packet);
 
-    // Opens a page for the user (the desktop's browser unless a test replaces it).
+    // Opens a page for the user (the desktop's browser unless a test replaces it), always on
+    // the application's thread. Set on that thread.
     using PageOpener = std::function<void(const QString& url)>;
     static void setPageOpener(PageOpener opener);
 

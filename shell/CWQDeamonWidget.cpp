@@ -326,9 +326,27 @@ void CWQDeamonWidget::storeMainWindowPlace()
             { QStringLiteral("visibility"), int(m_mainWindow->windowState()) } });
 }
 
+namespace {
+
+// Closes one of the controller's windows and lets it go from the event loop; the next
+// request makes it anew.
+template <class Window> void retireWindow(Window*& window)
+{
+    if (!window)
+        return;
+    window->close();
+    window->deleteLater();
+    window = nullptr;
+}
+
+}
+
 void CWQDeamonWidget::returnToSignIn(const QString& reason)
 {
     CWQAsk::closeAll();
+    // Nothing of the account that left stays on screen, its pictures and captures included.
+    retireWindow(m_pictureShowDialog);
+    retireWindow(m_screenCaptureWidget);
     if (m_mainWindow) {
         if (CWQSettingsGlobal::instance()->isMainWinPosInit())
             storeMainWindowPlace();
@@ -513,22 +531,15 @@ void CWQDeamonWidget::retireWindows()
     // closed first, that loop returns into frames that are still there; the windows go once
     // control is back in the application's own loop.
     CWQAsk::closeAll();
-    auto retire = [](auto*& window) {
-        if (!window)
-            return;
-        window->close();
-        window->deleteLater();
-        window = nullptr;
-    };
     if (m_login)
         m_login->quietClose = true;
-    retire(m_login);
+    retireWindow(m_login);
     if (m_mainWindow)
         restoreHookedWindow();
-    retire(m_mainWindow);
+    retireWindow(m_mainWindow);
     // The controller's own viewers, which a menu or a box of theirs may be running from.
-    retire(m_pictureShowDialog);
-    retire(m_screenCaptureWidget);
+    retireWindow(m_pictureShowDialog);
+    retireWindow(m_screenCaptureWidget);
 }
 
 void CWQDeamonWidget::cleanup()

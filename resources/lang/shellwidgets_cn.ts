@@ -115,4 +115,11 @@
         <translation>重试</translation>
     </message>
 </context>
+<context>
+    <name>CWQAsk</name>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 已存在，是否替换？</translation>
+    </message>
+</context>
 </TS>

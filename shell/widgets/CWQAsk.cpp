@@ -4,7 +4,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -47,10 +52,66 @@ QFileDialog* fileDialog(const QString& caption, const QString& proposed, const Q
     return dialog;
 }
 
+// Qt's file dialog runs loops of its own below an exec(): its list's menu, its delete question,
+// "file not found". Their windows are stack objects under the dialog, alive only while theirs runs.
+QList<QWidget*> innerLoops(QFileDialog* dialog)
+{
+    QList<QWidget*> loops;
+    for (QMessageBox* box : dialog->findChildren<QMessageBox*>())
+        loops << box;
+    for (QMenu* menu : dialog->findChildren<QMenu*>())
+        loops << menu;
+    return loops;
+}
+
+// Deletes the dialog once no loop of Qt's runs inside it: at once, or when the last of them has
+// returned (one may open inside another, the menu's delete question).
+void deleteAfterLoops(QFileDialog* dialog)
+{
+    const QList<QWidget*> loops = innerLoops(dialog);
+    if (loops.isEmpty()) {
+        dialog->deleteLater();
+        return;
+    }
+    auto left = std::make_shared<int>(loops.size());
+    for (QWidget* loop : loops)
+        QObject::connect(loop, &QObject::destroyed, dialog, [dialog, left] {
+            if (--*left == 0)
+                deleteAfterLoops(dialog);
+        });
+}
+
+// Lets a file dialog go whose owner or asker goes. While a loop of Qt's runs in it, the dialog
+// leaves the window that goes, its inner windows close with their Escape answer (nothing is
+// replaced or deleted), and it goes only once they have returned.
+void retire(QFileDialog* dialog)
+{
+    dialog->hide();
+    if (!innerLoops(dialog).isEmpty() && dialog->parent())
+        dialog->setParent(nullptr, dialog->windowFlags());
+    QTimer::singleShot(0, dialog, [dialog] {
+        for (QWidget* loop : innerLoops(dialog))
+            loop->close();
+    });
+    deleteAfterLoops(dialog);
+}
+
 QFileDialog* openFileDialog(QFileDialog* dialog, QWidget* owner, const QObject* context,
     std::function<void(const QStringList&)> chosen)
 {
-    const bool owned = adopt(dialog, owner, context);
+    // The asker's going is the dialog's to handle, not adopt()'s deleteLater.
+    const bool owned = adopt(dialog, owner, nullptr);
+    if (owned) {
+        // A window that goes deletes its children before its own frames unwind: with a loop of
+        // Qt's up, the dialog leaves first.
+        for (QObject* up = owner; up; up = up->parent())
+            QObject::connect(up, &QObject::destroyed, dialog, [dialog] {
+                if (!innerLoops(dialog).isEmpty())
+                    retire(dialog);
+            });
+    } else if (context) {
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog] { retire(dialog); });
+    }
     if (const QObject* asker = contextOf(context, owner))
         QObject::connect(dialog, &QFileDialog::filesSelected, asker,
             [chosen = std::move(chosen)](const QStringList& files) {
@@ -114,9 +175,28 @@ void openDialog(QDialog* dialog, QWidget* owner, const QObject* context)
 QFileDialog* saveFile(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,
     const QObject* context, std::function<void(const QString&)> chosen)
 {
-    return openFileDialog(
-        fileDialog(caption, proposed, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile), owner, context,
-        [chosen = std::move(chosen)](const QStringList& files) { chosen(files.first()); });
+    QFileDialog* dialog
+        = fileDialog(caption, proposed, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+    // Qt's own replace question runs a loop inside accept(); ours answers by callback. The
+    // answer runs only while the asker lives, and the owner, if gone, took the question along.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    return openFileDialog(dialog, owner, context,
+        [owner, caption, filter, context, chosen = std::move(chosen)](const QStringList& files) {
+            const QString target = files.first();
+            if (!QFileInfo::exists(target)) {
+                chosen(target);
+                return;
+            }
+            question(
+                owner,
+                QCoreApplication::translate("CWQAsk", "%1 already exists. Replace it?")
+                    .arg(QFileInfo(target).fileName()),
+                context, [chosen, target] { chosen(target); },
+                // No brings the dialog back with the name, as Qt's own question does.
+                [owner, caption, target, filter, context, chosen] {
+                    saveFile(owner, caption, target, filter, context, chosen);
+                });
+        });
 }
 
 QFileDialog* openFile(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,
@@ -147,10 +227,21 @@ void closeAll()
         auto* dialog = qobject_cast<QDialog*>(window);
         if (!dialog || !dialog->isVisible() || !dialog->isModal())
             continue;
-        // Hidden rather than rejected, so no answer runs; one on a caller's stack is left to it.
-        dialog->hide();
-        if (dialog->testAttribute(Qt::WA_DeleteOnClose))
-            dialog->deleteLater();
+        if (auto* qtBox = qobject_cast<QMessageBox*>(dialog)) {
+            // Qt's own question takes Escape's answer: hidden unanswered, its delete question
+            // would go on and delete.
+            qtBox->close();
+        } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+            if (files->testAttribute(Qt::WA_DeleteOnClose))
+                retire(files);
+            else
+                files->hide();
+        } else {
+            // Hidden rather than rejected, so no answer runs; one on a caller's stack is left to it.
+            dialog->hide();
+            if (dialog->testAttribute(Qt::WA_DeleteOnClose))
+                dialog->deleteLater();
+        }
     }
 }
 

@@ -43,7 +43,10 @@ CWQMessageBoxDialog* inform(
 void openDialog(QDialog* dialog, QWidget* owner, const QObject* context);
 
 // The file dialogs; the callback gets the chosen path or paths, and nothing runs on cancel.
-// `proposed` is the suggested file path (save) or the folder to start in (open).
+// `proposed` is the suggested file path (save) or the folder to start in (open). A file that
+// exists is replaced only after our own question; No opens the dialog again. A dialog whose
+// owner or asker goes while one of Qt's own windows runs inside it (its list's menu, its
+// questions) closes that window and goes once it has returned.
 QFileDialog* saveFile(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,
     const QObject* context, std::function<void(const QString&)> chosen);
 QFileDialog* openFile(QWidget* owner, const QString& caption, const QString& proposed, const QString& filter,

@@ -8,6 +8,7 @@
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatListServices.h"
+#include "chat/CWQChatPaneServices.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/CWQGongHaoButton.h"
 #include "chat/CWQSpokenChat.h"
@@ -15,6 +16,7 @@
 #include "contacts/CWQContactFormViewEx.h"
 #include "contacts/CWQContactListModel.h"
 #include "core/CWQNotifyCenter.h"
+#include "documents/CWQDocumentFileWidget.h"
 #include "documents/CWQPicturePicker.h"
 #include "documents/CWQPictureShowDialog.h"
 #include "documents/tab/CWQDocAndFavListDlg.h"
@@ -23,12 +25,15 @@
 #include "documents/tab/CWQDocumentDelgate.h"
 #include "documents/tab/CWQDocumentTableWidget.h"
 #include "groups/CWQGroupChat.h"
+#include "groups/CWQGroupDocumentDialog.h"
 #include "groups/CWQGroupImageDialog.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqDocument.h"
+#include "modules/CWQModuleReqNotice.h"
 #include "notices/CWQNoticeChat.h"
 #include "notices/CWQNoticeDetail.h"
 #include "notices/CWQNoticeListView.h"
+#include "notices/CWQNoticeServices.h"
 #include "notices/NoticeDetailShowWidget.h"
 #include "protocol/packets/AudioPackets.h"
 #include "protocol/packets/GroupPackets.h"
@@ -43,12 +48,14 @@
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/NotifySpy.h"
+#include "support/SaveOverAFile.h"
 #include "support/VkTest.h"
 #include "support/WhenUp.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QListView>
@@ -94,6 +101,12 @@ void pressOk(QWidget* box)
     QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOKBase")), Qt::LeftButton);
 }
 
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestWindowOwners : public QObject {
@@ -135,6 +148,103 @@ class TestWindowOwners : public QObject {
             if (up)
                 pressOk(up);
         });
+    }
+    // Saves over a file that exists on the road `save` opens: the road's file dialog gets the
+    // file, and while the question whether to replace it is up, `away` takes the page away and
+    // waits until it went; the question must go with it (one still up is confirmed). The file
+    // must stay as it was, and nothing may touch what went (the sanitizers watch).
+    bool savedOverWhileGoing(const std::function<void()>& save, const std::function<bool()>& away)
+    {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("kept.png"));
+        {
+            QFile file(target);
+            if (!file.open(QIODevice::WriteOnly) || file.write("kept") != 4)
+                return false;
+        }
+        bool went = false;
+        WhenUp question(SaveOverAFile::question, [&](QWidget* box) {
+            const QPointer<QWidget> up(box);
+            // The question goes with what it asks for; one that stays is answered.
+            went = away() && VkTest::waitUntil([&] { return gone(up); });
+            if (up)
+                SaveOverAFile::confirm(up);
+        });
+        WhenUp answer(
+            SaveOverAFile::fileDialog, [&](QWidget* dialog) { SaveOverAFile::choose(dialog, target); });
+        save();
+        const bool asked = VkTest::waitUntil([&] { return question.done(); });
+        if (!asked || !went)
+            qWarning() << "replace question seen:" << asked << "page went:" << went;
+        return asked && went && contentOf(target) == "kept";
+    }
+    // A group Anna makes with the user, with the demo picture sent into it as a file of
+    // `mimeType`, and its page.
+    CWQGroupChat* groupWithAFile(const QString& mimeType, quint64* qunId)
+    {
+        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
+        if (!anna)
+            return nullptr;
+        const QVariantMap created = anna->request(PTCL_CONVGROUP_CREATE,
+            { { QStringLiteral("name"), QStringLiteral("Pictures") },
+                { QStringLiteral("userUniIdList"),
+                    QStringList { m_server->data().accounts.first().userUniId } } });
+        *qunId = created.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")).toULongLong();
+        if (*qunId == 0)
+            return nullptr;
+        const QString dialogId = QStringLiteral("Qun-%1@local.vokara").arg(*qunId);
+        CKLPtclSendInstantMessage file;
+        file.userMessage = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_CONVGROUP);
+        file.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        file.userMessage->mimeType = mimeType;
+        file.userMessage->attachmentResId = QStringLiteral("demo-pic-1");
+        file.userMessage->attachmentName = QStringLiteral("logo.png");
+        if (!anna->request(file) || file.stateCode != 0)
+            return nullptr;
+        if (!VkTest::waitUntil([&] {
+                return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfoOnly(m_plat, dialogId))
+                    != nullptr;
+            }))
+            return nullptr;
+        return qobject_cast<CWQGroupChat*>(openConversation(dialogId, 0, QString()));
+    }
+    // A file message from Anna in her conversation with the user, and its page.
+    CWQBaseChat* conversationWithAFile(const QString& resId, CWQModelUserMessage** shown)
+    {
+        m_server->server()->resources().files().putResource(
+            resId, "plan of the day\n", QStringLiteral("plan.txt"), QStringLiteral("text/plain"));
+        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
+        if (!anna)
+            return nullptr;
+        CKLPtclSendInstantMessage file;
+        file.userMessage
+            = CWQModelUserMessage::newOutgoingMessage(m_server->data().accounts.first().userUniId, 2);
+        file.userMessage->message = QStringLiteral("plan.txt");
+        file.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        file.userMessage->mimeType = QStringLiteral("text/plain");
+        file.userMessage->attachmentResId = resId;
+        file.userMessage->attachmentName = QStringLiteral("plan.txt, 16 B");
+        if (!anna->request(file) || file.stateCode != 0)
+            return nullptr;
+        CWQBaseChat* page = openConversation(kAnna, 2, QStringLiteral("Anna Becker"));
+        auto* pane = page ? qobject_cast<CWQChatDetailView*>(page->chatPane()) : nullptr;
+        if (!pane)
+            return nullptr;
+        *shown = nullptr;
+        VkTest::waitUntil([&] {
+            for (CWQModelUserMessage* message : pane->messages())
+                if (message->attachmentResId == resId)
+                    *shown = message;
+            return *shown != nullptr;
+        });
+        return *shown ? page : nullptr;
+    }
+    // The list filled anew: every page goes; waits until `page` went.
+    bool fillListAnew(const QPointer<QWidget>& page)
+    {
+        CWQChatListServices::instance()->getSortedChatItems(
+            m_plat, QString(), false, QVariantMap { { QStringLiteral("bFirstInit"), true } });
+        return VkTest::waitUntil([&] { return gone(page); });
     }
     // A change a member makes on another device of the local server.
     bool fromAnotherDevice(int account, quint32 command, const QVariantMap& body)
@@ -349,33 +459,20 @@ private slots:
         }
     }
 
-    // A group's picture opened from its pictures and saved: while the file dialog is up the
-    // group is dismissed, its page goes and the viewer with it; the dialog is then answered.
+    void pictureViewerGoesWithItsGroupWhileSaving_data()
+    {
+        QTest::addColumn<bool>("overAFile");
+        QTest::newRow("dismissed while the dialog is up") << false;
+        QTest::newRow("dismissed while asked to replace a file") << true;
+    }
+    // A group's picture opened from its pictures and saved: while the file dialog, or the
+    // question whether to replace the chosen file, is up the group is dismissed, its page goes
+    // and the viewer with it; the dialog or question is then answered.
     void pictureViewerGoesWithItsGroupWhileSaving()
     {
-        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_server->port(), 1);
-        QVERIFY(anna);
-        const QVariantMap created = anna->request(PTCL_CONVGROUP_CREATE,
-            { { QStringLiteral("name"), QStringLiteral("Pictures") },
-                { QStringLiteral("userUniIdList"),
-                    QStringList { m_server->data().accounts.first().userUniId } } });
-        const quint64 qunId
-            = created.value(QStringLiteral("qun")).toMap().value(QStringLiteral("id")).toULongLong();
-        QVERIFY(qunId > 0);
-        const QString dialogId = QStringLiteral("Qun-%1@local.vokara").arg(qunId);
-        CKLPtclSendInstantMessage picture;
-        picture.userMessage = CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_CONVGROUP);
-        picture.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
-        picture.userMessage->mimeType = QStringLiteral("image/png");
-        picture.userMessage->attachmentResId = QStringLiteral("demo-pic-1");
-        picture.userMessage->attachmentName = QStringLiteral("logo.png");
-        QVERIFY(anna->request(picture));
-        QCOMPARE(picture.stateCode, 0);
-        QVERIFY(VkTest::waitUntil([&] {
-            return std::unique_ptr<CKLModelConvGroup>(CKLConvGroupDB::getGroupInfoOnly(m_plat, dialogId))
-                != nullptr;
-        }));
-        QPointer<QWidget> page = qobject_cast<CWQGroupChat*>(openConversation(dialogId, 0, QString()));
+        QFETCH(bool, overAFile);
+        quint64 qunId = 0;
+        QPointer<QWidget> page = groupWithAFile(QStringLiteral("image/png"), &qunId);
         QVERIFY(page);
         QTest::mouseClick(
             static_cast<CWQGroupChat*>(page.data())->button("btnGroupInfoPicture"), Qt::LeftButton);
@@ -391,23 +488,97 @@ private slots:
             = qobject_cast<CWQPictureShowDialog*>(pictures->pictureViewer());
         QVERIFY(viewer);
         QVERIFY(VkTest::waitUntil([&] { return !viewer->isLoading() && !viewer->currentPath().isEmpty(); }));
+        auto dismiss = [&] {
+            return fromAnotherDevice(1, PTCL_CONVGROUP_DISMISS, { { QStringLiteral("qunId"), qunId } })
+                && VkTest::waitUntil([&] { return gone(page) && gone(viewer); });
+        };
+        if (overAFile) {
+            QVERIFY(savedOverWhileGoing([&] { viewer->on_btnSavePic_clicked(); }, dismiss));
+            return;
+        }
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("saved.png"));
         bool went = false;
-        WhenUp answer([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
-            [&](QWidget* dialog) {
-                const QPointer<QFileDialog> up = static_cast<QFileDialog*>(dialog);
-                went = fromAnotherDevice(1, PTCL_CONVGROUP_DISMISS, { { QStringLiteral("qunId"), qunId } })
-                    && VkTest::waitUntil([&] { return gone(page) && gone(viewer); });
-                if (!up)
-                    return;
-                up->selectFile(target);
-                QMetaObject::invokeMethod(up, "accept");
-            });
+        WhenUp answer(SaveOverAFile::fileDialog, [&](QWidget* dialog) {
+            const QPointer<QWidget> up = dialog;
+            went = dismiss();
+            if (up)
+                SaveOverAFile::choose(up, target);
+        });
         viewer->on_btnSavePic_clicked();
         QVERIFY(VkTest::waitUntil([&] { return answer.done(); }));
         QVERIFY(went);
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A file card of the group's files saved from its menu over a file that exists; while
+    // the question whether to replace it is up the group is dismissed.
+    void groupFileCardGoesWithItsGroupWhileSaving()
+    {
+        quint64 qunId = 0;
+        QPointer<QWidget> page = groupWithAFile(QStringLiteral("application/octet-stream"), &qunId);
+        QVERIFY(page);
+        QTest::mouseClick(
+            static_cast<CWQGroupChat*>(page.data())->button("btnGroupInfoDocument"), Qt::LeftButton);
+        QPointer<CWQDocumentFileWidget> card;
+        QVERIFY(VkTest::waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* files = qobject_cast<CWQGroupDocumentDialog*>(window);
+                    files && files->isVisible() && files->model()->rowCount() > 0)
+                    card = qobject_cast<CWQDocumentFileWidget*>(
+                        files->listView()->indexWidget(files->model()->index(0, 0)));
+            return !card.isNull();
+        }));
+        WhenUp saveAs(popupMenu, [](QWidget* menu) {
+            for (QAction* action : menu->actions())
+                if (action->text() == QLatin1String("Save As"))
+                    action->trigger();
+            menu->close();
+        });
+        QVERIFY(savedOverWhileGoing(
+            [&] {
+                QContextMenuEvent request(
+                    QContextMenuEvent::Mouse, QPoint(5, 5), card->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(card, &request);
+            },
+            [&] {
+                return fromAnotherDevice(1, PTCL_CONVGROUP_DISMISS, { { QStringLiteral("qunId"), qunId } })
+                    && VkTest::waitUntil([&] { return gone(page) && gone(card); });
+            }));
+        QVERIFY(saveAs.done());
+    }
+
+    void chatSaveAsOverAFileWhileThePageGoes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("download and save as") << "download-saveas";
+        QTest::newRow("save as of a file on disk") << "saveas";
+    }
+    // The chat pane saves a file message's file over one that exists; while the question
+    // whether to replace it is up, the list is filled anew and the conversation's page goes.
+    void chatSaveAsOverAFileWhileThePageGoes()
+    {
+        QFETCH(QString, road);
+        const QString resId = QStringLiteral("plan-res-") + road;
+        CWQModelUserMessage* message = nullptr;
+        QPointer<QWidget> page = conversationWithAFile(resId, &message);
+        QVERIFY(page);
+        QPointer<CWQChatDetailView> pane
+            = qobject_cast<CWQChatDetailView*>(static_cast<CWQBaseChat*>(page.data())->chatPane());
+        const QUrl link(QStringLiteral("custom://?id=document_%1_%2&op=%3&resid=%4")
+                            .arg(message->id)
+                            .arg(message->direction)
+                            .arg(road, resId));
+        if (road == QLatin1String("saveas")) {
+            // Downloaded first, so the save copies the file on disk.
+            pane->slotClickedFromWebkit(
+                QUrl(link.toString().replace(QStringLiteral("op=saveas"), QStringLiteral("op=download"))));
+            QVERIFY(VkTest::waitUntil(
+                [&] { return !CWQChatPaneServices::instance()->getRealResPath(m_plat, resId).isEmpty(); }));
+        }
+        QVERIFY(savedOverWhileGoing(
+            [&] { pane->slotClickedFromWebkit(link); }, [&] { return fillListAnew(page); }));
+        QVERIFY(VkTest::waitUntil([&] { return chatTab()->currentChatPage(); }));
     }
 
     // The notice was answered on the phone meanwhile: the server refuses the answers the page
@@ -485,6 +656,88 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CWQDocumentDelgate::retryArea(row).center());
         QVERIFY(VkTest::waitUntil([&] { return answer->done(); }));
         QVERIFY(went);
+        QVERIFY(switchTo(m_plat));
+    }
+
+    void noticeAttachmentSavedOverAFileWhileThePageGoes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("download and save as") << "download-saveas";
+        QTest::newRow("save as of a file on disk") << "saveas";
+    }
+    // A notice's attachment saved over a file that exists; while the question whether to
+    // replace it is up, an organisation switch takes the notice page away. (After the refusal
+    // case: the notices sent here would come first in the list that case reads.)
+    void noticeAttachmentSavedOverAFileWhileThePageGoes()
+    {
+        QFETCH(QString, road);
+        const QString title = QStringLiteral("Attached ") + road;
+        auto* sent = new CWQModelNoticeEntity;
+        sent->title = title;
+        sent->content = QStringLiteral("The logo is attached.");
+        sent->resId = QStringLiteral("demo-pic-1");
+        sent->resourceName = QStringLiteral("logo.png");
+        sent->resourceMimeType = QStringLiteral("image/png");
+        sent->attachmentType = 1;
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(m_plat, sent, { kAnna }, {});
+        // The new main window's list may still be filled anew, which replaces the page: it is
+        // opened again then.
+        QPointer<CWQNoticeChat> conversation;
+        NoticeHandle notice;
+        QVERIFY(VkTest::waitUntil([&] {
+            if (!conversation) {
+                notice = NoticeHandle();
+                conversation = qobject_cast<CWQNoticeChat*>(
+                    openConversation(QStringLiteral("DIALOGID_NOTICE"), -3, QStringLiteral("Notice")));
+                if (conversation)
+                    conversation->openNotice(QString(), QString());
+                return false;
+            }
+            if (!notice) {
+                if (conversation->listPage())
+                    for (const NoticeHandle& listed : conversation->listPage()->notices())
+                        if (listed->noticeEntity->title == title)
+                            notice = listed;
+                if (notice)
+                    conversation->showNoticeDetail(notice, false, false);
+                return false;
+            }
+            CWQNoticeDetail* shown = conversation->detailPage();
+            return shown && shown->shownNotice() && shown->webPage()->indexLoaded();
+        }));
+        const QPointer<CWQNoticeDetail> detail = conversation->detailPage();
+        auto link = [&](const QString& op) {
+            return QUrl(QStringLiteral("custom://?id=document_%1_2&op=%2&resid=demo-pic-1")
+                            .arg(notice->noticeEntity->noticeUniId, op));
+        };
+        if (road == QLatin1String("saveas")) {
+            QVERIFY(detail);
+            detail->slotClickedFromWebkit(link(QStringLiteral("download")));
+            QVERIFY(VkTest::waitUntil([&] {
+                return !CWQNoticeServices::instance()
+                            ->resourcePath(m_plat, QStringLiteral("demo-pic-1"))
+                            .isEmpty();
+            }));
+        }
+        QVERIFY(detail);
+        QPointer<QWidget> page(conversation.data());
+        QVERIFY(savedOverWhileGoing([&] { detail->slotClickedFromWebkit(link(road)); },
+            [&] { return switchTo(m_otherPlat) && VkTest::waitUntil([&] { return gone(page); }); }));
+        QVERIFY(switchTo(m_plat));
+    }
+
+    // The documents tab saves a favourite's file over one that exists (the link its page
+    // sends); while the question whether to replace it is up, an organisation switch takes the
+    // tab away with its main window.
+    void documentsTabSavesOverAFileWhileItGoes()
+    {
+        deamon()->mainWindow()->on_tabbtnDoc_clicked();
+        QPointer<QWidget> tab = deamon()->mainWindow()->documentsTab();
+        QVERIFY(qobject_cast<CWQDocAndFavListDlg*>(tab));
+        const QUrl link(QStringLiteral("custom://?id=document_1_2&op=download-saveas&resid=demo-pic-1"));
+        QVERIFY(savedOverWhileGoing(
+            [&] { static_cast<CWQDocAndFavListDlg*>(tab.data())->slotClickedFromWebkit(link); },
+            [&] { return switchTo(m_otherPlat) && VkTest::waitUntil([&] { return gone(tab); }); }));
         QVERIFY(switchTo(m_plat));
     }
 

@@ -80,8 +80,8 @@ class TestWebkitHost : public QObject {
 
 private slots:
 
-    // A view is built at once; what fills it waits for its index, the last fill asked wins,
-    // and once loaded a fill runs at once.
+    // A view is built at once; what fills it waits for its index, every fill asked runs in
+    // the order asked, and once loaded a fill runs at once.
     void aFillWaitsForTheIndex()
     {
         MsgShowWidget view(nullptr, 0);
@@ -95,7 +95,7 @@ private slots:
         });
         QVERIFY(ran.isEmpty());
         QTRY_VERIFY(view.indexLoaded());
-        QCOMPARE(ran, QStringList { QStringLiteral("second") });
+        QCOMPARE(ran, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
         QCOMPARE(count(view, QStringLiteral("#Root_1")), 1);
         view.whenIndexLoaded([&] { ran << QStringLiteral("now"); });
         QCOMPARE(ran.last(), QStringLiteral("now"));

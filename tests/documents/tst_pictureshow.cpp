@@ -16,8 +16,17 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSemaphore>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace DocTest;
 
@@ -283,7 +292,38 @@ private slots:
         QTest::qWait(0);
         QVERIFY(VkTest::waitUntil([&] { return !dialog->currentPath().isEmpty(); }, 60000));
         QVERIFY(!dialog->currentView());
-        dialog.reset(); // waits for a load still running
+        dialog.reset(); // a load still running ends on its own
+    }
+
+    // A picture whose file cannot be read yet (a pipe no one writes to): the viewer goes while
+    // its loader is stuck, without the window's thread waiting for it; the loader goes on its
+    // own once it ends.
+    void viewerGoesWithoutWaitingForItsLoader()
+    {
+        const QString pipe = m_folder + QStringLiteral("/slow.png");
+        QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        auto* dialog = new CWQPictureShowDialog;
+        dialog->setResIDList(pipe, { pipe });
+        QPointer<CWQImgLoaderThread> loader = dialog->findChild<CWQImgLoaderThread*>();
+        QVERIFY(loader && loader->isRunning());
+        // Once the viewer went, the writer opens the pipe, puts a picture in its place and
+        // closes it, which lets the loader end; should the viewer wait for its loader, the
+        // writer gives up waiting first and the case fails.
+        const QString picture = writePattern(m_folder + QStringLiteral("/slow-source.png"), 40, 30);
+        QSemaphore viewerGone;
+        std::atomic<bool> waited { false };
+        std::thread writer([&] {
+            waited = !viewerGone.tryAcquire(1, VkTest::kWaitLimitMs);
+            const int end = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            ::rename(QFile::encodeName(picture).constData(), QFile::encodeName(pipe).constData());
+            ::close(end);
+        });
+        delete dialog;
+        viewerGone.release();
+        writer.join();
+        QVERIFY(!waited);
+        QVERIFY(VkTest::waitUntil([&] { return loader.isNull(); }));
+        QFile::remove(pipe);
     }
 
     void previewSizes_data()

@@ -8,11 +8,14 @@
 #include "shell/widgets/CWQWidget.h"
 
 #include "support/NotifySpy.h"
+#include "support/SaveOverAFile.h"
 #include "support/VkTest.h"
+#include "support/WhenUp.h"
 
 #include <QClipboard>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 using namespace DocTest;
@@ -199,6 +202,41 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(QImage(target).size(), QSize(300, 200));
         QVERIFY(capture.failureText().isEmpty() || !capture.isVisible());
+    }
+
+    // Saved over a file that exists: while the question whether to replace it is up the
+    // capture goes, as a sign-out retires it; the question goes with it and the file stays.
+    void captureGoesWhileAskedToReplace()
+    {
+        const QString target = VkTest::homePath() + QStringLiteral("/kept capture.png");
+        {
+            QFile kept(target);
+            QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+        }
+        QPointer<CWQScreenCaptureWidget> capture = new CWQScreenCaptureWidget;
+        capture->startCaptureOn(m_desktop, nullptr, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(capture));
+        select(*capture, QPoint(100, 100), QPoint(299, 199));
+        bool went = false;
+        WhenUp question(SaveOverAFile::question, [&](QWidget* box) {
+            const QPointer<QWidget> up(box);
+            capture->close();
+            capture->deleteLater();
+            went = VkTest::waitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return capture.isNull() && up.isNull();
+            });
+            if (up)
+                SaveOverAFile::confirm(up);
+        });
+        WhenUp answer(
+            SaveOverAFile::fileDialog, [&](QWidget* dialog) { SaveOverAFile::choose(dialog, target); });
+        capture->savePixmap();
+        QVERIFY(VkTest::waitUntil([&] { return question.done(); }));
+        QVERIFY(went);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
     }
 
     void waysOut()

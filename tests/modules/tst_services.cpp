@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <memory>
@@ -323,9 +324,10 @@ private slots:
     {
         QVERIFY(m_bench->signIn(kA, ServiceBench::kFirstMobile, kPasswordA));
         QStringList opened;
-        QMutex openedMutex;
+        bool openedOnTheAppThread = true;
         CWQPublicAccounts::setPageOpener([&](const QString& url) {
-            QMutexLocker lock(&openedMutex);
+            openedOnTheAppThread
+                = openedOnTheAppThread && QThread::currentThread() == QCoreApplication::instance()->thread();
             opened << url;
         });
         const QString account = QStringLiteral("pa-news@local.vokara");
@@ -355,8 +357,8 @@ private slots:
         const Notified clicked = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SEND_PUBLIC_ACCOUNT_EVENT, kA);
         QCOMPARE(clicked.statCode, 0);
         QCOMPARE(clicked.statDesc, QStringLiteral("view"));
-        QMutexLocker lock(&openedMutex);
-        QCOMPARE(opened.size(), 1);
+        QTRY_COMPARE(opened.size(), 1);
+        QVERIFY(openedOnTheAppThread);
         const QString web = m_bench->server().server()->webBaseUrl();
         QCOMPARE(opened.at(0), web + "/pa/news.html?fromu=" + ServiceBench::kFirstMobile);
     }

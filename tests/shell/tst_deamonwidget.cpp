@@ -379,6 +379,39 @@ private slots:
             place);
     }
 
+    // A forced sign-out leaves nothing of the account on screen: the picture viewer and the
+    // capture window go with the main window.
+    void signOutClosesTheAccountsViewers()
+    {
+        QVERIFY(m_deamon->mainWindow());
+        CWQShellHooks& hooks = CWQShellHooks::instance();
+        const CWQShellHooks installed = hooks;
+        hooks.createPictureShowDialog = [] { return new QWidget; };
+        hooks.createScreenCaptureWidget = [] {
+            auto* capture = new QWidget;
+            capture->setObjectName(QStringLiteral("capture"));
+            return capture;
+        };
+        hooks.startCapture = [](QWidget* capture, QWidget*, Qt::WindowStates) { capture->show(); };
+        QPointer<QWidget> viewer = m_deamon->getPictureShowDialog();
+        viewer->show();
+        m_deamon->onScreenshotShortcutActivated();
+        QPointer<QWidget> capture;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("capture"))
+                capture = window;
+        QVERIFY(capture && capture->isVisible());
+        m_deamon->returnToSignIn(QStringLiteral("signed in elsewhere"));
+        QVERIFY(m_deamon->loginWindow());
+        QVERIFY(!viewer->isVisible());
+        QVERIFY(!capture->isVisible());
+        QTRY_VERIFY(viewer.isNull() && capture.isNull());
+        hooks = installed;
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        QVERIFY(m_deamon->mainWindow());
+    }
+
     // Last: the exit sequence ends the controller.
     void exitWaitsForPoolTasks()
     {

@@ -1,16 +1,58 @@
 // Boxes, file dialogs and menus that answer by callback: who gets the answer, and what
 // happens to a box whose asker leaves while it is open.
 #include "support/VkTest.h"
+#include "support/WhenUp.h"
 
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the user types into the file dialog's name field; a name it lists is selected.
+void typeName(QFileDialog* dialog, const QString& name)
+{
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+}
+
+// The file dialog's list as it shows, once it lists `name`.
+QAbstractItemView* listShowing(QFileDialog* dialog, const QString& name)
+{
+    for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* model = view->model();
+        if (view->isVisible() && model && model->rowCount(view->rootIndex()) > 0
+            && !model->match(
+                         model->index(0, 0, view->rootIndex()), Qt::DisplayRole, name, 1, Qt::MatchExactly)
+                    .isEmpty())
+            return view;
+    }
+    return nullptr;
+}
+
+}
 
 class TestAsk : public QObject {
     Q_OBJECT
@@ -107,6 +149,122 @@ private slots:
         QMetaObject::invokeMethod(cancelled, "reject");
         QCOMPARE(chosen, proposed);
         QTRY_VERIFY(cancelled.isNull());
+    }
+
+    void saveFileAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replaced") << true;
+        QTest::newRow("not replaced") << false;
+    }
+
+    // A file that exists is replaced only after our own question, which answers by callback
+    // (Qt's would run a loop inside the dialog's accept()); No brings the dialog back.
+    void saveFileAsksBeforeReplacing()
+    {
+        QFETCH(bool, replace);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("report.pdf"));
+        QVERIFY(writeFile(existing, "old"));
+        QWidget owner;
+        owner.show();
+        QString chosen;
+        QPointer<QFileDialog> dialog = CWQAsk::saveFile(&owner, QStringLiteral("Save As"), existing,
+            QString(), &owner, [&chosen](const QString& path) { chosen = path; });
+        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(chosen.isEmpty());
+        QPointer<CWQMessageBoxDialog> box
+            = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->messageLabel()->text(), QStringLiteral("report.pdf already exists. Replace it?"));
+        QTRY_VERIFY(dialog.isNull());
+        if (replace) {
+            box->m_btnOK->click();
+            QCOMPARE(chosen, existing);
+            return;
+        }
+        box->m_btnCancel->click();
+        QVERIFY(chosen.isEmpty());
+        auto* again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(again);
+        QCOMPARE(again->selectedFiles().value(0), existing);
+        delete again;
+    }
+
+    void dialogOutlivesQtsOwnLoops_data()
+    {
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QString>("goes");
+        QTest::newRow("file not found, owner goes") << "missing"
+                                                    << "owner";
+        QTest::newRow("file not found, asker goes") << "missing"
+                                                    << "asker";
+        QTest::newRow("list menu, owner goes") << "menu"
+                                               << "owner";
+        QTest::newRow("delete question, owner goes") << "delete"
+                                                     << "owner";
+        QTest::newRow("delete question, sign-out") << "delete"
+                                                   << "all";
+    }
+
+    // Qt's file dialog runs loops of its own below an exec(). When what it belongs to goes
+    // meanwhile, its window closes with the Escape answer (nothing is deleted), and the dialog
+    // goes only once that loop has returned; under the sanitizers a dialog freed below its own
+    // frames fails.
+    void dialogOutlivesQtsOwnLoops()
+    {
+        QFETCH(QString, inner);
+        QFETCH(QString, goes);
+        QTemporaryDir dir;
+        const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+        QVERIFY(writeFile(kept, "kept"));
+        QPointer<QWidget> owner = new QWidget;
+        owner->show();
+        QPointer<QObject> asker = new QObject;
+        bool called = false;
+        QPointer<QFileDialog> dialog
+            = CWQAsk::openFile(goes == "asker" ? nullptr : owner.data(), QString(), dir.path(), QString(),
+                goes == "asker" ? asker.data() : owner.data(), [&called](const QString&) { called = true; });
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        WhenUp away(
+            []() -> QWidget* {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                    return menu;
+                return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            },
+            [&](QWidget*) {
+                if (goes == "owner")
+                    delete owner;
+                else if (goes == "asker")
+                    delete asker;
+                else
+                    CWQAsk::closeAll();
+            });
+        if (inner == "missing") {
+            typeName(dialog, QStringLiteral("missing.txt"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            QAbstractItemView* list = nullptr;
+            QVERIFY(
+                VkTest::waitUntil([&] { return (list = listShowing(dialog, QStringLiteral("kept.txt"))); }));
+            typeName(dialog, QStringLiteral("kept.txt"));
+            QVERIFY(list->selectionModel()->hasSelection());
+            if (inner == "menu") {
+                const QPoint at = list->visualRect(list->selectionModel()->selectedRows().value(0)).center();
+                QContextMenuEvent request(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(list->viewport(), &request);
+            } else {
+                QApplication::setActiveWindow(dialog);
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Delete);
+            }
+        }
+        QVERIFY(VkTest::waitUntil([&] { return away.done(); }));
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(readFile(kept), QByteArray("kept"));
+        QVERIFY(!called);
+        delete owner;
+        delete asker;
     }
 
     // The chosen action still fires, and the menu is gone afterwards.
