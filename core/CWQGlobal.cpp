@@ -90,9 +90,13 @@ QString CWQGlobal::stripTrailingUrl(const QString& text)
 
 QString CWQGlobal::removeLineBreaks(const QString& text)
 {
+    // Every character that starts a new line where the text is drawn, not only CR and LF.
     QString result = text;
-    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (QChar& c : result) {
+        const ushort u = c.unicode();
+        if (u == '\r' || u == '\n' || u == '\v' || u == '\f' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            c = QLatin1Char(' ');
+    }
     return result;
 }
 
