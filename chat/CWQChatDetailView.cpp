@@ -8,12 +8,16 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/CKLModelOrg.h"
+#include "records/ContactRecords.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQButtonCapture.h"
 #include "store/CKLConvGroupDB.h"
+#include "store/CKLOrganizaionDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
+#include "store/CWQContactDB.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -301,14 +305,24 @@ void CWQChatDetailView::prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* m
         if (msg->sender == QLatin1String("system")) {
             msg->direction = 10;
         } else {
+            // A sender who has left the group, or was not yet in its member table when she
+            // wrote, is named from the directory or the contacts; never by the group's id.
             std::unique_ptr<CKLModelConvGroupMember> member(
                 CKLConvGroupDB::getMemberByUserUniId(platId(), msg->sender, chatItem->dialogId));
+            std::unique_ptr<CKLModelCardBase> card;
+            if (!member)
+                card.reset(CKLOrganizaionDB::getOrgMemberByUserUniId(platId(), msg->sender));
+            if (!member && !card)
+                card.reset(CWQContactDB::getContactByUniId(platId(), msg->sender));
             if (member) {
                 name = member->name;
                 photo = member->photoResId;
-            } else {
-                name = chatItem->dialogId;
+            } else if (card) {
+                name = card->name;
+                photo = card->photoResId;
             }
+            if (name.isEmpty())
+                name = msg->sender;
         }
         if (MsgHtml::resolveHeadIcon(photo, item, name))
             watchResource(item.headIconResId);
