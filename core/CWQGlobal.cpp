@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace {
@@ -97,6 +98,15 @@ QString CWQGlobal::removeLineBreaks(const QString& text)
         if (u == '\r' || u == '\n' || u == '\v' || u == '\f' || u == 0x85 || u == 0x2028 || u == 0x2029)
             c = QLatin1Char(' ');
     }
+    return result;
+}
+
+QString CWQGlobal::removeDirectionControls(const QString& text)
+{
+    static const QRegularExpression controls(
+        QStringLiteral("[\\x{061C}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    QString result = text;
+    result.remove(controls);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgHtmlSanitizer.h"
 
+#include "core/CWQGlobal.h"
 #include "core/WQ.h"
 
 #include "support/VkTest.h"
@@ -232,13 +233,37 @@ private slots:
                             = dialogType != 0 && QLatin1String(field.name) == QLatin1String("sender name");
                         if (shown && !nameHidden) {
                             const QString pageText = text(*view, QStringLiteral("#id_body"));
-                            QVERIFY2(pageText.contains(hostile),
+                            // A name shows without the controls that would reorder it.
+                            QVERIFY2(pageText.contains(hostile)
+                                    || pageText.contains(CWQGlobal::removeDirectionControls(hostile)),
                                 qPrintable(where + QStringLiteral(": ") + pageText));
                         }
                     }
                 }
             }
         }
+    }
+
+    // A right-to-left override cannot make a program's name read as a document's.
+    void aFileNameShowsItsRealExtension()
+    {
+        auto view = loadedView();
+        CWQModelChatItem conversation;
+        conversation.dialogId = QStringLiteral("bob@vokara.test");
+        conversation.dialogType = 2;
+        CWQModelUserMessage msg;
+        msg.id = 5;
+        msg.direction = 2;
+        msg.contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        msg.mimeType = QStringLiteral("application/octet-stream");
+        msg.attachmentResId = QStringLiteral("doc_5");
+        msg.attachmentName = QString::fromUtf8("report\u202efdp.exe, 1 KB");
+        MsgShowItem it;
+        it.message = &msg;
+        view->insertMsgBefore(0, it, &conversation, false);
+        const QString shown = text(*view, QStringLiteral("#id_body"));
+        QVERIFY2(shown.contains(QStringLiteral("reportfdp.exe")), qPrintable(shown));
+        QVERIFY(!shown.contains(QChar(0x202E)));
     }
 
     void stateUpdatesCarryTextOnly()
