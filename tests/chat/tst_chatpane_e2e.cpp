@@ -709,6 +709,29 @@ private slots:
         QVERIFY(shows(view, QStringLiteral("sync 17")));
     }
 
+    // A text with a NUL in it reads the same in the recipient's bubble and row as it was sent.
+    void aTextWithANulArrivesWhole()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QWidget window;
+        window.resize(900, 600);
+        CWQChatlistTab tab(&window);
+        window.show();
+        openPane();
+        sendText(kPlatB, kUserA, QStringLiteral("before") + QChar(0) + QStringLiteral(" after"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*m_pane->view(), QStringLiteral("before")), VkTest::kWaitLimitMs);
+        QVERIFY2(shows(*m_pane->view(), QStringLiteral(" after")),
+            qPrintable(shownTexts().join(QLatin1Char('|'))));
+        CWQChatListItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab.findChatRow(kUserB, &row) >= 0 && row->lastChat.contains(QStringLiteral("before")),
+            VkTest::kWaitLimitMs);
+        QVERIFY2(row->lastChat.contains(QStringLiteral(" after")), qPrintable(row->lastChat));
+    }
+
     void aRenamedGroupShowsItsNewNameInTheList_data()
     {
         QTest::addColumn<quint64>("viewer");
