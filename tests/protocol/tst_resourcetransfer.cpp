@@ -3,6 +3,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceGetTask.h"
@@ -15,6 +16,7 @@
 #include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <QCryptographicHash>
@@ -619,10 +621,15 @@ void TestResourceTransfer::urlPictureJob()
     const QVariantMap map = spy.at(0).at(3).toMap();
     QVERIFY(map.value(QStringLiteral("isURLImg")).toBool());
     QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), QByteArray("picture bytes"));
-    // No body, no URL: nothing is written and nothing is reported.
-    CWQHttpResourceThread(kPlat, http.baseUrl() + QStringLiteral("/empty.png")).run();
+    // No body: nothing is written, and the failure is reported to whoever waits; no URL: nothing.
+    const QString empty = http.baseUrl() + QStringLiteral("/empty.png");
+    CWQHttpResourceThread(kPlat, empty).run();
     CWQHttpResourceThread(kPlat, QString()).run();
-    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(1).toString(), empty);
+    QCOMPARE(spy.at(1).at(2).toInt(), -1);
+    QVERIFY(spy.at(1).at(3).toMap().value(QStringLiteral("isURLImg")).toBool());
+    QVERIFY(!QFileInfo::exists(CWQUtil::getUrlImageCachePath(empty)));
 }
 
 VK_TEST_MAIN(TestResourceTransfer)
