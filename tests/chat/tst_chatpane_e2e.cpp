@@ -12,6 +12,7 @@
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatListServices.h"
 #include "chat/CWQChatModuleServices.h"
 #include "chat/CWQChatSubsystem.h"
 #include "chat/CWQChatlistTab.h"
@@ -730,6 +731,42 @@ private slots:
             tab.findChatRow(kUserB, &row) >= 0 && row->lastChat.contains(QStringLiteral("before")),
             VkTest::kWaitLimitMs);
         QVERIFY2(row->lastChat.contains(QStringLiteral(" after")), qPrintable(row->lastChat));
+    }
+
+    // A conversation removed from this computer stays away when the client signs in again,
+    // though the synchronisation brings its last message once more; a new one brings it back.
+    void aRemovedConversationStaysRemovedOverASignIn()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        sendText(kPlatB, kUserA, QStringLiteral("pushed before the removal"));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return storedText(kPlatA, QStringLiteral("pushed before the removal")); }));
+        {
+            QWidget window;
+            CWQChatlistTab tab(&window);
+            CWQChatListItem* row = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(tab.findChatRow(kUserB, &row) >= 0, VkTest::kWaitLimitMs);
+            CWQChatListServices::instance()->removeConversation(kPlatA, kUserB);
+            tab.removeChatItemById(kUserB);
+        }
+        restartClients();
+        m_log->clear();
+        QVERIFY(signIn(kPlatA));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty(); }));
+        QVERIFY(!std::unique_ptr<CWQModelChatItem>(CWQChatListDB::getChatItemByDialogId(kPlatA, kUserB)));
+        QWidget window;
+        CWQChatlistTab tab(&window);
+        CWQChatListItem* row = nullptr;
+        QVERIFY(VkTest::waitUntil([&] { return tab.model()->rowCount() > 0; }));
+        QVERIFY(tab.findChatRow(kUserB, &row) < 0);
+        QVERIFY(signIn(kPlatB));
+        sendText(kPlatB, kUserA, QStringLiteral("a new one"));
+        QTRY_VERIFY_WITH_TIMEOUT(tab.findChatRow(kUserB, &row) >= 0, VkTest::kWaitLimitMs);
     }
 
     void aRenamedGroupShowsItsNewNameInTheList_data()
