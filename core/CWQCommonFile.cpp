@@ -99,7 +99,7 @@ constexpr const char kDefaultIcon[] = "icon-senddocument.png";
 // Endings that a desktop runs, or hands to an interpreter, when the file is opened.
 constexpr const char* kExecutableEndings[] = { ".exe", ".bat", ".dll", ".com", ".cmd", ".scr", ".pif", ".msi",
     ".cpl", ".hta", ".lnk", ".reg", ".js", ".jse", ".vbs", ".vbe", ".wsf", ".wsh", ".ps1", ".jar", ".sh",
-    ".bash", ".csh", ".ksh", ".zsh", ".run", ".bin", ".appimage", ".desktop", ".py", ".pl", ".rb" };
+    ".bash", ".csh", ".ksh", ".zsh", ".run", ".appimage", ".desktop", ".py", ".pl", ".rb" };
 
 } // namespace
 
