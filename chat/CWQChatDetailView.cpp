@@ -8,12 +8,16 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "records/CKLModelConvGroup.h"
+#include "records/CKLModelOrg.h"
+#include "records/ContactRecords.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQButtonCapture.h"
 #include "store/CKLConvGroupDB.h"
+#include "store/CKLOrganizaionDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
+#include "store/CWQContactDB.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -301,14 +305,24 @@ void CWQChatDetailView::prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* m
         if (msg->sender == QLatin1String("system")) {
             msg->direction = 10;
         } else {
+            // A sender who has left the group, or was not yet in its member table when she
+            // wrote, is named from the directory or the contacts; never by the group's id.
             std::unique_ptr<CKLModelConvGroupMember> member(
                 CKLConvGroupDB::getMemberByUserUniId(platId(), msg->sender, chatItem->dialogId));
+            std::unique_ptr<CKLModelCardBase> card;
+            if (!member)
+                card.reset(CKLOrganizaionDB::getOrgMemberByUserUniId(platId(), msg->sender));
+            if (!member && !card)
+                card.reset(CWQContactDB::getContactByUniId(platId(), msg->sender));
             if (member) {
                 name = member->name;
                 photo = member->photoResId;
-            } else {
-                name = chatItem->dialogId;
+            } else if (card) {
+                name = card->name;
+                photo = card->photoResId;
             }
+            if (name.isEmpty())
+                name = msg->sender;
         }
         if (MsgHtml::resolveHeadIcon(photo, item, name))
             watchResource(item.headIconResId);
@@ -425,6 +439,10 @@ void CWQChatDetailView::showSyncMsgs(const QVariantMap& retData)
     const QVariantList list = retData.value(QStringLiteral("msgs")).toList();
     for (int i = list.size() - 1; i >= 0; --i) {
         CWQModelUserMessage msg = messageFrom(list.at(i));
+        // Deleted from the store by the synchronisation: the bubble goes too, and one not
+        // shown is not brought in.
+        if (msg.syncAction == WQ::SYNC_CMD_ACTION_DEL)
+            msg.extraValues.insert(QStringLiteral("toRemove"), true);
         int existIndex = -1;
         const int pos = findMsgInsertPos(&msg, existIndex);
         if (existIndex < 0)
@@ -472,18 +490,22 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
     const QVariantList batch = retData.value(QStringLiteral("msgs")).toList();
     const int n = batch.size();
     const int reqCount = retData.value(QStringLiteral("reqCount")).toInt();
-    if (!hasMore && n == reqCount)
+    // A server page tells by its own count and oldest id whether and where older ones follow:
+    // the messages the user deleted here are not among its records.
+    const int pageCount
+        = retData.contains(QStringLiteral("count")) ? retData.value(QStringLiteral("count")).toInt() : n;
+    if (!hasMore && pageCount == reqCount)
         hasMore = true;
+    const quint64 serverIdBefore = oldestServerId;
+    const quint64 pageOldest = retData.value(QStringLiteral("oldestServerId")).toULongLong();
+    if (pageOldest != 0 && (oldestServerId == 0 || pageOldest < oldestServerId))
+        oldestServerId = pageOldest;
     if (n <= 0 && askServer) {
         CWQChatPaneServices::instance()->queryMessagesHistory(
             platId(), chatItem->dialogId, oldestServerId, reqCount);
         return;
     }
-    if (n <= 0) {
-        finishHistory(hasMore);
-        return;
-    }
-    if (!chatItem->isStored) {
+    if (n > 0 && !chatItem->isStored) {
         chatItem->isStored = 1;
         CWQChatListDB::addChatItem(
             platId(), chatItem->dialogId, chatItem->dialogType, chatItem->name, chatItem->headerResId);
@@ -496,6 +518,13 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
             ++start;
     }
     if (start >= n) {
+        // A server page that showed nothing but goes on: the next one follows without
+        // waiting for the user, who saw nothing come.
+        if (!askServer && hasMore && oldestServerId != serverIdBefore) {
+            CWQChatPaneServices::instance()->queryMessagesHistory(
+                platId(), chatItem->dialogId, oldestServerId, reqCount);
+            return;
+        }
         finishHistory(hasMore);
         return;
     }

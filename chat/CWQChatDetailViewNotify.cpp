@@ -1,5 +1,6 @@
 #include "chat/CWQChatDetailView.h"
 
+#include "chat/CWQChatEdit.h"
 #include "chat/CWQChatPaneServices.h"
 #include "chat/ChatLog.h"
 #include "chat/MsgShowWidget.h"
@@ -297,11 +298,19 @@ void CWQChatDetailView::onNotifyResource(
     if (uPlatId != platId() || resID.isEmpty() || mapData.isEmpty())
         return;
     if (mapData.value(QStringLiteral("isURLImg")).toBool()) {
-        for (Attachment& entry : pendingAttachments) {
-            if (entry.first == resID) {
-                entry.first = mapData.value(QStringLiteral("localPath")).toString();
-                break;
+        for (int i = 0; i < pendingAttachments.size(); ++i) {
+            if (pendingAttachments.at(i).first != resID)
+                continue;
+            if (statCode == 0) {
+                pendingAttachments[i].first = mapData.value(QStringLiteral("localPath")).toString();
+            } else {
+                // A pasted picture that cannot be fetched leaves the strip: sent, it would be empty.
+                pendingAttachments.removeAt(i);
+                btnSend->setEnabled(!edtMsg->document()->isEmpty() || !pendingAttachments.isEmpty());
+                refreshPicturePicker();
+                showTip(tr("The picture could not be fetched."));
             }
+            break;
         }
     }
     const ResourceWaiterRef waiter = resourceIds.value(resID);

@@ -134,13 +134,14 @@ void CWQChatItemDelegate::refreshTexts(CWQChatListItem* item)
 {
     const quint32 mask = item->changeMask;
     if (mask & CWQChatListItem::NameChanged)
-        item->shownName
-            = item->name.isEmpty() ? QStringLiteral("...") : CWQGlobal::htmlToPlainText(item->name);
+        item->shownName = item->name.isEmpty()
+            ? QStringLiteral("...")
+            : CWQGlobal::removeDirectionControls(CWQGlobal::htmlToPlainText(item->name));
     if (mask & CWQChatListItem::SummaryChanged) {
         if (item->lastTime != 0)
             item->shownTime = CWQGlobal::getTimeText(qint64(item->lastTime), 1);
-        item->shownSummary = CWQGlobal::getMessageSummary(
-            item->lastChat, item->contentType, item->extraContent, item->attachmentResId, item->mimeType);
+        item->shownSummary = CWQGlobal::removeDirectionControls(CWQGlobal::getMessageSummary(
+            item->lastChat, item->contentType, item->extraContent, item->attachmentResId, item->mimeType));
     }
     item->changeMask = 0;
 }

@@ -203,6 +203,7 @@ CWQModelNoticDetail* CWQChatListServices::notice(quint64 uPlatId, const QString&
 
 void CWQChatListServices::removeConversation(quint64 uPlatId, const QString& dialogId)
 {
+    CWQChatListDB::noteRemovedConversation(uPlatId, dialogId);
     CKLUserMessageDB::RemoveMessageByGroupID(uPlatId, dialogId);
     CWQChatListDB::deleteChatItem(uPlatId, dialogId);
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QUrl>
 #include <QUuid>
 
@@ -222,9 +223,17 @@ bool CWQClipBoardInfo::hasLocalFile()
 QString CWQClipBoardInfo::getPlainText()
 {
     const QMimeData* data = mime();
-    if (!data || !data->hasText())
+    if (!data || (!data->hasText() && !data->hasHtml()))
         return QString();
-    QString text = data->text();
+    QString text;
+    if (data->hasText()) {
+        text = data->text();
+    } else {
+        // Some programs copy only html: its text is what the user copied.
+        QTextDocument document;
+        document.setHtml(data->html());
+        text = document.toPlainText();
+    }
     text.remove(QChar(0xFFFC));
     return text;
 }

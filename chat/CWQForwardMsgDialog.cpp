@@ -95,8 +95,10 @@ void CWQForwardItemWidget::setItem(
         return;
     }
     m_createNew->hide();
-    if (m_name->fullText() != name)
-        m_name->setText(name);
+    // The name as the list and the chat header show it: a group name may hold mark-up.
+    const QString shown = CWQGlobal::htmlToPlainText(name);
+    if (m_name->fullText() != shown)
+        m_name->setText(shown);
     m_head->m_defaultPicture = CWQGlobal::getDialogTypeIcon(dialogType);
     m_head->setResId(headerResId, QStringLiteral("_96"));
 }
@@ -222,9 +224,10 @@ void CWQForwardMsgDialog::on_tvForwardChat_clicked(const QModelIndex& index)
     // Taken before the question: the list may change before the answer.
     const QString dialogId = item->dialogId;
     const int dialogType = item->dialogType;
-    services->question(tr("Sure to send to:") + item->name, this, [this, dialogId, dialogType] {
-        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQChatPaneServices::instance()->currentPlatId(),
-            WQNR::NOTIFY_FORWARD_MSG, 0, QString(), payload(dialogId, dialogType));
-        close();
-    });
+    services->question(
+        tr("Sure to send to:") + CWQGlobal::htmlToPlainText(item->name), this, [this, dialogId, dialogType] {
+            CWQNotifyCenter::instance()->wqNotifyRefresh(CWQChatPaneServices::instance()->currentPlatId(),
+                WQNR::NOTIFY_FORWARD_MSG, 0, QString(), payload(dialogId, dialogType));
+            close();
+        });
 }

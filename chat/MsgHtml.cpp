@@ -5,6 +5,7 @@
 #include "chat/MsgShowWidget.h"
 
 #include "core/CWQCommon.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -115,7 +116,11 @@ QString MsgHtml::tokenFree(const QString& html)
 
 QString MsgHtml::isolate(const QString& text)
 {
-    return text.isEmpty() ? QString() : QStringLiteral("<bdi>") + escape(text) + QStringLiteral("</bdi>");
+    // The isolate keeps a name from reordering what is around it; without its own direction
+    // controls it cannot reorder itself either (a file name showing a false extension).
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("<bdi>") + escape(CWQGlobal::removeDirectionControls(text))
+            + QStringLiteral("</bdi>");
 }
 
 QString MsgHtml::fillIsolated(const QString& root)

@@ -75,6 +75,44 @@ QString decodeEntities(const QString& text)
     return out;
 }
 
+// A text colour that shows nothing (hidden text) or a part of one: alpha below one, the
+// keyword, or a hex form with an alpha digit.
+bool seeThroughColour(const QString& value)
+{
+    const QString v = value.simplified().toLower();
+    if (v == QLatin1String("transparent"))
+        return true;
+    if (v.startsWith(QLatin1Char('#')))
+        return v.size() == 5 || v.size() == 9;
+    if (!v.startsWith(QLatin1String("rgba(")))
+        return false;
+    const QStringList parts = v.mid(5).remove(QLatin1Char(')')).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return true;
+    QString alpha = parts.at(3).trimmed();
+    const bool percent = alpha.endsWith(QLatin1Char('%'));
+    if (percent)
+        alpha.chop(1);
+    bool ok = false;
+    const double a = alpha.toDouble(&ok);
+    return !ok || a < (percent ? 100 : 1);
+}
+
+// Pictures and tables may not stretch a bubble further down than across: a height is a plain
+// number of pixels up to this.
+constexpr int kMaxHeight = 260;
+
+bool acceptedSize(const QString& name, const QString& value)
+{
+    static const QRegularExpression size(QStringLiteral("^\\s*([0-9]{1,5})(px|%)?\\s*$"));
+    const QRegularExpressionMatch match = size.match(value);
+    if (!match.hasMatch())
+        return false;
+    if (name != QLatin1String("height"))
+        return true;
+    return match.captured(2) != QLatin1String("%") && match.captured(1).toInt() <= kMaxHeight;
+}
+
 // The declarations of a style that only colour and shape the text: a property that places,
 // sizes, moves or hides anything could draw over another bubble. Values are plain words,
 // colours or rgb(); anything else drops the declaration.
@@ -91,7 +129,8 @@ QString cleanStyle(const QString& style)
             continue;
         const QString property = declaration.left(colon).trimmed().toLower();
         const QString value = declaration.mid(colon + 1).simplified().toLower();
-        if (properties.contains(property) && plainValue.match(value).hasMatch())
+        if (properties.contains(property) && plainValue.match(value).hasMatch()
+            && !(property == QLatin1String("color") && seeThroughColour(value)))
             kept << property + QLatin1Char(':') + value;
     }
     return kept.join(QLatin1Char(';'));
@@ -184,7 +223,12 @@ QString openingTag(const Tag& tag)
         const QString style = name == QLatin1String("style") ? cleanStyle(value) : QString();
         if (!style.isEmpty())
             out += QStringLiteral(" style=\"%1\"").arg(MsgHtml::escape(style));
-        else if (plainAttributes().contains(name))
+        else if (name == QLatin1String("width") || name == QLatin1String("height")) {
+            if (acceptedSize(name, value))
+                out += QStringLiteral(" %1=\"%2\"").arg(name, MsgHtml::escape(value.trimmed()));
+        } else if (name == QLatin1String("color") && seeThroughColour(value)) {
+            continue;
+        } else if (plainAttributes().contains(name))
             out += QStringLiteral(" %1=\"%2\"").arg(name, MsgHtml::escape(value));
     }
     return out + (isVoid(tag.name) ? QStringLiteral(" />") : QStringLiteral(">"));

@@ -152,7 +152,12 @@ QVariant WebkitWidget::runScript(const QString& script) const
     return mainFrame()->evaluateJavaScript(script);
 }
 
-void WebkitWidget::slotScrollRequested(int, int, const QRect&) { }
+void WebkitWidget::slotScrollRequested(int, int, const QRect&)
+{
+    // The reader's own scrolls, as much as ours, tell whether the view stands at the end it
+    // keeps when a bubble grows; read once the frame has taken the new position.
+    QMetaObject::invokeMethod(this, &WebkitWidget::keepAtEnd, Qt::QueuedConnection);
+}
 
 void WebkitWidget::keepAtEnd()
 {

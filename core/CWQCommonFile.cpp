@@ -1,5 +1,7 @@
 #include "core/CWQCommonFile.h"
 
+#include "core/CWQGlobal.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -94,8 +96,10 @@ constexpr IconOfKind kIcons[] = {
 
 constexpr const char kDefaultIcon[] = "icon-senddocument.png";
 
-// Endings that Windows runs on a double click.
-constexpr const char* kExecutableEndings[] = { ".exe", ".bat", ".dll" };
+// Endings that a desktop runs, or hands to an interpreter, when the file is opened.
+constexpr const char* kExecutableEndings[] = { ".exe", ".bat", ".dll", ".com", ".cmd", ".scr", ".pif", ".msi",
+    ".cpl", ".hta", ".lnk", ".reg", ".js", ".jse", ".vbs", ".vbe", ".wsf", ".wsh", ".ps1", ".jar", ".sh",
+    ".bash", ".csh", ".ksh", ".zsh", ".run", ".appimage", ".desktop", ".py", ".pl", ".rb" };
 
 } // namespace
 
@@ -146,13 +150,15 @@ bool isImageMime(const QString& type)
 
 QString safeFileName(const QString& fileName)
 {
-    QString name = fileName;
+    // The name as shown is the name saved: no control turns "exe" into "pdf".
+    QString name = CWQGlobal::removeDirectionControls(fileName);
     // A name from a peer or the server must not climb out of, or reach past, its folder.
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     name.replace(QChar(0), QLatin1Char('_'));
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        name.fill(QLatin1Char('_'));
+    // Nor hide in it as a dot-file the folder view does not show.
+    for (int i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
+        name[i] = QLatin1Char('_');
     for (const char* ending : kExecutableEndings) {
         if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
             return name + QLatin1String(".bak");

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace {
@@ -90,9 +91,22 @@ QString CWQGlobal::stripTrailingUrl(const QString& text)
 
 QString CWQGlobal::removeLineBreaks(const QString& text)
 {
+    // Every character that starts a new line where the text is drawn, not only CR and LF.
     QString result = text;
-    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (QChar& c : result) {
+        const ushort u = c.unicode();
+        if (u == '\r' || u == '\n' || u == '\v' || u == '\f' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return result;
+}
+
+QString CWQGlobal::removeDirectionControls(const QString& text)
+{
+    static const QRegularExpression controls(
+        QStringLiteral("[\\x{061C}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    QString result = text;
+    result.remove(controls);
     return result;
 }
 

@@ -22,6 +22,9 @@ public:
     static QString stripTrailingUrl(const QString& text);
     // Every carriage return and line feed becomes one blank.
     static QString removeLineBreaks(const QString& text);
+    // Without the characters that reorder what is drawn (overrides, embeddings, isolates and
+    // direction marks): a name cannot show another extension than it has.
+    static QString removeDirectionControls(const QString& text);
     // One line for the conversation list.
     static QString getMessageSummary(const QString& content, int contentType, const QString& extraContent,
         const QString& attachmentResId, const QString& mimeType);

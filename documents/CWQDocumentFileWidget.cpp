@@ -2,6 +2,7 @@
 
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -169,7 +170,7 @@ void CWQDocumentFileWidget::setDocumentInfo(const QString& attachmentName, qint6
     const QString& resId, const QString& mimeType, int sendingState)
 {
     m_documentName = CWQCommon::leftOfLastComma(attachmentName);
-    lblDocName->setText(m_documentName);
+    lblDocName->setText(CWQGlobal::removeDirectionControls(m_documentName));
     lblDocSize->setText(CWQCommon::rightOfLastComma(attachmentName));
     lblDocTime->setText(CWQCommon::formatDateTime(sendTime, QStringLiteral("yyyy.MM.dd hh:mm")));
     lblDocIcon->setStyleSheet(

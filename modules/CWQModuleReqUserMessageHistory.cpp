@@ -48,9 +48,15 @@ void CWQModuleReqUserMessage::respQueryMessages(CKLPtclQueryHistoryMessages* pac
     const quint64 uPlatId = packet->uPlatId;
     const bool ok = packet->stateCode == 0;
     QVariantList messages;
+    // The page's own oldest server id: a page whose messages the user deleted here still
+    // moves the next page's start past them.
+    qulonglong oldestServerId = 0;
     if (ok && !packet->userMessages.isEmpty()) {
         CWQBaseDB::beginTransaction(uPlatId);
         for (CWQModelUserMessage* message : qAsConst(packet->userMessages)) {
+            if (message->serverId > 0
+                && (oldestServerId == 0 || qulonglong(message->serverId) < oldestServerId))
+                oldestServerId = qulonglong(message->serverId);
             if (CKLUserMessageDB::isDeletedByUser(uPlatId, *message))
                 continue;
             // Older pages were read elsewhere or long ago; newer ones keep what the server says.
@@ -68,6 +74,7 @@ void CWQModuleReqUserMessage::respQueryMessages(CKLPtclQueryHistoryMessages* pac
     map.insert(QStringLiteral("dialogId"), packet->dialogId);
     if (history) {
         map.insert(QStringLiteral("reqCount"), packet->count);
+        map.insert(QStringLiteral("oldestServerId"), oldestServerId);
         map.insert(QStringLiteral("msgs"), messages);
     }
     CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId,

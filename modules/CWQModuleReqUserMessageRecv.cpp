@@ -238,6 +238,9 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
     }
     // One conversation row write per dialog, from its newest added message.
     for (auto it = newest.constBegin(); it != newest.constEnd(); ++it) {
+        // Messages of a conversation the user removed here, brought again: it stays removed.
+        if (it->serverId <= CWQChatListDB::removedUpTo(uPlatId, it.key()))
+            continue;
         CWQModelUserMessage row;
         row.dialogId = it.key();
         row.serverId = it->serverId;

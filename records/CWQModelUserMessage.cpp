@@ -77,8 +77,10 @@ void CWQModelUserMessage::fromMap(const QVariantMap& map)
     sendTime = map.value(QStringLiteral("sendTime")).toLongLong();
     sendingState = qint8(map.value(QStringLiteral("sendingState")).toInt());
     clientRecordId = map.value(QStringLiteral("clientRecordId")).toString();
-    message = QString::fromUtf8(
-        QByteArray::fromBase64(map.value(QStringLiteral("message")).toString().toLatin1()));
+    // With its length: taken as a whole array, the text would end at a NUL it carries.
+    const QByteArray text
+        = QByteArray::fromBase64(map.value(QStringLiteral("message")).toString().toLatin1());
+    message = QString::fromUtf8(text.constData(), text.size());
     groupId = groupNumberOf(dialogId);
     extraProp = map.value(QStringLiteral("extraProp")).toString();
     if (contentType == WQ::MESSAGE_CONTENTTYPE_NOTICE)

@@ -9,6 +9,7 @@
 #include "records/CWQModelUserMessage.h"
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
+#include "store/CWQSettingsDB.h"
 #include "store/StoreLog.h"
 
 #include <QSqlError>
@@ -209,6 +210,32 @@ bool CWQChatListDB::deleteChatItem(quint64 uPlatId, const QString& dialogId)
             { { QStringLiteral(":dialogId"), dialogId } }, "deleteChatItem error:"))
         return false;
     return true;
+}
+
+namespace {
+QString removedKey(const QString& dialogId)
+{
+    return QStringLiteral("removedConversation/") + dialogId;
+}
+} // namespace
+
+void CWQChatListDB::noteRemovedConversation(quint64 uPlatId, const QString& dialogId)
+{
+    CWQDbSession session(uPlatId);
+    if (!session || dialogId.isEmpty())
+        return;
+    if (!session.exec(QStringLiteral("select max(serverId) from userMessage where dialogId=:dialogId"),
+            { { QStringLiteral(":dialogId"), dialogId } }, "noteRemovedConversation error:")
+        || !session.next())
+        return;
+    const qint64 newest = qMax(session.value(0).toLongLong(), removedUpTo(uPlatId, dialogId));
+    if (newest > 0)
+        CWQSettingsDB::setValue(uPlatId, removedKey(dialogId), QString::number(newest));
+}
+
+qint64 CWQChatListDB::removedUpTo(quint64 uPlatId, const QString& dialogId)
+{
+    return CWQSettingsDB::getInt64Value(uPlatId, removedKey(dialogId));
 }
 
 void CWQChatListDB::AddRecordConvGroup(quint64 uPlatId, const CKLModelConvGroup* group)

@@ -39,6 +39,12 @@ public:
         quint64 uPlatId, const QString& searchText, bool forwardUsage);
     static CWQModelChatItem* getChatItemByDialogId(quint64 uPlatId, const QString& dialogId);
     static bool deleteChatItem(quint64 uPlatId, const QString& dialogId);
+    // A conversation the user removed here, with its messages: the largest server id among them
+    // is kept, so that a synchronisation bringing those messages again does not bring the
+    // conversation back; only a newer message does. Call before the messages go.
+    static void noteRemovedConversation(quint64 uPlatId, const QString& dialogId);
+    // That server id; 0 for a conversation never removed.
+    static qint64 removedUpTo(quint64 uPlatId, const QString& dialogId);
     static void AddRecordConvGroup(quint64 uPlatId, const CKLModelConvGroup* group);
     static void updateConvGroupItem(quint64 uPlatId, const CKLModelConvGroup* group);
     static void AddRecordUserMessage(quint64 uPlatId, const CWQModelUserMessage* message, bool raiseLastRead);

@@ -1,5 +1,6 @@
 #include "documents/pdf/CWQDocViewPdfFormWidget.h"
 
+#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -183,7 +184,8 @@ void CWQDocViewPdfFormWidget::setFileSize(const QString& size)
 
 void CWQDocViewPdfFormWidget::setFileName(const QString& name)
 {
-    m_ui->name->setText(name);
+    // Shown without controls that would turn one extension into another.
+    m_ui->name->setText(CWQGlobal::removeDirectionControls(name));
 }
 
 void CWQDocViewPdfFormWidget::refreshDownloadButtons()

@@ -21,22 +21,24 @@ void CWQHttpResourceThread::run()
 {
     if (url.isEmpty())
         return;
+    QVariantMap map;
+    map.insert(QStringLiteral("isURLImg"), true);
+    // A picture that cannot be had is reported too: whoever waits for it must not wait on.
+    auto failed = [this, &map] { emit CWQNotifyCenter::instance()->notifyResource(uPlatId, url, -1, map); };
     const QByteArray body = CWQHttpSync::getBytes(url, kMaxBytes);
     if (body.isEmpty())
-        return;
+        return failed();
     const QString path = CWQUtil::getUrlImageCachePath(url);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+        return failed();
     const bool written = file.write(body) == body.size();
     file.close();
     if (!written) {
         file.remove();
-        return;
+        return failed();
     }
-    QVariantMap map;
     map.insert(QStringLiteral("localPath"), path);
-    map.insert(QStringLiteral("isURLImg"), true);
     emit CWQNotifyCenter::instance()->notifyResource(uPlatId, url, 0, map);
 }
 

@@ -4,6 +4,10 @@
 <context>
     <name>CWQChatDetailView</name>
     <message>
+        <source>The picture could not be fetched.</source>
+        <translation>图片无法获取。</translation>
+    </message>
+    <message>
         <source>send message using Enter</source>
         <translation>按Enter键发送消息</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/CWQFacePicker.h"
 #include "core/CKLFaceData.h"
+#include "core/CWQNotifyCenter.h"
 
 #include "support/VkTest.h"
 
@@ -170,6 +171,26 @@ private slots:
         pane->onpasteData();
         QCOMPARE(fx.services.boxes.last(), QStringLiteral("Do you want to send 1 file?"));
         QCOMPARE(pane->queuedFiles(), 1);
+    }
+
+    // Html alone on the clipboard pastes its text; a picture in it that cannot be fetched leaves
+    // the strip with a word, so nothing empty goes out.
+    void pastedHtmlAloneAndAPictureThatCannotBeFetched()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        const QString address = QStringLiteral("http://pictures.invalid/a.png");
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<p>only <b>html</b></p><img src=\"%1\">").arg(address));
+        QApplication::clipboard()->setMimeData(data);
+        pane->onpasteData();
+        QCOMPARE(pane->getInputText().trimmed(), QStringLiteral("only html"));
+        QCOMPARE(pane->getPendingAttachments(), (QList<CWQChatDetailView::Attachment> { { address, 0 } }));
+        emit CWQNotifyCenter::instance()->notifyResource(
+            7, address, -1, { { QStringLiteral("isURLImg"), true } });
+        QCoreApplication::processEvents();
+        QVERIFY(pane->getPendingAttachments().isEmpty());
+        QCOMPARE(pane->view()->tipLabel()->text(), QStringLiteral("The picture could not be fetched."));
     }
 
     void ctrlVAndEnterFollowTheSetting()

@@ -479,6 +479,25 @@ private slots:
         QCOMPARE(tip(*pane), QStringLiteral("server says no"));
     }
 
+    // A group message of someone not (or no longer) in the group's member table is labelled
+    // with her own id where no name is known, never with the group's.
+    void aSenderOutsideTheMemberTableIsNotNamedAfterTheGroup()
+    {
+        PaneFixture fx(0);
+        CWQModelUserMessage msg = *message(1, 2, 0, QStringLiteral("before she joined"));
+        msg.dialogId = fx.chat.dialogId;
+        msg.sender = QStringLiteral("carol@vokara.test");
+        notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        const QString text
+            = js(*fx.pane->view(), QStringLiteral("document.getElementById('Root_1').textContent"))
+                  .toString();
+        QVERIFY2(text.contains(QStringLiteral("before she joined")), qPrintable(text));
+        QVERIFY2(!text.contains(fx.chat.dialogId), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("carol@vokara.test")), qPrintable(text));
+    }
+
     // A long run of arrivals keeps the page to its window of bubbles; the oldest leave with their
     // records, and the wheel at the top brings them back in their places, though the wheel had
     // last found no more.

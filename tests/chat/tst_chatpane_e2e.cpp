@@ -12,6 +12,7 @@
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatListServices.h"
 #include "chat/CWQChatModuleServices.h"
 #include "chat/CWQChatSubsystem.h"
 #include "chat/CWQChatlistTab.h"
@@ -40,6 +41,8 @@
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQAnimate.h"
 #include "store/CKLConvGroupDB.h"
+#include "store/CKLUserMessageDB.h"
+#include "store/CWQChatListDB.h"
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
 #include "support/VkTest.h"
@@ -635,6 +638,137 @@ private slots:
             QVERIFY(msg->message != QLatin1String("deleted one"));
     }
 
+    void historyGoesOnPastDeletedMessages_data()
+    {
+        QTest::addColumn<QList<int>>("deleted"); // of "page 0" to "page 19"; the newest 15 make a page
+        QTest::newRow("one on the first page") << QList<int> { 17 };
+        QTest::newRow("the whole first page")
+            << QList<int> { 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 };
+    }
+    // Messages the user deleted here are not shown when their server page comes again, after the
+    // conversation was removed from this computer; the older pages still come.
+    void historyGoesOnPastDeletedMessages()
+    {
+        QFETCH(QList<int>, deleted);
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QVERIFY(twentyStoredFromB(QStringLiteral("page")));
+        for (const int i : deleted) {
+            const std::unique_ptr<CWQModelUserMessage> msg(
+                storedText(kPlatA, QStringLiteral("page %1").arg(i)));
+            QVERIFY(msg);
+            QVERIFY(CKLUserMessageDB::deleteByUser(kPlatA, *msg));
+        }
+        CKLUserMessageDB::RemoveMessageByGroupID(kPlatA, kUserB);
+        CWQChatListDB::deleteChatItem(kPlatA, kUserB);
+
+        openPane();
+        MsgShowWidget& view = *m_pane->view();
+        // Older pages come as the user wheels at the top while the view offers them.
+        for (int pages = 0; pages < 4 && !shows(view, QStringLiteral("page 0")); ++pages) {
+            QTRY_VERIFY2_WITH_TIMEOUT(moreOffered(view) || shows(view, QStringLiteral("page 0")),
+                qPrintable(shownTexts().join(QLatin1Char(','))), VkTest::kWaitLimitMs);
+            if (moreOffered(view))
+                emit view.signalNeedMoreHistoryMsg(-1);
+        }
+        QVERIFY(shows(view, QStringLiteral("page 0")));
+        const QStringList shown = shownTexts();
+        for (int i = 0; i < 20; ++i)
+            QVERIFY2(shown.contains(QStringLiteral("page %1").arg(i)) != deleted.contains(i),
+                qPrintable(shown.join(QLatin1Char(','))));
+    }
+
+    // Deleted on another client of the same user: the synchronisation takes the bubble out of
+    // the open pane and does not bring in one the pane had not shown.
+    void aMessageDeletedBySynchronisationLeavesThePane()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QVERIFY(twentyStoredFromB(QStringLiteral("sync")));
+        openPane();
+        const WebkitWidget& view = *m_pane->view();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("sync 19")), VkTest::kWaitLimitMs);
+        QVERIFY(!shows(view, QStringLiteral("sync 2"))); // older than the first page
+        for (const QString& text : { QStringLiteral("sync 18"), QStringLiteral("sync 2") }) {
+            const std::unique_ptr<CWQModelUserMessage> msg(storedText(kPlatA, text));
+            QVERIFY(msg);
+            QVERIFY(m_server->server()->messages().deleteFor(quint64(msg->serverId), kUserA));
+        }
+        m_log->clear();
+        CWQBuilder::instance()->syncModules(kPlatA, CWQModuleReqBase::SyncMessages);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(view, QStringLiteral("sync 18")), VkTest::kWaitLimitMs);
+        QVERIFY(!storedText(kPlatA, QStringLiteral("sync 18")));
+        QVERIFY(!shows(view, QStringLiteral("sync 2")));
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            QVERIFY(msg->message != QLatin1String("sync 18") && msg->message != QLatin1String("sync 2"));
+        QVERIFY(shows(view, QStringLiteral("sync 17")));
+    }
+
+    // A text with a NUL in it reads the same in the recipient's bubble and row as it was sent.
+    void aTextWithANulArrivesWhole()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QWidget window;
+        window.resize(900, 600);
+        CWQChatlistTab tab(&window);
+        window.show();
+        openPane();
+        sendText(kPlatB, kUserA, QStringLiteral("before") + QChar(0) + QStringLiteral(" after"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*m_pane->view(), QStringLiteral("before")), VkTest::kWaitLimitMs);
+        QVERIFY2(shows(*m_pane->view(), QStringLiteral(" after")),
+            qPrintable(shownTexts().join(QLatin1Char('|'))));
+        CWQChatListItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab.findChatRow(kUserB, &row) >= 0 && row->lastChat.contains(QStringLiteral("before")),
+            VkTest::kWaitLimitMs);
+        QVERIFY2(row->lastChat.contains(QStringLiteral(" after")), qPrintable(row->lastChat));
+    }
+
+    // A conversation removed from this computer stays away when the client signs in again,
+    // though the synchronisation brings its last message once more; a new one brings it back.
+    void aRemovedConversationStaysRemovedOverASignIn()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        sendText(kPlatB, kUserA, QStringLiteral("pushed before the removal"));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return storedText(kPlatA, QStringLiteral("pushed before the removal")); }));
+        {
+            QWidget window;
+            CWQChatlistTab tab(&window);
+            CWQChatListItem* row = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(tab.findChatRow(kUserB, &row) >= 0, VkTest::kWaitLimitMs);
+            CWQChatListServices::instance()->removeConversation(kPlatA, kUserB);
+            tab.removeChatItemById(kUserB);
+        }
+        restartClients();
+        m_log->clear();
+        QVERIFY(signIn(kPlatA));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty(); }));
+        QVERIFY(!std::unique_ptr<CWQModelChatItem>(CWQChatListDB::getChatItemByDialogId(kPlatA, kUserB)));
+        QWidget window;
+        CWQChatlistTab tab(&window);
+        CWQChatListItem* row = nullptr;
+        QVERIFY(VkTest::waitUntil([&] { return tab.model()->rowCount() > 0; }));
+        QVERIFY(tab.findChatRow(kUserB, &row) < 0);
+        QVERIFY(signIn(kPlatB));
+        sendText(kPlatB, kUserA, QStringLiteral("a new one"));
+        QTRY_VERIFY_WITH_TIMEOUT(tab.findChatRow(kUserB, &row) >= 0, VkTest::kWaitLimitMs);
+    }
+
     void aRenamedGroupShowsItsNewNameInTheList_data()
     {
         QTest::addColumn<quint64>("viewer");
@@ -738,6 +872,32 @@ private:
             = QStringLiteral("select id from userMessage where message like '%1 %'").arg(prefix);
         return VkTest::waitUntil(
             [&] { return CWQBuilder::instance()->querySql(kPlatA, stored).size() == 20; });
+    }
+    // The view shows its view-more link and takes a wheel at the top for more.
+    static bool moreOffered(const MsgShowWidget& view)
+    {
+        return view.moreHistory
+            && js(view,
+                   QStringLiteral(
+                       "getComputedStyle(document.getElementById('top').firstElementChild).display"))
+                   .toString()
+            != QLatin1String("none");
+    }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            texts << msg->message;
+        return texts;
+    }
+    // The stored message of a text, null when there is none.
+    static CWQModelUserMessage* storedText(quint64 uPlatId, const QString& text)
+    {
+        const QList<QVariantMap> rows = CWQBuilder::instance()->querySql(
+            uPlatId, QStringLiteral("select id from userMessage where message = '%1'").arg(text));
+        return rows.isEmpty() ? nullptr
+                              : CKLUserMessageDB::getMessageByMsgId(
+                                  uPlatId, rows.first().value(QStringLiteral("id")).toLongLong());
     }
     static bool shows(const WebkitWidget& view, const QString& text)
     {

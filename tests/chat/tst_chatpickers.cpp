@@ -15,6 +15,7 @@
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQImageWithClose.h"
+#include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQTableModel.h"
 
 #include "support/NotifySpy.h"
@@ -39,7 +40,8 @@ QVariantList names(int n)
     return list;
 }
 
-QVariantMap sortedReply(const QList<QPair<QString, int>>& rows, bool forward = true)
+QVariantMap sortedReply(
+    const QList<QPair<QString, int>>& rows, bool forward = true, const QHash<QString, QString>& names = {})
 {
     QVariantList items;
     for (const auto& row : rows) {
@@ -47,7 +49,7 @@ QVariantMap sortedReply(const QList<QPair<QString, int>>& rows, bool forward = t
         auto* item = new CWQChatItemRef;
         item->dialogId = row.first;
         item->dialogType = qint8(row.second);
-        item->name = row.first.section(QLatin1Char('@'), 0, 0);
+        item->name = names.value(row.first, row.first.section(QLatin1Char('@'), 0, 0));
         items << CWQModuleReqChatList::itemHandle(item);
     }
     return { { QStringLiteral("items"), items }, { QStringLiteral("forwardUsage"), forward } };
@@ -145,8 +147,10 @@ private slots:
         QCOMPARE(dialog.table()->model()->rowCount(), 1);
         CWQNotifyCenter::instance()->wqNotifyRefresh(7, WQNR::NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS, 0,
             QString(),
-            sortedReply({ { QStringLiteral("carol@vokara.test"), 2 },
-                { QStringLiteral("Qun-9@vokara.test"), 0 }, { QStringLiteral("news@vokara.test"), 3 } }));
+            sortedReply(
+                { { QStringLiteral("carol@vokara.test"), 2 }, { QStringLiteral("Qun-9@vokara.test"), 0 },
+                    { QStringLiteral("news@vokara.test"), 3 } },
+                true, { { QStringLiteral("Qun-9@vokara.test"), QStringLiteral("<b>Team</b> &amp; co") } }));
         QCoreApplication::processEvents();
         QCOMPARE(dialog.table()->model()->rowCount(), 3); // the public account is left out
         QVERIFY(!dialog.noResultLabel()->isVisibleTo(&dialog));
@@ -167,6 +171,12 @@ private slots:
         services.boxAnswer = 1;
         dialog.on_tvForwardChat_clicked(dialog.table()->model()->index(2, 0));
         QCOMPARE(posted.size(), 1);
+        // A group name in mark-up reads as the list and the header show it.
+        QCOMPARE(services.boxes.last(), QStringLiteral("Sure to send to:Team & co"));
+        QStringList names;
+        for (const CWQLabel* label : dialog.findChildren<CWQLabel*>(QStringLiteral("lblForwardChatItemName")))
+            names << label->fullText();
+        QVERIFY2(names.contains(QStringLiteral("Team & co")), qPrintable(names.join(QLatin1Char('|'))));
         const QVariantMap payload = posted.first().at(4).toMap();
         QCOMPARE(posted.first().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_FORWARD_MSG);
         QCOMPARE(payload.value(QStringLiteral("dialogId")).toString(), QStringLiteral("Qun-9@vokara.test"));

@@ -5,6 +5,7 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgHtmlSanitizer.h"
 
+#include "core/CWQGlobal.h"
 #include "core/WQ.h"
 
 #include "support/VkTest.h"
@@ -232,13 +233,81 @@ private slots:
                             = dialogType != 0 && QLatin1String(field.name) == QLatin1String("sender name");
                         if (shown && !nameHidden) {
                             const QString pageText = text(*view, QStringLiteral("#id_body"));
-                            QVERIFY2(pageText.contains(hostile),
+                            // A name shows without the controls that would reorder it.
+                            QVERIFY2(pageText.contains(hostile)
+                                    || pageText.contains(CWQGlobal::removeDirectionControls(hostile)),
                                 qPrintable(where + QStringLiteral(": ") + pageText));
                         }
                     }
                 }
             }
         }
+    }
+
+    void aLongWordWrapsInsideTheColumn_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("file");
+        QTest::newRow("received text") << 2 << false;
+        QTest::newRow("sent text") << 1 << false;
+        QTest::newRow("received file") << 2 << true;
+        QTest::newRow("sent file") << 1 << true;
+    }
+    // One unbroken word, however long, wraps in its bubble: the page never scrolls sideways and
+    // the file's links stay in sight.
+    void aLongWordWrapsInsideTheColumn()
+    {
+        QFETCH(int, direction);
+        QFETCH(bool, file);
+        auto view = loadedView(0, QSize(640, 600));
+        const CWQModelChatItem conversation = chat(2);
+        std::unique_ptr<CWQModelUserMessage> msg
+            = message(1, direction, 0, file ? QString() : QString(6000, QLatin1Char('w')));
+        if (file) {
+            msg->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+            msg->mimeType = QStringLiteral("application/pdf");
+            msg->attachmentResId = QStringLiteral("doc_1");
+            msg->attachmentName = QString(236, QLatin1Char('n')) + QStringLiteral(".pdf, 2 KB");
+        }
+        MsgShowItem it;
+        it.message = msg.get();
+        view->parseMsgResource(0, it, msg.get());
+        view->insertMsgBefore(0, it, &conversation, false);
+        view->view()->grab().save(outputFolder()
+            + QStringLiteral("/long_word_%1.png")
+                  .arg(QTest::currentDataTag())
+                  .replace(QLatin1Char(' '), QLatin1Char('_')));
+        QCOMPARE(view->mainFrame()->scrollBarMaximum(Qt::Horizontal), 0);
+        const double right = js(*view,
+            QStringLiteral(
+                "(function(){var m=0,n=document.getElementById('Root_1')"
+                ".querySelectorAll('.bubble_content,.buttonLink,.content_left,.content_right');"
+                "for(var i=0;i<n.length;i++)m=Math.max(m,n[i].getBoundingClientRect().right);return m;})()"))
+                                 .toDouble();
+        QVERIFY2(right <= js(*view, QStringLiteral("document.documentElement.clientWidth")).toDouble(),
+            qPrintable(QString::number(right)));
+    }
+
+    // A right-to-left override cannot make a program's name read as a document's.
+    void aFileNameShowsItsRealExtension()
+    {
+        auto view = loadedView();
+        CWQModelChatItem conversation;
+        conversation.dialogId = QStringLiteral("bob@vokara.test");
+        conversation.dialogType = 2;
+        CWQModelUserMessage msg;
+        msg.id = 5;
+        msg.direction = 2;
+        msg.contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        msg.mimeType = QStringLiteral("application/octet-stream");
+        msg.attachmentResId = QStringLiteral("doc_5");
+        msg.attachmentName = QString::fromUtf8("report\u202efdp.exe, 1 KB");
+        MsgShowItem it;
+        it.message = &msg;
+        view->insertMsgBefore(0, it, &conversation, false);
+        const QString shown = text(*view, QStringLiteral("#id_body"));
+        QVERIFY2(shown.contains(QStringLiteral("reportfdp.exe")), qPrintable(shown));
+        QVERIFY(!shown.contains(QChar(0x202E)));
     }
 
     void stateUpdatesCarryTextOnly()
@@ -472,6 +541,24 @@ private slots:
                                           << "<b>x</b>";
         QTest::newRow("quote in value") << "<font face='a\"b'>x</font>"
                                         << "<font face=\"a&quot;b\">x</font>";
+        // Sizes are plain numbers, a height no taller than a picture bubble.
+        QTest::newRow("tall picture") << "<img width=\"200\" height=\"3500\">"
+                                      << "<img width=\"200\" />";
+        QTest::newRow("tall table")
+            << "<table height=\"3500\" width=\"100%\"><tr><td height=40>x</td></tr></table>"
+            << "<table width=\"100%\"><tr><td height=\"40\">x</td></tr></table>";
+        QTest::newRow("size with a call") << "<img width=\"expression(1)\" height=\"50%\">"
+                                          << "<img />";
+        // Hidden text: a colour that shows nothing is dropped, an opaque one kept.
+        QTest::newRow("transparent text") << "<span style=\"color:transparent;font-weight:700\">s</span>"
+                                          << "<span style=\"font-weight:700\">s</span>";
+        QTest::newRow("see-through text")
+            << "<b style=\"color:rgba(0,0,0,0)\">a</b><i style=\"color:#0000\">b</i>"
+            << "<b>a</b><i>b</i>";
+        QTest::newRow("opaque rgba") << "<b style=\"color:rgba(1,2,3,1)\">a</b>"
+                                     << "<b style=\"color:rgba(1,2,3,1)\">a</b>";
+        QTest::newRow("transparent font") << "<font color=\"transparent\" size=\"2\">x</font>"
+                                          << "<font size=\"2\">x</font>";
     }
 
     void sanitizer()

@@ -205,6 +205,30 @@ private slots:
         QCOMPARE(view->insertions(), 2);
     }
 
+    // Scrolled back to the end by the reader's own hand, the view keeps the end when the last
+    // bubble grows, and the next message arrives in sight.
+    void aHandScrolledEndFollowsAGrowingBubble()
+    {
+        auto view = loadedView(0, QSize(400, 400));
+        view->appendHtmlList(tallBlocks({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+        QWebFrame* frame = view->mainFrame();
+        QTRY_VERIFY(frame->scrollBarMaximum(Qt::Vertical) > 0);
+        view->scrollToEnd(true);
+        frame->setScrollBarValue(Qt::Vertical, 0);
+        // The page changes while the reader is away from the end.
+        view->appendHtml(tallBlocks({ QStringLiteral("d") }), true);
+        QTRY_VERIFY(frame->scrollBarMaximum(Qt::Vertical) > 700); // four blocks in a 400 px view
+        QCOMPARE(view->scrollValue(), 0);
+        frame->setScrollBarValue(Qt::Vertical, frame->scrollBarMaximum(Qt::Vertical));
+        QVERIFY(view->atEnd());
+        QCoreApplication::processEvents(); // the scroll and the growth are turns of their own
+        js(*view, QStringLiteral("document.getElementById('d').style.height='500px'"));
+        QTRY_VERIFY(frame->scrollBarMaximum(Qt::Vertical) > 950);
+        QTRY_VERIFY2(view->atEnd(), qPrintable(QString::number(view->scrollValue())));
+        view->appendHtml(tallBlocks({ QStringLiteral("e") }), true);
+        QTRY_VERIFY(view->atEnd());
+    }
+
     void prependKeepsTheReadersPlace()
     {
         auto view = loadedView(0, QSize(400, 400));

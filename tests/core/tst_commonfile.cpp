@@ -216,9 +216,22 @@ private slots:
         QTest::newRow("mixed-case dll") << "Lib.Dll"
                                         << "Lib.Dll.bak";
         QTest::newRow("only the ending") << ".exe"
-                                         << ".exe.bak";
+                                         << "_exe";
         QTest::newRow("cmd") << "run.cmd"
-                             << "run.cmd";
+                             << "run.cmd.bak";
+        // What a Linux desktop runs or hands to an interpreter.
+        QTest::newRow("scr") << "a.scr"
+                             << "a.scr.bak";
+        QTest::newRow("js") << "a.JS"
+                            << "a.JS.bak";
+        QTest::newRow("sh") << "a.sh"
+                            << "a.sh.bak";
+        QTest::newRow("desktop") << "a.desktop"
+                                 << "a.desktop.bak";
+        // A right-to-left override shows "reportexe.pdf"; the name saved is what it is.
+        QTest::newRow("override") << QString::fromUtf8("report\u202efdp.exe") << "reportfdp.exe.bak";
+        QTest::newRow("isolates and marks")
+            << QString::fromUtf8("a\u2067b\u2069\u200fc\u202bd.scr") << "abcd.scr.bak";
         QTest::newRow("exe inside") << "setup.exe.pdf"
                                     << "setup.exe.pdf";
         QTest::newRow("no dot") << "notexe"
@@ -226,17 +239,17 @@ private slots:
         QTest::newRow("chinese") << QString::fromUtf8("报告 2024.docx")
                                  << QString::fromUtf8("报告 2024.docx");
         QTest::newRow("climbs up") << "../../.bashrc"
-                                   << ".._.._.bashrc";
+                                   << "___.._.bashrc";
         QTest::newRow("absolute") << "/etc/passwd"
                                   << "_etc_passwd";
         QTest::newRow("backslashes") << "..\\..\\start.exe"
-                                     << ".._.._start.exe.bak";
+                                     << "___.._start.exe.bak";
         QTest::newRow("dot dot") << ".."
                                  << "__";
         QTest::newRow("dot") << "."
                              << "_";
         QTest::newRow("dots in a name") << "..notes"
-                                        << "..notes";
+                                        << "__notes";
         QTest::newRow("nul") << QString("a.txt") + QChar(0) + ".exe"
                              << "a.txt_.exe.bak";
         QTest::newRow("empty") << ""

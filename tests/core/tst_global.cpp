@@ -108,6 +108,9 @@ private slots:
         QVERIFY(!QImage(QStringLiteral(":/images/location_icon.png")).isNull());
         QVERIFY(QFile::exists(QStringLiteral(":/lang/tap.wav")));
         QCOMPARE(CWQGlobal::removeLineBreaks(QStringLiteral("a\r\nb\nc")), QStringLiteral("a  b c"));
+        // Every line separator a row's one line would break at.
+        QCOMPARE(CWQGlobal::removeLineBreaks(QString::fromUtf8("a\rb\u2028c\u2029d\u0085e\vf\fg")),
+            QStringLiteral("a b c d e f g"));
     }
 
     void messageSummary_data()

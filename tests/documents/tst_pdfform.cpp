@@ -8,6 +8,7 @@
 #include "documents/pdf/CWQDocViewPdfFormWidget.h"
 #include "documents/pdf/CWQPDFPackView.h"
 #include "documents/pdf/CWQ_PDFView.h"
+#include "shell/widgets/CWQLabel.h"
 
 #include "support/VkTest.h"
 
@@ -88,6 +89,15 @@ private slots:
     }
     void cleanupTestCase() { CWQDocumentResources::install(nullptr); }
     void init() { m_resources = FakeResources(); }
+
+    // The viewer's header names the file as it is: a right-to-left override cannot make a
+    // program read as a document.
+    void theHeaderShowsTheRealExtension()
+    {
+        auto widget = form(QStringLiteral("res-doc"));
+        widget->setFileName(QString::fromUtf8("report\u202efdp.exe"));
+        QCOMPARE(widget->form()->name->text(), QStringLiteral("reportfdp.exe"));
+    }
 
     void downloadsThenShowsInFitWidth()
     {

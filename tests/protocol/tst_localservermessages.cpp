@@ -168,6 +168,12 @@ private slots:
         QCOMPARE(message.value(QStringLiteral("sender")).toString(), kUserA);
         // A group the sender is not in refuses the message.
         QCOMPARE(sendText(*a, QStringLiteral("Qun-999@local.vokara"), QStringLiteral("x"), 2), quint64(0));
+        // So does a dialog id that names nobody: the group's without its domain, an unknown user.
+        QCOMPARE(sendText(*a, QStringLiteral("Qun-101"), QStringLiteral("x")), quint64(0));
+        QCOMPARE(sendText(*a, QStringLiteral("nobody@local.vokara"), QStringLiteral("x")), quint64(0));
+        QVERIFY(!b->waitPush(PTCL_NOTIFY_INSTANT_MESSAGE, &push, 300));
+        // A public account of the platform takes messages.
+        QVERIFY(sendText(*a, QStringLiteral("pa-news@local.vokara"), QStringLiteral("news?")) > 0);
     }
 
     // 1 203 changes come in pages of 500, 500 and 203; the next sync brings only what is new,

@@ -16,6 +16,7 @@
 #include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <QCryptographicHash>
@@ -653,23 +654,33 @@ void TestResourceTransfer::urlPictureJob()
     const QVariantMap map = spy.at(0).at(3).toMap();
     QVERIFY(map.value(QStringLiteral("isURLImg")).toBool());
     QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), QByteArray("picture bytes"));
-    // No body, no URL, a picture past the bound (abandoned as it comes, never held whole), an
-    // address that is not on the web: nothing is written and nothing is reported.
+    // No URL: nothing. No body, a picture past the bound (abandoned as it comes, never held
+    // whole), an address that is not on the web: nothing is written, and the failure is
+    // reported to whoever waits.
+    const QString empty = http.baseUrl() + QStringLiteral("/empty.png");
     const QString big = http.baseUrl() + QStringLiteral("/big.png");
     http.addPage(QStringLiteral("/big.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes) + 1, 'p'));
     http.addPage(QStringLiteral("/bound.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes), 'p'));
     const QString local = m_dir->filePath(QStringLiteral("local.png"));
     QVERIFY(writeFile(local, "local bytes"));
-    CWQHttpResourceThread(kPlat, http.baseUrl() + QStringLiteral("/empty.png")).run();
+    const QString localUrl = QUrl::fromLocalFile(local).toString();
     CWQHttpResourceThread(kPlat, QString()).run();
-    CWQHttpResourceThread(kPlat, big).run();
-    CWQHttpResourceThread(kPlat, QUrl::fromLocalFile(local).toString()).run();
     QCOMPARE(spy.count(), 1);
-    QVERIFY(!QFile::exists(CWQUtil::getUrlImageCachePath(big)));
+    const QStringList failing { empty, big, localUrl };
+    for (const QString& url : failing)
+        CWQHttpResourceThread(kPlat, url).run();
+    QCOMPARE(spy.count(), 1 + failing.size());
+    for (int i = 0; i < failing.size(); ++i) {
+        const QList<QVariant>& report = spy.at(1 + i);
+        QCOMPARE(report.at(1).toString(), failing.at(i));
+        QCOMPARE(report.at(2).toInt(), -1);
+        QVERIFY(report.at(3).toMap().value(QStringLiteral("isURLImg")).toBool());
+        QVERIFY(!QFileInfo::exists(CWQUtil::getUrlImageCachePath(failing.at(i))));
+    }
     // A picture of the bound's size comes whole.
     CWQHttpResourceThread(kPlat, http.baseUrl() + QStringLiteral("/bound.png")).run();
-    QCOMPARE(spy.count(), 2);
-    QCOMPARE(QFileInfo(spy.at(1).at(3).toMap().value(QStringLiteral("localPath")).toString()).size(),
+    QCOMPARE(spy.count(), 2 + failing.size());
+    QCOMPARE(QFileInfo(spy.last().at(3).toMap().value(QStringLiteral("localPath")).toString()).size(),
         CWQHttpResourceThread::kMaxBytes);
 }
 

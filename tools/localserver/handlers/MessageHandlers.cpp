@@ -16,7 +16,19 @@ enum MessageState {
     StateNotMember = 21,
     StateNotYours = 22,
     StateNoMessage = 23,
+    StateNoRecipient = 24,
 };
+
+// A one-to-one dialog names a user of the platform or one of its public accounts.
+bool knownUser(CWQLocalServer& server, const QString& userUniId)
+{
+    if (server.data().accountByUserUniId(userUniId) || server.directory().memberByUserUniId(userUniId))
+        return true;
+    for (const QVariant& item : server.data().extras.value(QStringLiteral("publicAccounts")).toList())
+        if (item.toMap().value(QStringLiteral("userUniId")).toString() == userUniId)
+            return true;
+    return false;
+}
 
 std::optional<QVariantMap> send(CWQLocalSession& session, const QString& user, const QVariantMap& request)
 {
@@ -39,10 +51,15 @@ std::optional<QVariantMap> send(CWQLocalSession& session, const QString& user, c
     const quint64 qunId = CWQCommon::parseGroupDialogId(dialogId, domain);
     QStringList participants { user, dialogId };
     if (qunId != 0) {
+        // A group's dialog id carries the platform's domain; without it, it names no dialog.
+        if (domain != server.domain())
+            return localReply(StateNoRecipient, QStringLiteral("No such conversation"));
         const CWQLocalGroups::Group* group = server.groups().group(qunId);
         if (!group || !group->hasMember(user))
             return localReply(StateNotMember, QStringLiteral("You are not a member of this group"));
         participants = group->activeMembers();
+    } else if (!knownUser(server, dialogId)) {
+        return localReply(StateNoRecipient, QStringLiteral("No such conversation"));
     }
     // The sender is who signed in, whatever the body says.
     body.insert(QStringLiteral("sender"), user);
