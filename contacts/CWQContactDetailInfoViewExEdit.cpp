@@ -126,6 +126,12 @@ void CWQContactDetailInfoViewEx::saveEdit()
         photoResInfo = CWQModelResourceInfo();
         CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
             platId(), pendingPhotoFile, QString(), false, photoResInfo);
+        // One upload per chosen picture, and the card names it only once it is on the server:
+        // until then the head in use is the stored one.
+        if (!photoResInfo.resourceId.isEmpty()) {
+            pendingPhotoFile.clear();
+            uploadedPhotoCurrent = false;
+        }
     }
     const QString headId = uploadedPhotoCurrent ? photoResInfo.resourceId : m_photoResId;
     leaveEditButtons();

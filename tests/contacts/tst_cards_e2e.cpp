@@ -37,6 +37,7 @@
 #include "modules/CWQModuleReqOrg.h"
 #include "protocol/packets/CardPackets.h"
 #include "protocol/packets/ContactPackets.h"
+#include "protocol/packets/ResourcePackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
@@ -391,6 +392,67 @@ private slots:
         std::unique_ptr<CWQModelContact> after(CWQContactDB::getContactByUniId(kPlatA, kUserB));
         QVERIFY(after);
         QCOMPARE(after->photoResId, before->photoResId);
+    }
+
+    // A chosen head leaves once, whatever is saved after it, and the server's card names it only
+    // once it is there: a picture whose upload never ends is never named.
+    void aNewHeadIsUploadedOnceAndNamedOnceUploaded()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.setUserUniId(kUserA, false));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        CWQLocalResourceServer& resources = m_server->server()->resources();
+        const auto uploads = [&] {
+            const QList<CWQLocalResourceServer::Request> requests = resources.requests();
+            return std::count_if(
+                requests.begin(), requests.end(), [](const CWQLocalResourceServer::Request& r) {
+                    return r.command == PTCL_RESOURCE_POST || r.command == PTCL_SAVE_AS_RESOURCE;
+                });
+        };
+        const auto serverHead
+            = [&] { return m_server->server()->directory().memberByUserUniId(kUserA)->photoResId; };
+        const auto chooseHead = [&](const QString& name, Qt::GlobalColor colour) {
+            QImage image(96, 96, QImage::Format_RGB32);
+            image.fill(colour);
+            const QString path = m_state->filePath(name);
+            return image.save(path, "PNG")
+                && QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, path));
+        };
+        const auto saveAndWait = [&](const QString& sign, int answers) {
+            card.editContact();
+            card.body()->signEdit()->setPlainText(sign);
+            m_log->clear();
+            card.saveEdit();
+            return VkTest::waitUntil(
+                [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() >= answers; },
+                20000);
+        };
+
+        card.editContact();
+        QVERIFY(chooseHead(QStringLiteral("head-once.png"), Qt::darkGreen));
+        QVERIFY(saveAndWait(QStringLiteral("first"), 2));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !serverHead().isEmpty() && resources.files().hasResource(serverHead()); }, 20000));
+        const QString uploaded = serverHead();
+        const qint64 sent = uploads();
+        QVERIFY(sent > 0);
+
+        // Only the signature changes: nothing is uploaded, the head stays the uploaded one.
+        QVERIFY(saveAndWait(QStringLiteral("second"), 1));
+        QCOMPARE(uploads(), sent);
+        QCOMPARE(serverHead(), uploaded);
+
+        // The next head's upload never ends: the change that leaves meanwhile names the head in use.
+        resources.dropOn(PTCL_RESOURCE_POST, 1000);
+        card.editContact();
+        QVERIFY(chooseHead(QStringLiteral("head-lost.png"), Qt::darkRed));
+        QVERIFY(saveAndWait(QStringLiteral("third"), 1));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        QCOMPARE(serverHead(), uploaded);
+        resources.dropOn(PTCL_RESOURCE_POST, 0);
     }
 
     // While the user's own card change waits for its answer, another person's card still takes
