@@ -263,24 +263,23 @@ void CWQContactDetailInfoViewEx::handleSaveFailure(WQNR::NOTIFY_TYPE type)
         ? "Save education information failed please try again."
         : "Save summary information failed please try again.";
     // Edit mode comes back over the values the user typed, which the card takes back after.
-    const QString own = m_userUniId;
-    CWQAsk::inform(this, tr(text), this, [this, type, own] {
-        if (m_userUniId != own) {
-            // Another person is shown now: only the store keeps the user's own head.
-            if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD)
-                CWQContactDB::updateContactPhoto(platId(), own, oldPhotoResId);
-            return;
-        }
-        editContact();
+    CWQAsk::inform(this, tr(text), this, [this, type] {
+        if (isOwnCard())
+            editContact();
         restoreFailedPart(type);
     });
 }
 
 void CWQContactDetailInfoViewEx::restoreFailedPart(WQNR::NOTIFY_TYPE type)
 {
+    if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD)
+        CWQContactDB::updateContactPhoto(
+            platId(), CWQBuilder::instance()->getCurrentUserUniId(), oldPhotoResId);
+    // Another person shown since the save: the record is theirs, only the store is the user's.
+    if (!isOwnCard())
+        return;
     CWQModelCard& card = ensureCard();
     if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD) {
-        CWQContactDB::updateContactPhoto(platId(), m_userUniId, oldPhotoResId);
         card.photoResId = oldPhotoResId;
         card.sign = oldSign;
     } else if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION) {

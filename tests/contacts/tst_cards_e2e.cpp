@@ -394,6 +394,54 @@ private slots:
         QCOMPARE(after->photoResId, before->photoResId);
     }
 
+    // The save is refused after the card moved on to another person: the user is told, the
+    // store takes the head back, and that person's card keeps its own values.
+    void aRefusedSaveIsToldWhileAnotherPersonIsShown()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.setUserUniId(kUserA, false));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        // The user among their own contacts, where the card writes the head it uploads.
+        const QString storedHead = card.card() ? card.card()->photoResId : QString();
+        CWQModelContact self;
+        self.id = 990001;
+        self.userUniId = kUserA;
+        self.name = QStringLiteral("王伟");
+        self.photoResId = storedHead;
+        CWQContactDB::addContact(kPlatA, &self);
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, true);
+        ModalWatcher watcher;
+        card.editContact();
+        card.body()->signEdit()->setPlainText(QStringLiteral("refused"));
+        const QString head = m_state->filePath(QStringLiteral("refused-head.png"));
+        QImage headImage(96, 96, QImage::Format_RGB32);
+        headImage.fill(Qt::darkBlue);
+        QVERIFY(headImage.save(head, "PNG"));
+        QVERIFY(QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, head)));
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(card.setUserUniId(kUserB, true));
+        const QString otherSign = card.card() ? card.card()->sign : QString();
+        // The sign's change and, after the upload, the head's: both refused.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() >= 2; }, 30000));
+        QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty(); }, 10000));
+        QCOMPARE(watcher.boxes, QStringList { QStringLiteral("保存个人信息失败，请重试。") });
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                std::unique_ptr<CWQModelContact> own(CWQContactDB::getContactByUniId(kPlatA, kUserA));
+                return own && own->photoResId == storedHead;
+            },
+            10000));
+        QCOMPARE(card.userUniId(), kUserB);
+        QVERIFY(!card.isEditing());
+        QCOMPARE(card.card() ? card.card()->sign : QString(), otherSign);
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, false);
+    }
+
     // A chosen head leaves once, whatever is saved after it, and the server's card names it only
     // once it is there: a picture whose upload never ends is never named.
     void aNewHeadIsUploadedOnceAndNamedOnceUploaded()
