@@ -375,6 +375,61 @@ private slots:
         QCOMPARE(offsite->noticeEntity->readReplyCount, offsite->noticeEntity->replyCount);
     }
 
+    // The user's own reply counts on the list's card, whether the notice was opened from the
+    // list (whose record the detail shares) or by its id, as a notice card opens it.
+    void ownReplyCountsOnTheListCard()
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = QStringLiteral("Replies");
+        notice->content = QStringLiteral("Tell us");
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        CWQNoticeChat page(&row);
+        page.resize(760, 640);
+        page.show();
+        page.openNotice(QString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), QStringLiteral("Replies")), kWait);
+        const NoticeHandle listed = findByTitle(page.listPage(), QStringLiteral("Replies"));
+        const QString uniId = listed->noticeEntity->noticeUniId;
+        NoticeShowWidget* all = page.listPage()->tabPage(CWQNoticeListView::TabAll);
+        const auto replyOnce = [&](int replies) {
+            CWQNoticeDetail* detail = page.detailPage();
+            detail->form()->teReply->setPlainText(QStringLiteral("reply %1").arg(replies));
+            detail->form()->btnReply->click();
+            return m_bench->waitFor(WQNR::NOTIFY_REFRESH_REPLY_NOTICE, kB, replies, kWait).type
+                && VkTest::waitUntil(
+                    [&] {
+                        return pageText(detail->webPage()).contains(QStringLiteral("reply %1").arg(replies));
+                    },
+                    kWait);
+        };
+
+        page.listPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=notice_%1_detail").arg(uniId)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageText(page.detailPage()->webPage()).contains(QStringLiteral("Tell us")), kWait);
+        // Confirmed first: the card of a notice still to confirm shows no replies.
+        page.detailPage()->form()->btnConfirm->click();
+        QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_MANAGE_NOTICE, kB, 1, kWait).type);
+        QTRY_COMPARE_WITH_TIMEOUT(listed->noticeEntity->selfMemberStatus, 2, kWait);
+        QVERIFY(replyOnce(1));
+        page.detailPage()->form()->btnBack->click();
+        QCOMPARE(listed->noticeEntity->replyCount, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(all).contains(QStringLiteral("Reply\u00a01")), kWait);
+
+        page.openNotice(uniId, QString());
+        QVERIFY(page.opened() != listed);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageText(page.detailPage()->webPage()).contains(QStringLiteral("Tell us")), kWait);
+        QVERIFY(replyOnce(2));
+        QCOMPARE(page.opened()->noticeEntity->replyCount, 2);
+        QCOMPARE(listed->noticeEntity->replyCount, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(all).contains(QStringLiteral("Reply\u00a02")), kWait);
+    }
+
     // The sender's own notice: a receiver's reply marks it for the sender, and once the sender
     // has read it neither the conversation row nor the list item carries an unread mark.
     void sendersOwnNoticeReadClearsItsMarks_data()
