@@ -602,6 +602,27 @@ private slots:
         QCOMPARE(written,
             (QStringList { QStringLiteral("chosen/saved.bin"), QStringLiteral("docs/escape@name@.txt") }));
         QVERIFY(!page.detailPage()->awaits(QStringLiteral("demo-pic-1")));
+
+        // Saved again from the copy on disk: a file there is replaced whole, and a place that
+        // cannot be written is told, not passed over.
+        const QUrl saveAs(QStringLiteral("custom://?id=document_%1_2&op=saveas&resid=demo-pic-1")
+                              .arg(record->noticeEntity->noticeUniId));
+        const QByteArray content = [&] {
+            QFile first(m_services.saveAnswer);
+            return first.open(QIODevice::ReadOnly) ? first.readAll() : QByteArray();
+        }();
+        QVERIFY(!content.isEmpty());
+        m_services.saveAnswer = m_folder.filePath(QStringLiteral("chosen/again.bin"));
+        QFile saved(m_services.saveAnswer);
+        QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate) && saved.write("old") == 3);
+        saved.close();
+        page.detailPage()->slotClickedFromWebkit(saveAs);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), content);
+        const int boxes = m_services.boxes.size();
+        m_services.saveAnswer = m_folder.filePath(QStringLiteral("gone/saved.bin"));
+        page.detailPage()->slotClickedFromWebkit(saveAs);
+        QCOMPARE(m_services.boxes.mid(boxes), QStringList { QStringLiteral("Copy file failed!") });
     }
 };
 
