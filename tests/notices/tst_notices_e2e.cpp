@@ -29,6 +29,7 @@
 #include "shell/CWQStartup.h"
 #include "store/CWQNoticeDB.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -53,6 +54,7 @@ const int kWait = 60000;
 class AnsweringServices : public CWQNoticeServices {
 public:
     QStringList boxes;
+    QStringList offeredNames;
     QString saveAnswer;
     QString documents;
 
@@ -63,8 +65,9 @@ public:
         if (confirmed)
             confirmed();
     }
-    void saveFileAs(const QString&, const QObject*, std::function<void(const QString&)> chosen) override
+    void saveFileAs(const QString& name, const QObject*, std::function<void(const QString&)> chosen) override
     {
+        offeredNames << name;
         if (!saveAnswer.isEmpty())
             chosen(saveAnswer);
     }
@@ -543,6 +546,49 @@ private slots:
         QWeakPointer<CWQModelNoticDetail> first = page.opened();
         page.openNotice(QStringLiteral("424242@local.vokara"), QString());
         QVERIFY(first.isNull());
+    }
+
+    // The composer sends the attachment's id alone: the server names it, so the receiver's
+    // notice shows the file's name and type, and Save As offers that name.
+    void aNoticeAttachmentIsNamedByTheServer()
+    {
+        m_bench->onServerThread([this] {
+            m_bench->server().server()->resources().files().putResource(QStringLiteral("plan-res"),
+                "the plan", QStringLiteral("plan.pdf"), QStringLiteral("application/pdf"));
+        });
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = QStringLiteral("Plan");
+        notice->content = QStringLiteral("See the plan");
+        notice->resId = QStringLiteral("plan-res");
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+        const QString uniId = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SEND_NOTICE, kA, 1, kWait)
+                                  .map.value(QStringLiteral("noticeUniId"))
+                                  .toString();
+        QVERIFY(!uniId.isEmpty());
+        std::unique_ptr<CWQModelNoticDetail> received;
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                received.reset(CWQNoticeDB::getNoticeByUniId(kB, uniId));
+                return received && received->noticeEntity;
+            },
+            kWait));
+        QCOMPARE(received->noticeEntity->resourceName, QStringLiteral("plan.pdf"));
+        QCOMPARE(received->noticeEntity->resourceMimeType, QStringLiteral("application/pdf"));
+
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        CWQNoticeChat page(&row);
+        page.resize(760, 640);
+        page.show();
+        page.openNotice(uniId, QString());
+        NoticeDetailShowWidget* web = page.detailPage()->webPage();
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(QStringLiteral("plan.pdf")), kWait);
+        m_services.saveAnswer.clear();
+        page.detailPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_%1_2&op=download-saveas&resid=plan-res").arg(uniId)));
+        QCOMPARE(m_services.offeredNames, QStringList { QStringLiteral("plan.pdf") });
     }
 
     // Markup and template tokens in every field stay text; an attachment named to climb out
