@@ -371,9 +371,7 @@ private slots:
         std::unique_ptr<CWQModelContact> before(CWQContactDB::getContactByUniId(kPlatA, kUserB));
         QVERIFY(before);
         CWQContactDetailInfoViewEx card;
-        card.setEmbeddedMode(false);
-        QVERIFY(card.setUserUniId(kUserA, false));
-        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QVERIFY(showOwnCard(card));
         card.editContact();
         const QString head = m_state->filePath(QStringLiteral("own-head.png"));
         QImage headImage(96, 96, QImage::Format_RGB32);
@@ -401,9 +399,7 @@ private slots:
         QVERIFY(signIn(kPlatA));
         current(kPlatA);
         CWQContactDetailInfoViewEx card;
-        card.setEmbeddedMode(false);
-        QVERIFY(card.setUserUniId(kUserA, false));
-        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QVERIFY(showOwnCard(card));
         // The user among their own contacts, where the card writes the head it uploads.
         const QString storedHead = card.card() ? card.card()->photoResId : QString();
         CWQModelContact self;
@@ -449,9 +445,7 @@ private slots:
         QVERIFY(signIn(kPlatA));
         current(kPlatA);
         CWQContactDetailInfoViewEx card;
-        card.setEmbeddedMode(false);
-        QVERIFY(card.setUserUniId(kUserA, false));
-        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QVERIFY(showOwnCard(card));
         CWQLocalResourceServer& resources = m_server->server()->resources();
         const auto uploads = [&] {
             const QList<CWQLocalResourceServer::Request> requests = resources.requests();
@@ -515,9 +509,7 @@ private slots:
         QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
         current(kPlatA);
         CWQContactDetailInfoViewEx card;
-        card.setEmbeddedMode(false);
-        QVERIFY(card.setUserUniId(kUserA, false));
-        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QVERIFY(showOwnCard(card));
         m_server->server()->setSilent(PTCL_MODIFY_CARD, true);
         card.editContact();
         card.body()->signEdit()->setPlainText(QStringLiteral("an answer that never comes"));
@@ -1009,6 +1001,12 @@ private slots:
 
 private:
     void current(quint64 uPlatId) { CWQBuilder::instance()->switchLoginedServer(uPlatId); }
+    // The first user's own card on its own, with the server's answer to it in.
+    bool showOwnCard(CWQContactDetailInfoViewEx& card)
+    {
+        card.setEmbeddedMode(false);
+        return card.setUserUniId(kUserA, false) && waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL);
+    }
 
     bool waitFor(quint64 uPlatId, int type, int timeoutMs = 10000)
     {

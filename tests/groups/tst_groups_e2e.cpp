@@ -368,6 +368,11 @@ private slots:
     void eachMediaDialogShowsItsOwnKind()
     {
         QFETCH(bool, filesFirst);
+        // The client's store outlives a case: what earlier cases listed goes first, and this
+        // case's entries go after it.
+        CKLUserMessageDB::removeMediaByDialogID(kPlatA, kGroup);
+        const std::unique_ptr<const QString, void (*)(const QString*)> cleared(
+            &kGroup, [](const QString* group) { CKLUserMessageDB::removeMediaByDialogID(kPlatA, *group); });
         CWQLocalServer* server = m_server->server();
         const QStringList members = server->groups().group(101)->activeMembers();
         for (const auto& [resId, name, mime] : { std::make_tuple("group-photo", "photo.png", "image/png"),
@@ -377,7 +382,8 @@ private slots:
             server->messages().add(kUserA, kGroup, true, members,
                 { { QStringLiteral("sender"), kUserA }, { QStringLiteral("dialogId"), kGroup },
                     { QStringLiteral("messageType"), 2 },
-                    { QStringLiteral("contentType"), QLatin1String(mime).startsWith(QLatin1String("image")) ? 1 : 2 },
+                    { QStringLiteral("contentType"),
+                        QLatin1String(mime).startsWith(QLatin1String("image")) ? 1 : 2 },
                     { QStringLiteral("recordDomain"), server->domain() },
                     { QStringLiteral("clientRecordId"), CWQCommon::createUuid() },
                     { QStringLiteral("mimeType"), QLatin1String(mime) },

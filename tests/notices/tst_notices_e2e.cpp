@@ -134,6 +134,24 @@ QList<NoticeHandle> unconfirmedNotices(quint64 uPlatId)
     return waiting;
 }
 
+// The notice conversation's page, shown as the conversation list opens it, with the row it keeps.
+struct NoticePage {
+    static CWQModelChatItem noticeRow()
+    {
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        return row;
+    }
+    NoticePage()
+    {
+        page.resize(760, 640);
+        page.show();
+    }
+    CWQModelChatItem row = noticeRow();
+    CWQNoticeChat page { &row };
+};
+
 } // namespace
 
 class TestNoticesEndToEnd : public QObject {
@@ -269,12 +287,8 @@ private slots:
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
             kA, notice, { ServiceBench::kSecondUser }, {});
 
-        CWQModelChatItem row;
-        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
-        row.dialogType = -3;
-        CWQNoticeChat page(&row);
-        page.resize(760, 640);
-        page.show();
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
         page.openNotice(QString(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), QStringLiteral("Offsite")), kWait);
         const NoticeHandle offsite = findByTitle(page.listPage(), QStringLiteral("Offsite"));
@@ -387,12 +401,8 @@ private slots:
         notice->content = QStringLiteral("Tell us");
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
             kA, notice, { ServiceBench::kSecondUser }, {});
-        CWQModelChatItem row;
-        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
-        row.dialogType = -3;
-        CWQNoticeChat page(&row);
-        page.resize(760, 640);
-        page.show();
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
         page.openNotice(QString(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), QStringLiteral("Replies")), kWait);
         const NoticeHandle listed = findByTitle(page.listPage(), QStringLiteral("Replies"));
@@ -530,12 +540,8 @@ private slots:
             std::unique_ptr<CWQModelNoticDetail>(CWQNoticeDB::getNoticeByUniId(kB, uniId)), kWait);
         QVERIFY(CWQNoticeDB::removeNotice(kB, uniId));
 
-        CWQModelChatItem row;
-        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
-        row.dialogType = -3;
-        CWQNoticeChat page(&row);
-        page.resize(760, 640);
-        page.show();
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
         page.openNotice(uniId, QString());
         QCOMPARE(page.pages()->currentWidget(), page.detailPage());
         QCOMPARE(page.visiblePage(), nullptr);
@@ -576,12 +582,8 @@ private slots:
         QCOMPARE(received->noticeEntity->resourceName, QStringLiteral("plan.pdf"));
         QCOMPARE(received->noticeEntity->resourceMimeType, QStringLiteral("application/pdf"));
 
-        CWQModelChatItem row;
-        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
-        row.dialogType = -3;
-        CWQNoticeChat page(&row);
-        page.resize(760, 640);
-        page.show();
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
         page.openNotice(uniId, QString());
         NoticeDetailShowWidget* web = page.detailPage()->webPage();
         QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(QStringLiteral("plan.pdf")), kWait);
@@ -609,12 +611,8 @@ private slots:
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
             kA, notice, { ServiceBench::kSecondUser }, {});
 
-        CWQModelChatItem row;
-        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
-        row.dialogType = -3;
-        CWQNoticeChat page(&row);
-        page.resize(760, 640);
-        page.show();
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
         page.openNotice(QString(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), hostile), kWait);
         const NoticeHandle record = findByTitle(page.listPage(), hostile);
