@@ -584,7 +584,8 @@ void CWQContactDetailInfoViewEx::onNotifyRefresh(
         || type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY) {
         if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD && m_cardChangesInFlight > 0)
             --m_cardChangesInFlight;
-        if (statCode != 0 && isOwnCard() && savePending)
+        // Answered by the card that saved, whoever it shows now.
+        if (statCode != 0 && savePending)
             handleSaveFailure(type);
         return;
     }

@@ -126,6 +126,12 @@ void CWQContactDetailInfoViewEx::saveEdit()
         photoResInfo = CWQModelResourceInfo();
         CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
             platId(), pendingPhotoFile, QString(), false, photoResInfo);
+        // One upload per chosen picture, and the card names it only once it is on the server:
+        // until then the head in use is the stored one.
+        if (!photoResInfo.resourceId.isEmpty()) {
+            pendingPhotoFile.clear();
+            uploadedPhotoCurrent = false;
+        }
     }
     const QString headId = uploadedPhotoCurrent ? photoResInfo.resourceId : m_photoResId;
     leaveEditButtons();
@@ -257,24 +263,23 @@ void CWQContactDetailInfoViewEx::handleSaveFailure(WQNR::NOTIFY_TYPE type)
         ? "Save education information failed please try again."
         : "Save summary information failed please try again.";
     // Edit mode comes back over the values the user typed, which the card takes back after.
-    const QString own = m_userUniId;
-    CWQAsk::inform(this, tr(text), this, [this, type, own] {
-        if (m_userUniId != own) {
-            // Another person is shown now: only the store keeps the user's own head.
-            if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD)
-                CWQContactDB::updateContactPhoto(platId(), own, oldPhotoResId);
-            return;
-        }
-        editContact();
+    CWQAsk::inform(this, tr(text), this, [this, type] {
+        if (isOwnCard())
+            editContact();
         restoreFailedPart(type);
     });
 }
 
 void CWQContactDetailInfoViewEx::restoreFailedPart(WQNR::NOTIFY_TYPE type)
 {
+    if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD)
+        CWQContactDB::updateContactPhoto(
+            platId(), CWQBuilder::instance()->getCurrentUserUniId(), oldPhotoResId);
+    // Another person shown since the save: the record is theirs, only the store is the user's.
+    if (!isOwnCard())
+        return;
     CWQModelCard& card = ensureCard();
     if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD) {
-        CWQContactDB::updateContactPhoto(platId(), m_userUniId, oldPhotoResId);
         card.photoResId = oldPhotoResId;
         card.sign = oldSign;
     } else if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION) {

@@ -217,6 +217,16 @@ quint64 CWQContactFormViewEx::shownContactId() const
     return row && row->rowType == ContactRow::Contact ? row->contact.id : 0;
 }
 
+void CWQContactFormViewEx::followShownContact(quint64 shownId)
+{
+    selectedRow = qint16(m_contactListView->rowOfContact(shownId));
+    contactCardShown = selectedRow >= 0;
+    if (!contactCardShown || currentPage != 1 || !m_memberCard)
+        return;
+    if (const ContactRow* row = m_contactListView->listModel()->contactRow(selectedRow))
+        showPersonResult(m_memberCard->showCard(&row->contact, 1));
+}
+
 void CWQContactFormViewEx::askContacts(const QString& key, bool isSearch)
 {
     auto* table = static_cast<CWQContactDB*>(CWQBuilder::instance()->module<CWQModuleReqContact>()->getDB());
@@ -618,8 +628,7 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
             // invitations and marked them read on every keystroke. A shown card stays while its
             // contact is among the answers (a sync asks the search again), on its new row;
             // shown invitations stay.
-            selectedRow = m_contactListView->rowOfContact(shownId);
-            contactCardShown = selectedRow >= 0;
+            followShownContact(shownId);
             if (!contactCardShown)
                 updateRightPane();
             m_contactListView->setCurrentIndex(first);
@@ -640,10 +649,17 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         if (statCode != 0 || !m_contactListView)
             break;
         // A search on screen is asked again, not replaced by the whole list.
-        if (!contactsSearchText.isEmpty())
+        if (!contactsSearchText.isEmpty()) {
             askContacts(CWQUtil::getPinyin(contactsSearchText), true);
-        else
+        } else {
+            const quint64 shownId = shownContactId();
             m_contactListView->reloadContacts();
+            if (shownId != 0) {
+                followShownContact(shownId);
+                if (!contactCardShown && currentPage == 1)
+                    updateRightPane();
+            }
+        }
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST:
         // The invitation list follows the invitation notifications itself.

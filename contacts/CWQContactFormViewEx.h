@@ -77,6 +77,9 @@ private:
     void askContacts(const QString& key, bool isSearch);
     // The contact whose card the pane shows from the contacts list, 0 when none.
     quint64 shownContactId() const;
+    // After the contacts came again: the shown card stays with its person, on their new row,
+    // and shows what the sync brought; a person no longer listed clears contactCardShown.
+    void followShownContact(quint64 shownId);
 
     CWQSearchBox* m_searchBox;
     QPushButton* m_orgTabButton;

@@ -84,9 +84,14 @@ void CWQContactListView::applySettings()
 
 void CWQContactListView::reloadContacts()
 {
+    // The place follows the contact on it: one sorted in above moves it down a row.
     const QModelIndex current = currentIndex();
+    const ContactRow* contact
+        = isContactRow(current.row()) ? m_listModel->contactRow(current.row()) : nullptr;
+    const quint64 contactId = contact ? contact->contact.id : 0;
     m_listModel->reloadContactList();
-    showRows(current.row(), current.column());
+    const int moved = rowOfContact(contactId);
+    showRows(moved >= 0 ? moved : current.row(), current.column());
 }
 
 void CWQContactListView::refreshView()

@@ -353,7 +353,7 @@ public:
         NOTIFY_REFRESH_MANAGE_NOTICE = 13007,
         // CWQModuleReqNotice::onNoticeReply: noticeUniId, noticeEntity, creatorMember, topicList
         NOTIFY_REFRESH_JOIN_NOTICE = 13008,
-        // CWQModuleReqNotice::onNoticeReply: noticeUniId, reply
+        // CWQModuleReqNotice::onNoticeReply: noticeUniId, reply, replyCount (the stored count)
         NOTIFY_REFRESH_REPLY_NOTICE = 13009,
         // CWQModuleReqNotice: noticeUniId, mobileList, failCount, lastServerRecId
         NOTIFY_REFRESH_QUERY_NOTICE_UNCONFIRM_MEMBER_MOBILE = 13010,

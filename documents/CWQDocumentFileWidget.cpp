@@ -83,6 +83,8 @@ CWQDocumentFileWidget::CWQDocumentFileWidget()
     horizontalLayout_3->setSpacing(scaledPixels(6));
     lblDocSize = new QLabel(this);
     lblDocSize->setObjectName(QStringLiteral("lblDocSize"));
+    // The size comes from the sender's attachment text: shown as it is, never as markup.
+    lblDocSize->setTextFormat(Qt::PlainText);
     lblDocTime = new QLabel(this);
     lblDocTime->setObjectName(QStringLiteral("lblDocTime"));
     for (QLabel* label : { lblDocSize, lblDocTime }) {
@@ -338,7 +340,11 @@ void CWQDocumentFileWidget::onNotifyResource(
         return;
     if (statCode != 0) {
         // A failed transfer or decipherment: the buttons come back, and whatever waited fails.
-        m_openWhenDeciphered = false;
+        if (m_openWhenDeciphered) {
+            m_openWhenDeciphered = false;
+            showOpenButton(true);
+            CWQAsk::inform(this, tr("The file could not be opened"));
+        }
         if (m_transferring)
             endTransfer();
         if (!m_saveAsTarget.isEmpty())

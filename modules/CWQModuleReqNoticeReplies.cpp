@@ -6,6 +6,8 @@
 #include "protocol/packets/NoticePackets.h"
 #include "store/CWQNoticeDB.h"
 
+#include <memory>
+
 namespace {
 
 template <typename Packet> Packet* about(const QString& noticeUniId)
@@ -202,6 +204,12 @@ void CWQModuleReqNotice::onNoticeReply(CWQPtclBase* packet)
                 reply->noticeReply.value(QStringLiteral("createTime")).toLongLong());
             CWQBaseDB::commitTransaction(uPlatId);
             map.insert(QStringLiteral("reply"), reply->noticeReply);
+            // Every record of the notice on screen takes the stored count, whichever page hears
+            // the reply first: counting it once more per page would depend on their order.
+            const std::unique_ptr<CWQModelNoticDetail> stored(
+                CWQNoticeDB::getNoticeByUniId(uPlatId, reply->noticeUniId));
+            if (stored && stored->noticeEntity)
+                map.insert(QStringLiteral("replyCount"), stored->noticeEntity->replyCount);
         }
         break;
     }

@@ -582,7 +582,8 @@ void CWQNoticeDetail::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type
             break;
         const QVariantMap map = retData.value(QStringLiteral("reply")).toMap();
         e->sortedTime = map.value(QStringLiteral("createTime")).toLongLong();
-        e->replyCount += 1;
+        // The list may share this record and have set the stored count already.
+        e->replyCount = retData.value(QStringLiteral("replyCount"), e->replyCount + 1).toInt();
         e->readReplyCount = e->replyCount;
         saveCounters();
         QSharedPointer<CWQModelNoticeReply> reply(new CWQModelNoticeReply);

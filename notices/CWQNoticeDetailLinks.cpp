@@ -10,6 +10,7 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgShowWidgetBase.h"
 #include "core/CWQCommon.h"
+#include "core/CWQUtil.h"
 #include "records/NoticeRecords.h"
 
 #include <QDir>
@@ -93,11 +94,10 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
     } else if (op == QLatin1String("saveas")) {
         const QString path = services()->resourcePath(uPlatId, resId);
         if (!path.isEmpty()) {
-            services()->saveFileAs(QFileInfo(path).fileName(), this, [path](const QString& target) {
-                if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
-                    return;
-                QFile::remove(target); // the dialog asked before a file there is replaced
-                QFile::copy(path, target);
+            services()->saveFileAs(QFileInfo(path).fileName(), this, [this, path](const QString& target) {
+                // The dialog asked before a file there is replaced; it goes only for a whole copy.
+                if (!CWQUtil::copyFileOverwrite(path, target))
+                    services()->messageBox(this, tr("Copy file failed!"), false);
             });
             return;
         }
@@ -181,8 +181,7 @@ void CWQNoticeDetail::copyIntoDocuments(const QString& source, const QString& ta
         || QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()
         || !QFileInfo(source).isFile())
         return;
-    QFile::remove(target);
-    QFile::copy(source, target);
+    CWQUtil::copyFileOverwrite(source, target);
 }
 
 void CWQNoticeDetail::onNotifyResource(

@@ -559,6 +559,10 @@ void CWQNoticeListView::applyOwnReply(const QVariantMap& retData)
         = retData.value(QStringLiteral("reply")).toMap().value(QStringLiteral("createTime")).toLongLong();
     e->sortedTime = newTime;
     const int direction = moveDirection(index, newTime);
+    // The row is drawn now, perhaps before the detail page counts the reply, and a notice
+    // opened from a card counts it on a record of its own: the row shows the stored count.
+    if (retData.contains(QStringLiteral("replyCount")))
+        e->replyCount = retData.value(QStringLiteral("replyCount")).toInt();
     e->readReplyCount = e->replyCount;
     const int position
         = direction == 0 ? index : findSortedPosition(allNotices, index, newTime, direction > 0);

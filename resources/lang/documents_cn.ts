@@ -137,6 +137,10 @@ Right click or Press Esc to quit</source>
 <context>
     <name>CWQDocumentFileWidget</name>
     <message>
+        <source>The file could not be opened</source>
+        <translation>无法打开此文件</translation>
+    </message>
+    <message>
         <source>Download</source>
         <translation>下载</translation>
     </message>

@@ -89,6 +89,10 @@
 <context>
     <name>CWQNoticeDetail</name>
     <message>
+        <source>Copy file failed!</source>
+        <translation>复制文件失败！</translation>
+    </message>
+    <message>
         <source>Back</source>
         <translation>返回</translation>
     </message>

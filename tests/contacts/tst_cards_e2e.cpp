@@ -37,6 +37,7 @@
 #include "modules/CWQModuleReqOrg.h"
 #include "protocol/packets/CardPackets.h"
 #include "protocol/packets/ContactPackets.h"
+#include "protocol/packets/ResourcePackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
@@ -370,9 +371,7 @@ private slots:
         std::unique_ptr<CWQModelContact> before(CWQContactDB::getContactByUniId(kPlatA, kUserB));
         QVERIFY(before);
         CWQContactDetailInfoViewEx card;
-        card.setEmbeddedMode(false);
-        QVERIFY(card.setUserUniId(kUserA, false));
-        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QVERIFY(showOwnCard(card));
         card.editContact();
         const QString head = m_state->filePath(QStringLiteral("own-head.png"));
         QImage headImage(96, 96, QImage::Format_RGB32);
@@ -393,6 +392,111 @@ private slots:
         QCOMPARE(after->photoResId, before->photoResId);
     }
 
+    // The save is refused after the card moved on to another person: the user is told, the
+    // store takes the head back, and that person's card keeps its own values.
+    void aRefusedSaveIsToldWhileAnotherPersonIsShown()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        QVERIFY(showOwnCard(card));
+        // The user among their own contacts, where the card writes the head it uploads.
+        const QString storedHead = card.card() ? card.card()->photoResId : QString();
+        CWQModelContact self;
+        self.id = 990001;
+        self.userUniId = kUserA;
+        self.name = QStringLiteral("王伟");
+        self.photoResId = storedHead;
+        CWQContactDB::addContact(kPlatA, &self);
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, true);
+        ModalWatcher watcher;
+        card.editContact();
+        card.body()->signEdit()->setPlainText(QStringLiteral("refused"));
+        const QString head = m_state->filePath(QStringLiteral("refused-head.png"));
+        QImage headImage(96, 96, QImage::Format_RGB32);
+        headImage.fill(Qt::darkBlue);
+        QVERIFY(headImage.save(head, "PNG"));
+        QVERIFY(QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, head)));
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(card.setUserUniId(kUserB, true));
+        const QString otherSign = card.card() ? card.card()->sign : QString();
+        // The sign's change and, after the upload, the head's: both refused.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() >= 2; }, 30000));
+        QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty(); }, 10000));
+        QCOMPARE(watcher.boxes, QStringList { QStringLiteral("保存个人信息失败，请重试。") });
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                std::unique_ptr<CWQModelContact> own(CWQContactDB::getContactByUniId(kPlatA, kUserA));
+                return own && own->photoResId == storedHead;
+            },
+            10000));
+        QCOMPARE(card.userUniId(), kUserB);
+        QVERIFY(!card.isEditing());
+        QCOMPARE(card.card() ? card.card()->sign : QString(), otherSign);
+        m_server->server()->setSilent(PTCL_MODIFY_CARD, false);
+    }
+
+    // A chosen head leaves once, whatever is saved after it, and the server's card names it only
+    // once it is there: a picture whose upload never ends is never named.
+    void aNewHeadIsUploadedOnceAndNamedOnceUploaded()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        QVERIFY(showOwnCard(card));
+        CWQLocalResourceServer& resources = m_server->server()->resources();
+        const auto uploads = [&] {
+            const QList<CWQLocalResourceServer::Request> requests = resources.requests();
+            return std::count_if(
+                requests.begin(), requests.end(), [](const CWQLocalResourceServer::Request& r) {
+                    return r.command == PTCL_RESOURCE_POST || r.command == PTCL_SAVE_AS_RESOURCE;
+                });
+        };
+        const auto serverHead
+            = [&] { return m_server->server()->directory().memberByUserUniId(kUserA)->photoResId; };
+        const auto chooseHead = [&](const QString& name, Qt::GlobalColor colour) {
+            QImage image(96, 96, QImage::Format_RGB32);
+            image.fill(colour);
+            const QString path = m_state->filePath(name);
+            return image.save(path, "PNG")
+                && QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, path));
+        };
+        const auto saveAndWait = [&](const QString& sign, int answers) {
+            card.editContact();
+            card.body()->signEdit()->setPlainText(sign);
+            m_log->clear();
+            card.saveEdit();
+            return VkTest::waitUntil(
+                [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() >= answers; },
+                20000);
+        };
+
+        card.editContact();
+        QVERIFY(chooseHead(QStringLiteral("head-once.png"), Qt::darkGreen));
+        QVERIFY(saveAndWait(QStringLiteral("first"), 2));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !serverHead().isEmpty() && resources.files().hasResource(serverHead()); }, 20000));
+        const QString uploaded = serverHead();
+        const qint64 sent = uploads();
+        QVERIFY(sent > 0);
+
+        // Only the signature changes: nothing is uploaded, the head stays the uploaded one.
+        QVERIFY(saveAndWait(QStringLiteral("second"), 1));
+        QCOMPARE(uploads(), sent);
+        QCOMPARE(serverHead(), uploaded);
+
+        // The next head's upload never ends: the change that leaves meanwhile names the head in use.
+        resources.dropOn(PTCL_RESOURCE_POST, 1000);
+        card.editContact();
+        QVERIFY(chooseHead(QStringLiteral("head-lost.png"), Qt::darkRed));
+        QVERIFY(saveAndWait(QStringLiteral("third"), 1));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        QCOMPARE(serverHead(), uploaded);
+        resources.dropOn(PTCL_RESOURCE_POST, 0);
+    }
+
     // While the user's own card change waits for its answer, another person's card still takes
     // their head and signature from the server's reply.
     void anotherPersonsReplyAppliesDuringTheOwnChange()
@@ -405,9 +509,7 @@ private slots:
         QCOMPARE(m_log->of(kPlatB, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
         current(kPlatA);
         CWQContactDetailInfoViewEx card;
-        card.setEmbeddedMode(false);
-        QVERIFY(card.setUserUniId(kUserA, false));
-        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL));
+        QVERIFY(showOwnCard(card));
         m_server->server()->setSilent(PTCL_MODIFY_CARD, true);
         card.editContact();
         card.body()->signEdit()->setPlainText(QStringLiteral("an answer that never comes"));
@@ -899,6 +1001,12 @@ private slots:
 
 private:
     void current(quint64 uPlatId) { CWQBuilder::instance()->switchLoginedServer(uPlatId); }
+    // The first user's own card on its own, with the server's answer to it in.
+    bool showOwnCard(CWQContactDetailInfoViewEx& card)
+    {
+        card.setEmbeddedMode(false);
+        return card.setUserUniId(kUserA, false) && waitFor(kPlatA, WQNR::NOTIFY_REFRESH_QUERY_TARNCARDDETAIL);
+    }
 
     bool waitFor(quint64 uPlatId, int type, int timeoutMs = 10000)
     {

@@ -18,8 +18,11 @@
 #include "core/WQ.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
+#include "modules/CWQModuleReqOrg.h"
 #include "protocol/packets/ContactPackets.h"
+#include "records/ContactRecords.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQListWidget.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLOrganizaionDB.h"
@@ -171,6 +174,7 @@ private slots:
     void deleteMenuAndQuestionOutliveWhatTheyAsk_data();
     void deleteMenuAndQuestionOutliveWhatTheyAsk();
     void searchAnswersLeaveTheInvitationsAlone();
+    void aSyncKeepsTheShownContact();
     void deletingTheLastContactKeepsTheContacts();
     void refusedInvitationReplyIsTold();
     void sendingAnInvitationLeavesTheReceivedOnesUnread_data();
@@ -531,6 +535,72 @@ void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
     tab->onDepartmentItemClicked(true, 987654321);
     QVERIFY(tab->memberCard()->isHidden());
     QVERIFY(!tab->noDepartmentImage()->isHidden());
+}
+
+// A contact sorted in above by a sync moves the shown person down a row: the highlight and the
+// card stay with them, also after leaving the list and coming back; the shown contact's new
+// head reaches the card with the sync that brings it.
+void TestContactsTab::aSyncKeepsTheShownContact()
+{
+    const QString wang = QStringLiteral("10001@local.vokara");
+    const QString anna = QStringLiteral("10002@local.vokara");
+    const QString lina = QStringLiteral("10003@local.vokara");
+    ContactsTestRig rig;
+    // Wang starts with 李娜 alone; Anna becomes his contact during the test.
+    QVariantMap& extras = rig.server().config().extras;
+    QVariantList pairs;
+    for (const QVariant& pair : extras.value(QStringLiteral("contacts")).toList())
+        if (pair.toMap().value(QStringLiteral("owner")) != wang
+            || pair.toMap().value(QStringLiteral("contact")) != anna)
+            pairs << pair;
+    extras.insert(QStringLiteral("contacts"), pairs);
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kAnna, 2));
+    QVERIFY(rig.signIn(kWang, 1));
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->resize(900, 640);
+    tab->show();
+    tab->onContactSelected();
+    CWQContactListView* list = tab->contactListView();
+    QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 6, 60000);
+    const auto click = [&](int row) {
+        const QModelIndex index = list->listModel()->index(row, 1);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    };
+    click(5);
+    QVERIFY(tab->memberCard() && tab->memberCard()->isVisible());
+    QCOMPARE(tab->memberCard()->userUniId(), lina);
+
+    auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
+    // Wang invites Anna; her acceptance has the server tell him to sync his contacts.
+    contacts->inviteContactByUserUniId(kWang, QStringLiteral("Anna Becker"), QString(), anna, QString());
+    quint64 invitation = 0;
+    QVERIFY(VkTest::waitUntil(
+        [&] {
+            const QList<CWQModelContactInvitation*> pending = CWQContactDB::getPendingInvitations(kAnna);
+            invitation = pending.isEmpty() ? 0 : pending.first()->id;
+            qDeleteAll(pending);
+            return invitation != 0;
+        },
+        60000));
+    contacts->acceptContactInvitation(kAnna, invitation);
+    QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 8, 60000);
+    QCOMPARE(list->listModel()->contactRow(5)->contact.userUniId, anna);
+    QCOMPARE(list->currentIndex().row(), 7);
+    QCOMPARE(tab->memberCard()->userUniId(), lina);
+    tab->onOrgSelected();
+    tab->onContactSelected();
+    QVERIFY(tab->memberCard()->isVisible());
+    QCOMPARE(tab->memberCard()->userUniId(), lina);
+
+    click(5);
+    QCOMPARE(tab->memberCard()->userUniId(), anna);
+    const QString head = QStringLiteral("anna-new-head");
+    CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(kAnna, head, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(tab->memberCard()->headButton()->resId().startsWith(head), 60000);
+    QCOMPARE(list->currentIndex().row(), 5);
 }
 
 // A manager's list has three category rows (no managers' row): deleting the last contact

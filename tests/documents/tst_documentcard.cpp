@@ -119,6 +119,8 @@ private slots:
                                << "1.25 MB" << true;
         QTest::newRow("two commas") << QStringLiteral("a,b.pdf, 3 KB") << qint64(0) << "a,b.pdf"
                                     << "3 KB" << false;
+        QTest::newRow("markup in the size") << QStringLiteral("a.pdf, <b>3 KB</b>") << qint64(0) << "a.pdf"
+                                            << "<b>3 KB</b>" << false;
     }
     void fillsNameSizeAndTime()
     {
@@ -131,6 +133,7 @@ private slots:
         card.setDocumentInfo(attachment, sendTime, kRes, QStringLiteral("application/pdf"), 0);
         QCOMPARE(card.nameLabel()->fullText(), name);
         QCOMPARE(card.findChild<QLabel*>(QStringLiteral("lblDocSize"))->text(), size);
+        QCOMPARE(card.findChild<QLabel*>(QStringLiteral("lblDocSize"))->textFormat(), Qt::PlainText);
         QCOMPARE(card.findChild<QLabel*>(QStringLiteral("lblDocTime"))->text().isEmpty(), !timeShown);
         QCOMPARE(card.downloadButton()->text(), QStringLiteral("Download"));
     }
@@ -275,6 +278,24 @@ private slots:
         QCOMPARE(m_resources.calls.count(QStringLiteral("openLocal /dec/a.txt")), 1);
         QVERIFY(!asking.openButton()->isHidden());
         QVERIFY(!other.openButton()->isHidden());
+    }
+
+    // A decipherment that fails after Open gives the button back and says so.
+    void aFailedDeciphermentIsToldAndOpenComesBack()
+    {
+        m_resources.onDisk = true;
+        m_resources.openResult = 2;
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(QStringLiteral("a.txt, 1 KB"), 0, kRes, QStringLiteral("text/plain"), 0);
+        card.onBtnOpenDocFile();
+        QVERIFY(card.openButton()->isHidden());
+        notifyResource(kRes, -1, QVariantMap());
+        QVERIFY(!card.openButton()->isHidden());
+        CWQMessageBoxDialog* box = nullptr;
+        QTRY_VERIFY(box = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget()));
+        QCOMPARE(box->messageLabel()->text(), QStringLiteral("The file could not be opened"));
+        box->onBtnOKClicked();
+        QCOMPARE(m_resources.calls.count(QStringLiteral("openLocal /dec/a.txt")), 0);
     }
 
     // Save as downloads first, deciphers when needed, and says so when the copy fails.

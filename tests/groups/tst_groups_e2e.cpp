@@ -28,6 +28,7 @@
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatGroupHooks.h"
 #include "chat/MsgShowWidget.h"
+#include "core/CWQCommon.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqAudio.h"
 #include "modules/CWQModuleReqConvGroup.h"
@@ -48,6 +49,7 @@
 #include "store/CKLUserMessageDB.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalGroups.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QLabel>
@@ -61,6 +63,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+
+#include <tuple>
 
 using namespace GroupsTest;
 
@@ -351,6 +355,69 @@ private slots:
         dialog.pager()->onScrollBarMove(10, 0, 10);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.pager()->waitingForServer(), kWait);
         QVERIFY(!dialog.pager()->hasMore());
+    }
+
+    // A picture and a file sent into the group: whichever dialog opens first, the files dialog
+    // lists the file alone and the pictures dialog the picture alone.
+    void eachMediaDialogShowsItsOwnKind_data()
+    {
+        QTest::addColumn<bool>("filesFirst");
+        QTest::newRow("files first") << true;
+        QTest::newRow("pictures first") << false;
+    }
+    void eachMediaDialogShowsItsOwnKind()
+    {
+        QFETCH(bool, filesFirst);
+        // The client's store outlives a case: what earlier cases listed goes first, and this
+        // case's entries go after it.
+        CKLUserMessageDB::removeMediaByDialogID(kPlatA, kGroup);
+        const std::unique_ptr<const QString, void (*)(const QString*)> cleared(
+            &kGroup, [](const QString* group) { CKLUserMessageDB::removeMediaByDialogID(kPlatA, *group); });
+        CWQLocalServer* server = m_server->server();
+        const QStringList members = server->groups().group(101)->activeMembers();
+        for (const auto& [resId, name, mime] : { std::make_tuple("group-photo", "photo.png", "image/png"),
+                 std::make_tuple("group-file", "plan.pdf", "application/pdf") }) {
+            server->resources().files().putResource(
+                QLatin1String(resId), "content", QLatin1String(name), QLatin1String(mime));
+            server->messages().add(kUserA, kGroup, true, members,
+                { { QStringLiteral("sender"), kUserA }, { QStringLiteral("dialogId"), kGroup },
+                    { QStringLiteral("messageType"), 2 },
+                    { QStringLiteral("contentType"),
+                        QLatin1String(mime).startsWith(QLatin1String("image")) ? 1 : 2 },
+                    { QStringLiteral("recordDomain"), server->domain() },
+                    { QStringLiteral("clientRecordId"), CWQCommon::createUuid() },
+                    { QStringLiteral("mimeType"), QLatin1String(mime) },
+                    { QStringLiteral("attachmentResId"), QLatin1String(resId) },
+                    { QStringLiteral("attachmentName"), QLatin1String(name) } });
+        }
+        const auto files = [] {
+            CWQGroupDocumentDialog dialog(kGroup);
+            VkTest::waitUntil([&] { return !dialog.pager()->waitingForServer(); }, kWait);
+            QStringList ids;
+            for (int row = 0; row < dialog.model()->rowCount(); ++row)
+                ids << dialog.model()
+                           ->index(row, 0)
+                           .data()
+                           .toMap()
+                           .value(QStringLiteral("attachmentResId"))
+                           .toString();
+            return ids;
+        };
+        const auto pictures = [] {
+            CWQGroupImageDialog dialog(kGroup);
+            VkTest::waitUntil([&] { return !dialog.pager()->waitingForServer(); }, kWait);
+            return dialog.resIdList();
+        };
+        // Opened once to fetch from the server, again to read what the store kept.
+        for (int round = 0; round < 2; ++round) {
+            if (filesFirst) {
+                QCOMPARE(files(), QStringList { QStringLiteral("group-file") });
+                QCOMPARE(pictures(), QStringList { QStringLiteral("group-photo") });
+            } else {
+                QCOMPARE(pictures(), QStringList { QStringLiteral("group-photo") });
+                QCOMPARE(files(), QStringList { QStringLiteral("group-file") });
+            }
+        }
     }
 
     // A file another member sent into the group: its card downloads it, opens it, saves it

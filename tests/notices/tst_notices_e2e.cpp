@@ -29,6 +29,7 @@
 #include "shell/CWQStartup.h"
 #include "store/CWQNoticeDB.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalServer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -53,6 +54,7 @@ const int kWait = 60000;
 class AnsweringServices : public CWQNoticeServices {
 public:
     QStringList boxes;
+    QStringList offeredNames;
     QString saveAnswer;
     QString documents;
 
@@ -63,8 +65,9 @@ public:
         if (confirmed)
             confirmed();
     }
-    void saveFileAs(const QString&, const QObject*, std::function<void(const QString&)> chosen) override
+    void saveFileAs(const QString& name, const QObject*, std::function<void(const QString&)> chosen) override
     {
+        offeredNames << name;
         if (!saveAnswer.isEmpty())
             chosen(saveAnswer);
     }
@@ -130,6 +133,24 @@ QList<NoticeHandle> unconfirmedNotices(quint64 uPlatId)
     }
     return waiting;
 }
+
+// The notice conversation's page, shown as the conversation list opens it, with the row it keeps.
+struct NoticePage {
+    static CWQModelChatItem noticeRow()
+    {
+        CWQModelChatItem row;
+        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
+        row.dialogType = -3;
+        return row;
+    }
+    NoticePage()
+    {
+        page.resize(760, 640);
+        page.show();
+    }
+    CWQModelChatItem row = noticeRow();
+    CWQNoticeChat page { &row };
+};
 
 } // namespace
 
@@ -266,12 +287,8 @@ private slots:
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
             kA, notice, { ServiceBench::kSecondUser }, {});
 
-        CWQModelChatItem row;
-        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
-        row.dialogType = -3;
-        CWQNoticeChat page(&row);
-        page.resize(760, 640);
-        page.show();
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
         page.openNotice(QString(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), QStringLiteral("Offsite")), kWait);
         const NoticeHandle offsite = findByTitle(page.listPage(), QStringLiteral("Offsite"));
@@ -375,6 +392,57 @@ private slots:
         QCOMPARE(offsite->noticeEntity->readReplyCount, offsite->noticeEntity->replyCount);
     }
 
+    // The user's own reply counts on the list's card, whether the notice was opened from the
+    // list (whose record the detail shares) or by its id, as a notice card opens it.
+    void ownReplyCountsOnTheListCard()
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = QStringLiteral("Replies");
+        notice->content = QStringLiteral("Tell us");
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
+        page.openNotice(QString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), QStringLiteral("Replies")), kWait);
+        const NoticeHandle listed = findByTitle(page.listPage(), QStringLiteral("Replies"));
+        const QString uniId = listed->noticeEntity->noticeUniId;
+        NoticeShowWidget* all = page.listPage()->tabPage(CWQNoticeListView::TabAll);
+        const auto replyOnce = [&](int replies) {
+            CWQNoticeDetail* detail = page.detailPage();
+            detail->form()->teReply->setPlainText(QStringLiteral("reply %1").arg(replies));
+            detail->form()->btnReply->click();
+            return m_bench->waitFor(WQNR::NOTIFY_REFRESH_REPLY_NOTICE, kB, replies, kWait).type
+                && VkTest::waitUntil(
+                    [&] {
+                        return pageText(detail->webPage()).contains(QStringLiteral("reply %1").arg(replies));
+                    },
+                    kWait);
+        };
+
+        page.listPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=notice_%1_detail").arg(uniId)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageText(page.detailPage()->webPage()).contains(QStringLiteral("Tell us")), kWait);
+        // Confirmed first: the card of a notice still to confirm shows no replies.
+        page.detailPage()->form()->btnConfirm->click();
+        QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_MANAGE_NOTICE, kB, 1, kWait).type);
+        QTRY_COMPARE_WITH_TIMEOUT(listed->noticeEntity->selfMemberStatus, 2, kWait);
+        QVERIFY(replyOnce(1));
+        page.detailPage()->form()->btnBack->click();
+        QCOMPARE(listed->noticeEntity->replyCount, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(all).contains(QStringLiteral("Reply\u00a01")), kWait);
+
+        page.openNotice(uniId, QString());
+        QVERIFY(page.opened() != listed);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageText(page.detailPage()->webPage()).contains(QStringLiteral("Tell us")), kWait);
+        QVERIFY(replyOnce(2));
+        QCOMPARE(page.opened()->noticeEntity->replyCount, 2);
+        QCOMPARE(listed->noticeEntity->replyCount, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(all).contains(QStringLiteral("Reply\u00a02")), kWait);
+    }
+
     // The sender's own notice: a receiver's reply marks it for the sender, and once the sender
     // has read it neither the conversation row nor the list item carries an unread mark.
     void sendersOwnNoticeReadClearsItsMarks_data()
@@ -472,12 +540,8 @@ private slots:
             std::unique_ptr<CWQModelNoticDetail>(CWQNoticeDB::getNoticeByUniId(kB, uniId)), kWait);
         QVERIFY(CWQNoticeDB::removeNotice(kB, uniId));
 
-        CWQModelChatItem row;
-        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
-        row.dialogType = -3;
-        CWQNoticeChat page(&row);
-        page.resize(760, 640);
-        page.show();
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
         page.openNotice(uniId, QString());
         QCOMPARE(page.pages()->currentWidget(), page.detailPage());
         QCOMPARE(page.visiblePage(), nullptr);
@@ -488,6 +552,45 @@ private slots:
         QWeakPointer<CWQModelNoticDetail> first = page.opened();
         page.openNotice(QStringLiteral("424242@local.vokara"), QString());
         QVERIFY(first.isNull());
+    }
+
+    // The composer sends the attachment's id alone: the server names it, so the receiver's
+    // notice shows the file's name and type, and Save As offers that name.
+    void aNoticeAttachmentIsNamedByTheServer()
+    {
+        m_bench->onServerThread([this] {
+            m_bench->server().server()->resources().files().putResource(QStringLiteral("plan-res"),
+                "the plan", QStringLiteral("plan.pdf"), QStringLiteral("application/pdf"));
+        });
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = QStringLiteral("Plan");
+        notice->content = QStringLiteral("See the plan");
+        notice->resId = QStringLiteral("plan-res");
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+        const QString uniId = m_bench->waitFor(WQNR::NOTIFY_REFRESH_SEND_NOTICE, kA, 1, kWait)
+                                  .map.value(QStringLiteral("noticeUniId"))
+                                  .toString();
+        QVERIFY(!uniId.isEmpty());
+        std::unique_ptr<CWQModelNoticDetail> received;
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                received.reset(CWQNoticeDB::getNoticeByUniId(kB, uniId));
+                return received && received->noticeEntity;
+            },
+            kWait));
+        QCOMPARE(received->noticeEntity->resourceName, QStringLiteral("plan.pdf"));
+        QCOMPARE(received->noticeEntity->resourceMimeType, QStringLiteral("application/pdf"));
+
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
+        page.openNotice(uniId, QString());
+        NoticeDetailShowWidget* web = page.detailPage()->webPage();
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(QStringLiteral("plan.pdf")), kWait);
+        m_services.saveAnswer.clear();
+        page.detailPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_%1_2&op=download-saveas&resid=plan-res").arg(uniId)));
+        QCOMPARE(m_services.offeredNames, QStringList { QStringLiteral("plan.pdf") });
     }
 
     // Markup and template tokens in every field stay text; an attachment named to climb out
@@ -508,12 +611,8 @@ private slots:
         CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
             kA, notice, { ServiceBench::kSecondUser }, {});
 
-        CWQModelChatItem row;
-        row.dialogId = QStringLiteral("DIALOGID_NOTICE");
-        row.dialogType = -3;
-        CWQNoticeChat page(&row);
-        page.resize(760, 640);
-        page.show();
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
         page.openNotice(QString(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), hostile), kWait);
         const NoticeHandle record = findByTitle(page.listPage(), hostile);
@@ -547,6 +646,27 @@ private slots:
         QCOMPARE(written,
             (QStringList { QStringLiteral("chosen/saved.bin"), QStringLiteral("docs/escape@name@.txt") }));
         QVERIFY(!page.detailPage()->awaits(QStringLiteral("demo-pic-1")));
+
+        // Saved again from the copy on disk: a file there is replaced whole, and a place that
+        // cannot be written is told, not passed over.
+        const QUrl saveAs(QStringLiteral("custom://?id=document_%1_2&op=saveas&resid=demo-pic-1")
+                              .arg(record->noticeEntity->noticeUniId));
+        const QByteArray content = [&] {
+            QFile first(m_services.saveAnswer);
+            return first.open(QIODevice::ReadOnly) ? first.readAll() : QByteArray();
+        }();
+        QVERIFY(!content.isEmpty());
+        m_services.saveAnswer = m_folder.filePath(QStringLiteral("chosen/again.bin"));
+        QFile saved(m_services.saveAnswer);
+        QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate) && saved.write("old") == 3);
+        saved.close();
+        page.detailPage()->slotClickedFromWebkit(saveAs);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), content);
+        const int boxes = m_services.boxes.size();
+        m_services.saveAnswer = m_folder.filePath(QStringLiteral("gone/saved.bin"));
+        page.detailPage()->slotClickedFromWebkit(saveAs);
+        QCOMPARE(m_services.boxes.mid(boxes), QStringList { QStringLiteral("Copy file failed!") });
     }
 };
 

@@ -227,7 +227,8 @@ bool CWQLocalMessageStore::matchesAttachment(const QVariantMap& body, const QStr
     const bool picture = body.value(QStringLiteral("mimeType")).toString().startsWith(QLatin1String("image"));
     if (attachmentType.startsWith(QLatin1String("pic")) || attachmentType.startsWith(QLatin1String("image")))
         return picture;
-    if (attachmentType == QLatin1String("file"))
+    // The client asks its files page for "doc": the files, without the pictures.
+    if (attachmentType == QLatin1String("file") || attachmentType == QLatin1String("doc"))
         return !picture;
     return true;
 }

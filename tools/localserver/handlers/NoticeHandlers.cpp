@@ -223,6 +223,23 @@ QString refusedContent(const NoticeContext& context, const QVariantMap& entity)
     return QString();
 }
 
+// The attachment as the resource server holds it: its file name and type, which the client
+// sends only the id of.
+void nameAttachment(const NoticeContext& context, QVariantMap& holder, bool withKind)
+{
+    const ResourceHandlers::Stored* stored
+        = context.server.resources().files().stored(holder.value(QStringLiteral("resId")).toString());
+    if (!stored)
+        return;
+    if (holder.value(QStringLiteral("resourceName")).toString().isEmpty())
+        holder.insert(QStringLiteral("resourceName"), stored->fileName);
+    if (holder.value(QStringLiteral("resourceMimeType")).toString().isEmpty())
+        holder.insert(QStringLiteral("resourceMimeType"), stored->mimeType);
+    if (withKind && holder.value(QStringLiteral("attachmentType")).toInt() == 0)
+        holder.insert(
+            QStringLiteral("attachmentType"), stored->mimeType.startsWith(QLatin1String("image")) ? 2 : 1);
+}
+
 std::optional<QVariantMap> send(const NoticeContext& context, const QString& user, const QVariantMap& request)
 {
     if (context.session && !context.server.directory().memberByUserUniId(user))
@@ -251,12 +268,14 @@ std::optional<QVariantMap> send(const NoticeContext& context, const QString& use
         for (const QVariant& o : topic.value(QStringLiteral("optionList")).toList()) {
             QVariantMap option = o.toMap();
             option.insert(QStringLiteral("id"), ++nextOption);
+            nameAttachment(context, option, false);
             options.append(option);
         }
         topic.insert(QStringLiteral("optionList"), options);
         topics.append(topic);
     }
     notice.entity.insert(QStringLiteral("topicList"), topics);
+    nameAttachment(context, notice.entity, true);
     notice.members.insert(user, kMemberConfirmed);
     qint64 memberId = notice.id * 1000;
     notice.memberIds.insert(user, ++memberId);

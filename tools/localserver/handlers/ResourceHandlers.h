@@ -43,6 +43,12 @@ public:
     // The MD5 the records of this resource announce (a wrong one makes downloads fail).
     void setAnnouncedMd5(const QString& resId, const QString& md5) { m_announcedMd5.insert(resId, md5); }
     bool hasResource(const QString& resId) const { return m_stored.contains(resId); }
+    // What is held for a resource, null when it is not.
+    const Stored* stored(const QString& resId) const
+    {
+        const auto it = m_stored.constFind(resId);
+        return it == m_stored.constEnd() ? nullptr : &it.value();
+    }
     // The stored size of a resource, -1 when it is not held.
     qint64 sizeOf(const QString& resId) const
     {
