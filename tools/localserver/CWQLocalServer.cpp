@@ -197,6 +197,7 @@ bool CWQLocalServer::openState(QString* error)
     }
     if (m_messages.isEmpty())
         seedHistory();
+    emit stateOpened();
     return true;
 }
 
