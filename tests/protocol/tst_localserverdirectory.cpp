@@ -270,6 +270,11 @@ private slots:
         CWQPtclQueryContactList bContacts;
         QVERIFY(b->request(bContacts));
         QCOMPARE(bContacts.contactList.size(), 1);
+        // A contact names the department, as the colleague's own card does.
+        CWQModelContact colleague;
+        colleague.fromMap(bContacts.contactList.first().toMap());
+        QCOMPARE(colleague.userUniId, kUserA);
+        QCOMPARE(colleague.branchPath, QStringLiteral("研发部 R&D"));
 
         CWQPtclInviteContactByUserUniId invite;
         invite.userUniId = kUserB;
