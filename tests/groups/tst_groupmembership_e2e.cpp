@@ -33,12 +33,7 @@ private slots:
     {
         QFETCH(bool, accepts);
         CWQLocalServer* server = m_server->server();
-        // As a data file names it.
-        server->groups().load(
-            { { QStringLiteral("qunId"), 103 }, { QStringLiteral("name"), QStringLiteral("董事会 Board") },
-                { QStringLiteral("creator"), kUserA }, { QStringLiteral("members"), QStringList { kUserA } },
-                { QStringLiteral("confirmFlag"), 1 } },
-            server->messages().tick());
+        // The demo data's group that confirms its invitations.
         const QString board = QStringLiteral("Qun-103@local.vokara");
         auto* groups = CWQBuilder::instance()->module<CWQModuleReqConvGroup>();
         groups->sync(kPlatA, CWQModuleReqBase::SyncGroups);

@@ -162,21 +162,35 @@ private slots:
     // fetches it, it is a real document of its kind.
     void everyLibraryFileCanBeFetched()
     {
+        // An enciphered file comes from the resource download server the server names.
+        QVERIFY(m_server->startWeb());
+        CWQModelRealServerInfo named;
+        named.fromMap(m_server->server()->ownServerInfo());
+        CWQModelRealServerInfo info = account(kPlatA);
+        info.serverAttr.resDownloadServer = named.serverAttr.resDownloadServer;
+        CWQBuilder::instance()->createPlat(info);
         QVERIFY(signIn(kPlatA));
         auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
         const QString downloads = CWQSettingsGlobal::instance()->getDocPath();
         const QVariantMap library = m_server->data().extras.value(QStringLiteral("library")).toMap();
         QStringList types;
+        int enciphered = 0;
         for (const QVariant& folder : library.value(QStringLiteral("folders")).toList()) {
             for (const QVariant& item : folder.toMap().value(QStringLiteral("files")).toList()) {
                 const QVariantMap file = item.toMap();
                 const QString resId = file.value(QStringLiteral("resourceId")).toString();
                 const QString type = file.value(QStringLiteral("fileType")).toString();
                 types << type;
-                resources->getResource(kPlatA, resId, downloads, false);
+                resources->getResource(
+                    kPlatA, resId, downloads, false, { { QStringLiteral("decryptAtOnce"), true } });
                 QVERIFY2(
                     VkTest::waitUntil([&] { return resourceDone(resId, kPlatA) == 0; }), qPrintable(resId));
-                const QByteArray content = readAll(resources->getRealResPath(kPlatA, resId));
+                // An enciphered file is read in its deciphered copy, as the viewers read it.
+                const QVariantMap cipher = resources->getEncryptionStatus(kPlatA, resId).toMap();
+                enciphered += cipher.value(QStringLiteral("status")).toInt() == -1 ? 1 : 0;
+                const QByteArray content = readAll(cipher.value(QStringLiteral("status")).toInt() == -1
+                        ? cipher.value(QStringLiteral("decFilePath")).toString()
+                        : resources->getRealResPath(kPlatA, resId));
                 if (type == QLatin1String("pdf")) {
                     QVERIFY2(content.startsWith("%PDF-") && content.trimmed().endsWith("%%EOF"),
                         qPrintable(resId));
@@ -190,6 +204,7 @@ private slots:
         }
         QVERIFY(types.contains(QStringLiteral("pdf")) && types.contains(QStringLiteral("png"))
             && types.contains(QStringLiteral("jpg")));
+        QCOMPARE(enciphered, 1);
     }
 
     // Messages ready together: one commit stores them all before any goes out; each is then

@@ -13,6 +13,7 @@
 #include "support/VkTest.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -269,6 +270,11 @@ private slots:
         CWQPtclQueryContactList bContacts;
         QVERIFY(b->request(bContacts));
         QCOMPARE(bContacts.contactList.size(), 1);
+        // A contact names the department, as the colleague's own card does.
+        CWQModelContact colleague;
+        colleague.fromMap(bContacts.contactList.first().toMap());
+        QCOMPARE(colleague.userUniId, kUserA);
+        QCOMPARE(colleague.branchPath, QStringLiteral("研发部 R&D"));
 
         CWQPtclInviteContactByUserUniId invite;
         invite.userUniId = kUserB;
@@ -380,6 +386,47 @@ private slots:
         own.userUniId = kUserB;
         QVERIFY(b->request(own));
         QVERIFY(own.cardDetail->userCard.sign.isEmpty());
+    }
+
+    // A changed card and head picture outlast a restart: the card others fetch, the own card
+    // and the member records of the user's groups still carry them.
+    void cardChangesKeptAcrossARestart()
+    {
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        LocalServerFixture fixture;
+        fixture.config().stateFolder = state.path();
+        QVERIFY(fixture.start());
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        QVERIFY(a);
+        CWQPtclModifyCard modify;
+        modify.card.sign = QStringLiteral("今天很忙 Busy today");
+        modify.card.photoResId = QStringLiteral("head-a");
+        QVERIFY(a->request(modify));
+        QCOMPARE(modify.stateCode, 0);
+        a.reset();
+
+        QVERIFY(fixture.recreate());
+        a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
+        QVERIFY(a && b);
+        CWQPtclGetTarnCardDetail seenByB;
+        seenByB.userUniId = kUserA;
+        QVERIFY(b->request(seenByB));
+        QVERIFY(seenByB.cardDetail);
+        QCOMPARE(seenByB.cardDetail->userCard.sign, QStringLiteral("今天很忙 Busy today"));
+        QCOMPARE(seenByB.cardDetail->userCard.photoResId, QStringLiteral("head-a"));
+        CWQPtclGetTarnCardDetail own;
+        own.userUniId = kUserA;
+        QVERIFY(a->request(own));
+        QCOMPARE(own.cardDetail->userCard.photoResId, QStringLiteral("head-a"));
+        CKLPtclQueryQunMembers members;
+        members.qunId = 101;
+        QVERIFY(b->request(members));
+        QString photo;
+        for (const CKLModelConvGroupMember* member : members.members)
+            photo = member->userUniId == kUserA ? member->photoResId : photo;
+        QCOMPARE(photo, QStringLiteral("head-a"));
     }
 };
 

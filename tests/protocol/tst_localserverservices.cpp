@@ -15,6 +15,8 @@
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
 
+#include <QTemporaryDir>
+
 #include <memory>
 
 namespace {
@@ -163,6 +165,92 @@ private slots:
         QVERIFY(m_a->request(end));
         QCOMPARE(end.stateCode, 0);
         QCOMPARE(end.noticeDetail->noticeEntity->status, 2);
+    }
+
+    // A notice, its answers and replies, and the data file's notices with their times, are
+    // kept in the state folder and outlast a restart.
+    void noticeKeptAcrossARestart()
+    {
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        cleanup();
+        m_fixture = std::make_unique<LocalServerFixture>();
+        m_fixture->config().stateFolder = state.path();
+        QVERIFY(m_fixture->start());
+        m_a = LocalTestClient::demoUser(m_fixture->port(), 0);
+        m_b = LocalTestClient::demoUser(m_fixture->port(), 1);
+        QVERIFY(m_a && m_b);
+        CWQPtclSendNotice send;
+        send.noticeEntity = new CWQModelNoticeEntity;
+        send.noticeEntity->title = QStringLiteral("Kept");
+        send.noticeEntity->topicList.append(topic(QStringLiteral("Any wish?"), 3, {}));
+        send.userUniIdList = QStringList { kUserB };
+        QVERIFY(m_a->request(send));
+        QCOMPARE(send.stateCode, 0);
+        const qint64 noticeId = send.noticeDetail->noticeEntity->noticeId;
+        const QString noticeUniId = QStringLiteral("%1@local.vokara").arg(noticeId);
+        const qint64 essay = send.noticeDetail->noticeEntity->topicList.at(0)->id;
+        CWQPtclJoinNotice join;
+        join.noticeUniId = noticeUniId;
+        join.noticeTopicRecordList.append(answer(essay, QStringLiteral("火锅!"), {}));
+        QVERIFY(m_b->request(join));
+        QCOMPARE(join.stateCode, 0);
+        CWQPtclReplyNotice reply;
+        reply.noticeUniId = noticeUniId;
+        reply.content = QStringLiteral("See you there");
+        QVERIFY(m_b->request(reply));
+        QCOMPARE(reply.stateCode, 0);
+        const auto times = [](LocalTestClient& client) {
+            CWQPtclSynchNotice sync;
+            QMap<qint64, QPair<qint64, qint64>> byId;
+            if (client.request(sync)) {
+                for (const CWQModelSynchNoticeCmd* command : sync.synchNoticeCmds) {
+                    const CWQModelNoticeEntity* entity = command->noticeDetail->noticeEntity;
+                    byId.insert(entity->noticeId, { entity->createTime, entity->modifyTime });
+                }
+            }
+            return byId;
+        };
+        const QMap<qint64, QPair<qint64, qint64>> before = times(*m_b);
+        QCOMPARE(before.size(), 3);
+
+        m_a.reset();
+        m_b.reset();
+        QVERIFY(m_fixture->recreate());
+        m_a = LocalTestClient::demoUser(m_fixture->port(), 0);
+        m_b = LocalTestClient::demoUser(m_fixture->port(), 1);
+        QVERIFY(m_a && m_b);
+        QCOMPARE(times(*m_b), before);
+        CWQPtclQueryNoticeDetail detail;
+        detail.noticeUniId = noticeUniId;
+        QVERIFY(m_a->request(detail));
+        QCOMPARE(detail.stateCode, 0);
+        QCOMPARE(detail.noticeDetail->noticeEntity->confirmCount, 1);
+        QCOMPARE(detail.noticeDetail->noticeEntity->replyCount, 1);
+        CWQPtclQueryNoticeTopicRecord essays;
+        essays.noticeUniId = noticeUniId;
+        essays.topicId = essay;
+        essays.batchSize = 20;
+        QVERIFY(m_a->request(essays));
+        QCOMPARE(essays.noticeTopicRecordList.size(), 1);
+        QCOMPARE(essays.noticeTopicRecordList.first()->content, QStringLiteral("火锅!"));
+        CWQPtclQueryNoticeReply replies;
+        replies.noticeUniId = noticeUniId;
+        replies.batchSize = 10;
+        QVERIFY(m_a->request(replies));
+        QCOMPARE(replies.noticeReplyList.size(), 1);
+        // A second answer is still refused, and a new notice takes a new id.
+        CWQPtclJoinNotice again;
+        again.noticeUniId = noticeUniId;
+        QVERIFY(m_b->request(again));
+        QVERIFY(again.stateCode != 0);
+        CWQPtclSendNotice next;
+        next.noticeEntity = new CWQModelNoticeEntity;
+        next.noticeEntity->title = QStringLiteral("Next");
+        next.userUniIdList = QStringList { kUserB };
+        QVERIFY(m_a->request(next));
+        QCOMPARE(next.stateCode, 0);
+        QVERIFY(next.noticeDetail->noticeEntity->noticeId > noticeId);
     }
 
     // Started by A with B; joining, leaving and the end reach B by push; B may not end it.

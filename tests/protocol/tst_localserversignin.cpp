@@ -244,7 +244,7 @@ private slots:
         CKLPtclSyncConvGroup groups;
         QVERIFY(client.request(groups));
         QCOMPARE(groups.stateCode, 0);
-        QCOMPARE(groups.syncCmds.size(), 2);
+        QCOMPARE(groups.syncCmds.size(), 3); // the demo's two shared groups and the confirming one
         QVERIFY(groups.serverSynchTime > 0);
         QVERIFY(groups.syncCmds.at(0)->qun->members.size() >= 4);
 

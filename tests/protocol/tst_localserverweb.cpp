@@ -142,7 +142,7 @@ private slots:
             QStringLiteral("制度文件 Policies"));
         const QVariantList policies = cells(answer(*m_fixture, *m_client, base + "queryFileList.do",
             { { "skey", skey }, { "folderId", "1" } }, false));
-        QCOMPARE(policies.size(), 2);
+        QCOMPARE(policies.size(), 3); // two plain and one enciphered
         // The listed files are held, and listed with their own sizes.
         for (const QVariant& cell : policies) {
             const qint64 held = m_fixture->server()->resources().files().sizeOf(

@@ -11,8 +11,10 @@
 #include "protocol/resource/CWQResourcePostTask.h"
 #include "protocol/resource/CWQResourceQueue.h"
 #include "protocol/resource/CWQResourceStore.h"
+#include "records/CWQModelRealServerInfo.h"
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
 
@@ -133,6 +135,7 @@ private slots:
     void cancelEndsWithoutRetry();
     void refusedBindIsNotReused();
     void encipheredDownloadAndPlainCopy();
+    void demoLibraryHoldsAnEncipheredFile();
     void knownContentIsSavedAs();
     void failuresAreBounded_data();
     void failuresAreBounded();
@@ -501,6 +504,51 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
     QCOMPARE(spy.at(1).at(2).toInt(), -1);
     CWQCryptResourceThread(kPlat, QStringLiteral("unknown")).run();
     QCOMPARE(spy.at(2).at(2).toInt(), -1);
+}
+
+// The demo library's enciphered file comes from the resource download server the server
+// names, in its stored form, and its plain copy is the document.
+void TestResourceTransfer::demoLibraryHoldsAnEncipheredFile()
+{
+    CWQLocalServerData data;
+    QString error;
+    QVERIFY2(data.load(VkTest::sourcePath(QStringLiteral("tools/localserver/demo.json")), &error),
+        qPrintable(error));
+    // The connections of this rig are set up in clear and name no record domain.
+    data.encryptType = 0;
+    data.recordDomain.clear();
+    m_server = std::make_unique<CWQLocalServer>(data);
+    QVERIFY(m_server->listen(0));
+    m_directory.sessionId = m_server->createSession(QStringLiteral("13800138000"), kSessionKey);
+    m_directory.port = m_server->port();
+    CWQLocalHttpServer http(m_dir->path());
+    QVERIFY(http.listen());
+    m_server->attachWeb(http);
+    CWQModelRealServerInfo info;
+    info.fromMap(m_server->ownServerInfo());
+    m_directory.httpBase = info.serverAttr.resDownloadServer;
+    QCOMPARE(m_directory.httpBase, http.baseUrl());
+
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    const QString resId = QStringLiteral("lib-res-5");
+    CWQResourceGetTask* task = getTask(resId, folder);
+    task->decryptAtOnce = true;
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(resId));
+    const Result& result = m_results.value(resId);
+    QCOMPARE(result.status, 0);
+    const QString title = QStringLiteral("保密协议 NDA.pdf");
+    const QByteArray plain = CWQLocalDemoFiles::draw(QStringLiteral("pdf"), title);
+    QVERIFY(plain.startsWith("%PDF"));
+    const QString plainPath = result.map.value(QStringLiteral("localPath")).toString();
+    QCOMPARE(plainPath, CWQResourceFiles::decFilePath(resId, title));
+    QCOMPARE(readAll(plainPath), plain);
+    // What came over HTTP is the stored form, not the document.
+    const QByteArray stored = m_server->resources().files().content(resId);
+    QCOMPARE(stored.size(), plain.size());
+    QVERIFY(stored != plain);
+    QVERIFY(http.requestCount(QStringLiteral("/enciphered/") + resId) > 0);
 }
 
 void TestResourceTransfer::knownContentIsSavedAs()

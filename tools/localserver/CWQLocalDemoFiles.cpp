@@ -15,7 +15,8 @@ QList<CWQLocalDemoFiles::File> CWQLocalDemoFiles::libraryFiles(const QVariantMap
             const QVariantMap file = item.toMap();
             files.append({ file.value(QStringLiteral("resourceId")).toString(),
                 file.value(QStringLiteral("title")).toString(),
-                file.value(QStringLiteral("fileType")).toString().toLower() });
+                file.value(QStringLiteral("fileType")).toString().toLower(),
+                file.value(QStringLiteral("cipherKey")).toString() });
         }
     }
     return files;

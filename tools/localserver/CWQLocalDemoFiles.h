@@ -13,6 +13,9 @@ public:
         QString resourceId;
         QString title;
         QString fileType;
+        // Set for a file the library keeps enciphered: served over HTTP in that form, opened
+        // with this key.
+        QString cipherKey;
     };
 
     // Every file of every folder of the data file's library.

@@ -120,7 +120,8 @@ bool CWQLocalHttpServer::listen(quint16 port, QString* error)
     return true;
 }
 
-CWQLocalHttpServer::Response CWQLocalHttpServer::callOn(QObject* context, std::function<Response()> work) const
+CWQLocalHttpServer::Response CWQLocalHttpServer::callOn(
+    QObject* context, std::function<Response()> work) const
 {
     struct Call {
         QSemaphore done;
@@ -156,6 +157,12 @@ void CWQLocalHttpServer::addPage(const QString& path, const QByteArray& body, in
 {
     QMutexLocker lock(&m_mutex);
     m_pages.insert(path, Page { status, body, QString() });
+}
+
+void CWQLocalHttpServer::addFile(const QString& path, const QString& filePath)
+{
+    QMutexLocker lock(&m_mutex);
+    m_files.insert(path, filePath);
 }
 
 void CWQLocalHttpServer::setFault(const QString& path, Fault fault)
@@ -241,8 +248,10 @@ void CWQLocalHttpServer::answer(QTcpSocket* socket, const Request& request)
     bool hasPage = false;
     Fault fault = NoFault;
     Route route;
+    QString mounted;
     {
         QMutexLocker lock(&m_mutex);
+        mounted = m_files.value(path);
         hasPage = m_pages.contains(path);
         page = m_pages.value(path);
         fault = m_faults.value(path, NoFault);
@@ -271,17 +280,21 @@ void CWQLocalHttpServer::answer(QTcpSocket* socket, const Request& request)
         socket->write("OK");
         return;
     }
-    serveFile(socket, request, path, fault);
+    if (!mounted.isEmpty()) {
+        serveFile(socket, request, mounted, fault);
+        return;
+    }
+    const QString filePath = QDir::cleanPath(m_root + QLatin1Char('/') + path);
+    // Only files inside the root are served.
+    serveFile(socket, request, filePath.startsWith(m_root + QLatin1Char('/')) ? filePath : QString(), fault);
 }
 
 void CWQLocalHttpServer::serveFile(
-    QTcpSocket* socket, const Request& request, const QString& path, Fault fault)
+    QTcpSocket* socket, const Request& request, const QString& filePath, Fault fault)
 {
-    const QString filePath = QDir::cleanPath(m_root + QLatin1Char('/') + path);
     QFile file(filePath);
     QList<QPair<QByteArray, QByteArray>> fields;
-    // Only files inside the root are served.
-    if (!filePath.startsWith(m_root + QLatin1Char('/')) || !file.open(QIODevice::ReadOnly)) {
+    if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         fields.append(field("Content-Length", "9"));
         socket->write(makeHeader(404, fields, fault));
         socket->write("not found");

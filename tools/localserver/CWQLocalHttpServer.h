@@ -59,6 +59,8 @@ public:
 
     void addRedirect(const QString& path, const QString& location, int status = 302);
     void addPage(const QString& path, const QByteArray& body, int status = 200);
+    // Serves a file that lies outside the root under that path, ranges included.
+    void addFile(const QString& path, const QString& filePath);
     void setFault(const QString& path, Fault fault);
     void addRoute(const QString& path, Route route);
     // For a route: runs work on the thread of context and answers with its result. A request
@@ -79,7 +81,8 @@ private:
     void onNewConnection();
     // Runs on the server thread.
     void answer(QTcpSocket* socket, const Request& request);
-    void serveFile(QTcpSocket* socket, const Request& request, const QString& path, Fault fault);
+    // Serves the file at filePath, already resolved and checked.
+    void serveFile(QTcpSocket* socket, const Request& request, const QString& filePath, Fault fault);
     static QByteArray makeHeader(int status, const QList<QPair<QByteArray, QByteArray>>& fields, Fault fault);
     static void sendInPieces(QTcpSocket* socket, QByteArray data, int pieceSize);
     static void streamFile(QTcpSocket* socket, const QString& path, qint64 from, qint64 length);
@@ -93,5 +96,6 @@ private:
     QHash<QString, Page> m_pages;
     QHash<QString, Fault> m_faults;
     QHash<QString, Route> m_routes;
+    QHash<QString, QString> m_files;
     QList<Request> m_requests;
 };

@@ -4,6 +4,7 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "protocol/resource/CWQResourceFiles.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
@@ -18,12 +19,23 @@
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
 #include <memory>
+
+namespace {
+
+// Where HTTP serves an enciphered resource, below the resource download server.
+QString encipheredUrl(const QString& resId)
+{
+    return QStringLiteral("enciphered/") + QString::fromLatin1(QUrl::toPercentEncoding(resId));
+}
+
+} // namespace
 
 CWQLocalServer::CWQLocalServer(const CWQLocalServerData& data, QObject* parent)
     : QObject(parent)
@@ -123,6 +135,12 @@ void CWQLocalServer::attachWeb(CWQLocalHttpServer& http)
     m_web = std::make_unique<CWQLocalWebServices>(*this);
     m_web->install(http);
     m_update.publish(http);
+    // Enciphered resources are fetched from the resource download server in their stored form.
+    for (const CWQLocalDemoFiles::File& file : CWQLocalDemoFiles::libraryFiles(m_data.extras)) {
+        if (!file.cipherKey.isEmpty())
+            http.addFile(QLatin1Char('/') + QUrl(encipheredUrl(file.resourceId)).path(QUrl::FullyDecoded),
+                m_resources.files().pathOf(file.resourceId));
+    }
     http.addPage(QStringLiteral("/pa/news.html"),
         QByteArray("<html><body><h1>Vokara local news</h1><p>Nothing new today.</p></body></html>"));
 }
@@ -184,8 +202,15 @@ bool CWQLocalServer::openState(QString* error)
     // every listed file can be fetched.
     for (const CWQLocalDemoFiles::File& file : CWQLocalDemoFiles::libraryFiles(m_data.extras)) {
         const QByteArray content = CWQLocalDemoFiles::draw(file.fileType, file.title);
-        if (!file.resourceId.isEmpty() && !m_resources.files().hasResource(file.resourceId)
-            && !content.isEmpty())
+        if (file.resourceId.isEmpty() || content.isEmpty())
+            continue;
+        // An enciphered file is stored anew each start: its key and plain form are not kept.
+        if (!file.cipherKey.isEmpty())
+            m_resources.files().putEnciphered(file.resourceId,
+                CWQResourceFiles::applyStoredCipher(content, file.cipherKey.toUtf8()), content,
+                encipheredUrl(file.resourceId), file.cipherKey, file.title,
+                CWQLocalDemoFiles::mimeType(file.fileType));
+        else if (!m_resources.files().hasResource(file.resourceId))
             m_resources.files().putResource(
                 file.resourceId, content, file.title, CWQLocalDemoFiles::mimeType(file.fileType));
     }
@@ -197,6 +222,7 @@ bool CWQLocalServer::openState(QString* error)
     }
     if (m_messages.isEmpty())
         seedHistory();
+    emit stateOpened();
     return true;
 }
 
@@ -304,6 +330,7 @@ QVariantMap CWQLocalServer::ownServerInfo() const
         info.serverAttr.statUrl = m_webBaseUrl;
         info.serverAttr.vokaraWebServer = m_webBaseUrl;
         info.serverAttr.downloadServer = m_webBaseUrl;
+        info.serverAttr.resDownloadServer = m_webBaseUrl;
         info.serverAttr.EnableKnowledgeBase = 1;
         info.serverAttr.clientWorkbenchVersion = 1;
     }

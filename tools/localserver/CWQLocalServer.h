@@ -130,6 +130,8 @@ signals:
     void connectionCountChanged(int count);
     // A user's card changed what others see of them (the head picture).
     void cardChanged(const QString& userUniId);
+    // The state folder is open (at the first listen): command families read their state back.
+    void stateOpened();
 
 private:
     void onNewConnection();

@@ -333,7 +333,7 @@ private slots:
 
         openFolder(0);
         const QList<CWQLibFileItem*>& files = department()->libraryModel()->files();
-        QCOMPARE(files.size(), 3);
+        QCOMPARE(files.size(), 4); // the back row and the three policies
         QCOMPARE(files.first()->fileType, QStringLiteral("goback"));
         QVERIFY(!navView()->isVisible());
         QVERIFY(files.at(1)->id > qint64(std::numeric_limits<qint32>::max()));
@@ -369,7 +369,7 @@ private slots:
         QVERIFY(navView()->isVisible());
         QVERIFY(!m_page->docViewer());
         openFolder(0);
-        QCOMPARE(department()->libraryModel()->files().size(), 2);
+        QCOMPARE(department()->libraryModel()->files().size(), 3);
         for (const CWQLibFileItem* file : department()->libraryModel()->files())
             QVERIFY(file->id != id);
         clickRow(department(), 0);

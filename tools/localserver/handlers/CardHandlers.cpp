@@ -4,15 +4,61 @@
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
+#include "tools/localserver/CWQLocalStateFile.h"
 
 #include <memory>
 
 namespace {
 
-// The parts of each user's card that the user changed, by uni id.
-using CardEdits = QHash<QString, QVariantMap>;
+// The parts of each user's card that the user changed, by uni id, and when each user last
+// changed their head picture. With a state folder they live in its "cards.json", written
+// after every change and read back when the state opens, so a restart keeps them.
+struct CardEdits {
+    QHash<QString, QVariantMap> cards;
+    QHash<QString, qint64> photoTimes;
+    QString file;
+
+    QVariantMap value(const QString& user) const { return cards.value(user); }
+    QVariantMap& operator[](const QString& user) { return cards[user]; }
+    void open(CWQLocalServer& server);
+    void save() const;
+};
+
+void CardEdits::open(CWQLocalServer& server)
+{
+    file = server.statePath(QStringLiteral("cards.json"));
+    QVariantMap state;
+    if (!CWQLocalStateFile::read(file, &state))
+        return;
+    const QVariantMap edited = state.value(QStringLiteral("cards")).toMap();
+    for (auto it = edited.constBegin(); it != edited.constEnd(); ++it)
+        cards.insert(it.key(), it.value().toMap());
+    // The directory holds the heads again, changed when they were.
+    const QVariantMap times = state.value(QStringLiteral("photoTimes")).toMap();
+    for (auto it = times.constBegin(); it != times.constEnd(); ++it) {
+        photoTimes.insert(it.key(), it.value().toLongLong());
+        server.directory().setPhoto(it.key(),
+            cards.value(it.key()).value(QStringLiteral("photoResId")).toString(), it.value().toLongLong());
+    }
+}
+
+void CardEdits::save() const
+{
+    if (file.isEmpty())
+        return;
+    QVariantMap edited;
+    for (auto it = cards.constBegin(); it != cards.constEnd(); ++it)
+        edited.insert(it.key(), it.value());
+    QVariantMap times;
+    for (auto it = photoTimes.constBegin(); it != photoTimes.constEnd(); ++it)
+        times.insert(it.key(), it.value());
+    const QVariantMap state { { QStringLiteral("cards"), edited }, { QStringLiteral("photoTimes"), times } };
+    if (!CWQLocalStateFile::write(file, state))
+        qCWarning(lcLocalServer) << "localserver: cannot keep the cards in" << file;
+}
 
 QVariantMap cardDetail(CWQLocalServer& server, const CardEdits& edits, const QString& userUniId)
 {
@@ -71,6 +117,7 @@ CWQLocalHandlers::UserHandler editCard(
             }
             reply.insert(key, value);
         }
+        edits->save();
         return reply;
     };
 }
@@ -80,6 +127,8 @@ CWQLocalHandlers::UserHandler editCard(
 void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
 {
     auto edits = std::make_shared<CardEdits>();
+    QObject::connect(
+        &server, &CWQLocalServer::stateOpened, &server, [edits, &server] { edits->open(server); });
     handlers.addSignedIn(PTCL_GET_TARN_CARD_DETAIL,
         [edits](CWQLocalSession& session, const QString& user,
             const QVariantMap& request) -> std::optional<QVariantMap> {
@@ -89,14 +138,17 @@ void registerCardHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
     // A new head picture is the member's for everyone: the directory holds it, and the people
     // who see it are told.
     handlers.addSignedIn(PTCL_MODIFY_CARD,
-        [&server, store = editCard(edits, { QStringLiteral("card") })](
+        [&server, edits, store = editCard(edits, { QStringLiteral("card") })](
             CWQLocalSession& session, const QString& user, const QVariantMap& request) {
             std::optional<QVariantMap> reply = store(session, user, request);
             const QVariant photo
                 = request.value(QStringLiteral("card")).toMap().value(QStringLiteral("photoResId"));
-            if (photo.isValid()
-                && server.directory().setPhoto(user, photo.toString(), server.messages().tick()))
+            const qint64 now = server.messages().tick();
+            if (photo.isValid() && server.directory().setPhoto(user, photo.toString(), now)) {
+                edits->photoTimes.insert(user, now);
+                edits->save();
                 emit server.cardChanged(user);
+            }
             return reply;
         });
     handlers.addSignedIn(PTCL_MODIFY_CAREER_EDUCATION,

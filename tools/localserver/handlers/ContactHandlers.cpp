@@ -100,6 +100,7 @@ struct ContactContext {
             record.position = member->position;
             record.photoResId = member->photoResId;
             record.company = server.directory().name();
+            record.branchPath = server.directory().branchPath(*member);
         }
         if (const CWQLocalDirectory::Member* self = server.directory().memberByUserUniId(owner))
             record.ownerUserId = self->userId;

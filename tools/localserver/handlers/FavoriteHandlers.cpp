@@ -1,18 +1,15 @@
 // Favourites (messages the user keeps) and the user's cloud documents.
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
-#include "core/CWQJsonReader.h"
-#include "core/CWQJsonWriter.h"
 #include "protocol/packets/DocumentPackets.h"
 #include "protocol/packets/FavoritePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
 #include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
+#include "tools/localserver/CWQLocalStateFile.h"
 
-#include <QFile>
 #include <QMap>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -68,10 +65,8 @@ Collections& Collections::open(const CWQLocalServer& server)
         return *this;
     opened = true;
     file = server.statePath(QStringLiteral("collections.json"));
-    QFile saved(file);
     QVariantMap state;
-    if (file.isEmpty() || !saved.open(QIODevice::ReadOnly)
-        || !CWQJsonReader::parseObject(saved.readAll(), &state, nullptr))
+    if (!CWQLocalStateFile::read(file, &state))
         return *this;
     favorites = fromMap(state.value(QStringLiteral("favorites")).toMap());
     documents = fromMap(state.value(QStringLiteral("documents")).toMap());
@@ -86,11 +81,7 @@ void Collections::save() const
     const QVariantMap state { { QStringLiteral("nextId"), nextId },
         { QStringLiteral("favorites"), toMap(favorites) },
         { QStringLiteral("documents"), toMap(documents) } };
-    // What users keep is theirs alone.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)
-        || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || out.write(CWQJsonWriter::toJson(state)) < 0 || !out.commit())
+    if (!CWQLocalStateFile::write(file, state))
         qCWarning(lcLocalServer) << "localserver: cannot keep the favourites and documents in" << file;
 }
 

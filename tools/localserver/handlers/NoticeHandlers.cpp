@@ -4,8 +4,10 @@
 #include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/NoticePackets.h"
 #include "tools/localserver/CWQLocalHandlers.h"
+#include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
+#include "tools/localserver/CWQLocalStateFile.h"
 
 #include <QMap>
 
@@ -54,9 +56,17 @@ struct Notice {
     qint64 lastReplyTime = 0;
 };
 
+// Every notice with its members, answers and replies. With a state folder they live in its
+// "notices.json", written after every change and read back on first use; a new folder starts
+// with the data file's notices, kept with the times they were sent at.
 struct NoticeBoard {
     QMap<qint64, Notice> notices;
     qint64 nextId = 1;
+    QString file;
+    bool opened = false;
+
+    NoticeBoard& open(CWQLocalServer& server);
+    void save() const;
 };
 
 struct NoticeContext {
@@ -151,17 +161,26 @@ struct NoticeContext {
 using NoticeHandler = std::function<std::optional<QVariantMap>(
     const NoticeContext& context, Notice& notice, const QString& user, const QVariantMap& request)>;
 
-// The notice of the request, for one of its members.
-CWQLocalHandlers::UserHandler forMember(std::shared_ptr<NoticeBoard> board, NoticeHandler handler)
+enum class Changes { Nothing, Notice };
+
+// The notice of the request, for one of its members; the board is kept after a command that
+// changes it.
+CWQLocalHandlers::UserHandler forMember(
+    std::shared_ptr<NoticeBoard> board, NoticeHandler handler, Changes changes = Changes::Nothing)
 {
-    return [board, handler = std::move(handler)](CWQLocalSession& session, const QString& user,
+    return [board, handler = std::move(handler), changes](CWQLocalSession& session, const QString& user,
                const QVariantMap& request) -> std::optional<QVariantMap> {
+        board->open(session.server());
         auto it = board->notices.find(request.value(QStringLiteral("noticeId")).toLongLong());
         if (it == board->notices.end() || it->status == kNoticeDeleted)
             return localReply(StateNoNotice, QStringLiteral("No such notice"));
         if (!it->members.contains(user))
             return localReply(StateNotMember, QStringLiteral("You are not a member of this notice"));
-        return handler(NoticeContext { session.server(), &session, *board }, *it, user, request);
+        std::optional<QVariantMap> reply
+            = handler(NoticeContext { session.server(), &session, *board }, *it, user, request);
+        if (changes == Changes::Notice && reply && reply->value(QStringLiteral("stateCode")).toInt() == 0)
+            board->save();
+        return reply;
     };
 }
 
@@ -284,8 +303,105 @@ std::optional<QVariantMap> send(const NoticeContext& context, const QString& use
         notice.memberIds.insert(receiver, ++memberId);
     }
     const Notice& stored = *context.board.notices.insert(notice.id, notice);
-    context.tell(stored, { user });
+    // The data file's notices are there before anyone asks; nobody is told of them.
+    if (context.session)
+        context.tell(stored, { user });
     return localReply(QStringLiteral("noticeDetail"), context.detail(stored, user));
+}
+
+QVariantMap toMap(const Answer& answer)
+{
+    return { { QStringLiteral("id"), answer.id }, { QStringLiteral("topicId"), answer.topicId },
+        { QStringLiteral("user"), answer.user }, { QStringLiteral("content"), answer.content },
+        { QStringLiteral("options"), answer.options }, { QStringLiteral("time"), answer.time } };
+}
+
+Answer answerFrom(const QVariantMap& map)
+{
+    return { map.value(QStringLiteral("id")).toLongLong(), map.value(QStringLiteral("topicId")).toLongLong(),
+        map.value(QStringLiteral("user")).toString(), map.value(QStringLiteral("content")).toString(),
+        map.value(QStringLiteral("options")).toList(), map.value(QStringLiteral("time")).toLongLong() };
+}
+
+QVariantMap toMap(const Notice& notice)
+{
+    QVariantMap members;
+    QVariantMap memberIds;
+    for (auto it = notice.members.constBegin(); it != notice.members.constEnd(); ++it) {
+        members.insert(it.key(), it.value());
+        memberIds.insert(it.key(), notice.memberIds.value(it.key()));
+    }
+    QVariantList answers;
+    for (const Answer& answer : notice.answers)
+        answers.append(toMap(answer));
+    return { { QStringLiteral("id"), notice.id }, { QStringLiteral("entity"), notice.entity },
+        { QStringLiteral("creator"), notice.creator }, { QStringLiteral("members"), members },
+        { QStringLiteral("memberIds"), memberIds }, { QStringLiteral("answers"), answers },
+        { QStringLiteral("replies"), notice.replies }, { QStringLiteral("status"), notice.status },
+        { QStringLiteral("createTime"), notice.createTime },
+        { QStringLiteral("modifyTime"), notice.modifyTime },
+        { QStringLiteral("lastReplyTime"), notice.lastReplyTime } };
+}
+
+Notice noticeFrom(const QVariantMap& map)
+{
+    Notice notice;
+    notice.id = map.value(QStringLiteral("id")).toLongLong();
+    notice.entity = map.value(QStringLiteral("entity")).toMap();
+    notice.creator = map.value(QStringLiteral("creator")).toString();
+    const QVariantMap members = map.value(QStringLiteral("members")).toMap();
+    const QVariantMap memberIds = map.value(QStringLiteral("memberIds")).toMap();
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        notice.members.insert(it.key(), it.value().toInt());
+        notice.memberIds.insert(it.key(), memberIds.value(it.key()).toLongLong());
+    }
+    for (const QVariant& answer : map.value(QStringLiteral("answers")).toList())
+        notice.answers.append(answerFrom(answer.toMap()));
+    notice.replies = map.value(QStringLiteral("replies")).toList();
+    notice.status = map.value(QStringLiteral("status")).toInt();
+    notice.createTime = map.value(QStringLiteral("createTime")).toLongLong();
+    notice.modifyTime = map.value(QStringLiteral("modifyTime")).toLongLong();
+    notice.lastReplyTime = map.value(QStringLiteral("lastReplyTime")).toLongLong();
+    return notice;
+}
+
+NoticeBoard& NoticeBoard::open(CWQLocalServer& server)
+{
+    if (opened)
+        return *this;
+    opened = true;
+    file = server.statePath(QStringLiteral("notices.json"));
+    QVariantMap state;
+    if (CWQLocalStateFile::read(file, &state)) {
+        for (const QVariant& item : state.value(QStringLiteral("notices")).toList()) {
+            const Notice notice = noticeFrom(item.toMap());
+            if (notice.id > 0)
+                notices.insert(notice.id, notice);
+        }
+        nextId = qMax(state.value(QStringLiteral("nextId")).toLongLong(),
+            notices.isEmpty() ? 1 : notices.lastKey() + 1);
+        return *this;
+    }
+    // The data file's notices, sent as their creators would have sent them.
+    for (const QVariant& item : server.data().extras.value(QStringLiteral("notices")).toList()) {
+        const QVariantMap notice = item.toMap();
+        send(NoticeContext { server, nullptr, *this }, notice.value(QStringLiteral("creator")).toString(),
+            notice);
+    }
+    save();
+    return *this;
+}
+
+void NoticeBoard::save() const
+{
+    if (file.isEmpty())
+        return;
+    QVariantList list;
+    for (const Notice& notice : notices)
+        list.append(toMap(notice));
+    const QVariantMap state { { QStringLiteral("nextId"), nextId }, { QStringLiteral("notices"), list } };
+    if (!CWQLocalStateFile::write(file, state))
+        qCWarning(lcLocalServer) << "localserver: cannot keep the notices in" << file;
 }
 
 // Confirms, with the answers when the notice asks questions.
@@ -377,20 +493,18 @@ QVariantList page(const QVariantList& items, qint64 cursor, int batchSize, bool 
 void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
 {
     auto board = std::make_shared<NoticeBoard>();
-    // The data file's notices, sent as their creators would have sent them.
-    for (const QVariant& item : server.data().extras.value(QStringLiteral("notices")).toList()) {
-        const QVariantMap notice = item.toMap();
-        send(NoticeContext { server, nullptr, *board }, notice.value(QStringLiteral("creator")).toString(),
-            notice);
-    }
     handlers.addSignedIn(
         PTCL_SEND_NOTICE, [board](CWQLocalSession& session, const QString& user, const QVariantMap& request) {
-            return send(NoticeContext { session.server(), &session, *board }, user, request);
+            std::optional<QVariantMap> reply = send(
+                NoticeContext { session.server(), &session, board->open(session.server()) }, user, request);
+            if (reply && reply->value(QStringLiteral("stateCode")).toInt() == 0)
+                board->save();
+            return reply;
         });
     handlers.addSignedIn(PTCL_SYNCH_NOTICE,
         [board](CWQLocalSession& session, const QString& user,
             const QVariantMap& request) -> std::optional<QVariantMap> {
-            const NoticeContext context { session.server(), &session, *board };
+            const NoticeContext context { session.server(), &session, board->open(session.server()) };
             const qint64 since = request.value(QStringLiteral("lastQueryTime")).toLongLong();
             QVariantList commands;
             for (const Notice& notice : qAsConst(board->notices)) {
@@ -410,9 +524,9 @@ void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
                 return std::optional<QVariantMap>(
                     localReply(QStringLiteral("noticeDetail"), context.detail(notice, user)));
             }));
-    handlers.addSignedIn(PTCL_JOIN_NOTICE, forMember(board, join));
-    handlers.addSignedIn(PTCL_MANAGE_NOTICE, forMember(board, manage));
-    handlers.addSignedIn(PTCL_REPLY_NOTICE, forMember(board, reply));
+    handlers.addSignedIn(PTCL_JOIN_NOTICE, forMember(board, join, Changes::Notice));
+    handlers.addSignedIn(PTCL_MANAGE_NOTICE, forMember(board, manage, Changes::Notice));
+    handlers.addSignedIn(PTCL_REPLY_NOTICE, forMember(board, reply, Changes::Notice));
     handlers.addSignedIn(PTCL_QUERY_NOTICE_REPLY,
         forMember(
             board, [](const NoticeContext&, Notice& notice, const QString&, const QVariantMap& request) {

@@ -154,9 +154,9 @@ void ResourceHandlers::putResource(
 }
 
 void ResourceHandlers::putEnciphered(const QString& resId, const QByteArray& data, const QByteArray& plain,
-    const QString& resUrl, const QString& cipherKey)
+    const QString& resUrl, const QString& cipherKey, const QString& fileName, const QString& mimeType)
 {
-    if (!store(resId, data, resId, QStringLiteral("application/octet-stream")))
+    if (!store(resId, data, fileName.isEmpty() ? resId : fileName, mimeType))
         return;
     Stored& stored = m_stored[resId];
     stored.plainSize = plain.size();

@@ -38,7 +38,10 @@ public:
         const QString& mimeType = QStringLiteral("application/octet-stream"));
     // An enciphered resource: content is the stored form, fetched over HTTP at resUrl.
     void putEnciphered(const QString& resId, const QByteArray& content, const QByteArray& plain,
-        const QString& resUrl, const QString& cipherKey);
+        const QString& resUrl, const QString& cipherKey, const QString& fileName = QString(),
+        const QString& mimeType = QStringLiteral("application/octet-stream"));
+    // The file that holds a resource's stored form.
+    QString pathOf(const QString& resId) const;
     QString cipherKeyOf(const QString& resId) const { return m_stored.value(resId).cipherKey; }
     // The MD5 the records of this resource announce (a wrong one makes downloads fail).
     void setAnnouncedMd5(const QString& resId, const QString& md5) { m_announcedMd5.insert(resId, md5); }
@@ -59,7 +62,6 @@ public:
     void refuseParts(int count) { m_refuseParts = count; }
 
 private:
-    QString pathOf(const QString& resId) const;
     QVariantMap infoOf(const QString& resId) const;
     bool store(
         const QString& resId, const QByteArray& content, const QString& fileName, const QString& mimeType);
