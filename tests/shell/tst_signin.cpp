@@ -450,6 +450,28 @@ private slots:
         QCOMPARE(login()->passwordPage->passwordStatus(), reason);
     }
 
+    // A mistyped password with the box ticked is refused and leaves the remembered one as it
+    // was: the next start signs in with it.
+    void mistypedPasswordKeepsTheRemembered()
+    {
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
+        page->ui->edtPwdPwd->clear();
+        QTest::keyClicks(page->ui->edtPwdPwd, QStringLiteral("nope"));
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([page] { return !page->passwordStatus().isEmpty(); }, 15000));
+        QCOMPARE(page->passwordStatus(), QString::fromUtf8("手机号或密码错误"));
+
+        stopClient();
+        page = startRemembered();
+        QVERIFY(page);
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+    }
+
     // A registration question that fails or goes unanswered says the network failed and leaves
     // the remembered password, the tick and the forgot link as the user had them.
     void failedRegistrationQueryKeepsTheForm()
