@@ -106,6 +106,13 @@ void CWQDeamonWidget::createTrayMenu()
     addEntry(tr("Exit(&x)"), tr("Exit"), &CWQDeamonWidget::onMenuExit);
 }
 
+bool CWQDeamonWidget::isTrayIconDocked()
+{
+    const CWQDeamonWidget* deamon = existingInstance();
+    return deamon && deamon->m_trayIcon && deamon->m_trayIcon->isVisible()
+        && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 QWidget* CWQDeamonWidget::currentWindow() const
 {
     if (m_mainWindow)

@@ -63,10 +63,10 @@ bool CWQDeamonWidget::startUp()
     m_login->switchLoginPage(
         CWQSettingsGlobal::instance()->getLoginType() == CWQSettingsGlobal::LOGIN_TYPE_QRCODE);
     m_login->showNormal();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_trayIcon->setVisible(true);
-    else
-        qCWarning(lcShell, "no system tray: the client runs without its tray icon");
+    // Shown also without a tray: the icon docks when one appears later.
+    m_trayIcon->setVisible(true);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qCWarning(lcShell, "no system tray yet: the tray icon docks when one appears");
     return true;
 }
 

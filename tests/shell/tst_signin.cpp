@@ -2,6 +2,7 @@
 // server of the test's own (offscreen when Xvfb is missing): the QR road, the password road
 // with its failures, the network settings page, a forced sign-out, the remembered password
 // on the next start and the close confirmation. Screenshots go to the test's output folder.
+#include "FakeSystemTray.h"
 #include "XvfbServer.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
@@ -851,6 +852,25 @@ private slots:
         login()->showCheckCodePage(QStringLiteral("13900139000"));
         QVERIFY(old.isNull());
         QVERIFY(VkTest::waitUntil([this, sent] { return count(1001101) == sent + 2; }, 10000));
+    }
+
+    // A tray that appears after the start (a panel started late) takes the icon, and only a
+    // docked icon makes the close question offer the tray.
+    void trayAppearingLaterTakesTheIcon()
+    {
+        if (!g_xvfb || QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("needs an X screen of the test's own, without a tray");
+        startClient();
+        QVERIFY(!CWQDeamonWidget::isTrayIconDocked());
+        {
+            CWQCloseConfirmDlg question;
+            QVERIFY(!question.ui->radioButtonMin->isVisibleTo(&question));
+        }
+        FakeSystemTray tray(g_xvfb->display());
+        QVERIFY(VkTest::waitUntil([&tray] { return tray.dockRequests() > 0; }));
+        QVERIFY(CWQDeamonWidget::isTrayIconDocked());
+        CWQCloseConfirmDlg question;
+        QVERIFY(question.ui->radioButtonMin->isVisibleTo(&question));
     }
 
     // Tray without asking again, then exit: both choices saved as chosen.
