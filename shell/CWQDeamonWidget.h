@@ -140,6 +140,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The window's own title again once it is active.
+    void restoreFlashedTitle();
     CWQDeamonWidget();
 
     void createTrayMenu();
