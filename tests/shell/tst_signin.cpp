@@ -421,7 +421,9 @@ private slots:
         QCOMPARE(field->cursorPositionAt(QPoint(field->contentsRect().left() + 1, middle)), 0);
         QCOMPARE(
             field->cursorPositionAt(QPoint(field->contentsRect().right() - 1, middle)), field->text().size());
-        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        // The login button has the focus: Return signs in.
+        QVERIFY(page->ui->btnPwdLogin->hasFocus());
+        QTest::keyClick(page->ui->btnPwdLogin, Qt::Key_Return);
         QVERIFY(VkTest::waitUntil(
             [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
     }
