@@ -24,6 +24,7 @@
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQAsk.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLConvGroupDB.h"
 
 #include <QCursor>
@@ -314,10 +315,14 @@ void CWQGroupChat::onShowOrHideGridMember(bool show)
         return;
     auto* menu = new QMenu;
     m_gridMenu = menu;
-    menu->setStyleSheet(
-        QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: transparent;}"));
     menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
     menu->setAttribute(Qt::WA_TranslucentBackground);
+    // Where nothing blends the window, its margins take the grid's white instead of showing
+    // black through a transparent background.
+    const bool blended = CWQWidgetStyle::settleTranslucency(menu);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: %1;}")
+            .arg(blended ? QStringLiteral("transparent") : QStringLiteral("#ffffff")));
     menu->setFixedWidth(m_pageWidth);
     connect(menu, &QMenu::aboutToHide, this, &CWQGroupChat::onGridMenuHide);
     auto* grid = new CWQMemberGridWidget(menu, dialogId());
