@@ -422,7 +422,7 @@ private slots:
         QCOMPARE(
             field->cursorPositionAt(QPoint(field->contentsRect().right() - 1, middle)), field->text().size());
         // The login button has the focus: Return signs in.
-        QVERIFY(page->ui->btnPwdLogin->hasFocus());
+        QCOMPARE(login()->focusWidget(), page->ui->btnPwdLogin);
         QTest::keyClick(page->ui->btnPwdLogin, Qt::Key_Return);
         QVERIFY(VkTest::waitUntil(
             [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
