@@ -186,11 +186,10 @@ void CWQGroupChat::setConferenceReplyTimeout(int ms)
 
 int CWQGroupChat::toolReserve() const
 {
-    // The estimate from the settings button falls short where the captions are short
-    // against the others or the faces wide: the tools' own width, beside the header's left
-    // margin and a gap, keeps a long name from running under them.
-    const int estimate = int(8.5 * button("btnGroupInfoSettings")->width() + 70 * g_uiScale + 12 * g_uiScale);
-    return qMax(estimate, m_toolRow->sizeHint().width() + scaledPixels(30));
+    // The tools' own width, beside the header's left margin and a gap: an estimate from the
+    // settings button alone fell short where the captions are short against the others and
+    // took too much where they are long, cutting a name that had the room.
+    return m_toolRow->sizeHint().width() + scaledPixels(30);
 }
 
 void CWQGroupChat::resizeHeader(int pageWidth)
