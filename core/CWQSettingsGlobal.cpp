@@ -106,9 +106,14 @@ CWQSettingsGlobal::CWQSettingsGlobal()
     m_proxySecrets = new CWQProxySecrets(this);
 }
 
-double CWQSettingsGlobal::uiScaleForDpi(double logicalDpi)
+double CWQSettingsGlobal::uiScaleForDpi(double logicalDpi, int availableHeight)
 {
-    const double scale = logicalDpi / 96.0;
+    // The sign-in window (498 px) with a frame's title bar: a window taller than the screen
+    // cannot be moved to reach its cut part.
+    constexpr double kTallestWindow = 520.0;
+    double scale = logicalDpi / 96.0;
+    if (availableHeight > 0)
+        scale = qMin(scale, availableHeight / kTallestWindow);
     return scale < 1.0 ? 1.0 : scale;
 }
 
@@ -196,7 +201,8 @@ void CWQSettingsGlobal::load()
         [](const QString& stored) { return CWQPlatformDirectory::instance()->decryptPassword(stored); });
 
     const QScreen* screen = QGuiApplication::primaryScreen();
-    g_uiScale = screen ? uiScaleForDpi(screen->logicalDotsPerInch()) : 1.0;
+    g_uiScale
+        = screen ? uiScaleForDpi(screen->logicalDotsPerInch(), screen->availableGeometry().height()) : 1.0;
 }
 
 CWQClientInfo CWQSettingsGlobal::getClientInfo() const

@@ -41,8 +41,10 @@ public:
     // The record of this installation that sign-in and pre-login requests send.
     CWQClientInfo getClientInfo() const;
 
-    // max(1, dpi / 96), keeping the fraction.
-    static double uiScaleForDpi(double logicalDpi);
+    // max(1, dpi / 96), keeping the fraction; lowered (not below 1) where the tallest fixed
+    // window, the sign-in window in a window manager's frame, would not fit a screen of
+    // availableHeight (0: not known).
+    static double uiScaleForDpi(double logicalDpi, int availableHeight = 0);
     // The directory server that start-up saves on the first run; the host is
     // a deployment choice made when building (VOKARA_DIRSERVER_HOST).
     static QString defaultServerIp();

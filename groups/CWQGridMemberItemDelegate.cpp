@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -146,11 +147,22 @@ CWQGridItemAddWidget::CWQGridItemAddWidget()
     layout->addWidget(m_label);
     layout->addStretch(1);
     connect(m_button, &QPushButton::clicked, this, &CWQGridItemAddWidget::onBtnMemberAddClicked);
+    setCursor(Qt::PointingHandCursor);
 }
 
 void CWQGridItemAddWidget::onBtnMemberAddClicked()
 {
     emit memberAddClicked();
+}
+
+void CWQGridItemAddWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
+        event->accept();
+        emit memberAddClicked();
+        return;
+    }
+    CWQWidget::mouseReleaseEvent(event);
 }
 
 CWQGridMemberItemDelegate::CWQGridMemberItemDelegate(QAbstractItemView* view)

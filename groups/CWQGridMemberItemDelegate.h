@@ -61,6 +61,10 @@ signals:
 public slots:
     void onBtnMemberAddClicked();
 
+protected:
+    // A click on the words or beside the picture adds as well.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     QPushButton* m_button;
     QLabel* m_label;

@@ -24,6 +24,7 @@
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQAsk.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLConvGroupDB.h"
 
 #include <QCursor>
@@ -185,11 +186,10 @@ void CWQGroupChat::setConferenceReplyTimeout(int ms)
 
 int CWQGroupChat::toolReserve() const
 {
-    // The estimate from the settings button falls short where the captions are short
-    // against the others or the faces wide: the tools' own width, beside the header's left
-    // margin and a gap, keeps a long name from running under them.
-    const int estimate = int(8.5 * button("btnGroupInfoSettings")->width() + 70 * g_uiScale + 12 * g_uiScale);
-    return qMax(estimate, m_toolRow->sizeHint().width() + scaledPixels(30));
+    // The tools' own width, beside the header's left margin and a gap: an estimate from the
+    // settings button alone fell short where the captions are short against the others and
+    // took too much where they are long, cutting a name that had the room.
+    return m_toolRow->sizeHint().width() + scaledPixels(30);
 }
 
 void CWQGroupChat::resizeHeader(int pageWidth)
@@ -314,10 +314,14 @@ void CWQGroupChat::onShowOrHideGridMember(bool show)
         return;
     auto* menu = new QMenu;
     m_gridMenu = menu;
-    menu->setStyleSheet(
-        QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: transparent;}"));
     menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
     menu->setAttribute(Qt::WA_TranslucentBackground);
+    // Where nothing blends the window, its margins take the grid's white instead of showing
+    // black through a transparent background.
+    const bool blended = CWQWidgetStyle::settleTranslucency(menu);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu {border: 0px solid transparent; margin:0px;background-color: %1;}")
+            .arg(blended ? QStringLiteral("transparent") : QStringLiteral("#ffffff")));
     menu->setFixedWidth(m_pageWidth);
     connect(menu, &QMenu::aboutToHide, this, &CWQGroupChat::onGridMenuHide);
     auto* grid = new CWQMemberGridWidget(menu, dialogId());

@@ -50,6 +50,17 @@ const char kPasswordIdentity[] = "PVWLVI-QUKYBCMF";
 // which may run on different threads.
 QMutex g_syncFlagMutex;
 
+// The server form of what the user typed (Base64 of the triple MD5; empty stays empty). The
+// sign-in page shows the remembered password as it is kept; handed back unchanged it must not
+// be hashed a second time, or the server would never accept it again.
+QString serverForm(const CWQUniPlatManager* p, const QString& password)
+{
+    const QString kept = p->password();
+    if (!kept.isEmpty() && password == kept)
+        return kept;
+    return password.isEmpty() ? QString() : QString::fromLatin1(CWQCommon::md5Triple(password).toBase64());
+}
+
 } // namespace
 
 CWQBuilder* CWQBuilder::instance()
@@ -423,17 +434,17 @@ bool CWQBuilder::isPasswordNotKept(quint64 uPlatId) const
 
 void CWQBuilder::setPassword(quint64 uPlatId, const QString& password)
 {
-    withPlatform(uPlatId, [&password](CWQUniPlatManager* p) {
-        // The sign-in page shows the remembered password as it is kept; handed back unchanged it
-        // must not be hashed a second time, or the server would never accept it again.
-        const QString kept = p->password();
-        if (!kept.isEmpty() && password == kept) {
-            p->savePassword(kept);
-            return;
-        }
-        p->savePassword(
-            password.isEmpty() ? QString() : QString::fromLatin1(CWQCommon::md5Triple(password).toBase64()));
-    });
+    withPlatform(uPlatId, [&password](CWQUniPlatManager* p) { p->savePassword(serverForm(p, password)); });
+}
+
+void CWQBuilder::tryPassword(quint64 uPlatId, const QString& password)
+{
+    withPlatform(uPlatId, [&password](CWQUniPlatManager* p) { p->tryPassword(serverForm(p, password)); });
+}
+
+void CWQBuilder::keepTriedPassword(quint64 uPlatId)
+{
+    withPlatform(uPlatId, [](CWQUniPlatManager* p) { p->keepTriedPassword(); });
 }
 
 QString CWQBuilder::getPassword(quint64 uPlatId) const

@@ -110,6 +110,10 @@ public:
     // Keeps the server form of what the user typed (Base64 of the triple MD5; empty stays empty);
     // the kept form itself, handed back, stays as it is.
     Q_INVOKABLE void setPassword(quint64 uPlatId, const QString& password);
+    // As setPassword, but the password is remembered only when keepTriedPassword follows, once
+    // the server has accepted it.
+    void tryPassword(quint64 uPlatId, const QString& password);
+    void keepTriedPassword(quint64 uPlatId);
     Q_INVOKABLE QString getPassword(quint64 uPlatId) const;
     Q_INVOKABLE CWQDBUIThread* getDBUIThread(quint64 uPlatId) const;
     QString getSessionId(quint64 uPlatId) const;

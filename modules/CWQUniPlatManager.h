@@ -93,6 +93,10 @@ public:
     // store answers later (NOTIFY_REFRESH_REMEMBERED_PASSWORD, status 1 when none keeps it,
     // 2 when the store failed).
     void savePassword(const QString& password);
+    // Holds the password for the sign-in only, so that a mistyped one never replaces the one
+    // remembered; keepTriedPassword saves it once the server has accepted it.
+    void tryPassword(const QString& password);
+    void keepTriedPassword();
     void saveRememberPassword(bool remember);
     static void loadRememberedAccounts();
 
@@ -146,6 +150,8 @@ public:
     std::atomic<bool> _passwordNotKept { false };
     // Counts the passwords given, so that a store read answering after one is dropped.
     std::atomic<quint64> _passwordWish { 0 };
+    // A password given by tryPassword waits for the server's acceptance to be saved.
+    std::atomic<bool> _passwordTried { false };
     std::atomic<bool> _libbaseEnabled { false };
     std::atomic<bool> _deleteWhenStopped { false };
     std::atomic<bool> _loginWhenConnected { false };

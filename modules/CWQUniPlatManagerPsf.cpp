@@ -73,6 +73,28 @@ void CWQUniPlatManager::savePassword(const QString& password)
         });
 }
 
+void CWQUniPlatManager::tryPassword(const QString& password)
+{
+    // Forgetting cannot hurt; only a password to remember waits for the server's word.
+    if (!_rememberPassword.load()) {
+        savePassword(password);
+        return;
+    }
+    ++_passwordWish;
+    _passwordAwaited.store(false);
+    {
+        QMutexLocker lock(&_fieldMutex);
+        _password = password;
+    }
+    _passwordTried.store(true);
+}
+
+void CWQUniPlatManager::keepTriedPassword()
+{
+    if (_passwordTried.exchange(false))
+        savePassword(password());
+}
+
 void CWQUniPlatManager::saveRememberPassword(bool remember)
 {
     _rememberPassword.store(remember);

@@ -245,10 +245,12 @@ void CWQNoticeDetail::renderShown()
     if (CWQModuleReqNotice* notices = services()->notice())
         notices->queryNoticeDetail(services()->currentPlatId(), noticeId);
     olderPending = false;
-    view->showHistoryLoading(false, true);
+    // The "more replies" link only where replies exist: their first page decides on it.
+    const bool replied = shown->noticeEntity->replyCount > 0;
+    view->showHistoryLoading(false, replied);
     view->moreHistory = true;
     view->recoverResponseWheelEventForMoreHistoryMsg();
-    if (shown->noticeEntity->replyCount > 0)
+    if (replied)
         fetchOlderReplies();
 }
 

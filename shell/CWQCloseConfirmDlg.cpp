@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSystemTrayIcon>
 
 CWQCloseConfirmDlg::CWQCloseConfirmDlg()
     : CWQMovedDialog(nullptr)
@@ -29,7 +28,7 @@ CWQCloseConfirmDlg::CWQCloseConfirmDlg()
     m_chkNoPrompt->show();
     ui->hLayout->setContentsMargins(scaledPixels(10), scaledPixels(10), 0, 0);
     ui->vLayoutRadio->setContentsMargins(scaledPixels(8), 0, 0, 0);
-    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool tray = CWQDeamonWidget::isTrayIconDocked();
     ui->radioButtonMin->setVisible(tray);
     const bool exit = !tray || CWQSettingsGlobal::instance()->isExitWhenClose();
     ui->radioButtonExit->setChecked(exit);

@@ -34,6 +34,8 @@
 
 namespace {
 CWQDeamonWidget* g_deamon = nullptr;
+// The window's own title while a flash names the conversation in it.
+const char kTitleBeforeFlash[] = "vkTitleBeforeFlash";
 } // namespace
 
 const QString CWQDeamonWidget::kInstanceMutexName = QStringLiteral("VOKARA_MUTEX_V4");
@@ -78,6 +80,7 @@ CWQDeamonWidget::CWQDeamonWidget()
         &CWQDeamonWidget::onNotifyRefresh);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyUserStatus, this,
         &CWQDeamonWidget::onNotifyUserStatus);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &CWQDeamonWidget::restoreFlashedTitle);
 }
 
 CWQDeamonWidget::~CWQDeamonWidget()
@@ -104,6 +107,13 @@ void CWQDeamonWidget::createTrayMenu()
     m_onlineAction = addEntry(tr("Online"), tr("Reconnect"), &CWQDeamonWidget::onReLogin);
     m_trayMenu->addSeparator();
     addEntry(tr("Exit(&x)"), tr("Exit"), &CWQDeamonWidget::onMenuExit);
+}
+
+bool CWQDeamonWidget::isTrayIconDocked()
+{
+    const CWQDeamonWidget* deamon = existingInstance();
+    return deamon && deamon->m_trayIcon && deamon->m_trayIcon->isVisible()
+        && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 QWidget* CWQDeamonWidget::currentWindow() const
@@ -222,8 +232,23 @@ void CWQDeamonWidget::flashMainWindow(const QString& title)
     QWidget* window = currentWindow();
     if (!window || window->isActiveWindow())
         return;
+    // The title names the conversation only while the window waits to be looked at.
+    if (!window->property(kTitleBeforeFlash).isValid())
+        window->setProperty(kTitleBeforeFlash, window->windowTitle());
     window->setWindowTitle(title.isEmpty() ? tr("VokChat") : title);
     NativeWindow::flash(window);
+}
+
+void CWQDeamonWidget::restoreFlashedTitle()
+{
+    QWidget* window = currentWindow();
+    if (!window || !window->isActiveWindow())
+        return;
+    const QVariant before = window->property(kTitleBeforeFlash);
+    if (!before.isValid())
+        return;
+    window->setWindowTitle(before.toString());
+    window->setProperty(kTitleBeforeFlash, QVariant());
 }
 
 void CWQDeamonWidget::stopUnreadBlink()

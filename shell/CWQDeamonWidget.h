@@ -67,6 +67,8 @@ public:
     CWQLogin* loginWindow() const { return m_login; }
     CWQMainTabWindow* mainWindow() const { return m_mainWindow; }
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    // A tray holds the client's icon now, so a window hidden into it can be brought back.
+    static bool isTrayIconDocked();
     QxtGlobalShortcut* screenShortcut() const { return m_screenShortcut; }
     QxtGlobalShortcut* openShortcut() const { return m_openShortcut; }
     bool isBlinking() const;
@@ -140,6 +142,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The window's own title again once it is active.
+    void restoreFlashedTitle();
     CWQDeamonWidget();
 
     void createTrayMenu();

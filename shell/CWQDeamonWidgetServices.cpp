@@ -69,10 +69,10 @@ bool CWQDeamonWidget::startUp()
         qCWarning(lcShell) << "the proxy password of an older version was not kept: it must be typed again";
         CWQAsk::inform(m_login, proxyPasswordToRetypeText(), this);
     }
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_trayIcon->setVisible(true);
-    else
-        qCWarning(lcShell, "no system tray: the client runs without its tray icon");
+    // Shown also without a tray: the icon docks when one appears later.
+    m_trayIcon->setVisible(true);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qCWarning(lcShell, "no system tray yet: the tray icon docks when one appears");
     return true;
 }
 

@@ -170,7 +170,8 @@ void Ui_CWQLoginPassword::setupUi(QWidget* page)
 
     btnPwdLogin = fixedWidget(named(new QPushButton(page), "btnPwdLogin"), 240, 50);
     btnPwdLogin->setFont(pointFont(15));
-    btnPwdLogin->setAutoDefault(false);
+    // Return on the focused button signs in, as Space does (the remembered sign-in's focus).
+    btnPwdLogin->setAutoDefault(true);
     // The caption is two labels over the button, so the two characters stand apart.
     auto* caption = new QHBoxLayout(btnPwdLogin);
     caption->setContentsMargins(0, 0, 0, 0);

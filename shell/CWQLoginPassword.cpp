@@ -294,6 +294,7 @@ void CWQLoginPassword::onNotifyRefresh(qulonglong platId, WQNR::NOTIFY_TYPE type
             return;
         // Signed in: the wait for the main window is the controller's.
         m_signingIn = false;
+        CWQBuilder::instance()->keepTriedPassword(uPlatId);
         CWQBuilder::instance()->switchLoginedServer(uPlatId);
         return;
     default:
@@ -386,7 +387,7 @@ void CWQLoginPassword::on_btnPwdLogin_clicked()
     CWQBuilder* builder = CWQBuilder::instance();
     builder->setIsRememberPassword(platId, ui->chkPwdRemember->isChecked());
     if (builder->getPassword(platId) != ui->edtPwdPwd->text())
-        builder->setPassword(platId, ui->edtPwdPwd->text());
+        builder->tryPassword(platId, ui->edtPwdPwd->text());
     uPlatId = platId;
     m_signingIn = true;
     m_registeredAsked = false;

@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
-#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -446,7 +445,7 @@ void CWQMainTabWindow::onBtnCloseClicked()
 
 void CWQMainTabWindow::putAway()
 {
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (CWQDeamonWidget::isTrayIconDocked())
         hide();
     else
         showMinimized();

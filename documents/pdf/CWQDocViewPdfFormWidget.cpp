@@ -238,13 +238,19 @@ void CWQDocViewPdfFormWidget::showPdf(bool show)
     }
     const int result = m_pdfView->openDoc(path);
     if (result >= 1 && result <= 6) {
+        // Marked, so that the catalogue holds them.
         static const char* const messages[]
-            = { "An error has occurred.", "The file could not be opened", "The file format is not PDF.",
-                  "The file has a password", "The file is encrypted by some unsupported security handler.",
-                  "The file is encrypted by digital certificate." };
+            = { QT_TR_NOOP("An error has occurred."), QT_TR_NOOP("The file could not be opened"),
+                  QT_TR_NOOP("The file format is not PDF."), QT_TR_NOOP("The file has a password"),
+                  QT_TR_NOOP("The file is encrypted by some unsupported security handler."),
+                  QT_TR_NOOP("The file is encrypted by digital certificate.") };
         m_ui->txtDownloadError->setText(tr(messages[result - 1]));
         m_ui->txtDownloadError->show();
         clearPdfData();
+        // No document behind the toolbar: no zoom and no page to show.
+        m_ui->cmbZoom->setEditText(QString());
+        m_ui->pageCount->clear();
+        m_ui->goPage->clear();
         return;
     }
     m_ui->pageCount->setText(QStringLiteral("/") + QString::number(m_pdfView->getPageCount()));

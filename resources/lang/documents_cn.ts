@@ -4,6 +4,26 @@
 <context>
     <name>CWQDocViewPdfFormWidget</name>
     <message>
+        <source>An error has occurred.</source>
+        <translation>发生错误。</translation>
+    </message>
+    <message>
+        <source>The file format is not PDF.</source>
+        <translation>文件格式不是PDF。</translation>
+    </message>
+    <message>
+        <source>The file has a password</source>
+        <translation>该文件有密码保护</translation>
+    </message>
+    <message>
+        <source>The file is encrypted by some unsupported security handler.</source>
+        <translation>该文件使用了不支持的加密方式。</translation>
+    </message>
+    <message>
+        <source>The file is encrypted by digital certificate.</source>
+        <translation>该文件已用数字证书加密。</translation>
+    </message>
+    <message>
         <source>The file could not be opened</source>
         <translation>无法打开此文件</translation>
     </message>

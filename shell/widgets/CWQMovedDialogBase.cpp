@@ -135,15 +135,15 @@ void CWQMovedDialogBase::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    QWindow* window = windowHandle();
+    // The window manager takes the drag only at the first motion with the button held: a move
+    // it started at a press shorter than its own start (a touchpad tap) would follow the
+    // pointer until the next click.
     const Qt::Edges edges = resizeEdgesAt(event->pos());
     if (edges) {
-        // Without a window manager that resizes, the edge follows the cursor by hand.
-        if (!window || !window->startSystemResize(edges)) {
-            m_resizeEdges = edges;
-            m_resizeStart = geometry();
-            m_dragStart = event->globalPos();
-        }
+        m_resizeEdges = edges;
+        m_resizeStart = geometry();
+        m_dragStart = event->globalPos();
+        m_handToManager = true;
         event->accept();
         return;
     }
@@ -151,26 +151,49 @@ void CWQMovedDialogBase::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    // The window manager moves the window when it can; it then sends no release.
-    if (window && !isMaximized() && window->startSystemMove()) {
-        event->accept();
-        return;
-    }
     m_dragging = true;
     m_dragStart = event->globalPos();
+    m_handToManager = true;
     event->accept();
+}
+
+bool CWQMovedDialogBase::handDragToManager()
+{
+    if (!m_handToManager)
+        return false;
+    m_handToManager = false;
+    QWindow* window = windowHandle();
+    if (!window)
+        return false;
+    // The window manager sends no release once it has the drag.
+    if (m_resizeEdges) {
+        if (!window->startSystemResize(m_resizeEdges))
+            return false;
+        m_resizeEdges = Qt::Edges();
+    } else {
+        if (isMaximized() || !window->startSystemMove())
+            return false;
+        m_dragging = false;
+    }
+    m_dragStart = QPoint();
+    return true;
 }
 
 void CWQMovedDialogBase::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::NoButton)
         updateEdgeCursor(event->pos());
-    if (m_resizeEdges && (event->buttons() & Qt::LeftButton)) {
+    const bool held = event->buttons() & Qt::LeftButton;
+    if (held && (m_resizeEdges || m_dragging) && handDragToManager()) {
+        event->accept();
+        return;
+    }
+    if (m_resizeEdges && held) {
         resizeByHand(event->globalPos() - m_dragStart);
         event->accept();
         return;
     }
-    if (!m_movable || !(event->buttons() & Qt::LeftButton) || !m_dragging || m_dragStart.isNull()) {
+    if (!m_movable || !held || !m_dragging || m_dragStart.isNull()) {
         QWidget::mouseMoveEvent(event);
         return;
     }
@@ -186,6 +209,7 @@ void CWQMovedDialogBase::mouseMoveEvent(QMouseEvent* event)
 void CWQMovedDialogBase::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
+    m_handToManager = false;
     m_dragStart = QPoint();
     m_resizeEdges = Qt::Edges();
     if (m_movable && event->button() == Qt::LeftButton)

@@ -42,7 +42,10 @@ private:
     QWidget* ownerWindow() const;
     void updateEdgeCursor(const QPoint& pos);
     void resizeByHand(const QPoint& delta);
+    // At the first motion of a press: gives the drag to the window manager when it takes it.
+    bool handDragToManager();
 
     Qt::Edges m_resizeEdges; // edges being dragged by hand; none otherwise
     QRect m_resizeStart;
+    bool m_handToManager = false; // a press waits for its first motion
 };

@@ -31,6 +31,7 @@
 #include "documents/CWQPictureShowDialog.h"
 #include "groups/CWQAudioConManagerWidget.h"
 #include "groups/CWQConvGroupCreateDialog.h"
+#include "groups/CWQGroupChat.h"
 #include "groups/CWQGroupDocumentDialog.h"
 #include "groups/CWQGroupImageDialog.h"
 #include "groups/CWQGroupManagementDialog.h"
@@ -631,6 +632,15 @@ private slots:
                 tab->openChatRow(at, false);
             }
             return mainWindow();
+        });
+        row("member-grid", [] {
+            // The group page's member grid, dropped from its header.
+            auto* page = mainWindow()->findChild<CWQGroupChat*>();
+            if (!page)
+                return static_cast<QWidget*>(nullptr);
+            page->onShowOrHideGridMember(true);
+            VkTest::waitUntil([] { return QApplication::activePopupWidget() != nullptr; });
+            return QApplication::activePopupWidget();
         });
         row("notice-recipients",
             [] {

@@ -388,6 +388,13 @@ private slots:
         QCOMPARE(CWQSettingsGlobal::uiScaleForDpi(72), 1.0);
         QCOMPARE(CWQSettingsGlobal::uiScaleForDpi(96), 1.0);
         QCOMPARE(CWQSettingsGlobal::uiScaleForDpi(120), 1.25);
+        // The sign-in window fits the screen: 498 px and a title bar at scale 2 do not fit
+        // 1000 px; never below 1.
+        QCOMPARE(CWQSettingsGlobal::uiScaleForDpi(192, 1080), 2.0);
+        const double fitting = CWQSettingsGlobal::uiScaleForDpi(192, 1000);
+        QVERIFY(fitting > 1.5 && fitting < 2.0);
+        QVERIFY(int(fitting * 498) + 21 <= 1000);
+        QCOMPARE(CWQSettingsGlobal::uiScaleForDpi(96, 400), 1.0);
         const double saved = g_uiScale;
         g_uiScale = 1.25;
         QCOMPARE(scaledPixels(13), 16);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace {
 
@@ -162,6 +163,19 @@ private slots:
         QCOMPARE(widget->form()->txtDownloadError->text(), QStringLiteral("The file has a password"));
         QVERIFY(widget->form()->txtDownloadError->isVisible());
         QVERIFY(!widget->pdfView());
+        // No zoom or page is claimed without a document.
+        QVERIFY(widget->form()->cmbZoom->currentText().isEmpty());
+        QVERIFY(widget->form()->goPage->text().isEmpty());
+        QVERIFY(widget->form()->pageCount->text().isEmpty());
+
+        // In the user's language.
+        QTranslator chinese;
+        QVERIFY(chinese.load(qEnvironmentVariable("VK_BINARY_DIR") + "/tests/documents/documents_cn.qm"));
+        QCoreApplication::installTranslator(&chinese);
+        auto shown = form(QStringLiteral("res-locked"));
+        shown->showPdf(true);
+        QCoreApplication::removeTranslator(&chinese);
+        QCOMPARE(shown->form()->txtDownloadError->text(), QString::fromUtf8("该文件有密码保护"));
     }
 
     void showsTheDecipheredCopyOnceItIsMade()

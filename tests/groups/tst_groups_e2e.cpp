@@ -306,9 +306,15 @@ private slots:
         QCOMPARE(bare.recordDomain(), QStringLiteral("@local.vokara"));
     }
 
-    // A rename in the settings dialog reaches the other member; leaving is asked first.
+    // A rename in the settings dialog reaches the other member, and the open page's header
+    // shows the new name whole where the page has the room; leaving is asked first.
     void settingsRenameTheGroupForEverybody()
     {
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(760, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         auto* dialog = new CWQGroupManagementDialog(kGroup);
         QPointer<CWQGroupManagementDialog> alive(dialog);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -318,6 +324,13 @@ private slots:
         dialog->onBtnSaveGroupInfo();
         QCOMPARE(dialog->nameLabel()->fullText(), QStringLiteral("R&D renamed"));
         QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->name, QStringLiteral("R&D renamed"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page.header()->nameLabel()->fullText(), QStringLiteral("R&D renamed"), kWait);
+        QTRY_COMPARE(page.header()->nameLabel()->text(), QStringLiteral("R&D renamed"));
+        // The header ends before the tools begin.
+        const QWidget* firstTool = page.button("btnGroupInfoTeleConference");
+        QVERIFY(page.header()->mapTo(&page, QPoint(page.header()->width(), 0)).x()
+            <= firstTool->mapTo(&page, QPoint()).x());
         m_services.answers = { 0 };
         dialog->deleteButton()->click();
         QCOMPARE(m_services.boxes.last().withCancel, true);

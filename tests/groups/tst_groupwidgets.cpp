@@ -153,6 +153,17 @@ private slots:
         std::unique_ptr<QWidget> second(delegate.createItemWidget(model->index(1, 0)));
         QVERIFY(qobject_cast<CWQGridItemAddWidget*>(first.get()));
         QVERIFY(qobject_cast<CWQGridItemWidget*>(second.get()));
+        // The whole add cell adds, its words as much as its picture.
+        QSignalSpy adds(&delegate, &CWQGridMemberItemDelegate::addMemberClicked);
+        first->resize(delegate.sizeHint(QStyleOptionViewItem(), model->index(0, 0)));
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        auto* words = first->findChild<QLabel*>();
+        QVERIFY(words);
+        QTest::mouseClick(words, Qt::LeftButton);
+        QCOMPARE(adds.count(), 1);
+        QTest::mouseClick(first->findChild<QPushButton*>(), Qt::LeftButton);
+        QCOMPARE(adds.count(), 2);
         QSignalSpy hover(&delegate, &CWQGridMemberItemDelegate::setHoverRow);
         CWQGridItemWidget orphan; // no index
         orphan.onBtnHeadImgMouseLeave();

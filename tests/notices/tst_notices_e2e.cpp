@@ -304,6 +304,10 @@ private slots:
             js(web, QStringLiteral("document.querySelectorAll('.radioType').length")).toInt(), 2, kWait);
         QVERIFY(detail->form()->noticeConfirmReplyWidget->isVisible());
         QVERIFY(!detail->form()->noticeReplyWidget->isVisible());
+        // No replies yet: no link offers more of them.
+        const QString moreLink
+            = QStringLiteral("document.getElementById('top').firstElementChild.style.display");
+        QCOMPARE(js(web, moreLink).toString(), QStringLiteral("none"));
 
         // The essay box takes a click and what is typed after it, every character.
         QWebView* view = web->findChild<QWebView*>();
@@ -353,6 +357,7 @@ private slots:
         QVERIFY(m_bench->waitFor(WQNR::NOTIFY_REFRESH_REPLY_NOTICE, kB, 1, kWait).type);
         QTRY_VERIFY_WITH_TIMEOUT(pageText(web).contains(reply), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(web), kWait);
+        QCOMPARE(js(web, moreLink).toString(), QStringLiteral("none"));
         screenshot(&page, QStringLiteral("notice_detail"));
 
         // The sender reads the reply as it was typed, and the answers as given.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XcbTest.h"
+
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -23,14 +25,15 @@ public:
     // `times` presses in a row: two make a double click.
     void click(const QPoint& global, int times = 1)
     {
-        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root,
-            static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()), 0);
+        moveTo(global);
         for (int i = 0; i < times; ++i) {
-            xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-            xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+            press();
+            release();
         }
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
+    void moveTo(const QPoint& global) { fake(XCB_MOTION_NOTIFY, 0, global); }
+    void press() { fake(XCB_BUTTON_PRESS, 1); }
+    void release() { fake(XCB_BUTTON_RELEASE, 1); }
     // The place of a widget's point on the screen as the X server has it: a window manager may
     // have placed the window without Qt knowing yet.
     QPoint onScreen(const QWidget* widget, const QPoint& local)
@@ -48,6 +51,14 @@ public:
     void click(const QWidget* widget) { click(onScreen(widget, widget->rect().center())); }
 
 private:
+    // Sent and answered before it returns, so that the X server has it when the caller goes on.
+    void fake(uint8_t type, uint8_t detail, const QPoint& at = QPoint())
+    {
+        xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, m_root,
+            static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()), 0);
+        XcbTest::sync(m_connection);
+    }
+
     xcb_connection_t* m_connection;
     xcb_window_t m_root;
 };

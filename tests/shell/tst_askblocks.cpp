@@ -1,12 +1,15 @@
-// A question that returns at once still blocks the window it belongs to, as the nested loop it
-// replaced did: on an X screen of the test's own, a real click (through XTEST) on a button
-// behind the open question does nothing, and the same click works once it is answered.
+// Real X input (through XTEST) on an X screen of the test's own. A question that returns at
+// once still blocks the window it belongs to, as the nested loop it replaced did: a click on a
+// button behind the open question does nothing, and the same click works once it is answered.
+// A frameless window's title strip hands a drag to the window manager, never a mere click.
+#include "MoveResizeWatch.h"
 #include "XtestMouse.h"
 #include "XvfbServer.h"
 #include "support/VkTest.h"
 
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQMovedDialog.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -14,9 +17,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 XvfbServer* g_xvfb = nullptr;
+MoveResizeWatch* g_windowManager = nullptr;
 
 QPoint centreOf(QWidget* widget)
 {
@@ -73,14 +79,43 @@ private slots:
         mouse.click(centreOf(behind));
         QTRY_COMPARE(clicked.size(), 2);
     }
+
+    // A click on the title strip shorter than a drag (a touchpad tap) leaves the window where
+    // it is: the window manager, which would then move it with the pointer until the next
+    // click, is asked only once the pointer moves with the button held.
+    void titleStripMovesOnlyWhenDragged()
+    {
+        XtestMouse mouse(g_xvfb->display());
+        CWQMovedDialog dialog;
+        dialog.setGeometry(100, 100, 300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint strip = mouse.onScreen(&dialog, QPoint(dialog.width() / 2, 12));
+        const int before = g_windowManager->requests();
+        mouse.click(strip);
+        mouse.moveTo(strip + QPoint(40, 30));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(g_windowManager->requests(), before);
+
+        // Elsewhere on the strip, so that the press makes no double click with the click.
+        const QPoint from = strip - QPoint(60, 0);
+        mouse.moveTo(from);
+        mouse.press();
+        mouse.moveTo(from + QPoint(20, 10));
+        QTRY_COMPARE(g_windowManager->requests(), before + 1);
+        mouse.release();
+    }
 };
 
 int main(int argc, char** argv)
 {
     VkTest::isolateHome();
     XvfbServer xvfb;
+    std::unique_ptr<MoveResizeWatch> windowManager;
     if (xvfb.start(QStringLiteral("1024x768x24"))) {
         g_xvfb = &xvfb;
+        windowManager = std::make_unique<MoveResizeWatch>(xvfb.display());
+        g_windowManager = windowManager.get();
         qputenv("DISPLAY", xvfb.display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("QT_XCB_GL_INTEGRATION", "none");

@@ -99,6 +99,7 @@ private slots:
 
     void unreadAlert()
     {
+        const QString ownTitle = m_deamon->loginWindow()->windowTitle();
         QWidget other;
         other.show();
         QApplication::setActiveWindow(&other);
@@ -106,6 +107,7 @@ private slots:
             QStringLiteral("Alice"), QString(), QStringLiteral(":/images/chat_persional.png"), false);
         QVERIFY(m_deamon->isBlinking());
         QCOMPARE(m_deamon->loginWindow()->windowTitle(), QStringLiteral("Alice"));
+        QVERIFY(ownTitle != QStringLiteral("Alice"));
         // The tray alternates between the picture and nothing.
         m_deamon->onTrayIconTimer();
         const bool firstBlank = m_deamon->trayIcon()->icon().isNull();
@@ -116,6 +118,12 @@ private slots:
         m_deamon->setUnreadCount(0);
         QVERIFY(!m_deamon->isBlinking());
         QVERIFY(!m_deamon->trayIcon()->icon().isNull());
+        // Looked at, the window has its own title again, also after a second flash.
+        m_deamon->startUnreadBlink(
+            QStringLiteral("Bob"), QString(), QStringLiteral(":/images/chat_persional.png"), false);
+        m_deamon->loginWindow()->activateWindow();
+        QTRY_VERIFY(m_deamon->loginWindow()->isActiveWindow());
+        QCOMPARE(m_deamon->loginWindow()->windowTitle(), ownTitle);
     }
 
     void saveNeverLosesTheTarget()

@@ -19,9 +19,9 @@
 #include "shell/widgets/CWQButtonResImage.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -153,19 +153,25 @@ private slots:
         QVERIFY(!window.ui->tabbtnChat->isChecked());
     }
 
-    // Closing to the tray and Escape: with no tray on the desktop the window minimises, so
-    // the task bar still brings it back.
+    // Closing to the tray and Escape: with no tray icon docked the window minimises, so the
+    // task bar still brings it back. Escape in a field (a search) first only leaves the field.
     void withoutATrayTheWindowMinimises()
     {
-        if (QSystemTrayIcon::isSystemTrayAvailable())
-            QSKIP("this desktop has a system tray");
         CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
         settings->setAlertWhenClose(false);
         settings->setExitWhenClose(false);
         CWQMainTabWindow window;
         window.m_escapeCloses = false;
+        auto* search = new QLineEdit(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        search->setFocus();
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(!search->hasFocus());
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(window.isVisible());
         QVERIFY(window.isMinimized());

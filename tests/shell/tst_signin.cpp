@@ -2,6 +2,7 @@
 // server of the test's own (offscreen when Xvfb is missing): the QR road, the password road
 // with its failures, the network settings page, a forced sign-out, the remembered password
 // on the next start and the close confirmation. Screenshots go to the test's output folder.
+#include "FakeSystemTray.h"
 #include "XvfbServer.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
@@ -420,7 +421,9 @@ private slots:
         QCOMPARE(field->cursorPositionAt(QPoint(field->contentsRect().left() + 1, middle)), 0);
         QCOMPARE(
             field->cursorPositionAt(QPoint(field->contentsRect().right() - 1, middle)), field->text().size());
-        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        // The login button has the focus: Return signs in.
+        QCOMPARE(login()->focusWidget(), page->ui->btnPwdLogin);
+        QTest::keyClick(page->ui->btnPwdLogin, Qt::Key_Return);
         QVERIFY(VkTest::waitUntil(
             [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
     }
@@ -448,6 +451,28 @@ private slots:
         QCOMPARE(format, Qt::PlainText);
         QVERIFY(VkTest::waitUntil([this] { return !deamon()->mainWindow(); }));
         QCOMPARE(login()->passwordPage->passwordStatus(), reason);
+    }
+
+    // A mistyped password with the box ticked is refused and leaves the remembered one as it
+    // was: the next start signs in with it.
+    void mistypedPasswordKeepsTheRemembered()
+    {
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
+        page->ui->edtPwdPwd->clear();
+        QTest::keyClicks(page->ui->edtPwdPwd, QStringLiteral("nope"));
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil([page] { return !page->passwordStatus().isEmpty(); }, 15000));
+        QCOMPARE(page->passwordStatus(), QString::fromUtf8("手机号或密码错误"));
+
+        stopClient();
+        page = startRemembered();
+        QVERIFY(page);
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
     }
 
     // A registration question that fails or goes unanswered says the network failed and leaves
@@ -829,6 +854,25 @@ private slots:
         login()->showCheckCodePage(QStringLiteral("13900139000"));
         QVERIFY(old.isNull());
         QVERIFY(VkTest::waitUntil([this, sent] { return count(1001101) == sent + 2; }, 10000));
+    }
+
+    // A tray that appears after the start (a panel started late) takes the icon, and only a
+    // docked icon makes the close question offer the tray.
+    void trayAppearingLaterTakesTheIcon()
+    {
+        if (!g_xvfb || QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("needs an X screen of the test's own, without a tray");
+        startClient();
+        QVERIFY(!CWQDeamonWidget::isTrayIconDocked());
+        {
+            CWQCloseConfirmDlg question;
+            QVERIFY(!question.ui->radioButtonMin->isVisibleTo(&question));
+        }
+        FakeSystemTray tray(g_xvfb->display());
+        QVERIFY(VkTest::waitUntil([&tray] { return tray.dockRequests() > 0; }));
+        QVERIFY(CWQDeamonWidget::isTrayIconDocked());
+        CWQCloseConfirmDlg question;
+        QVERIFY(question.ui->radioButtonMin->isVisibleTo(&question));
     }
 
     // Tray without asking again, then exit: both choices saved as chosen.

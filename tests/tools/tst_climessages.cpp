@@ -272,7 +272,24 @@ private slots:
         QVERIFY(got.fileName().startsWith(b.homePath()));
         QVERIFY(got.open(QIODevice::ReadOnly));
         QCOMPARE(got.readAll(), bytes);
-        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 2);
+
+        // A voice clip, as a phone sends one: a voice message with no text, not a file.
+        const QString clip = a.homePath() + QStringLiteral("/hello.amr");
+        QVERIFY(QFile::copy(VkTest::sourcePath(QStringLiteral("tests/core/data/tone_nb.amr")), clip));
+        const QVariantMap spoken = a.request({ { QStringLiteral("cmd"), QStringLiteral("send-voice") },
+            { QStringLiteral("to"), kUserB }, { QStringLiteral("path"), clip } });
+        QVERIFY(spoken.value(QStringLiteral("ok")).toBool());
+        const QString clipId = spoken.value(QStringLiteral("resId")).toString();
+        const QVariantMap voice = b.waitFor(refresh(4007, [&](const QVariantMap& d) {
+            return d.value(QStringLiteral("msg")).toMap().value(QStringLiteral("attachmentResId")).toString()
+                == clipId;
+        }));
+        const QVariantMap voiceMessage = data(voice).value(QStringLiteral("msg")).toMap();
+        QCOMPARE(voiceMessage.value(QStringLiteral("mimeType")).toString(), QStringLiteral("voice"));
+        QCOMPARE(voiceMessage.value(QStringLiteral("message")).toString(), QString());
+        QCOMPARE(
+            voiceMessage.value(QStringLiteral("attachmentName")).toString(), QStringLiteral("hello.amr"));
+        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 3);
 
         // B's process stops; what A sends meanwhile reaches B when it starts again.
         QCOMPARE(b.stop(), 0);
@@ -291,7 +308,7 @@ private slots:
             texts << m.toMap().value(QStringLiteral("message")).toString();
         QVERIFY2(texts.contains(QStringLiteral("while away 1")) && texts.contains(QStringLiteral("while away 2")),
             qPrintable(texts.join(',')));
-        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 4);
+        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 5);
 
         // The server is killed mid-conversation and comes back from its state folder.
         server.kill();
@@ -310,7 +327,7 @@ private slots:
             return row.value(QStringLiteral("lastChat")).toString() == QLatin1String("after the outage");
         }, 30000));
         // Each once: two more unread, no double.
-        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 6);
+        QCOMPARE(conversation(b, kUserA).value(QStringLiteral("unReadCount")).toInt(), 7);
         // The resumed session's connection sent it again itself, and it ended once.
         QCOMPARE(a.matching(refresh(4006,
                                 [&](const QVariantMap& d) {

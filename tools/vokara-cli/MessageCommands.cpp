@@ -3,6 +3,7 @@
 // first and its message sent when the upload has ended (or deleted when it failed).
 //
 // Commands: send {"to","text"} | send-file {"to","path"} (pictures by their type) |
+//           send-voice {"to","path"} (an AMR clip, sent as a voice message) |
 //           resend {"msgId"} | revoke {"msgId"} | download {"resId"[,"folder"]} |
 //           chats [{"search"}] | history {"dialogId"[,"count"]} | read {"dialogId"} |
 //           stored {"msgId"} (the stored row, as its map under "msg")
@@ -84,7 +85,9 @@ void send(CliSession&, const QVariantMap& command)
         { { QStringLiteral("msgId"), CliSession::idText(id) }, { QStringLiteral("clientRecordId"), transaction } });
 }
 
-void sendFile(CliSession&, const QVariantMap& command)
+// A file, or a voice clip as a phone records it: an AMR file whose message has the "voice" type
+// and no text, drawn as a clip to play.
+void sendAttachment(const QVariantMap& command, bool voice)
 {
     const quint64 uPlatId = platformOf(command);
     const QString to = argText(command, QStringLiteral("to"), 0);
@@ -95,10 +98,10 @@ void sendFile(CliSession&, const QVariantMap& command)
         return;
     }
     // Stored first, sent when the upload has ended.
-    CWQModelUserMessage* message = outgoing(to, resource.fileName);
+    CWQModelUserMessage* message = outgoing(to, voice ? QString() : resource.fileName);
     message->attachmentResId = resource.resourceId;
     message->attachmentName = resource.fileName;
-    message->mimeType = resource.mimeType;
+    message->mimeType = voice ? QStringLiteral("voice") : resource.mimeType;
     message->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
     const qint64 msgId = qint64(messages()->sendMessage(
         uPlatId, message, CWQModuleReqUserMessage::StoreMessage | CWQModuleReqUserMessage::KeepDraft));
@@ -106,6 +109,16 @@ void sendFile(CliSession&, const QVariantMap& command)
     builder()->module<CWQModuleReqResource>()->postAnsyncResource(uPlatId, false, resource);
     CliSession::reply(command, msgId != 0,
         { { QStringLiteral("msgId"), CliSession::idText(quint64(msgId)) }, { QStringLiteral("resId"), resource.resourceId } });
+}
+
+void sendFile(CliSession&, const QVariantMap& command)
+{
+    sendAttachment(command, false);
+}
+
+void sendVoice(CliSession&, const QVariantMap& command)
+{
+    sendAttachment(command, true);
 }
 
 // The end of an upload: its message goes out, or is deleted with the reason printed.
@@ -242,6 +255,9 @@ void registerMessageCommands(CliCommandRegistry& registry)
     registry.add(QStringLiteral("send"), QStringLiteral("{\"to\",\"text\"}: stores and sends a text"), send);
     registry.add(QStringLiteral("send-file"),
         QStringLiteral("{\"to\",\"path\"}: uploads a file or picture, then sends its message"), sendFile);
+    registry.add(QStringLiteral("send-voice"),
+        QStringLiteral("{\"to\",\"path\"}: uploads an AMR clip, then sends it as a voice message"),
+        sendVoice);
     registry.add(QStringLiteral("resend"), QStringLiteral("{\"msgId\"}: sends a stored message again"), resend);
     registry.add(QStringLiteral("revoke"), QStringLiteral("{\"msgId\"}: revokes a sent message"), revoke);
     registry.add(QStringLiteral("download"), QStringLiteral("{\"resId\"[,\"folder\"]}: fetches a resource"), download);
