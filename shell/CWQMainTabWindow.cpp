@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -441,6 +442,17 @@ void CWQMainTabWindow::onBtnCloseClicked()
         return;
     }
     putAway();
+}
+
+void CWQMainTabWindow::keyPressEvent(QKeyEvent* event)
+{
+    QWidget* focus = focusWidget();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && focus && isAncestorOf(focus)
+        && focus->testAttribute(Qt::WA_InputMethodEnabled)) {
+        focus->clearFocus();
+        return;
+    }
+    CWQMovedDialog::keyPressEvent(event);
 }
 
 void CWQMainTabWindow::putAway()

@@ -63,6 +63,9 @@ public slots:
 protected:
     // Into the tray; without a tray on the desktop it minimises, so the task bar brings it back.
     void putAway() override;
+    // Escape first lets go of the field being typed in (a search ends there); a second Escape
+    // puts the window away.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 

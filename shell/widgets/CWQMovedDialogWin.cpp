@@ -191,18 +191,10 @@ void CWQMovedDialogWin::mouseDoubleClickEvent(QMouseEvent*)
 void CWQMovedDialogWin::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (m_escapeCloses) {
+        if (m_escapeCloses)
             close();
-            return;
-        }
-        // A window that Escape only puts away first lets go of the field being typed in (a
-        // search ends there); a second Escape puts it away.
-        QWidget* focus = focusWidget();
-        if (focus && isAncestorOf(focus) && focus->testAttribute(Qt::WA_InputMethodEnabled)) {
-            focus->clearFocus();
-            return;
-        }
-        putAway();
+        else
+            putAway();
         return;
     }
     // Return and Enter included: the frame never presses a default button.

@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QScrollArea>
