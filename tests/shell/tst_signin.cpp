@@ -3,6 +3,7 @@
 // with its failures, the network settings page, a forced sign-out, the remembered password
 // on the next start and the close confirmation. Screenshots go to the test's output folder.
 #include "XvfbServer.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
@@ -183,7 +184,7 @@ private:
     void stopClient()
     {
         delete CWQDeamonWidget::existingInstance();
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         CWQServiceStartup::install();
         QCoreApplication::processEvents();
     }

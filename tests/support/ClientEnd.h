@@ -1,0 +1,42 @@
+#pragma once
+
+#include "modules/CWQBuilder.h"
+#include "modules/CWQUniPlatManager.h"
+#include "support/VkTest.h"
+
+#include <algorithm>
+
+namespace VkTest {
+
+// CWQBuilder::destroy() for a test whose server runs on this thread. A connection thread
+// ends by shutting its sending side and reading until the server hangs up, which a server
+// on a blocked thread cannot do: destroy() would wait out the close's bound for every
+// connection. So the platforms stop first and their threads end while events are
+// processed; destroy() then finds nothing left to wait for. At the program's exit (the quit
+// status set) a connection ends only when destroy() asks it, which stays as it is.
+inline void destroyBuilder()
+{
+    CWQBuilder* builder = CWQBuilder::existing();
+    if (builder && !builder->isQuitStatus()) {
+        QList<CWQUniPlatManager*> listed = builder->getRealPlatManagers();
+        for (quint64 preLogin : { CWQBuilder::qrCodePlatId(), CWQBuilder::passwordPlatId() }) {
+            if (CWQUniPlatManager* platform = builder->getUniPlatManager(preLogin))
+                listed.append(platform);
+        }
+        // A platform already removed from the directory was stopped by its removal.
+        for (CWQUniPlatManager* platform : listed) {
+            if (platform->threadCount() > 0)
+                platform->shutDown(false);
+        }
+        const bool ended = waitUntil([] {
+            const QList<CWQUniPlatManager*> living = CWQUniPlatManager::livingPlatforms();
+            return std::all_of(living.begin(), living.end(),
+                [](const CWQUniPlatManager* platform) { return platform->threadCount() == 0; });
+        });
+        if (!ended)
+            qWarning("platform threads still running; the registry waits for them");
+    }
+    CWQBuilder::destroy();
+}
+
+} // namespace VkTest
