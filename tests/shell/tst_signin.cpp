@@ -18,6 +18,7 @@
 #include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/CWQPtclTimings.h"
 #include "protocol/CWQTcpShortConnect.h"
 #include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/ResourcePackets.h"
@@ -262,6 +263,7 @@ private slots:
     void cleanup()
     {
         stopClient();
+        CWQUniPlatManager::setConnectionTimings(CWQPtclTimings());
         CWQSettingsGlobal::instance()->setServerPort(m_fixture->port(), false);
     }
     void cleanupTestCase() { m_fixture.reset(); }
@@ -513,6 +515,11 @@ private slots:
     {
         CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
         CWQSettingsGlobal::instance()->setLoginMobile(QString());
+        // The connection's own intervals would spend most of a minute on the three asks.
+        CWQPtclTimings quick;
+        quick.checkIntervalMs = 100;
+        quick.requestTimeoutMs = 3000;
+        CWQUniPlatManager::setConnectionTimings(quick);
         startClient();
         CWQLoginPassword* page = login()->passwordPage;
         m_fixture->server()->setSilent(1001103, true);
