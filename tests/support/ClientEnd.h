@@ -18,14 +18,10 @@ inline void destroyBuilder()
 {
     CWQBuilder* builder = CWQBuilder::existing();
     if (builder && !builder->isQuitStatus()) {
-        QList<CWQUniPlatManager*> listed = builder->getRealPlatManagers();
-        for (quint64 preLogin : { CWQBuilder::qrCodePlatId(), CWQBuilder::passwordPlatId() }) {
-            if (CWQUniPlatManager* platform = builder->getUniPlatManager(preLogin))
-                listed.append(platform);
-        }
-        // A platform already removed from the directory was stopped by its removal.
-        for (CWQUniPlatManager* platform : listed) {
-            if (platform->threadCount() > 0)
+        // Only the living: the directory may still name a platform that deleted itself. One
+        // that left the directory was stopped when it was removed.
+        for (CWQUniPlatManager* platform : CWQUniPlatManager::livingPlatforms()) {
+            if (platform->threadCount() > 0 && builder->getUniPlatManager(platform->uPlatId()) == platform)
                 platform->shutDown(false);
         }
         const bool ended = waitUntil([] {
