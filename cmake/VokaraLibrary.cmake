@@ -59,6 +59,14 @@ function(vokara_add_library name)
   endif()
 endfunction()
 
+# The tests that run longest, with their seconds in a release build. ctest starts the
+# costliest first; a fresh clone has no timings of its own, so it would start them in the
+# order declared, and a long one declared late would end the run alone on one core.
+set(VOKARA_TEST_COSTS
+  tst_reconnectpace=76 tst_signin=37 tst_endwhileasking=19 tst_account=18 tst_directory=12
+  tst_messages=11 tst_cards_e2e=11 tst_connection=10 tst_chatpane_e2e=10 tst_platform=10
+  tst_documentstab_e2e=9)
+
 # vokara_add_test(<name> SOURCES ... LABEL <subsystem> [LIBS ...] [WIDGETS])
 # A Qt Test executable registered with ctest; WIDGETS tests get the offscreen platform.
 function(vokara_add_test name)
@@ -89,6 +97,11 @@ function(vokara_add_test name)
   if(VOKARA_SANITIZER_TEST_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${VOKARA_SANITIZER_TEST_ENV}")
   endif()
+  foreach(entry IN LISTS VOKARA_TEST_COSTS)
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
 endfunction()
 
 # vokara_add_test_run(<name> PROGRAM <test> LABEL <subsystem> ENV <VAR=value> FUNCTIONS ...)

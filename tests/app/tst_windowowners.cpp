@@ -45,6 +45,7 @@
 #include "shell/widgets/CWQButtonRoundClose.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "store/CKLConvGroupDB.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/NotifySpy.h"
@@ -294,7 +295,7 @@ private slots:
     void cleanupTestCase()
     {
         QVERIFY(VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         m_server.reset();
         m_otherOrg.reset();
     }

@@ -6,6 +6,7 @@
 #include "app/CWQProgramWiring.h"
 
 #include "../shell/XvfbServer.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
@@ -455,7 +456,7 @@ private slots:
     void cleanupTestCase()
     {
         delete CWQDeamonWidget::existingInstance();
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         m_fixture.reset();
     }
 

@@ -33,6 +33,7 @@
 #include "shell/CWQUnopenedFileBox.h"
 #include "store/CWQResourceDB.h"
 #include "store/CWQStoreLookupImpl.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
@@ -72,7 +73,7 @@ private slots:
     {
         QVERIFY(
             VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         m_server.reset();
     }
 

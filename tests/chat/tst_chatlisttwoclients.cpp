@@ -16,6 +16,7 @@
 #include "records/CWQModelRealServerInfo.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 #include "store/CWQChatListDB.h"
+#include "support/ClientEnd.h"
 #include "support/VkTest.h"
 #include "tools/CliHarness.h"
 
@@ -78,7 +79,7 @@ private slots:
         CWQServiceStartup::install();
         CWQBuilder::instance()->setMainWinShowed(true);
     }
-    void cleanupTestCase() { CWQBuilder::destroy(); }
+    void cleanupTestCase() { VkTest::destroyBuilder(); }
 
     void receivedMessageThenOpenedConversation()
     {

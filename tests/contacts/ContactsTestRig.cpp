@@ -8,6 +8,7 @@
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/CWQProtocolLink.h"
 #include "shell/CWQShellHooks.h"
+#include "support/ClientEnd.h"
 
 #include <QDir>
 
@@ -21,7 +22,7 @@ ContactsTestRig::ContactsTestRig(int generatedMembers, int generatedDepartments)
 ContactsTestRig::~ContactsTestRig()
 {
     m_tab.reset();
-    CWQBuilder::destroy();
+    VkTest::destroyBuilder();
     m_notices.reset();
     QDir data(CWQSettingsGlobal::instance()->getAppPath());
     for (const QString& name : data.entryList({ QStringLiteral("*.vk*") }, QDir::Files))

@@ -7,6 +7,7 @@
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/AccountPackets.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "support/ClientEnd.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalCredential.h"
 
@@ -85,7 +86,7 @@ ServiceBench::~ServiceBench()
     // Web requests still running (some start by themselves at sign-in) wait on the server's
     // thread, this one: let them end before the server goes.
     VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000);
-    CWQBuilder::destroy();
+    VkTest::destroyBuilder();
     m_server.reset();
     QDir data(CWQSettingsGlobal::instance()->getAppPath());
     for (const QString& name : data.entryList({ QStringLiteral("*.vk*") }, QDir::Files))

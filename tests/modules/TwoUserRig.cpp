@@ -4,6 +4,7 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "support/ClientEnd.h"
 
 #include <QThreadPool>
 
@@ -61,7 +62,7 @@ void TwoUserRig::startClients(Window window)
 
 void TwoUserRig::stopClients()
 {
-    CWQBuilder::destroy();
+    VkTest::destroyBuilder();
     QThreadPool::globalInstance()->waitForDone(10000);
 }
 

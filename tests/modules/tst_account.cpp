@@ -12,6 +12,7 @@
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQTcpShortConnect.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
@@ -265,7 +266,7 @@ private slots:
     }
     void cleanup()
     {
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         CWQServiceStartup::install();
     }
 

@@ -23,6 +23,7 @@
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -92,7 +93,7 @@ private slots:
     }
     void cleanup()
     {
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         m_notices.reset();
         m_server.reset();
         QDir data(CWQSettingsGlobal::instance()->getAppPath());

@@ -16,6 +16,7 @@
 #include "records/CWQModelUserMessage.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQBaseDB.h"
+#include "support/ClientEnd.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/handlers/ResourceHandlers.h"
@@ -724,7 +725,7 @@ private:
     // Every client platform ends, as when the program exits, and the registry starts anew.
     void restartClients()
     {
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         startClients();
     }
     CWQModelRealServerInfo account(quint64 uPlatId) const

@@ -19,6 +19,7 @@
 #include "protocol/packets/SysMessagePackets.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CWQDBUIThread.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
@@ -205,7 +206,7 @@ private slots:
     }
     void cleanup()
     {
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         m_server.reset();
         // Each case starts with no account database.
         QDir data(CWQSettingsGlobal::instance()->getAppPath());

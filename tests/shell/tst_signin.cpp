@@ -4,6 +4,7 @@
 // on the next start and the close confirmation. Screenshots go to the test's output folder.
 #include "FakeSystemTray.h"
 #include "XvfbServer.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
@@ -18,6 +19,7 @@
 #include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "protocol/CWQPtclTimings.h"
 #include "protocol/CWQTcpShortConnect.h"
 #include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/ResourcePackets.h"
@@ -184,7 +186,7 @@ private:
     void stopClient()
     {
         delete CWQDeamonWidget::existingInstance();
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         CWQServiceStartup::install();
         QCoreApplication::processEvents();
     }
@@ -262,6 +264,7 @@ private slots:
     void cleanup()
     {
         stopClient();
+        CWQUniPlatManager::setConnectionTimings(CWQPtclTimings());
         CWQSettingsGlobal::instance()->setServerPort(m_fixture->port(), false);
     }
     void cleanupTestCase() { m_fixture.reset(); }
@@ -537,6 +540,11 @@ private slots:
     {
         CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
         CWQSettingsGlobal::instance()->setLoginMobile(QString());
+        // The connection's own intervals would spend most of a minute on the three asks.
+        CWQPtclTimings quick;
+        quick.checkIntervalMs = 100;
+        quick.requestTimeoutMs = 3000;
+        CWQUniPlatManager::setConnectionTimings(quick);
         startClient();
         CWQLoginPassword* page = login()->passwordPage;
         m_fixture->server()->setSilent(1001103, true);

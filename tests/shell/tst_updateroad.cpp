@@ -15,6 +15,7 @@
 #include "shell/CWQUpdateInfoWidget.h"
 #include "shell/CWQUpdateInstall.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "support/ClientEnd.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         m_server.reset();
     }
 

@@ -17,6 +17,7 @@
 #include "shell/widgets/CWQTableModel.h"
 #include "shell/widgets/CWQTableView.h"
 #include "store/CKLOrganizaionDB.h"
+#include "support/ClientEnd.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 
@@ -69,7 +70,7 @@ private slots:
         // Web calls of the sign-in's synchronisation are answered by the server on this thread.
         QVERIFY(
             VkTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
-        CWQBuilder::destroy();
+        VkTest::destroyBuilder();
         m_server.reset();
     }
 
