@@ -656,8 +656,8 @@ private slots:
         CWQBuilder::instance()->switchLoginedServer(kPlatA);
         QVERIFY(twentyStoredFromB(QStringLiteral("page")));
         for (const int i : deleted) {
-            const std::unique_ptr<CWQModelUserMessage> msg(
-                storedText(kPlatA, QStringLiteral("page %1").arg(i)));
+            const std::unique_ptr<CWQModelUserMessage> msg
+                = storedText(kPlatA, QStringLiteral("page %1").arg(i));
             QVERIFY(msg);
             QVERIFY(CKLUserMessageDB::deleteByUser(kPlatA, *msg));
         }
@@ -694,7 +694,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("sync 19")), VkTest::kWaitLimitMs);
         QVERIFY(!shows(view, QStringLiteral("sync 2"))); // older than the first page
         for (const QString& text : { QStringLiteral("sync 18"), QStringLiteral("sync 2") }) {
-            const std::unique_ptr<CWQModelUserMessage> msg(storedText(kPlatA, text));
+            const std::unique_ptr<CWQModelUserMessage> msg = storedText(kPlatA, text);
             QVERIFY(msg);
             QVERIFY(m_server->server()->messages().deleteFor(quint64(msg->serverId), kUserA));
         }
@@ -743,7 +743,7 @@ private slots:
         CWQBuilder::instance()->switchLoginedServer(kPlatA);
         sendText(kPlatB, kUserA, QStringLiteral("pushed before the removal"));
         QVERIFY(VkTest::waitUntil(
-            [&] { return storedText(kPlatA, QStringLiteral("pushed before the removal")); }));
+            [&] { return storedText(kPlatA, QStringLiteral("pushed before the removal")) != nullptr; }));
         {
             QWidget window;
             CWQChatlistTab tab(&window);
@@ -891,13 +891,14 @@ private:
         return texts;
     }
     // The stored message of a text, null when there is none.
-    static CWQModelUserMessage* storedText(quint64 uPlatId, const QString& text)
+    static std::unique_ptr<CWQModelUserMessage> storedText(quint64 uPlatId, const QString& text)
     {
         const QList<QVariantMap> rows = CWQBuilder::instance()->querySql(
             uPlatId, QStringLiteral("select id from userMessage where message = '%1'").arg(text));
-        return rows.isEmpty() ? nullptr
-                              : CKLUserMessageDB::getMessageByMsgId(
-                                  uPlatId, rows.first().value(QStringLiteral("id")).toLongLong());
+        if (rows.isEmpty())
+            return nullptr;
+        return std::unique_ptr<CWQModelUserMessage>(CKLUserMessageDB::getMessageByMsgId(
+            uPlatId, rows.first().value(QStringLiteral("id")).toLongLong()));
     }
     static bool shows(const WebkitWidget& view, const QString& text)
     {
