@@ -340,9 +340,10 @@ bool CWQChatListDB::AddRecordContact(quint64 uPlatId, const CWQModelContact* con
     CWQDbSession session(uPlatId);
     if (!session)
         return false;
+    // A row the first message made has no name or head yet (null, which no comparison matches).
     if (!session.exec(
             QStringLiteral(
-                R"(update chatList set name=:name, searchName=:searchName, headerResId=:headerResId where dialogId =:dialogId and (headerResId <>:headerResId or name<>:name))"),
+                R"(update chatList set name=:name, searchName=:searchName, headerResId=:headerResId where dialogId =:dialogId and (ifnull(headerResId, '') <>:headerResId or ifnull(name, '')<>:name))"),
             { { QStringLiteral(":name"), contact->name },
                 { QStringLiteral(":searchName"), CWQCommon::toPinyin(contact->name) },
                 { QStringLiteral(":headerResId"), contact->photoResId },

@@ -7,6 +7,8 @@
 
 #include "../modules/TwoUserRig.h"
 
+#include "chat/CWQBaseChat.h"
+#include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatSubsystem.h"
 #include "chat/CWQChatlistTab.h"
 #include "chat/MsgViewServices.h"
@@ -56,6 +58,7 @@
 #include "store/CWQContactDB.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -360,6 +363,51 @@ private slots:
         QVERIFY(saving->card()->sign != QStringLiteral("never arrives"));
         saving->cancelEdit();
         CWQPersonalInfoDialog::instance()->hide();
+    }
+
+    // The other user, looking at their conversation with the first: after the first user's
+    // head change the row and the open chat's header take the new head.
+    void aNewHeadReachesTheOtherUsersConversation()
+    {
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        current(kPlatB);
+        QWidget window;
+        window.resize(scaledPixels(900), scaledPixels(600));
+        CWQChatlistTab tab(&window);
+        (new QVBoxLayout(&window))->addWidget(&tab);
+        window.show();
+        const auto rowOfA = [&] {
+            for (int row = 0; row < tab.model()->rowCount(); ++row)
+                if (tab.model()->item(row)->dialogId == kUserA)
+                    return row;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rowOfA() >= 0, 20000);
+        QVERIFY(tab.openChatRow(rowOfA(), false));
+        QVERIFY(tab.currentChatPage());
+        auto* header = tab.currentChatPage()->findChild<CWQButtonResImage*>(QStringLiteral("personalPhoto"));
+        QVERIFY(header);
+
+        // A head already on the resource server, named by the first user's card change.
+        const QString headId = QStringLiteral("head-of-a-7401");
+        QImage headImage(96, 96, QImage::Format_RGB32);
+        headImage.fill(Qt::darkBlue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && headImage.save(&buffer, "PNG"));
+        m_server->server()->resources().files().putResource(
+            headId, png, QStringLiteral("head.png"), QStringLiteral("image/png"));
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(
+            kPlatA, headId, QStringLiteral("new head"));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(tab.model()->item(rowOfA())->headerResId, headId, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(header->resId().startsWith(headId), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(paintedMiddle(header), QColor(Qt::darkBlue), 20000);
+        window.grab().save(outputFolder() + QStringLiteral("/chat_row_new_head.png"));
+        tab.openChatRow(-1, true);
     }
 
     // The user's new head finishes uploading after the card moved on to another person: it
