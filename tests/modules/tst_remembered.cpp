@@ -153,7 +153,8 @@ private slots:
         builder->setPassword(11, QStringLiteral("typed secret"));
         const QString path = CWQRememberedAccounts::filePath();
         QCOMPARE(iniValue(path, "13800000010/11/remberPass"), QStringLiteral("1"));
-        QTRY_COMPARE(iniValue(path, "13800000010/11/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13800000010/11/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
         QVERIFY(!fileBytes(path).contains("pppp"));
         QVERIFY(!fileBytes(path).contains(serverForm(QStringLiteral("typed secret")).toLatin1()));
         QCOMPARE(storedSecret(QStringLiteral("13800000010/11")), serverForm(QStringLiteral("typed secret")));
@@ -177,7 +178,8 @@ private slots:
         builder->setPassword(12, QStringLiteral("pw"));
         builder->setIsRememberPassword(12, false);
         const QString path = CWQRememberedAccounts::filePath();
-        QTRY_COMPARE(iniValue(path, "13800000010/12/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13800000010/12/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
         QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
         QVERIFY(!storedSecret(QStringLiteral("13800000010/12")).isEmpty());
 
@@ -188,7 +190,8 @@ private slots:
         QVERIFY(!again->_rememberPassword.load());
         QVERIFY(again->password().isEmpty());
         CWQBuilder::instance()->setPassword(12, QStringLiteral("pw"));
-        QTRY_VERIFY(storedSecret(QStringLiteral("13800000010/12")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            storedSecret(QStringLiteral("13800000010/12")).isEmpty(), VkTest::kWaitLimitMs);
         QVERIFY(iniValue(path, "13800000010/12/keyring").isEmpty());
     }
 
@@ -265,7 +268,8 @@ private slots:
         }
         CWQUniPlatManager::loadRememberedAccounts();
         const QString path = CWQRememberedAccounts::filePath();
-        QTRY_COMPARE(iniValue(path, "13800000010/15/notKept"), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13800000010/15/notKept"), QStringLiteral("1"), VkTest::kWaitLimitMs);
         CWQBuilder::instance()->createPlat(account(15));
         QVERIFY(passwordRead(15));
         QVERIFY(CWQBuilder::instance()->isPasswordNotKept(15));
@@ -283,8 +287,8 @@ private slots:
         CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13900000020"));
         builder->createPlat(account(23));
         builder->setIsRememberPassword(23, true);
-        QTRY_COMPARE(
-            iniValue(CWQRememberedAccounts::filePath(), "13800000010/22/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(iniValue(CWQRememberedAccounts::filePath(), "13800000010/22/keyring"),
+            QStringLiteral("1"), VkTest::kWaitLimitMs);
         QSettings file(CWQRememberedAccounts::filePath(), QSettings::IniFormat);
         QCOMPARE(file.childGroups(),
             (QStringList { QStringLiteral("13800000010"), QStringLiteral("13900000020") }));
@@ -329,8 +333,10 @@ private slots:
         QVERIFY(isUserOnly(path));
         QVERIFY(iniValue(path, "13800000010/42/remberPass").isEmpty());
         QVERIFY(!fileBytes(path).contains("pppp"));
-        QTRY_COMPARE(iniValue(path, "13900000020/43/keyring"), QStringLiteral("1"));
-        QTRY_COMPARE(iniValue(path, "13800000010/41/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13900000020/43/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13800000010/41/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
         QCOMPARE(storedSecret(QStringLiteral("13800000010/41")), serverForm(QStringLiteral("clear text")));
 
         // Both come back in the form the sign-in sends: clear text hashed, a hash kept.
@@ -368,7 +374,8 @@ private slots:
         builder->setIsRememberPassword(71, true);
         builder->setPassword(71, QStringLiteral("first"));
         const QString path = CWQRememberedAccounts::filePath();
-        QTRY_COMPARE(iniValue(path, "13800000010/71/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13800000010/71/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
         CWQBuilder::destroy();
         CWQServiceStartup::install();
         builder = CWQBuilder::instance();
@@ -378,7 +385,7 @@ private slots:
         SecretStoreWatch* watch = SecretStore::watch();
         CWQUniPlatManager* platform = builder->createPlat(account(71));
         QVERIFY(builder->isRememberedPasswordAwaited(71));
-        QTRY_VERIFY(watch->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(watch->isWaiting(), VkTest::kWaitLimitMs);
         builder->createPlat(account(72));
         builder->setIsRememberPassword(72, true);
         builder->setPassword(72, QStringLiteral("second"));
@@ -394,11 +401,12 @@ private slots:
         QVERIFY(iniValue(path, "13800000010/72/keyring").isEmpty());
 
         QVERIFY(SecretServiceSession::unlock());
-        QTRY_VERIFY(!watch->isWaiting());
-        QTRY_COMPARE(canRememberAnswer, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!watch->isWaiting(), VkTest::kWaitLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(canRememberAnswer, 1, VkTest::kWaitLimitMs);
         QVERIFY(passwordRead(71));
         QCOMPARE(platform->password(), serverForm(QStringLiteral("first")));
-        QTRY_COMPARE(iniValue(path, "13800000010/72/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13800000010/72/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
         QCOMPARE(storedSecret(QStringLiteral("13800000010/72")), serverForm(QStringLiteral("second")));
         QVERIFY(!builder->isPasswordNotKept(72));
     }
@@ -412,12 +420,13 @@ private slots:
         QVERIFY(SecretServiceSession::lock());
         builder->setIsRememberPassword(73, true);
         builder->setPassword(73, QStringLiteral("late"));
-        QTRY_VERIFY(SecretStore::watch()->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
         builder->setIsRememberPassword(73, false);
         builder->setPassword(73, QStringLiteral("late"));
         QVERIFY(SecretServiceSession::unlock());
-        QTRY_VERIFY(!SecretStore::watch()->isWaiting());
-        QTRY_VERIFY(storedSecret(QStringLiteral("13800000010/73")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            storedSecret(QStringLiteral("13800000010/73")).isEmpty(), VkTest::kWaitLimitMs);
         QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/73/keyring").isEmpty());
     }
 
@@ -430,14 +439,15 @@ private slots:
         builder->setIsRememberPassword(74, true);
         builder->setPassword(74, QStringLiteral("forget me"));
         const QString path = CWQRememberedAccounts::filePath();
-        QTRY_COMPARE(iniValue(path, "13800000010/74/keyring"), QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13800000010/74/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
         QVERIFY(SecretServiceSession::lock());
         builder->setIsRememberPassword(74, false);
         builder->setPassword(74, QStringLiteral("forget me"));
         QVERIFY(iniValue(path, "13800000010/74/keyring").isEmpty());
-        QTRY_VERIFY(SecretStore::watch()->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
         QVERIFY(SecretServiceSession::unlock());
-        QTRY_VERIFY(!SecretStore::watch()->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
         QVERIFY(storedSecret(QStringLiteral("13800000010/74")).isEmpty());
     }
 
@@ -453,7 +463,7 @@ private slots:
             &context, [&answer](CWQRememberedAccounts::Kept kept) { answer = int(kept); });
         QTRY_VERIFY_WITH_TIMEOUT(SecretStore::watch()->isWaiting(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(answer, int(CWQRememberedAccounts::Kept::Failed), 20000);
-        QTRY_VERIFY(!SecretStore::watch()->isWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
     }
 
     void readingMakesNoFile()
