@@ -24,11 +24,13 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqNotice.h"
+#include "modules/CWQModuleReqResource.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/NoticeRecords.h"
 #include "shell/CWQStartup.h"
 #include "store/CWQNoticeDB.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QDir>
@@ -672,6 +674,64 @@ private slots:
         m_services.saveAnswer = m_folder.filePath(QStringLiteral("gone/saved.bin"));
         page.detailPage()->slotClickedFromWebkit(saveAs);
         QCOMPARE(m_services.boxes.mid(boxes), QStringList { QStringLiteral("Copy file failed!") });
+    }
+
+    // Save as of an enciphered attachment already on disk hands over the file the user can
+    // open, deciphered first; a failed decipherment is told and leaves the chosen file alone.
+    void anEncipheredAttachmentIsSavedPlain()
+    {
+        const QString resId = QStringLiteral("lib-res-5");
+        const QString title = QStringLiteral("保密协议 NDA.pdf");
+        const QByteArray plain = CWQLocalDemoFiles::draw(QStringLiteral("pdf"), title);
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = title;
+        notice->content = title;
+        notice->resId = resId;
+        notice->resourceName = title;
+        notice->resourceMimeType = QStringLiteral("application/pdf");
+        notice->attachmentType = 1;
+        notice->realName = 1;
+        notice->topicList.append(question(1, 1, title, { QStringLiteral("yes"), QStringLiteral("no") }));
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
+        page.openNotice(QString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), title), kWait);
+        const NoticeHandle record = findByTitle(page.listPage(), title);
+        page.showNoticeDetail(record, false, false);
+
+        // Downloaded as stored: enciphered, no plain copy yet.
+        const quint64 uPlatId = m_services.currentPlatId();
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        resources->getResource(uPlatId, resId, m_services.documents, false, QVariantMap());
+        QTRY_VERIFY_WITH_TIMEOUT(!resources->getRealResPath(uPlatId, resId).isEmpty(), kWait);
+        const QVariantMap cipher = resources->getEncryptionStatus(uPlatId, resId).toMap();
+        QCOMPARE(cipher.value(QStringLiteral("status")).toInt(), 1);
+
+        // A plain copy that cannot be written: the save says so.
+        const QString blocked = cipher.value(QStringLiteral("decFilePath")).toString();
+        QVERIFY(QDir().mkpath(blocked));
+        QFile saved(m_services.saveAnswer);
+        QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate) && saved.write("old") == 3);
+        saved.close();
+        const QUrl saveAs(QStringLiteral("custom://?id=document_%1_2&op=saveas&resid=%2")
+                              .arg(record->noticeEntity->noticeUniId, resId));
+        page.detailPage()->slotClickedFromWebkit(saveAs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_services.boxes, QStringList { QStringLiteral("Copy file failed!") }, kWait);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("old"));
+        saved.close();
+
+        QVERIFY(QDir(blocked).removeRecursively());
+        page.detailPage()->slotClickedFromWebkit(saveAs);
+        const auto savedBytes = [&] {
+            QFile file(m_services.saveAnswer);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(savedBytes(), plain, kWait);
+        QCOMPARE(m_services.boxes.size(), 1);
     }
 };
 

@@ -41,6 +41,7 @@
 #include "shell/widgets/CWQTableModel.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalWebServices.h"
@@ -202,6 +203,10 @@ private slots:
             CWQModelRealServerInfo info = MessageSignInLink::account(uPlatId, m_server->port());
             info.serverAttr.knowledgeBaseServer
                 = QStringLiteral("http://127.0.0.1:%1").arg(m_server->http()->port());
+            // Enciphered files come from the resource download server the server names.
+            CWQModelRealServerInfo named;
+            named.fromMap(m_server->server()->ownServerInfo());
+            info.serverAttr.resDownloadServer = named.serverAttr.resDownloadServer;
             CWQBuilder::instance()->createPlat(info);
         }
         QVERIFY(signIn(kPlatB));
@@ -587,25 +592,13 @@ private slots:
     // one shows the empty page.
     void favourites()
     {
-        // A file message from the other user, kept as a favourite by this one.
         const QByteArray content("favourite file content\n");
         m_server->server()->resources().files().putResource(
             QStringLiteral("fav-res-1"), content, QStringLiteral("notes.txt"), QStringLiteral("text/plain"));
-        auto other = LocalTestClient::demoUser(m_server->port(), 1);
-        QVERIFY(other);
-        CKLPtclSendInstantMessage message;
-        message.userMessage = CWQModelUserMessage::newOutgoingMessage(kUserA, 1);
-        message.userMessage->message = QStringLiteral("notes.txt");
-        message.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
-        message.userMessage->mimeType = QStringLiteral("text/plain");
-        message.userMessage->attachmentResId = QStringLiteral("fav-res-1");
-        message.userMessage->attachmentName = QStringLiteral("notes.txt, 23 B");
-        QVERIFY(other->request(message));
-        QCOMPARE(message.stateCode, 0);
-        m_log->clear();
-        CWQBuilder::instance()->module<CWQModuleReqFavorite>()->createFavorite(
-            kPlatA, quint64(message.userMessageId), WQ::MESSAGE_CATEGORY_MESSAGE);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_FAV_CREATE).isEmpty(), kWait);
+        keepFileAsFavourite(QStringLiteral("fav-res-1"), QStringLiteral("notes.txt"),
+            QStringLiteral("text/plain"), QStringLiteral("23 B"));
+        if (QTest::currentTestFailed())
+            return;
 
         clickRow(documents(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(m_page->favoriteView() && m_page->favoriteView()->isVisible(), kWait);
@@ -668,6 +661,52 @@ private slots:
             m_page->emptyFavoriteLabel() && m_page->emptyFavoriteLabel()->isVisible(), kWait);
         QVERIFY(!m_page->favoriteView());
         shot(QStringLiteral("documentstab_favourites_empty"));
+    }
+
+    // Save as of an enciphered favourite already on disk hands over the file the user can open,
+    // deciphered first; a failed decipherment is told and leaves the chosen file alone.
+    void anEncipheredFavouriteIsSavedPlain()
+    {
+        const QString resId = QStringLiteral("lib-res-5");
+        const QString title = QStringLiteral("保密协议 NDA.pdf");
+        const QByteArray plain = CWQLocalDemoFiles::draw(QStringLiteral("pdf"), title);
+        QVERIFY(plain.startsWith("%PDF"));
+        keepFileAsFavourite(
+            resId, title, QStringLiteral("application/pdf"), QStringLiteral("%1 B").arg(plain.size()));
+        if (QTest::currentTestFailed())
+            return;
+        clickRow(documents(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(favoriteIds().size() == 1, kWait);
+        const quint64 favId = favoriteIds().first();
+
+        // Downloaded as stored: enciphered, no plain copy yet.
+        CWQModuleReqResource* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        m_page->slotClickedFromWebkit(link(QStringLiteral("download"), favId, resId));
+        QTRY_VERIFY_WITH_TIMEOUT(!resources->getRealResPath(kPlatA, resId).isEmpty(), kWait);
+        const QVariantMap cipher = resources->getEncryptionStatus(kPlatA, resId).toMap();
+        QCOMPARE(cipher.value(QStringLiteral("status")).toInt(), 1);
+        QVERIFY(fileBytes(resources->getRealResPath(kPlatA, resId)) != plain);
+
+        // A plain copy that cannot be written: the save says so.
+        const QString blocked = cipher.value(QStringLiteral("decFilePath")).toString();
+        QVERIFY(QDir().mkpath(blocked));
+        const QString target = m_state->filePath(QStringLiteral("chosen NDA.pdf"));
+        writeFile(target, "old content of the chosen file");
+        m_answers.saveFile = target;
+        m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId, resId));
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->favoriteView()->tipLabel()
+                && m_page->favoriteView()->tipLabel()->text() == QStringLiteral("Copy file failed!"),
+            kWait);
+        QCOMPARE(fileBytes(target), QByteArray("old content of the chosen file"));
+
+        QVERIFY(QDir(blocked).removeRecursively());
+        m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId, resId));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(target), plain, kWait);
+
+        m_answers.menuAction = QStringLiteral("Remove from Favorites");
+        m_answers.boxAnswer = 1;
+        m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->favoriteView(), kWait);
     }
 
     // The user's documents and favourites live in the server's state folder: after the server
@@ -740,6 +779,27 @@ private:
     const CWQDocItem* firstDocument() const { return documents()->documentModel()->documents().value(0); }
     CWQComDocumentTableview* department() const { return m_page->documentWidget()->departmentView; }
     CWQDocNavView* navView() const { return m_page->documentWidget()->navView; }
+
+    // A file message from the other user, kept as a favourite by this one.
+    void keepFileAsFavourite(
+        const QString& resId, const QString& fileName, const QString& mimeType, const QString& size)
+    {
+        auto other = LocalTestClient::demoUser(m_server->port(), 1);
+        QVERIFY(other);
+        CKLPtclSendInstantMessage message;
+        message.userMessage = CWQModelUserMessage::newOutgoingMessage(kUserA, 1);
+        message.userMessage->message = fileName;
+        message.userMessage->contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+        message.userMessage->mimeType = mimeType;
+        message.userMessage->attachmentResId = resId;
+        message.userMessage->attachmentName = fileName + QStringLiteral(", ") + size;
+        QVERIFY(other->request(message));
+        QCOMPARE(message.stateCode, 0);
+        m_log->clear();
+        CWQBuilder::instance()->module<CWQModuleReqFavorite>()->createFavorite(
+            kPlatA, quint64(message.userMessageId), WQ::MESSAGE_CATEGORY_MESSAGE);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_FAV_CREATE).isEmpty(), kWait);
+    }
 
     void shot(const QString& name)
     {
@@ -847,9 +907,9 @@ private:
         return ids;
     }
 
-    static QUrl link(const QString& op, quint64 favId)
+    static QUrl link(const QString& op, quint64 favId, const QString& resId = QStringLiteral("fav-res-1"))
     {
-        return QUrl(QStringLiteral("custom://?id=document_%1_1&op=%2&resid=fav-res-1").arg(favId).arg(op));
+        return QUrl(QStringLiteral("custom://?id=document_%1_1&op=%2&resid=%3").arg(favId).arg(op, resId));
     }
 
     // The last report of the first document's upload is a failure its transfer does not retry.
