@@ -85,7 +85,8 @@ public:
         // Groups, 2000-2019
         // not emitted by this build
         NOTIFY_REFRESH_CONVGROUP_SYNC_SINGLE = 2000,
-        // CWQModuleReqConvGroup::respSyncConvGroup: addIdList, deleteIdList
+        // CWQModuleReqConvGroup::respSyncConvGroup: addIdList, deleteIdList (with the conversation rows
+        // of groups the user is not in)
         NOTIFY_REFRESH_CONVGROUP_SYNC_ALL = 2001,
         // CWQModuleReqConvGroup::handleRequestReply: dialogId
         NOTIFY_REFRESH_CONVGROUP_CREATE = 2002,

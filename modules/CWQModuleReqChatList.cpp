@@ -192,8 +192,13 @@ void CWQModuleReqChatList::chatItemTask(
         return;
     auto* item = new CWQChatItemRef;
     static_cast<CWQModelChatItem&>(*item) = *row;
-    fillItem(item, uPlatId, CWQBuilder::instance()->getSyncUserMsgTime(uPlatId) != 0,
-        platformStartTime(uPlatId), SingleMode);
+    // What the list leaves out (a group the user is not in) is no row here either: it could not
+    // be opened, and each message or synchronisation naming it would bring it back.
+    if (!fillItem(item, uPlatId, CWQBuilder::instance()->getSyncUserMsgTime(uPlatId) != 0,
+            platformStartTime(uPlatId), SingleMode)) {
+        CWQVariantRef drop(item);
+        return;
+    }
     const bool nameless = item->name.isEmpty();
     QVariantMap map;
     map.insert(QStringLiteral("item"), itemHandle(item));
@@ -246,7 +251,7 @@ bool CWQModuleReqChatList::fillItem(CWQModelChatItem* item, quint64 uPlatId, boo
         if (group) {
             const std::unique_ptr<CKLModelConvGroupMember> member(
                 CKLConvGroupDB::getMemberByUserUniId_unsafe(context.get(), self, item->dialogId));
-            // Not a member: the list drops the row, a single row keeps its table fields only.
+            // Not a member: the conversation cannot be opened and is not shown.
             if (!member)
                 return false;
             item->forbidSmsDown = member->forbidSmsDown != 0;

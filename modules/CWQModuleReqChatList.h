@@ -42,7 +42,7 @@ public:
     // Answered by NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS from the local-query thread.
     Q_INVOKABLE void getSortedChatItems(quint64 uPlatId, const QString& searchText, bool forwardUsage = false,
         const QVariant& ret = QVariantMap());
-    // Answered by NOTIFY_REFRESH_RESP_GETCHATITEM when the row exists.
+    // Answered by NOTIFY_REFRESH_RESP_GETCHATITEM when the row exists and the list would show it.
     Q_INVOKABLE void getChatItemByDialogId(quint64 uPlatId, const QString& dialogId, int ret);
 
     // A row handle as the notifications carry it, and the row it holds (null for anything else).
@@ -70,7 +70,7 @@ private:
         QSet<QString> withDraft;
         QSet<QString> withUnread;
     };
-    // Completes a row from the store; false when the list should drop it. Without hints every
+    // Completes a row from the store; false when the row is not shown. Without hints every
     // read is made.
     static bool fillItem(CWQModelChatItem* item, quint64 uPlatId, bool msgSynced, qint64 startTime,
         FillMode mode, const ListHints* hints = nullptr);

@@ -3,14 +3,15 @@
 
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
-#include "modules/CWQModuleNotify.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleNotify.h"
 #include "modules/CWQModuleTransaction.h"
 #include "modules/CWQModulesLog.h"
 #include "modules/CWQSettings.h"
 #include "protocol/packets/GroupPackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "store/CKLConvGroupDB.h"
+#include "store/CWQChatListDB.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -159,7 +160,7 @@ void CWQModuleReqConvGroup::respSyncConvGroup(CKLPtclSyncConvGroup* packet)
         settings->setFlag(CWQSettings::GroupsSynced);
     // A failed answer (offline -12, -209 after the resend bound, a body that did not decode)
     // carries no commands: nothing changes and the watermark stays.
-    if (packet->stateCode != 0 || packet->syncCmds.isEmpty())
+    if (packet->stateCode != 0)
         return;
     QElapsedTimer timer;
     timer.start();
@@ -192,11 +193,16 @@ void CWQModuleReqConvGroup::respSyncConvGroup(CKLPtclSyncConvGroup* packet)
         }
         stored = batch.commit();
     }
+    // With the server's changes stored, the store holds every group the user is in: a conversation
+    // row of any other group cannot be opened.
+    const QStringList unknown = stored ? CWQChatListDB::dropRowsOfUnknownGroups(uPlatId) : QStringList();
+    if (packet->syncCmds.isEmpty() && unknown.isEmpty())
+        return;
     qCDebug(vkModules).nospace() << "Time respSyncConvGroup:" << timer.elapsed() << " add:" << added.size()
                                  << " delete:" << deleted.size();
     CWQNotifyCenter::instance()->wqNotifyRefresh(uPlatId, WQNR::NOTIFY_REFRESH_CONVGROUP_SYNC_ALL, 0,
         QString(),
-        { { QStringLiteral("deleteIdList"), QStringList(deleted.values()) },
+        { { QStringLiteral("deleteIdList"), QStringList(deleted.values()) + unknown },
             { QStringLiteral("addIdList"), QStringList(added.values()) } });
     // A change set whose commit failed is not in the store: the watermark stays so that the
     // next synchronisation brings it again.

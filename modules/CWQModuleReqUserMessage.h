@@ -112,6 +112,10 @@ private:
     void afterPushes(quint64 uPlatId, bool stored);
     void notifyReceived(
         quint64 uPlatId, const CWQModelUserMessage& message, int mute, int code, const QString& desc);
+    // Whether a stored push names a group the store does not hold: the user may just have joined
+    // it, or it is none of his. The groups' synchronisation tells which (its answer removes the
+    // conversation row of a group that stays unknown).
+    static bool namesUnknownGroup(quint64 uPlatId, const CWQModelUserMessage& message);
 
     // History, revoke and deletion.
     void queryPage(quint64 uPlatId, CKLPtclQueryHistoryMessages* packet, const QString& dialogId,

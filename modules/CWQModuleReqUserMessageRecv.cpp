@@ -7,6 +7,7 @@
 #include "modules/CWQModulesLog.h"
 #include "modules/CWQSettings.h"
 #include "protocol/packets/MessagePackets.h"
+#include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQChatListDB.h"
 
@@ -16,6 +17,7 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -76,6 +78,12 @@ void CWQModuleReqUserMessage::afterPushes(quint64 uPlatId, bool stored)
     sync(uPlatId, SyncMessages);
 }
 
+bool CWQModuleReqUserMessage::namesUnknownGroup(quint64 uPlatId, const CWQModelUserMessage& message)
+{
+    return message.messageType == WQ::MESSAGE_TYPE_GROUP && !message.dialogId.isEmpty()
+        && CKLConvGroupDB::GetConvGroupCreateTime(uPlatId, message.dialogId) == 0;
+}
+
 void CWQModuleReqUserMessage::notifyReceived(
     quint64 uPlatId, const CWQModelUserMessage& message, int mute, int code, const QString& desc)
 {
@@ -104,6 +112,8 @@ void CWQModuleReqUserMessage::onNotifyInstantMessage(CKLPtclNotifyInstantMessage
         CWQBaseDB::rollbackTransaction(uPlatId);
     afterPushes(uPlatId, stored);
     packet->notTaken = !stored;
+    if (stored && namesUnknownGroup(uPlatId, *message))
+        CWQBuilder::instance()->syncModules(uPlatId, SyncGroups);
     if (stored)
         notifyReceived(uPlatId, *message, packet->mute, packet->stateCode, packet->stateDesc);
     else
@@ -127,6 +137,11 @@ void CWQModuleReqUserMessage::onNotifyInstantMessages(CKLPtclNotifyInstantMessag
         CWQBaseDB::rollbackTransaction(uPlatId);
     afterPushes(uPlatId, stored);
     packet->notTaken = !stored;
+    const bool unknownGroup = stored
+        && std::any_of(packet->userMessages.cbegin(), packet->userMessages.cend(),
+            [uPlatId](const CWQModelUserMessage* message) { return namesUnknownGroup(uPlatId, *message); });
+    if (unknownGroup)
+        CWQBuilder::instance()->syncModules(uPlatId, SyncGroups);
     for (CWQModelUserMessage* message : packet->userMessages) {
         if (!message->dialogId.isEmpty())
             notifyReceived(uPlatId, *message, 0, stored ? packet->stateCode : kNotStored,

@@ -4,6 +4,7 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/WQ.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelCard.h"
 #include "records/CWQModelUserMessage.h"
@@ -236,6 +237,25 @@ void CWQChatListDB::noteRemovedConversation(quint64 uPlatId, const QString& dial
 qint64 CWQChatListDB::removedUpTo(quint64 uPlatId, const QString& dialogId)
 {
     return CWQSettingsDB::getInt64Value(uPlatId, removedKey(dialogId));
+}
+
+QStringList CWQChatListDB::dropRowsOfUnknownGroups(quint64 uPlatId)
+{
+    QStringList dropped;
+    CWQDbSession session(uPlatId);
+    if (!session
+        || !session.exec(QStringLiteral("select dialogId from chatList where dialogType=:dialogType and "
+                                        "dialogId not in (select dialogId from conv_group)"),
+            { { QStringLiteral(":dialogType"), int(WQ::WQDILAOG_TYPE_CONVGROUP) } },
+            "dropRowsOfUnknownGroups error:"))
+        return dropped;
+    while (session.next())
+        dropped.append(session.value(0).toString());
+    for (const QString& dialogId : qAsConst(dropped)) {
+        noteRemovedConversation(uPlatId, dialogId);
+        deleteChatItem(uPlatId, dialogId);
+    }
+    return dropped;
 }
 
 void CWQChatListDB::AddRecordConvGroup(quint64 uPlatId, const CKLModelConvGroup* group)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class CKLModelConvGroup;
@@ -45,6 +46,11 @@ public:
     static void noteRemovedConversation(quint64 uPlatId, const QString& dialogId);
     // That server id; 0 for a conversation never removed.
     static qint64 removedUpTo(quint64 uPlatId, const QString& dialogId);
+    // Removes the rows of group conversations whose group the store does not hold: a message to a
+    // group the user is not in (or to an id that names no group) made them, and they cannot be
+    // opened. Each is noted removed as above, so that its messages brought again do not bring the
+    // row back; the group's own record does. Returns their dialog ids.
+    static QStringList dropRowsOfUnknownGroups(quint64 uPlatId);
     static void AddRecordConvGroup(quint64 uPlatId, const CKLModelConvGroup* group);
     static void updateConvGroupItem(quint64 uPlatId, const CKLModelConvGroup* group);
     static void AddRecordUserMessage(quint64 uPlatId, const CWQModelUserMessage* message, bool raiseLastRead);

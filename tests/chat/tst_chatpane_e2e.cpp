@@ -19,6 +19,7 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CKLFaceData.h"
+#include "core/CWQCommonText.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
 #include "core/CWQSettingsGlobal.h"
@@ -35,6 +36,7 @@
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/DocumentPackets.h"
+#include "protocol/packets/MessagePackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelDocument.h"
 #include "records/CWQModelRealServerInfo.h"
@@ -66,6 +68,7 @@ const quint64 kPlatB = 7302;
 const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 const QString kGroup = QStringLiteral("Qun-101@local.vokara");
+const QString kNoGroup = QStringLiteral("Qun-101"); // the group's number without its domain
 
 // A client data folder of the test's own while it lives: the shared one holds messages of earlier
 // functions' servers, whose ids a new server hands out again.
@@ -769,6 +772,87 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tab.findChatRow(kUserB, &row) >= 0, VkTest::kWaitLimitMs);
     }
 
+    // "Qun-101" names no group (the group is "Qun-101@local.vokara"), yet an older server relayed
+    // messages to it and an older client kept a row for it, which could not be opened. The stored
+    // row goes at the sign-in, a pushed message makes none once the server's groups are asked for,
+    // and the synchronisation that brings that message again does not bring the row back.
+    void aMessageToNoGroupLeavesNoRow()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        CWQChatListDB::addChatItem(
+            kPlatA, kNoGroup, WQ::WQDILAOG_TYPE_CONVGROUP, QStringLiteral("Demo group"), QString());
+        // A message or a synchronisation naming it has the list read its row again: none comes.
+        // The local reads run one after the other, so the notice row's answer comes after.
+        CWQChatlistTab::requestChatItem(kNoGroup, false);
+        CWQChatlistTab::requestChatItem(QStringLiteral("DIALOGID_NOTICE"), false);
+        QVERIFY(
+            VkTest::waitUntil([&] { return !rowsAnswered(QStringLiteral("DIALOGID_NOTICE")).isEmpty(); }));
+        QVERIFY(rowsAnswered(kNoGroup).isEmpty());
+        QVERIFY(storedRow(kPlatA, kNoGroup)); // until the server is asked for the groups again
+        restartClients();
+        QVERIFY(signIn(kPlatA));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QVERIFY(VkTest::waitUntil([&] { return !storedRow(kPlatA, kNoGroup); }));
+        {
+            QStringList shown;
+            QWidget window;
+            CWQChatlistTab tab(&window);
+            watchInsertedRows(tab, &shown);
+            QVERIFY(VkTest::waitUntil([&] { return tab.model()->rowCount() > 0; }));
+            relayFromB(kNoGroup, QStringLiteral("pushed to no group"));
+            // The message and its row are stored together; the row then goes with the groups' answer.
+            QVERIFY(VkTest::waitUntil([&] {
+                return storedText(kPlatA, QStringLiteral("pushed to no group"))
+                    && !storedRow(kPlatA, kNoGroup);
+            }));
+            CWQChatListItem* row = nullptr;
+            QVERIFY(tab.findChatRow(kNoGroup, &row) < 0);
+            QVERIFY2(!shown.contains(kNoGroup), qPrintable(shown.join(QLatin1Char(' '))));
+        }
+        restartClients();
+        m_log->clear();
+        QVERIFY(signIn(kPlatA));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const NotifyLog::Entry& sync : m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE))
+                if (sync.map.value(QStringLiteral("dialogId")).toString() == kNoGroup)
+                    return true;
+            return false;
+        }));
+        QVERIFY(!storedRow(kPlatA, kNoGroup));
+        QWidget window;
+        CWQChatlistTab tab(&window);
+        QVERIFY(VkTest::waitUntil([&] { return tab.model()->rowCount() > 0; }));
+        CWQChatListItem* row = nullptr;
+        QVERIFY(tab.findChatRow(kNoGroup, &row) < 0);
+    }
+
+    // A message of a group whose record has not reached the client yet (the user was just added)
+    // has the client ask for its groups: the row shows with the group's name and opens.
+    void aGroupJoinedBeforeItsRecordArrivedShowsAndOpens()
+    {
+        QVERIFY(signIn(kPlatA));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        QWidget window;
+        CWQChatlistTab tab(&window);
+        QVERIFY(VkTest::waitUntil([&] { return tab.model()->rowCount() > 0; }));
+        CWQLocalServer& server = *m_server->server();
+        const quint64 qunId
+            = server.groups()
+                  .create(kUserB, QStringLiteral("刚加入 Joined"), { kUserA }, server.messages().tick())
+                  .qunId;
+        const QString dialogId = CWQCommon::makeGroupDialogId(qint64(qunId), server.domain());
+        relayFromB(dialogId, QStringLiteral("welcome"));
+        CWQChatListItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tab.findChatRow(dialogId, &row) >= 0 && row->name == QStringLiteral("刚加入 Joined"),
+            VkTest::kWaitLimitMs);
+        tab.openChatRow(tab.findChatRow(dialogId, &row), false);
+        QVERIFY(tab.findChatRow(dialogId, &row) >= 0 && tab.findChatWindow(row));
+    }
+
     void aRenamedGroupShowsItsNewNameInTheList_data()
     {
         QTest::addColumn<quint64>("viewer");
@@ -937,6 +1021,47 @@ private:
         CWQBuilder::instance()->switchLoginedServer(kPlatB); // the views' platform is the current one
         openPane(kUserA, QStringLiteral("Anna"));
         return m_pane && m_pane->isVisible();
+    }
+    // B's text to the dialog, relayed to A as an older server did: taken as it stands and pushed.
+    void relayFromB(const QString& dialogId, const QString& text)
+    {
+        const std::unique_ptr<CWQModelUserMessage> message(
+            CWQModelUserMessage::newOutgoingMessage(dialogId, WQ::WQDILAOG_TYPE_CONVGROUP));
+        message->message = text;
+        QVariantMap body = message->toMap();
+        body.remove(QStringLiteral("id"));
+        body.insert(QStringLiteral("sender"), kUserB);
+        CWQLocalServer& server = *m_server->server();
+        const CWQLocalMessageStore::Message& relayed
+            = server.messages().add(kUserB, dialogId, true, { kUserB, kUserA }, body);
+        server.pushTo(kUserA, PTCL_NOTIFY_INSTANT_MESSAGE,
+            { { QStringLiteral("userMessage"), server.messages().viewFor(relayed, kUserA) },
+                { QStringLiteral("mute"), 0 } });
+    }
+    QList<NotifyLog::Entry> rowsAnswered(const QString& dialogId) const
+    {
+        QList<NotifyLog::Entry> answers;
+        for (const NotifyLog::Entry& entry : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM))
+            if (entry.desc == dialogId)
+                answers << entry;
+        return answers;
+    }
+    static bool storedRow(quint64 uPlatId, const QString& dialogId)
+    {
+        return std::unique_ptr<CWQModelChatItem>(CWQChatListDB::getChatItemByDialogId(uPlatId, dialogId))
+            != nullptr;
+    }
+    // Collects the dialog ids of the rows the tab's list takes, as it takes them.
+    static void watchInsertedRows(CWQChatlistTab& tab, QStringList* shown)
+    {
+        QAbstractItemModel* model = tab.model();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &tab,
+            [model, shown](const QModelIndex&, int first, int last) {
+                for (int i = first; i <= last; ++i)
+                    *shown << reinterpret_cast<const CWQChatListItem*>(
+                        model->index(i, 0).data().toULongLong())
+                                  ->dialogId;
+            });
     }
     // Every client platform ends, as when the program exits, and the registry starts anew on
     // the same data folder.

@@ -434,13 +434,15 @@ private slots:
         QCOMPARE(shown, QStringList { group });
         QCOMPARE(unread, 2);
         QCOMPARE(notice, int(WQ::NOTICETYPE_ATME));
-        // The single-row query still returns the other group, with its table fields.
+        // The single-row query leaves the other group out as well (it could not be opened) and
+        // answers for the member's.
         CWQModuleReqChatList::chatItemTask(chatList(), kPlat, QStringLiteral("Qun-78"), 1);
+        CWQModuleReqChatList::chatItemTask(chatList(), kPlat, group, 1);
         QCOMPARE(of(WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM).size(), 1);
         const Notice single = of(WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM).first();
-        QCOMPARE(single.desc, QStringLiteral("Qun-78"));
+        QCOMPARE(single.desc, group);
         QCOMPARE(single.map.value("type").toInt(), 1);
-        QCOMPARE(CWQModuleReqChatList::itemFromHandle(single.map.value("item"))->dialogId, QStringLiteral("Qun-78"));
+        QCOMPARE(CWQModuleReqChatList::itemFromHandle(single.map.value("item"))->dialogId, group);
     }
 
     void mentionsAreWholeWords_data()
