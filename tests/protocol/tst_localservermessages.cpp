@@ -172,6 +172,13 @@ private slots:
         QCOMPARE(sendText(*a, QStringLiteral("Qun-101"), QStringLiteral("x")), quint64(0));
         QCOMPARE(sendText(*a, QStringLiteral("nobody@local.vokara"), QStringLiteral("x")), quint64(0));
         QVERIFY(!b->waitPush(PTCL_NOTIFY_INSTANT_MESSAGE, &push, 300));
+        // Nor do the dialog details name the group under an id without its domain.
+        CWQPtclQueryUserDialog details;
+        details.listDialogId = QStringList { group, QStringLiteral("Qun-101") };
+        QVERIFY(a->request(details));
+        QCOMPARE(details.userDialogList.size(), 2);
+        QVERIFY(!details.userDialogList.at(0).name.isEmpty());
+        QCOMPARE(details.userDialogList.at(1).name, QString());
         // A public account of the platform takes messages.
         QVERIFY(sendText(*a, QStringLiteral("pa-news@local.vokara"), QStringLiteral("news?")) > 0);
     }

@@ -106,7 +106,9 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                 QVariantMap dialog { { QStringLiteral("dialogId"), dialogId } };
                 QString domain;
                 if (const quint64 qunId = CWQCommon::parseGroupDialogId(dialogId, domain)) {
-                    const CWQLocalGroups::Group* group = server.groups().group(qunId);
+                    // Without the platform's domain the id names no group, as a message to it is refused.
+                    const CWQLocalGroups::Group* group
+                        = domain == server.domain() ? server.groups().group(qunId) : nullptr;
                     dialog.insert(QStringLiteral("name"), group ? group->name : QString());
                     // The client keeps these kinds as they come: 0 a conversation group, 2 a person.
                     dialog.insert(QStringLiteral("dialogType"), 0);
