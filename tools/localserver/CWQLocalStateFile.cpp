@@ -27,7 +27,8 @@ bool write(const QString& path, const QVariantMap& state)
 QString moveAside(const QString& path)
 {
     for (int n = 1; n < 100; ++n) {
-        const QString target = path + QStringLiteral(".unreadable") + (n > 1 ? QString::number(n) : QString());
+        const QString target
+            = path + QStringLiteral(".unreadable") + (n > 1 ? QString::number(n) : QString());
         if (!QFileInfo::exists(target))
             return QFile::rename(path, target) ? target : QString();
     }
