@@ -2,7 +2,7 @@
 // through the real modules, while vokara-cli plays the other user: a message from the other
 // user brings its conversation to the top with one unread, and opening it clears the count
 // and sends the read mark to the server. The notice row keeps its newest notice's time and its
-// place when the server restarts, with its notices file read or not.
+// place when the server restarts, with its sessions and notices file read or not.
 #include "../modules/TwoUserRig.h"
 
 #include "chat/CWQChatItemModel.h"
@@ -223,10 +223,10 @@ private slots:
         QCOMPARE(b.stop(), 0);
     }
 
-    // The server's notices keep their times over its restarts, so the client that reconnects
-    // and synchronises finds nothing newer: the row keeps the time of its newest notice and
-    // its place below the newer conversations. A notices file the server cannot read is kept
-    // aside and told in its log; the data file's notices keep the file's times all the same.
+    // The server's notices keep their times over its restarts, so the client that reconnects,
+    // or signs in again, and synchronises finds nothing newer: the row keeps the time of its newest notice
+    // and its place below the newer conversations. A notices file the server cannot read is kept aside and
+    // told in its log; the data file's notices keep the file's times all the same.
     void noticeRowKeepsItsTimeAndPlace()
     {
         ServerProcess server;
@@ -251,17 +251,31 @@ private slots:
         const QString notices = server.statePath() + QStringLiteral("/notices.json");
         const struct {
             const char* name;
+            bool sessionsLost; // the reconnect is refused: the user signs in again
             QByteArray file; // written over the notices file before the start; empty: kept
-        } restarts[] = { { "restarted", {} }, { "restarted with its notices file damaged", "{damaged" } };
+        } restarts[] = { { "restarted", false, {} }, { "restarted without its sessions", true, {} },
+            { "restarted with its notices file damaged", false, "{damaged" } };
         for (const auto& restart : restarts) {
             NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
+            NotifySpy status(&CWQNotifyCenter::notifyUserStatus);
             server.kill();
+            if (restart.sessionsLost)
+                server.dropSessions();
             if (!restart.file.isEmpty()) {
                 QFile file(notices);
                 QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 file.write(restart.file);
             }
             QVERIFY(server.restart());
+            if (restart.sessionsLost) {
+                QVERIFY(VkTest::waitUntil([&status] {
+                    for (const QList<QVariant>& call : status)
+                        if (call.at(2).toString() == QLatin1String("The session has expired"))
+                            return true;
+                    return false;
+                }));
+                CWQBuilder::instance()->module<CWQModuleReqAccount>()->loginWithPassword(uPlatId);
+            }
             QVERIFY2(noticeRowRefreshedAfterSync(spy, uPlatId), restart.name);
             QCOMPARE(tab.model()->item(rowOf(tab, kNoticeRow))->lastTime, time);
             QCOMPARE(rowOf(tab, kNoticeRow), place);
