@@ -1,7 +1,8 @@
 // The conversation list signed in to the local server as one demo user, in this process and
 // through the real modules, while vokara-cli plays the other user: a message from the other
 // user brings its conversation to the top with one unread, and opening it clears the count
-// and sends the read mark to the server.
+// and sends the read mark to the server. The notice row keeps its newest notice's time and its
+// place when the server restarts, with its sessions and notices file read or not.
 #include "../modules/TwoUserRig.h"
 
 #include "chat/CWQChatItemModel.h"
@@ -17,8 +18,11 @@
 #include "shell/widgets/CWQUnReadLabel.h"
 #include "store/CWQChatListDB.h"
 #include "support/ClientEnd.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 #include "tools/CliHarness.h"
+
+#include "core/CWQJsonReader.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -35,6 +39,47 @@ int rowOf(const CWQChatlistTab& tab, const QString& dialogId)
         if (tab.model()->item(row)->dialogId == dialogId)
             return row;
     return -1;
+}
+
+const QString kNoticeRow = QStringLiteral("DIALOGID_NOTICE");
+
+// The newest time the data file gives a notice the user sent or received.
+qint64 newestDemoNotice(const QString& user)
+{
+    QFile file(VkTest::sourcePath(QStringLiteral("tools/localserver/demo.json")));
+    QVariantMap data;
+    if (!file.open(QIODevice::ReadOnly) || !CWQJsonReader::parseObject(file.readAll(), &data, nullptr))
+        return 0;
+    qint64 newest = 0;
+    for (const QVariant& item :
+        data.value(QStringLiteral("extras")).toMap().value(QStringLiteral("notices")).toList()) {
+        const QVariantMap notice = item.toMap();
+        if (notice.value(QStringLiteral("creator")).toString() == user
+            || notice.value(QStringLiteral("userUniIdList")).toStringList().contains(user))
+            newest = qMax(newest, notice.value(QStringLiteral("createTime")).toLongLong());
+    }
+    return newest;
+}
+
+// The platform's notices were synchronised and the list then refreshed its notice row, as it
+// does after every notice synchronisation.
+bool noticeRowRefreshedAfterSync(const NotifySpy& spy, quint64 uPlatId)
+{
+    return VkTest::waitUntil(
+        [&] {
+            bool synced = false;
+            for (const QList<QVariant>& call : spy) {
+                if (call.at(0).toULongLong() != uPlatId)
+                    continue;
+                const auto type = call.at(1).value<WQNR::NOTIFY_TYPE>();
+                synced |= type == WQNR::NOTIFY_REFRESH_SYNCH_NOTICE;
+                if (synced && type == WQNR::NOTIFY_REFRESH_RESP_GETCHATITEM
+                    && call.at(3).toString() == kNoticeRow)
+                    return true;
+            }
+            return false;
+        },
+        60000);
 }
 
 // Holds every thread of the global pool until released, so work queued there waits.
@@ -76,10 +121,21 @@ private slots:
         QVERIFY(key.open(QIODevice::ReadOnly));
         CWQSettingsGlobal::instance()->setRsaPublicKey(QString::fromLatin1(key.readAll()));
         CWQUniPlatManager::setConnectionTimings(TwoUserRig::fastTimings(3000));
+    }
+    // Each case signs in to a server of its own, on a registry of its own, as an account new
+    // to this computer.
+    void init()
+    {
         CWQServiceStartup::install();
         CWQBuilder::instance()->setMainWinShowed(true);
     }
-    void cleanupTestCase() { VkTest::destroyBuilder(); }
+    void cleanup()
+    {
+        VkTest::destroyBuilder();
+        const QDir data(CWQSettingsGlobal::instance()->getAppPath());
+        for (const QString& name : data.entryList({ QStringLiteral("*.vk*") }, QDir::Files))
+            QVERIFY(QFile::remove(data.filePath(name)));
+    }
 
     void receivedMessageThenOpenedConversation()
     {
@@ -165,6 +221,69 @@ private slots:
                      ->lastReadChatSeverId,
             serverId);
         QCOMPARE(b.stop(), 0);
+    }
+
+    // The server's notices keep their times over its restarts, so the client that reconnects,
+    // or signs in again, and synchronises finds nothing newer: the row keeps the time of its newest notice
+    // and its place below the newer conversations. A notices file the server cannot read is kept aside and
+    // told in its log; the data file's notices keep the file's times all the same.
+    void noticeRowKeepsItsTimeAndPlace()
+    {
+        ServerProcess server;
+        QVERIFY(server.start());
+        const quint64 uPlatId
+            = signIn(server.port(), QStringLiteral("13800138000"), QStringLiteral("demo1234"));
+        QVERIFY(uPlatId);
+        // Shown after the sign-in, as the program's main window is: a connection that comes
+        // back then resumes the session.
+        CWQBuilder::instance()->setMainWinShowed(true);
+        QWidget window;
+        window.resize(900, 600);
+        CWQChatlistTab tab(&window);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rowOf(tab, kNoticeRow) >= 0 && tab.model()->item(rowOf(tab, kNoticeRow))->lastTime != 0, 60000);
+        const int place = rowOf(tab, kNoticeRow);
+        const quint64 time = tab.model()->item(place)->lastTime;
+        QCOMPARE(qint64(time), newestDemoNotice(kUserA));
+        QVERIFY(place > 0);
+
+        const QString notices = server.statePath() + QStringLiteral("/notices.json");
+        const struct {
+            const char* name;
+            bool sessionsLost; // the reconnect is refused: the user signs in again
+            QByteArray file; // written over the notices file before the start; empty: kept
+        } restarts[] = { { "restarted", false, {} }, { "restarted without its sessions", true, {} },
+            { "restarted with its notices file damaged", false, "{damaged" } };
+        for (const auto& restart : restarts) {
+            NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
+            NotifySpy status(&CWQNotifyCenter::notifyUserStatus);
+            server.kill();
+            if (restart.sessionsLost)
+                server.dropSessions();
+            if (!restart.file.isEmpty()) {
+                QFile file(notices);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(restart.file);
+            }
+            QVERIFY(server.restart());
+            if (restart.sessionsLost) {
+                QVERIFY(VkTest::waitUntil([&status] {
+                    for (const QList<QVariant>& call : status)
+                        if (call.at(2).toString() == QLatin1String("The session has expired"))
+                            return true;
+                    return false;
+                }));
+                CWQBuilder::instance()->module<CWQModuleReqAccount>()->loginWithPassword(uPlatId);
+            }
+            QVERIFY2(noticeRowRefreshedAfterSync(spy, uPlatId), restart.name);
+            QCOMPARE(tab.model()->item(rowOf(tab, kNoticeRow))->lastTime, time);
+            QCOMPARE(rowOf(tab, kNoticeRow), place);
+        }
+        QVERIFY(server.waitLog(QStringLiteral("cannot read the notices in %1").arg(notices)));
+        QFile aside(notices + QStringLiteral(".unreadable"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{damaged"));
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "tools/localserver/CWQLocalSession.h"
 #include "tools/localserver/CWQLocalStateFile.h"
 
+#include <QFileInfo>
 #include <QMap>
 
 #include <memory>
@@ -58,7 +59,7 @@ struct Notice {
 
 // Every notice with its members, answers and replies. With a state folder they live in its
 // "notices.json", written after every change and read back on first use; a new folder starts
-// with the data file's notices, kept with the times they were sent at.
+// with the data file's notices, at the times the data file gives them.
 struct NoticeBoard {
     QMap<qint64, Notice> notices;
     qint64 nextId = 1;
@@ -273,7 +274,11 @@ std::optional<QVariantMap> send(const NoticeContext& context, const QString& use
     notice.id = context.board.nextId++;
     notice.entity = request.value(QStringLiteral("noticeEntity")).toMap();
     notice.creator = user;
-    notice.createTime = context.now();
+    // A data file's notice keeps the time the file gives it at every start, kept state or not:
+    // dated anew, it would come back to every client as changed and move to the top.
+    notice.createTime = context.session ? 0 : request.value(QStringLiteral("createTime")).toLongLong();
+    if (notice.createTime <= 0)
+        notice.createTime = context.now();
     notice.modifyTime = notice.createTime;
     // Questions and options get the server's ids.
     qint64 nextTopic = notice.id * 100;
@@ -381,6 +386,18 @@ NoticeBoard& NoticeBoard::open(CWQLocalServer& server)
         nextId = qMax(state.value(QStringLiteral("nextId")).toLongLong(),
             notices.isEmpty() ? 1 : notices.lastKey() + 1);
         return *this;
+    }
+    if (QFileInfo::exists(file)) {
+        // Not written over: what it holds stays for whoever mends it.
+        const QString aside = CWQLocalStateFile::moveAside(file);
+        qCWarning(lcLocalServer).noquote()
+            << QStringLiteral("localserver: cannot read the notices in %1; %2, and the data file's notices "
+                              "are served with the times it gives them")
+                   .arg(file,
+                       aside.isEmpty() ? QStringLiteral("it could not be moved aside, so no notice is kept")
+                                       : QStringLiteral("it is kept as %1").arg(aside));
+        if (aside.isEmpty())
+            file.clear();
     }
     // The data file's notices, sent as their creators would have sent them.
     for (const QVariant& item : server.data().extras.value(QStringLiteral("notices")).toList()) {
