@@ -149,6 +149,8 @@ public:
     QList<int> menuEntries(const CWQModelUserMessage& msg);
     void runMenuAction(quint64 msgId, int action, const QVariant& selected = QVariant());
     void sendFileSaveMsgForLocal(const QString& destination, qulonglong msgId);
+    // The user's file gets the plain form of the stored resource, then the file-saved note.
+    void saveFileAs(quint64 uPlatId, const QString& resId, const QString& target, quint64 msgId);
     // The note after a download saved under a name the user chose.
     void noteSavedAs(const QVariantMap& mapData);
 

@@ -244,6 +244,18 @@ void CWQChatDetailView::uploadEnded(
     }
 }
 
+void CWQChatDetailView::saveFileAs(
+    quint64 uPlatId, const QString& resId, const QString& target, quint64 msgId)
+{
+    CWQChatPaneServices::instance()->savePlainAs(
+        uPlatId, resId, target, this, [this, target, msgId](bool saved) {
+            if (!saved)
+                showTip(tr("Copy file failed!"));
+            else if (stillShown(msgId, nullptr))
+                sendFileSaveMsgForLocal(target, msgId);
+        });
+}
+
 void CWQChatDetailView::noteSavedAs(const QVariantMap& mapData)
 {
     // The download names the file it wrote: another name when the chosen one was taken.

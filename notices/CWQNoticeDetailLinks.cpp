@@ -144,16 +144,12 @@ void CWQNoticeDetail::saveStoredAs(quint64 uPlatId, const QString& resId, const 
     CWQModuleReqResource* resources = services()->resource();
     if (!resources)
         return;
-    // What the user saves is what they can open: an enciphered file waits for its plain copy.
-    const QVariantMap cipher = resources->getEncryptionStatus(uPlatId, resId).toMap();
-    if (cipher.value(QStringLiteral("status")).toInt() == 1) {
-        savesAfterDeciphering.insert(resId, target);
-        resources->cryptResource(uPlatId, resId);
-        return;
-    }
-    // The dialog asked before a file there is replaced; it goes only for a whole copy.
-    if (!resources->saveResource(uPlatId, resId, target))
-        services()->messageBox(this, tr("Copy file failed!"), false);
+    // What the user saves is what they can open: an enciphered file is deciphered first. The
+    // dialog asked before a file there is replaced; it goes only for a whole copy.
+    resources->savePlainAs(uPlatId, resId, target, this, [this](bool saved) {
+        if (!saved)
+            services()->messageBox(this, tr("Copy file failed!"), false);
+    });
 }
 
 void CWQNoticeDetail::startDownload(const QVariantMap& request, const QVariantMap& options)
@@ -202,18 +198,8 @@ void CWQNoticeDetail::copyIntoDocuments(const QString& source, const QString& ta
 void CWQNoticeDetail::onNotifyResource(
     qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData)
 {
-    if (uPlatId != services()->currentPlatId())
-        return;
-    // The plain copy a save waited for, or its failure (which comes with an empty map).
-    if (savesAfterDeciphering.contains(resID)
-        && (statCode != 0 || !mapData.value(QStringLiteral("decFilePath")).toString().isEmpty())) {
-        const QString target = savesAfterDeciphering.take(resID);
-        CWQModuleReqResource* resources = services()->resource();
-        if (statCode != 0 || !resources || !resources->saveResource(uPlatId, resID, target))
-            services()->messageBox(this, tr("Copy file failed!"), false);
-        return;
-    }
-    if (!shown || resID.isEmpty() || mapData.isEmpty() || !awaited.contains(resID))
+    if (!shown || uPlatId != services()->currentPlatId() || resID.isEmpty() || mapData.isEmpty()
+        || !awaited.contains(resID))
         return;
     const QString attachType = mapData.value(QStringLiteral("attachType")).toString();
     const QString localPath = mapData.value(QStringLiteral("localPath")).toString();

@@ -308,29 +308,11 @@ void CWQDocAndFavListDlg::saveStoredAs(quint64 uPlatId, const QString& resId, co
     CWQModuleReqResource* resources = CWQDocumentsTabModules::resources();
     if (!resources)
         return;
-    // The user gets the file they can open: an enciphered one is deciphered first, then saved.
-    if (resources->getEncryptionStatus(uPlatId, resId).toMap().value(QStringLiteral("status")).toInt() == 1) {
-        m_savesAfterDeciphering.insert(resId, target);
-        resources->cryptResource(uPlatId, resId);
-        return;
-    }
-    if (!resources->saveResource(uPlatId, resId, target) && m_favoriteView)
-        m_favoriteView->showTopToolTip(tr("Copy file failed!"), QString(), true);
-}
-
-bool CWQDocAndFavListDlg::finishSaveAfterDeciphering(
-    const QString& resID, int statCode, const QVariantMap& retData)
-{
-    if (!m_savesAfterDeciphering.contains(resID)
-        || (statCode == 0 && retData.value(QStringLiteral("decFilePath")).toString().isEmpty()))
-        return false;
-    const QString target = m_savesAfterDeciphering.take(resID);
-    CWQModuleReqResource* resources = CWQDocumentsTabModules::resources();
-    const bool saved = statCode == 0 && resources
-        && resources->saveResource(CWQDocumentsTabModules::platId(), resID, target);
-    if (!saved && m_favoriteView)
-        m_favoriteView->showTopToolTip(tr("Copy file failed!"), QString(), true);
-    return true;
+    // The user gets the file they can open: an enciphered one is deciphered first.
+    resources->savePlainAs(uPlatId, resId, target, this, [this](bool saved) {
+        if (!saved && m_favoriteView)
+            m_favoriteView->showTopToolTip(tr("Copy file failed!"), QString(), true);
+    });
 }
 
 void CWQDocAndFavListDlg::startDownload(
