@@ -151,8 +151,8 @@ public:
     void sendFileSaveMsgForLocal(const QString& destination, qulonglong msgId);
     // The user's file gets the plain form of the stored resource, then the file-saved note.
     void saveFileAs(quint64 uPlatId, const QString& resId, const QString& target, quint64 msgId);
-    // The note after a download saved under a name the user chose.
-    void noteSavedAs(const QVariantMap& mapData);
+    // The end of a download written to the file the user chose.
+    void savedDownloadAs(const QString& resId, const QVariantMap& mapData);
 
 signals:
     void signalShowTopToolTip(QString mark);

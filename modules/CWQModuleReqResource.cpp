@@ -297,6 +297,14 @@ void CWQModuleReqResource::savePlainAs(quint64 uPlatId, const QString& resID, co
         return;
     }
     if (record->isEncrypted == 1) {
+        // Deciphered over the stored file, the record would name plain content as enciphered.
+        const QFileInfo stored(record->localPath);
+        const QFileInfo target(save.target);
+        if (stored.isFile() && target.exists() && stored.canonicalFilePath() == target.canonicalFilePath()
+            && !moveStoredForm(uPlatId, *record)) {
+            report(save, false);
+            return;
+        }
         if (readyDecryptedCopy(*record).isEmpty()) {
             QList<PlainSave>& waiting = m_plainSaves[ResourceKey(uPlatId, resID)];
             waiting.append(save);
@@ -324,6 +332,17 @@ void CWQModuleReqResource::finishPlainSaves(
     const QList<PlainSave> saves = m_plainSaves.take(key);
     for (const PlainSave& save : saves)
         report(save, deciphered && saveResource(uPlatId, resID, save.target));
+}
+
+bool CWQModuleReqResource::moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record)
+{
+    const QString kept = CWQUtil::getUniqueFileName(getResLocalPath(record));
+    if (kept.isEmpty() || !QDir().mkpath(QFileInfo(kept).absolutePath())
+        || !QFile::rename(record.localPath, kept))
+        return false;
+    record.localPath = kept;
+    CWQResourceDB::updateResource(uPlatId, &record);
+    return true;
 }
 
 void CWQModuleReqResource::report(const PlainSave& save, bool saved)

@@ -65,6 +65,7 @@ public:
     // Save as for the user: the plain content of the stored resource goes to filePath (replacing
     // a file there), an enciphered one once its plain copy is made. done(saved) runs only while
     // context lives: at once when nothing needs deciphering, else when the decipherment ends.
+    // filePath may be the stored file itself (a download written straight to the chosen file).
     void savePlainAs(quint64 uPlatId, const QString& resID, const QString& filePath, const QObject* context,
         std::function<void(bool saved)> done);
     // {"wavFile": file URL, "duration": text}; empty when the clip cannot be read.
@@ -104,6 +105,9 @@ private:
 
     // Ends the saves waiting for that resource's plain copy, when the notice ends its decipherment.
     void finishPlainSaves(quint64 uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
+    // The stored file moves to where a download of its own would have put it, so that the
+    // record keeps naming the stored form; false when it cannot.
+    static bool moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record);
     static void report(const PlainSave& save, bool saved);
 
     // Saves waiting for the plain copy of their resource, in the order asked.

@@ -120,9 +120,11 @@ private:
     void onDetail(const QVariantMap& retData);
     void runDocumentLink(const QUrlQuery& query);
     void startDownload(const QVariantMap& request, const QVariantMap& options);
-    void copyIntoDocuments(const QString& source, const QString& target);
-    // Saves the plain form of a stored attachment to target; a failure is told.
-    void saveStoredAs(quint64 uPlatId, const QString& resId, const QString& target);
+    void copyIntoDocuments(
+        quint64 uPlatId, const QString& resId, const QString& source, const QString& target);
+    // Saves the plain form of a stored attachment to target, then runs saved; a failure is told.
+    void saveStoredAs(
+        quint64 uPlatId, const QString& resId, const QString& target, std::function<void()> saved = {});
 
     Ui::CWQNoticeDetail* ui;
     CWQNoticeChat* owner;

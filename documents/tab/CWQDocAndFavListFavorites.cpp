@@ -295,8 +295,8 @@ void CWQDocAndFavListDlg::documentLink(
         return;
     }
     askSaveTarget(attachmentName, [this, request, attachmentName](const QString& target) {
-        // The module writes the download straight into the chosen file; nothing else is
-        // ever copied over it.
+        // The module writes the download straight into the chosen file; only the plain form
+        // of an enciphered one is copied over it once the download ends.
         QVariantMap saving = request;
         saving.insert(QStringLiteral("copyDestFile"), target);
         startDownload(saving, { { QStringLiteral("specFilePath"), target } }, attachmentName);
@@ -358,12 +358,17 @@ void CWQDocAndFavListDlg::handleFavoriteResource(
         const QString shownId = resID.contains(QLatin1String("http")) ? resID.toHtmlEscaped() : resID;
         QVariantMap result = retData;
         const QString target = retData.value(QStringLiteral("copyDestFile")).toString();
-        if (retData.value(QStringLiteral("opType")).toString() == QLatin1String("download-saveas")
-            && !QFileInfo::exists(target)) {
+        const bool savedAs
+            = retData.value(QStringLiteral("opType")).toString() == QLatin1String("download-saveas");
+        if (savedAs && !QFileInfo::exists(target)) {
             // The chosen file did not receive the download: say so instead of "downloaded".
             m_favoriteView->showTopToolTip(tr("Save file failed!"), QString(), true);
             result.insert(QStringLiteral("statCode"), -1);
         } else {
+            // The download wrote the resource's stored form: the user gets the plain one.
+            if (savedAs)
+                saveStoredAs(CWQDocumentsTabModules::platId(), resID,
+                    retData.value(QStringLiteral("specFilePath"), target).toString());
             result.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
         }
         result.insert(QStringLiteral("size"),
@@ -398,7 +403,9 @@ void CWQDocAndFavListDlg::handleFavoriteResource(
         }
         if (currSize == totalSize) {
             state.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
-            m_pendingFavResources.remove(resID);
+            // A download saved as the user's file is whole only once its path comes (above).
+            if (retData.value(QStringLiteral("opType")).toString() != QLatin1String("download-saveas"))
+                m_pendingFavResources.remove(resID);
         } else {
             state.insert(QStringLiteral("opType"), QStringLiteral("downloading"));
             sendState = 1;
