@@ -17,7 +17,8 @@
 // Module 12: the views' entry to files, pictures and voice clips on the resource server. It
 // builds the record of a local file, queues uploads and downloads on the platform's transfer
 // queue and requeues or retires each ended attempt, tells where a resource lives, deciphers
-// stored resources, turns voice clips into WAV, and makes thumbnails of uploaded pictures.
+// stored resources and saves their plain form where the user chose, turns voice clips into
+// WAV, and makes thumbnails of uploaded pictures.
 //
 // Every local path it builds from a record (server ids and file names included) stays inside
 // its folder: unsafe names give an empty path, never a file elsewhere.
