@@ -149,8 +149,10 @@ public:
     QList<int> menuEntries(const CWQModelUserMessage& msg);
     void runMenuAction(quint64 msgId, int action, const QVariant& selected = QVariant());
     void sendFileSaveMsgForLocal(const QString& destination, qulonglong msgId);
-    // The note after a download saved under a name the user chose.
-    void noteSavedAs(const QVariantMap& mapData);
+    // The user's file gets the plain form of the stored resource, then the file-saved note.
+    void saveFileAs(quint64 uPlatId, const QString& resId, const QString& target, quint64 msgId);
+    // The end of a download written to the file the user chose.
+    void savedDownloadAs(const QString& resId, const QVariantMap& mapData);
 
 signals:
     void signalShowTopToolTip(QString mark);

@@ -12,7 +12,6 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
-#include "core/CWQUtil.h"
 #include "core/WQ.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelUserMessage.h"
@@ -347,13 +346,9 @@ void CWQChatDetailView::runDocumentLink(
                 return;
             }
             const quint64 msgId = quint64(msg->id);
-            services->saveFile(path, this, [this, path, msgId](const QString& target) {
-                if (!stillShown(msgId, nullptr))
-                    return;
-                if (!CWQUtil::copyFileOverwrite(path, target))
-                    showTip(tr("Copy file failed!"));
-                else
-                    sendFileSaveMsgForLocal(target, msgId);
+            services->saveFile(path, this, [this, uPlatId, resId, msgId](const QString& target) {
+                if (stillShown(msgId, nullptr))
+                    saveFileAs(uPlatId, resId, target, msgId);
             });
             return;
         }

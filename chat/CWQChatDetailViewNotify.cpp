@@ -244,13 +244,26 @@ void CWQChatDetailView::uploadEnded(
     }
 }
 
-void CWQChatDetailView::noteSavedAs(const QVariantMap& mapData)
+void CWQChatDetailView::saveFileAs(
+    quint64 uPlatId, const QString& resId, const QString& target, quint64 msgId)
 {
-    // The download names the file it wrote: another name when the chosen one was taken.
+    CWQChatPaneServices::instance()->savePlainAs(
+        uPlatId, resId, target, this, [this, target, msgId](bool saved) {
+            if (!saved)
+                showTip(tr("Copy file failed!"));
+            else if (stillShown(msgId, nullptr))
+                sendFileSaveMsgForLocal(target, msgId);
+        });
+}
+
+void CWQChatDetailView::savedDownloadAs(const QString& resId, const QVariantMap& mapData)
+{
+    // The download names the file it wrote: another name when the chosen one was taken. It
+    // wrote the resource's stored form, which the plain one replaces.
     QString saved = mapData.value(QStringLiteral("specFilePath")).toString();
     if (saved.isEmpty())
         saved = mapData.value(QStringLiteral("copyDestFile")).toString();
-    sendFileSaveMsgForLocal(saved, mapData.value(QStringLiteral("msgId")).toULongLong());
+    saveFileAs(platId(), resId, saved, mapData.value(QStringLiteral("msgId")).toULongLong());
 }
 
 void CWQChatDetailView::refreshShownResource(const QString& resID, int statCode, const QVariantMap& mapData)
@@ -263,8 +276,8 @@ void CWQChatDetailView::refreshShownResource(const QString& resID, int statCode,
     if (!localPath.isEmpty()) {
         const QString pageId
             = resID.contains(QLatin1String("http"), Qt::CaseInsensitive) ? resID.toHtmlEscaped() : resID;
-        if (opType == QLatin1String("download-saveas"))
-            noteSavedAs(mapData);
+        if (opType == QLatin1String("download-saveas") && statCode == 0)
+            savedDownloadAs(resID, mapData);
         QVariantMap result = mapData;
         result.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
         result.insert(QStringLiteral("size"), CWQCommon::formatFileSize(quint64(qMax<qint64>(0, totalSize))));
@@ -283,11 +296,10 @@ void CWQChatDetailView::refreshShownResource(const QString& resID, int statCode,
         result.insert(QStringLiteral("percent"), QStringLiteral("%1%").arg(percent));
         result.insert(QStringLiteral("progress"), percent);
     }
-    if (currSize == totalSize && totalSize != 0) {
+    // The last bytes of a download saved as the user's file are no end: it is whole, and
+    // saved, only once its path comes (above).
+    if (currSize == totalSize && totalSize != 0 && opType != QLatin1String("download-saveas"))
         resourceIds.remove(resID);
-        if (opType == QLatin1String("download-saveas"))
-            noteSavedAs(mapData);
-    }
     result.insert(QStringLiteral("size"), CWQCommon::formatFileSize(quint64(qMax<qint64>(0, totalSize))));
     MsgShowWidgetBase::handleResourceNotify(messageView, resID, QString(), result);
 }

@@ -91,6 +91,12 @@ int CWQChatModuleServices::openResFile(quint64 uPlatId, const QString& resId)
     return module<CWQModuleReqResource>()->openResFile(uPlatId, resId);
 }
 
+void CWQChatModuleServices::savePlainAs(quint64 uPlatId, const QString& resId, const QString& target,
+    const QObject* context, std::function<void(bool saved)> done)
+{
+    module<CWQModuleReqResource>()->savePlainAs(uPlatId, resId, target, context, std::move(done));
+}
+
 void CWQChatModuleServices::getResource(quint64 uPlatId, const QString& resId, const QString& folder,
     const QVariantMap& options, const QVariantMap& retMap)
 {

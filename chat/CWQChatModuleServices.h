@@ -21,6 +21,8 @@ public:
     void cancelTransfer(quint64 uPlatId, const QString& resId) override;
     QString getRealResPath(quint64 uPlatId, const QString& resId) override;
     int openResFile(quint64 uPlatId, const QString& resId) override;
+    void savePlainAs(quint64 uPlatId, const QString& resId, const QString& target, const QObject* context,
+        std::function<void(bool saved)> done) override;
     void getResource(quint64 uPlatId, const QString& resId, const QString& folder, const QVariantMap& options,
         const QVariantMap& retMap) override;
     void setDataToClipboard(quint64 uPlatId, const QString& message, const QString& extraContent,

@@ -112,6 +112,12 @@ int CWQChatPaneServices::openResFile(quint64, const QString&)
     return 0;
 }
 
+void CWQChatPaneServices::savePlainAs(
+    quint64, const QString&, const QString&, const QObject*, std::function<void(bool)> done)
+{
+    done(false);
+}
+
 void CWQChatPaneServices::getResource(
     quint64, const QString&, const QString&, const QVariantMap&, const QVariantMap&)
 {

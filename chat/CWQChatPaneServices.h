@@ -53,6 +53,10 @@ public:
     virtual void cancelTransfer(quint64 uPlatId, const QString& resId);
     virtual QString getRealResPath(quint64 uPlatId, const QString& resId);
     virtual int openResFile(quint64 uPlatId, const QString& resId);
+    // The plain form of the stored file saved to target (an enciphered one deciphered first);
+    // done(saved) runs only while `context` lives.
+    virtual void savePlainAs(quint64 uPlatId, const QString& resId, const QString& target,
+        const QObject* context, std::function<void(bool saved)> done);
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder,
         const QVariantMap& options, const QVariantMap& retMap);
     virtual void setDataToClipboard(

@@ -197,8 +197,9 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
 }
 
 void CWQModuleReqResource::onNotifyResource(
-    qulonglong uPlatId, const QString&, int, const QVariantMap& mapData)
+    qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData)
 {
+    finishPlainSaves(uPlatId, resID, statCode, mapData);
     const quint64 taskId = mapData.value(QStringLiteral("reqTask")).toULongLong();
     if (taskId == 0)
         return;
@@ -284,6 +285,70 @@ bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, c
     // The save dialog asked before replacing a file; the download itself is never replaced
     // (the same file is left alone) and a failed copy keeps the old target.
     return CWQUtil::copyFileOverwrite(source, target);
+}
+
+void CWQModuleReqResource::savePlainAs(quint64 uPlatId, const QString& resID, const QString& filePath,
+    const QObject* context, std::function<void(bool saved)> done)
+{
+    const PlainSave save { localPathOf(filePath), context, std::move(done) };
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record || save.target.isEmpty()) {
+        report(save, false);
+        return;
+    }
+    if (record->isEncrypted == 1) {
+        // Deciphered over the stored file, the record would name plain content as enciphered.
+        const QFileInfo stored(record->localPath);
+        const QFileInfo target(save.target);
+        if (stored.isFile() && target.exists() && stored.canonicalFilePath() == target.canonicalFilePath()
+            && !moveStoredForm(uPlatId, *record)) {
+            report(save, false);
+            return;
+        }
+        if (readyDecryptedCopy(*record).isEmpty()) {
+            QList<PlainSave>& waiting = m_plainSaves[ResourceKey(uPlatId, resID)];
+            waiting.append(save);
+            // Later saves of the same resource wait for the decipherment already under way.
+            if (waiting.size() == 1)
+                cryptResource(uPlatId, resID);
+            return;
+        }
+    }
+    report(save, saveResource(uPlatId, resID, save.target));
+}
+
+void CWQModuleReqResource::finishPlainSaves(
+    quint64 uPlatId, const QString& resID, int statCode, const QVariantMap& mapData)
+{
+    const ResourceKey key(uPlatId, resID);
+    if (!m_plainSaves.contains(key))
+        return;
+    // A decipherment ends with its plain copy or, failed, with an empty map; a transfer of the
+    // same resource always names its task.
+    const bool deciphered
+        = statCode == 0 && !mapData.value(QStringLiteral("decFilePath")).toString().isEmpty();
+    if (!deciphered && (statCode == 0 || !mapData.isEmpty()))
+        return;
+    const QList<PlainSave> saves = m_plainSaves.take(key);
+    for (const PlainSave& save : saves)
+        report(save, deciphered && saveResource(uPlatId, resID, save.target));
+}
+
+bool CWQModuleReqResource::moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record)
+{
+    const QString kept = CWQUtil::getUniqueFileName(getResLocalPath(record));
+    if (kept.isEmpty() || !QDir().mkpath(QFileInfo(kept).absolutePath())
+        || !QFile::rename(record.localPath, kept))
+        return false;
+    record.localPath = kept;
+    CWQResourceDB::updateResource(uPlatId, &record);
+    return true;
+}
+
+void CWQModuleReqResource::report(const PlainSave& save, bool saved)
+{
+    if (save.context && save.done)
+        save.done(saved);
 }
 
 QString CWQModuleReqResource::durationText(int seconds)

@@ -4,14 +4,21 @@
 #include "modules/CWQModuleReqBase.h"
 #include "records/CWQModelResourceInfo.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 // Module 12: the views' entry to files, pictures and voice clips on the resource server. It
 // builds the record of a local file, queues uploads and downloads on the platform's transfer
 // queue and requeues or retires each ended attempt, tells where a resource lives, deciphers
-// stored resources, turns voice clips into WAV, and makes thumbnails of uploaded pictures.
+// stored resources and saves their plain form where the user chose, turns voice clips into
+// WAV, and makes thumbnails of uploaded pictures.
 //
 // Every local path it builds from a record (server ids and file names included) stays inside
 // its folder: unsafe names give an empty path, never a file elsewhere.
@@ -56,6 +63,12 @@ public:
     // Copies the plain content (an enciphered one's deciphered copy) to filePath, replacing a
     // file there; false when there is nothing to copy or the copy failed.
     Q_INVOKABLE bool saveResource(quint64 uPlatId, const QString& resID, const QString& filePath);
+    // Save as for the user: the plain content of the stored resource goes to filePath (replacing
+    // a file there), an enciphered one once its plain copy is made. done(saved) runs only while
+    // context lives: at once when nothing needs deciphering, else when the decipherment ends.
+    // filePath may be the stored file itself (a download written straight to the chosen file).
+    void savePlainAs(quint64 uPlatId, const QString& resID, const QString& filePath, const QObject* context,
+        std::function<void(bool saved)> done);
     // {"wavFile": file URL, "duration": text}; empty when the clip cannot be read.
     Q_INVOKABLE QVariantMap convertToWav(quint64 uPlatId, const QString& resID);
     Q_INVOKABLE void setDataToClipboard(
@@ -84,6 +97,23 @@ public slots:
     void onNotifyResource(qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
 
 private:
+    struct PlainSave {
+        QString target;
+        QPointer<const QObject> context;
+        std::function<void(bool)> done;
+    };
+    using ResourceKey = QPair<quint64, QString>;
+
+    // Ends the saves waiting for that resource's plain copy, when the notice ends its decipherment.
+    void finishPlainSaves(quint64 uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
+    // The stored file moves to where a download of its own would have put it, so that the
+    // record keeps naming the stored form; false when it cannot.
+    static bool moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record);
+    static void report(const PlainSave& save, bool saved);
+
+    // Saves waiting for the plain copy of their resource, in the order asked.
+    QHash<ResourceKey, QList<PlainSave>> m_plainSaves;
+
     static void prepareUpload(quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry);
     static bool saveThumbnail(quint64 uPlatId, const QString& resourceId, const QString& localPath, int box);
     // The plain copy ready with the record's length: its path; else empty.

@@ -5,7 +5,6 @@
 #include "core/WQNR.h"
 #include "shell/widgets/CWQWidget.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSharedPointer>
@@ -121,17 +120,17 @@ private:
     void onDetail(const QVariantMap& retData);
     void runDocumentLink(const QUrlQuery& query);
     void startDownload(const QVariantMap& request, const QVariantMap& options);
-    void copyIntoDocuments(const QString& source, const QString& target);
-    // Saves a stored attachment to target, an enciphered one once its plain copy is made.
-    void saveStoredAs(quint64 uPlatId, const QString& resId, const QString& target);
+    void copyIntoDocuments(
+        quint64 uPlatId, const QString& resId, const QString& source, const QString& target);
+    // Saves the plain form of a stored attachment to target, then runs saved; a failure is told.
+    void saveStoredAs(
+        quint64 uPlatId, const QString& resId, const QString& target, std::function<void()> saved = {});
 
     Ui::CWQNoticeDetail* ui;
     CWQNoticeChat* owner;
     NoticeHandle shown;
     QString noticeId;
     QSet<QString> awaited;
-    // Save targets waiting for the deciphered copy of their resource.
-    QHash<QString, QString> savesAfterDeciphering;
     QList<NoticeTopicHandle> questions;
     qint64 olderCursor = 0;
     qint64 newerCursor = 0;

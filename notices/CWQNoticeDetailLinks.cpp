@@ -139,21 +139,20 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
         });
 }
 
-void CWQNoticeDetail::saveStoredAs(quint64 uPlatId, const QString& resId, const QString& target)
+void CWQNoticeDetail::saveStoredAs(
+    quint64 uPlatId, const QString& resId, const QString& target, std::function<void()> saved)
 {
     CWQModuleReqResource* resources = services()->resource();
     if (!resources)
         return;
-    // What the user saves is what they can open: an enciphered file waits for its plain copy.
-    const QVariantMap cipher = resources->getEncryptionStatus(uPlatId, resId).toMap();
-    if (cipher.value(QStringLiteral("status")).toInt() == 1) {
-        savesAfterDeciphering.insert(resId, target);
-        resources->cryptResource(uPlatId, resId);
-        return;
-    }
-    // The dialog asked before a file there is replaced; it goes only for a whole copy.
-    if (!resources->saveResource(uPlatId, resId, target))
-        services()->messageBox(this, tr("Copy file failed!"), false);
+    // What the user saves is what they can open: an enciphered file is deciphered first. The
+    // dialog asked before a file there is replaced; it goes only for a whole copy.
+    resources->savePlainAs(uPlatId, resId, target, this, [this, saved](bool done) {
+        if (!done)
+            services()->messageBox(this, tr("Copy file failed!"), false);
+        else if (saved)
+            saved();
+    });
 }
 
 void CWQNoticeDetail::startDownload(const QVariantMap& request, const QVariantMap& options)
@@ -188,12 +187,16 @@ void CWQNoticeDetail::documentsCopyTarget(
         [then, target] { then(target); }, [then] { then(QString()); });
 }
 
-void CWQNoticeDetail::copyIntoDocuments(const QString& source, const QString& target)
+void CWQNoticeDetail::copyIntoDocuments(
+    quint64 uPlatId, const QString& resId, const QString& source, const QString& target)
 {
-    // Only ever a plain name inside the documents folder, as chosen when the download began.
+    // Only ever a plain name inside the documents folder, as chosen when the download began;
+    // never over the resource's own stored file, which an enciphered download keeps there.
     const QString folder = QFileInfo(services()->documentsFolder()).absoluteFilePath();
+    const QString stored = services()->resourcePath(uPlatId, resId);
     if (source.isEmpty() || target.isEmpty() || QFileInfo(target).absolutePath() != folder
         || QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()
+        || (!stored.isEmpty() && QFileInfo(stored).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         || !QFileInfo(source).isFile())
         return;
     CWQUtil::copyFileOverwrite(source, target);
@@ -202,27 +205,24 @@ void CWQNoticeDetail::copyIntoDocuments(const QString& source, const QString& ta
 void CWQNoticeDetail::onNotifyResource(
     qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData)
 {
-    if (uPlatId != services()->currentPlatId())
-        return;
-    // The plain copy a save waited for, or its failure (which comes with an empty map).
-    if (savesAfterDeciphering.contains(resID)
-        && (statCode != 0 || !mapData.value(QStringLiteral("decFilePath")).toString().isEmpty())) {
-        const QString target = savesAfterDeciphering.take(resID);
-        CWQModuleReqResource* resources = services()->resource();
-        if (statCode != 0 || !resources || !resources->saveResource(uPlatId, resID, target))
-            services()->messageBox(this, tr("Copy file failed!"), false);
-        return;
-    }
-    if (!shown || resID.isEmpty() || mapData.isEmpty() || !awaited.contains(resID))
+    if (!shown || uPlatId != services()->currentPlatId() || resID.isEmpty() || mapData.isEmpty()
+        || !awaited.contains(resID))
         return;
     const QString attachType = mapData.value(QStringLiteral("attachType")).toString();
     const QString localPath = mapData.value(QStringLiteral("localPath")).toString();
     if (!localPath.isEmpty()) {
         const QString id = resID.contains(QLatin1String("http")) ? resID.toHtmlEscaped() : resID;
         if (statCode == 0
-            && mapData.value(QStringLiteral("opType")).toString() == QLatin1String("download-saveas"))
-            copyIntoDocuments(mapData.value(QStringLiteral("copySrcFile")).toString(),
-                mapData.value(QStringLiteral("copyDestFile")).toString());
+            && mapData.value(QStringLiteral("opType")).toString() == QLatin1String("download-saveas")) {
+            // The download wrote the resource's stored form: the user's file, and the copy in
+            // the documents folder made from it, get the plain one.
+            const QString written
+                = mapData.value(QStringLiteral("specFilePath"), mapData.value(QStringLiteral("copySrcFile")))
+                      .toString();
+            const QString copy = mapData.value(QStringLiteral("copyDestFile")).toString();
+            saveStoredAs(uPlatId, resID, written,
+                [this, uPlatId, resID, written, copy] { copyIntoDocuments(uPlatId, resID, written, copy); });
+        }
         QVariantMap map = mapData;
         map.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
         MsgShowWidgetBase::handleResourceNotify(webPage(), id, localPath, map);

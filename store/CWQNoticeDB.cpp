@@ -298,6 +298,8 @@ void CWQNoticeDB::readNoticeEntity(const QSqlRecord& row, CWQModelNoticeEntity* 
     entity->confirmCount = row.value(QStringLiteral("confirmCount")).toInt();
     entity->replyCount = row.value(QStringLiteral("replyCount")).toInt();
     entity->readReplyCount = row.value(QStringLiteral("readReplyCount")).toInt();
+    // The list shows a stored notice's attachment by its kind.
+    entity->attachmentType = row.value(QStringLiteral("attachmentType")).toInt();
 }
 
 void CWQNoticeDB::readCreatorMember(const QSqlRecord& row, CWQModelNoticeMember* member)

@@ -392,10 +392,7 @@ void CWQDocAndFavListDlg::upload(const QString& answer)
 void CWQDocAndFavListDlg::onNotifyResource(
     qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& retData)
 {
-    if (uPlatId != CWQDocumentsTabModules::platId() || resID.isEmpty())
-        return;
-    // A failed decipherment comes with an empty map.
-    if (finishSaveAfterDeciphering(resID, statCode, retData) || retData.isEmpty())
+    if (uPlatId != CWQDocumentsTabModules::platId() || resID.isEmpty() || retData.isEmpty())
         return;
     if (m_documentWidget->documentView->hasPendingUpload(resID))
         handleUpload(resID, statCode, retData);

@@ -5,7 +5,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QMap>
 #include <QModelIndex>
@@ -90,10 +89,8 @@ private:
     // The user's target for a favourite's file, from the save dialog; empty when cancelled.
     void askSaveTarget(const QString& attachmentName, std::function<void(const QString&)> chosen);
     void startDownload(const QVariantMap& request, const QVariantMap& options, const QString& attachmentName);
-    // Saves a stored favourite's file to target, an enciphered one once its plain copy is made.
+    // Saves the plain form of a stored favourite's file to target; a failure is told.
     void saveStoredAs(quint64 uPlatId, const QString& resId, const QString& target);
-    // Ends a save waiting for that resource's plain copy; false when the notice is not its.
-    bool finishSaveAfterDeciphering(const QString& resID, int statCode, const QVariantMap& retData);
 
     QLabel m_placeholderLabel;
     const CWQDocItem* m_currentDocument = nullptr;
@@ -106,8 +103,6 @@ private:
     MsgShowWidget* m_favoriteView = nullptr;
     QLabel* m_emptyFavoriteLabel = nullptr;
     QMap<QString, QVariantMap> m_pendingFavResources;
-    // Save targets waiting for the deciphered copy of their resource.
-    QHash<QString, QString> m_savesAfterDeciphering;
     QVariantMap m_libraryResponse;
     QString m_appId;
     quint64 m_folderCount = 0;

@@ -295,8 +295,8 @@ void CWQDocAndFavListDlg::documentLink(
         return;
     }
     askSaveTarget(attachmentName, [this, request, attachmentName](const QString& target) {
-        // The module writes the download straight into the chosen file; nothing else is
-        // ever copied over it.
+        // The module writes the download straight into the chosen file; only the plain form
+        // of an enciphered one is copied over it once the download ends.
         QVariantMap saving = request;
         saving.insert(QStringLiteral("copyDestFile"), target);
         startDownload(saving, { { QStringLiteral("specFilePath"), target } }, attachmentName);
@@ -308,29 +308,11 @@ void CWQDocAndFavListDlg::saveStoredAs(quint64 uPlatId, const QString& resId, co
     CWQModuleReqResource* resources = CWQDocumentsTabModules::resources();
     if (!resources)
         return;
-    // The user gets the file they can open: an enciphered one is deciphered first, then saved.
-    if (resources->getEncryptionStatus(uPlatId, resId).toMap().value(QStringLiteral("status")).toInt() == 1) {
-        m_savesAfterDeciphering.insert(resId, target);
-        resources->cryptResource(uPlatId, resId);
-        return;
-    }
-    if (!resources->saveResource(uPlatId, resId, target) && m_favoriteView)
-        m_favoriteView->showTopToolTip(tr("Copy file failed!"), QString(), true);
-}
-
-bool CWQDocAndFavListDlg::finishSaveAfterDeciphering(
-    const QString& resID, int statCode, const QVariantMap& retData)
-{
-    if (!m_savesAfterDeciphering.contains(resID)
-        || (statCode == 0 && retData.value(QStringLiteral("decFilePath")).toString().isEmpty()))
-        return false;
-    const QString target = m_savesAfterDeciphering.take(resID);
-    CWQModuleReqResource* resources = CWQDocumentsTabModules::resources();
-    const bool saved = statCode == 0 && resources
-        && resources->saveResource(CWQDocumentsTabModules::platId(), resID, target);
-    if (!saved && m_favoriteView)
-        m_favoriteView->showTopToolTip(tr("Copy file failed!"), QString(), true);
-    return true;
+    // The user gets the file they can open: an enciphered one is deciphered first.
+    resources->savePlainAs(uPlatId, resId, target, this, [this](bool saved) {
+        if (!saved && m_favoriteView)
+            m_favoriteView->showTopToolTip(tr("Copy file failed!"), QString(), true);
+    });
 }
 
 void CWQDocAndFavListDlg::startDownload(
@@ -376,12 +358,17 @@ void CWQDocAndFavListDlg::handleFavoriteResource(
         const QString shownId = resID.contains(QLatin1String("http")) ? resID.toHtmlEscaped() : resID;
         QVariantMap result = retData;
         const QString target = retData.value(QStringLiteral("copyDestFile")).toString();
-        if (retData.value(QStringLiteral("opType")).toString() == QLatin1String("download-saveas")
-            && !QFileInfo::exists(target)) {
+        const bool savedAs
+            = retData.value(QStringLiteral("opType")).toString() == QLatin1String("download-saveas");
+        if (savedAs && !QFileInfo::exists(target)) {
             // The chosen file did not receive the download: say so instead of "downloaded".
             m_favoriteView->showTopToolTip(tr("Save file failed!"), QString(), true);
             result.insert(QStringLiteral("statCode"), -1);
         } else {
+            // The download wrote the resource's stored form: the user gets the plain one.
+            if (savedAs)
+                saveStoredAs(CWQDocumentsTabModules::platId(), resID,
+                    retData.value(QStringLiteral("specFilePath"), target).toString());
             result.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
         }
         result.insert(QStringLiteral("size"),
@@ -416,7 +403,9 @@ void CWQDocAndFavListDlg::handleFavoriteResource(
         }
         if (currSize == totalSize) {
             state.insert(QStringLiteral("opType"), QStringLiteral("downloaded"));
-            m_pendingFavResources.remove(resID);
+            // A download saved as the user's file is whole only once its path comes (above).
+            if (retData.value(QStringLiteral("opType")).toString() != QLatin1String("download-saveas"))
+                m_pendingFavResources.remove(resID);
         } else {
             state.insert(QStringLiteral("opType"), QStringLiteral("downloading"));
             sendState = 1;

@@ -5,6 +5,7 @@
 #include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatPaneServices.h"
 
+#include "core/CWQUtil.h"
 #include "records/CWQModelUserMessage.h"
 #include "support/VkTest.h"
 
@@ -67,6 +68,12 @@ public:
     QString realResPath;
     QList<QVariantMap> downloads;
     QString getRealResPath(quint64, const QString&) override { return realResPath; }
+    // The stored file (a download's own file when none is set) copied to the target.
+    void savePlainAs(quint64, const QString&, const QString& target, const QObject*,
+        std::function<void(bool)> done) override
+    {
+        done(CWQUtil::copyFileOverwrite(realResPath.isEmpty() ? target : realResPath, target));
+    }
     void getResource(
         quint64, const QString&, const QString&, const QVariantMap&, const QVariantMap& state) override
     {

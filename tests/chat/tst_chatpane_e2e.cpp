@@ -48,6 +48,7 @@
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
 #include "support/VkTest.h"
+#include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
@@ -99,6 +100,16 @@ public:
     void question(const QString&, const QObject*, std::function<void()> confirmed, const QString&) override
     {
         confirmed();
+    }
+    // The Save As dialog is answered with this path when one is set.
+    QString saveAnswer;
+    void saveFile(
+        const QString& source, const QObject* context, std::function<void(const QString&)> chosen) override
+    {
+        if (saveAnswer.isEmpty())
+            CWQChatModuleServices::saveFile(source, context, std::move(chosen));
+        else
+            chosen(saveAnswer);
     }
 };
 } // namespace
@@ -244,6 +255,70 @@ private slots:
         // Decoded: the WAV copy holds samples after its 44-byte header.
         QVERIFY(QFileInfo(QUrl(wav.value(QStringLiteral("wavFile")).toString()).toLocalFile()).size() > 44);
         m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_received.png"));
+    }
+
+    // An enciphered file from the other user is saved as the file the user can open: downloaded
+    // and saved as, then saved as again from the copy on disk, each followed by its file-saved
+    // note; the record keeps naming the stored form, kept beside the user's file.
+    void anEncipheredFileIsSavedPlain()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        // Enciphered files come from the resource download server the server names.
+        QVERIFY(m_server->startWeb());
+        CWQModelRealServerInfo named;
+        named.fromMap(m_server->server()->ownServerInfo());
+        CWQModelRealServerInfo account = MessageSignInLink::account(kPlatB, m_server->port());
+        account.serverAttr.resDownloadServer = named.serverAttr.resDownloadServer;
+        CWQBuilder::instance()->createPlat(account);
+        QVERIFY(openReceiversPane());
+        const QString resId = QStringLiteral("lib-res-5");
+        const QString title = QStringLiteral("保密协议 NDA.pdf");
+        const QByteArray plain = CWQLocalDemoFiles::draw(QStringLiteral("pdf"), title);
+        CWQModelResourceInfo nda;
+        nda.resourceId = resId;
+        nda.fileName = QStringLiteral("%1, %2 B").arg(title).arg(plain.size());
+        sendAttachment(nda, QStringLiteral("application/pdf"), title);
+        const CWQModelUserMessage* received = nullptr;
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const CWQModelUserMessage* msg : m_pane->messages())
+                if (msg->attachmentResId == resId)
+                    received = msg;
+            return received != nullptr;
+        }));
+        const QUrl saveAs(QStringLiteral("custom://?id=document_%1_%2&op=saveas&resid=%3")
+                              .arg(received->id)
+                              .arg(received->direction)
+                              .arg(resId));
+        const auto bytesOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto notedAs = [&](const QString& path) {
+            for (const CWQModelUserMessage* msg : m_pane->messages())
+                if (msg->direction == 15 && msg->attachmentName == path)
+                    return true;
+            return false;
+        };
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        QVERIFY(resources->getRealResPath(kPlatB, resId).isEmpty());
+
+        // Not on disk yet: downloaded into the chosen file, which then holds the plain form.
+        m_services.saveAnswer = m_state->filePath(QStringLiteral("downloaded NDA.pdf"));
+        m_pane->slotClickedFromWebkit(saveAs);
+        QVERIFY(VkTest::waitUntil([&] { return notedAs(m_services.saveAnswer); }));
+        QCOMPARE(bytesOf(m_services.saveAnswer), plain);
+        const QString stored = resources->getRealResPath(kPlatB, resId);
+        QVERIFY(!stored.isEmpty() && QFileInfo(stored) != QFileInfo(m_services.saveAnswer));
+        QVERIFY(bytesOf(stored) != plain);
+
+        // On disk: saved from the stored form, deciphered anew.
+        const QVariantMap cipher = resources->getEncryptionStatus(kPlatB, resId).toMap();
+        QVERIFY(QFile::remove(cipher.value(QStringLiteral("decFilePath")).toString()));
+        m_services.saveAnswer = m_state->filePath(QStringLiteral("saved NDA.pdf"));
+        m_pane->slotClickedFromWebkit(saveAs);
+        QVERIFY(VkTest::waitUntil([&] { return notedAs(m_services.saveAnswer); }));
+        QCOMPARE(bytesOf(m_services.saveAnswer), plain);
+        m_services.saveAnswer.clear();
     }
 
     // A picture forwarded from the receiver's pane to a group shows in the group's bubbles on

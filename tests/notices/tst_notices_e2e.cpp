@@ -726,12 +726,29 @@ private slots:
 
         QVERIFY(QDir(blocked).removeRecursively());
         page.detailPage()->slotClickedFromWebkit(saveAs);
-        const auto savedBytes = [&] {
-            QFile file(m_services.saveAnswer);
+        const auto bytesOf = [](const QString& path) {
+            QFile file(path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(savedBytes(), plain, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bytesOf(m_services.saveAnswer), plain, kWait);
         QCOMPARE(m_services.boxes.size(), 1);
+
+        // Downloaded and saved as, deciphered anew: the chosen file and its copy in the documents
+        // folder (over the stored form fetched there before, as the user agreed) get the plain form.
+        QVERIFY(QFile::remove(blocked));
+        m_services.saveAnswer = m_folder.filePath(QStringLiteral("chosen/downloaded NDA.pdf"));
+        const QString inDocuments = m_services.documents + QLatin1Char('/') + title;
+        QVERIFY(QFileInfo::exists(inDocuments));
+        page.detailPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_%1_2&op=download-saveas&resid=%2")
+                     .arg(record->noticeEntity->noticeUniId, resId)));
+        QTRY_COMPARE_WITH_TIMEOUT(bytesOf(m_services.saveAnswer), plain, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bytesOf(inDocuments), plain, kWait);
+        QCOMPARE(m_services.boxes.size(), 2);
+        // The record still names the stored form, kept elsewhere.
+        const QString stored = resources->getRealResPath(uPlatId, resId);
+        QVERIFY(!stored.isEmpty() && QFileInfo(stored) != QFileInfo(m_services.saveAnswer));
+        QVERIFY(bytesOf(stored) != plain);
     }
 };
 

@@ -258,7 +258,8 @@ private slots:
         QVERIFY(!d.selfMember);
         QCOMPARE(d.noticeEntity->title, e.title);
         QCOMPARE(d.noticeEntity->topicCount, 2);
-        QCOMPARE(d.noticeEntity->attachmentType, 0);
+        // The list shows the attachment by its kind: it comes back as stored.
+        QCOMPARE(d.noticeEntity->attachmentType, 7);
         QCOMPARE(d.noticeEntity->recordDomain, QStringLiteral("dom"));
         QCOMPARE(d.creatorMember->name, QStringLiteral("name of ") + kCreator);
         QCOMPARE(d.creatorMember->userUniId, kCreator);
@@ -266,6 +267,7 @@ private slots:
         QCOMPARE(opened->creatorMember->position, QStringLiteral("position"));
         QCOMPARE(opened->creatorMember->userUniId, QString());
         QCOMPARE(opened->noticeEntity->creatorUniId, kCreator);
+        QCOMPARE(opened->noticeEntity->attachmentType, 7);
     }
 
     void pagesNewestFirst()

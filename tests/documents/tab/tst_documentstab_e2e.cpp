@@ -703,6 +703,21 @@ private slots:
         m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId, resId));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(target), plain, kWait);
 
+        // Downloaded and saved as: the chosen file gets the plain form too, deciphered anew.
+        QVERIFY(QFile::remove(blocked));
+        const QString downloaded = m_state->filePath(QStringLiteral("downloaded NDA.pdf"));
+        m_answers.saveFile = downloaded;
+        m_page->slotClickedFromWebkit(link(QStringLiteral("download-saveas"), favId, resId));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(downloaded), plain, kWait);
+        // The record still names the stored form, elsewhere: deciphered again it is the plain file.
+        const QString stored = resources->getRealResPath(kPlatA, resId);
+        QVERIFY(!stored.isEmpty() && QFileInfo(stored) != QFileInfo(downloaded));
+        QVERIFY(fileBytes(stored) != plain);
+        QVERIFY(QFile::remove(blocked));
+        m_answers.saveFile = m_state->filePath(QStringLiteral("again NDA.pdf"));
+        m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId, resId));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(m_answers.saveFile), plain, kWait);
+
         m_answers.menuAction = QStringLiteral("Remove from Favorites");
         m_answers.boxAnswer = 1;
         m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
