@@ -17,6 +17,13 @@ const char kCreateMessages[]
 const char kHistoryIndex[]
     = "CREATE INDEX if not exists message_dialog_sendTime_index ON userMessage(dialogId, sendTime DESC)";
 
+// Serves the unread count that every arriving message asks for: conversation, read flag and
+// direction by equality, then the range above the read mark, all inside the index. Reading moves
+// the mark, not the flags, so the read-flag index alone left every message the conversation ever
+// received to visit in the table.
+const char kUnreadIndex[] = "CREATE INDEX if not exists message_dialog_unread_index ON userMessage(dialogId, "
+                            "beenRead, direction, serverId)";
+
 // Messages the user deleted on this client only: the server still holds them, and its
 // synchronisation and history pages would bring them back.
 const char kCreateDeleted[]
@@ -36,6 +43,7 @@ const CWQBaseDB::Schema kSchema {
         QStringLiteral(
             R"(CREATE INDEX if not exists  message_readed_index ON userMessage('beenRead' DESC, 'dialogId' DESC))"),
         QString::fromLatin1(kHistoryIndex),
+        QString::fromLatin1(kUnreadIndex),
         QStringLiteral(
             R"(create table convGroupFiles (id integer PRIMARY KEY AUTOINCREMENT, serverId integer, messageType integer, contentType integer, direction integer, category integer, dialogId text, sender text, message text, mimeType text, attachmentResId text, attachmentName text, refId integer, sendingState integer, sendTime integer, extraContent text, groupId integer, attachmentType text, recordDomain text))"),
         QStringLiteral(
@@ -169,10 +177,12 @@ CWQModelUserMessage* firstMessage(QSqlQuery& query)
 void CKLUserMessageDB::checkTable(quint64 uPlatId)
 {
     checkTables(uPlatId, kSchema);
-    // Databases made before the history index existed get it here.
+    // Databases made before the history and unread indexes existed get them here.
     CWQDbSession session(uPlatId);
-    if (session && tableExists(QStringLiteral("userMessage"), session.database()))
+    if (session && tableExists(QStringLiteral("userMessage"), session.database())) {
         session.execText(QString::fromLatin1(kHistoryIndex), CWQDbSession::kSilent);
+        session.execText(QString::fromLatin1(kUnreadIndex), CWQDbSession::kSilent);
+    }
 }
 
 void CKLUserMessageDB::createTable(dbContext* context)

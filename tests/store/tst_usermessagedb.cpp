@@ -8,6 +8,10 @@
 #include "store/CKLUserMessageDB.h"
 #include "store/CWQStoreLookupImpl.h"
 
+#include <QSqlDriver>
+
+#include <sqlcipher/sqlite3.h>
+
 #include <memory>
 #include <thread>
 
@@ -32,6 +36,18 @@ CWQModelUserMessage message(qint64 serverId, qint64 sendTime, int direction = 2)
 std::unique_ptr<CWQModelUserMessage> byId(qint64 id)
 {
     return std::unique_ptr<CWQModelUserMessage>(CKLUserMessageDB::getMessageByMsgId(kPlat, id));
+}
+
+// Received messages of kDialog with server ids from..to, unread by their flag as the store
+// keeps them: reading moves the conversation's mark, not the flags.
+QString receivedRange(int from, int to)
+{
+    return QStringLiteral("with recursive n(i) as (select %1 union all select i+1 from n where i<%2) "
+                          "insert into userMessage(serverId, direction, dialogId, sender, message, "
+                          "sendTime, sendingState, beenRead) select i, 2, '%3', '%3', 'text', i, 2, 0 from n")
+        .arg(from)
+        .arg(to)
+        .arg(kDialog);
 }
 }
 
@@ -217,6 +233,45 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(int(stored->sendingState), -1);
         QCOMPARE(CKLUserMessageDB::getUserChatUnread_unsafe(context->database, kDialog, 0), 5);
+    }
+
+    void unreadCountVisitsOnlyWhatIsAboveTheMark_data()
+    {
+        QTest::addColumn<bool>("fileFromBefore");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file from before the unread index") << true;
+    }
+    void unreadCountVisitsOnlyWhatIsAboveTheMark()
+    {
+        // Every message that arrives in an open chat asks for its conversation's count: the
+        // work must not grow with the read messages the conversation holds. The work is
+        // counted in SQLite's progress calls (one per step of its loops), not in time.
+        QFETCH(bool, fileFromBefore);
+        if (fileFromBefore) {
+            QVERIFY(m_store->exec(QStringLiteral("drop index message_dialog_unread_index")));
+            m_table.checkTable(kPlat);
+        }
+        auto* db = static_cast<sqlite3*>(m_store->db().driver()->handle().value<void*>());
+        QVERIFY(db);
+        int steps = 0;
+        auto unreadAboveMark = [&] {
+            steps = 0;
+            sqlite3_progress_handler(
+                db, 1, [](void* n) { return ++*static_cast<int*>(n), 0; }, &steps);
+            const int unread = CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 100000);
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            return unread;
+        };
+        QVERIFY(m_store->exec(receivedRange(1, 50)));
+        QVERIFY(m_store->exec(receivedRange(100001, 100003)));
+        QCOMPARE(unreadAboveMark(), 3);
+        const int fewRead = steps;
+        QVERIFY(fewRead > 0);
+        QVERIFY(m_store->exec(receivedRange(51, 3000)));
+        QCOMPARE(unreadAboveMark(), 3);
+        QVERIFY2(steps <= fewRead + 8,
+            qPrintable(
+                QStringLiteral("%1 steps with 50 read messages, %2 with 3000").arg(fewRead).arg(steps)));
     }
 
     void historyPageIsNotified()
