@@ -626,7 +626,14 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
     QList<CWQModelUserMessage*> added;
     quint64 ref = 0;
     for (int i = n - 1; i >= start; --i) {
-        auto* copy = new CWQModelUserMessage(messageFrom(batch.at(i)));
+        const CWQModelUserMessage stored = messageFrom(batch.at(i));
+        // Shown already at the end, sent again since: the store keeps its old time until the
+        // server answers. Paging goes on past it.
+        if (stored.id != 0 && findMsgIndex(quint64(stored.id), nullptr) >= 0) {
+            noteOldestMsg(&stored);
+            continue;
+        }
+        auto* copy = new CWQModelUserMessage(stored);
         if (copy->sendingState == 1)
             copy->sendingState = -2;
         added.append(copy);

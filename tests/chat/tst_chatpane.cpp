@@ -604,10 +604,38 @@ private slots:
         QCOMPARE(pane->messages().last()->id, newest);
         QCOMPARE(oneRun(), QString());
 
-        // Paged up again, the newest off the page: what is sent stands at the end of a new page.
+        // Paged up again, the newest off the page: a message sent again moves to the end, so the
+        // page starts again from the newest with it; the store's page before it holds its old
+        // copy, which it leaves out.
         for (int i = 0; i < 8; ++i)
             QVERIFY(pageUp());
         QVERIFY(view.moreNewer);
+        CWQModelUserMessage* failed = pane->messages().at(10);
+        failed->direction = 1;
+        failed->sendingState = -2;
+        const qint64 resent = failed->id;
+        QVERIFY(pane->resendMessage(failed));
+        QVERIFY(!view.moreNewer);
+        QCOMPARE(pane->messages().size(), 1);
+        QVariantList newestPage;
+        for (qint64 id = newest; id > newest - 14; --id)
+            newestPage.append(record(id));
+        newestPage.append(record(resent));
+        notify(WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 15 },
+                { QStringLiteral("msgs"), newestPage } });
+        QCOMPARE(pane->messages().size(), 15);
+        QCOMPARE(pane->messages().last()->id, resent);
+        QCOMPARE(pane->messages().first()->id, newest - 13);
+        QCOMPARE(count(view, QStringLiteral("#Root_%1").arg(resent)), 1);
+        notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), resent } });
+
+        // What is sent while the newest are off the page stands at the end of a new page.
+        for (int i = 0; i < 20 && !view.moreNewer; ++i)
+            QVERIFY(pageUp());
+        QVERIFY(view.moreNewer);
+        QVERIFY(count(view, QStringLiteral("#Root_%1").arg(resent)) <= 1);
         QTest::keyClicks(pane->inputBox(), QStringLiteral("sent while up"));
         pane->on_btnSend_clicked();
         QVERIFY(!view.moreNewer);
