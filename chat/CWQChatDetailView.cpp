@@ -9,8 +9,8 @@
 #include "core/CWQSettingsGlobal.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
-#include "records/ContactRecords.h"
 #include "records/CWQModelUserMessage.h"
+#include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQButtonCapture.h"
 #include "store/CKLConvGroupDB.h"
@@ -237,6 +237,8 @@ void CWQChatDetailView::slotWebkitInitFinished(bool)
     onFetchHistoryMsg(0);
     static_cast<void>(connect(messageView, &MsgShowWidget::signalNeedMoreHistoryMsg, this,
         &CWQChatDetailView::onFetchHistoryMsg, Qt::UniqueConnection));
+    static_cast<void>(connect(messageView, &MsgShowWidget::signalNeedNewerMsgs, this,
+        &CWQChatDetailView::onFetchNewerMsgs, Qt::UniqueConnection));
 }
 
 int CWQChatDetailView::findMsgInsertPos(const CWQModelUserMessage* msg, int& existIndex) const
@@ -335,33 +337,43 @@ void CWQChatDetailView::prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* m
 
 void CWQChatDetailView::appendShown(CWQModelUserMessage* msg, MsgShowItem& item)
 {
+    if (messageView->moreNewer)
+        showNewest();
     msgs.append(msg);
     messageView->insertMsgBefore(0, item, chatItem, false);
 }
 
-int CWQChatDetailView::bubblesMayLeave(const QList<quint64>& oldestFirst) const
+int CWQChatDetailView::bubblesMayLeave(const QList<quint64>& outermostFirst, Edge edge) const
 {
-    // An answer under way would be placed before what is kept, past a gap.
+    // An answer under way would be placed past a gap.
     if (historyPending)
         return 0;
+    const bool newest = edge == Edge::Newest;
     QList<const CWQModelUserMessage*> leaving;
-    for (const quint64 id : oldestFirst) {
+    for (const quint64 id : outermostFirst) {
         const CWQModelUserMessage* msg = findShownMessage(id);
         // A message still sending, uploading or under the menu is kept with its bubble.
         if (msg && (quint64(msg->id) == menuMsgId || msg->sendingState == 1 || hasUploads(id)))
             break;
         leaving.append(msg);
     }
-    // History paging asks for what is older than the oldest message kept: one that leaves at
-    // the same time or later would not come back.
+    // While a message is under way the page keeps its end: its answer, or its sending again,
+    // belongs there.
+    if (newest)
+        for (const CWQModelUserMessage* msg : msgs)
+            if (msg->sendingState == 1 || hasUploads(quint64(msg->id)))
+                return 0;
+    // Paging asks for what is older than the oldest message kept, or newer than the newest: one
+    // that leaves at the same time or beyond it would not come back.
+    auto beyond = [newest](quint64 time, quint64 kept) { return newest ? time <= kept : time >= kept; };
     for (bool shrunk = true; shrunk && !leaving.isEmpty();) {
         shrunk = false;
-        quint64 keptOldest = std::numeric_limits<quint64>::max();
+        quint64 kept = newest ? 0 : std::numeric_limits<quint64>::max();
         for (const CWQModelUserMessage* msg : msgs)
             if (!leaving.contains(msg))
-                keptOldest = qMin(keptOldest, quint64(msg->sendTime));
+                kept = newest ? qMax(kept, quint64(msg->sendTime)) : qMin(kept, quint64(msg->sendTime));
         for (int i = 0; i < leaving.size(); ++i) {
-            if (leaving.at(i) && quint64(leaving.at(i)->sendTime) >= keptOldest) {
+            if (leaving.at(i) && beyond(quint64(leaving.at(i)->sendTime), kept)) {
                 leaving.erase(leaving.begin() + i, leaving.end());
                 shrunk = true;
                 break;
@@ -371,13 +383,15 @@ int CWQChatDetailView::bubblesMayLeave(const QList<quint64>& oldestFirst) const
     return leaving.size();
 }
 
-void CWQChatDetailView::bubblesLeft(const QList<quint64>& msgIds)
+void CWQChatDetailView::bubblesLeft(const QList<quint64>& msgIds, Edge edge)
 {
     for (const quint64 id : msgIds) {
         const int index = findMsgIndex(id, nullptr);
         if (index >= 0)
             delete msgs.takeAt(index);
     }
+    if (edge == Edge::Newest)
+        return;
     oldestSendTime = std::numeric_limits<quint64>::max();
     oldestServerId = 0;
     for (const CWQModelUserMessage* msg : msgs)
@@ -422,6 +436,12 @@ void CWQChatDetailView::showMsg(CWQModelUserMessage* msg, int existIndex, int in
         messageView->replaceMsg(item, quint64(shown->id), chatItem);
         return;
     }
+    if (insertPos >= msgs.size() && messageView->moreNewer) {
+        // Newer than the page's end, which is not the conversation's: the store keeps it until
+        // the reader pages down to it.
+        newerArrived = true;
+        return;
+    }
     auto* copy = new CWQModelUserMessage(*msg);
     MsgShowItem item;
     applyTimeLabel(item, quint64(copy->sendTime), 0);
@@ -461,6 +481,80 @@ void CWQChatDetailView::onFetchHistoryMsg(int)
     messageView->recoverResponseWheelEventForMoreHistoryMsg();
     CKLUserMessageDB::getHistoryMsgsAsync(platId(), chatItem->dialogId,
         qint64(qMin<quint64>(oldestSendTime, quint64(std::numeric_limits<qint64>::max()))));
+}
+
+void CWQChatDetailView::onFetchNewerMsgs()
+{
+    if (historyPending || !chatItem || msgs.isEmpty() || !messageView->moreNewer)
+        return;
+    historyPending = true;
+    newerArrived = false;
+    CKLUserMessageDB::getHistoryMsgsAsync(platId(), chatItem->dialogId, msgs.last()->sendTime, true);
+}
+
+void CWQChatDetailView::showNewerMsgs(const QVariantMap& retData)
+{
+    historyPending = false;
+    if (!messageView->moreNewer || msgs.isEmpty())
+        return;
+    const quint64 newest = quint64(msgs.last()->sendTime);
+    QVector<MsgShowItem> items;
+    quint64 ref = newest;
+    for (const QVariant& value : retData.value(QStringLiteral("msgs")).toList()) {
+        const CWQModelUserMessage msg = messageFrom(value);
+        if (quint64(msg.sendTime) < newest || findMsgIndex(quint64(msg.id), nullptr) >= 0)
+            continue;
+        auto* copy = new CWQModelUserMessage(msg);
+        MsgShowItem item;
+        ref = applyTimeLabel(item, quint64(copy->sendTime), ref);
+        prepareMsgItem(item, copy);
+        msgs.append(copy);
+        items.append(item);
+    }
+    if (!items.isEmpty())
+        messageView->appendMsgs(items, chatItem);
+    if (!retData.value(QStringLiteral("hasNewer")).toBool()) {
+        // One that arrived while the page was read may not be in it.
+        if (newerArrived) {
+            onFetchNewerMsgs();
+            return;
+        }
+        messageView->moreNewer = false;
+    }
+    messageView->recoverResponseWheelEventForMoreHistoryMsg();
+    messageView->keepBubbleWindow(MsgShowWidget::Edge::Oldest);
+}
+
+void CWQChatDetailView::showNewest()
+{
+    if (menuWidget) {
+        menuWidget->close();
+        menuWidget = nullptr;
+    }
+    menuMsgId = 0;
+    messageView->clearBody();
+    qDeleteAll(msgs);
+    msgs.clear();
+    oldestSendTime = std::numeric_limits<quint64>::max();
+    oldestServerId = 0;
+    lastLabelTime = 0;
+    messageView->moreNewer = false;
+    newerArrived = false;
+    openingPage = true;
+    if (historyPending)
+        reloadWhenAnswered = true;
+    else
+        onFetchHistoryMsg(0);
+}
+
+bool CWQChatDetailView::answerBeforeNewest()
+{
+    if (!reloadWhenAnswered)
+        return false;
+    reloadWhenAnswered = false;
+    historyPending = false;
+    onFetchHistoryMsg(0);
+    return true;
 }
 
 void CWQChatDetailView::finishHistory(bool hasMore)
@@ -532,7 +626,14 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
     QList<CWQModelUserMessage*> added;
     quint64 ref = 0;
     for (int i = n - 1; i >= start; --i) {
-        auto* copy = new CWQModelUserMessage(messageFrom(batch.at(i)));
+        const CWQModelUserMessage stored = messageFrom(batch.at(i));
+        // Shown already at the end, sent again since: the store keeps its old time until the
+        // server answers. Paging goes on past it.
+        if (stored.id != 0 && findMsgIndex(quint64(stored.id), nullptr) >= 0) {
+            noteOldestMsg(&stored);
+            continue;
+        }
+        auto* copy = new CWQModelUserMessage(stored);
         if (copy->sendingState == 1)
             copy->sendingState = -2;
         added.append(copy);
@@ -551,6 +652,7 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
         if (noteOldestMsg(msg))
             break;
     finishHistory(hasMore);
+    messageView->keepBubbleWindow(MsgShowWidget::Edge::Newest);
 }
 
 void CWQChatDetailView::watchResource(const QString& id)

@@ -95,8 +95,8 @@ public:
     int findMsgIndex(qulonglong id, CWQModelUserMessage** found) const;
     int findMsgInsertPos(const CWQModelUserMessage* msg, int& existIndex) const;
     const CWQModelUserMessage* findShownMessage(quint64 msgId) const override;
-    int bubblesMayLeave(const QList<quint64>& oldestFirst) const override;
-    void bubblesLeft(const QList<quint64>& msgIds) override;
+    int bubblesMayLeave(const QList<quint64>& outermostFirst, Edge edge) const override;
+    void bubblesLeft(const QList<quint64>& msgIds, Edge edge) override;
     const QList<CWQModelUserMessage*>& messages() const { return msgs; }
     void showMsg(CWQModelUserMessage* msg, int existIndex, int insertPos);
     void showHistoryMsgs(const QVariantMap& retData, bool hasMore, bool askServer);
@@ -168,6 +168,7 @@ public slots:
     void slotClickedFromWebkit(const QUrl& url);
     void slotCheckDisplayRes(const QString& resId, qulonglong msgId);
     void onFetchHistoryMsg(int pos);
+    void onFetchNewerMsgs();
     void slotWebkitInitFinished(bool bOK);
     void on_btnFace_clicked();
     void on_BtnFace_MenuHide();
@@ -206,6 +207,11 @@ private:
     void prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg);
     bool noteOldestMsg(const CWQModelUserMessage* msg);
     void finishHistory(bool hasMore);
+    void showNewerMsgs(const QVariantMap& retData);
+    // The page starts again from the conversation's newest messages, as when it opens.
+    void showNewest();
+    // A page answer asked for before showNewest: dropped, and the newest page asked for now.
+    bool answerBeforeNewest();
     void appendShown(CWQModelUserMessage* msg, MsgShowItem& item);
     // Drops every table key whose waiter uploads for that message.
     void forgetUploadsOf(quint64 msgId);
@@ -243,6 +249,9 @@ private:
     QPointer<QMenu> mentionMenu;
     bool insertingMention = false;
     bool historyPending = false;
+    // An arrival newer than the page's end was left in the store while a newer page was read.
+    bool newerArrived = false;
+    bool reloadWhenAnswered = false;
     // The page the pane asks for when it opens: messages that reached the pane before it keep
     // the view at the end, where the reader has not left.
     bool openingPage = false;

@@ -98,7 +98,12 @@ void CWQChatDetailView::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE ty
                 retData.value(QStringLiteral("msgId")).toString());
         return;
     case WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS:
-        showHistoryMsgs(retData, true, true);
+        if (answerBeforeNewest())
+            return;
+        if (retData.value(QStringLiteral("newer")).toBool())
+            showNewerMsgs(retData);
+        else
+            showHistoryMsgs(retData, true, true);
         return;
     case WQNR::NOTIFY_USERMESSAGE_SENT: {
         CWQModelUserMessage* msg = nullptr;
@@ -127,6 +132,8 @@ void CWQChatDetailView::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE ty
         return;
     }
     case WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY:
+        if (answerBeforeNewest())
+            return;
         if (statCode != 0) {
             messageView->showHistoryLoading(false, true);
             messageView->moreHistory = true;

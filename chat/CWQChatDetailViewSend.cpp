@@ -183,6 +183,8 @@ void CWQChatDetailView::sendMsg(
     }
     msg->id = qint64(services->sendMessage(uPlatId, new CWQModelUserMessage(*msg), type));
     CWQModelUserMessage* shown = msg.release();
+    if (messageView->moreNewer)
+        showNewest();
     msgs.append(shown);
     if (!uploads.isEmpty()) {
         auto waiter = ResourceWaiterRef::create();
@@ -306,7 +308,15 @@ bool CWQChatDetailView::resendMessage(CWQModelUserMessage* msg)
         chosen->pending = count;
     msg->sendingState = 1;
     msg->sendTime = QDateTime::currentMSecsSinceEpoch();
-    if (!msgs.isEmpty() && msgs.last() != msg) {
+    if (messageView->moreNewer) {
+        // Its new place is the conversation's end, which the page does not hold.
+        msgs.removeOne(msg);
+        messageView->removeMsg(quint64(msg->id));
+        MsgShowItem item;
+        applyTimeLabel(item, quint64(msg->sendTime), 0);
+        prepareMsgItem(item, msg);
+        appendShown(msg, item);
+    } else if (!msgs.isEmpty() && msgs.last() != msg) {
         MsgShowItem item;
         applyTimeLabel(item, quint64(msg->sendTime), 0);
         messageView->updateMsgTime(quint64(msg->id), item.showSendTime ? msg->sendTime : 0);

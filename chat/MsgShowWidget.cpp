@@ -25,6 +25,11 @@ MsgShowWidget::MsgShowWidget(QWidget* parent, int viewMode)
 {
     moreHistory = true;
     connect(this, &WebkitWidget::signalWheelEventTop, this, &MsgShowWidget::slotHandleWheelEventTop);
+    // The bottom of a page that does not hold the newest pages down, reached by the wheel or by
+    // the scroll bar (read once the frame has taken the new position).
+    connect(this, &WebkitWidget::signalWheelEventBottom, this, &MsgShowWidget::askNewerAtBottom);
+    connect(webView->page(), &QWebPage::scrollRequested, this, &MsgShowWidget::askNewerAtBottom,
+        Qt::QueuedConnection);
     connect(webView, &QWebView::linkClicked, this, &MsgShowWidget::slotClickedLink);
     connect(this, &WebkitWidget::signalSingleClickedForImage, this,
         &MsgShowWidget::on_messageView_signalSingleClickedForImage);
@@ -215,15 +220,22 @@ void MsgShowWidget::insertMsgBefore(
         placeBubble(html, beforeMsgId, false);
     if (scrollToEnd)
         WebkitWidget::scrollToEnd(true);
-    if (beforeMsgId == 0)
-        keepBubbleWindow();
+    // A reader above the end is reading what would leave.
+    if (beforeMsgId == 0 && atEnd())
+        keepBubbleWindow(Edge::Oldest);
 }
 
-void MsgShowWidget::keepBubbleWindow()
+void MsgShowWidget::askNewerAtBottom()
 {
-    // A reader above the end is reading what would leave.
-    if (viewMode != 0 || !atEnd())
+    if (moreNewer && atEnd())
+        emit signalNeedNewerMsgs();
+}
+
+void MsgShowWidget::keepBubbleWindow(Edge edge)
+{
+    if (viewMode != 0)
         return;
+    const bool oldest = edge == Edge::Oldest;
     QWebElement list = listElement();
     int count = 0;
     for (QWebElement child = list.firstChild(); !child.isNull(); child = child.nextSibling())
@@ -231,38 +243,47 @@ void MsgShowWidget::keepBubbleWindow()
     const int extra = count - kBubbleWindow;
     if (extra < kBubbleSlack)
         return;
-    // Only bubbles wholly above what the reader sees may leave, and the page scrolls back by
-    // their height: nothing on the screen moves. The page is walked and edited from here, not
-    // by its scripts, so the bubbles that leave are freed at once (WebkitWidget::stageHtml).
+    // Only bubbles wholly outside what the reader sees may leave; the page scrolls back by the
+    // height of those above: nothing on the screen moves. The page is walked and edited from
+    // here, not by its scripts, so the bubbles that leave are freed at once
+    // (WebkitWidget::stageHtml).
     const int heightBefore = pageHeight();
     const QPoint shown = mainFrame()->scrollPosition();
+    const int shownBottom = shown.y() + mainFrame()->geometry().height();
     static const QString root = QStringLiteral("Root_");
     QList<quint64> ids;
-    for (QWebElement child = list.firstChild(); !child.isNull() && ids.size() < extra;
-         child = child.nextSibling()) {
+    for (QWebElement child = oldest ? list.firstChild() : list.lastChild();
+         !child.isNull() && ids.size() < extra;
+         child = oldest ? child.nextSibling() : child.previousSibling()) {
         const QRect box = child.geometry();
-        if (box.y() + box.height() > shown.y())
+        if (oldest ? box.y() + box.height() > shown.y() : box.y() < shownBottom)
             break;
         const QString name = child.attribute(QStringLiteral("id"));
         ids.append(name.startsWith(root) ? name.mid(root.size()).toULongLong() : 0);
     }
-    const int leaving = ownerPane ? qBound(0, ownerPane->bubblesMayLeave(ids), ids.size()) : ids.size();
+    const int leaving = ownerPane ? qBound(0, ownerPane->bubblesMayLeave(ids, edge), ids.size()) : ids.size();
     if (leaving == 0)
         return;
     ids.erase(ids.begin() + leaving, ids.end());
     for (int i = 0; i < leaving; ++i)
-        list.firstChild().removeFromDocument();
-    mainFrame()->setScrollPosition(QPoint(shown.x(), shown.y() - (heightBefore - pageHeight())));
-    moreHistory = true;
-    showHistoryLoading(false, true);
-    // The wheel at the top pages again, as the link does, though the last page said no more.
+        (oldest ? list.firstChild() : list.lastChild()).removeFromDocument();
+    if (oldest) {
+        mainFrame()->setScrollPosition(QPoint(shown.x(), shown.y() - (heightBefore - pageHeight())));
+        moreHistory = true;
+        showHistoryLoading(false, true);
+    } else {
+        moreNewer = true;
+        // The end is no longer the newest: the view stops following it.
+        endValue = -1;
+    }
+    // The wheel at that edge pages again, as the link does, though the last page said no more.
     recoverResponseWheelEventForMoreHistoryMsg();
     // The engine keeps what the bubbles left behind (collectable script objects, its own
     // allocator's free pages, dead cache entries) until it has a reason to give it back: an
     // open chat would grow by megabytes an hour. Trims come once per kBubbleSlack messages.
     QWebSettings::clearMemoryCaches();
     if (ownerPane)
-        ownerPane->bubblesLeft(ids);
+        ownerPane->bubblesLeft(ids, edge);
 }
 
 void MsgShowWidget::replaceMsg(MsgShowItem& item, quint64 msgId, const CWQModelChatItem* chat)
@@ -301,6 +322,16 @@ void MsgShowWidget::prependMsgs(QVector<MsgShowItem>& items, const CWQModelChatI
         prependHtml(html, true);
     else
         prependHtmlList(html, true);
+}
+
+void MsgShowWidget::appendMsgs(QVector<MsgShowItem>& items, const CWQModelChatItem* chat)
+{
+    QString html;
+    for (MsgShowItem& item : items)
+        html += buildMsgHtml(item, chat);
+    // A reader at the bottom reads on into them rather than being carried past them to the end.
+    endValue = -1;
+    appendHtmlList(html);
 }
 
 QString MsgShowWidget::remoteImage(const QString& url, QString* classOut)

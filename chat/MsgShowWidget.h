@@ -2,6 +2,7 @@
 
 #include "chat/MsgShowItem.h"
 #include "chat/MsgShowWidgetBase.h"
+#include "chat/MsgViewServices.h"
 
 #include <QUrl>
 #include <QVector>
@@ -10,7 +11,6 @@ class QLabel;
 class QTimer;
 class QWebElement;
 class CWQModelChatItem;
-class MsgShowOwner;
 
 // The web view that shows one conversation's messages as html bubbles (view mode 0),
 // or the favourites list (view mode 1): renders messages from the compiled-in templates,
@@ -33,13 +33,22 @@ public:
     void removeMsg(quint64 msgId);
     void updateMsgTime(quint64 msgId, qint64 sendTime);
     void prependMsgs(QVector<MsgShowItem>& items, const CWQModelChatItem* chat);
+    // Newer messages, oldest first, below the last bubble; the reader stays where he reads.
+    void appendMsgs(QVector<MsgShowItem>& items, const CWQModelChatItem* chat);
     static QString getRichMediaContent(const MsgShowItem& item);
 
-    // While its end is shown the page keeps at most kBubbleWindow + kBubbleSlack bubbles: the
-    // oldest leave it (kBubbleSlack at a time) and come back through history paging, so an
-    // append costs the same at the ten thousandth message as at the first.
+    // The page keeps at most kBubbleWindow + kBubbleSlack bubbles: past that, those at one edge
+    // that the reader does not see leave it (kBubbleSlack at a time), the oldest while the end is
+    // shown or newer ones come, the newest when older ones come; paging in that direction brings
+    // them back. An append costs the same at the ten thousandth message as at the first, and a
+    // reader paging up through a day of messages holds a page of the same size.
     static constexpr int kBubbleWindow = 150;
     static constexpr int kBubbleSlack = 50;
+    using Edge = MsgShowOwner::Edge;
+    void keepBubbleWindow(Edge edge);
+    // Whether newer messages than the last bubble's are stored: the newest left the page. The
+    // bottom then pages them back (signalNeedNewerMsgs) and arrivals are not appended.
+    bool moreNewer = false;
 
     // Templates (":/html/html/"), each read once per process.
     static QString readTemplate(const QString& fileName);
@@ -78,6 +87,7 @@ public:
 
 signals:
     void signalNeedMoreHistoryMsg(int);
+    void signalNeedNewerMsgs();
     void signalMsgStatusTooltip(QString mark);
     void signalCheckDisplayResId(QString resId, qulonglong msgId);
     void signalClickedLink(QUrl url);
@@ -96,7 +106,7 @@ protected:
 private:
     // @MSGID@, @time@, @imgHeadIcon@, @headIcon@ and @name@, in that order.
     static void fillHeadTokens(QString& html, const MsgShowItem& item);
-    void keepBubbleWindow();
+    void askNewerAtBottom();
     void openTarnCard(const QUrl& url, quint64 msgId);
     QWebElement bubble(quint64 msgId) const;
     // The html's bubble goes before the one of msgId (or at the end without it), or takes its place.

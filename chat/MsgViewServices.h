@@ -47,11 +47,21 @@ template <> CWQSeamSlot CWQSeam<MsgViewServices>::s_slot;
 class MsgShowOwner {
 public:
     virtual ~MsgShowOwner() = default;
+    // The two edges of the page: the oldest bubbles at its top, the newest at its bottom.
+    enum class Edge { Oldest, Newest };
     // The shown message with that local id, or null.
     virtual const CWQModelUserMessage* findShownMessage(quint64 msgId) const = 0;
-    // Of the oldest bubbles (oldest first), how many of the leading ones may leave the page;
-    // an owner with nothing of its own to keep lets them all go.
-    virtual int bubblesMayLeave(const QList<quint64>& oldestFirst) const { return oldestFirst.size(); }
-    // Those bubbles have left the page; history paging brings them back.
-    virtual void bubblesLeft(const QList<quint64>& msgIds) { Q_UNUSED(msgIds); }
+    // Of the bubbles at that edge of the page (the outermost first), how many of the leading ones
+    // may leave it; an owner with nothing of its own to keep lets them all go.
+    virtual int bubblesMayLeave(const QList<quint64>& outermostFirst, Edge edge) const
+    {
+        Q_UNUSED(edge);
+        return outermostFirst.size();
+    }
+    // Those bubbles have left the page; paging towards that edge brings them back.
+    virtual void bubblesLeft(const QList<quint64>& msgIds, Edge edge)
+    {
+        Q_UNUSED(msgIds);
+        Q_UNUSED(edge);
+    }
 };

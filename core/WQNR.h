@@ -201,7 +201,7 @@ public:
         NOTIFY_REFRESH_RESP_GETSORTEDCHATITEMS = 4015,
         // CWQModuleReqChatList::chatItemTask: item, type
         NOTIFY_REFRESH_RESP_GETCHATITEM = 4016,
-        // CKLUserMessageDB::getHistoryMsgs: dialogId, msgs, reqCount
+        // CKLUserMessageDB::getHistoryMsgs, getNewerMsgs: dialogId, msgs, reqCount (newer, hasNewer)
         NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS = 4017,
         // CWQChatListDB::notifyPlatUnread: count
         NOTIFY_REFRESH_DBANSYNC_PLATUNREAD = 4018,

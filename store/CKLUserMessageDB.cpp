@@ -499,6 +499,33 @@ QStringList CKLUserMessageDB::getMessageList(
     return texts;
 }
 
+namespace {
+// The messages of a page query, in its order; a send that never finished shows as failed.
+QVariantList readPage(CWQDbSession& session)
+{
+    QVariantList messages;
+    const MessageColumns columns(session.query().record());
+    while (session.next()) {
+        CWQModelUserMessage message;
+        fillMessage(session.query(), columns, &message);
+        if (message.sendingState == 1)
+            message.sendingState = -2;
+        messages.append(QVariant::fromValue(message));
+    }
+    return messages;
+}
+
+void notifyPage(quint64 uPlatId, const QString& dialogId, int count, const QVariantList& messages,
+    QVariantMap result = QVariantMap())
+{
+    result.insert(QStringLiteral("reqCount"), count);
+    result.insert(QStringLiteral("dialogId"), dialogId);
+    result.insert(QStringLiteral("msgs"), messages);
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        uPlatId, WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0, QString(), result);
+}
+} // namespace
+
 void CKLUserMessageDB::getHistoryMsgs(
     CKLUserMessageDB*, quint64 uPlatId, const QString& dialogId, qint64 sendTime, int count)
 {
@@ -511,29 +538,49 @@ void CKLUserMessageDB::getHistoryMsgs(
                 R"(select * from userMessage  where dialogId =:dialogId and (sendingState !=-1)  AND sendTime <:sendTime order by sendTime desc limit 0, :count )"),
             { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":sendTime"), qint64(sendTime) },
                 { QStringLiteral(":count"), count } },
-            "CKLUserMessageDB::getHistoryMsgs error2:")) {
-        const MessageColumns columns(session.query().record());
-        while (session.next()) {
-            CWQModelUserMessage message;
-            fillMessage(session.query(), columns, &message);
-            if (message.sendingState == 1)
-                message.sendingState = -2; // a send that never finished shows as failed
-            messages.append(QVariant::fromValue(message));
-        }
-    }
-    QVariantMap result;
-    result.insert(QStringLiteral("reqCount"), count);
-    result.insert(QStringLiteral("dialogId"), dialogId);
-    result.insert(QStringLiteral("msgs"), messages);
-    CWQNotifyCenter::instance()->wqNotifyRefresh(
-        uPlatId, WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0, QString(), result);
+            "CKLUserMessageDB::getHistoryMsgs error2:"))
+        messages = readPage(session);
+    notifyPage(uPlatId, dialogId, count, messages);
 }
 
-void CKLUserMessageDB::getHistoryMsgsAsync(quint64 uPlatId, const QString& dialogId, qint64 sendTime)
+void CKLUserMessageDB::getHistoryMsgsAsync(
+    quint64 uPlatId, const QString& dialogId, qint64 sendTime, bool newer)
 {
     CWQPlatformDirectory::instance()->queueLocalQuery(uPlatId, CWQRunFunctionTask([=] {
-        getHistoryMsgs(nullptr, uPlatId, dialogId, sendTime, int(kHistoryPageSize));
+        if (newer)
+            getNewerMsgs(uPlatId, dialogId, sendTime, int(kHistoryPageSize));
+        else
+            getHistoryMsgs(nullptr, uPlatId, dialogId, sendTime, int(kHistoryPageSize));
     }));
+}
+
+void CKLUserMessageDB::getNewerMsgs(quint64 uPlatId, const QString& dialogId, qint64 sendTime, int count)
+{
+    CWQDbSession session(uPlatId);
+    if (!session)
+        return;
+    // The page ends at the send time of its count-th message and takes every message of that
+    // time: the next page starts after it, and one of the same time left out would never come.
+    QVariantList messages;
+    if (session.exec(
+            QStringLiteral(
+                R"(select * from userMessage where dialogId=:dialogId and sendingState!=-1 and sendTime>:sendTime and sendTime<=(select max(sendTime) from (select sendTime from userMessage where dialogId=:dialogId2 and sendingState!=-1 and sendTime>:sendTime2 order by sendTime asc limit :count)) order by sendTime asc, id asc)"),
+            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":sendTime"), sendTime },
+                { QStringLiteral(":dialogId2"), dialogId }, { QStringLiteral(":sendTime2"), sendTime },
+                { QStringLiteral(":count"), count } },
+            "CKLUserMessageDB::getNewerMsgs error:"))
+        messages = readPage(session);
+    bool newer = false;
+    if (!messages.isEmpty()
+        && session.exec(
+            QStringLiteral(
+                R"(select 1 from userMessage where dialogId=:dialogId and sendingState!=-1 and sendTime>:sendTime limit 1)"),
+            { { QStringLiteral(":dialogId"), dialogId },
+                { QStringLiteral(":sendTime"), messages.last().value<CWQModelUserMessage>().sendTime } },
+            "CKLUserMessageDB::getNewerMsgs error2:"))
+        newer = session.next();
+    notifyPage(uPlatId, dialogId, count, messages,
+        { { QStringLiteral("newer"), true }, { QStringLiteral("hasNewer"), newer } });
 }
 
 void CKLUserMessageDB::readMessage(const QSqlRecord& row, CWQModelUserMessage* message)

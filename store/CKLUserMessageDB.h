@@ -58,8 +58,13 @@ public:
     // One page of history older than sendTime, answered by NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS.
     static void getHistoryMsgs(
         CKLUserMessageDB* table, quint64 uPlatId, const QString& dialogId, qint64 sendTime, int count);
-    // Queues getHistoryMsgs with the page size on the platform's local-query thread.
-    static void getHistoryMsgsAsync(quint64 uPlatId, const QString& dialogId, qint64 sendTime);
+    // Queues getHistoryMsgs (getNewerMsgs when newer) with the page size on the platform's
+    // local-query thread.
+    static void getHistoryMsgsAsync(
+        quint64 uPlatId, const QString& dialogId, qint64 sendTime, bool newer = false);
+    // The page after sendTime, oldest first, answered alike with "newer" true and "hasNewer"
+    // telling whether still newer ones are stored.
+    static void getNewerMsgs(quint64 uPlatId, const QString& dialogId, qint64 sendTime, int count);
     static const int kHistoryPageSize = 15;
 
     // Group files and pictures.

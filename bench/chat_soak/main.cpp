@@ -4,14 +4,20 @@
 // process, their output to files, so only the client's work is counted here). Prints the
 // resident memory growth per 1 000 messages after the first fifth, the CPU per message in the
 // first and last fifth, the idle CPU over the minute afterwards, the log bytes per message, and
-// whether a sound server answered the notification sound.
+// whether a sound server answered the notification sound. With --page-up the conversation
+// instead holds --count stored messages, and the open chat is paged up to the first with the
+// wheel at its top: it prints the resident memory growth per 1 000 messages paged in after the
+// first fifth, and how many bubbles the page holds at the end.
 //
-//   chat_soak [--count 3000] [--rate 3] [--idle 60] [--elsewhere]
+//   chat_soak [--count 3000] [--rate 3] [--idle 60] [--elsewhere | --page-up]
 #include "MessageTestRig.h"
 
 #include "app/CWQProgramWiring.h"
+#include "chat/CWQBaseChat.h"
+#include "chat/CWQChatDetailView.h"
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatlistTab.h"
+#include "chat/MsgShowWidget.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
@@ -20,7 +26,9 @@
 #include "modules/CWQUniPlatManager.h"
 #include "platform/NotificationSound.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "records/CWQModelUserMessage.h"
 #include "shell/CWQLogHandler.h"
+#include "store/CKLUserMessageDB.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +42,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+#include <QWheelEvent>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -147,6 +159,88 @@ QString soundText(NotificationSound::Output output)
     }
 }
 
+// The conversation with the other user holds `count` stored messages, a day's worth; its chat,
+// open at the newest, is paged up to the first by the wheel at the top of its page.
+int pageUp(quint64 uPlatId, int count)
+{
+    const qint64 dayAgo = QDateTime::currentMSecsSinceEpoch() - 86400000;
+    for (int i = 0; i < count; ++i) {
+        CWQModelUserMessage msg;
+        msg.dialogId = kUserB;
+        msg.sender = kUserB;
+        msg.direction = WQ::MESSAGEDIRECTION_RECEIVE;
+        msg.messageType = WQ::MESSAGE_TYPE_KELVOR;
+        msg.message = QStringLiteral("page %1 of a long day, a line as long as most").arg(i);
+        msg.sendTime = dayAgo + i * 1000;
+        CKLUserMessageDB::addMessage(uPlatId, &msg);
+    }
+    QHash<qint64, int> position; // of each stored message, oldest first
+    for (const QVariantMap& row : CWQBuilder::instance()->querySql(uPlatId,
+             QStringLiteral("select id from userMessage where dialogId='%1' order by sendTime, id")
+                 .arg(kUserB)))
+        position.insert(row.value(QStringLiteral("id")).toLongLong(), position.size());
+    QWidget window;
+    window.resize(900, 640);
+    CWQChatlistTab tab(&window);
+    window.show();
+    if (!waitUntil([&] { return rowOf(tab, kUserB) >= 0; }, 30000)
+        || !tab.openChatRow(rowOf(tab, kUserB), false) || !tab.currentChatPage()) {
+        std::fprintf(stderr, "the conversation with the other user did not open\n");
+        return 1;
+    }
+    CWQChatDetailView* pane = tab.currentChatPage()->findChild<CWQChatDetailView*>();
+    MsgShowWidget* view = pane ? pane->view() : nullptr;
+    auto first
+        = [&] { return pane->messages().isEmpty() ? -1 : position.value(pane->messages().first()->id, -1); };
+    if (!view || !waitUntil([&] { return first() >= 0; }, 30000)) {
+        std::fprintf(stderr, "the chat showed no message\n");
+        return 1;
+    }
+    std::printf("chat_soak: %d stored messages paged up to the first (QT_QPA_PLATFORM=%s)\n", count,
+        qgetenv("QT_QPA_PLATFORM").constData());
+    std::fflush(stdout);
+    auto sample = [] {
+        return Sample { cpuMs(), statusKiB("VmRSS:"), statusKiB("RssAnon:"),
+            qint64(mallinfo2().uordblks / 1024), qint64((mallinfo2().arena + mallinfo2().hblkhd) / 1024), 0,
+            0 };
+    };
+    const int start = first();
+    Sample fifth;
+    bool fifthTaken = false;
+    QElapsedTimer clock;
+    clock.start();
+    int pages = 0;
+    while (first() > 0) {
+        const int before = first();
+        view->mainFrame()->evaluateJavaScript(QStringLiteral("document.body.scrollTop=0;"));
+        for (int i = 0; i < 4; ++i) {
+            QWheelEvent notch(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, 120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view->view(), &notch);
+        }
+        if (!waitUntil([&] { return first() != before; }, 30000)) {
+            std::fprintf(stderr, "paging stopped at message %d\n", before);
+            return 1;
+        }
+        ++pages;
+        if (!fifthTaken && start - first() >= count / 5) {
+            fifth = sample();
+            fifthTaken = true;
+        }
+    }
+    const Sample end = sample();
+    const double measured = start - count / 5;
+    std::printf("  %d pages in %.1f s; %d bubbles on the page at the first message\n", pages,
+        clock.elapsed() / 1000.0, view->mainFrame()->findAllElements(QStringLiteral("[id^=Root_]")).count());
+    std::printf("  RSS growth after the first fifth: %.2f MB per 1000 messages paged in (anonymous %.2f MB; "
+                "malloc in use %.2f MB, held %.2f MB); RSS %.1f MB at the end\n",
+        (end.rss - fifth.rss) / 1024.0 / measured * 1000, (end.anon - fifth.anon) / 1024.0 / measured * 1000,
+        (end.heap - fifth.heap) / 1024.0 / measured * 1000,
+        (end.held - fifth.held) / 1024.0 / measured * 1000, end.rss / 1024.0);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,6 +307,13 @@ int main(int argc, char** argv)
     if (!uPlatId) {
         std::fprintf(stderr, "the client did not sign in\n");
         return 1;
+    }
+    if (args.contains(QStringLiteral("--page-up"))) {
+        const int status = pageUp(uPlatId, count);
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+        return status;
     }
 
     // The other user; what it prints goes to a file that only the wait for its sign-in reads.

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWebFrame>
+#include <QWebView>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +65,14 @@ inline QString text(const WebkitWidget& view, const QString& selector)
 inline int count(const WebkitWidget& view, const QString& selector)
 {
     return js(view, QStringLiteral("document.querySelectorAll('%1').length").arg(selector)).toInt();
+}
+
+// One notch of the wheel over the message view, towards its top or its bottom.
+inline void wheelNotch(const WebkitWidget& view, bool up)
+{
+    QWheelEvent event(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.view(), &event);
 }
 
 inline QString attr(const WebkitWidget& view, const QString& selector, const QString& name)

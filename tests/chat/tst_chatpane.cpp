@@ -50,12 +50,9 @@ void notify(WQNR::NOTIFY_TYPE type, int code, const QVariantMap& map, const QStr
     QCoreApplication::processEvents();
 }
 
-// One notch of the wheel towards the top of the message view.
 void wheelUp(CWQChatDetailView& pane)
 {
-    QWheelEvent event(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, 120), Qt::NoButton,
-        Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(pane.view()->view(), &event);
+    wheelNotch(*pane.view(), true);
 }
 } // namespace
 
@@ -320,7 +317,7 @@ private slots:
                     { QStringLiteral("msg"), QVariant::fromValue(msg) } });
             QVERIFY(pane->messages().isEmpty());
         } else if (leave == QLatin1String("trimmed")) {
-            pane->bubblesLeft({ 41 });
+            pane->bubblesLeft({ 41 }, MsgShowWidget::Edge::Oldest);
             QVERIFY(pane->messages().isEmpty());
         } else if (leave == QLatin1String("pane gone")) {
             fx.pane.reset();
@@ -499,16 +496,21 @@ private slots:
     }
 
     // A long run of arrivals keeps the page to its window of bubbles; the oldest leave with their
-    // records, and the wheel at the top brings them back in their places, though the wheel had
-    // last found no more.
+    // records, and the wheel at the top brings them back a page at a time, though the wheel had
+    // last found no more. Paging up, the newest leave below the reader; at the bottom they come
+    // back a page at a time, an arrival meanwhile among them. The page is at every step one run
+    // of the conversation, without gaps or twins. A send while the newest are off the page starts
+    // it again from the newest.
     void longRunOfArrivalsKeepsThePageBounded()
     {
         PaneFixture fx;
         CWQChatDetailView* pane = fx.pane.get();
+        MsgShowWidget& view = *pane->view();
         // The open's history read finds nothing stored, and the wheel at the top asks in vain.
         notify(WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY, 0,
             { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 0 } });
-        QSignalSpy more(pane->view(), &MsgShowWidget::signalNeedMoreHistoryMsg);
+        QSignalSpy more(&view, &MsgShowWidget::signalNeedMoreHistoryMsg);
+        QSignalSpy newer(&view, &MsgShowWidget::signalNeedNewerMsgs);
         for (int i = 0; i < 8; ++i)
             wheelUp(*pane);
         QCOMPARE(more.size(), 0);
@@ -517,37 +519,129 @@ private slots:
             msg.dialogId = fx.chat.dialogId;
             msg.serverId = id;
             msg.sendTime = 1700000000000 + id * 1000;
-            return msg;
+            return QVariant::fromValue(msg);
         };
-        const int total = MsgShowWidget::kBubbleWindow + 3 * MsgShowWidget::kBubbleSlack;
-        for (int id = 1; id <= total; ++id)
+        auto arrive = [&](qint64 id) {
             notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
-                { { QStringLiteral("dialogId"), fx.chat.dialogId },
-                    { QStringLiteral("msg"), QVariant::fromValue(record(id)) } });
-        const int shown = count(*pane->view(), QStringLiteral("[id^=Root_]"));
-        QVERIFY2(shown < MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack,
-            qPrintable(QString::number(shown)));
-        QCOMPARE(pane->messages().size(), shown);
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msg"), record(id) } });
+        };
+        const int bound = MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack;
+        // The page's messages run without a gap and each has its one bubble, within the bound.
+        auto oneRun = [&]() -> QString {
+            const QList<CWQModelUserMessage*>& shown = pane->messages();
+            const int bubbles = count(view, QStringLiteral("[id^=Root_]"));
+            if (bubbles != shown.size() || bubbles >= bound)
+                return QStringLiteral("%1 bubbles, %2 messages").arg(bubbles).arg(shown.size());
+            for (int i = 1; i < shown.size(); ++i)
+                if (shown.at(i)->id != shown.at(i - 1)->id + 1)
+                    return QStringLiteral("%1 after %2").arg(shown.at(i)->id).arg(shown.at(i - 1)->id);
+            return QString();
+        };
+        const int total = MsgShowWidget::kBubbleWindow + 3 * MsgShowWidget::kBubbleSlack + 400;
+        for (int id = 1; id <= total; ++id)
+            arrive(id);
+        QCOMPARE(oneRun(), QString());
+        QCOMPARE(pane->messages().last()->id, qint64(total));
         const qint64 firstKept = pane->messages().first()->id;
-        QCOMPARE(firstKept, qint64(total - shown + 1));
-        QCOMPARE(count(*pane->view(), QStringLiteral("#Root_%1").arg(firstKept - 1)), 0);
-        QVERIFY(pane->view()->moreHistory);
+        QCOMPARE(count(view, QStringLiteral("#Root_%1").arg(firstKept - 1)), 0);
+        QVERIFY(view.moreHistory);
+        QVERIFY(!view.moreNewer);
 
-        // At the top the older messages come back as the store answers, newest first.
-        pane->view()->mainFrame()->setScrollBarValue(Qt::Vertical, 0);
-        for (int i = 0; i < 4; ++i)
-            wheelUp(*pane);
-        QCOMPARE(more.size(), 1);
-        QVariantList older;
-        for (qint64 id = firstKept - 1; id >= 1; --id)
-            older.append(QVariant::fromValue(record(id)));
+        // The store's pages, as it answers them: older ones newest first, newer ones oldest first.
+        qint64 newest = total;
+        auto pageUp = [&] {
+            view.mainFrame()->setScrollBarValue(Qt::Vertical, 0);
+            const int asked = more.size();
+            for (int i = 0; i < 4; ++i)
+                wheelUp(*pane);
+            if (more.size() != asked + 1)
+                return false;
+            QVariantList older;
+            const qint64 first = pane->messages().first()->id;
+            for (qint64 id = first - 1; id >= qMax<qint64>(1, first - 15); --id)
+                older.append(record(id));
+            notify(WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 15 },
+                    { QStringLiteral("msgs"), older } });
+            return true;
+        };
+        auto pageDown = [&] {
+            const int asked = newer.size();
+            js(view, QStringLiteral("document.body.scrollTop=document.body.scrollHeight;"));
+            for (int i = 0; i < 4 && newer.size() == asked; ++i)
+                wheelNotch(view, false);
+            if (newer.size() == asked)
+                return false;
+            QVariantList page;
+            const qint64 last = pane->messages().last()->id;
+            for (qint64 id = last + 1; id <= qMin(newest, last + 15); ++id)
+                page.append(record(id));
+            notify(WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 15 },
+                    { QStringLiteral("msgs"), page }, { QStringLiteral("newer"), true },
+                    { QStringLiteral("hasNewer"), last + 15 < newest } });
+            return true;
+        };
+        while (pane->messages().first()->id > 1) {
+            QVERIFY(pageUp());
+            QVERIFY2(oneRun().isEmpty(), qPrintable(oneRun()));
+        }
+        QVERIFY(view.moreNewer);
+        QVERIFY(pane->messages().last()->id < total - 300);
+        QCOMPARE(count(view, QStringLiteral("#Root_%1").arg(pane->messages().last()->id + 1)), 0);
+
+        // An arrival waits in the store, below what the page holds.
+        arrive(++newest);
+        QVERIFY(!pane->findShownMessage(quint64(newest)));
+        QCOMPARE(count(view, QStringLiteral("#Root_%1").arg(newest)), 0);
+        while (view.moreNewer) {
+            QVERIFY(pageDown());
+            QVERIFY2(oneRun().isEmpty(), qPrintable(oneRun()));
+        }
+        QCOMPARE(pane->messages().last()->id, newest);
+        QVERIFY(view.moreHistory);
+        arrive(++newest);
+        QCOMPARE(pane->messages().last()->id, newest);
+        QCOMPARE(oneRun(), QString());
+
+        // Paged up again, the newest off the page: a message sent again moves to the end, so the
+        // page starts again from the newest with it; the store's page before it holds its old
+        // copy, which it leaves out.
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(pageUp());
+        QVERIFY(view.moreNewer);
+        CWQModelUserMessage* failed = pane->messages().at(10);
+        failed->direction = 1;
+        failed->sendingState = -2;
+        const qint64 resent = failed->id;
+        QVERIFY(pane->resendMessage(failed));
+        QVERIFY(!view.moreNewer);
+        QCOMPARE(pane->messages().size(), 1);
+        QVariantList newestPage;
+        for (qint64 id = newest; id > newest - 14; --id)
+            newestPage.append(record(id));
+        newestPage.append(record(resent));
         notify(WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0,
-            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 20 },
-                { QStringLiteral("msgs"), older } });
-        QCOMPARE(pane->messages().size(), total);
-        for (int i = 0; i < total; ++i)
-            QCOMPARE(pane->messages().at(i)->id, qint64(i + 1));
-        QCOMPARE(count(*pane->view(), QStringLiteral("[id^=Root_]")), total);
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 15 },
+                { QStringLiteral("msgs"), newestPage } });
+        QCOMPARE(pane->messages().size(), 15);
+        QCOMPARE(pane->messages().last()->id, resent);
+        QCOMPARE(pane->messages().first()->id, newest - 13);
+        QCOMPARE(count(view, QStringLiteral("#Root_%1").arg(resent)), 1);
+        notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), resent } });
+
+        // What is sent while the newest are off the page stands at the end of a new page.
+        for (int i = 0; i < 20 && !view.moreNewer; ++i)
+            QVERIFY(pageUp());
+        QVERIFY(view.moreNewer);
+        QVERIFY(count(view, QStringLiteral("#Root_%1").arg(resent)) <= 1);
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("sent while up"));
+        pane->on_btnSend_clicked();
+        QVERIFY(!view.moreNewer);
+        QCOMPARE(pane->messages().size(), 1);
+        QCOMPARE(pane->messages().last()->message, QStringLiteral("sent while up"));
+        QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), 1);
     }
 
     // What is still under way keeps its bubble and every newer one: an upload's message leaves

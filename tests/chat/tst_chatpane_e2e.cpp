@@ -678,6 +678,102 @@ private slots:
         QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
     }
 
+    // A day of stored messages: paged up to the first with the wheel, the page stays bounded;
+    // paged down again it brings every one back to the newest, in order and once, with one that
+    // arrived meanwhile. Paged up again, a message sent shows at the end of the newest page.
+    void aLongConversationPagesBothWaysWithinItsBound()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        const qint64 dayAgo = QDateTime::currentMSecsSinceEpoch() - 86400000;
+        const int stored = 650;
+        for (int i = 0; i < stored; ++i) {
+            CWQModelUserMessage msg;
+            msg.dialogId = kUserB;
+            msg.sender = kUserB;
+            msg.direction = WQ::MESSAGEDIRECTION_RECEIVE;
+            msg.messageType = WQ::MESSAGE_TYPE_KELVOR;
+            msg.message = QStringLiteral("day %1").arg(i);
+            msg.sendTime = dayAgo + i * 1000;
+            QVERIFY(CKLUserMessageDB::addMessage(kPlatA, &msg) > 0);
+        }
+        QList<qint64> order; // the conversation's ids, oldest first
+        auto readOrder = [&] {
+            order.clear();
+            for (const QVariantMap& row : CWQBuilder::instance()->querySql(kPlatA,
+                     QStringLiteral("select id from userMessage where dialogId='%1' and sendingState!=-1 "
+                                    "order by sendTime, id")
+                         .arg(kUserB)))
+                order.append(row.value(QStringLiteral("id")).toLongLong());
+        };
+        openPane();
+        MsgShowWidget& view = *m_pane->view();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("day 649")), VkTest::kWaitLimitMs);
+        // The page is one run of the conversation, each message with its one bubble, in bounds.
+        auto oneRun = [&]() -> QString {
+            readOrder();
+            const QList<CWQModelUserMessage*>& shown = m_pane->messages();
+            const int bubbles = count(view, QStringLiteral("[id^=Root_]"));
+            if (shown.isEmpty() || bubbles != shown.size()
+                || bubbles >= MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack)
+                return QStringLiteral("%1 bubbles, %2 messages").arg(bubbles).arg(shown.size());
+            const int at = order.indexOf(shown.first()->id);
+            for (int i = 0; i < shown.size(); ++i)
+                if (at < 0 || order.value(at + i) != shown.at(i)->id)
+                    return QStringLiteral("%1 at %2 of a run from %3").arg(shown.at(i)->id).arg(i).arg(at);
+            return QString();
+        };
+        auto pageUp = [&] {
+            const qint64 first = m_pane->messages().first()->id;
+            js(view, QStringLiteral("document.body.scrollTop=0;"));
+            for (int i = 0; i < 4; ++i)
+                wheelNotch(view, true);
+            return VkTest::waitUntil([&] { return m_pane->messages().first()->id != first; });
+        };
+        while (m_pane->messages().first()->message != QLatin1String("day 0")) {
+            QTRY_VERIFY_WITH_TIMEOUT(moreOffered(view), VkTest::kWaitLimitMs);
+            QVERIFY(pageUp());
+            QVERIFY2(oneRun().isEmpty(), qPrintable(oneRun()));
+        }
+        QVERIFY(view.moreNewer);
+        QVERIFY(!shows(view, QStringLiteral("day 649")));
+
+        // What arrives now waits in the store.
+        sendText(kPlatB, kUserA, QStringLiteral("arrived while up"));
+        QVERIFY(
+            VkTest::waitUntil([&] { return !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RECV).isEmpty(); }));
+        QCoreApplication::processEvents();
+        QVERIFY(!shows(view, QStringLiteral("arrived while up")));
+        while (view.moreNewer) {
+            const qint64 last = m_pane->messages().last()->id;
+            js(view, QStringLiteral("document.body.scrollTop=document.body.scrollHeight;"));
+            for (int i = 0; i < 4; ++i)
+                wheelNotch(view, false);
+            QVERIFY(
+                VkTest::waitUntil([&] { return m_pane->messages().last()->id != last || !view.moreNewer; }));
+            QVERIFY2(oneRun().isEmpty(), qPrintable(oneRun()));
+        }
+        readOrder();
+        QCOMPARE(m_pane->messages().last()->id, order.last());
+        QCOMPARE(m_pane->messages().last()->message, QStringLiteral("arrived while up"));
+
+        for (int pages = 0; pages < 20 && !view.moreNewer; ++pages)
+            QVERIFY(pageUp());
+        QVERIFY(view.moreNewer);
+        QTest::keyClicks(m_pane->inputBox(), QStringLiteral("sent while up"));
+        m_pane->on_btnSend_clicked();
+        // The newest page holds the message sent, and those before it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_pane->messages().size() == CKLUserMessageDB::kHistoryPageSize, VkTest::kWaitLimitMs);
+        QVERIFY(!view.moreNewer);
+        QVERIFY2(oneRun().isEmpty(), qPrintable(oneRun()));
+        QCOMPARE(m_pane->messages().last()->message, QStringLiteral("sent while up"));
+        QVERIFY(shows(view, QStringLiteral("arrived while up")));
+        QTRY_VERIFY_WITH_TIMEOUT(newestInSight(view), VkTest::kWaitLimitMs);
+    }
+
     // "Delete" in a message's menu: the message is gone from the pane and stays gone when the
     // conversation opens again after the client synchronised everything anew.
     void aMessageDeletedFromTheMenuStaysDeleted()

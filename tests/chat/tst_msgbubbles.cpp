@@ -430,6 +430,83 @@ private slots:
             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(js(*view, top).toDouble())));
     }
 
+    // Older messages come in at the top: the newest bubbles wholly below what the reader sees
+    // leave, and nothing on the screen moves, at any zoom; a reader at the end keeps them all.
+    // The page then knows its end is not the newest: the wheel at its bottom asks for newer
+    // ones, which come in below the reader, again moving nothing shown.
+    void newestLeaveBelowTheReader_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::newRow("reading the top") << 1.0 << false;
+        QTest::newRow("reading the top, zoomed") << 1.5 << false;
+        QTest::newRow("reading the end") << 1.0 << true;
+    }
+
+    void newestLeaveBelowTheReader()
+    {
+        QFETCH(double, zoom);
+        QFETCH(bool, atTheEnd);
+        auto view = loadedView(0, QSize(400, 300));
+        view->view()->setZoomFactor(zoom);
+        const CWQModelChatItem person = chat(2);
+        std::vector<std::unique_ptr<CWQModelUserMessage>> kept;
+        auto batch = [&](int from, int to) {
+            QVector<MsgShowItem> items;
+            for (int id = from; id <= to; ++id) {
+                kept.push_back(message(id, 2, 0, QStringLiteral("line %1").arg(id)));
+                items.append(item(kept.back().get()));
+            }
+            return items;
+        };
+        const int full = MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack;
+        QVector<MsgShowItem> items = batch(101, 100 + full - 15);
+        view->prependMsgs(items, &person);
+        items = batch(86, 100);
+        view->prependMsgs(items, &person);
+        if (atTheEnd)
+            view->scrollToEnd(true);
+        QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), full);
+        const QString readId = js(*view,
+            QStringLiteral("(function(){var e=document.elementFromPoint(100,100);"
+                           "while(e&&!(e.id&&e.id.indexOf('Root_')==0))e=e.parentNode;return e?e.id:'';})()"))
+                                   .toString();
+        QVERIFY(!readId.isEmpty());
+        const QString top
+            = QStringLiteral("document.getElementById('%1').getBoundingClientRect().top").arg(readId);
+        const double before = js(*view, top).toDouble();
+        const int value = view->scrollValue();
+        view->keepBubbleWindow(MsgShowWidget::Edge::Newest);
+        if (atTheEnd) {
+            QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), full);
+            QVERIFY(!view->moreNewer);
+            return;
+        }
+        QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), MsgShowWidget::kBubbleWindow);
+        const int lastKept = 85 + MsgShowWidget::kBubbleWindow;
+        QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(lastKept)), 1);
+        QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(lastKept + 1)), 0);
+        QCOMPARE(view->scrollValue(), value);
+        QVERIFY2(qAbs(js(*view, top).toDouble() - before) <= 1,
+            qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(js(*view, top).toDouble())));
+        QVERIFY(view->moreNewer);
+
+        QSignalSpy newer(view.get(), &MsgShowWidget::signalNeedNewerMsgs);
+        js(*view, QStringLiteral("document.body.scrollTop=document.body.scrollHeight;"));
+        for (int i = 0; i < 4; ++i)
+            wheelNotch(*view, false);
+        QTRY_VERIFY(!newer.isEmpty());
+        const QString lastTop
+            = QStringLiteral("document.getElementById('Root_%1').getBoundingClientRect().top").arg(lastKept);
+        const double lastBefore = js(*view, lastTop).toDouble();
+        items = batch(lastKept + 1, lastKept + 15);
+        view->appendMsgs(items, &person);
+        QCoreApplication::processEvents();
+        QCOMPARE(count(*view, QStringLiteral("#Root_%1").arg(lastKept + 15)), 1);
+        QVERIFY(qAbs(js(*view, lastTop).toDouble() - lastBefore) <= 1);
+        QVERIFY(!view->atEnd());
+    }
+
     // Messages that arrive while the page is hidden (another tab shown) are at its end
     // when it shows again, as they would have been had it stayed in view.
     void hiddenPageIsAtItsEndWhenShownAgain()

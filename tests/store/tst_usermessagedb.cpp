@@ -302,6 +302,47 @@ private slots:
         QCOMPARE(spy.size(), 2);
     }
 
+    // The page after a time, oldest first: it ends with every message of its last time, so the
+    // next page, asked after that time, leaves none out; the last page says nothing newer is stored.
+    void newerPageKeepsItsLastTimeWhole()
+    {
+        const QString dialog = QStringLiteral("newer@dom");
+        QList<qint64> ids;
+        for (int i = 0; i < 20; ++i) {
+            // Times 0..13, then 14 six times.
+            CWQModelUserMessage m = message(400 + i, 20000 + qMin(i, 14));
+            m.dialogId = dialog;
+            CKLUserMessageDB::addMessage(kPlat, &m);
+            ids.append(m.id);
+        }
+        CWQModelUserMessage draft = message(499, 20001);
+        draft.dialogId = dialog;
+        draft.sendingState = -1;
+        CKLUserMessageDB::addMessage(kPlat, &draft);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
+        auto page = [&](qint64 after) {
+            CKLUserMessageDB::getNewerMsgs(kPlat, dialog, after, 15);
+            return spy.takeLast().at(4).toMap();
+        };
+        auto idsOf = [](const QVariantMap& data) {
+            QList<qint64> list;
+            for (const QVariant& value : data.value(QStringLiteral("msgs")).toList())
+                list.append(value.value<CWQModelUserMessage>().id);
+            return list;
+        };
+        QVariantMap first = page(19999);
+        QVERIFY(first.value(QStringLiteral("newer")).toBool());
+        QCOMPARE(idsOf(first), ids);
+        QVERIFY(!first.value(QStringLiteral("hasNewer")).toBool());
+        first = page(20003);
+        QCOMPARE(idsOf(first), ids.mid(4));
+        CKLUserMessageDB::getNewerMsgs(kPlat, dialog, 19999, 3);
+        const QVariantMap small = spy.takeLast().at(4).toMap();
+        QCOMPARE(idsOf(small), ids.mid(0, 3));
+        QVERIFY(small.value(QStringLiteral("hasNewer")).toBool());
+        QVERIFY(idsOf(page(20014)).isEmpty());
+    }
+
     void cacheAndRemoval()
     {
         CWQModelUserMessage m = message(300, 11000);
