@@ -144,6 +144,9 @@ public:
     void reconnectPlat(quint64 uPlatId);
     Q_INVOKABLE void setSelectedServer(quint64 uPlatId, bool onlyTryConnect = false);
     Q_INVOKABLE void switchLoginedServer(quint64 uPlatId);
+    // These stops and removals run on the thread the platforms live on (the application's), which
+    // deletes a removed platform once its threads have ended: nowhere else can a stop still be
+    // running then.
     void stopPlat(CWQUniPlatManager* platform, bool deleteWhenStopped, bool forceQuitByServer);
     Q_INVOKABLE void logoutServerPlat(quint64 uPlatId);
     Q_INVOKABLE void removeQRCodePlat();

@@ -350,16 +350,29 @@ void CWQModuleReqAccount::onNotifyClientLoginWithQRCode(CWQPtclBase* base)
         ack->header = push->header;
         ack->uPlatId = qrPlatId;
         qrPlatform->sendResp(ack);
+        push->acknowledged = true;
     }
 
-    CWQSettingsGlobal::instance()->setLoginMobile(push->loginName);
-    queryRealServerInfo(0, push->loginName);
-    builder->removeAllPlat(false);
-    builder->createPlats({ push->realServerInfo }, push->loginName);
-    const quint64 userPlatId = push->realServerInfo.getUPlatId();
-    builder->withPlatform(userPlatId, [](CWQUniPlatManager* p) { p->_loginWhenConnected.store(false); });
-    CWQNotifyCenter::instance()->wqNotifyRefresh(
-        userPlatId, WQNR::NOTIFY_REFRESH_NOTIFY_LOGINWITHQRCODE, push->stateCode, push->stateDesc);
+    // The rest runs on the thread the platforms live on, where the ends of their threads are
+    // handled and they are deleted: a platform stopped from this frame thread could be deleted
+    // while its stop still runs.
+    const QString loginName = push->loginName;
+    const CWQModelRealServerInfo serverInfo = push->realServerInfo;
+    const int stateCode = push->stateCode;
+    const QString stateDesc = push->stateDesc;
+    QMetaObject::invokeMethod(this, [this, loginName, serverInfo, stateCode, stateDesc] {
+        CWQBuilder* registry = CWQBuilder::instance();
+        if (registry->isQuitStatus())
+            return;
+        CWQSettingsGlobal::instance()->setLoginMobile(loginName);
+        queryRealServerInfo(0, loginName);
+        registry->removeAllPlat(false);
+        registry->createPlats({ serverInfo }, loginName);
+        const quint64 userPlatId = serverInfo.getUPlatId();
+        registry->withPlatform(userPlatId, [](CWQUniPlatManager* p) { p->_loginWhenConnected.store(false); });
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            userPlatId, WQNR::NOTIFY_REFRESH_NOTIFY_LOGINWITHQRCODE, stateCode, stateDesc);
+    });
 }
 
 void CWQModuleReqAccount::loginWithQRCode(quint64 uPlatId, const QString& QRCode)

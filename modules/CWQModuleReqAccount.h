@@ -19,8 +19,10 @@ class CWQUniPlatManager;
 //
 // Threads: the slots run on the caller's thread (the GUI, or the connection thread for
 // initConnection, loginWithPassword and reconnect); replies and pushes on the platform's
-// frame-processing thread or a one-shot connection's pool thread. The only state is the
-// sign-in exchange under way per platform and the QR code each QR platform was given.
+// frame-processing thread or a one-shot connection's pool thread; the QR confirmation's removal
+// of the platforms and the sign-in after it go on the module's (the application's) thread. The
+// only state is the sign-in exchange under way per platform and the QR code each QR platform
+// was given.
 class CWQModuleReqAccount : public CWQModuleReqBase {
     Q_OBJECT
 public:

@@ -45,6 +45,7 @@ public:
     void startUp();
     // Tells the threads to stop, clears the session, sets WQUserExit. Waits for nothing; with
     // deleteWhenStopped the platform deletes itself (later, on its own thread) once they ended.
+    // Called on the platform's own thread, so that deletion never overlaps it.
     void shutDown(bool deleteWhenStopped);
 
     // Stamps platform, organisation, session (and the record domain when the module left it

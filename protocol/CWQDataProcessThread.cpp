@@ -243,9 +243,10 @@ void CWQDataProcessThread::processFrame(const ReceivedFrame& received, QList<CWQ
         return;
     }
     if (header.msgAction == 1) {
-        if (packet->notTaken) {
-            qCDebug(lcProtocol) << "push not kept, not acknowledged:" << header.ptclType << "seq"
-                                << header.seq;
+        if (packet->notTaken || packet->acknowledged) {
+            if (packet->notTaken)
+                qCDebug(lcProtocol) << "push not kept, not acknowledged:" << header.ptclType << "seq"
+                                    << header.seq;
             delete packet;
         } else if (acks) {
             acks->append(packet);

@@ -105,6 +105,9 @@ public:
     // Set by a handler that could not keep what a push brought (a full disk): the push is
     // not acknowledged, so the server still counts it as undelivered.
     bool notTaken = false;
+    // Set by a handler that acknowledged the push itself, ahead of stopping its platform: the
+    // frame thread does not acknowledge it again.
+    bool acknowledged = false;
 
 protected:
     // Acknowledgement bodies of the push classes, each after the base keys.

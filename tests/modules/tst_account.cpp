@@ -17,8 +17,11 @@
 #include "support/VkTest.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
+#include <QSemaphore>
 #include <QSet>
 #include <QThreadPool>
+
+#include <atomic>
 
 namespace {
 
@@ -224,6 +227,19 @@ struct Scene {
         fixture.server()->setSilent(1001103, true);
         ::account()->queryRealServerInfo(uPlatId, mobile);
         return VkTest::waitUntil([&] { return server->count(1001103) == 1; });
+    }
+    // The QR platform started, connected and handed a code; the code, empty when none came.
+    QString qrPlatformWithCode()
+    {
+        const quint64 qr = CWQBuilder::qrCodePlatId();
+        CWQBuilder::instance()->createQRCodePlat();
+        if (!log.waitNet(qr, WQ::WQNetConnected))
+            return QString();
+        const int before = log.of(WQNR::NOTIFY_REFRESH_GETQRCODE).size();
+        ::account()->getQRCode(qr);
+        if (!log.waitRefresh(WQNR::NOTIFY_REFRESH_GETQRCODE, before + 1))
+            return QString();
+        return log.of(WQNR::NOTIFY_REFRESH_GETQRCODE).last().data.value(QStringLiteral("QRCode")).toString();
     }
     bool signIn(quint64 uPlatId)
     {
@@ -546,15 +562,8 @@ private slots:
         Scene scene;
         QVERIFY(scene.start());
         CWQBuilder* builder = CWQBuilder::instance();
-        builder->createQRCodePlat();
         const quint64 qr = CWQBuilder::qrCodePlatId();
-        QVERIFY(scene.log.waitNet(qr, WQ::WQNetConnected));
-        account()->getQRCode(qr);
-        QVERIFY(scene.log.waitRefresh(WQNR::NOTIFY_REFRESH_GETQRCODE));
-        const QString code = scene.log.of(WQNR::NOTIFY_REFRESH_GETQRCODE)
-                                 .first()
-                                 .data.value(QStringLiteral("QRCode"))
-                                 .toString();
+        const QString code = scene.qrPlatformWithCode();
         QVERIFY(!code.isEmpty());
 
         QVERIFY(scene.fixture.server()->scanQRCode(code, kMobileB));
@@ -588,6 +597,51 @@ private slots:
         QVERIFY(session);
         QCOMPARE(builder->getSessionKey(user), session->sessionKey);
         QCOMPARE(builder->getUserUniId(user), QStringLiteral("10002@local.vokara"));
+    }
+
+    // The confirmation stops the other platforms too. The ends of a platform's threads are
+    // handled, and the platform deleted, on the application's thread: a stop running anywhere
+    // else can outlive the platform it stops. A listener of the stop's exit status holds such a
+    // stop until its platform is gone, which turns that interleaving into a certain one.
+    void qrConfirmationStopsPlatformsWhereTheyAreDeleted()
+    {
+        Scene scene;
+        QVERIFY(scene.start());
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPasswordPlat();
+        const quint64 password = CWQBuilder::passwordPlatId();
+        QVERIFY(scene.log.waitNet(password, WQ::WQNetConnected));
+        QSemaphore passwordGone;
+        std::atomic<bool> stoppedElsewhere { false };
+        QObject context;
+        connect(builder->getUniPlatManager(password), &QObject::destroyed, &context, [&] {
+            // Released once the deletion has run to its end.
+            QMetaObject::invokeMethod(
+                &context, [&] { passwordGone.release(); }, Qt::QueuedConnection);
+        });
+        connect(
+            CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyUserStatus, &context,
+            [&](qulonglong id, WQ::WQUserStatus status, const QString&) {
+                if (id != password || status != WQ::WQUserExit
+                    || QThread::currentThread() == context.thread())
+                    return;
+                stoppedElsewhere = true;
+                if (passwordGone.tryAcquire(1, VkTest::kWaitLimitMs))
+                    passwordGone.release();
+            },
+            Qt::DirectConnection);
+
+        const QString code = scene.qrPlatformWithCode();
+        QVERIFY(!code.isEmpty());
+        QVERIFY(scene.fixture.server()->scanQRCode(code, kMobileB));
+        QVERIFY(scene.log.waitRefresh(WQNR::NOTIFY_REFRESH_NOTIFY_LOGINWITHQRCODE));
+        QVERIFY(VkTest::waitUntil([&] { return passwordGone.available() > 0; }));
+        QVERIFY(!stoppedElsewhere);
+        QVERIFY(!builder->getUniPlatManager(password));
+        QVERIFY(!builder->getUniPlatManager(CWQBuilder::qrCodePlatId()));
+        CWQModelRealServerInfo info;
+        info.fromMap(scene.fixture.server()->ownServerInfo());
+        QVERIFY(builder->getUniPlatManager(info.getUPlatId()));
     }
 
     // A confirmation counts only on the QR platform that was handed that very code.
