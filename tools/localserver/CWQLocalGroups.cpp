@@ -1,14 +1,11 @@
 #include "tools/localserver/CWQLocalGroups.h"
 
-#include "core/CWQJsonReader.h"
-#include "core/CWQJsonWriter.h"
 #include "records/CKLModelConvGroup.h"
 #include "tools/localserver/CWQLocalDirectory.h"
 #include "tools/localserver/CWQLocalLog.h"
+#include "tools/localserver/CWQLocalStateFile.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -51,14 +48,10 @@ QStringList CWQLocalGroups::Group::activeMembers() const
 void CWQLocalGroups::open(const QString& file)
 {
     m_file = file;
-    QFile in(file);
-    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
-        return;
     QVariantMap root;
-    if (!CWQJsonReader::parseObject(in.readAll(), &root, nullptr)) {
-        qCWarning(lcLocalServer) << "localserver: cannot read the groups of" << file;
+    if (!CWQLocalStateFile::readOrMoveAside(
+            &m_file, QStringLiteral("groups"), QStringLiteral("the data file's groups are served"), &root))
         return;
-    }
     for (const QVariant& item : root.value(QStringLiteral("groups")).toList()) {
         const QVariantMap g = item.toMap();
         Group group;
@@ -102,10 +95,7 @@ void CWQLocalGroups::save() const
             { QStringLiteral("dismissed"), group.dismissed },
             { QStringLiteral("confirmFlag"), group.confirmFlag }, { QStringLiteral("members"), members } });
     }
-    QSaveFile out(m_file);
-    if (!out.open(QIODevice::WriteOnly)
-        || out.write(CWQJsonWriter::toJson(QVariantMap { { QStringLiteral("groups"), groups } })) < 0
-        || !out.commit())
+    if (!CWQLocalStateFile::write(m_file, QVariantMap { { QStringLiteral("groups"), groups } }))
         qCWarning(lcLocalServer) << "localserver: cannot save the groups to" << m_file;
 }
 

@@ -2,7 +2,6 @@
 #include "tools/localserver/CWQLocalLog.h"
 
 #include "core/CWQCommonText.h"
-#include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 #include "protocol/resource/CWQResourceFiles.h"
 #include "records/CWQModelRealServerInfo.h"
@@ -10,13 +9,13 @@
 #include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalJournal.h"
 #include "tools/localserver/CWQLocalSession.h"
+#include "tools/localserver/CWQLocalStateFile.h"
 #include "tools/localserver/CWQLocalWebServices.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -110,12 +109,8 @@ bool CWQLocalServer::changePassword(const QString& mobile, const QString& stored
         if (account.storedPassword != account.initialPassword)
             changed.insert(account.mobile, account.storedPassword);
     }
-    const QString path = statePath(QStringLiteral("accounts.json"));
-    QSaveFile file(path);
-    if (found && !path.isEmpty()
-        && (!file.open(QIODevice::WriteOnly) || file.write(CWQJsonWriter::toJson(changed)) < 0
-            || !file.commit()))
-        qCWarning(lcLocalServer) << "localserver: cannot keep the changed passwords in" << path;
+    if (found && !m_accountsFile.isEmpty() && !CWQLocalStateFile::write(m_accountsFile, changed))
+        qCWarning(lcLocalServer) << "localserver: cannot keep the changed passwords in" << m_accountsFile;
     return found;
 }
 
@@ -177,10 +172,10 @@ bool CWQLocalServer::openState(QString* error)
     // Signed-in sessions too, so clients resume them after a restart.
     loadSessions();
     // Passwords changed since the data file was written.
-    QFile accounts(statePath(QStringLiteral("accounts.json")));
+    m_accountsFile = statePath(QStringLiteral("accounts.json"));
     QVariantMap changed;
-    if (accounts.open(QIODevice::ReadOnly)
-        && CWQJsonReader::parseObject(accounts.readAll(), &changed, nullptr)) {
+    if (CWQLocalStateFile::readOrMoveAside(&m_accountsFile, QStringLiteral("changed passwords"),
+            QStringLiteral("the passwords are the data file's"), &changed)) {
         for (CWQLocalAccount& account : m_data.accounts)
             account.storedPassword = changed.value(account.mobile, account.storedPassword).toString();
     }
@@ -478,8 +473,7 @@ QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& s
 
 void CWQLocalServer::saveSessions() const
 {
-    const QString path = statePath(QStringLiteral("sessions.json"));
-    if (path.isEmpty())
+    if (m_sessionsFile.isEmpty())
         return;
     QVariantMap sessions;
     for (auto it = m_sessions.constBegin(); it != m_sessions.constEnd(); ++it)
@@ -487,18 +481,16 @@ void CWQLocalServer::saveSessions() const
             QVariantMap { { QStringLiteral("mobile"), it->mobile },
                 { QStringLiteral("key"), QString::fromLatin1(it->sessionKey.toBase64()) } });
     // Session keys are secrets: the file is for this user alone.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(CWQJsonWriter::toJson(sessions)) < 0 || !file.commit())
-        qCWarning(lcLocalServer) << "localserver: cannot keep the sessions in" << path;
+    if (!CWQLocalStateFile::write(m_sessionsFile, sessions))
+        qCWarning(lcLocalServer) << "localserver: cannot keep the sessions in" << m_sessionsFile;
 }
 
 void CWQLocalServer::loadSessions()
 {
-    QFile file(statePath(QStringLiteral("sessions.json")));
+    m_sessionsFile = statePath(QStringLiteral("sessions.json"));
     QVariantMap sessions;
-    if (!file.open(QIODevice::ReadOnly) || !CWQJsonReader::parseObject(file.readAll(), &sessions, nullptr))
+    if (!CWQLocalStateFile::readOrMoveAside(&m_sessionsFile, QStringLiteral("sessions"),
+            QStringLiteral("their users sign in again"), &sessions))
         return;
     for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
         const QVariantMap s = it.value().toMap();

@@ -157,6 +157,9 @@ private:
     CWQLocalMessageStore m_messages;
     CWQLocalConferences m_conferences { *this };
     bool m_stateOpen = false;
+    // Where the changed passwords and the sessions are kept; empty when they are not.
+    QString m_accountsFile;
+    QString m_sessionsFile;
     QString m_webBaseUrl;
     std::unique_ptr<CWQLocalWebServices> m_web;
     CWQLocalUpdateOffer m_update;

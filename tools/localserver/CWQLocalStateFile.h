@@ -6,13 +6,13 @@
 // The whole-object files of the state folder, each one JSON object rewritten at every change.
 namespace CWQLocalStateFile {
 
-// False when the path is empty or the file is missing or not a JSON object.
-bool read(const QString& path, QVariantMap* state);
+// Reads the state kept at *path, false when it starts empty. A file there that cannot be read
+// is moved aside ("<path>.unreadable", numbered when taken) so the next write keeps what it
+// holds, and the log names it, what it held (`what`) and what the server does instead
+// (`instead`). When it cannot be moved, *path is cleared: nothing is written there this run.
+bool readOrMoveAside(QString* path, const QString& what, const QString& instead, QVariantMap* state);
 // Replaces the file at once, readable by its owner only (what users keep is theirs alone);
 // false when it could not be written.
 bool write(const QString& path, const QVariantMap& state);
-// Moves a file that cannot be read out of the way ("<path>.unreadable", numbered when taken),
-// so a new one does not write over what it holds; the new path, or empty when it stays.
-QString moveAside(const QString& path);
 
 } // namespace CWQLocalStateFile

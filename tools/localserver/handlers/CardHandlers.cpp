@@ -31,7 +31,8 @@ void CardEdits::open(CWQLocalServer& server)
 {
     file = server.statePath(QStringLiteral("cards.json"));
     QVariantMap state;
-    if (!CWQLocalStateFile::read(file, &state))
+    if (!CWQLocalStateFile::readOrMoveAside(
+            &file, QStringLiteral("cards"), QStringLiteral("the cards are the directory's"), &state))
         return;
     const QVariantMap edited = state.value(QStringLiteral("cards")).toMap();
     for (auto it = edited.constBegin(); it != edited.constEnd(); ++it)

@@ -66,7 +66,8 @@ Collections& Collections::open(const CWQLocalServer& server)
     opened = true;
     file = server.statePath(QStringLiteral("collections.json"));
     QVariantMap state;
-    if (!CWQLocalStateFile::read(file, &state))
+    if (!CWQLocalStateFile::readOrMoveAside(
+            &file, QStringLiteral("favourites and documents"), QStringLiteral("they start empty"), &state))
         return *this;
     favorites = fromMap(state.value(QStringLiteral("favorites")).toMap());
     documents = fromMap(state.value(QStringLiteral("documents")).toMap());

@@ -9,7 +9,6 @@
 #include "tools/localserver/CWQLocalSession.h"
 #include "tools/localserver/CWQLocalStateFile.h"
 
-#include <QFileInfo>
 #include <QMap>
 
 #include <memory>
@@ -377,7 +376,8 @@ NoticeBoard& NoticeBoard::open(CWQLocalServer& server)
     opened = true;
     file = server.statePath(QStringLiteral("notices.json"));
     QVariantMap state;
-    if (CWQLocalStateFile::read(file, &state)) {
+    if (CWQLocalStateFile::readOrMoveAside(&file, QStringLiteral("notices"),
+            QStringLiteral("the data file's notices are served with the times it gives them"), &state)) {
         for (const QVariant& item : state.value(QStringLiteral("notices")).toList()) {
             const Notice notice = noticeFrom(item.toMap());
             if (notice.id > 0)
@@ -386,18 +386,6 @@ NoticeBoard& NoticeBoard::open(CWQLocalServer& server)
         nextId = qMax(state.value(QStringLiteral("nextId")).toLongLong(),
             notices.isEmpty() ? 1 : notices.lastKey() + 1);
         return *this;
-    }
-    if (QFileInfo::exists(file)) {
-        // Not written over: what it holds stays for whoever mends it.
-        const QString aside = CWQLocalStateFile::moveAside(file);
-        qCWarning(lcLocalServer).noquote()
-            << QStringLiteral("localserver: cannot read the notices in %1; %2, and the data file's notices "
-                              "are served with the times it gives them")
-                   .arg(file,
-                       aside.isEmpty() ? QStringLiteral("it could not be moved aside, so no notice is kept")
-                                       : QStringLiteral("it is kept as %1").arg(aside));
-        if (aside.isEmpty())
-            file.clear();
     }
     // The data file's notices, sent as their creators would have sent them.
     for (const QVariant& item : server.data().extras.value(QStringLiteral("notices")).toList()) {
@@ -507,7 +495,7 @@ QVariantList page(const QVariantList& items, qint64 cursor, int batchSize, bool 
 
 } // namespace
 
-void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
+void registerNoticeHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
 {
     auto board = std::make_shared<NoticeBoard>();
     handlers.addSignedIn(
