@@ -4,6 +4,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/AudioPackets.h"
+#include "protocol/packets/CardPackets.h"
 #include "protocol/packets/ChatListPackets.h"
 #include "protocol/packets/DocumentPackets.h"
 #include "protocol/packets/FavoritePackets.h"
@@ -15,6 +16,8 @@
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -45,6 +48,31 @@ CWQModelNoticeTopicRecord* answer(qint64 topicId, const QString& content, const 
     record->content = content;
     record->checkOptionIdList = options;
     return record;
+}
+
+// The id of a notice the client sends B, 0 when it was refused or unanswered.
+qint64 noticeSentToB(LocalTestClient& client, const QString& title)
+{
+    CWQPtclSendNotice send;
+    send.noticeEntity = new CWQModelNoticeEntity;
+    send.noticeEntity->title = title;
+    send.userUniIdList = QStringList { kUserB };
+    return client.request(send) && send.stateCode == 0 ? send.noticeDetail->noticeEntity->noticeId : 0;
+}
+
+// The client sends B a message and keeps it as a favourite: the favourite's state code, -1
+// when a request went unanswered.
+int favouriteOfAMessage(LocalTestClient& client, const QString& text)
+{
+    CKLPtclSendInstantMessage message;
+    message.userMessage = CWQModelUserMessage::newOutgoingMessage(kUserB, 1);
+    message.userMessage->message = text;
+    CKLPtclFavoriteCreate create;
+    create.sourceCategory = 1;
+    if (!client.request(message))
+        return -1;
+    create.sourceId = quint64(message.userMessageId);
+    return client.request(create) ? create.stateCode : -1;
 }
 
 } // namespace
@@ -244,13 +272,100 @@ private slots:
         again.noticeUniId = noticeUniId;
         QVERIFY(m_b->request(again));
         QVERIFY(again.stateCode != 0);
-        CWQPtclSendNotice next;
-        next.noticeEntity = new CWQModelNoticeEntity;
-        next.noticeEntity->title = QStringLiteral("Next");
-        next.userUniIdList = QStringList { kUserB };
-        QVERIFY(m_a->request(next));
-        QCOMPARE(next.stateCode, 0);
-        QVERIFY(next.noticeDetail->noticeEntity->noticeId > noticeId);
+        QVERIFY(noticeSentToB(*m_a, QStringLiteral("Next")) > noticeId);
+    }
+
+    // A state file the server cannot read is moved aside with what it holds, the log names it,
+    // and a change made afterwards is kept in a new file across the next restart.
+    void unreadableStateFileMovedAside_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : { "notices.json", "cards.json", "collections.json", "groups.json",
+                 "accounts.json", "sessions.json" })
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void unreadableStateFileMovedAside()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        const QString path = state.filePath(name);
+        const QByteArray garbage = "{\"kept by hand\": [1, 2";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(garbage) == garbage.size());
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(
+                QStringLiteral("^localserver: cannot read the .+ in %1; it is kept as %1\\.unreadable, and ")
+                    .arg(QRegularExpression::escape(path))));
+        cleanup();
+        m_fixture = std::make_unique<LocalServerFixture>();
+        m_fixture->config().stateFolder = state.path();
+        QVERIFY(m_fixture->start());
+        m_a = LocalTestClient::demoUser(m_fixture->port(), 0);
+        QVERIFY(m_a); // its session is the change kept in sessions.json
+        const QString sessionId = m_a->sessionId;
+        quint64 qunId = 0;
+        if (name == QLatin1String("notices.json")) {
+            QVERIFY(noticeSentToB(*m_a, QStringLiteral("Kept")) > 0);
+        } else if (name == QLatin1String("cards.json")) {
+            CWQPtclModifyCard modify;
+            modify.card.sign = QStringLiteral("Kept");
+            QVERIFY(m_a->request(modify));
+            QCOMPARE(modify.stateCode, 0);
+        } else if (name == QLatin1String("collections.json")) {
+            QCOMPARE(favouriteOfAMessage(*m_a, QStringLiteral("Kept")), 0);
+        } else if (name == QLatin1String("groups.json")) {
+            qunId = m_fixture->server()->groups().create(kUserA, QStringLiteral("Kept"), { kUserB }, 1).qunId;
+        } else if (name == QLatin1String("accounts.json")) {
+            CWQPtclResetPassword change;
+            change.oldPassword = QStringLiteral("demo1234");
+            change.newPassword = QStringLiteral("Kept");
+            QVERIFY(m_a->request(change));
+            QCOMPARE(change.stateCode, 0);
+        }
+        m_a.reset();
+
+        QVERIFY(m_fixture->recreate());
+        CWQLocalServer& server = *m_fixture->server();
+        if (name == QLatin1String("notices.json")) {
+            m_b = LocalTestClient::demoUser(m_fixture->port(), 1);
+            QVERIFY(m_b);
+            CWQPtclSynchNotice sync;
+            QVERIFY(m_b->request(sync));
+            QStringList titles;
+            for (const CWQModelSynchNoticeCmd* command : sync.synchNoticeCmds)
+                titles.append(command->noticeDetail->noticeEntity->title);
+            QVERIFY2(titles.contains(QStringLiteral("Kept")), qPrintable(titles.join(QLatin1Char(','))));
+        } else if (name == QLatin1String("cards.json")) {
+            m_b = LocalTestClient::demoUser(m_fixture->port(), 1);
+            QVERIFY(m_b);
+            CWQPtclGetTarnCardDetail card;
+            card.userUniId = kUserA;
+            QVERIFY(m_b->request(card));
+            QVERIFY(card.cardDetail);
+            QCOMPARE(card.cardDetail->userCard.sign, QStringLiteral("Kept"));
+        } else if (name == QLatin1String("collections.json")) {
+            m_a = LocalTestClient::demoUser(m_fixture->port(), 0);
+            QVERIFY(m_a);
+            CKLPtclFavoriteQueryPre list;
+            QVERIFY(m_a->request(list));
+            QVERIFY(list.favorites);
+            QCOMPARE(list.favorites->size(), 1);
+            QCOMPARE(list.favorites->first()->content, QStringLiteral("Kept"));
+        } else if (name == QLatin1String("groups.json")) {
+            QVERIFY(server.groups().group(qunId));
+            QCOMPARE(server.groups().group(qunId)->name, QStringLiteral("Kept"));
+        } else if (name == QLatin1String("accounts.json")) {
+            LocalTestClient client(m_fixture->port(), true);
+            QVERIFY(client.connectToServer());
+            QCOMPARE(client.login(QStringLiteral("13800138000"), QStringLiteral("Kept")), 0);
+        } else {
+            QVERIFY(server.session(sessionId));
+        }
+        QFile aside(path + QStringLiteral(".unreadable"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), garbage);
     }
 
     // Started by A with B; joining, leaving and the end reach B by push; B may not end it.
@@ -310,15 +425,7 @@ private slots:
     // A favourite made from a message shows in a second session of the user and goes away.
     void favouriteAddedSyncedAndRemoved()
     {
-        CKLPtclSendInstantMessage message;
-        message.userMessage = CWQModelUserMessage::newOutgoingMessage(kUserB, 1);
-        message.userMessage->message = QStringLiteral("keep this");
-        QVERIFY(m_a->request(message));
-        CKLPtclFavoriteCreate create;
-        create.sourceId = quint64(message.userMessageId);
-        create.sourceCategory = 1;
-        QVERIFY(m_a->request(create));
-        QCOMPARE(create.stateCode, 0);
+        QCOMPARE(favouriteOfAMessage(*m_a, QStringLiteral("keep this")), 0);
         CKLPtclFavoriteCreate foreign;
         foreign.sourceId = 999999;
         QVERIFY(m_a->request(foreign));
