@@ -194,29 +194,39 @@ CWQUniPlatManager* CWQBuilder::createPlat(const CWQModelRealServerInfo& serverIn
 {
     const quint64 uPlatId = serverInfo.getUPlatId();
     const QString login = loginName.isEmpty() ? CWQSettingsGlobal::instance()->getLoginMobile() : loginName;
-    CWQUniPlatManager* platform = nullptr;
+    if (CWQUniPlatManager* found = initExisting(uPlatId, serverInfo, login))
+        return found;
+    auto* fresh = new CWQUniPlatManager;
+    // Reply handlers create platforms on worker threads; the GUI thread's event loop
+    // delivers the finished() signals of the platform's threads.
+    if (QCoreApplication::instance() && fresh->thread() != QCoreApplication::instance()->thread())
+        fresh->moveToThread(QCoreApplication::instance()->thread());
+    fresh->init(serverInfo, login);
     {
         QMutexLocker lock(&platMutex);
-        QReadLocker read(&dirLock);
-        platform = findUnlocked(uPlatId);
-    }
-    if (!platform) {
-        auto* fresh = new CWQUniPlatManager;
-        // Reply handlers create platforms on worker threads; the GUI thread's event loop
-        // delivers the finished() signals of the platform's threads.
-        if (QCoreApplication::instance() && fresh->thread() != QCoreApplication::instance()->thread())
-            fresh->moveToThread(QCoreApplication::instance()->thread());
-        fresh->init(serverInfo, login);
-        QMutexLocker lock(&platMutex);
         QWriteLocker write(&dirLock);
-        platform = findUnlocked(uPlatId);
-        if (!platform) {
+        if (!findUnlocked(uPlatId)) {
             platforms.insert(uPlatId, fresh);
             return fresh;
         }
-        delete fresh;
     }
-    platform->init(serverInfo, login);
+    delete fresh;
+    // Another thread stored one meanwhile: that one is initialised instead (or, removed since
+    // too, the account is looked up again).
+    return createPlat(serverInfo, loginName);
+}
+
+CWQUniPlatManager* CWQBuilder::initExisting(
+    quint64 uPlatId, const CWQModelRealServerInfo& serverInfo, const QString& login)
+{
+    QMutexLocker lock(&platMutex);
+    // Held until init has run: a removal (on the application's thread, which then deletes the
+    // platform) waits for it, so a reply handler's thread never initialises a deleted platform.
+    QReadLocker read(&dirLock);
+    CWQUniPlatManager* platform = findUnlocked(uPlatId);
+    lock.unlock();
+    if (platform)
+        platform->init(serverInfo, login);
     return platform;
 }
 

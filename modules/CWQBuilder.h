@@ -61,6 +61,8 @@ public:
     Q_INVOKABLE quint64 getCurrentUPlatId() const { return currentUPlatId.load(); }
     CWQUniPlatManager* getCurrentUPlatMgr() const;
     // loginName: the login name the account was found for; empty takes the stored login name.
+    // Safe on any thread; the platform returned is the caller's only on the application's thread
+    // (elsewhere a removal may delete it at once).
     CWQUniPlatManager* createPlat(
         const CWQModelRealServerInfo& serverInfo, const QString& loginName = QString());
     void createPlats(const QList<CWQModelRealServerInfo>& serverInfos, const QString& loginName = QString());
@@ -166,6 +168,9 @@ private:
     void createModules();
     void createPreLoginPlat(const QString& identity, quint64 orgId, const QString& orgName);
     void removePreLoginPlat(quint64 uPlatId);
+    // Initialises the platform stored under uPlatId, if any, while the directory keeps it.
+    CWQUniPlatManager* initExisting(
+        quint64 uPlatId, const CWQModelRealServerInfo& serverInfo, const QString& login);
     // Looks the platform up and reads a value under the directory's read lock.
     template <typename T, typename F> T readPlat(quint64 uPlatId, T fallback, F read) const;
     // The map value, without any lock (the caller holds one).

@@ -44,11 +44,10 @@ bool CWQModuleReqBase::sendToPlatform(quint64 uPlatId, CWQPtclBase* packet)
 {
     if (!packet)
         return false;
-    CWQUniPlatManager* platform = CWQBuilder::instance()->getUniPlatManager(uPlatId);
-    if (!platform) {
-        delete packet;
-        return false;
-    }
-    platform->sendReq(packet);
-    return true;
+    // Handed over while the directory holds the platform: pooled tasks send too, and a removal
+    // on the application's thread (which then deletes the platform) waits for them.
+    if (CWQBuilder::instance()->withPlatform(uPlatId, [packet](CWQUniPlatManager* p) { p->sendReq(packet); }))
+        return true;
+    delete packet;
+    return false;
 }

@@ -44,6 +44,17 @@ QString localPathOf(const QString& pathOrUrl)
     return local.isEmpty() ? pathOrUrl : local;
 }
 
+// Queued while the directory holds the platform, so a removal on another thread waits for it;
+// without the platform the task is dropped.
+void queueTask(quint64 uPlatId, CWQResourceTaskBase* task, bool toFront)
+{
+    if (!CWQBuilder::instance()->withPlatform(uPlatId,
+            [task, toFront](CWQUniPlatManager* platform) { platform->addResDownload(task, toFront); })) {
+        qCDebug(vkModules) << "mgr error:" << uPlatId;
+        delete task;
+    }
+}
+
 } // namespace
 
 CWQModuleReqResource::CWQModuleReqResource()
@@ -132,12 +143,7 @@ void CWQModuleReqResource::prepareUpload(
     task->resourceInfo = record;
     task->uPlatId = uPlatId;
     task->notifyProgress = notifyProgress;
-    const bool queued = CWQBuilder::instance()->withPlatform(
-        uPlatId, [task](CWQUniPlatManager* platform) { platform->addResDownload(task, false); });
-    if (!queued) {
-        qCDebug(vkModules) << "mgr error:" << uPlatId;
-        delete task;
-    }
+    queueTask(uPlatId, task, false);
 }
 
 void CWQModuleReqResource::postAnsyncResource(
@@ -187,13 +193,7 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
     task->specFilePath = options.value(QStringLiteral("specFilePath")).toString();
     task->decryptAtOnce = options.value(QStringLiteral("decryptAtOnce")).toBool();
     task->retMap = retMap;
-    CWQUniPlatManager* platform = CWQBuilder::instance()->getUniPlatManager(uPlatId);
-    if (!platform) {
-        qCDebug(vkModules) << "mgr error:" << uPlatId;
-        delete task;
-        return;
-    }
-    platform->addResDownload(task, insertFirst);
+    queueTask(uPlatId, task, insertFirst);
 }
 
 void CWQModuleReqResource::onNotifyResource(

@@ -138,6 +138,34 @@ private slots:
         QCOMPARE(builder->getRealPlatManagers(), QList<CWQUniPlatManager*> { first });
     }
 
+    // A server list's reply initialises its accounts on a one-shot connection's thread while the
+    // application's thread removes accounts and deletes them: the directory keeps each platform
+    // until its initialisation is done. Many rounds, so that a deletion in the middle of one
+    // cannot go unseen.
+    void serverListMeetsRemovals()
+    {
+        CWQModelRealServerInfo info;
+        info.serverIdentity = QStringLiteral("srv-race");
+        info.orgId = 31;
+        CWQBuilder* builder = CWQBuilder::instance();
+        std::atomic<bool> done { false };
+        QScopedPointer<QThread> worker(QThread::create([&] {
+            while (!done)
+                builder->createPlats({ info }, QStringLiteral("13800000031"));
+        }));
+        worker->start();
+        for (int round = 0; round < 2000; ++round) {
+            builder->createPlat(info, QStringLiteral("13800000031"));
+            builder->removeAllRealPlat();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        done = true;
+        QVERIFY(worker->wait(VkTest::kWaitLimitMs));
+        builder->removeAllRealPlat();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(CWQUniPlatManager::livingPlatforms().isEmpty());
+    }
+
     void preLoginPlatformsAreNoRealAccounts()
     {
         CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
