@@ -45,6 +45,7 @@
 #include "store/CWQChatListDB.h"
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
+#include "support/FakeLauncher.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -56,6 +57,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -256,10 +258,17 @@ private slots:
 
     // An enciphered file from the other user is saved as the file the user can open: downloaded
     // and saved as, then saved as again from the copy on disk, each followed by its file-saved
-    // note; the record keeps naming the stored form, kept beside the user's file.
+    // note; the record keeps naming the stored form, kept beside the user's file. Opened from
+    // the disk, it is deciphered first and the plain copy goes to the desktop, which the saves'
+    // decipherments never ask.
     void anEncipheredFileIsSavedPlain()
     {
         const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QTemporaryDir bin;
+        QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
         // Enciphered files come from the resource download server the server names.
         QVERIFY(m_server->startWeb());
         CWQModelRealServerInfo named;
@@ -316,6 +325,21 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return notedAs(m_services.saveAnswer); }));
         QCOMPARE(bytesOf(m_services.saveAnswer), plain);
         m_services.saveAnswer.clear();
+
+        // Opened from the disk without a plain copy: deciphered, then opened, once.
+        const QString copy = cipher.value(QStringLiteral("decFilePath")).toString();
+        QVERIFY(QFile::remove(copy));
+        QVERIFY(FakeLauncher::asked(bin.path()).isEmpty());
+        m_pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=document_%1_%2&op=open&resid=%3")
+                                               .arg(received->id)
+                                               .arg(received->direction)
+                                               .arg(resId)));
+        const QStringList opened {
+            QUrl::fromLocalFile(QFileInfo(copy).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        };
+        QVERIFY2(VkTest::waitUntil([&] { return FakeLauncher::asked(bin.path()) == opened; }),
+            qPrintable(FakeLauncher::asked(bin.path()).join(QLatin1Char(' '))));
+        QCOMPARE(bytesOf(copy), plain);
     }
 
     // A picture forwarded from the receiver's pane to a group shows in the group's bubbles on
