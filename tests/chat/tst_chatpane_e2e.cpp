@@ -51,6 +51,7 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -326,14 +327,21 @@ private slots:
         QCOMPARE(bytesOf(m_services.saveAnswer), plain);
         m_services.saveAnswer.clear();
 
-        // Opened from the disk without a plain copy: deciphered, then opened, once.
+        // Opened from the disk without a plain copy: a failed decipherment is told and opens
+        // nothing; a whole one is opened, once.
         const QString copy = cipher.value(QStringLiteral("decFilePath")).toString();
-        QVERIFY(QFile::remove(copy));
+        const QUrl open(QStringLiteral("custom://?id=document_%1_%2&op=open&resid=%3")
+                            .arg(received->id)
+                            .arg(received->direction)
+                            .arg(resId));
+        QVERIFY(QFile::remove(copy) && QDir().mkpath(copy));
+        m_pane->slotClickedFromWebkit(open);
+        QVERIFY(VkTest::waitUntil([&] {
+            return m_pane->view()->tipLabel()->text() == QStringLiteral("The file could not be opened");
+        }));
+        QVERIFY(QDir(copy).removeRecursively());
         QVERIFY(FakeLauncher::asked(bin.path()).isEmpty());
-        m_pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=document_%1_%2&op=open&resid=%3")
-                                               .arg(received->id)
-                                               .arg(received->direction)
-                                               .arg(resId)));
+        m_pane->slotClickedFromWebkit(open);
         const QStringList opened {
             QUrl::fromLocalFile(QFileInfo(copy).absoluteFilePath()).toString(QUrl::FullyEncoded)
         };
