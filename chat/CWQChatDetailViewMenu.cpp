@@ -331,7 +331,12 @@ void CWQChatDetailView::runDocumentLink(
         return;
     }
     if (operation == QLatin1String("open")) {
-        if (services->openResFile(uPlatId, resId) != 0)
+        // An enciphered file opens once deciphered, in this pane's name.
+        const int opening = services->openResFile(uPlatId, resId, this, [this](bool opened) {
+            if (!opened)
+                showTip(tr("The file could not be opened"));
+        });
+        if (opening != 0)
             return;
         operation = QStringLiteral("download");
     }

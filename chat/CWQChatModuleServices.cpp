@@ -86,9 +86,10 @@ QString CWQChatModuleServices::getRealResPath(quint64 uPlatId, const QString& re
     return module<CWQModuleReqResource>()->getRealResPath(uPlatId, resId);
 }
 
-int CWQChatModuleServices::openResFile(quint64 uPlatId, const QString& resId)
+int CWQChatModuleServices::openResFile(
+    quint64 uPlatId, const QString& resId, const QObject* context, std::function<void(bool opened)> done)
 {
-    return module<CWQModuleReqResource>()->openResFile(uPlatId, resId);
+    return module<CWQModuleReqResource>()->openResFile(uPlatId, resId, context, std::move(done));
 }
 
 void CWQChatModuleServices::savePlainAs(quint64 uPlatId, const QString& resId, const QString& target,

@@ -107,7 +107,7 @@ QString CWQChatPaneServices::getRealResPath(quint64, const QString&)
     return QString();
 }
 
-int CWQChatPaneServices::openResFile(quint64, const QString&)
+int CWQChatPaneServices::openResFile(quint64, const QString&, const QObject*, std::function<void(bool)>)
 {
     return 0;
 }

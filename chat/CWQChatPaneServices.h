@@ -52,7 +52,10 @@ public:
         quint64 uPlatId, const QString& resId, bool notifyProgress);
     virtual void cancelTransfer(quint64 uPlatId, const QString& resId);
     virtual QString getRealResPath(quint64 uPlatId, const QString& resId);
-    virtual int openResFile(quint64 uPlatId, const QString& resId);
+    // 0 not stored, 1 opened, 2 deciphering first: then the copy opens when it is made and
+    // done(opened) tells how that went, both only while `context` lives.
+    virtual int openResFile(
+        quint64 uPlatId, const QString& resId, const QObject* context, std::function<void(bool opened)> done);
     // The plain form of the stored file saved to target (an enciphered one deciphered first);
     // done(saved) runs only while `context` lives.
     virtual void savePlainAs(quint64 uPlatId, const QString& resId, const QString& target,

@@ -199,7 +199,7 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
 void CWQModuleReqResource::onNotifyResource(
     qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData)
 {
-    finishPlainSaves(uPlatId, resID, statCode, mapData);
+    finishDecipherWaits(uPlatId, resID, statCode, mapData);
     const quint64 taskId = mapData.value(QStringLiteral("reqTask")).toULongLong();
     if (taskId == 0)
         return;
@@ -251,13 +251,29 @@ QString CWQModuleReqResource::getRealResPath(quint64 uPlatId, const QString& res
 
 int CWQModuleReqResource::openResFile(quint64 uPlatId, const QString& resID)
 {
+    return openResFile(uPlatId, resID, nullptr, nullptr);
+}
+
+int CWQModuleReqResource::openResFile(
+    quint64 uPlatId, const QString& resID, const QObject* context, std::function<void(bool opened)> done)
+{
     const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
     if (!record)
         return 0;
     if (record->isEncrypted == 1) {
         const QString copy = readyDecryptedCopy(*record);
         if (copy.isEmpty()) {
-            cryptResource(uPlatId, resID);
+            PlainCopyWait open;
+            // Opened for the asker alone: another's decipherment of the same file opens nothing.
+            if (context)
+                open = [asker = QPointer<const QObject>(context), done](const QString& plainCopy) {
+                    if (!asker)
+                        return;
+                    const bool opened = !plainCopy.isEmpty() && CWQUtil::openLocalFile(plainCopy);
+                    if (done)
+                        done(opened);
+                };
+            whenDeciphered(uPlatId, resID, std::move(open));
             return 2;
         }
         return CWQUtil::openLocalFile(copy) ? 1 : 0;
@@ -306,32 +322,40 @@ void CWQModuleReqResource::savePlainAs(quint64 uPlatId, const QString& resID, co
             return;
         }
         if (readyDecryptedCopy(*record).isEmpty()) {
-            QList<PlainSave>& waiting = m_plainSaves[ResourceKey(uPlatId, resID)];
-            waiting.append(save);
-            // Later saves of the same resource wait for the decipherment already under way.
-            if (waiting.size() == 1)
-                cryptResource(uPlatId, resID);
+            whenDeciphered(uPlatId, resID, [this, uPlatId, resID, save](const QString& plainCopy) {
+                report(save, !plainCopy.isEmpty() && saveResource(uPlatId, resID, save.target));
+            });
             return;
         }
     }
     report(save, saveResource(uPlatId, resID, save.target));
 }
 
-void CWQModuleReqResource::finishPlainSaves(
+void CWQModuleReqResource::whenDeciphered(quint64 uPlatId, const QString& resID, PlainCopyWait then)
+{
+    QList<PlainCopyWait>& waiting = m_decipherWaits[ResourceKey(uPlatId, resID)];
+    waiting.append(std::move(then));
+    // Later requests for the same resource wait for the decipherment already under way.
+    if (waiting.size() == 1)
+        cryptResource(uPlatId, resID);
+}
+
+void CWQModuleReqResource::finishDecipherWaits(
     quint64 uPlatId, const QString& resID, int statCode, const QVariantMap& mapData)
 {
     const ResourceKey key(uPlatId, resID);
-    if (!m_plainSaves.contains(key))
+    if (!m_decipherWaits.contains(key))
         return;
     // A decipherment ends with its plain copy or, failed, with an empty map; a transfer of the
     // same resource always names its task.
-    const bool deciphered
-        = statCode == 0 && !mapData.value(QStringLiteral("decFilePath")).toString().isEmpty();
-    if (!deciphered && (statCode == 0 || !mapData.isEmpty()))
+    const QString plainCopy
+        = statCode == 0 ? mapData.value(QStringLiteral("decFilePath")).toString() : QString();
+    if (plainCopy.isEmpty() && (statCode == 0 || !mapData.isEmpty()))
         return;
-    const QList<PlainSave> saves = m_plainSaves.take(key);
-    for (const PlainSave& save : saves)
-        report(save, deciphered && saveResource(uPlatId, resID, save.target));
+    const QList<PlainCopyWait> waits = m_decipherWaits.take(key);
+    for (const PlainCopyWait& then : waits)
+        if (then)
+            then(plainCopy);
 }
 
 bool CWQModuleReqResource::moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record)

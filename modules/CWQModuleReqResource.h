@@ -58,8 +58,12 @@ public:
         quint64 uPlatId, const QString& resID, bool bCheckFileSize = true, quint64* pFileSize = nullptr);
     Q_INVOKABLE QString getRealResPath(quint64 uPlatId, const QString& resID);
     // 0 no file to open, 1 handed to the desktop (the user hears when no program takes it),
-    // 2 deciphering first (opened when that is announced).
+    // 2 deciphering first (the caller opens the copy when that is announced).
     Q_INVOKABLE int openResFile(quint64 uPlatId, const QString& resID);
+    // The same, but for 2 the deciphered copy is opened here once it is made, and done(opened)
+    // tells the outcome (false: the decipherment failed); both only while context lives.
+    int openResFile(
+        quint64 uPlatId, const QString& resID, const QObject* context, std::function<void(bool opened)> done);
     // Copies the plain content (an enciphered one's deciphered copy) to filePath, replacing a
     // file there; false when there is nothing to copy or the copy failed.
     Q_INVOKABLE bool saveResource(quint64 uPlatId, const QString& resID, const QString& filePath);
@@ -104,15 +108,19 @@ private:
     };
     using ResourceKey = QPair<quint64, QString>;
 
-    // Ends the saves waiting for that resource's plain copy, when the notice ends its decipherment.
-    void finishPlainSaves(quint64 uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
+    // Called with the plain copy (empty when it failed) once the resource's decipherment ends;
+    // one is started unless one is under way. A null then only shares the decipherment.
+    using PlainCopyWait = std::function<void(const QString& plainCopy)>;
+    void whenDeciphered(quint64 uPlatId, const QString& resID, PlainCopyWait then);
+    // Ends the waits for that resource's plain copy, when the notice ends its decipherment.
+    void finishDecipherWaits(quint64 uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
     // The stored file moves to where a download of its own would have put it, so that the
     // record keeps naming the stored form; false when it cannot.
     static bool moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record);
     static void report(const PlainSave& save, bool saved);
 
-    // Saves waiting for the plain copy of their resource, in the order asked.
-    QHash<ResourceKey, QList<PlainSave>> m_plainSaves;
+    // Saves and opens waiting for the plain copy of their resource, in the order asked.
+    QHash<ResourceKey, QList<PlainCopyWait>> m_decipherWaits;
 
     static void prepareUpload(quint64 uPlatId, bool notifyProgress, CWQModelResourceInfo record, bool retry);
     static bool saveThumbnail(quint64 uPlatId, const QString& resourceId, const QString& localPath, int box);

@@ -89,7 +89,11 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
         return;
     }
     if (op == QLatin1String("open")) {
-        if (services()->openResource(uPlatId, resId))
+        const bool opening = services()->openResource(uPlatId, resId, this, [this](bool opened) {
+            if (!opened)
+                services()->messageBox(this, tr("The file could not be opened"), false);
+        });
+        if (opening)
             return;
         op = QStringLiteral("download");
     } else if (op == QLatin1String("saveas")) {

@@ -117,10 +117,11 @@ QString CWQNoticeServices::resourcePath(quint64 uPlatId, const QString& resId)
     return resources ? resources->getRealResPath(uPlatId, resId) : QString();
 }
 
-bool CWQNoticeServices::openResource(quint64 uPlatId, const QString& resId)
+bool CWQNoticeServices::openResource(
+    quint64 uPlatId, const QString& resId, const QObject* context, std::function<void(bool opened)> done)
 {
     CWQModuleReqResource* resources = resource();
-    return resources && resources->openResFile(uPlatId, resId) != 0;
+    return resources && resources->openResFile(uPlatId, resId, context, std::move(done)) != 0;
 }
 
 void CWQNoticeServices::getResource(quint64 uPlatId, const QString& resId, const QString& folder,

@@ -50,10 +50,13 @@ public:
     virtual void markRepliesRead(quint64 uPlatId, const QString& noticeUniId);
 
     // The resource module: the file is complete on disk (and its size); its local path;
-    // opened with the system (false when it is not stored or cannot be opened).
+    // opened with the system (false when it is not stored or cannot be opened). An enciphered
+    // file opens once deciphered; done(opened) then tells how that went, both only while
+    // `context` lives.
     virtual bool resourceOnDisk(quint64 uPlatId, const QString& resId, quint64* size);
     virtual QString resourcePath(quint64 uPlatId, const QString& resId);
-    virtual bool openResource(quint64 uPlatId, const QString& resId);
+    virtual bool openResource(
+        quint64 uPlatId, const QString& resId, const QObject* context, std::function<void(bool opened)> done);
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder,
         const QVariantMap& options, const QVariantMap& retMap);
     virtual void cancelTransfer(quint64 uPlatId, const QString& resId);

@@ -271,7 +271,12 @@ void CWQDocAndFavListDlg::documentLink(
         return;
     }
     if (step == QLatin1String("open")) {
-        if (resources->openResFile(uPlatId, resId) != 0)
+        // An enciphered file opens once deciphered, for this page alone.
+        const int opening = resources->openResFile(uPlatId, resId, this, [this](bool opened) {
+            if (!opened && m_favoriteView)
+                m_favoriteView->showTopToolTip(tr("The file could not be opened"), QString(), true);
+        });
+        if (opening != 0)
             return;
         step = QStringLiteral("download");
     }

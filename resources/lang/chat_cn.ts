@@ -92,6 +92,10 @@
         <translation>文件不存在，可能已被删除或移动到别处</translation>
     </message>
     <message>
+        <source>The file could not be opened</source>
+        <translation>无法打开此文件</translation>
+    </message>
+    <message>
         <source>Resend this message?</source>
         <translation>重新发送这条消息吗？</translation>
     </message>

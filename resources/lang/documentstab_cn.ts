@@ -89,6 +89,10 @@
 <context>
     <name>CWQDocAndFavListDlg</name>
     <message>
+        <source>The file could not be opened</source>
+        <translation>无法打开此文件</translation>
+    </message>
+    <message>
         <source>My Document</source>
         <translation>我的文档</translation>
     </message>

@@ -93,6 +93,10 @@
         <translation>复制文件失败！</translation>
     </message>
     <message>
+        <source>The file could not be opened</source>
+        <translation>无法打开此文件</translation>
+    </message>
+    <message>
         <source>Back</source>
         <translation>返回</translation>
     </message>

@@ -5,6 +5,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "support/FakeLauncher.h"
 #include "support/LogWatch.h"
 #include "support/VkTest.h"
 
@@ -16,38 +17,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-
-namespace {
-
-// A stand-in for xdg-open: notes what it was asked to open, then answers as a desktop would
-// for a file and for a folder (the codes given; 0 opened it).
-QString writeLauncher(const QString& folder, int fileExitCode, int folderExitCode = 0)
-{
-    const QString path = folder + QStringLiteral("/xdg-open");
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly))
-        return QString();
-    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> \"%1/asked\"\n"
-                                "[ -d \"${1#file://}\" ] && exit %3\n"
-                                "exit %2\n")
-                     .arg(folder)
-                     .arg(fileExitCode)
-                     .arg(folderExitCode)
-                     .toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-QStringList askedOf(const QString& folder)
-{
-    QFile asked(folder + QStringLiteral("/asked"));
-    if (!asked.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(asked.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-} // namespace
 
 class TestFileOpening : public QObject {
     Q_OBJECT
@@ -104,7 +73,7 @@ private slots:
         QFETCH(bool, openFolder);
         QTemporaryDir bin;
         if (launcher)
-            QVERIFY(!writeLauncher(bin.path(), 3).isEmpty());
+            QVERIFY(!FakeLauncher::write(bin.path(), 3).isEmpty());
         // Nothing of the machine's own: neither xdg-open nor the file manager's D-Bus call.
         qputenv("PATH", QFile::encodeName(bin.path()));
         m_acceptBox = openFolder;
@@ -115,20 +84,20 @@ private slots:
             return;
         const QString folder
             = QUrl::fromLocalFile(QFileInfo(m_file).absolutePath()).toString(QUrl::FullyEncoded);
-        QVERIFY2(VkTest::waitUntil([&] { return askedOf(bin.path()).contains(folder); }),
-            qPrintable(askedOf(bin.path()).join(QLatin1Char(' '))));
+        QVERIFY2(VkTest::waitUntil([&] { return FakeLauncher::asked(bin.path()).contains(folder); }),
+            qPrintable(FakeLauncher::asked(bin.path()).join(QLatin1Char(' '))));
     }
 
     void aProgramTakesTheFile()
     {
         QTemporaryDir bin;
-        QVERIFY(!writeLauncher(bin.path(), 0).isEmpty());
+        QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
         qputenv("PATH", QFile::encodeName(bin.path()));
         LogWatch log;
         QVERIFY(CWQUtil::openLocalFile(m_file));
         QVERIFY(log.waitFor({ QStringLiteral("openLocalFile:"), QStringLiteral("true") }));
-        QCOMPARE(
-            askedOf(bin.path()), QStringList { QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) });
+        QCOMPARE(FakeLauncher::asked(bin.path()),
+            QStringList { QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) });
         QCoreApplication::processEvents();
         QVERIFY(m_told.isEmpty());
     }
@@ -138,7 +107,7 @@ private slots:
     void noFileManagerShowsTheFolder()
     {
         QTemporaryDir bin;
-        QVERIFY(!writeLauncher(bin.path(), 3, 3).isEmpty());
+        QVERIFY(!FakeLauncher::write(bin.path(), 3, 3).isEmpty());
         qputenv("PATH", QFile::encodeName(bin.path()));
         m_acceptBox = true;
         QGuiApplication::clipboard()->clear();

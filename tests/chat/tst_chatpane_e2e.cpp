@@ -47,17 +47,20 @@
 #include "store/CWQChatListDB.h"
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
+#include "support/FakeLauncher.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -259,10 +262,17 @@ private slots:
 
     // An enciphered file from the other user is saved as the file the user can open: downloaded
     // and saved as, then saved as again from the copy on disk, each followed by its file-saved
-    // note; the record keeps naming the stored form, kept beside the user's file.
+    // note; the record keeps naming the stored form, kept beside the user's file. Opened from
+    // the disk, it is deciphered first and the plain copy goes to the desktop, which the saves'
+    // decipherments never ask.
     void anEncipheredFileIsSavedPlain()
     {
         const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QTemporaryDir bin;
+        QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
         // Enciphered files come from the resource download server the server names.
         QVERIFY(m_server->startWeb());
         CWQModelRealServerInfo named;
@@ -319,6 +329,28 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return notedAs(m_services.saveAnswer); }));
         QCOMPARE(bytesOf(m_services.saveAnswer), plain);
         m_services.saveAnswer.clear();
+
+        // Opened from the disk without a plain copy: a failed decipherment is told and opens
+        // nothing; a whole one is opened, once.
+        const QString copy = cipher.value(QStringLiteral("decFilePath")).toString();
+        const QUrl open(QStringLiteral("custom://?id=document_%1_%2&op=open&resid=%3")
+                            .arg(received->id)
+                            .arg(received->direction)
+                            .arg(resId));
+        QVERIFY(QFile::remove(copy) && QDir().mkpath(copy));
+        m_pane->slotClickedFromWebkit(open);
+        QVERIFY(VkTest::waitUntil([&] {
+            return m_pane->view()->tipLabel()->text() == QStringLiteral("The file could not be opened");
+        }));
+        QVERIFY(QDir(copy).removeRecursively());
+        QVERIFY(FakeLauncher::asked(bin.path()).isEmpty());
+        m_pane->slotClickedFromWebkit(open);
+        const QStringList opened {
+            QUrl::fromLocalFile(QFileInfo(copy).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        };
+        QVERIFY2(VkTest::waitUntil([&] { return FakeLauncher::asked(bin.path()) == opened; }),
+            qPrintable(FakeLauncher::asked(bin.path()).join(QLatin1Char(' '))));
+        QCOMPARE(bytesOf(copy), plain);
     }
 
     // A picture forwarded from the receiver's pane to a group shows in the group's bubbles on

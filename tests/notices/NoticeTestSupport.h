@@ -92,7 +92,10 @@ public:
         return onDisk.contains(resId);
     }
     QString resourcePath(quint64, const QString& resId) override { return paths.value(resId); }
-    bool openResource(quint64, const QString& resId) override { return paths.contains(resId); }
+    bool openResource(quint64, const QString& resId, const QObject*, std::function<void(bool)>) override
+    {
+        return paths.contains(resId);
+    }
     void getResource(
         quint64, const QString& resId, const QString&, const QVariantMap&, const QVariantMap& retMap) override
     {

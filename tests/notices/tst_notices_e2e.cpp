@@ -29,6 +29,7 @@
 #include "records/NoticeRecords.h"
 #include "shell/CWQStartup.h"
 #include "store/CWQNoticeDB.h"
+#include "support/FakeLauncher.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -37,6 +38,7 @@
 #include <QDirIterator>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWebElement>
@@ -678,6 +680,7 @@ private slots:
 
     // Save as of an enciphered attachment already on disk hands over the file the user can
     // open, deciphered first; a failed decipherment is told and leaves the chosen file alone.
+    // Its open deciphers it first, then hands the plain copy to the desktop.
     void anEncipheredAttachmentIsSavedPlain()
     {
         const QString resId = QStringLiteral("lib-res-5");
@@ -749,6 +752,28 @@ private slots:
         const QString stored = resources->getRealResPath(uPlatId, resId);
         QVERIFY(!stored.isEmpty() && QFileInfo(stored) != QFileInfo(m_services.saveAnswer));
         QVERIFY(bytesOf(stored) != plain);
+
+        // Opened from the disk: a failed decipherment is told and opens nothing; a whole one
+        // hands the plain copy to the desktop.
+        QTemporaryDir bin;
+        QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const QUrl open(QStringLiteral("custom://?id=document_%1_2&op=open&resid=%2")
+                            .arg(record->noticeEntity->noticeUniId, resId));
+        QVERIFY(QFile::remove(blocked) && QDir().mkpath(blocked));
+        page.detailPage()->slotClickedFromWebkit(open);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.boxes.size(), 3, kWait);
+        QCOMPARE(m_services.boxes.last(), QStringLiteral("The file could not be opened"));
+        QVERIFY(QDir(blocked).removeRecursively());
+        page.detailPage()->slotClickedFromWebkit(open);
+        const QStringList opened {
+            QUrl::fromLocalFile(QFileInfo(blocked).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(FakeLauncher::asked(bin.path()), opened, kWait);
+        QCOMPARE(bytesOf(blocked), plain);
+        QCOMPARE(m_services.boxes.size(), 3);
     }
 };
 

@@ -39,6 +39,7 @@
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
+#include "support/FakeLauncher.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
@@ -53,6 +54,8 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -664,7 +667,8 @@ private slots:
     }
 
     // Save as of an enciphered favourite already on disk hands over the file the user can open,
-    // deciphered first; a failed decipherment is told and leaves the chosen file alone.
+    // deciphered first; a failed decipherment is told and leaves the chosen file alone. Its open
+    // deciphers it first, then hands the plain copy to the desktop.
     void anEncipheredFavouriteIsSavedPlain()
     {
         const QString resId = QStringLiteral("lib-res-5");
@@ -717,6 +721,27 @@ private slots:
         m_answers.saveFile = m_state->filePath(QStringLiteral("again NDA.pdf"));
         m_page->slotClickedFromWebkit(link(QStringLiteral("saveas"), favId, resId));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(m_answers.saveFile), plain, kWait);
+
+        // Opened from the disk: a failed decipherment is told and opens nothing; a whole one
+        // hands the plain copy to the desktop.
+        QTemporaryDir bin;
+        QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        QVERIFY(QFile::remove(blocked) && QDir().mkpath(blocked));
+        m_page->slotClickedFromWebkit(link(QStringLiteral("open"), favId, resId));
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->favoriteView()->tipLabel()
+                && m_page->favoriteView()->tipLabel()->text()
+                    == QStringLiteral("The file could not be opened"),
+            kWait);
+        QVERIFY(QDir(blocked).removeRecursively());
+        m_page->slotClickedFromWebkit(link(QStringLiteral("open"), favId, resId));
+        const QStringList opened {
+            QUrl::fromLocalFile(QFileInfo(blocked).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(FakeLauncher::asked(bin.path()), opened, kWait);
+        QCOMPARE(fileBytes(blocked), plain);
 
         m_answers.menuAction = QStringLiteral("Remove from Favorites");
         m_answers.boxAnswer = 1;
