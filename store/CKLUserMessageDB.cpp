@@ -532,12 +532,15 @@ void CKLUserMessageDB::getHistoryMsgs(
     CWQDbSession session(uPlatId);
     if (!session)
         return;
+    // The page ends at the send time of its count-th message and takes every message of that
+    // time: the next page asks for older than it, and one of the same time left out would never come.
     QVariantList messages;
     if (session.exec(
             QStringLiteral(
-                R"(select * from userMessage  where dialogId =:dialogId and (sendingState !=-1)  AND sendTime <:sendTime order by sendTime desc limit 0, :count )"),
+                R"(select * from userMessage where dialogId=:dialogId and sendingState!=-1 and sendTime<:sendTime and sendTime>=(select min(sendTime) from (select sendTime from userMessage where dialogId=:dialogId2 and sendingState!=-1 and sendTime<:sendTime2 order by sendTime desc limit :count)) order by sendTime desc, id desc)"),
             { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":sendTime"), qint64(sendTime) },
-                { QStringLiteral(":count"), count } },
+                { QStringLiteral(":dialogId2"), dialogId },
+                { QStringLiteral(":sendTime2"), qint64(sendTime) }, { QStringLiteral(":count"), count } },
             "CKLUserMessageDB::getHistoryMsgs error2:"))
         messages = readPage(session);
     notifyPage(uPlatId, dialogId, count, messages);

@@ -343,6 +343,61 @@ private slots:
         QVERIFY(idsOf(page(20014)).isEmpty());
     }
 
+    // Paging up from the newest, each page asked for older than the oldest it showed, as the
+    // chat pane does: messages that share a send time across a page edge all come, once each.
+    void historyPagesKeepTheirOldestTimeWhole_data()
+    {
+        QTest::addColumn<QList<int>>("timesPerMessage"); // send time of each message, oldest first
+        QList<int> straddle; // the 15th and 16th newest share a time
+        for (int i = 0; i < 30; ++i)
+            straddle << (i < 14 ? i : i == 14 || i == 15 ? 14 : i - 1);
+        QTest::newRow("tie across the first edge") << straddle;
+        QList<int> second; // 31 messages: the 30th and 31st newest share time 0
+        for (int i = 0; i < 31; ++i)
+            second << qMax(0, i - 1);
+        QTest::newRow("tie across the second edge") << second;
+        QList<int> run; // a run of 20 at one time, longer than a page, between others
+        for (int i = 0; i < 40; ++i)
+            run << (i < 10 ? i : i < 30 ? 10 : i - 19);
+        QTest::newRow("tie longer than a page") << run;
+        QList<int> all; // one newer, then a page and one more, all at one time
+        for (int i = 0; i < 16; ++i)
+            all << 7;
+        all << 8;
+        QTest::newRow("one newer, then a page and one of one time") << all;
+    }
+    void historyPagesKeepTheirOldestTimeWhole()
+    {
+        QFETCH(QList<int>, timesPerMessage);
+        QList<qint64> expected;
+        for (int i = 0; i < timesPerMessage.size(); ++i) {
+            CWQModelUserMessage m = message(600 + i, 30000 + timesPerMessage.at(i));
+            CKLUserMessageDB::addMessage(kPlat, &m);
+            expected.prepend(m.id);
+        }
+        CWQModelUserMessage draft = message(0, 30000 + timesPerMessage.at(14));
+        draft.sendingState = -1;
+        CKLUserMessageDB::addMessage(kPlat, &draft);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
+        QList<qint64> shown;
+        for (qint64 before = std::numeric_limits<qint64>::max();;) {
+            CKLUserMessageDB::getHistoryMsgs(&m_table, kPlat, kDialog, before, 15);
+            const QVariantList page = spy.takeLast().at(4).toMap().value(QStringLiteral("msgs")).toList();
+            if (page.isEmpty())
+                break;
+            QVERIFY(shown.size() < expected.size());
+            const qint64 asked = before;
+            for (const QVariant& value : page) {
+                const auto m = value.value<CWQModelUserMessage>();
+                QVERIFY(m.sendTime < asked);
+                before = qMin(before, m.sendTime);
+                shown.append(m.id);
+            }
+        }
+        // Within a time the store's order: later stored first, as newest first.
+        QCOMPARE(shown, expected);
+    }
+
     void cacheAndRemoval()
     {
         CWQModelUserMessage m = message(300, 11000);
