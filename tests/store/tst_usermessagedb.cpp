@@ -12,8 +12,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace {
 const quint64 kPlat = 7;
@@ -56,6 +58,18 @@ class TestUserMessageDB : public QObject {
 private:
     std::unique_ptr<StoreTestDb> m_store;
     CKLUserMessageDB m_table;
+
+    // The work of a query in SQLite's progress calls (one per step of its loops), not in time.
+    int stepsOf(const std::function<void()>& run)
+    {
+        auto* db = static_cast<sqlite3*>(m_store->db().driver()->handle().value<void*>());
+        int steps = 0;
+        sqlite3_progress_handler(
+            db, 1, [](void* n) { return ++*static_cast<int*>(n), 0; }, &steps);
+        run();
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        return steps;
+    }
 
 private slots:
     void initTestCase()
@@ -251,15 +265,10 @@ private slots:
             QVERIFY(m_store->exec(QStringLiteral("drop index message_dialog_unread_index")));
             m_table.checkTable(kPlat);
         }
-        auto* db = static_cast<sqlite3*>(m_store->db().driver()->handle().value<void*>());
-        QVERIFY(db);
         int steps = 0;
         auto unreadAboveMark = [&] {
-            steps = 0;
-            sqlite3_progress_handler(
-                db, 1, [](void* n) { return ++*static_cast<int*>(n), 0; }, &steps);
-            const int unread = CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 100000);
-            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            int unread = 0;
+            steps = stepsOf([&] { unread = CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 100000); });
             return unread;
         };
         QVERIFY(m_store->exec(receivedRange(1, 50)));
@@ -272,6 +281,60 @@ private slots:
         QVERIFY2(steps <= fewRead + 8,
             qPrintable(
                 QStringLiteral("%1 steps with 50 read messages, %2 with 3000").arg(fewRead).arg(steps)));
+    }
+
+    void userActionsVisitNoMoreAsAConversationGrows_data()
+    {
+        QTest::addColumn<bool>("fileFromBefore");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file from before the server id index") << true;
+    }
+    // Leaving a chat reads its last message by server id, and every conversation-list load reads
+    // which conversations have unread messages: neither may visit every message stored.
+    void userActionsVisitNoMoreAsAConversationGrows()
+    {
+        QFETCH(bool, fileFromBefore);
+        if (fileFromBefore) {
+            QVERIFY(m_store->exec(QStringLiteral("drop index message_dialog_serverId_index")));
+            m_table.checkTable(kPlat);
+        }
+        const QString sentOnly = QStringLiteral("sent@dom");
+        const QString allRead = QStringLiteral("read@dom");
+        const QString otherUnread = QStringLiteral("other@dom");
+        for (const auto& [dialog, direction, read] : { std::make_tuple(sentOnly, 1, 0),
+                 std::make_tuple(allRead, 2, 1), std::make_tuple(otherUnread, 2, 0) }) {
+            CWQModelUserMessage m = message(900000, 1);
+            m.dialogId = dialog;
+            m.direction = direction;
+            m.beenRead = read;
+            CKLUserMessageDB::addMessage(kPlat, &m);
+        }
+        const QSet<QString> expected { kDialog, otherUnread };
+        qint64 last = 0;
+        QSet<QString> unread;
+        auto work = [&] {
+            const int byServerId = stepsOf([&] {
+                last = std::unique_ptr<CWQModelUserMessage>(
+                    CKLUserMessageDB::GetLastMsgOrderByServerId(kPlat, kDialog))
+                           ->serverId;
+            });
+            return qMakePair(
+                byServerId, stepsOf([&] { unread = CKLUserMessageDB::dialogsWithUnread(kPlat); }));
+        };
+        QVERIFY(m_store->exec(receivedRange(1, 50)));
+        const auto few = work();
+        QCOMPARE(last, 50LL);
+        QCOMPARE(unread, expected);
+        QVERIFY(m_store->exec(receivedRange(51, 3000)));
+        const auto many = work();
+        QCOMPARE(last, 3000LL);
+        QCOMPARE(unread, expected);
+        QVERIFY2(many.first <= few.first + 8 && many.second <= few.second + 8,
+            qPrintable(QStringLiteral("last by server id %1 -> %2 steps, unread conversations %3 -> %4")
+                           .arg(few.first)
+                           .arg(many.first)
+                           .arg(few.second)
+                           .arg(many.second)));
     }
 
     void historyPageIsNotified()
