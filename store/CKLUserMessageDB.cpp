@@ -24,8 +24,9 @@ const char kHistoryIndex[]
 const char kUnreadIndex[] = "CREATE INDEX if not exists message_dialog_unread_index ON userMessage(dialogId, "
                             "beenRead, direction, serverId)";
 
-// Serves the conversation's last message by server id, read when a chat is left and marked read:
-// without it SQLite sorts the whole conversation each time.
+// Serves the conversation's last message by server id, read when a chat is left and marked read,
+// and the look-up of every message stored by its server id. Without it SQLite sorts the whole
+// conversation for the first, and reads all of it in the unread index for the second.
 const char kServerIdIndex[]
     = "CREATE INDEX if not exists message_dialog_serverId_index ON userMessage(dialogId, serverId)";
 

@@ -283,15 +283,16 @@ private slots:
                 QStringLiteral("%1 steps with 50 read messages, %2 with 3000").arg(fewRead).arg(steps)));
     }
 
-    void userActionsVisitNoMoreAsAConversationGrows_data()
+    void lookupsVisitNoMoreAsAConversationGrows_data()
     {
         QTest::addColumn<bool>("fileFromBefore");
         QTest::newRow("new file") << false;
         QTest::newRow("file from before the server id index") << true;
     }
-    // Leaving a chat reads its last message by server id, and every conversation-list load reads
-    // which conversations have unread messages: neither may visit every message stored.
-    void userActionsVisitNoMoreAsAConversationGrows()
+    // Leaving a chat reads its last message by server id, every conversation-list load reads
+    // which conversations have unread messages, and every arrival is looked up by its server id
+    // before it is stored: none may visit every message of its conversation.
+    void lookupsVisitNoMoreAsAConversationGrows()
     {
         QFETCH(bool, fileFromBefore);
         if (fileFromBefore) {
@@ -312,29 +313,37 @@ private slots:
         const QSet<QString> expected { kDialog, otherUnread };
         qint64 last = 0;
         QSet<QString> unread;
-        auto work = [&] {
-            const int byServerId = stepsOf([&] {
-                last = std::unique_ptr<CWQModelUserMessage>(
-                    CKLUserMessageDB::GetLastMsgOrderByServerId(kPlat, kDialog))
-                           ->serverId;
-            });
-            return qMakePair(
-                byServerId, stepsOf([&] { unread = CKLUserMessageDB::dialogsWithUnread(kPlat); }));
+        auto work = [&](qint64 arrival) {
+            CWQModelUserMessage m = message(arrival, arrival);
+            return QVector<int> {
+                stepsOf([&] {
+                    last = std::unique_ptr<CWQModelUserMessage>(
+                        CKLUserMessageDB::GetLastMsgOrderByServerId(kPlat, kDialog))
+                               ->serverId;
+                }),
+                stepsOf([&] { unread = CKLUserMessageDB::dialogsWithUnread(kPlat); }),
+                stepsOf([&] {
+                    QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &m), int(CKLUserMessageDB::Inserted));
+                }),
+            };
         };
         QVERIFY(m_store->exec(receivedRange(1, 50)));
-        const auto few = work();
+        const QVector<int> few = work(10001);
         QCOMPARE(last, 50LL);
         QCOMPARE(unread, expected);
         QVERIFY(m_store->exec(receivedRange(51, 3000)));
-        const auto many = work();
-        QCOMPARE(last, 3000LL);
+        const QVector<int> many = work(10002);
+        QCOMPARE(last, 10001LL);
         QCOMPARE(unread, expected);
-        QVERIFY2(many.first <= few.first + 8 && many.second <= few.second + 8,
-            qPrintable(QStringLiteral("last by server id %1 -> %2 steps, unread conversations %3 -> %4")
-                           .arg(few.first)
-                           .arg(many.first)
-                           .arg(few.second)
-                           .arg(many.second)));
+        const char* names[] = { "last by server id", "unread conversations", "storing an arrival" };
+        QStringList grown;
+        for (int i = 0; i < few.size(); ++i)
+            if (many.at(i) > few.at(i) + 8)
+                grown << QStringLiteral("%1: %2 steps with 50 messages, %3 with 3000")
+                             .arg(QLatin1String(names[i]))
+                             .arg(few.at(i))
+                             .arg(many.at(i));
+        QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral("; "))));
     }
 
     void historyPageIsNotified()
