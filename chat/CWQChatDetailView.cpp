@@ -605,22 +605,14 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
             platId(), chatItem->dialogId, chatItem->dialogType, chatItem->name, chatItem->headerResId);
         CWQChatPaneServices::instance()->requestChatItem(chatItem->dialogId);
     }
+    // What is newer than the oldest shown is on the page or past it. One of the oldest's own
+    // time is kept (the guard below drops it when shown): the next store page asks for older
+    // than that time and would never bring it.
     int start = 0;
     if (!msgs.isEmpty()) {
         const quint64 oldest = quint64(msgs.first()->sendTime);
-        while (start < n && quint64(messageFrom(batch.at(start)).sendTime) >= oldest)
+        while (start < n && quint64(messageFrom(batch.at(start)).sendTime) > oldest)
             ++start;
-    }
-    if (start >= n) {
-        // A server page that showed nothing but goes on: the next one follows without
-        // waiting for the user, who saw nothing come.
-        if (!askServer && hasMore && oldestServerId != serverIdBefore) {
-            CWQChatPaneServices::instance()->queryMessagesHistory(
-                platId(), chatItem->dialogId, oldestServerId, reqCount);
-            return;
-        }
-        finishHistory(hasMore);
-        return;
     }
     QVector<MsgShowItem> items;
     QList<CWQModelUserMessage*> added;
@@ -641,6 +633,17 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
         ref = applyTimeLabel(item, quint64(copy->sendTime), ref);
         prepareMsgItem(item, copy);
         items.append(item);
+    }
+    if (added.isEmpty()) {
+        // A server page that showed nothing but goes on: the next one follows without
+        // waiting for the user, who saw nothing come.
+        if (!askServer && hasMore && oldestServerId != serverIdBefore) {
+            CWQChatPaneServices::instance()->queryMessagesHistory(
+                platId(), chatItem->dialogId, oldestServerId, reqCount);
+            return;
+        }
+        finishHistory(hasMore);
+        return;
     }
     for (int i = 0; i < added.size(); ++i)
         msgs.insert(i, added.at(i));

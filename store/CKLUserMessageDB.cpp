@@ -24,6 +24,12 @@ const char kHistoryIndex[]
 const char kUnreadIndex[] = "CREATE INDEX if not exists message_dialog_unread_index ON userMessage(dialogId, "
                             "beenRead, direction, serverId)";
 
+// Serves the conversation's last message by server id, read when a chat is left and marked read,
+// and the look-up of every message stored by its server id. Without it SQLite sorts the whole
+// conversation for the first, and reads all of it in the unread index for the second.
+const char kServerIdIndex[]
+    = "CREATE INDEX if not exists message_dialog_serverId_index ON userMessage(dialogId, serverId)";
+
 // Messages the user deleted on this client only: the server still holds them, and its
 // synchronisation and history pages would bring them back.
 const char kCreateDeleted[]
@@ -44,6 +50,7 @@ const CWQBaseDB::Schema kSchema {
             R"(CREATE INDEX if not exists  message_readed_index ON userMessage('beenRead' DESC, 'dialogId' DESC))"),
         QString::fromLatin1(kHistoryIndex),
         QString::fromLatin1(kUnreadIndex),
+        QString::fromLatin1(kServerIdIndex),
         QStringLiteral(
             R"(create table convGroupFiles (id integer PRIMARY KEY AUTOINCREMENT, serverId integer, messageType integer, contentType integer, direction integer, category integer, dialogId text, sender text, message text, mimeType text, attachmentResId text, attachmentName text, refId integer, sendingState integer, sendTime integer, extraContent text, groupId integer, attachmentType text, recordDomain text))"),
         QStringLiteral(
@@ -177,11 +184,11 @@ CWQModelUserMessage* firstMessage(QSqlQuery& query)
 void CKLUserMessageDB::checkTable(quint64 uPlatId)
 {
     checkTables(uPlatId, kSchema);
-    // Databases made before the history and unread indexes existed get them here.
+    // Databases made before the history, unread and server id indexes existed get them here.
     CWQDbSession session(uPlatId);
     if (session && tableExists(QStringLiteral("userMessage"), session.database())) {
-        session.execText(QString::fromLatin1(kHistoryIndex), CWQDbSession::kSilent);
-        session.execText(QString::fromLatin1(kUnreadIndex), CWQDbSession::kSilent);
+        for (const char* index : { kHistoryIndex, kUnreadIndex, kServerIdIndex })
+            session.execText(QString::fromLatin1(index), CWQDbSession::kSilent);
     }
 }
 
@@ -467,8 +474,15 @@ QSet<QString> CKLUserMessageDB::dialogsWithDraft(quint64 uPlatId)
 
 QSet<QString> CKLUserMessageDB::dialogsWithUnread(quint64 uPlatId)
 {
+    // Reading moves the conversation's mark, not the flags, so nearly every received message
+    // matches: rather than visit them all, step from one conversation to the next in the index
+    // and ask each whether it has one.
     return dialogsWhere(uPlatId,
-        QStringLiteral("select distinct dialogId from userMessage where beenRead=0 and direction=2"),
+        QStringLiteral(
+            "with recursive d(id) as (select min(dialogId) from userMessage union all select (select "
+            "min(dialogId) from userMessage where dialogId>d.id) from d where d.id is not null) select id "
+            "from d where id is not null and exists (select 1 from userMessage where dialogId=d.id and "
+            "beenRead=0 and direction=2)"),
         "dialogsWithUnread error:");
 }
 
@@ -532,12 +546,15 @@ void CKLUserMessageDB::getHistoryMsgs(
     CWQDbSession session(uPlatId);
     if (!session)
         return;
+    // The page ends at the send time of its count-th message and takes every message of that
+    // time: the next page asks for older than it, and one of the same time left out would never come.
     QVariantList messages;
     if (session.exec(
             QStringLiteral(
-                R"(select * from userMessage  where dialogId =:dialogId and (sendingState !=-1)  AND sendTime <:sendTime order by sendTime desc limit 0, :count )"),
+                R"(select * from userMessage where dialogId=:dialogId and sendingState!=-1 and sendTime<:sendTime and sendTime>=(select min(sendTime) from (select sendTime from userMessage where dialogId=:dialogId2 and sendingState!=-1 and sendTime<:sendTime2 order by sendTime desc limit :count)) order by sendTime desc, id desc)"),
             { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":sendTime"), qint64(sendTime) },
-                { QStringLiteral(":count"), count } },
+                { QStringLiteral(":dialogId2"), dialogId },
+                { QStringLiteral(":sendTime2"), qint64(sendTime) }, { QStringLiteral(":count"), count } },
             "CKLUserMessageDB::getHistoryMsgs error2:"))
         messages = readPage(session);
     notifyPage(uPlatId, dialogId, count, messages);

@@ -55,7 +55,8 @@ public:
     static QStringList getMessageList(
         quint64 uPlatId, const QString& dialogId, qint64 lastReadId, int maxCount);
 
-    // One page of history older than sendTime, answered by NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS.
+    // One page of history older than sendTime, newest first, with every message of its oldest
+    // send time (so more than count when they tie); answered by NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS.
     static void getHistoryMsgs(
         CKLUserMessageDB* table, quint64 uPlatId, const QString& dialogId, qint64 sendTime, int count);
     // Queues getHistoryMsgs (getNewerMsgs when newer) with the page size on the platform's

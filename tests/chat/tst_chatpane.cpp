@@ -644,6 +644,42 @@ private slots:
         QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), 1);
     }
 
+    // The store has nothing older, so the server's page follows: a message of the same send time
+    // as the oldest shown is shown above it, one already shown is not shown twice, and the next
+    // store page, asked for older than that time, would not bring it.
+    void aServerPageShowsWhatSharesTheOldestTime()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        const qint64 t = 1700000000000;
+        auto record = [&](qint64 id, qint64 sendTime) {
+            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
+            msg.dialogId = fx.chat.dialogId;
+            msg.serverId = id;
+            msg.sendTime = sendTime;
+            return QVariant::fromValue(msg);
+        };
+        auto storePage = [&](const QVariantList& msgs) {
+            notify(WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 15 },
+                    { QStringLiteral("msgs"), msgs } });
+        };
+        storePage({ record(5, t + 2), record(4, t + 1), record(3, t) });
+        QCOMPARE(pane->messages().size(), 3);
+        emit pane->view()->signalNeedMoreHistoryMsg(-1);
+        storePage({});
+        notify(WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 15 },
+                { QStringLiteral("count"), 3 }, { QStringLiteral("oldestServerId"), 0 },
+                { QStringLiteral("msgs"), QVariantList { record(3, t), record(2, t), record(1, t - 1) } } });
+        QList<qint64> shown;
+        for (const CWQModelUserMessage* msg : pane->messages())
+            shown.append(msg->id);
+        QCOMPARE(shown, (QList<qint64> { 1, 2, 3, 4, 5 }));
+        for (int id = 1; id <= 5; ++id)
+            QCOMPARE(count(*pane->view(), QStringLiteral("#Root_%1").arg(id)), 1);
+    }
+
     // What is still under way keeps its bubble and every newer one: an upload's message leaves
     // neither its record nor the page.
     void messageUnderWayStaysOnThePage()

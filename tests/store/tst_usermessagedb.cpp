@@ -12,8 +12,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 namespace {
 const quint64 kPlat = 7;
@@ -56,6 +58,18 @@ class TestUserMessageDB : public QObject {
 private:
     std::unique_ptr<StoreTestDb> m_store;
     CKLUserMessageDB m_table;
+
+    // The work of a query in SQLite's progress calls (one per step of its loops), not in time.
+    int stepsOf(const std::function<void()>& run)
+    {
+        auto* db = static_cast<sqlite3*>(m_store->db().driver()->handle().value<void*>());
+        int steps = 0;
+        sqlite3_progress_handler(
+            db, 1, [](void* n) { return ++*static_cast<int*>(n), 0; }, &steps);
+        run();
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        return steps;
+    }
 
 private slots:
     void initTestCase()
@@ -251,15 +265,10 @@ private slots:
             QVERIFY(m_store->exec(QStringLiteral("drop index message_dialog_unread_index")));
             m_table.checkTable(kPlat);
         }
-        auto* db = static_cast<sqlite3*>(m_store->db().driver()->handle().value<void*>());
-        QVERIFY(db);
         int steps = 0;
         auto unreadAboveMark = [&] {
-            steps = 0;
-            sqlite3_progress_handler(
-                db, 1, [](void* n) { return ++*static_cast<int*>(n), 0; }, &steps);
-            const int unread = CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 100000);
-            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            int unread = 0;
+            steps = stepsOf([&] { unread = CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 100000); });
             return unread;
         };
         QVERIFY(m_store->exec(receivedRange(1, 50)));
@@ -272,6 +281,69 @@ private slots:
         QVERIFY2(steps <= fewRead + 8,
             qPrintable(
                 QStringLiteral("%1 steps with 50 read messages, %2 with 3000").arg(fewRead).arg(steps)));
+    }
+
+    void lookupsVisitNoMoreAsAConversationGrows_data()
+    {
+        QTest::addColumn<bool>("fileFromBefore");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file from before the server id index") << true;
+    }
+    // Leaving a chat reads its last message by server id, every conversation-list load reads
+    // which conversations have unread messages, and every arrival is looked up by its server id
+    // before it is stored: none may visit every message of its conversation.
+    void lookupsVisitNoMoreAsAConversationGrows()
+    {
+        QFETCH(bool, fileFromBefore);
+        if (fileFromBefore) {
+            QVERIFY(m_store->exec(QStringLiteral("drop index message_dialog_serverId_index")));
+            m_table.checkTable(kPlat);
+        }
+        const QString sentOnly = QStringLiteral("sent@dom");
+        const QString allRead = QStringLiteral("read@dom");
+        const QString otherUnread = QStringLiteral("other@dom");
+        for (const auto& [dialog, direction, read] : { std::make_tuple(sentOnly, 1, 0),
+                 std::make_tuple(allRead, 2, 1), std::make_tuple(otherUnread, 2, 0) }) {
+            CWQModelUserMessage m = message(900000, 1);
+            m.dialogId = dialog;
+            m.direction = direction;
+            m.beenRead = read;
+            CKLUserMessageDB::addMessage(kPlat, &m);
+        }
+        const QSet<QString> expected { kDialog, otherUnread };
+        qint64 last = 0;
+        QSet<QString> unread;
+        auto work = [&](qint64 arrival) {
+            CWQModelUserMessage m = message(arrival, arrival);
+            return QVector<int> {
+                stepsOf([&] {
+                    last = std::unique_ptr<CWQModelUserMessage>(
+                        CKLUserMessageDB::GetLastMsgOrderByServerId(kPlat, kDialog))
+                               ->serverId;
+                }),
+                stepsOf([&] { unread = CKLUserMessageDB::dialogsWithUnread(kPlat); }),
+                stepsOf([&] {
+                    QCOMPARE(CKLUserMessageDB::addMessage(kPlat, &m), int(CKLUserMessageDB::Inserted));
+                }),
+            };
+        };
+        QVERIFY(m_store->exec(receivedRange(1, 50)));
+        const QVector<int> few = work(10001);
+        QCOMPARE(last, 50LL);
+        QCOMPARE(unread, expected);
+        QVERIFY(m_store->exec(receivedRange(51, 3000)));
+        const QVector<int> many = work(10002);
+        QCOMPARE(last, 10001LL);
+        QCOMPARE(unread, expected);
+        const char* names[] = { "last by server id", "unread conversations", "storing an arrival" };
+        QStringList grown;
+        for (int i = 0; i < few.size(); ++i)
+            if (many.at(i) > few.at(i) + 8)
+                grown << QStringLiteral("%1: %2 steps with 50 messages, %3 with 3000")
+                             .arg(QLatin1String(names[i]))
+                             .arg(few.at(i))
+                             .arg(many.at(i));
+        QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral("; "))));
     }
 
     void historyPageIsNotified()
@@ -341,6 +413,61 @@ private slots:
         QCOMPARE(idsOf(small), ids.mid(0, 3));
         QVERIFY(small.value(QStringLiteral("hasNewer")).toBool());
         QVERIFY(idsOf(page(20014)).isEmpty());
+    }
+
+    // Paging up from the newest, each page asked for older than the oldest it showed, as the
+    // chat pane does: messages that share a send time across a page edge all come, once each.
+    void historyPagesKeepTheirOldestTimeWhole_data()
+    {
+        QTest::addColumn<QList<int>>("timesPerMessage"); // send time of each message, oldest first
+        QList<int> straddle; // the 15th and 16th newest share a time
+        for (int i = 0; i < 30; ++i)
+            straddle << (i < 14 ? i : i == 14 || i == 15 ? 14 : i - 1);
+        QTest::newRow("tie across the first edge") << straddle;
+        QList<int> second; // 31 messages: the 30th and 31st newest share time 0
+        for (int i = 0; i < 31; ++i)
+            second << qMax(0, i - 1);
+        QTest::newRow("tie across the second edge") << second;
+        QList<int> run; // a run of 20 at one time, longer than a page, between others
+        for (int i = 0; i < 40; ++i)
+            run << (i < 10 ? i : i < 30 ? 10 : i - 19);
+        QTest::newRow("tie longer than a page") << run;
+        QList<int> all; // one newer, then a page and one more, all at one time
+        for (int i = 0; i < 16; ++i)
+            all << 7;
+        all << 8;
+        QTest::newRow("one newer, then a page and one of one time") << all;
+    }
+    void historyPagesKeepTheirOldestTimeWhole()
+    {
+        QFETCH(QList<int>, timesPerMessage);
+        QList<qint64> expected;
+        for (int i = 0; i < timesPerMessage.size(); ++i) {
+            CWQModelUserMessage m = message(600 + i, 30000 + timesPerMessage.at(i));
+            CKLUserMessageDB::addMessage(kPlat, &m);
+            expected.prepend(m.id);
+        }
+        CWQModelUserMessage draft = message(0, 30000 + timesPerMessage.at(14));
+        draft.sendingState = -1;
+        CKLUserMessageDB::addMessage(kPlat, &draft);
+        NotifySpy spy(&CWQNotifyCenter::notifyRefresh);
+        QList<qint64> shown;
+        for (qint64 before = std::numeric_limits<qint64>::max();;) {
+            CKLUserMessageDB::getHistoryMsgs(&m_table, kPlat, kDialog, before, 15);
+            const QVariantList page = spy.takeLast().at(4).toMap().value(QStringLiteral("msgs")).toList();
+            if (page.isEmpty())
+                break;
+            QVERIFY(shown.size() < expected.size());
+            const qint64 asked = before;
+            for (const QVariant& value : page) {
+                const auto m = value.value<CWQModelUserMessage>();
+                QVERIFY(m.sendTime < asked);
+                before = qMin(before, m.sendTime);
+                shown.append(m.id);
+            }
+        }
+        // Within a time the store's order: later stored first, as newest first.
+        QCOMPARE(shown, expected);
     }
 
     void cacheAndRemoval()
