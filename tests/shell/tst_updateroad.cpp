@@ -84,11 +84,14 @@ private slots:
         QVERIFY(QFile::exists(CWQUpdateInstall::signaturePath(confirm->filePath)));
         QTest::mouseClick(confirm->m_btnOK, Qt::LeftButton);
         QCOMPARE(m_exits, 1);
-        QVERIFY(VkTest::waitUntil(
-            [this] { return QFile::exists(m_mark.filePath(QStringLiteral("installed"))); }));
-        QFile mark(m_mark.filePath(QStringLiteral("installed")));
-        QVERIFY(mark.open(QIODevice::ReadOnly));
-        QCOMPARE(mark.readAll().trimmed(), QByteArray("installed -UPDATE=yes"));
+        // The installer is a shell script: its redirection makes the mark before the line is in it.
+        const QString markPath = m_mark.filePath(QStringLiteral("installed"));
+        const auto markText = [markPath] {
+            QFile mark(markPath);
+            return mark.open(QIODevice::ReadOnly) ? mark.readAll().trimmed() : QByteArray();
+        };
+        VkTest::waitUntil([&] { return markText() == "installed -UPDATE=yes"; });
+        QCOMPARE(markText(), QByteArray("installed -UPDATE=yes"));
     }
 
     void changedInstallerIsRefusedAndFetchedAnew()
