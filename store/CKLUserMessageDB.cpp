@@ -514,10 +514,27 @@ QStringList CKLUserMessageDB::getMessageList(
 }
 
 namespace {
-// The messages of a page query, in its order; a send that never finished shows as failed.
-QVariantList readPage(CWQDbSession& session)
+// The page beside sendTime (older, or newer when newer), nearest first for older pages and
+// oldest first for newer ones. It ends at the send time of its count-th message and takes every
+// message of that time: the next page starts beyond it, and one of the same time left out would
+// never come. A send that never finished shows as failed.
+QVariantList readPage(CWQDbSession& session, const QString& dialogId, qint64 sendTime, int count, bool newer,
+    const char* errorText)
 {
     QVariantList messages;
+    // Only this function's own words go into the text; the values are bound.
+    const QString query = QStringLiteral(
+        R"(select * from userMessage where dialogId=:dialogId and sendingState!=-1 and sendTime%1:sendTime and sendTime%2(select %3(sendTime) from (select sendTime from userMessage where dialogId=:dialogId2 and sendingState!=-1 and sendTime%1:sendTime2 order by sendTime %4 limit :count)) order by sendTime %4, id %4)")
+                              .arg(newer ? QStringLiteral(">") : QStringLiteral("<"),
+                                  newer ? QStringLiteral("<=") : QStringLiteral(">="),
+                                  newer ? QStringLiteral("max") : QStringLiteral("min"),
+                                  newer ? QStringLiteral("asc") : QStringLiteral("desc"));
+    if (!session.exec(query,
+            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":sendTime"), sendTime },
+                { QStringLiteral(":dialogId2"), dialogId }, { QStringLiteral(":sendTime2"), sendTime },
+                { QStringLiteral(":count"), count } },
+            errorText))
+        return messages;
     const MessageColumns columns(session.query().record());
     while (session.next()) {
         CWQModelUserMessage message;
@@ -546,17 +563,8 @@ void CKLUserMessageDB::getHistoryMsgs(
     CWQDbSession session(uPlatId);
     if (!session)
         return;
-    // The page ends at the send time of its count-th message and takes every message of that
-    // time: the next page asks for older than it, and one of the same time left out would never come.
-    QVariantList messages;
-    if (session.exec(
-            QStringLiteral(
-                R"(select * from userMessage where dialogId=:dialogId and sendingState!=-1 and sendTime<:sendTime and sendTime>=(select min(sendTime) from (select sendTime from userMessage where dialogId=:dialogId2 and sendingState!=-1 and sendTime<:sendTime2 order by sendTime desc limit :count)) order by sendTime desc, id desc)"),
-            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":sendTime"), qint64(sendTime) },
-                { QStringLiteral(":dialogId2"), dialogId },
-                { QStringLiteral(":sendTime2"), qint64(sendTime) }, { QStringLiteral(":count"), count } },
-            "CKLUserMessageDB::getHistoryMsgs error2:"))
-        messages = readPage(session);
+    const QVariantList messages
+        = readPage(session, dialogId, sendTime, count, false, "CKLUserMessageDB::getHistoryMsgs error2:");
     notifyPage(uPlatId, dialogId, count, messages);
 }
 
@@ -576,17 +584,8 @@ void CKLUserMessageDB::getNewerMsgs(quint64 uPlatId, const QString& dialogId, qi
     CWQDbSession session(uPlatId);
     if (!session)
         return;
-    // The page ends at the send time of its count-th message and takes every message of that
-    // time: the next page starts after it, and one of the same time left out would never come.
-    QVariantList messages;
-    if (session.exec(
-            QStringLiteral(
-                R"(select * from userMessage where dialogId=:dialogId and sendingState!=-1 and sendTime>:sendTime and sendTime<=(select max(sendTime) from (select sendTime from userMessage where dialogId=:dialogId2 and sendingState!=-1 and sendTime>:sendTime2 order by sendTime asc limit :count)) order by sendTime asc, id asc)"),
-            { { QStringLiteral(":dialogId"), dialogId }, { QStringLiteral(":sendTime"), sendTime },
-                { QStringLiteral(":dialogId2"), dialogId }, { QStringLiteral(":sendTime2"), sendTime },
-                { QStringLiteral(":count"), count } },
-            "CKLUserMessageDB::getNewerMsgs error:"))
-        messages = readPage(session);
+    const QVariantList messages
+        = readPage(session, dialogId, sendTime, count, true, "CKLUserMessageDB::getNewerMsgs error:");
     bool newer = false;
     if (!messages.isEmpty()
         && session.exec(

@@ -36,6 +36,19 @@ QString root(qint64 id)
     return QStringLiteral("#Root_%1").arg(id);
 }
 
+// The script that gives the top of the bubble the reader sees (the one at the view's middle),
+// to check that nothing shown moves; empty when no bubble is there.
+QString readBubbleTop(const MsgShowWidget& view)
+{
+    const QString readId = js(view,
+        QStringLiteral("(function(){var e=document.elementFromPoint(100,100);"
+                       "while(e&&!(e.id&&e.id.indexOf('Root_')==0))e=e.parentNode;return e?e.id:'';})()"))
+                               .toString();
+    return readId.isEmpty()
+        ? QString()
+        : QStringLiteral("document.getElementById('%1').getBoundingClientRect().top").arg(readId);
+}
+
 const QString kArticles = QStringLiteral(
     "[{\"title\":\"First "
     "<news>\",\"resId\":\"a1\",\"img\":\"\",\"link\":\"https://pub.test/a?x=1\",\"flag\":2,"
@@ -408,13 +421,8 @@ private slots:
         QVERIFY(frame->scrollBarMaximum(Qt::Vertical) > above);
         frame->setScrollBarValue(Qt::Vertical, frame->scrollBarMaximum(Qt::Vertical) - above);
         // The bubble at the middle of the view.
-        const QString readId = js(*view,
-            QStringLiteral("(function(){var e=document.elementFromPoint(100,100);"
-                           "while(e&&!(e.id&&e.id.indexOf('Root_')==0))e=e.parentNode;return e?e.id:'';})()"))
-                                   .toString();
-        QVERIFY(!readId.isEmpty());
-        const QString top
-            = QStringLiteral("document.getElementById('%1').getBoundingClientRect().top").arg(readId);
+        const QString top = readBubbleTop(*view);
+        QVERIFY(!top.isEmpty());
         const double before = js(*view, top).toDouble();
         append(full);
         if (above == 0) {
@@ -467,13 +475,8 @@ private slots:
         if (atTheEnd)
             view->scrollToEnd(true);
         QCOMPARE(count(*view, QStringLiteral("[id^=Root_]")), full);
-        const QString readId = js(*view,
-            QStringLiteral("(function(){var e=document.elementFromPoint(100,100);"
-                           "while(e&&!(e.id&&e.id.indexOf('Root_')==0))e=e.parentNode;return e?e.id:'';})()"))
-                                   .toString();
-        QVERIFY(!readId.isEmpty());
-        const QString top
-            = QStringLiteral("document.getElementById('%1').getBoundingClientRect().top").arg(readId);
+        const QString top = readBubbleTop(*view);
+        QVERIFY(!top.isEmpty());
         const double before = js(*view, top).toDouble();
         const int value = view->scrollValue();
         view->keepBubbleWindow(MsgShowWidget::Edge::Newest);
