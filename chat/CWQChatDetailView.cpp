@@ -412,13 +412,8 @@ void CWQChatDetailView::showMsg(CWQModelUserMessage* msg, int existIndex, int in
         if (existIndex < 0)
             return;
         CWQModelUserMessage* shown = msgs.at(existIndex);
-        if (menuMsgId == quint64(shown->id)) {
-            menuMsgId = 0;
-            if (menuWidget) {
-                menuWidget->close();
-                menuWidget = nullptr;
-            }
-        }
+        if (menuMsgId == quint64(shown->id))
+            closeMessageMenu();
         messageView->removeMsg(quint64(shown->id));
         msgs.removeAt(existIndex);
         resourceIds.remove(shown->attachmentResId);
@@ -527,11 +522,7 @@ void CWQChatDetailView::showNewerMsgs(const QVariantMap& retData)
 
 void CWQChatDetailView::showNewest()
 {
-    if (menuWidget) {
-        menuWidget->close();
-        menuWidget = nullptr;
-    }
-    menuMsgId = 0;
+    closeMessageMenu();
     messageView->clearBody();
     qDeleteAll(msgs);
     msgs.clear();
@@ -545,6 +536,14 @@ void CWQChatDetailView::showNewest()
         reloadWhenAnswered = true;
     else
         onFetchHistoryMsg(0);
+}
+
+void CWQChatDetailView::closeMessageMenu()
+{
+    menuMsgId = 0;
+    if (menuWidget)
+        menuWidget->close();
+    menuWidget = nullptr;
 }
 
 bool CWQChatDetailView::answerBeforeNewest()

@@ -212,6 +212,8 @@ private:
     void showNewest();
     // A page answer asked for before showNewest: dropped, and the newest page asked for now.
     bool answerBeforeNewest();
+    // The message menu goes, and with it the message it was opened for.
+    void closeMessageMenu();
     void appendShown(CWQModelUserMessage* msg, MsgShowItem& item);
     // Drops every table key whose waiter uploads for that message.
     void forgetUploadsOf(quint64 msgId);
