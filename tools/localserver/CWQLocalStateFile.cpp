@@ -2,6 +2,7 @@
 
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "core/CWQUtil.h"
 #include "tools/localserver/CWQLocalLog.h"
 
 #include <QDebug>
@@ -24,13 +25,8 @@ bool read(const QString& path, QVariantMap* state)
 // The new path, or empty when the file stays where it is.
 QString moveAside(const QString& path)
 {
-    for (int n = 1; n < 100; ++n) {
-        const QString target
-            = path + QStringLiteral(".unreadable") + (n > 1 ? QString::number(n) : QString());
-        if (!QFileInfo::exists(target))
-            return QFile::rename(path, target) ? target : QString();
-    }
-    return QString();
+    const QString target = CWQUtil::getUniqueFileName(path + QStringLiteral(".unreadable"));
+    return QFile::rename(path, target) ? target : QString();
 }
 
 } // namespace
