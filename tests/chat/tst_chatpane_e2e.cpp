@@ -559,7 +559,8 @@ private slots:
         uploaded.size = 12;
         CWQResourceDB::addResource(kPlatA, &uploaded);
         int creates = 0;
-        connect(m_server->server(), &CWQLocalServer::requestReceived, this,
+        QObject scope;
+        connect(m_server->server(), &CWQLocalServer::requestReceived, &scope,
             [&creates](quint32 command) { creates += command == PTCL_DOCUMENT_CREATE ? 1 : 0; });
         // The registration stays unanswered, as on a slow server.
         m_server->server()->setSilent(PTCL_DOCUMENT_CREATE, true);

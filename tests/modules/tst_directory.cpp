@@ -213,7 +213,8 @@ private slots:
 
         const QList<quint32> commands { PTCL_QUERY_ORG_DEFAULT_DATA, PTCL_SYNC_CONVGROUP, 2115, 2126 };
         QHash<quint32, int> received;
-        connect(m_server->server(), &CWQLocalServer::requestReceived, this,
+        QObject scope;
+        connect(m_server->server(), &CWQLocalServer::requestReceived, &scope,
             [&received](quint32 command, quint16, const QVariantMap&) { ++received[command]; });
         QHash<quint32, int> answered;
         for (quint32 command : commands) {

@@ -592,8 +592,10 @@ private slots:
         QMutex mutex;
         QStringList wire;
         CWQLocalServer* server = m_server->server();
+        // The server outlives this function: what it calls here ends with it.
+        QObject scope;
         connect(
-            server, &CWQLocalServer::ackReceived, server,
+            server, &CWQLocalServer::ackReceived, &scope,
             [&](quint32 command, quint16, const QVariantMap&) {
                 QMutexLocker lock(&mutex);
                 if (command == PTCL_NOTIFY_INSTANT_MESSAGE)
@@ -601,7 +603,7 @@ private slots:
             },
             Qt::DirectConnection);
         connect(
-            server, &CWQLocalServer::requestReceived, server,
+            server, &CWQLocalServer::requestReceived, &scope,
             [&](quint32 command, quint16, const QVariantMap&) {
                 QMutexLocker lock(&mutex);
                 if (command == PTCL_SYNC_MESSAGES)

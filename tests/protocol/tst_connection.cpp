@@ -310,7 +310,8 @@ private slots:
         QVERIFY(bringUp(2));
         QVERIFY(m_platform->login(kMobile, kPassword));
         int refused = 0;
-        connect(m_fixture->server(), &CWQLocalServer::frameRefused, this, [&refused] { ++refused; });
+        QObject scope;
+        connect(m_fixture->server(), &CWQLocalServer::frameRefused, &scope, [&refused] { ++refused; });
         auto* query = new CKLPtclQueryPreSystemMessage;
         const quint32 command = query->header.ptclType;
         if (whileAsked)

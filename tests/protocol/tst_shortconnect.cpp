@@ -334,7 +334,8 @@ private slots:
     void proxyTest()
     {
         QList<int> codes;
-        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, this,
+        QObject scope;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &scope,
             [&](qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString&, const QVariantMap&) {
                 if (type == WQNR::NOTIFY_PROXY_TEST)
                     codes << code;
