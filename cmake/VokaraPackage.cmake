@@ -9,6 +9,9 @@ set(vk_app_id org.vokara.Vokara)
 set(vk_staged "${PROJECT_BINARY_DIR}/desktop")
 
 install(TARGETS vokara terminator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The package needs only what it holds: cpack and the install target build no test or benchmark
+# (scripts/package builds the targets below first).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(FILES "${vk_desktop}/${vk_app_id}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 22 24 32 48 64 128 256 512)
