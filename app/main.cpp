@@ -1,7 +1,8 @@
+#include "app/CWQFeatureModule.h"
 #include "app/CWQProgramWiring.h"
 #include "shell/CWQStartup.h"
 
 int main(int argc, char** argv)
 {
-    return CWQStartup::run(argc, argv, &CWQProgramWiring::install);
+    return CWQStartup::run(argc, argv, &CWQProgramWiring::installServices, &CWQFeatureModule::load);
 }

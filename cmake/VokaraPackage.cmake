@@ -9,6 +9,8 @@ set(vk_app_id org.vokara.Vokara)
 set(vk_staged "${PROJECT_BINARY_DIR}/desktop")
 
 install(TARGETS vokara terminator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program's feature module, in its companion folder.
+install(TARGETS vokara-features LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vokara)
 # The package needs only what it holds: cpack and the install target build no test or benchmark
 # (scripts/package builds the targets below first).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

@@ -12,6 +12,7 @@
 #include "shell/CWQDownloadUpdateDlg.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
+#include "shell/CWQStartup.h"
 #include "shell/CWQMainWindowHook.h"
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
@@ -465,6 +466,8 @@ void CWQDeamonWidget::showMainWindow()
     }
     clearPictureCaches();
 
+    // Its tabs come from the subsystems installed after the sign-in window's first paint.
+    CWQStartup::ensureWired();
     m_mainWindow = new CWQMainTabWindow;
     afterMainWinCompleted(screen);
 

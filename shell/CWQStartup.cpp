@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <utility>
 #include <QTranslator>
 
 #include <functional>
@@ -211,7 +213,18 @@ void CWQStartup::applyStoredProxy()
         CWQNetworkProxy::applyFromSettings();
 }
 
-int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
+namespace {
+std::function<void()> g_wireLater;
+} // namespace
+
+void CWQStartup::ensureWired()
+{
+    const std::function<void()> wireLater = std::exchange(g_wireLater, nullptr);
+    if (wireLater)
+        wireLater();
+}
+
+int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire, const std::function<void()>& wireLater)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -265,6 +278,7 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
     settings->setMinVersion(kMinVersion);
     qCDebug(lcShell) << "Vokara version:" << kMajorVersion << kMinVersion;
     wire();
+    g_wireLater = wireLater;
     CWQRegistryLink::migrateRememberedPasswords();
 
     CWQDeamonWidget* deamon = CWQDeamonWidget::instance();
@@ -276,12 +290,17 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire)
         shutDown();
         return 0;
     }
-    if (CWQShellHooks::instance().initWebSettings) {
-        if (QWidget* login = deamon->currentWindow())
-            new AfterFirstPaint(login, CWQShellHooks::instance().initWebSettings);
-        else
+    // What the sign-in window does not need comes once it has painted: the later subsystems
+    // with the web engine, which one message rendered then warms.
+    const auto afterFirstPaint = [] {
+        ensureWired();
+        if (CWQShellHooks::instance().initWebSettings)
             CWQShellHooks::instance().initWebSettings();
-    }
+    };
+    if (QWidget* login = deamon->currentWindow())
+        new AfterFirstPaint(login, afterFirstPaint);
+    else
+        afterFirstPaint();
     // The application's own loop, the one every window runs in.
     const int result = app.exec();
     shutDown();

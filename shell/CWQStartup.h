@@ -16,8 +16,13 @@ extern const char* const kMajorVersion;
 constexpr int kMinVersion = 503908;
 
 // The whole program: returns the event loop's result, or 0 when another instance runs.
-// wire installs the subsystems once the settings are loaded, before the controller exists.
-int run(int argc, char** argv, const std::function<void()>& wire);
+// wire installs what the sign-in window needs once the settings are loaded, before the
+// controller exists; wireLater installs the rest once that window has painted, or earlier
+// where ensureWired() asks for it.
+int run(int argc, char** argv, const std::function<void()>& wire, const std::function<void()>& wireLater);
+// Runs the wiring handed to run() for after the first paint, once: the controller calls it
+// before it makes a window that the later subsystems fill.
+void ensureWired();
 
 // Where the program's companions are looked up (the crash-dump library, the sibling
 // product): beside the program in a build folder; the package's library folder for vokara

@@ -1,12 +1,16 @@
-// Start-up benchmark, under an X server of its own.
+// Start-up benchmark, under an X server of its own and, where GNOME Keyring is installed, a
+// session bus of its own with the keyring unlocked on it, as on a user's desktop.
 // 1. The client program, each run in a fresh home: the time from the process start to its
 //    sign-in window mapped and painted, found through X (the window's pixels, not a timer
-//    of the client), and the client's resident memory at that moment. Median of the runs.
+//    of the client), and the client's resident memory at that moment; a bare Qt window is
+//    started the same way in alternating pairs, and both ratios are printed. Medians.
 // 2. Signing in by password against the local server: the time from pressing "sign in"
 //    to the main window's first paint, each run in a child process of its own.
-// Goals: sign-in window under 300 ms and 80 MB; main window under 1 s after the click.
+// Goals: sign-in window under 300 ms and 80 MB, and within 1.1x of the bare window in both;
+// main window under 1 s after the click.
 #include "XvfbServer.h"
 #include "support/LocalServerFixture.h"
+#include "support/SecretServiceSession.h"
 #include "support/VkTest.h"
 
 #include "chat/CWQChatSubsystem.h"
@@ -39,7 +43,7 @@
 
 namespace {
 
-constexpr int kRuns = 10;
+constexpr int kRuns = 12;
 
 double median(QVector<double> values)
 {
@@ -96,8 +100,8 @@ bool signInWindowPainted(xcb_connection_t* connection, xcb_window_t root)
     return found;
 }
 
-// Part 1: one start of the program in a fresh home; false when it never showed its window.
-bool timeSignInWindow(const QString& display, double& ms, double& rss)
+// Part 1: one start of a program in a fresh home; false when it never showed its window.
+bool timeFirstWindow(const QString& program, const QString& display, double& ms, double& rss)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -121,7 +125,7 @@ bool timeSignInWindow(const QString& display, double& ms, double& rss)
 
     QElapsedTimer clock;
     clock.start();
-    client.start(QStringLiteral(VK_PROGRAM), QStringList());
+    client.start(program, QStringList());
     bool shown = false;
     while (clock.elapsed() < 20000 && client.state() != QProcess::NotRunning) {
         if (signInWindowPainted(connection, root)) {
@@ -234,21 +238,47 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QVector<double> times;
-    QVector<double> memory;
+    // The desktop's session bus and keyring: the client reads its remembered password there.
+    VkTest::isolateHome();
+    const bool desktop = SecretServiceSession::start();
+    std::printf("%s\n",
+        desktop ? "session bus with an unlocked GNOME Keyring: yes"
+                : "session bus with an unlocked GNOME Keyring: no (dbus-daemon or gnome-keyring-daemon missing)");
+
+    struct Figures {
+        QVector<double> times;
+        QVector<double> memory;
+    };
+    const QList<QPair<QString, QString>> programs { { QStringLiteral("bare Qt window"),
+                                                        QStringLiteral(VK_BARE_WINDOW) },
+        { QStringLiteral("sign-in window"), QStringLiteral(VK_PROGRAM) } };
+    QVector<Figures> figures(programs.size());
     for (int run = 0; run < kRuns; ++run) {
-        double ms = 0;
-        double rss = 0;
-        if (!timeSignInWindow(xvfb.display(), ms, rss)) {
-            std::printf("run %d: the sign-in window did not appear\n", run + 1);
-            continue;
+        // Alternating pairs, their order turned every run: a machine that grows busier or a
+        // cache that warms favours neither.
+        for (int k = 0; k < programs.size(); ++k) {
+            const int p = run % 2 ? programs.size() - 1 - k : k;
+            double ms = 0;
+            double rss = 0;
+            if (!timeFirstWindow(programs.at(p).second, xvfb.display(), ms, rss)) {
+                std::printf("run %d: the %s did not appear\n", run + 1, qPrintable(programs.at(p).first));
+                continue;
+            }
+            figures[p].times << ms;
+            figures[p].memory << rss;
+            std::printf("run %2d: %-14s painted after %7.1f ms, resident %5.1f MiB\n", run + 1,
+                qPrintable(programs.at(p).first), ms, rss);
         }
-        times << ms;
-        memory << rss;
-        std::printf("run %2d: sign-in window painted after %7.1f ms, resident %5.1f MiB\n", run + 1, ms, rss);
     }
+    const Figures& bare = figures.at(0);
+    const Figures& client = figures.at(1);
+    std::printf("bare Qt window: median %.1f ms, resident memory median %.1f MiB\n", median(bare.times),
+        median(bare.memory));
     std::printf("sign-in window: median %.1f ms (goal < 300), resident memory median %.1f MiB (goal < 80)\n",
-        median(times), median(memory));
+        median(client.times), median(client.memory));
+    std::printf("sign-in window against the bare window: time %.2fx, memory %.2fx (goal 1.1x or less)\n",
+        median(client.times) / std::max(median(bare.times), 1e-9),
+        median(client.memory) / std::max(median(bare.memory), 1e-9));
 
     QVector<double> signIns;
     for (int run = 0; run < kRuns; ++run) {

@@ -120,7 +120,7 @@ private slots:
     void noSeamIsLeftEmpty() { QCOMPARE(CWQSeamList::emptySeams(), QStringList()); }
 
     // The program wires itself in one place: the subsystems' install() are called from the wiring
-    // only, and only they install seams and shell hooks.
+    // only (what the sign-in window needs, and the rest), and only they install seams and shell hooks.
     void nothingElseInstalls()
     {
         const QString root = VkTest::sourcePath(QString());
@@ -144,7 +144,8 @@ private slots:
                 const QString text = QString::fromUtf8(file.readAll());
                 for (auto match = install.globalMatch(text); match.hasNext();) {
                     const QString callee = match.next().captured(1);
-                    if (subsystems.contains(callee) && name != QLatin1String("app/CWQProgramWiring.cpp"))
+                    if (subsystems.contains(callee) && name != QLatin1String("app/CWQProgramWiring.cpp")
+                        && name != QLatin1String("app/CWQProgramWiringServices.cpp"))
                         strays << name + QStringLiteral(": ") + callee;
                     if (seams.contains(callee) && !seamInstallers.contains(name))
                         strays << name + QStringLiteral(": ") + callee;

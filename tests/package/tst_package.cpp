@@ -121,6 +121,7 @@ private slots:
         const QStringList expected = {
             QStringLiteral("usr/bin/vokara"),
             QStringLiteral("usr/bin/vokara-terminator"),
+            QStringLiteral("usr/lib/" VK_LIB_ARCH "vokara/vokara-features.so"),
             QStringLiteral("usr/share/applications/") + kAppId + QStringLiteral(".desktop"),
             QStringLiteral("usr/share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"),
             QStringLiteral("usr/share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"),
@@ -263,6 +264,15 @@ private slots:
         const QString shots = QStringLiteral(VK_PACKAGE_DIR "/screenshots");
         QDir().mkpath(shots);
         QVERIFY(shot.save(shots + QStringLiteral("/signin.png")));
+
+        // The windows after the sign-in come from the installed feature module.
+        const QString log = home.filePath(QStringLiteral(".local/share/vokara/vokara.log"));
+        const auto logText = [&log] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QVERIFY(VkTest::waitUntil([&] { return logText().contains(QStringLiteral("feature module installed:")); }));
+        QVERIFY(logText().contains(m_unpacked.filePath(QStringLiteral("usr/lib/" VK_LIB_ARCH "vokara/vokara-features.so"))));
 
         QFile moved(autostart);
         QVERIFY(moved.open(QIODevice::ReadOnly));

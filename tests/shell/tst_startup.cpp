@@ -79,7 +79,10 @@ public:
             m_process.waitForFinished(5000);
         }
     }
-    void start(const QStringList& arguments = {}) { m_process.start(QStringLiteral(VK_PROGRAM), arguments); }
+    void start(const QStringList& arguments = {}, const QString& program = QStringLiteral(VK_PROGRAM))
+    {
+        m_process.start(program, arguments);
+    }
     QProcess& process() { return m_process; }
 
 private:
@@ -294,6 +297,11 @@ private slots:
         QVERIFY(VkTest::waitUntil(
             [&] { return readFile(log).contains(QStringLiteral("Input dialogId:")); }, 30000));
         QVERIFY(!readFile(log).contains(QStringLiteral("PREVIOUS RUN")));
+        // The windows after the sign-in come from the program's feature module, loaded once the
+        // sign-in window has painted.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return readFile(log).contains(QStringLiteral("feature module installed:")); }, 30000));
+        QVERIFY(!readFile(log).contains(QStringLiteral("the feature module did not load")));
         QVERIFY(!QFile::exists(data + QStringLiteral("/ptcl.log")));
         QVERIFY(!QFile::exists(data + QStringLiteral("/vokara.log.1")));
         QVERIFY(!QFile::exists(data + QStringLiteral("/ptcl.log.1")));
@@ -333,6 +341,25 @@ private slots:
         QVERIFY(record.contains(QStringLiteral("onReceiveWeb input realDialogId: \"42\"")));
         QVERIFY(record.contains(QStringLiteral("\r\n\r\n Crash stack:\r\n0x")));
         QVERIFY2(record.contains(QStringLiteral("crashSignalHandler")), qPrintable(record.right(2000)));
+    }
+
+    // A program whose feature module is not beside it still shows its sign-in window, and says
+    // that it is not installed completely.
+    void aMissingFeatureModuleIsTold()
+    {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(
+            home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString alone = home.filePath(QStringLiteral("vokara"));
+        QVERIFY(QFile::copy(QStringLiteral(VK_PROGRAM), alone));
+        Program program(home.path());
+        program.start({}, alone);
+        const QString log = home.filePath(QStringLiteral(".local/share/vokara/vokara.log"));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return readFile(log).contains(QStringLiteral("the feature module did not load:")); }, 30000));
+        QVERIFY(readFile(log).contains(QStringLiteral("Input dialogId:")));
+        QCOMPARE(program.process().state(), QProcess::Running);
     }
 
     // Where no secret store runs, an older version's proxy password leaves settings.ini at
