@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -168,7 +169,8 @@ void CrashCapture::setBeforeCrashFiles(void (*hook)())
 
 bool CrashCapture::bindDumpLibrary(const QString& libraryPath, const QString& dumpPath, DumpCallback callback)
 {
-    using InitializeDumpCatch = int (*)(const char16_t*, DumpCallback);
+    // The library's C interface takes the path as 16-bit units (uint16_t), the form QString keeps.
+    using InitializeDumpCatch = int (*)(const uint16_t*, DumpCallback);
     void* library = ::dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return false;
@@ -180,6 +182,6 @@ bool CrashCapture::bindDumpLibrary(const QString& libraryPath, const QString& du
     // The library may keep the pointer until the crash, so the text lives until exit.
     static QString path;
     path = dumpPath;
-    initialize(reinterpret_cast<const char16_t*>(path.utf16()), callback);
+    initialize(path.utf16(), callback);
     return true;
 }
