@@ -198,12 +198,12 @@ void CWQStartup::shutDown()
     CWQBuilder::destroy();
 }
 
-void CWQStartup::applyWindowIcon()
+void CWQStartup::applyWindowIcon(bool fromTheme)
 {
     const QString name = QStringLiteral("org.vokara.Vokara");
     QGuiApplication::setDesktopFileName(name);
-    QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(name, QIcon(QStringLiteral(":/images/logo_online@2x.png"))));
+    const QIcon logo(QStringLiteral(":/images/logo_online@2x.png"));
+    QGuiApplication::setWindowIcon(fromTheme ? QIcon::fromTheme(name, logo) : logo);
 }
 
 void CWQStartup::applyStoredProxy()
@@ -266,7 +266,9 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire, co
     QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
     app.setStyleSheet(styleSheet(g_uiScale));
     installTranslators(&app);
-    applyWindowIcon();
+    // Looking the icon up in the desktop's theme reads the theme's folders, which the sign-in
+    // window need not wait for: it shows the built-in logo until it has painted.
+    applyWindowIcon(false);
     loadSupplementMap();
     const QString name = CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("VokChat"));
     QGuiApplication::setApplicationDisplayName(name);
@@ -293,6 +295,7 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire, co
     // What the sign-in window does not need comes once it has painted: the later subsystems
     // with the web engine, which one message rendered then warms.
     const auto afterFirstPaint = [] {
+        applyWindowIcon();
         ensureWired();
         if (CWQShellHooks::instance().initWebSettings)
             CWQShellHooks::instance().initWebSettings();

@@ -53,8 +53,9 @@ void applyDirServerDefaults();
 // of the service layer runs after this.
 void shutDown();
 // The icon every window shows in task bars and switchers: the installed theme's icon named
-// as the desktop entry, the built-in logo where no theme has it.
-void applyWindowIcon();
+// as the desktop entry, the built-in logo where no theme has it (or where fromTheme is false,
+// before the theme is asked).
+void applyWindowIcon(bool fromTheme = true);
 // The stored proxy, when its type is not 0.
 void applyStoredProxy();
 
