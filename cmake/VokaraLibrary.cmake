@@ -16,10 +16,41 @@ if(VOKARA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 endif()
 
-# vokara_add_library(<name> SOURCES ... [DEPENDS <our libs>] [QT <Qt modules>] [LIBS <other libs>])
+# The header set of a kind (CORE, WIDGETS) as the libraries take it. With GCC one small library of
+# its own compiles each set once for the defines a library adds to Qt's headers (DEFINES), and
+# every library with those takes it from there: the defines by which the others differ (the
+# QT_<module>_LIB of what each links) appear in none of its headers, and no library waits for
+# another one to build. Clang refuses a set built with other defines: there each library
+# compiles its own.
+function(_vokara_precompile_headers target kind defines)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} PRIVATE ${VOKARA_PCH_${kind}})
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "vk_pch_${kind}_${defines}" owner)
+  string(TOLOWER "${owner}" owner)
+  if(NOT TARGET ${owner})
+    set(source "${PROJECT_BINARY_DIR}/pch/${owner}.cpp")
+    if(NOT EXISTS "${source}")
+      file(WRITE "${source}" "// The source that carries the precompiled header set.\n")
+    endif()
+    add_library(${owner} STATIC "${source}")
+    target_compile_features(${owner} PUBLIC cxx_std_17)
+    target_compile_definitions(${owner} PRIVATE ${defines})
+    target_link_libraries(${owner} PRIVATE Qt5::Core)
+    if(kind STREQUAL "WIDGETS")
+      target_link_libraries(${owner} PRIVATE Qt5::Widgets)
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${VOKARA_PCH_${kind}})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
+# vokara_add_library(<name> SOURCES ... [DEPENDS <our libs>] [QT <Qt modules>] [LIBS <other libs>]
+#                    [DEFINES <defines that change what Qt's headers declare>])
 # Makes the static library vk_<name> with the alias Vokara::<name>.
 function(vokara_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;QT;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;QT;LIBS;DEFINES" ${ARGN})
   add_library(vk_${name} STATIC ${ARG_SOURCES})
   add_library(Vokara::${name} ALIAS vk_${name})
   # Headers are included with their folder ("core/WQ.h"). With VOKARA_LIBRARY_INCLUDES each
@@ -50,11 +81,12 @@ function(vokara_add_library name)
   if(ARG_LIBS)
     target_link_libraries(vk_${name} PUBLIC ${ARG_LIBS})
   endif()
+  target_compile_definitions(vk_${name} PRIVATE ${ARG_DEFINES})
   if(VOKARA_PCH)
     if("Widgets" IN_LIST ARG_QT)
-      target_precompile_headers(vk_${name} PRIVATE ${VOKARA_PCH_WIDGETS})
+      _vokara_precompile_headers(vk_${name} WIDGETS "${ARG_DEFINES}")
     else()
-      target_precompile_headers(vk_${name} PRIVATE ${VOKARA_PCH_CORE})
+      _vokara_precompile_headers(vk_${name} CORE "${ARG_DEFINES}")
     endif()
   endif()
 endfunction()
