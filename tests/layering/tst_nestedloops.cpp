@@ -21,9 +21,9 @@ struct Allowed {
 };
 
 const Allowed kAllowed[] = {
-    { "shell/CWQStartup.cpp", 189, "after the application's loop ended: the windows the exit retired go" },
-    { "shell/CWQStartup.cpp", 191, "after the application's loop ended: the controller goes" },
-    { "shell/CWQStartup.cpp", 286, "the application's own loop, the one every window runs in" },
+    { "shell/CWQStartup.cpp", 191, "after the application's loop ended: the windows the exit retired go" },
+    { "shell/CWQStartup.cpp", 193, "after the application's loop ended: the controller goes" },
+    { "shell/CWQStartup.cpp", 308, "the application's own loop, the one every window runs in" },
 };
 
 // The code of each line of a text: comments gone, line or block, and string and character
