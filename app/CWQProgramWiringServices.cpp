@@ -1,6 +1,6 @@
 #include "app/CWQProgramWiring.h"
 
-#include "documents/CWQDocumentsSubsystem.h"
+#include "documents/CWQQRCodeSubsystem.h"
 #include "modules/CWQServiceStartup.h"
 #include "platform/DesktopShell.h"
 #include "shell/CWQShellWidgetServices.h"
@@ -12,8 +12,8 @@ void CWQProgramWiring::installServices()
     CWQServiceStartup::install([](const QUrl& url) { DesktopShell::openUrl(url); });
     // The shell: the controller and the resource module behind the common widgets.
     CWQShellWidgetServices::install();
-    // The viewers: pictures, the QR code of the sign-in window, the screen capture, PDF.
-    CWQDocumentsSubsystem::install();
+    // The QR sign-in's code widget.
+    CWQQRCodeSubsystem::install();
 }
 
 QStringList CWQProgramWiring::hooksNotBuiltYet()

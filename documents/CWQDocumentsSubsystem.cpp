@@ -1,7 +1,6 @@
 #include "documents/CWQDocumentsSubsystem.h"
 
 #include "documents/CWQPictureShowDialog.h"
-#include "documents/CWQQRCodeWidget.h"
 #include "documents/CWQScreenCaptureWidget.h"
 #include "documents/DocumentsLog.h"
 #include "documents/pdf/CWQPDFDocument.h"
@@ -18,15 +17,6 @@ void CWQDocumentsSubsystem::install()
     hooks.showPictures = [](const QString& resId, const QStringList& resIds) {
         if (auto* viewer = qobject_cast<CWQPictureShowDialog*>(CWQDeamonWidget::instance()->getPictureShowDialog()))
             viewer->setResIDList(resId, resIds);
-    };
-    hooks.createQRCodeWidget = [](QWidget* parent, std::function<void()> clicked) {
-        auto* widget = new CWQQRCodeWidget(parent);
-        QObject::connect(widget, &CWQQRCodeWidget::logoClicked, widget, std::move(clicked));
-        return widget;
-    };
-    hooks.showQRCode = [](QWidget* widget, const QString& code) {
-        if (auto* qr = qobject_cast<CWQQRCodeWidget*>(widget))
-            qr->setQRCode(code);
     };
     hooks.releasePdfLibrary = &CWQPDFLibrary::release;
     hooks.createScreenCaptureWidget = [] { return new CWQScreenCaptureWidget; };

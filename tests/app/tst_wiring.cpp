@@ -128,7 +128,7 @@ private slots:
         const QRegularExpression install(QStringLiteral("(?<!void )\\b(\\w+)::install\\("));
         const QRegularExpression hook(QStringLiteral("(hooks|CWQShellHooks::instance\\(\\))\\.\\w+ = "));
         const QStringList subsystems { "CWQServiceStartup", "CWQShellWidgetServices", "CWQChatSubsystem",
-            "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem", "CWQNoticesSubsystem" };
+            "CWQQRCodeSubsystem", "CWQDocumentsSubsystem", "CWQContactsSubsystem", "CWQGroupsSubsystem", "CWQNoticesSubsystem" };
         const QStringList seamInstallers { "modules/CWQBuilderSeams.cpp", "store/CWQStoreLookupImpl.cpp",
             "records/CWQModelUserMessageHtml.cpp", "shell/CWQShellWidgetServices.cpp",
             "chat/CWQChatSubsystem.cpp", "groups/CWQGroupsSubsystem.cpp", "notices/CWQNoticesSubsystem.cpp" };

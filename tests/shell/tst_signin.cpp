@@ -12,7 +12,7 @@
 
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
-#include "documents/CWQDocumentsSubsystem.h"
+#include "documents/CWQQRCodeSubsystem.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqOrg.h"
 #include "modules/CWQModuleReqResource.h"
@@ -240,7 +240,7 @@ private slots:
         CWQStartup::loadSupplementMap();
         CWQServiceStartup::install();
         CWQShellWidgetServices::install();
-        CWQDocumentsSubsystem::install(); // the QR code's widget
+        CWQQRCodeSubsystem::install(); // the QR code's widget
         CWQSettingsGlobal::instance()->setRsaPublicKey(LocalServerFixture::publicKeyPem());
         CWQTcpShortConnect::Timings once;
         once.connectWaitMs = 1000;
