@@ -146,8 +146,11 @@ void CWQChatlistTab::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type,
             removeChatItem(record, row);
             break;
         }
+        // A member now: the invitation is no summary of the group's messages, of which the
+        // invited saw none; the next message gives the row its summary.
         record->isGroupInvite = 0;
-        record->changeMask |= CWQChatListItem::InviteChanged;
+        record->lastChat.clear();
+        record->changeMask |= CWQChatListItem::InviteChanged | CWQChatListItem::SummaryChanged;
         refreshRow(record, row);
         openChatRow(row, false);
         break;
