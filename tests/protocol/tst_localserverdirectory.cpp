@@ -5,6 +5,7 @@
 #include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/ActivityPackets.h"
 #include "protocol/packets/CardPackets.h"
+#include "protocol/packets/ChatListPackets.h"
 #include "protocol/packets/ContactPackets.h"
 #include "protocol/packets/GroupPackets.h"
 #include "protocol/packets/OrgPackets.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -76,6 +78,38 @@ private slots:
         subtree.isCascade = 1;
         QVERIFY(a->request(subtree));
         QVERIFY(subtree.orgStructs.size() > one.orgStructs.size());
+    }
+
+    // Generated departments hang under the organisation's root, whose tree the browser and
+    // the pickers walk: one root, and every department reaches it.
+    void generatedDepartmentsHangUnderTheRoot()
+    {
+        LocalServerFixture fixture;
+        fixture.config().generatedMembers = 60;
+        fixture.config().generatedDepartments = 20;
+        QVERIFY(fixture.start());
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        QVERIFY(a);
+        CKLPtclQueryOrgDefaultData all;
+        QVERIFY(a->request(all));
+        QCOMPARE(all.stateCode, 0);
+        QHash<qint64, qint64> parentOf;
+        QList<qint64> roots;
+        for (const CKLModelOrgStruct* node : all.orgStructs) {
+            if (node->type != 0)
+                continue;
+            parentOf.insert(node->id, node->parentId);
+            if (node->parentId == 0)
+                roots.append(node->id);
+        }
+        QCOMPARE(parentOf.size(), 20 + 7);
+        QCOMPARE(roots, QList<qint64> { 1 });
+        for (auto it = parentOf.constBegin(); it != parentOf.constEnd(); ++it) {
+            qint64 at = it.key();
+            for (int steps = 0; at != 1 && steps < parentOf.size(); ++steps)
+                at = parentOf.value(at, -1);
+            QVERIFY2(at == 1, qPrintable(QString::number(it.key())));
+        }
     }
 
     // The changed departments since a watermark: none, then the renamed one and its parent.
@@ -386,6 +420,100 @@ private slots:
         own.userUniId = kUserB;
         QVERIFY(b->request(own));
         QVERIFY(own.cardDetail->userCard.sign.isEmpty());
+    }
+
+    // After B's head change, what A is told of B carries B's head now: the conversation's
+    // details (with A's pinning of it), and the invitation between them, of which A hears.
+    void answersCarryTheHeadAPersonHasNow()
+    {
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
+        QVERIFY(a && b);
+        CWQPtclInviteContactByUserUniId invite;
+        invite.userUniId = kUserA;
+        invite.name = QStringLiteral("王伟");
+        QVERIFY(b->request(invite));
+        QCOMPARE(invite.stateCode, 0);
+        LocalTestClient::Frame push;
+        QVERIFY(a->waitPush(PTCL_NOTIFY_BATCH_SYNCH, &push));
+        CWQPtclAddTopDialog pin;
+        pin.dialogId = kUserB;
+        QVERIFY(a->request(pin));
+        QCOMPARE(pin.stateCode, 0);
+
+        CWQPtclModifyCard head;
+        head.card.photoResId = QStringLiteral("head-of-anna");
+        QVERIFY(b->request(head));
+        QCOMPARE(head.stateCode, 0);
+        // Told to sync the contacts and the invitations, in either order.
+        QList<int> told;
+        while (told.size() < 2 && a->waitPush(PTCL_NOTIFY_BATCH_SYNCH, &push))
+            told.append(push.body.value(QStringLiteral("synchType")).toInt());
+        std::sort(told.begin(), told.end());
+        QCOMPARE(told, (QList<int> { 1, 8 }));
+
+        CWQPtclQueryUserDialog details;
+        details.listDialogId = QStringList { kUserB, QStringLiteral("Qun-101@local.vokara") };
+        QVERIFY(a->request(details));
+        QCOMPARE(details.stateCode, 0);
+        QCOMPARE(details.userDialogList.size(), 2);
+        const CWQUserDialog& person = details.userDialogList.at(0);
+        QCOMPARE(person.photoResId, QStringLiteral("head-of-anna"));
+        QCOMPARE(person.dialogType, 2);
+        QCOMPARE(person.topFlag, 1);
+        QVERIFY(person.topTime > 0);
+        QCOMPARE(person.absentFields, quint8(0));
+        const CWQUserDialog& group = details.userDialogList.at(1);
+        QCOMPARE(group.topFlag, 0);
+        QCOMPARE(group.absentFields, quint8(0));
+
+        CWQPtclQueryContactInvitationList invitations;
+        QVERIFY(a->request(invitations));
+        QCOMPARE(invitations.invitationList.size(), 1);
+        QCOMPARE(invitations.invitationList.first().inviterPhotoResId, QStringLiteral("head-of-anna"));
+    }
+
+    // Told on its control input, the program refuses card changes and keeps the card; told
+    // again, it takes them.
+    void aRefusedCardChangeKeepsTheCard()
+    {
+        QProcess process;
+        const quint16 port = LocalServerFixture::startProcess(process);
+        QVERIFY(port);
+        auto a = LocalTestClient::demoUser(port, 0);
+        QVERIFY(a);
+        QString log;
+        const auto refuse = [&](const QString& line, int done) {
+            process.write(line.toUtf8() + '\n');
+            return VkTest::waitUntil([&] {
+                log += QString::fromUtf8(process.readAll());
+                return log.count(QStringLiteral("control refuse done")) == done;
+            });
+        };
+        QVERIFY(refuse(QStringLiteral("refuse 2110 7"), 1));
+        CWQPtclModifyCard modify;
+        modify.card.sign = QStringLiteral("never kept");
+        QVERIFY(a->request(modify));
+        QCOMPARE(modify.stateCode, 7);
+        CWQPtclGetTarnCardDetail own;
+        own.userUniId = kUserA;
+        QVERIFY(a->request(own));
+        QVERIFY(own.cardDetail);
+        QVERIFY(own.cardDetail->userCard.sign.isEmpty());
+
+        QVERIFY(refuse(QStringLiteral("refuse 2110 0"), 2));
+        CWQPtclModifyCard accepted;
+        accepted.card.sign = QStringLiteral("kept");
+        QVERIFY(a->request(accepted));
+        QCOMPARE(accepted.stateCode, 0);
+        CWQPtclGetTarnCardDetail again;
+        again.userUniId = kUserA;
+        QVERIFY(a->request(again));
+        QCOMPARE(again.cardDetail->userCard.sign, QStringLiteral("kept"));
+        process.terminate();
+        QVERIFY(process.waitForFinished(5000));
     }
 
     // A changed card and head picture outlast a restart: the card others fetch, the own card
