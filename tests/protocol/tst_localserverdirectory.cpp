@@ -25,6 +25,15 @@ const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 const QString kUserC = QStringLiteral("10003@local.vokara");
 
+// Wang signed in to the fixture, started with an organisation generated on top of the demo one.
+std::unique_ptr<LocalTestClient> overGeneratedOrganisation(
+    LocalServerFixture& fixture, int members, int departments)
+{
+    fixture.config().generatedMembers = members;
+    fixture.config().generatedDepartments = departments;
+    return fixture.start() ? LocalTestClient::demoUser(fixture.port(), 0) : nullptr;
+}
+
 } // namespace
 
 class TestLocalServerDirectory : public QObject {
@@ -40,10 +49,7 @@ private slots:
     void generatedOrganisationAtSize()
     {
         LocalServerFixture fixture;
-        fixture.config().generatedMembers = 50000;
-        fixture.config().generatedDepartments = 2000;
-        QVERIFY(fixture.start());
-        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto a = overGeneratedOrganisation(fixture, 50000, 2000);
         QVERIFY(a);
         CKLPtclQueryOrgDefaultData all;
         QElapsedTimer timer;
@@ -85,10 +91,7 @@ private slots:
     void generatedDepartmentsHangUnderTheRoot()
     {
         LocalServerFixture fixture;
-        fixture.config().generatedMembers = 60;
-        fixture.config().generatedDepartments = 20;
-        QVERIFY(fixture.start());
-        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto a = overGeneratedOrganisation(fixture, 60, 20);
         QVERIFY(a);
         CKLPtclQueryOrgDefaultData all;
         QVERIFY(a->request(all));
@@ -492,26 +495,24 @@ private slots:
                 return log.count(QStringLiteral("control refuse done")) == done;
             });
         };
+        // Sends a new sign; gives the sign the server holds afterwards.
+        const auto changeSign = [&](const QString& sign, int* state) {
+            CWQPtclModifyCard modify;
+            modify.card.sign = sign;
+            CWQPtclGetTarnCardDetail own;
+            own.userUniId = kUserA;
+            if (!a->request(modify) || !a->request(own) || !own.cardDetail)
+                return QStringLiteral("no answer");
+            *state = modify.stateCode;
+            return own.cardDetail->userCard.sign;
+        };
+        int state = -1;
         QVERIFY(refuse(QStringLiteral("refuse 2110 7"), 1));
-        CWQPtclModifyCard modify;
-        modify.card.sign = QStringLiteral("never kept");
-        QVERIFY(a->request(modify));
-        QCOMPARE(modify.stateCode, 7);
-        CWQPtclGetTarnCardDetail own;
-        own.userUniId = kUserA;
-        QVERIFY(a->request(own));
-        QVERIFY(own.cardDetail);
-        QVERIFY(own.cardDetail->userCard.sign.isEmpty());
-
+        QCOMPARE(changeSign(QStringLiteral("never kept"), &state), QString());
+        QCOMPARE(state, 7);
         QVERIFY(refuse(QStringLiteral("refuse 2110 0"), 2));
-        CWQPtclModifyCard accepted;
-        accepted.card.sign = QStringLiteral("kept");
-        QVERIFY(a->request(accepted));
-        QCOMPARE(accepted.stateCode, 0);
-        CWQPtclGetTarnCardDetail again;
-        again.userUniId = kUserA;
-        QVERIFY(a->request(again));
-        QCOMPARE(again.cardDetail->userCard.sign, QStringLiteral("kept"));
+        QCOMPARE(changeSign(QStringLiteral("kept"), &state), QStringLiteral("kept"));
+        QCOMPARE(state, 0);
         process.terminate();
         QVERIFY(process.waitForFinished(5000));
     }
