@@ -86,9 +86,13 @@ void CWQChatlistTab::handleUserDialogs(const QVariantMap& retData)
         if (!record)
             continue;
         record->name = CWQGlobal::htmlToPlainText(dialog.name);
-        record->headerResId = dialog.photoResId;
-        const bool typeChanged = record->dialogType != qint8(dialog.dialogType);
-        record->dialogType = qint8(dialog.dialogType);
+        // What the answer leaves out stays as the row knew it.
+        if (dialog.has(CWQUserDialog::PhotoField))
+            record->headerResId = dialog.photoResId;
+        const bool typeChanged
+            = dialog.has(CWQUserDialog::TypeField) && record->dialogType != qint8(dialog.dialogType);
+        if (typeChanged)
+            record->dialogType = qint8(dialog.dialogType);
         record->changeMask |= CWQChatListItem::HeadChanged | CWQChatListItem::NameChanged;
         if (typeChanged) {
             // A page of the old kind goes; the row opens again with a page of the new kind.
@@ -142,8 +146,11 @@ void CWQChatlistTab::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type,
             removeChatItem(record, row);
             break;
         }
+        // A member now: the invitation is no summary of the group's messages, of which the
+        // invited saw none; the next message gives the row its summary.
         record->isGroupInvite = 0;
-        record->changeMask |= CWQChatListItem::InviteChanged;
+        record->lastChat.clear();
+        record->changeMask |= CWQChatListItem::InviteChanged | CWQChatListItem::SummaryChanged;
         refreshRow(record, row);
         openChatRow(row, false);
         break;

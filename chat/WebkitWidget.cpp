@@ -220,8 +220,9 @@ void WebkitWidget::resizeEvent(QResizeEvent* event)
 
 void WebkitWidget::hideEvent(QHideEvent* event)
 {
+    // A page read from its top keeps the reader's place, wherever that was.
     if (!event->spontaneous())
-        endWhenShown = atEnd();
+        endWhenShown = followsEnd && atEnd();
     QWidget::hideEvent(event);
 }
 

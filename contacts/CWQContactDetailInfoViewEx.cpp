@@ -50,6 +50,8 @@ quint64 platId()
     return CWQBuilder::instance()->getCurrentUPlatId();
 }
 
+quint64 cardsMade = 0;
+
 template <class Label> Label* fixedSized(Label* label, int w, int h, qreal points)
 {
     label->setFixedSize(scaledPixels(w), scaledPixels(h));
@@ -100,6 +102,7 @@ QPushButton* actionButton(const QString& text, int w, int h, const QString& styl
 } // namespace
 
 CWQContactDetailInfoViewEx::CWQContactDetailInfoViewEx()
+    : m_saveTag(QStringLiteral("contactCard-%1").arg(++cardsMade))
 {
     build();
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
@@ -582,10 +585,13 @@ void CWQContactDetailInfoViewEx::onNotifyRefresh(
     if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD
         || type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION
         || type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY) {
+        // Answered by the card that saved, whoever it shows now; another card's answers are
+        // not this card's to take back.
+        if (retData.value(QStringLiteral("reqTag")).toString() != m_saveTag)
+            return;
         if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD && m_cardChangesInFlight > 0)
             --m_cardChangesInFlight;
-        // Answered by the card that saved, whoever it shows now.
-        if (statCode != 0 && savePending)
+        if (statCode != 0)
             handleSaveFailure(type);
         return;
     }

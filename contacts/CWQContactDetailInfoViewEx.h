@@ -93,6 +93,7 @@ private:
     void leaveEditButtons();
     bool submitCardChanges();
     void handleSaveFailure(WQNR::NOTIFY_TYPE type);
+    void headUploadFailed();
     void restoreFailedPart(WQNR::NOTIFY_TYPE type);
     void applyCardDetail(const QVariantMap& retData);
     // Sends the own card's head and sign; answered by NOTIFY_REFRESH_ORG_MODIFY_CARD.
@@ -137,10 +138,14 @@ private:
     bool dialogMode = false;
     QString oldSign, newSign, oldPhotoResId, oldCareerList, oldEducationList, oldSummary, newCareerList,
         newEducationList, newSummary;
-    // Only the card that saved answers its save's failures, and shows one message per save.
-    bool savePending = false;
+    // Names this card's own card changes in their answers: only the card that saved answers
+    // its save's failures, and shows one message per save.
+    const QString m_saveTag;
     bool failureMessageArmed = false;
+    // The chosen head image until the server holds it: a failed upload is sent again by the
+    // next save, an upload under way is not started twice.
     QString pendingPhotoFile;
+    QString m_uploadingPhotoFile;
     CWQModelCard* m_card = nullptr;
     bool m_nobodyShown = false;
     // A card-detail reply that came while the own card was edited: applied when the edit ends.

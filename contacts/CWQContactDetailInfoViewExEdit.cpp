@@ -71,6 +71,9 @@ void CWQContactDetailInfoViewEx::editContact()
     m_btnCancel->show();
     m_btnEdit->hide();
     failureMessageArmed = false;
+    // A chosen picture the server does not hold yet is what the next save sends.
+    if (!pendingPhotoFile.isEmpty())
+        onPhotoEditted(pendingPhotoFile);
     rebuildBody(true);
 }
 
@@ -120,16 +123,15 @@ void CWQContactDetailInfoViewEx::saveEdit()
 {
     if (!isOwnCard() || !isEditing() || !submitCardChanges())
         return;
-    savePending = true;
     failureMessageArmed = true;
-    if (!pendingPhotoFile.isEmpty()) {
+    if (!pendingPhotoFile.isEmpty() && m_uploadingPhotoFile.isEmpty()) {
         photoResInfo = CWQModelResourceInfo();
         CWQBuilder::instance()->module<CWQModuleReqResource>()->postResource(
             platId(), pendingPhotoFile, QString(), false, photoResInfo);
-        // One upload per chosen picture, and the card names it only once it is on the server:
-        // until then the head in use is the stored one.
+        // One upload per chosen picture at a time, and the card names it only once it is on
+        // the server: until then the head in use is the stored one.
         if (!photoResInfo.resourceId.isEmpty()) {
-            pendingPhotoFile.clear();
+            m_uploadingPhotoFile = pendingPhotoFile;
             uploadedPhotoCurrent = false;
         }
     }
@@ -189,7 +191,8 @@ bool CWQContactDetailInfoViewEx::submitCardChanges()
         summaryChanged = oldPhotos.at(i).toMap().value(QStringLiteral("resourceId")).toString()
             != photoList.at(i).toMap().value(QStringLiteral("resourceId")).toString();
     if (summaryChanged)
-        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCardSummary(platId(), newText, photoList);
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCardSummary(
+            platId(), newText, photoList, m_saveTag);
 
     QVariantList careers;
     QVariantList education;
@@ -205,17 +208,30 @@ bool CWQContactDetailInfoViewEx::submitCardChanges()
         || entriesDiffer(parseArray(card.educationList), education,
             QStringList { QStringLiteral("eduName") } + dates, false);
     if (resumeChanged)
-        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCardResume(platId(), careers, education);
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCardResume(
+            platId(), careers, education, m_saveTag);
     return true;
 }
 
 void CWQContactDetailInfoViewEx::onNotifyResource(
     qulonglong uPlatId, QString resID, int statCode, QVariantMap retData)
 {
-    if (uPlatId != platId() || statCode != 0 || resID.isEmpty() || resID != photoResInfo.resourceId
-        || retData.value(QStringLiteral("currSize")).toLongLong() != 0
+    if (uPlatId != platId() || resID.isEmpty() || resID != photoResInfo.resourceId
+        || m_uploadingPhotoFile.isEmpty())
+        return;
+    if (statCode != 0) {
+        // A failure the resource queue tries again is not the end of the upload.
+        if (!retData.value(QStringLiteral("reqKeep")).toBool())
+            headUploadFailed();
+        return;
+    }
+    if (retData.value(QStringLiteral("currSize")).toLongLong() != 0
         || retData.value(QStringLiteral("totalSize")).toLongLong() != 0)
         return;
+    // A picture chosen while this one was uploading is still to be sent.
+    if (pendingPhotoFile == m_uploadingPhotoFile)
+        pendingPhotoFile.clear();
+    m_uploadingPhotoFile.clear();
     uploadedPhotoCurrent = true;
     // The upload is the user's own head, whoever the card has been showing since the save.
     if (isOwnCard()) {
@@ -228,10 +244,23 @@ void CWQContactDetailInfoViewEx::onNotifyResource(
     sendCardChange(resID);
 }
 
+void CWQContactDetailInfoViewEx::headUploadFailed()
+{
+    // The server keeps the head it had: the card shows that one, and the chosen picture stays
+    // for the next save to send again.
+    m_uploadingPhotoFile.clear();
+    if (isOwnCard()) {
+        m_head->clearImage();
+        showHeadImage(m_photoResId);
+        m_head->repaint();
+    }
+    CWQAsk::inform(this, tr("The new head image could not be uploaded. Save again to try once more."));
+}
+
 void CWQContactDetailInfoViewEx::sendCardChange(const QString& headId)
 {
     ++m_cardChangesInFlight;
-    CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(platId(), headId, newSign);
+    CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(platId(), headId, newSign, m_saveTag);
 }
 
 void CWQContactDetailInfoViewEx::cancelEdit()
@@ -241,7 +270,9 @@ void CWQContactDetailInfoViewEx::cancelEdit()
         uploadedPhotoCurrent = false;
         photoDialog = nullptr;
     }
-    pendingPhotoFile.clear();
+    // An upload under way goes on and names the head once done; a picture not sent is dropped.
+    if (m_uploadingPhotoFile.isEmpty())
+        pendingPhotoFile.clear();
     m_head->clearImage();
     m_head->setResId(m_photoResId, QStringLiteral("_96"));
     leaveEditButtons();

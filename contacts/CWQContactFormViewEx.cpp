@@ -223,6 +223,8 @@ void CWQContactFormViewEx::followShownContact(quint64 shownId)
     contactCardShown = selectedRow >= 0;
     if (!contactCardShown || currentPage != 1 || !m_memberCard)
         return;
+    // The highlight goes with the card's person to their new row.
+    m_contactListView->selectRow(selectedRow);
     if (const ContactRow* row = m_contactListView->listModel()->contactRow(selectedRow))
         showPersonResult(m_memberCard->showCard(&row->contact, 1));
 }
@@ -626,12 +628,13 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
             m_contactListView->selectRow(-1);
             // Row 0 becomes current for the arrow keys, unclicked: clicking it opened the
             // invitations and marked them read on every keystroke. A shown card stays while its
-            // contact is among the answers (a sync asks the search again), on its new row;
-            // shown invitations stay.
+            // contact is among the answers (a sync asks the search again), and the highlight
+            // with it on its new row; shown invitations stay.
             followShownContact(shownId);
-            if (!contactCardShown)
+            if (!contactCardShown) {
                 updateRightPane();
-            m_contactListView->setCurrentIndex(first);
+                m_contactListView->setCurrentIndex(first);
+            }
         } else if (items.isEmpty()) {
             m_contactListView->setCurrentIndex(first);
             onItemClicked(first);

@@ -150,11 +150,11 @@ public:
         NOTIFY_REFRESH_ORG_SEARCHED_MEMBER = 3010,
         // not emitted by this build
         NOTIFY_REFRESH_ORG_CARD = 3011,
-        // CWQModuleReqOrgCards::respModifyCard: orgCard
+        // CWQModuleReqOrgCards::respModifyCard: orgCard, reqTag
         NOTIFY_REFRESH_ORG_MODIFY_CARD = 3012,
-        // CWQModuleReqOrgCards::respModifyResume: CareerList, EduList, userUniId
+        // CWQModuleReqOrgCards::respModifyResume: CareerList, EduList, userUniId, reqTag
         NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION = 3013,
-        // CWQModuleReqOrgCards::respModifySummary: Summary, userUniId
+        // CWQModuleReqOrgCards::respModifySummary: Summary, userUniId, reqTag
         NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY = 3014,
         // CWQModuleReqOrg::handleQueryResponse: payAccount
         NOTIFY_REFRESH_QUERY_PAYACCOUNT_LIST = 3015,

@@ -2,6 +2,7 @@
 
 #include "groups/CWQGroupFrame.h"
 #include "groups/CWQGroupServices.h"
+#include "groups/CWQGroupsResources.h"
 #include "groups/GroupsLog.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -53,6 +54,7 @@ CWQGroupManagementDialog::CWQGroupManagementDialog(const QString& dialogId, QWid
     : CWQMovedDialog(parent)
     , m_dialogId(dialogId)
 {
+    CWQGroupsResources::init();
     buildForm();
     connect(btnEditGroupName, &QPushButton::clicked, this, &CWQGroupManagementDialog::onBtnEditGroupName);
     connect(btnEditGroupIntro, &QPushButton::clicked, this, &CWQGroupManagementDialog::onBtnEditGroupInfo);

@@ -57,12 +57,16 @@ public:
 
     // Personal cards.
     Q_INVOKABLE void getTarnCardDetail(qulonglong uPlatId, const QString& userUniId);
-    // Starts from the stored own card; without one, a card holding only the own user id.
-    Q_INVOKABLE void modifyCard(qulonglong uPlatId, const QString& photoResId, const QString& sign);
-    Q_INVOKABLE void modifyCardSummary(
-        qulonglong uPlatId, const QVariant& strSummary, const QVariant& listPhotos);
-    Q_INVOKABLE void modifyCardResume(
-        qulonglong uPlatId, const QVariant& cardCareerObj, const QVariant& cardEduObj);
+    // The own card's changes. Each answer carries the caller's reqTag (never sent to the
+    // server) as "reqTag", so the window that asked knows the answer for its own.
+    // modifyCard starts from the stored own card; without one, a card holding only the own
+    // user id.
+    Q_INVOKABLE void modifyCard(qulonglong uPlatId, const QString& photoResId, const QString& sign,
+        const QString& reqTag = QString());
+    Q_INVOKABLE void modifyCardSummary(qulonglong uPlatId, const QVariant& strSummary,
+        const QVariant& listPhotos, const QString& reqTag = QString());
+    Q_INVOKABLE void modifyCardResume(qulonglong uPlatId, const QVariant& cardCareerObj,
+        const QVariant& cardEduObj, const QString& reqTag = QString());
 
     // The rows of one department as getOrgStructList notifies them (runs on the local-query thread).
     static void buildOrgStructRows(quint64 uPlatId, QVariantMap ret);

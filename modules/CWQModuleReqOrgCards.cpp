@@ -17,6 +17,8 @@
 
 namespace {
 
+const QString kReqTag = QStringLiteral("reqTag");
+
 void respCardDetail(CWQPtclGetTarnCardDetail* packet)
 {
     const quint64 uPlatId = packet->uPlatId;
@@ -49,7 +51,7 @@ void respModifyCard(CWQPtclModifyCard* packet)
     CKLConvGroupDB::updatePhotoAndSign(uPlatId, card);
     CWQContactDB::updateContactPhoto(uPlatId, CWQBuilder::instance()->getUserUniId(uPlatId), card.photoResId);
     notifyReply(packet, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD,
-        { { QStringLiteral("orgCard"), QVariant::fromValue(card) } });
+        { { QStringLiteral("orgCard"), QVariant::fromValue(card) }, { kReqTag, packet->reqTag } });
 }
 
 void respModifyResume(CWQPtclModifyCareerEducation* packet)
@@ -62,6 +64,7 @@ void respModifyResume(CWQPtclModifyCareerEducation* packet)
         map = { { QStringLiteral("userUniId"), CWQBuilder::instance()->getCurrentUserUniId() },
             { QStringLiteral("CareerList"), careers }, { QStringLiteral("EduList"), education } };
     }
+    map.insert(kReqTag, packet->reqTag);
     notifyReply(packet, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION, map);
 }
 
@@ -74,6 +77,7 @@ void respModifySummary(CWQPtclModifyCardSummary* packet)
         map = { { QStringLiteral("userUniId"), CWQBuilder::instance()->getCurrentUserUniId() },
             { QStringLiteral("Summary"), summary } };
     }
+    map.insert(kReqTag, packet->reqTag);
     notifyReply(packet, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY, map);
 }
 
@@ -106,7 +110,8 @@ void CWQModuleReqOrg::getTarnCardDetail(qulonglong uPlatId, const QString& userU
     sendToPlatform(uPlatId, packet);
 }
 
-void CWQModuleReqOrg::modifyCard(qulonglong uPlatId, const QString& photoResId, const QString& sign)
+void CWQModuleReqOrg::modifyCard(
+    qulonglong uPlatId, const QString& photoResId, const QString& sign, const QString& reqTag)
 {
     const QString self = CWQBuilder::instance()->getUserUniId(uPlatId);
     auto* packet = new CWQPtclModifyCard;
@@ -117,25 +122,28 @@ void CWQModuleReqOrg::modifyCard(qulonglong uPlatId, const QString& photoResId, 
         packet->card.userUniId = self; // no card answered yet: only what changes
     packet->card.photoResId = photoResId;
     packet->card.sign = sign;
+    packet->reqTag = reqTag;
     sendToPlatform(uPlatId, packet);
 }
 
 void CWQModuleReqOrg::modifyCardSummary(
-    qulonglong uPlatId, const QVariant& strSummary, const QVariant& listPhotos)
+    qulonglong uPlatId, const QVariant& strSummary, const QVariant& listPhotos, const QString& reqTag)
 {
     auto* packet = new CWQPtclModifyCardSummary;
     packet->cardSummary = QVariantMap { { QStringLiteral("summary"), strSummary.toString() },
         { QStringLiteral("cardPhotosList"), listPhotos.toList() } };
+    packet->reqTag = reqTag;
     sendToPlatform(uPlatId, packet);
 }
 
 void CWQModuleReqOrg::modifyCardResume(
-    qulonglong uPlatId, const QVariant& cardCareerObj, const QVariant& cardEduObj)
+    qulonglong uPlatId, const QVariant& cardCareerObj, const QVariant& cardEduObj, const QString& reqTag)
 {
     if (!cardCareerObj.isValid() && !cardEduObj.isValid())
         return;
     auto* packet = new CWQPtclModifyCareerEducation;
     packet->careerList = cardCareerObj.isValid() ? cardCareerObj.toList() : QVariantList();
     packet->educationList = cardEduObj.isValid() ? cardEduObj.toList() : QVariantList();
+    packet->reqTag = reqTag;
     sendToPlatform(uPlatId, packet);
 }

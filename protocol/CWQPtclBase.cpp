@@ -58,7 +58,7 @@ QByteArray entryHead(const char* kind, const CWQPtclBase& p, quint64 time)
 
 CWQPtclBase::CWQPtclBase()
 {
-    header.seq = quint16(g_sequence.fetch_add(1) + 1);
+    takeNewSequence();
     createTime = nowMs();
     header.time = quint64(createTime);
     stateDesc = QStringLiteral("success");
@@ -69,6 +69,11 @@ CWQPtclBase::~CWQPtclBase() = default;
 quint16 CWQPtclBase::lastSequence()
 {
     return g_sequence.load();
+}
+
+void CWQPtclBase::takeNewSequence()
+{
+    header.seq = quint16(g_sequence.fetch_add(1) + 1);
 }
 
 QVariantMap CWQPtclBase::buildRequest()

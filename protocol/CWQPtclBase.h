@@ -64,6 +64,9 @@ public:
     static QString noAnswerText();
     // The last sequence number handed out (process-wide, shared by all packets).
     static quint16 lastSequence();
+    // Gives a copy of a packet a sequence number of its own, as a new request needs: a server
+    // answers a number once and takes the same number again for a resend of that request.
+    void takeNewSequence();
 
     bool hasFlag(PtclFlag flag) const { return (ptclFlags & flag) != 0; }
     // A request of the session (it carries its id) that a connection made anew holds back until

@@ -1,5 +1,7 @@
 #include "records/ConversationRecords.h"
 
+#include <utility>
+
 QVariantMap CWQUserDialog::toMap() const
 {
     QVariantMap map = CWQModelBase::toMap();
@@ -21,6 +23,12 @@ void CWQUserDialog::fromMap(const QVariantMap& map)
     dialogType = map.value(QStringLiteral("dialogType")).toInt();
     topFlag = map.value(QStringLiteral("topFlag")).toInt();
     topTime = map.value(QStringLiteral("topTime")).toLongLong();
+    absentFields = 0;
+    const std::pair<const char*, Field> fields[] = { { "name", NameField }, { "photoResId", PhotoField },
+        { "dialogType", TypeField }, { "topFlag", TopField } };
+    for (const auto& [key, field] : fields)
+        if (!map.contains(QLatin1String(key)))
+            absentFields |= field;
 }
 
 QVariantMap CWQModelSynchTopChatItemCmd::toMap() const

@@ -10,12 +10,18 @@ public:
     QVariantMap toMap() const override;
     void fromMap(const QVariantMap& map) override;
 
+    // The fields a map may leave out; whoever stores the record keeps what it knew of those.
+    enum Field : quint8 { NameField = 1, PhotoField = 2, TypeField = 4, TopField = 8 };
+    bool has(Field field) const { return (absentFields & field) == 0; }
+
     QString name;
     QString dialogId;
     QString photoResId;
     qint32 dialogType = 0;
     qint32 topFlag = 0;
     qint64 topTime = 0;
+    // Set by fromMap for the fields its map did not carry; a record made in code knows them all.
+    quint8 absentFields = 0;
 };
 
 // One entry of the pinned-conversation synchronisation.

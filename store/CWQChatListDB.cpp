@@ -138,22 +138,38 @@ bool CWQChatListDB::updateUserDialogInfo(quint64 uPlatId, const CWQUserDialog* d
             { { QStringLiteral(":dialogId"), dialog->dialogId } }, "update User Dialog Info error:"))
         return false;
     const bool exists = session.next();
-    CWQBinds binds;
-    if (!exists)
-        binds = { { QStringLiteral(":lastReadChatSeverId"), 0 }, { QStringLiteral(":noticeType"), 0 } };
-    binds.insert(binds.end(),
-        { { QStringLiteral(":dialogId"), dialog->dialogId },
+    if (!exists) {
+        const CWQBinds binds { { QStringLiteral(":lastReadChatSeverId"), 0 },
+            { QStringLiteral(":noticeType"), 0 }, { QStringLiteral(":dialogId"), dialog->dialogId },
             { QStringLiteral(":dialogType"), dialog->dialogType },
             { QStringLiteral(":topFlag"), dialog->topFlag }, { QStringLiteral(":name"), dialog->name },
             { QStringLiteral(":searchName"), CWQCommon::toPinyin(dialog->name) },
-            { QStringLiteral(":headerResId"), dialog->photoResId } });
-    if (!session.exec(
-            exists ? QStringLiteral(
-                R"(update chatList set dialogType=:dialogType, topFlag=:topFlag, name=:name, searchName=:searchName, headerResId=:headerResId where dialogId = :dialogId)")
-                   : QString::fromLatin1(kInsertRow),
-            binds, "updateUserDialogInfo error:"))
+            { QStringLiteral(":headerResId"), dialog->photoResId } };
+        session.exec(QString::fromLatin1(kInsertRow), binds, "updateUserDialogInfo error:");
         return false;
-    return exists;
+    }
+    // A field the answer left out keeps the value the row has.
+    QStringList columns;
+    CWQBinds binds { { QStringLiteral(":dialogId"), dialog->dialogId } };
+    const auto set = [&](const QString& column, const QVariant& value) {
+        columns.append(column + QStringLiteral("=:") + column);
+        binds.push_back({ QLatin1Char(':') + column, value });
+    };
+    if (dialog->has(CWQUserDialog::TypeField))
+        set(QStringLiteral("dialogType"), dialog->dialogType);
+    if (dialog->has(CWQUserDialog::TopField))
+        set(QStringLiteral("topFlag"), dialog->topFlag);
+    if (dialog->has(CWQUserDialog::NameField)) {
+        set(QStringLiteral("name"), dialog->name);
+        set(QStringLiteral("searchName"), CWQCommon::toPinyin(dialog->name));
+    }
+    if (dialog->has(CWQUserDialog::PhotoField))
+        set(QStringLiteral("headerResId"), dialog->photoResId);
+    if (columns.isEmpty())
+        return true;
+    return session.exec(QStringLiteral("update chatList set %1 where dialogId = :dialogId")
+                            .arg(columns.join(QStringLiteral(", "))),
+        binds, "updateUserDialogInfo error:");
 }
 
 void CWQChatListDB::updateSpokesperson(quint64 uPlatId, const CWQModelSpokesperson* s)

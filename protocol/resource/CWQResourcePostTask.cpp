@@ -77,6 +77,8 @@ CWQPtclBase* CWQResourcePostTask::wholeRequest()
     resPacket->binary = file.readAll();
     file.close();
     auto* post = new CKLPtclResourcePost(*static_cast<CKLPtclResourcePost*>(resPacket));
+    // Each attempt is a request of its own: a refused one is not resent under its number.
+    post->takeNewSequence();
     resPacket->binary.clear();
     step = 10;
     return setCurRequest(post);

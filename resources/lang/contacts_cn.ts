@@ -71,6 +71,10 @@
         <source>This person was not found.</source>
         <translation>未找到此人。</translation>
     </message>
+    <message>
+        <source>The new head image could not be uploaded. Save again to try once more.</source>
+        <translation>新头像上传失败，再次保存即可重试。</translation>
+    </message>
 </context>
 <context>
     <name>CWQContactMicroDetailInfoViewEx</name>

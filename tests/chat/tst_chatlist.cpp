@@ -438,6 +438,22 @@ private slots:
         QCOMPARE(rowOf(*tab, "Qun-5"), -1);
     }
 
+    // Once accepted, the row no longer reads as the invitation.
+    void anAcceptedInvitationLeavesItsText()
+    {
+        CWQModelChatItem invite = row(QStringLiteral("Qun-7"), QStringLiteral("Invited group"), 5000, 0);
+        invite.isGroupInvite = 1;
+        invite.lastChat = QStringLiteral("王伟邀请你加入群");
+        services->rows.insert(invite.dialogId, invite);
+        auto tab = makeTab();
+        QCOMPARE(tab->model()->item(rowOf(*tab, "Qun-7"))->lastChat, invite.lastChat);
+        emit CWQNotifyCenter::instance()->notifyRefresh(kPlat, WQNR::NOTIFY_REFRESH_CONVGROUP_REPLY_INVITED,
+            0, QString(), { { "dialogId", "Qun-7" }, { "reply", 0 } });
+        const CWQChatListItem* shown = tab->model()->item(rowOf(*tab, "Qun-7"));
+        QVERIFY(!shown->isGroupInvite);
+        QVERIFY(shown->lastChat.isEmpty());
+    }
+
     void rowTexts_data()
     {
         QTest::addColumn<int>("unread");

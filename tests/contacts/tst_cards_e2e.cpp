@@ -365,6 +365,85 @@ private slots:
         CWQPersonalInfoDialog::instance()->hide();
     }
 
+    // The contacts tab's card saved first and was answered; then the personal card dialog
+    // saves and the server refuses: only the dialog's card tells it and edits again.
+    void aRefusedSaveIsAnsweredOnlyByTheCardThatSaved()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx earlier;
+        QVERIFY(showOwnCard(earlier));
+        earlier.editContact();
+        earlier.body()->signEdit()->setPlainText(QStringLiteral("saved first"));
+        m_log->clear();
+        earlier.saveEdit();
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+
+        CWQShellHooks::instance().showPersonalCard(kUserA);
+        CWQContactDetailInfoViewEx* saving = CWQPersonalInfoDialog::instance()->cardView();
+        QVERIFY(VkTest::waitUntil([&] { return shownSign(saving) == QStringLiteral("saved first"); }, 20000));
+        m_server->server()->setRefused(PTCL_MODIFY_CARD, 7);
+        ModalWatcher watcher;
+        saving->editContact();
+        saving->body()->signEdit()->setPlainText(QStringLiteral("refused"));
+        m_log->clear();
+        saving->saveEdit();
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 7);
+        QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty() && saving->isEditing(); }, 10000));
+        QCOMPARE(watcher.boxes, QStringList { QStringLiteral("保存个人信息失败，请重试。") });
+        QVERIFY(!earlier.isEditing());
+        QCOMPARE(earlier.card()->sign, QStringLiteral("saved first"));
+        QCOMPARE(saving->card()->sign, QStringLiteral("saved first"));
+        m_server->server()->setRefused(PTCL_MODIFY_CARD, 0);
+        saving->cancelEdit();
+        CWQPersonalInfoDialog::instance()->hide();
+    }
+
+    // The server refuses the new head's upload: the user is told, the card shows the head the
+    // server has, and the next save sends the chosen picture again.
+    void aFailedHeadUploadIsToldAndSentAgainByTheNextSave()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        QVERIFY(showOwnCard(card));
+        const auto serverHead
+            = [&] { return m_server->server()->directory().memberByUserUniId(kUserA)->photoResId; };
+        const QString before = serverHead();
+        const QColor shownBefore = paintedMiddle(card.headButton());
+        m_server->server()->setRefused(PTCL_RESOURCE_POST, 503);
+        ModalWatcher watcher;
+        card.editContact();
+        const QString head = m_state->filePath(QStringLiteral("refused-upload.png"));
+        QImage headImage(96, 96, QImage::Format_RGB32);
+        headImage.fill(Qt::darkRed);
+        QVERIFY(headImage.save(head, "PNG"));
+        QVERIFY(QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, head)));
+        QCOMPARE(paintedMiddle(card.headButton()), QColor(Qt::darkRed));
+        card.saveEdit();
+        QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty(); }, 30000));
+        QCOMPARE(watcher.boxes, QStringList { QStringLiteral("新头像上传失败，再次保存即可重试。") });
+        QCOMPARE(serverHead(), before);
+        QCOMPARE(card.headButton()->resId(), before.isEmpty() ? QString() : before + QStringLiteral("_96"));
+        QCOMPARE(paintedMiddle(card.headButton()), shownBefore);
+
+        // Accepted now: the next save, with nothing else changed, sends the picture again.
+        m_server->server()->setRefused(PTCL_RESOURCE_POST, 0);
+        card.editContact();
+        QCOMPARE(paintedMiddle(card.headButton()), QColor(Qt::darkRed));
+        card.saveEdit();
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                return serverHead() != before
+                    && m_server->server()->resources().files().hasResource(serverHead());
+            },
+            30000));
+        QVERIFY(card.headButton()->resId().startsWith(serverHead()));
+        QCOMPARE(watcher.boxes.size(), 1);
+    }
+
     // The other user, looking at their conversation with the first: after the first user's
     // head change the row and the open chat's header take the new head.
     void aNewHeadReachesTheOtherUsersConversation()

@@ -154,6 +154,25 @@ private:
     QHash<quint32, int> m_counts;
 };
 
+// Counts the contact search answers once the tab has them: the answering thread posts them to
+// the tab first, then to this counter (a spy would hear them on that thread, before the tab).
+class SearchAnswers {
+public:
+    SearchAnswers()
+    {
+        QObject::connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &m_context,
+            [this](qulonglong, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& data) {
+                if (type == WQNR::NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS
+                    && data.value(QStringLiteral("isSearch")).toBool())
+                    ++count;
+            });
+    }
+    int count = 0;
+
+private:
+    QObject m_context;
+};
+
 void saveShot(QWidget* widget, const QString& name)
 {
     widget->grab().save(QDir::temp().filePath(name));
@@ -175,6 +194,7 @@ private slots:
     void deleteMenuAndQuestionOutliveWhatTheyAsk();
     void searchAnswersLeaveTheInvitationsAlone();
     void aSyncKeepsTheShownContact();
+    void aSyncDuringASearchKeepsTheHighlightOnTheCard();
     void deletingTheLastContactKeepsTheContacts();
     void refusedInvitationReplyIsTold();
     void sendingAnInvitationLeavesTheReceivedOnesUnread_data();
@@ -489,15 +509,8 @@ void TestContactsTab::searchAnswersLeaveTheInvitationsAlone()
     CWQContactListView* list = tab->contactListView();
     QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 8, 60000);
     NotifySpy told(&CWQNotifyCenter::notifyRefresh);
-    // Search answers counted once the tab has them: the answering thread posts them to the
-    // tab first, then to this counter (a spy would hear them on that thread, before the tab).
-    int searchAnswers = 0;
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, tab,
-        [&](qulonglong, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& data) {
-            if (type == WQNR::NOTIFY_REFRESH_DBANSYNC_GETCONTACTDATAS
-                && data.value(QStringLiteral("isSearch")).toBool())
-                ++searchAnswers;
-        });
+    SearchAnswers answers;
+    const int& searchAnswers = answers.count;
     // One change of the text, one search.
     tab->searchBox()->edit()->setText(QStringLiteral("lina"));
     QTRY_COMPARE_WITH_TIMEOUT(searchAnswers, 1, 60000);
@@ -601,6 +614,38 @@ void TestContactsTab::aSyncKeepsTheShownContact()
     CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(kAnna, head, QString());
     QTRY_VERIFY_WITH_TIMEOUT(tab->memberCard()->headButton()->resId().startsWith(head), 60000);
     QCOMPARE(list->currentIndex().row(), 5);
+}
+
+// With a search on screen, a sync asks the search again: the highlight stays on the person
+// whose card is shown, not on the "new contact" row above.
+void TestContactsTab::aSyncDuringASearchKeepsTheHighlightOnTheCard()
+{
+    ContactsTestRig rig;
+    CWQContactFormViewEx* tab = nullptr;
+    QVERIFY(openWangsContacts(rig, &tab));
+    CWQContactListView* list = tab->contactListView();
+    QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 8, 60000);
+    SearchAnswers answers;
+    const int& searchAnswers = answers.count;
+    tab->searchBox()->edit()->setText(QStringLiteral("lina"));
+    QTRY_COMPARE_WITH_TIMEOUT(searchAnswers, 1, 60000);
+    QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Down);
+    QCOMPARE(tab->memberCard()->userUniId(), QStringLiteral("10003@local.vokara"));
+    const int shownRow = list->currentIndex().row();
+    QVERIFY(shownRow > 0);
+
+    CWQNotifyCenter::instance()->wqNotifyRefresh(
+        kWang, WQNR::NOTIFY_REFRESH_QUERY_CONTACT_LIST, 0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(searchAnswers, 2, 60000);
+    QVERIFY(tab->memberCard()->isVisible());
+    QCOMPARE(tab->memberCard()->userUniId(), QStringLiteral("10003@local.vokara"));
+    QCOMPARE(list->currentIndex().row(), shownRow);
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    QVERIFY(!selected.isEmpty());
+    for (const QModelIndex& index : selected)
+        QCOMPARE(index.row(), shownRow);
+    QCOMPARE(
+        list->listModel()->contactRow(shownRow)->contact.userUniId, QStringLiteral("10003@local.vokara"));
 }
 
 // A manager's list has three category rows (no managers' row): deleting the last contact

@@ -52,6 +52,7 @@
 #include "tools/localserver/CWQLocalGroups.h"
 #include "tools/localserver/CWQLocalServer.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -59,6 +60,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -337,6 +339,54 @@ private slots:
         QVERIFY(alive);
         QVERIFY(memberIds(kPlatA, kGroup).contains(kUserA));
         delete dialog;
+    }
+
+    // The creator gives the group a picture and an introduction in the settings dialog: the
+    // other member's client takes both, the creator's own group sync keeps them, and the
+    // server still has them after a restart.
+    void aNewPictureAndIntroductionReachTheOtherMember()
+    {
+        auto* dialog = new CWQGroupManagementDialog(kGroup);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        const QString intro = QStringLiteral("研发的群 The R&D people");
+        dialog->onBtnEditGroupInfo();
+        dialog->introEdit()->setPlainText(intro);
+        dialog->onBtnSaveGroupInfo();
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->introduction, intro, kWait);
+
+        QTemporaryDir folder;
+        const QString picture = folder.filePath(QStringLiteral("group-head.png"));
+        QImage image(96, 96, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture, "PNG"));
+        dialog->onPhotoEditted(picture);
+        QString head;
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                head = storedGroup(kPlatB, kGroup)->photoResId;
+                return !head.isEmpty();
+            },
+            kWait));
+        QVERIFY(m_server->server()->resources().files().hasResource(head));
+        QCOMPARE(storedGroup(kPlatB, kGroup)->introduction, intro);
+        delete dialog;
+
+        // The creator's next group sync brings the group back as the server keeps it.
+        m_log->clear();
+        CWQBuilder::instance()->module<CWQModuleReqConvGroup>()->sync(kPlatA, CWQModuleReqBase::SyncGroups);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_CONVGROUP_SYNC_ALL).isEmpty(); }, kWait));
+        QCOMPARE(storedGroup(kPlatA, kGroup)->photoResId, head);
+        QCOMPARE(storedGroup(kPlatA, kGroup)->introduction, intro);
+
+        QVERIFY(m_server->recreate());
+        CWQLocalServer* server = m_server->server();
+        const CWQLocalGroups::Group* kept = server->groups().group(101);
+        QVERIFY(kept);
+        const QVariantMap record = server->groups().groupMap(*kept, server->directory(), server->domain());
+        QCOMPARE(record.value(QStringLiteral("photoResId")).toString(), head);
+        QCOMPARE(record.value(QStringLiteral("introduction")).toString(), intro);
     }
 
     // Files page both ways: the newest 25 of the store first, older ones at the bottom, and

@@ -24,6 +24,7 @@
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelAudioCon.h"
 #include "records/CWQModelUserMessage.h"
+#include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQNoticeTypeWidget.h"
 #include "shell/widgets/CWQTableModel.h"
@@ -31,6 +32,7 @@
 #include "support/LabelChecks.h"
 #include "support/VkTest.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -214,6 +216,41 @@ private slots:
             QCOMPARE(label->fullText(), VkTest::kMarkupName);
             QVERIFY2(VkTest::showsLiterally(label), qPrintable(label->objectName()));
         }
+    }
+
+    // A group without a picture of its own shows the default head of its kind, not nothing.
+    void settingsShowTheDefaultHeadOfTheKind_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("group") << 0 << QStringLiteral(":/images/chat_group_setting.png");
+        QTest::newRow("multi-send") << 1 << QStringLiteral(":/images/chat_qunfa_setting.png");
+    }
+    void settingsShowTheDefaultHeadOfTheKind()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, picture);
+        StoreTestDb store(m_services.platId);
+        QVERIFY(store.ok());
+        CKLConvGroupDB().checkTable(m_services.platId);
+        CKLModelConvGroup group;
+        group.dialogId = QStringLiteral("Qun-6@local.vokara");
+        group.name = QStringLiteral("No picture");
+        group.mode = mode;
+        group.creatorUniId = QStringLiteral("20002@local.vokara");
+        CKLConvGroupDB::addConvGroup(m_services.platId, &group);
+        CWQGroupManagementDialog dialog(group.dialogId);
+        dialog.show();
+        QCOMPARE(dialog.headButton()->m_defaultPicture, picture);
+        const QImage drawn(picture);
+        QVERIFY(!drawn.isNull());
+        // The head paints the picture's middle, not the dialog's ground.
+        const QImage shown = dialog.headButton()->grab().toImage();
+        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        const QColor expected = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        const int off = qAbs(middle.red() - expected.red()) + qAbs(middle.green() - expected.green())
+            + qAbs(middle.blue() - expected.blue());
+        QVERIFY2(off < 24, qPrintable(middle.name() + QLatin1Char(' ') + expected.name()));
     }
 
     // Each activity row carries the type badge of its category, location reports named so.

@@ -186,6 +186,45 @@ private slots:
         QCOMPARE(list->currentPage(), list->tabPage(1));
     }
 
+    // Notices are read from the top, the newest first: a list hidden while it stood at its end
+    // (empty, or before the notices came) opens at its top again, and so after a detail.
+    void theListOpensAtTheNewestNotice()
+    {
+        NoticeShowWidget view;
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(waitForIndex(view));
+        QVERIFY(view.atEnd());
+        view.hide();
+        QString html;
+        for (int i = 0; i < 12; ++i)
+            html += QStringLiteral("<div style=\"height:120px\">notice %1</div> ").arg(i);
+        view.appendHtmlList(html);
+        view.show();
+        QTRY_VERIFY(view.mainFrame()->scrollBarMaximum(Qt::Vertical) > 0);
+        // The scroll a shown view would make is queued behind the show.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(view.scrollValue(), 0);
+
+        for (qint64 id = 1; id <= 10; ++id)
+            NoticeStore::add(id, 5000 - id);
+        auto page = openList();
+        QVERIFY(page);
+        CWQNoticeListView* list = page->listPage();
+        QTRY_COMPARE_WITH_TIMEOUT(list->notices().size(), 10, kWait);
+        NoticeShowWidget* shown = list->tabPage(1);
+        QTRY_VERIFY(shown->mainFrame()->scrollBarMaximum(Qt::Vertical) > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown->scrollValue(), 0);
+        page->showNoticeDetail(list->notices().first(), false, false);
+        page->showNoticeList(nullptr);
+        QVERIFY(shown->isVisible());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown->scrollValue(), 0);
+    }
+
     // The list drops a withdrawn notice while its detail page shows it: the page keeps its
     // own hold, goes back to the list and frees it then.
     void detailOutlivesTheListsRecord()

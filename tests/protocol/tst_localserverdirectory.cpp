@@ -5,6 +5,7 @@
 #include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/ActivityPackets.h"
 #include "protocol/packets/CardPackets.h"
+#include "protocol/packets/ChatListPackets.h"
 #include "protocol/packets/ContactPackets.h"
 #include "protocol/packets/GroupPackets.h"
 #include "protocol/packets/OrgPackets.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -22,6 +24,15 @@ namespace {
 const QString kUserA = QStringLiteral("10001@local.vokara");
 const QString kUserB = QStringLiteral("10002@local.vokara");
 const QString kUserC = QStringLiteral("10003@local.vokara");
+
+// Wang signed in to the fixture, started with an organisation generated on top of the demo one.
+std::unique_ptr<LocalTestClient> overGeneratedOrganisation(
+    LocalServerFixture& fixture, int members, int departments)
+{
+    fixture.config().generatedMembers = members;
+    fixture.config().generatedDepartments = departments;
+    return fixture.start() ? LocalTestClient::demoUser(fixture.port(), 0) : nullptr;
+}
 
 } // namespace
 
@@ -38,10 +49,7 @@ private slots:
     void generatedOrganisationAtSize()
     {
         LocalServerFixture fixture;
-        fixture.config().generatedMembers = 50000;
-        fixture.config().generatedDepartments = 2000;
-        QVERIFY(fixture.start());
-        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto a = overGeneratedOrganisation(fixture, 50000, 2000);
         QVERIFY(a);
         CKLPtclQueryOrgDefaultData all;
         QElapsedTimer timer;
@@ -76,6 +84,35 @@ private slots:
         subtree.isCascade = 1;
         QVERIFY(a->request(subtree));
         QVERIFY(subtree.orgStructs.size() > one.orgStructs.size());
+    }
+
+    // Generated departments hang under the organisation's root, whose tree the browser and
+    // the pickers walk: one root, and every department reaches it.
+    void generatedDepartmentsHangUnderTheRoot()
+    {
+        LocalServerFixture fixture;
+        auto a = overGeneratedOrganisation(fixture, 60, 20);
+        QVERIFY(a);
+        CKLPtclQueryOrgDefaultData all;
+        QVERIFY(a->request(all));
+        QCOMPARE(all.stateCode, 0);
+        QHash<qint64, qint64> parentOf;
+        QList<qint64> roots;
+        for (const CKLModelOrgStruct* node : all.orgStructs) {
+            if (node->type != 0)
+                continue;
+            parentOf.insert(node->id, node->parentId);
+            if (node->parentId == 0)
+                roots.append(node->id);
+        }
+        QCOMPARE(parentOf.size(), 20 + 7);
+        QCOMPARE(roots, QList<qint64> { 1 });
+        for (auto it = parentOf.constBegin(); it != parentOf.constEnd(); ++it) {
+            qint64 at = it.key();
+            for (int steps = 0; at != 1 && steps < parentOf.size(); ++steps)
+                at = parentOf.value(at, -1);
+            QVERIFY2(at == 1, qPrintable(QString::number(it.key())));
+        }
     }
 
     // The changed departments since a watermark: none, then the renamed one and its parent.
@@ -386,6 +423,98 @@ private slots:
         own.userUniId = kUserB;
         QVERIFY(b->request(own));
         QVERIFY(own.cardDetail->userCard.sign.isEmpty());
+    }
+
+    // After B's head change, what A is told of B carries B's head now: the conversation's
+    // details (with A's pinning of it), and the invitation between them, of which A hears.
+    void answersCarryTheHeadAPersonHasNow()
+    {
+        LocalServerFixture fixture;
+        QVERIFY(fixture.start());
+        auto a = LocalTestClient::demoUser(fixture.port(), 0);
+        auto b = LocalTestClient::demoUser(fixture.port(), 1);
+        QVERIFY(a && b);
+        CWQPtclInviteContactByUserUniId invite;
+        invite.userUniId = kUserA;
+        invite.name = QStringLiteral("王伟");
+        QVERIFY(b->request(invite));
+        QCOMPARE(invite.stateCode, 0);
+        LocalTestClient::Frame push;
+        QVERIFY(a->waitPush(PTCL_NOTIFY_BATCH_SYNCH, &push));
+        CWQPtclAddTopDialog pin;
+        pin.dialogId = kUserB;
+        QVERIFY(a->request(pin));
+        QCOMPARE(pin.stateCode, 0);
+
+        CWQPtclModifyCard head;
+        head.card.photoResId = QStringLiteral("head-of-anna");
+        QVERIFY(b->request(head));
+        QCOMPARE(head.stateCode, 0);
+        // Told to sync the contacts and the invitations, in either order.
+        QList<int> told;
+        while (told.size() < 2 && a->waitPush(PTCL_NOTIFY_BATCH_SYNCH, &push))
+            told.append(push.body.value(QStringLiteral("synchType")).toInt());
+        std::sort(told.begin(), told.end());
+        QCOMPARE(told, (QList<int> { 1, 8 }));
+
+        CWQPtclQueryUserDialog details;
+        details.listDialogId = QStringList { kUserB, QStringLiteral("Qun-101@local.vokara") };
+        QVERIFY(a->request(details));
+        QCOMPARE(details.stateCode, 0);
+        QCOMPARE(details.userDialogList.size(), 2);
+        const CWQUserDialog& person = details.userDialogList.at(0);
+        QCOMPARE(person.photoResId, QStringLiteral("head-of-anna"));
+        QCOMPARE(person.dialogType, 2);
+        QCOMPARE(person.topFlag, 1);
+        QVERIFY(person.topTime > 0);
+        QCOMPARE(person.absentFields, quint8(0));
+        const CWQUserDialog& group = details.userDialogList.at(1);
+        QCOMPARE(group.topFlag, 0);
+        QCOMPARE(group.absentFields, quint8(0));
+
+        CWQPtclQueryContactInvitationList invitations;
+        QVERIFY(a->request(invitations));
+        QCOMPARE(invitations.invitationList.size(), 1);
+        QCOMPARE(invitations.invitationList.first().inviterPhotoResId, QStringLiteral("head-of-anna"));
+    }
+
+    // Told on its control input, the program refuses card changes and keeps the card; told
+    // again, it takes them.
+    void aRefusedCardChangeKeepsTheCard()
+    {
+        QProcess process;
+        const quint16 port = LocalServerFixture::startProcess(process);
+        QVERIFY(port);
+        auto a = LocalTestClient::demoUser(port, 0);
+        QVERIFY(a);
+        QString log;
+        const auto refuse = [&](const QString& line, int done) {
+            process.write(line.toUtf8() + '\n');
+            return VkTest::waitUntil([&] {
+                log += QString::fromUtf8(process.readAll());
+                return log.count(QStringLiteral("control refuse done")) == done;
+            });
+        };
+        // Sends a new sign; gives the sign the server holds afterwards.
+        const auto changeSign = [&](const QString& sign, int* state) {
+            CWQPtclModifyCard modify;
+            modify.card.sign = sign;
+            CWQPtclGetTarnCardDetail own;
+            own.userUniId = kUserA;
+            if (!a->request(modify) || !a->request(own) || !own.cardDetail)
+                return QStringLiteral("no answer");
+            *state = modify.stateCode;
+            return own.cardDetail->userCard.sign;
+        };
+        int state = -1;
+        QVERIFY(refuse(QStringLiteral("refuse 2110 7"), 1));
+        QCOMPARE(changeSign(QStringLiteral("never kept"), &state), QString());
+        QCOMPARE(state, 7);
+        QVERIFY(refuse(QStringLiteral("refuse 2110 0"), 2));
+        QCOMPARE(changeSign(QStringLiteral("kept"), &state), QStringLiteral("kept"));
+        QCOMPARE(state, 0);
+        process.terminate();
+        QVERIFY(process.waitForFinished(5000));
     }
 
     // A changed card and head picture outlast a restart: the card others fetch, the own card

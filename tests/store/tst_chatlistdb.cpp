@@ -231,6 +231,49 @@ private slots:
         QVERIFY(CWQChatListDB::deleteChatItem(kPlat, QStringLiteral("u1")));
     }
 
+    // An answer that leaves a field out keeps what the row knew of it; one that names a field,
+    // empty or not, writes it.
+    void anAnswerKeepsTheFieldsItLeavesOut_data()
+    {
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("top");
+        QTest::newRow("name only") << QVariantMap { { "dialogId", "u2" }, { "name", "Anna B" } } << "Anna B"
+                                   << "head-1" << 2 << 1;
+        QTest::newRow("nothing but the id") << QVariantMap { { "dialogId", "u2" } } << "Anna"
+                                            << "head-1" << 2 << 1;
+        QTest::newRow("head and pin named") << QVariantMap { { "dialogId", "u2" }, { "name", "Anna" },
+            { "photoResId", "" }, { "topFlag", 0 } }
+                                            << "Anna"
+                                            << "" << 2 << 0;
+        QTest::newRow("everything") << QVariantMap { { "dialogId", "u2" }, { "name", "Ann" },
+            { "photoResId", "head-2" }, { "dialogType", 3 }, { "topFlag", 1 } }
+                                    << "Ann"
+                                    << "head-2" << 3 << 1;
+    }
+    void anAnswerKeepsTheFieldsItLeavesOut()
+    {
+        QFETCH(QVariantMap, answer);
+        CWQUserDialog known;
+        known.dialogId = QStringLiteral("u2");
+        known.dialogType = 2;
+        known.name = QStringLiteral("Anna");
+        known.photoResId = QStringLiteral("head-1");
+        known.topFlag = 1;
+        CWQChatListDB::updateUserDialogInfo(kPlat, &known);
+        QCOMPARE(row(QStringLiteral("u2"))->headerResId, QStringLiteral("head-1"));
+        CWQUserDialog told;
+        told.fromMap(answer);
+        QVERIFY(CWQChatListDB::updateUserDialogInfo(kPlat, &told));
+        const std::unique_ptr<CWQModelChatItem> stored = row(QStringLiteral("u2"));
+        QTEST(stored->name, "name");
+        QTEST(stored->headerResId, "head");
+        QTEST(int(stored->dialogType), "type");
+        QTEST(int(stored->topFlag), "top");
+    }
+
     void unreadTotalCountsWhatTheUserHasNotRead()
     {
         CKLUserMessageDB messages;

@@ -120,11 +120,27 @@ void CWQLocalDirectory::generate(int memberCount, int departmentCount, quint32 s
 {
     Lcg random { seed };
     const qint64 firstDepartment = m_departments.isEmpty() ? 1 : m_departments.last().id + 1;
+    // Everything hangs under the organisation's root, as the browser and the pickers walk it
+    // from there; without one in the file, the first generated department is the root.
+    qint64 root = 0;
+    for (const Department& existing : qAsConst(m_departments)) {
+        if (existing.parentId == 0) {
+            root = existing.id;
+            break;
+        }
+    }
+    const int fromRoot = root == 0 && departmentCount > 0 ? 1 : 0;
     for (int i = 0; i < departmentCount; ++i) {
         Department department;
         department.id = firstDepartment + i;
-        // A tree of kBranching children per node: the first ones sit at the top.
-        department.parentId = i < kBranching ? 0 : firstDepartment + (i / kBranching) - 1;
+        // A tree of kBranching children per node: the first ones sit right under the root.
+        const int k = i - fromRoot;
+        if (k < 0)
+            department.parentId = 0;
+        else if (k < kBranching)
+            department.parentId = root == 0 ? firstDepartment : root;
+        else
+            department.parentId = firstDepartment + fromRoot + k / kBranching - 1;
         department.name = QStringLiteral("%1 %2").arg(kUnits.at(i % kUnits.size())).arg(i + 1);
         department.seq = i % kBranching + 1;
         addDepartment(department);

@@ -63,6 +63,10 @@ void CWQLocalGroups::open(const QString& file)
         group.updateTime = g.value(QStringLiteral("updateTime")).toLongLong();
         group.dismissed = g.value(QStringLiteral("dismissed")).toBool();
         group.confirmFlag = g.value(QStringLiteral("confirmFlag")).toInt();
+        const QVariantMap settings = g.value(QStringLiteral("settings")).toMap();
+        for (const QString& field : settingFields())
+            if (settings.contains(field))
+                group.settings.insert(field, settings.value(field));
         for (const QVariant& mi : g.value(QStringLiteral("members")).toList()) {
             const QVariantMap m = mi.toMap();
             Member member { m.value(QStringLiteral("userUniId")).toString(),
@@ -93,7 +97,8 @@ void CWQLocalGroups::save() const
             { QStringLiteral("creator"), group.creator }, { QStringLiteral("createTime"), group.createTime },
             { QStringLiteral("updateTime"), group.updateTime },
             { QStringLiteral("dismissed"), group.dismissed },
-            { QStringLiteral("confirmFlag"), group.confirmFlag }, { QStringLiteral("members"), members } });
+            { QStringLiteral("confirmFlag"), group.confirmFlag },
+            { QStringLiteral("settings"), group.settings }, { QStringLiteral("members"), members } });
     }
     if (!CWQLocalStateFile::write(m_file, QVariantMap { { QStringLiteral("groups"), groups } }))
         qCWarning(lcLocalServer) << "localserver: cannot save the groups to" << m_file;
@@ -279,6 +284,24 @@ QVariantList CWQLocalGroups::memberMaps(const Group& group, const QStringList& u
     return out;
 }
 
+const QStringList& CWQLocalGroups::settingFields()
+{
+    static const QStringList fields { QStringLiteral("photoResId"), QStringLiteral("introduction"),
+        QStringLiteral("maintainType"), QStringLiteral("privacyFlag"), QStringLiteral("openFlag"),
+        QStringLiteral("inviteEnterFlag"), QStringLiteral("locationShareFlag") };
+    return fields;
+}
+
+void CWQLocalGroups::changeSettings(quint64 qunId, const QVariantMap& record)
+{
+    Group* changed = group(qunId);
+    if (!changed)
+        return;
+    for (const QString& field : settingFields())
+        if (record.contains(field))
+            changed->settings.insert(field, record.value(field));
+}
+
 QVariantMap CWQLocalGroups::groupMap(
     const Group& group, const CWQLocalDirectory& directory, const QString& domain) const
 {
@@ -297,6 +320,8 @@ QVariantMap CWQLocalGroups::groupMap(
     }
     record.confirmFlag = group.confirmFlag;
     QVariantMap map = record.toMap();
+    for (auto it = group.settings.constBegin(); it != group.settings.constEnd(); ++it)
+        map.insert(it.key(), it.value());
     // The invited stand in the list too, with their status: their clients show the invitation.
     QVariantList members;
     for (const Member& m : group.members) {

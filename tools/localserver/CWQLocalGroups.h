@@ -31,6 +31,8 @@ public:
         bool dismissed = false;
         // 1: whoever is invited joins only once they accept.
         int confirmFlag = 0;
+        // The other fields a member may change (settingFields), as last changed.
+        QVariantMap settings;
         QList<Member> members;
 
         const Member* member(const QString& userUniId) const;
@@ -58,6 +60,11 @@ public:
     QStringList removeMembers(quint64 qunId, const QStringList& users, qint64 when);
     void setRole(quint64 qunId, const QString& user, const QString& role, qint64 when);
     void touch(quint64 qunId, qint64 when);
+    // The fields of a group record that a change may carry besides name, sign and confirmFlag:
+    // picture, introduction and the group-wide rules.
+    static const QStringList& settingFields();
+    // Keeps every setting field the changed record carries.
+    void changeSettings(quint64 qunId, const QVariantMap& record);
     // The groups the user is a member of and that still stand.
     QList<quint64> groupsOf(const QString& user) const;
     void save() const;

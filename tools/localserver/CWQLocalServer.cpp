@@ -462,6 +462,14 @@ void CWQLocalServer::setSilent(quint32 command, bool silent)
         m_silent.remove(command);
 }
 
+void CWQLocalServer::setRefused(quint32 command, int stateCode)
+{
+    if (stateCode != 0)
+        m_refused.insert(command, stateCode);
+    else
+        m_refused.remove(command);
+}
+
 QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& sessionKey)
 {
     const QString id = CWQCommon::createUuid();

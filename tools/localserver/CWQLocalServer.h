@@ -96,6 +96,10 @@ public:
     // Receives a command but leaves it unanswered (to test time-outs and resending).
     void setSilent(quint32 command, bool silent);
     bool isSilent(quint32 command) const { return m_silent.contains(command); }
+    // Answers every request of the command with that state code and leaves what it would
+    // change alone, as a server that refuses it does (0 lifts the refusal).
+    void setRefused(quint32 command, int stateCode);
+    int refusedState(quint32 command) const { return m_refused.value(command); }
 
     // Signed-in sessions live in the state folder ("sessions.json") when there is one, so a
     // client whose connection came back after a restart resumes its session, as with the service.
@@ -147,6 +151,7 @@ private:
     QSet<CWQLocalSession*> m_connections;
     QHash<QString, Session> m_sessions;
     QSet<quint32> m_silent;
+    QHash<quint32, int> m_refused;
     CWQLocalWriteRate m_writeRate;
     quint16 m_pushSeq = 0;
     int m_peak = 0;

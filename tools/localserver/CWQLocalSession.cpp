@@ -151,6 +151,9 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     CWQLocalReply reply;
     if (status != PTCL_CODEC_OK) {
         reply.body = localReply(status, CWQFrameCodec::statusText(status));
+    } else if (const int refused = m_server->refusedState(header.ptclType)) {
+        qCInfo(lcLocalServer) << "localserver: refused:" << header.ptclType << "seq" << header.seq;
+        reply.body = localReply(refused, QStringLiteral("Refused by the server"));
     } else if (!domainFits(header.ptclType, body)) {
         qCInfo(lcLocalServer).noquote()
             << "localserver: wrong record domain" << header.ptclType << "seq" << header.seq;

@@ -67,6 +67,14 @@ void runControl(CWQLocalServer& server, const QStringList& words)
             rate.bytesPerSecond = how.toLongLong();
         server.setWriteRate(rate);
         qCInfo(lcLocalServer) << "localserver: control writes" << how;
+    } else if (command == QLatin1String("refuse")) {
+        // "refuse COMMAND [STATE]": answers the command with STATE (1 when none; 0 lifts it)
+        bool ok = false;
+        const quint32 refused = words.value(1).toUInt(&ok);
+        const int state = words.size() > 2 ? words.value(2).toInt() : 1;
+        if (ok)
+            server.setRefused(refused, state);
+        qCInfo(lcLocalServer) << "localserver: control refuse" << (ok ? "done" : "refused");
     } else if (!command.isEmpty()) {
         qCInfo(lcLocalServer) << "localserver: unknown control" << command;
     }
@@ -166,7 +174,8 @@ int main(int argc, char** argv)
     // Control lines on standard input, for trying the QR road and directory changes by hand
     // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "kick MOBILE
     // [REASON]", "writes N|pause|resume", "system-message TEXT", "rename-department ID NAME", "update
-    // good|bad|none", "conference ID end", "conference ID MEMBER join|leave|mute|unmute".
+    // good|bad|none", "conference ID end", "conference ID MEMBER join|leave|mute|unmute", "refuse
+    // COMMAND [STATE]".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {

@@ -80,6 +80,7 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             if (pins.contains(dialogId)) {
                 pins[dialogId].pinned = false;
                 pins[dialogId].time = session.server().messages().tick();
+                pins[dialogId].dialog.insert(QStringLiteral("topFlag"), 0);
             }
             return localReply();
         });
@@ -97,9 +98,10 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
             return localReply();
         });
     handlers.addSignedIn(PTCL_QUERY_USER_DIALOG,
-        [](CWQLocalSession& session, const QString&,
+        [state](CWQLocalSession& session, const QString& user,
             const QVariantMap& request) -> std::optional<QVariantMap> {
             CWQLocalServer& server = session.server();
+            const auto pins = state->pins.value(user);
             QVariantList dialogs;
             for (const QVariant& id : request.value(QStringLiteral("userDiaglogIdList")).toList()) {
                 const QString dialogId = id.toString();
@@ -109,13 +111,28 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                     // Without the platform's domain the id names no group, as a message to it is refused.
                     const CWQLocalGroups::Group* group
                         = domain == server.domain() ? server.groups().group(qunId) : nullptr;
-                    dialog.insert(QStringLiteral("name"), group ? group->name : QString());
+                    if (!group) {
+                        dialogs.append(dialog);
+                        continue;
+                    }
+                    const QVariantMap record = server.groups().groupMap(*group, server.directory(), domain);
+                    dialog.insert(QStringLiteral("name"), group->name);
+                    dialog.insert(QStringLiteral("photoResId"), record.value(QStringLiteral("photoResId")));
                     // The client keeps these kinds as they come: 0 a conversation group, 2 a person.
                     dialog.insert(QStringLiteral("dialogType"), 0);
                 } else if (const auto* member = server.directory().memberByUserUniId(dialogId)) {
                     dialog.insert(QStringLiteral("name"), member->name);
+                    dialog.insert(QStringLiteral("photoResId"), member->photoResId);
                     dialog.insert(QStringLiteral("dialogType"), 2);
+                } else {
+                    dialogs.append(dialog);
+                    continue;
                 }
+                // The user's own pinning of the conversation, as the pinned list holds it.
+                const auto pin = pins.constFind(dialogId);
+                const bool pinned = pin != pins.constEnd() && pin->pinned;
+                dialog.insert(QStringLiteral("topFlag"), pinned ? 1 : 0);
+                dialog.insert(QStringLiteral("topTime"), pinned ? pin->time : 0);
                 dialogs.append(dialog);
             }
             return localReply(QStringLiteral("userDialogList"), dialogs);

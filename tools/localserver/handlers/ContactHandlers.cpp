@@ -8,6 +8,8 @@
 #include "tools/localserver/CWQLocalServer.h"
 #include "tools/localserver/CWQLocalSession.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace {
@@ -125,8 +127,12 @@ struct ContactContext {
             = server.directory().memberByUserUniId(invitation.inviter)) {
             record.inviterName = inviter->name;
             record.inviterMobile = inviter->mobile;
+            record.inviterPhotoResId = inviter->photoResId;
             record.userId = inviter->userId;
         }
+        if (const CWQLocalDirectory::Member* invitee
+            = server.directory().memberByUserUniId(invitation.invitee))
+            record.inviteePhotoResId = invitee->photoResId;
         record.conversation = QString::fromUtf8(CWQJsonWriter::toJson(invitation.conversation));
         // Each side's view of the exchange: the texts in the order they were written.
         QVariantList texts;
@@ -209,15 +215,29 @@ void registerContactHandlers(CWQLocalHandlers& handlers, CWQLocalServer& server)
         book->add(pair.value(QStringLiteral("owner")).toString(),
             pair.value(QStringLiteral("contact")).toString(), 1);
     }
-    // Whoever has the user among their contacts syncs them again, and sees their new head.
+    // Whoever has the user among their contacts or shares an invitation with them syncs those
+    // again, and sees their new head.
     QObject::connect(&server, &CWQLocalServer::cardChanged, &server, [book, &server](const QString& user) {
+        const auto tell = [&server](const QString& who, int synchType) {
+            server.pushTo(
+                who, PTCL_NOTIFY_BATCH_SYNCH, QVariantMap { { QStringLiteral("synchType"), synchType } });
+        };
         for (auto it = book->contacts.constBegin(); it != book->contacts.constEnd(); ++it) {
             for (const Contact& contact : it.value()) {
                 if (contact.person == user) {
-                    server.pushTo(it.key(), PTCL_NOTIFY_BATCH_SYNCH,
-                        QVariantMap { { QStringLiteral("synchType"), kSyncContacts } });
+                    tell(it.key(), kSyncContacts);
                     break;
                 }
+            }
+        }
+        QSet<QString> told;
+        for (const Invitation& invitation : qAsConst(book->invitations)) {
+            const QString other = invitation.inviter == user ? invitation.invitee
+                : invitation.invitee == user                 ? invitation.inviter
+                                                             : QString();
+            if (invitation.status != 1 && !other.isEmpty() && !told.contains(other)) {
+                told.insert(other);
+                tell(other, kSyncInvitations);
             }
         }
     });

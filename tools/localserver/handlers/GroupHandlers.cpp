@@ -141,6 +141,8 @@ std::optional<QVariantMap> update(
         changed->sign = qun.value(QStringLiteral("sign")).toString();
     if (qun.contains(QStringLiteral("confirmFlag")))
         changed->confirmFlag = qun.value(QStringLiteral("confirmFlag")).toInt() == 1 ? 1 : 0;
+    // The picture, the introduction and the rules go to every member and stay.
+    context.server.groups().changeSettings(group.qunId, qun);
     context.server.groups().touch(group.qunId, context.now());
     const QVariantMap map = context.groupMap(*changed);
     context.push(changed->activeMembers(), PTCL_CONVGROUP_NOTIFY_UPDATE,

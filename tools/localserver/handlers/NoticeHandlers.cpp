@@ -90,6 +90,8 @@ struct NoticeContext {
             { QStringLiteral("recordDomain"), server.domain() } };
         if (const CWQLocalDirectory::Member* person = server.directory().memberByUserUniId(user)) {
             map.insert(QStringLiteral("name"), person->name);
+            // The head the person has now, changed or not since the notice was sent.
+            map.insert(QStringLiteral("photoResId"), person->photoResId);
             map.insert(QStringLiteral("position"), person->position);
             map.insert(QStringLiteral("orgName"), server.directory().name());
         }
