@@ -482,6 +482,45 @@ private slots:
         // The settings object stores its own password through the same cipher.
         QCOMPARE(CWQPlatformDirectory::instance()->decryptPassword(stored), QStringLiteral("abc"));
     }
+
+    void keyringRestartOpensANewSession_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("write") << QStringLiteral("write");
+        QTest::newRow("read") << QStringLiteral("read");
+    }
+    // The keyring daemon restarts under the running client (a crash, an update): the session
+    // the store opened with the old daemon is gone with it, and each kind of call still gets
+    // through. Last: the daemon is restarted. (A removal carries no secret and needs no session.)
+    void keyringRestartOpensANewSession()
+    {
+        QFETCH(QString, call);
+        const QString key = QStringLiteral("13800000010/81");
+        SecretStore store(QStringLiteral("vokara"));
+        QObject context;
+        int status = -1;
+        const auto answered = [&status](SecretStore::Status got, const QString&) { status = int(got); };
+        store.write(key, QStringLiteral("before"), &context, answered);
+        QTRY_COMPARE_WITH_TIMEOUT(status, int(SecretStore::Status::Ok), VkTest::kWaitLimitMs);
+        QVERIFY(SecretServiceSession::restart());
+
+        status = -1;
+        QString read;
+        if (call == QLatin1String("write")) {
+            store.write(key, QStringLiteral("after"), &context, answered);
+        } else {
+            store.read(key, &context, [&status, &read](SecretStore::Status got, const QString& secret) {
+                status = int(got);
+                read = secret;
+            });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(status >= 0, 30000);
+        QCOMPARE(status, int(SecretStore::Status::Ok));
+        if (call == QLatin1String("read"))
+            QCOMPARE(read, QStringLiteral("before"));
+        else
+            QCOMPARE(storedSecret(key), QStringLiteral("after"));
+    }
 };
 
 VK_TEST_MAIN(TestRemembered)
