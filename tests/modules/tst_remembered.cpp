@@ -18,6 +18,7 @@
 #include "support/LogWatch.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
+#include "support/StoredSecret.h"
 #include "support/VkTest.h"
 
 #include <QDir>
@@ -38,20 +39,6 @@ CWQModelRealServerInfo account(quint64 uPlatId)
 QString serverForm(const QString& typed)
 {
     return QString::fromLatin1(CWQCommon::md5Triple(typed).toBase64());
-}
-
-// What the store holds under the key, once it has answered.
-QString storedSecret(const QString& key)
-{
-    QObject context;
-    bool answered = false;
-    QString secret;
-    SecretStore(QStringLiteral("vokara")).read(key, &context, [&](SecretStore::Status, const QString& read) {
-        secret = read;
-        answered = true;
-    });
-    VkTest::waitUntil([&answered] { return answered; });
-    return secret;
 }
 
 bool canRemember()
@@ -170,29 +157,45 @@ private slots:
         QVERIFY(isUserOnly(path)); // still after rewriting
     }
 
-    void clearingTheMarkKeepsThePasswordUntilTheNextSave()
+    void clearingTheMarkForgetsThePassword_data()
     {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("unlocked keyring") << false;
+        QTest::newRow("locked keyring, removed at the unlock") << true;
+    }
+    // Unticking the mark takes the password out of the store at once (a locked one at its
+    // unlock), not at the next save of a typed one; this sign-in still has it.
+    void clearingTheMarkForgetsThePassword()
+    {
+        QFETCH(bool, locked);
         CWQBuilder* builder = CWQBuilder::instance();
         builder->createPlat(account(12));
         builder->setIsRememberPassword(12, true);
         builder->setPassword(12, QStringLiteral("pw"));
-        builder->setIsRememberPassword(12, false);
         const QString path = CWQRememberedAccounts::filePath();
         QTRY_COMPARE_WITH_TIMEOUT(
             iniValue(path, "13800000010/12/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
-        QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
-        QVERIFY(!storedSecret(QStringLiteral("13800000010/12")).isEmpty());
-
+        // The next start, as the sign-in page finds it: remembered, the password filled in.
         CWQBuilder::destroy();
         CWQServiceStartup::install();
-        CWQUniPlatManager* again = CWQBuilder::instance()->createPlat(account(12));
+        builder = CWQBuilder::instance();
+        CWQUniPlatManager* again = builder->createPlat(account(12));
         QVERIFY(passwordRead(12));
-        QVERIFY(!again->_rememberPassword.load());
-        QVERIFY(again->password().isEmpty());
-        CWQBuilder::instance()->setPassword(12, QStringLiteral("pw"));
+        QVERIFY(again->_rememberPassword.load());
+
+        if (locked)
+            QVERIFY(SecretServiceSession::lock());
+        builder->setIsRememberPassword(12, false);
+        QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
+        QVERIFY(iniValue(path, "13800000010/12/keyring").isEmpty());
+        QCOMPARE(builder->getPassword(12), serverForm(QStringLiteral("pw")));
+        if (locked) {
+            QTRY_VERIFY_WITH_TIMEOUT(SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
+            QVERIFY(SecretServiceSession::unlock());
+            QTRY_VERIFY_WITH_TIMEOUT(!SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(
             storedSecret(QStringLiteral("13800000010/12")).isEmpty(), VkTest::kWaitLimitMs);
-        QVERIFY(iniValue(path, "13800000010/12/keyring").isEmpty());
     }
 
     // The previous version's file in the private folder: its copy, enciphered under a key

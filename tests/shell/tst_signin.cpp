@@ -8,6 +8,7 @@
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
+#include "support/StoredSecret.h"
 #include "support/VkTest.h"
 
 #include "core/CWQNotifyCenter.h"
@@ -19,6 +20,7 @@
 #include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "platform/SecretStore.h"
 #include "protocol/CWQPtclTimings.h"
 #include "protocol/CWQTcpShortConnect.h"
 #include "protocol/packets/MessagePackets.h"
@@ -588,6 +590,55 @@ private slots:
         QVERIFY(SecretServiceSession::unlock());
         QVERIFY(VkTest::waitUntil([page] { return page->keyringStatus().isEmpty(); }, 15000));
         QVERIFY(page->ui->chkPwdRemember->isChecked());
+    }
+
+    void untickedRememberedPasswordIsForgotten_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("unlocked keyring") << false;
+        QTest::newRow("keyring locked at the sign-in") << true;
+    }
+    // Unticking the box and signing in with the remembered password as it was filled in takes
+    // it out of the keyring (a locked one at its unlock): the next start offers none. Ticked
+    // again with the typed password, it is remembered for the tests that follow.
+    void untickedRememberedPasswordIsForgotten()
+    {
+        QFETCH(bool, locked);
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
+        page->ui->chkPwdRemember->setChecked(false);
+        if (locked)
+            QVERIFY(SecretServiceSession::lock());
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        const quint64 platId = page->uPlatId;
+        const QString key = kMobileA + QLatin1Char('/') + QString::number(platId);
+        if (locked) {
+            QVERIFY(SecretStore::watch()->isWaiting()
+                || VkTest::waitUntil([] { return SecretStore::watch()->isWaiting(); }));
+            QVERIFY(SecretServiceSession::unlock());
+            QVERIFY(VkTest::waitUntil([] { return !SecretStore::watch()->isWaiting(); }));
+        }
+        QVERIFY(VkTest::waitUntil([&key] { return storedSecret(key).isEmpty(); }));
+
+        stopClient();
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QVERIFY(VkTest::waitUntil(
+            [platId] { return !CWQBuilder::instance()->isRememberedPasswordAwaited(platId); }));
+        QVERIFY(!page->ui->chkPwdRemember->isChecked());
+        QVERIFY(page->ui->edtPwdPwd->text().isEmpty());
+        page->ui->chkPwdRemember->setChecked(true);
+        QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        QVERIFY(VkTest::waitUntil([&key] { return !storedSecret(key).isEmpty(); }));
     }
 
     // A database the client cannot read is moved aside and a fresh one started: after sign-in
