@@ -44,6 +44,7 @@ struct Request {
     int attempt = 0; // of the job that runs, 0 while none does
     int tries = 0;
     bool sessionRenewed = false;
+    bool lockedAtStart = false; // of the job that runs
 };
 using RequestPtr = std::shared_ptr<Request>;
 
@@ -148,14 +149,7 @@ public:
     {
         request->relay->moveToThread(&m_thread);
         QMetaObject::invokeMethod(
-            this,
-            [this, request] {
-                // A prompt may be up for a while: tell meanwhile that the keyring is waited for.
-                if (defaultCollectionLocked())
-                    setWaiting(request, true);
-                start(request);
-            },
-            Qt::QueuedConnection);
+            this, [this, request] { start(request); }, Qt::QueuedConnection);
     }
 
 private slots:
@@ -213,9 +207,13 @@ private:
 
     void start(const RequestPtr& request)
     {
+        request->lockedAtStart = defaultCollectionLocked();
+        // A prompt may be up for a while: tell meanwhile that the keyring is waited for.
+        if (request->lockedAtStart)
+            setWaiting(request, true);
         // A locked store answers a removal as done and keeps the secret: the removal waits
         // for the unlock like a refused write.
-        if (request->kind == Kind::Remove && defaultCollectionLocked()) {
+        if (request->kind == Kind::Remove && request->lockedAtStart) {
             park(request);
             return;
         }
@@ -265,8 +263,14 @@ private:
     {
         const QKeychain::Error error = finished->error();
         // A locked store refuses a write, and finds nothing to read or remove: any answer
-        // but success from a store that is locked waits for the unlock.
-        if (error != QKeychain::NoError && (isLockedRefusal(error) || defaultCollectionLocked())) {
+        // but success from a store that is locked waits for the unlock. One unlocked while
+        // the call ran sent its signal before the call was parked: the call is made again now.
+        const bool lockedNow = error != QKeychain::NoError && defaultCollectionLocked();
+        if (error != QKeychain::NoError && request->lockedAtStart && !lockedNow) {
+            start(request);
+            return;
+        }
+        if (error != QKeychain::NoError && (isLockedRefusal(error) || lockedNow)) {
             park(request);
             return;
         }
