@@ -10,6 +10,11 @@
 #include <QPixmap>
 #include <QRect>
 
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 // The icons live in a static library: register them whenever this file is linked in, which
 // any user of the icon paths does.
 static void initFileIcons()
@@ -195,6 +200,23 @@ QString formatFileSize(quint64 size)
     if (size < gb)
         return QString::number(double(size) / mb, 'f', 2) + QLatin1String("MB");
     return QString::number(double(size) / gb, 'f', 2) + QLatin1String("GB");
+}
+
+bool folderTakesNewFiles(const QString& folder)
+{
+    static std::atomic<int> counter { 0 };
+    const QByteArray probe = QFile::encodeName(
+        folder + QStringLiteral("/.vokara-write-probe-%1-%2").arg(::getpid()).arg(counter.fetch_add(1)));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
+        return true;
+    }
+    const int error = errno;
+    if (error == EROFS || error == EACCES || error == EPERM)
+        return false;
+    return QFileInfo(folder).isWritable();
 }
 
 void grayPixmap(QPixmap& pixmap)

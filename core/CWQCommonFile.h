@@ -29,6 +29,12 @@ qint64 getFileSize(const QString& path, bool* exists = nullptr, QString* fileNam
 // "512B", "1.00KB", "3.25MB", "1.50GB".
 QString formatFileSize(quint64 size);
 
+// Whether a new file can be made in the folder, found by making one (and removing it again):
+// a file system the kernel turned read-only after an error (ext4's errors=remount-ro) still
+// passes the permission test that QFileInfo::isWritable makes. Only a refusal for a read-only
+// file system or for permissions counts; a full disk, say, is not this folder's fault.
+bool folderTakesNewFiles(const QString& folder);
+
 // Turns the pixmap grey in place, keeping its alpha.
 void grayPixmap(QPixmap& pixmap);
 // Scales the source to twice the target's size and paints it at half that, so it stays sharp

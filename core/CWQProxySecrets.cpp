@@ -14,6 +14,8 @@ const QString kInStore = QStringLiteral("keyring");
 const QString kNotKept = QStringLiteral("notKept");
 // An older version's password left the file and no store took it: the next start says so.
 const QString kToRetype = QStringLiteral("retype");
+// A password set in this run that the store has not taken yet.
+const QString kUnsaved = QStringLiteral("unsaved");
 // How long a connection waits for the store's first answer: an unlocked store answers in
 // milliseconds, a locked one only after the user unlocks it.
 const int kReadWaitMs = 5000;
@@ -51,6 +53,7 @@ void CWQProxySecrets::load(
         m_forThisRunOnly.clear();
         m_moved.clear();
         m_toRetype.clear();
+        m_notSaved.clear();
         m_reading.clear();
         m_readingDeadline = QDeadlineTimer(kReadWaitMs);
         m_settled.wakeAll();
@@ -78,6 +81,10 @@ void CWQProxySecrets::load(
         if (settings.value(entry(type, kToRetype)).toBool()) {
             QMutexLocker lock(&m_mutex);
             m_toRetype.insert(type);
+        }
+        if (settings.value(entry(type, kUnsaved)).toBool()) {
+            QMutexLocker lock(&m_mutex);
+            m_notSaved.insert(type);
         }
         if (settings.value(entry(type, kNotKept)).toBool()) {
             QMutexLocker lock(&m_mutex);
@@ -135,17 +142,33 @@ void CWQProxySecrets::settle(int type)
     m_settled.wakeAll();
 }
 
-bool CWQProxySecrets::takePasswordsToRetype()
+bool CWQProxySecrets::takeMarked(QSet<int>& marked, const QString& name)
 {
     QSet<int> types;
     {
         QMutexLocker lock(&m_mutex);
-        types.swap(m_toRetype);
+        types.swap(marked);
     }
     QSettings settings(m_file, QSettings::IniFormat);
     for (int type : qAsConst(types))
-        settings.remove(entry(type, kToRetype));
+        settings.remove(entry(type, name));
     return !types.isEmpty();
+}
+
+bool CWQProxySecrets::takePasswordsToRetype()
+{
+    return takeMarked(m_toRetype, kToRetype);
+}
+
+bool CWQProxySecrets::takePasswordsNotSaved()
+{
+    return takeMarked(m_notSaved, kUnsaved);
+}
+
+bool CWQProxySecrets::isBeingRead(int type) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_reading.contains(type);
 }
 
 bool CWQProxySecrets::isForThisRunOnly(int type) const
@@ -159,6 +182,10 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
     quint64 wish = 0;
     {
         QMutexLocker lock(&m_mutex);
+        // Nothing given while the store has not told what it holds is no wish to remove it:
+        // the caller cannot have seen the password (a locked store answers at the unlock).
+        if (value.isEmpty() && m_reading.contains(type))
+            return;
         m_passwords.insert(type, value);
         wish = ++m_wishCounter;
         m_wishes.insert(type, wish);
@@ -166,6 +193,7 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
             m_forThisRunOnly.remove(type);
         m_moved.remove(type);
         m_toRetype.remove(type);
+        m_notSaved.remove(type);
         // What the user set now is the password; the store's answer no longer counts.
         m_reading.remove(type);
         m_settled.wakeAll();
@@ -177,6 +205,9 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
         if (value.isEmpty()) {
             settings.remove(entry(type, kInStore));
             settings.remove(entry(type, kNotKept));
+            settings.remove(entry(type, kUnsaved));
+        } else {
+            settings.setValue(entry(type, kUnsaved), QStringLiteral("1"));
         }
     }
     if (value.isEmpty()) {
@@ -215,6 +246,7 @@ void CWQProxySecrets::setPassword(int type, const QString& value)
 void CWQProxySecrets::mark(int type, bool kept) const
 {
     QSettings settings(m_file, QSettings::IniFormat);
+    settings.remove(entry(type, kUnsaved));
     if (kept) {
         settings.setValue(entry(type, kInStore), QStringLiteral("1"));
         settings.remove(entry(type, kNotKept));

@@ -16,7 +16,8 @@
 // when read and leaves the file. Where no store runs, the password serves this run only and
 // the file marks so ("notKept"); an older copy that no store took is marked ("retype") for
 // the next start to tell that it must be typed again. The store is never waited for: its answers come as
-// signals on the GUI thread.
+// signals on the GUI thread. A password set while the store stays locked is marked
+// ("unsaved") until the store takes it, so that a start after a run that ended first can tell.
 class CWQProxySecrets : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,12 @@ public:
     // Whether an older version's password moved out of the file in an earlier run and no
     // store took it, so it must be typed again; true once, for the next start to say so.
     bool takePasswordsToRetype();
+    // Whether a password set in an earlier run never reached the store (it stayed locked to
+    // the end of that run, or failed), so the store may still give an older one; true once,
+    // for the next start to say so.
+    bool takePasswordsNotSaved();
+    // The store has not answered yet for the type's password (a locked one answers at the unlock).
+    bool isBeingRead(int type) const;
     // Blocks a thread other than the GUI thread while the store is still being read for the
     // type, so that a connection through the proxy does not go without its password; at most
     // a few seconds from load(), since a locked store may answer only much later. False when
@@ -47,6 +54,7 @@ signals:
 private:
     void mark(int type, bool kept) const;
     void settle(int type);
+    bool takeMarked(QSet<int>& types, const QString& name);
 
     QString m_file;
     mutable QMutex m_mutex;
@@ -54,6 +62,7 @@ private:
     QSet<int> m_forThisRunOnly;
     QSet<int> m_moved; // came from an older version's copy this run
     QSet<int> m_toRetype;
+    QSet<int> m_notSaved;
     QSet<int> m_reading;
     QDeadlineTimer m_readingDeadline;
     mutable QWaitCondition m_settled;

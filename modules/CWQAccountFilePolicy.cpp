@@ -1,5 +1,6 @@
 #include "modules/CWQAccountFilePolicy.h"
 
+#include "core/CWQCommonFile.h"
 #include "modules/CWQDatabaseStatusText.h"
 #include "modules/CWQModulesLog.h"
 #include "store/CWQAccountDatabase.h"
@@ -94,7 +95,7 @@ CWQDatabaseStatus CWQAccountFilePolicy::open(const Request& request, QString* us
     // cannot run): either way nothing new can be kept there and no file moved aside. It is told
     // as the folder it is, whatever the open made of the file.
     const QString folder = QFileInfo(path).absolutePath();
-    if (request.mode == CWQAccountDatabase::ReadWrite && !QFileInfo(folder).isWritable()) {
+    if (request.mode == CWQAccountDatabase::ReadWrite && !CWQCommon::folderTakesNewFiles(folder)) {
         if (dbContextPtr context = CWQDbContext::find(request.uPlatId))
             context->database.close();
         const QString detail = opened.ok()

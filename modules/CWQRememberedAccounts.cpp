@@ -205,12 +205,24 @@ void CWQRememberedAccounts::keepPassword(
         });
 }
 
+namespace {
+bool marked(const QString& loginName, quint64 uPlatId, const QString& mark)
+{
+    QSettings* settings = CWQRememberedAccounts::open(loginName, uPlatId, false);
+    const bool set = settings->value(mark).toBool();
+    delete settings;
+    return set;
+}
+} // namespace
+
 bool CWQRememberedAccounts::wasNotKept(const QString& loginName, quint64 uPlatId)
 {
-    QSettings* settings = open(loginName, uPlatId, false);
-    const bool notKept = settings->value(kNotKept).toBool();
-    delete settings;
-    return notKept;
+    return marked(loginName, uPlatId, kNotKept);
+}
+
+bool CWQRememberedAccounts::isInStore(const QString& loginName, quint64 uPlatId)
+{
+    return marked(loginName, uPlatId, kInStore);
 }
 
 void CWQRememberedAccounts::readPassword(

@@ -45,6 +45,8 @@ public:
         QObject* context = nullptr, KeptAnswer answer = KeptAnswer());
     // Whether the file says a password to remember found no store.
     static bool wasNotKept(const QString& loginName, quint64 uPlatId);
+    // Whether the file says the store keeps the account's password.
+    static bool isInStore(const QString& loginName, quint64 uPlatId);
     // The account's password from the store; an empty one when the file marks none. An older
     // file's copy answers at once and moves into the store.
     static void readPassword(

@@ -97,10 +97,15 @@ void CWQUniPlatManager::keepTriedPassword()
 
 void CWQUniPlatManager::saveRememberPassword(bool remember)
 {
-    _rememberPassword.store(remember);
+    const bool wasRemembered = _rememberPassword.exchange(remember);
     QSettings* settings = openPsfSettings();
     settings->setValue(QStringLiteral("remberPass"), remember ? QStringLiteral("1") : QStringLiteral("0"));
     CWQRememberedAccounts::close(settings);
+    // Unticked: the credential leaves the store now (at the unlock, when it is locked), not at
+    // some later save of a typed password. Any program of the session can read it there, and
+    // sign in with it. The password stays for this sign-in.
+    if (!remember && (wasRemembered || CWQRememberedAccounts::isInStore(loginName(), uPlatId())))
+        savePassword(password());
 }
 
 void CWQUniPlatManager::loadRememberedAccounts()

@@ -8,6 +8,7 @@
 #include <QDBusVariant>
 #include <QDebug>
 #include <QHash>
+#include <QLibrary>
 #include <QList>
 #include <QLoggingCategory>
 #include <QThread>
@@ -42,6 +43,8 @@ struct Request {
     bool answered = false;
     int attempt = 0; // of the job that runs, 0 while none does
     int tries = 0;
+    bool sessionRenewed = false;
+    bool lockedAtStart = false; // of the job that runs
 };
 using RequestPtr = std::shared_ptr<Request>;
 
@@ -52,6 +55,31 @@ SecretStore::Timings g_timings;
 bool isLockedRefusal(QKeychain::Error error)
 {
     return error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser;
+}
+
+// The keyring refuses a secret carried in a session it does not know: the daemon that opened
+// the session has ended (a crash, an update) and another one answers now.
+bool isStaleSession(const QString& error)
+{
+    return error.contains(QLatin1String("session wrapping the secret does not exist"), Qt::CaseInsensitive)
+        || error.contains(QLatin1String("The session does not exist"), Qt::CaseInsensitive)
+        || error.contains(QLatin1String("Secret.Error.NoSession"));
+}
+
+// QtKeychain reaches the Secret Service through libsecret, which opens one session per process
+// with the daemon it first met and keeps it for good. Dropping libsecret's shared service makes
+// the next call connect and open a session anew. False where libsecret is not what answers.
+bool renewSecretServiceSession()
+{
+    using Disconnect = void (*)();
+    static const Disconnect disconnect = [] {
+        QLibrary library(QStringLiteral("secret-1"), 0); // stays loaded: QtKeychain loads it too
+        return reinterpret_cast<Disconnect>(library.resolve("secret_service_disconnect"));
+    }();
+    if (!disconnect)
+        return false;
+    disconnect();
+    return true;
 }
 
 } // namespace
@@ -121,14 +149,7 @@ public:
     {
         request->relay->moveToThread(&m_thread);
         QMetaObject::invokeMethod(
-            this,
-            [this, request] {
-                // A prompt may be up for a while: tell meanwhile that the keyring is waited for.
-                if (defaultCollectionLocked())
-                    setWaiting(request, true);
-                start(request);
-            },
-            Qt::QueuedConnection);
+            this, [this, request] { start(request); }, Qt::QueuedConnection);
     }
 
 private slots:
@@ -186,9 +207,13 @@ private:
 
     void start(const RequestPtr& request)
     {
+        request->lockedAtStart = defaultCollectionLocked();
+        // A prompt may be up for a while: tell meanwhile that the keyring is waited for.
+        if (request->lockedAtStart)
+            setWaiting(request, true);
         // A locked store answers a removal as done and keeps the secret: the removal waits
         // for the unlock like a refused write.
-        if (request->kind == Kind::Remove && defaultCollectionLocked()) {
+        if (request->kind == Kind::Remove && request->lockedAtStart) {
             park(request);
             return;
         }
@@ -238,9 +263,23 @@ private:
     {
         const QKeychain::Error error = finished->error();
         // A locked store refuses a write, and finds nothing to read or remove: any answer
-        // but success from a store that is locked waits for the unlock.
-        if (error != QKeychain::NoError && (isLockedRefusal(error) || defaultCollectionLocked())) {
+        // but success from a store that is locked waits for the unlock. One unlocked while
+        // the call ran sent its signal before the call was parked: the call is made again now.
+        const bool lockedNow = error != QKeychain::NoError && defaultCollectionLocked();
+        if (error != QKeychain::NoError && request->lockedAtStart && !lockedNow) {
+            start(request);
+            return;
+        }
+        if (error != QKeychain::NoError && (isLockedRefusal(error) || lockedNow)) {
             park(request);
+            return;
+        }
+        if (error != QKeychain::NoError && !request->sessionRenewed && isStaleSession(finished->errorString())
+            && renewSecretServiceSession()) {
+            qCWarning(lcSecrets) << "the keyring no longer knows the session of this run (its daemon"
+                                    " restarted): opening a new one";
+            request->sessionRenewed = true;
+            start(request);
             return;
         }
         SecretStore::Status status = SecretStore::Status::Ok;
@@ -298,6 +337,7 @@ private:
     {
         qCDebug(lcSecrets) << "the secret store is locked; waiting for it to be unlocked";
         request->tries = 0;
+        request->sessionRenewed = false;
         setWaiting(request, true);
         m_parked.append(request);
     }

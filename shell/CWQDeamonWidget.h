@@ -84,6 +84,8 @@ public:
     static QString returnedPath(const QString& localFile);
     // Told once at the start after an older version's proxy password found no store.
     static QString proxyPasswordToRetypeText();
+    // Told once at the start after a proxy password set in the last run never reached the keyring.
+    static QString proxyPasswordNotSavedText();
 
     // Set and used by the update road.
     MTDownloader* downloader = nullptr;

@@ -69,6 +69,11 @@ bool CWQDeamonWidget::startUp()
         qCWarning(lcShell) << "the proxy password of an older version was not kept: it must be typed again";
         CWQAsk::inform(m_login, proxyPasswordToRetypeText(), this);
     }
+    // A proxy password set in the last run that the keyring never took (it stayed locked).
+    if (CWQSettingsGlobal::instance()->proxySecrets()->takePasswordsNotSaved()) {
+        qCWarning(lcShell) << "the proxy password set in the last run did not reach the keyring";
+        CWQAsk::inform(m_login, proxyPasswordNotSavedText(), this);
+    }
     // Shown also without a tray: the icon docks when one appears later.
     m_trayIcon->setVisible(true);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -80,6 +85,12 @@ QString CWQDeamonWidget::proxyPasswordToRetypeText()
 {
     return tr("No secret store runs on this desktop: the proxy password an older version saved "
               "could not be kept. Type it again in the network settings.");
+}
+
+QString CWQDeamonWidget::proxyPasswordNotSavedText()
+{
+    return tr("The proxy password set last time was not saved: the keyring stayed locked, or did not "
+              "answer, until the program ended. Type it again in the network settings.");
 }
 
 void CWQDeamonWidget::onReceiveWeb(const QString& message)

@@ -284,8 +284,8 @@ void Ui_CWQLoginSetting::setupUi(QWidget* page)
     }
     column->addLayout(gridLayout);
 
-    // Under the fields, as wide as the buttons, two lines high, shown only where no secret
-    // store keeps the password.
+    // Under the fields, as wide as the buttons, two lines high, shown only while the keyring
+    // is read for the password or where no secret store keeps it (the page sets its text).
     column->addItem(fixedGap(4));
     lblPasswordForThisRun = named(new QLabel(page), "lblPasswordForThisRun");
     lblPasswordForThisRun->setWordWrap(true);
@@ -322,8 +322,6 @@ void Ui_CWQLoginSetting::retranslateUi(QWidget*)
     lblPort->setText(tr(context, "Port:"));
     lblUsername->setText(tr(context, "Username:"));
     lblPassword->setText(tr(context, "Password:"));
-    lblPasswordForThisRun->setText(
-        tr(context, "No secret store runs on this desktop: the password is kept for this session only"));
     btnTest->setText(tr(context, "Test"));
     btnLoginSettingOk->setText(tr(context, "OK"));
     btnLoginSettingCancel->setText(tr(context, "Cancel"));

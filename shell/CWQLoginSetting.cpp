@@ -31,14 +31,17 @@ CWQLoginSetting::CWQLoginSetting(CWQLogin* loginWindow)
     // The store answers later than the page opens: the password comes in then, unless the
     // user has typed one meanwhile.
     connect(secrets, &CWQProxySecrets::passwordRead, this, [this](int type) {
-        if (type != shownType() || !ui->lePassword->text().isEmpty())
+        if (type != shownType())
             return;
-        ui->lePassword->setText(CWQSettingsGlobal::instance()->getProxyPassword(type));
+        if (!passwordTouched())
+            showPassword(CWQSettingsGlobal::instance()->getProxyPassword(type));
+        showPasswordNotice(type);
     });
     connect(secrets, &CWQProxySecrets::passwordKept, this, [this](int type, bool) {
         if (type == shownType())
-            showWhereThePasswordIsKept(type);
+            showPasswordNotice(type);
     });
+    connect(ui->lePassword, &QLineEdit::textChanged, this, [this] { showPasswordNotice(shownType()); });
     QMetaObject::connectSlotsByName(this);
     loadProxySetting();
 }
@@ -104,7 +107,8 @@ void CWQLoginSetting::on_cmbProxyType_activated(int index)
         for (QLineEdit* edit : { ui->leAddress, ui->lePort, ui->leUsername, ui->lePassword })
             edit->clear();
         checkBtnTestAbility();
-        showWhereThePasswordIsKept(WQ::NoProxy);
+        m_shownPassword.clear();
+        showPasswordNotice(WQ::NoProxy);
         return;
     }
     setInputEnabled(true);
@@ -112,9 +116,9 @@ void CWQLoginSetting::on_cmbProxyType_activated(int index)
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     ui->leAddress->setText(settings->getProxyAddress(type));
     ui->leUsername->setText(settings->getProxyUserName(type));
-    ui->lePassword->setText(settings->getProxyPassword(type));
+    showPassword(settings->getProxyPassword(type));
     ui->lePort->setText(settings->getProxyPort(type));
-    showWhereThePasswordIsKept(type);
+    showPasswordNotice(type);
 }
 
 int CWQLoginSetting::shownType() const
@@ -122,10 +126,33 @@ int CWQLoginSetting::shownType() const
     return typeOfIndex(ui->cmbProxyType->currentIndex());
 }
 
-void CWQLoginSetting::showWhereThePasswordIsKept(int type)
+void CWQLoginSetting::showPasswordNotice(int type)
 {
-    ui->lblPasswordForThisRun->setVisible(
-        type != WQ::NoProxy && CWQSettingsGlobal::instance()->proxySecrets()->isForThisRunOnly(type));
+    const CWQProxySecrets* secrets = CWQSettingsGlobal::instance()->proxySecrets();
+    QString notice;
+    if (type != WQ::NoProxy && !passwordTouched() && secrets->isBeingRead(type))
+        notice = tr("Waiting for the keyring to give the saved password; left untouched, the password "
+                    "stays saved");
+    else if (type != WQ::NoProxy && secrets->isForThisRunOnly(type))
+        notice = tr("No secret store runs on this desktop: the password is kept for this session only");
+    ui->lblPasswordForThisRun->setText(notice);
+    ui->lblPasswordForThisRun->setVisible(!notice.isEmpty());
+}
+
+void CWQLoginSetting::showPassword(const QString& password)
+{
+    m_shownPassword = password;
+    ui->lePassword->setText(password);
+}
+
+bool CWQLoginSetting::passwordTouched() const
+{
+    return ui->lePassword->text() != m_shownPassword;
+}
+
+QString CWQLoginSetting::passwordNotice() const
+{
+    return ui->lblPasswordForThisRun->isVisible() ? ui->lblPasswordForThisRun->text() : QString();
 }
 
 ushort CWQLoginSetting::portNumber() const
@@ -167,10 +194,15 @@ void CWQLoginSetting::on_btnLoginSettingOk_clicked()
     settings->setProxyType(type);
     settings->setProxyAddress(type, ui->leAddress->text());
     settings->setProxyUserName(type, ui->leUsername->text());
-    settings->setProxyPassword(type, ui->lePassword->text());
+    // Only a password the user changed is stored: a field still waiting for the keyring, or
+    // left as it was shown, changes nothing.
+    if (passwordTouched())
+        settings->setProxyPassword(type, ui->lePassword->text());
     settings->setProxyPort(type, ui->lePort->text());
+    // The password as the settings hold it: one still being read is applied when it comes.
     CWQDeamonWidget::instance()->setNetworkProxy(
-        type, ui->leAddress->text(), portNumber(), ui->leUsername->text(), ui->lePassword->text());
+        type, ui->leAddress->text(), portNumber(), ui->leUsername->text(), settings->getProxyPassword(type));
+    m_shownPassword = ui->lePassword->text();
     backToSignIn();
 }
 

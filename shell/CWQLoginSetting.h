@@ -18,6 +18,8 @@ public:
     ~CWQLoginSetting() override;
 
     void loadProxySetting();
+    // The notice shown under the password, empty when none is.
+    QString passwordNotice() const;
     // The proxy type an entry of the combo box stands for, and back.
     static int typeOfIndex(int index);
     static int indexOfType(int type);
@@ -40,6 +42,13 @@ private:
     void backToSignIn();
     ushort portNumber() const;
     int shownType() const;
-    // Says so under the password when no secret store keeps it beyond this run.
-    void showWhereThePasswordIsKept(int type);
+    // Says under the password that the keyring is still being read for it, or that no
+    // secret store keeps it beyond this run.
+    void showPasswordNotice(int type);
+    // Fills the password field with what the settings hold; the user touched it when it
+    // differs from that.
+    void showPassword(const QString& password);
+    bool passwordTouched() const;
+
+    QString m_shownPassword;
 };

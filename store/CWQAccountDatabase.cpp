@@ -1,5 +1,6 @@
 #include "store/CWQAccountDatabase.h"
 
+#include "core/CWQCommonFile.h"
 #include "platform/sqlcipher/CWQSqlCipherDriver.h"
 #include "store/CWQCipherPageCheck.h"
 #include "store/CWQCleanCloseStamp.h"
@@ -165,7 +166,7 @@ Result notOpened(const QString& path, const QString& what, const QString& error)
 {
     const QString folder = QFileInfo(path).absolutePath();
     qCWarning(lcStore) << what << error << path;
-    if (!QFileInfo(folder).isWritable()) {
+    if (!CWQCommon::folderTakesNewFiles(folder)) {
         return { Status::FolderReadOnly,
             QStringLiteral("The folder %1 cannot be written, so %2 was not opened; the file was kept.")
                 .arg(folder, path),

@@ -4,6 +4,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "platform/NotificationSound.h"
+#include "platform/SecretStore.h"
 #include "platform/XdgAutostart.h"
 #include "support/LogWatch.h"
 #include "support/SecretServiceSession.h"
@@ -632,6 +633,55 @@ private slots:
         s->load();
         QTRY_COMPARE(s->getProxyPassword(WQ::Socks5Proxy), QStringLiteral("pr0xy"));
         QTRY_COMPARE(s->getProxyPassword(WQ::HttpProxy), QStringLiteral("older"));
+    }
+
+    // A locked keyring at start: until it answers, nothing given for the password (a field
+    // that could not show it) leaves it as it is, and it comes at the unlock.
+    void emptyProxyPasswordWhileTheKeyringIsReadChangesNothing()
+    {
+        if (!m_withStore)
+            QSKIP("runs with a secret store (tst_settingsglobal_secrets)");
+        CWQSettingsGlobal* s = settings();
+        s->setProxyPassword(WQ::HttpProxy, QStringLiteral("pr0xy"));
+        QTRY_COMPARE(stored(QStringLiteral("Proxy/3/keyring")).toString(), QStringLiteral("1"));
+        QVERIFY(SecretServiceSession::lock());
+        s->load();
+        QVERIFY(s->proxySecrets()->isBeingRead(WQ::HttpProxy));
+        s->setProxyPassword(WQ::HttpProxy, QString());
+        QCOMPARE(stored(QStringLiteral("Proxy/3/keyring")).toString(), QStringLiteral("1"));
+        QVERIFY(SecretServiceSession::unlock());
+        QTRY_COMPARE(s->getProxyPassword(WQ::HttpProxy), QStringLiteral("pr0xy"));
+        QVERIFY(!s->proxySecrets()->isBeingRead(WQ::HttpProxy));
+        QCOMPARE(stored(QStringLiteral("Proxy/3/keyring")).toString(), QStringLiteral("1"));
+        // Once known, an emptied password is a removal.
+        s->setProxyPassword(WQ::HttpProxy, QString());
+        QVERIFY(!stored(QStringLiteral("Proxy/3/keyring")).isValid());
+    }
+
+    // A password set while the keyring stays locked to the end of the run never reaches it:
+    // the next start, and only that one, hears so. One the keyring took needs no telling.
+    void proxyPasswordTheLockedKeyringNeverTookIsToldAtTheNextStart()
+    {
+        if (!m_withStore)
+            QSKIP("runs with a secret store (tst_settingsglobal_secrets)");
+        CWQSettingsGlobal* s = settings();
+        s->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("first"));
+        QTRY_COMPARE(stored(QStringLiteral("Proxy/2/keyring")).toString(), QStringLiteral("1"));
+        QTRY_VERIFY(!stored(QStringLiteral("Proxy/2/unsaved")).isValid());
+        s->load();
+        QVERIFY(!s->proxySecrets()->takePasswordsNotSaved());
+        QTRY_COMPARE(s->getProxyPassword(WQ::Socks5Proxy), QStringLiteral("first"));
+
+        QVERIFY(SecretServiceSession::lock());
+        s->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("second"));
+        QTRY_VERIFY(SecretStore::watch()->isWaiting());
+        s->load(); // the next start, the write still parked in the run that ended
+        QVERIFY(s->proxySecrets()->takePasswordsNotSaved());
+        QVERIFY(!s->proxySecrets()->takePasswordsNotSaved());
+        s->load();
+        QVERIFY(!s->proxySecrets()->takePasswordsNotSaved());
+        QVERIFY(SecretServiceSession::unlock());
+        QTRY_VERIFY(!SecretStore::watch()->isWaiting());
     }
 
     // The settings file and its folder are the user's alone.

@@ -27,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -507,14 +508,20 @@ private slots:
     {
         QTest::addColumn<bool>("existing");
         QTest::addColumn<QString>("left");
-        QTest::newRow("an existing file") << true << QString();
-        QTest::newRow("a new account") << false << QString();
+        QTest::addColumn<bool>("byError");
+        QTest::newRow("an existing file") << true << QString() << false;
+        QTest::newRow("a new account") << false << QString() << false;
         // What a disk the system turned read-only after an error leaves: the file with the log
         // of its last writes beside it, or a file in the older journal mode.
-        QTest::newRow("a file left with its log") << true << QStringLiteral("log");
-        QTest::newRow("a file in the older journal mode") << true << QStringLiteral("journal");
+        QTest::newRow("a file left with its log") << true << QStringLiteral("log") << false;
+        QTest::newRow("a file in the older journal mode") << true << QStringLiteral("journal") << false;
         // One the open finds damaged: nothing can be moved aside either.
-        QTest::newRow("a damaged file in the older journal mode") << true << QStringLiteral("damaged");
+        QTest::newRow("a damaged file in the older journal mode")
+            << true << QStringLiteral("damaged") << false;
+        // An ext4 file system the kernel turned read-only after an error (errors=remount-ro):
+        // still mounted "rw", so the permission test passes, and only a write says no.
+        QTest::newRow("an existing file, disk turned read-only by an error") << true << QString() << true;
+        QTest::newRow("a new account, disk turned read-only by an error") << false << QString() << true;
     }
     void readOnlyDataFolderIsTold()
     {
@@ -522,6 +529,7 @@ private slots:
             QSKIP("a read-only mount of its own needs root and unshare");
         QFETCH(bool, existing);
         QFETCH(QString, left);
+        QFETCH(bool, byError);
         const QString folder = CWQSettingsGlobal::instance()->getAppPath();
         const QString path = CWQBuilder::instance()->createPlat(account(90, 9000))->getDBFileName();
         const QString key = CWQBuilder::instance()->getUniPlatManager(9000)->getDBKey();
@@ -537,14 +545,43 @@ private slots:
         const QByteArray before = digest(path);
         const QStringList namesBefore = QDir(folder).entryList(QDir::Files);
 
+        QTemporaryDir scratch;
+        QString mountFolder = QStringLiteral("mount --bind -o ro \"$0\" \"$0\"");
+        if (byError) {
+            const QString image = scratch.filePath(QStringLiteral("disk.img"));
+            QFile disk(image);
+            if (!disk.open(QIODevice::WriteOnly) || !disk.resize(32 << 20))
+                QSKIP("no room for a disk image");
+            disk.close();
+            QProcess mkfs;
+            mkfs.start(QStringLiteral("mkfs.ext4"), { QStringLiteral("-q"), QStringLiteral("-F"), image });
+            if (!mkfs.waitForFinished(60000) || mkfs.exitStatus() != QProcess::NormalExit
+                || mkfs.exitCode() != 0)
+                QSKIP("mkfs.ext4 is needed for a disk turned read-only by an error");
+            // The folder's files on a loop file system of their own, put where the folder is;
+            // then ext4 is told of an error and remounts it read-only (77: it cannot be told).
+            mountFolder = QStringLiteral(
+                "m=\"$VK_SCRATCH/mnt\" && mkdir \"$m\" && mount -o loop,errors=remount-ro \"$VK_IMAGE\" "
+                "\"$m\" "
+                "|| exit 77; cp -a \"$0\"/. \"$m\"/ && mount --bind \"$m\" \"$0\" "
+                "&& t=/sys/fs/ext4/$(basename \"$(findmnt -no SOURCE \"$m\")\")/trigger_fs_error "
+                "&& { [ -w \"$t\" ] || exit 77; } && echo 1 > \"$t\" "
+                "&& ! touch \"$0/.still-writable\" 2>/dev/null && grep -q \" $0 ext4 rw,\" "
+                "/proc/self/mounts");
+        }
         QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VK_SCRATCH"), scratch.path());
+        env.insert(QStringLiteral("VK_IMAGE"), scratch.filePath(QStringLiteral("disk.img")));
+        child.setProcessEnvironment(env);
         child.start(QStringLiteral("unshare"),
             { QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
-                QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""), folder,
-                QStringLiteral(VK_ACCOUNTDB_OPEN), QLatin1String(kLogin), QStringLiteral("90"),
-                QStringLiteral("9000") });
+                mountFolder + QStringLiteral(" && exec \"$@\""), folder, QStringLiteral(VK_ACCOUNTDB_OPEN),
+                QLatin1String(kLogin), QStringLiteral("90"), QStringLiteral("9000") });
         QVERIFY(child.waitForFinished(60000));
         const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+        if (byError && child.exitCode() == 77)
+            QSKIP(qPrintable(QStringLiteral("no loop device or ext4 error trigger here: ") + errors));
         QVERIFY2(child.exitCode() == 0, qPrintable(errors));
         const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
         QVERIFY(lines.size() >= 4);

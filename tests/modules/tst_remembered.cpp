@@ -18,6 +18,7 @@
 #include "support/LogWatch.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
+#include "support/StoredSecret.h"
 #include "support/VkTest.h"
 
 #include <QDir>
@@ -38,20 +39,6 @@ CWQModelRealServerInfo account(quint64 uPlatId)
 QString serverForm(const QString& typed)
 {
     return QString::fromLatin1(CWQCommon::md5Triple(typed).toBase64());
-}
-
-// What the store holds under the key, once it has answered.
-QString storedSecret(const QString& key)
-{
-    QObject context;
-    bool answered = false;
-    QString secret;
-    SecretStore(QStringLiteral("vokara")).read(key, &context, [&](SecretStore::Status, const QString& read) {
-        secret = read;
-        answered = true;
-    });
-    VkTest::waitUntil([&answered] { return answered; });
-    return secret;
 }
 
 bool canRemember()
@@ -170,29 +157,45 @@ private slots:
         QVERIFY(isUserOnly(path)); // still after rewriting
     }
 
-    void clearingTheMarkKeepsThePasswordUntilTheNextSave()
+    void clearingTheMarkForgetsThePassword_data()
     {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("unlocked keyring") << false;
+        QTest::newRow("locked keyring, removed at the unlock") << true;
+    }
+    // Unticking the mark takes the password out of the store at once (a locked one at its
+    // unlock), not at the next save of a typed one; this sign-in still has it.
+    void clearingTheMarkForgetsThePassword()
+    {
+        QFETCH(bool, locked);
         CWQBuilder* builder = CWQBuilder::instance();
         builder->createPlat(account(12));
         builder->setIsRememberPassword(12, true);
         builder->setPassword(12, QStringLiteral("pw"));
-        builder->setIsRememberPassword(12, false);
         const QString path = CWQRememberedAccounts::filePath();
         QTRY_COMPARE_WITH_TIMEOUT(
             iniValue(path, "13800000010/12/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
-        QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
-        QVERIFY(!storedSecret(QStringLiteral("13800000010/12")).isEmpty());
-
+        // The next start, as the sign-in page finds it: remembered, the password filled in.
         CWQBuilder::destroy();
         CWQServiceStartup::install();
-        CWQUniPlatManager* again = CWQBuilder::instance()->createPlat(account(12));
+        builder = CWQBuilder::instance();
+        CWQUniPlatManager* again = builder->createPlat(account(12));
         QVERIFY(passwordRead(12));
-        QVERIFY(!again->_rememberPassword.load());
-        QVERIFY(again->password().isEmpty());
-        CWQBuilder::instance()->setPassword(12, QStringLiteral("pw"));
+        QVERIFY(again->_rememberPassword.load());
+
+        if (locked)
+            QVERIFY(SecretServiceSession::lock());
+        builder->setIsRememberPassword(12, false);
+        QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
+        QVERIFY(iniValue(path, "13800000010/12/keyring").isEmpty());
+        QCOMPARE(builder->getPassword(12), serverForm(QStringLiteral("pw")));
+        if (locked) {
+            QTRY_VERIFY_WITH_TIMEOUT(SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
+            QVERIFY(SecretServiceSession::unlock());
+            QTRY_VERIFY_WITH_TIMEOUT(!SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(
             storedSecret(QStringLiteral("13800000010/12")).isEmpty(), VkTest::kWaitLimitMs);
-        QVERIFY(iniValue(path, "13800000010/12/keyring").isEmpty());
     }
 
     // The previous version's file in the private folder: its copy, enciphered under a key
@@ -481,6 +484,45 @@ private slots:
         QCOMPARE(CWQUniPlatManager::decryptPassword(QStringLiteral("bm90IGEgY2lwaGVy")), QString());
         // The settings object stores its own password through the same cipher.
         QCOMPARE(CWQPlatformDirectory::instance()->decryptPassword(stored), QStringLiteral("abc"));
+    }
+
+    void keyringRestartOpensANewSession_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("write") << QStringLiteral("write");
+        QTest::newRow("read") << QStringLiteral("read");
+    }
+    // The keyring daemon restarts under the running client (a crash, an update): the session
+    // the store opened with the old daemon is gone with it, and each kind of call still gets
+    // through. Last: the daemon is restarted. (A removal carries no secret and needs no session.)
+    void keyringRestartOpensANewSession()
+    {
+        QFETCH(QString, call);
+        const QString key = QStringLiteral("13800000010/81");
+        SecretStore store(QStringLiteral("vokara"));
+        QObject context;
+        int status = -1;
+        const auto answered = [&status](SecretStore::Status got, const QString&) { status = int(got); };
+        store.write(key, QStringLiteral("before"), &context, answered);
+        QTRY_COMPARE_WITH_TIMEOUT(status, int(SecretStore::Status::Ok), VkTest::kWaitLimitMs);
+        QVERIFY(SecretServiceSession::restart());
+
+        status = -1;
+        QString read;
+        if (call == QLatin1String("write")) {
+            store.write(key, QStringLiteral("after"), &context, answered);
+        } else {
+            store.read(key, &context, [&status, &read](SecretStore::Status got, const QString& secret) {
+                status = int(got);
+                read = secret;
+            });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(status >= 0, 30000);
+        QCOMPARE(status, int(SecretStore::Status::Ok));
+        if (call == QLatin1String("read"))
+            QCOMPARE(read, QStringLiteral("before"));
+        else
+            QCOMPARE(storedSecret(key), QStringLiteral("after"));
     }
 };
 

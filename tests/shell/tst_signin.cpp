@@ -8,9 +8,11 @@
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
+#include "support/StoredSecret.h"
 #include "support/VkTest.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQQRCodeSubsystem.h"
 #include "modules/CWQBuilder.h"
@@ -19,6 +21,7 @@
 #include "modules/CWQModuleReqUserMessage.h"
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
+#include "platform/SecretStore.h"
 #include "protocol/CWQPtclTimings.h"
 #include "protocol/CWQTcpShortConnect.h"
 #include "protocol/packets/MessagePackets.h"
@@ -55,6 +58,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
@@ -590,6 +594,55 @@ private slots:
         QVERIFY(page->ui->chkPwdRemember->isChecked());
     }
 
+    void untickedRememberedPasswordIsForgotten_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("unlocked keyring") << false;
+        QTest::newRow("keyring locked at the sign-in") << true;
+    }
+    // Unticking the box and signing in with the remembered password as it was filled in takes
+    // it out of the keyring (a locked one at its unlock): the next start offers none. Ticked
+    // again with the typed password, it is remembered for the tests that follow.
+    void untickedRememberedPasswordIsForgotten()
+    {
+        QFETCH(bool, locked);
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
+        page->ui->chkPwdRemember->setChecked(false);
+        if (locked)
+            QVERIFY(SecretServiceSession::lock());
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        const quint64 platId = page->uPlatId;
+        const QString key = kMobileA + QLatin1Char('/') + QString::number(platId);
+        if (locked) {
+            QVERIFY(SecretStore::watch()->isWaiting()
+                || VkTest::waitUntil([] { return SecretStore::watch()->isWaiting(); }));
+            QVERIFY(SecretServiceSession::unlock());
+            QVERIFY(VkTest::waitUntil([] { return !SecretStore::watch()->isWaiting(); }));
+        }
+        QVERIFY(VkTest::waitUntil([&key] { return storedSecret(key).isEmpty(); }));
+
+        stopClient();
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QVERIFY(VkTest::waitUntil(
+            [platId] { return !CWQBuilder::instance()->isRememberedPasswordAwaited(platId); }));
+        QVERIFY(!page->ui->chkPwdRemember->isChecked());
+        QVERIFY(page->ui->edtPwdPwd->text().isEmpty());
+        page->ui->chkPwdRemember->setChecked(true);
+        QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        QVERIFY(VkTest::waitUntil([&key] { return !storedSecret(key).isEmpty(); }));
+    }
+
     // A database the client cannot read is moved aside and a fresh one started: after sign-in
     // the user is told once what happened, where the old file is kept and that the
     // conversations come again from the server.
@@ -792,6 +845,81 @@ private slots:
         QTest::mouseClick(page->ui->btnLoginSettingOk, Qt::LeftButton);
         QCOMPARE(settings->getProxyType(), int(WQ::NoProxy));
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    }
+
+    // A start with the keyring locked: the settings page says that the saved proxy password
+    // is still being read, and its OK with the field untouched leaves it saved; it comes and
+    // is applied at the unlock.
+    void networkSettingsWhileTheKeyringIsRead()
+    {
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        const QString file = settings->getAppPath() + QStringLiteral("/settings.ini");
+        const auto keyringMark = [&file] {
+            return QSettings(file, QSettings::IniFormat).value(QStringLiteral("Proxy/3/keyring"));
+        };
+        ConnectProxy proxy;
+        settings->setProxyType(WQ::HttpProxy);
+        settings->setProxyAddress(WQ::HttpProxy, QStringLiteral("127.0.0.1"));
+        settings->setProxyPort(WQ::HttpProxy, QString::number(proxy.serverPort()));
+        settings->setProxyPassword(WQ::HttpProxy, QStringLiteral("proxy-secret"));
+        QVERIFY(VkTest::waitUntil([&] { return keyringMark().toString() == QLatin1String("1"); }));
+        QVERIFY(SecretServiceSession::lock());
+        settings->proxySecrets()->load(file, {}); // as the start reads it
+
+        startClient();
+        QTest::mouseClick(login()->btnLoginSetting, Qt::LeftButton);
+        CWQLoginSetting* page = login()->settingPage;
+        QVERIFY(page);
+        QCOMPARE(page->ui->cmbProxyType->currentIndex(), 1);
+        QVERIFY(page->ui->lePassword->text().isEmpty());
+        QCOMPARE(page->passwordNotice(),
+            QStringLiteral("正在等待密钥环给出已保存的密码；此栏不作修改则保留原密码"));
+        screenshot(login(), QStringLiteral("signin-network-settings-keyring-read"));
+        QTest::mouseClick(page->ui->btnLoginSettingOk, Qt::LeftButton);
+        QCOMPARE(keyringMark().toString(), QStringLiteral("1"));
+
+        QVERIFY(SecretServiceSession::unlock());
+        QVERIFY(VkTest::waitUntil([settings] {
+            return settings->getProxyPassword(WQ::HttpProxy) == QLatin1String("proxy-secret");
+        }));
+        QCOMPARE(QNetworkProxy::applicationProxy().password(), QStringLiteral("proxy-secret"));
+        QCOMPARE(keyringMark().toString(), QStringLiteral("1"));
+        QTest::mouseClick(login()->btnLoginSetting, Qt::LeftButton);
+        QCOMPARE(page->ui->lePassword->text(), QStringLiteral("proxy-secret"));
+        QVERIFY(page->passwordNotice().isEmpty());
+
+        // Back to no proxy for the tests that follow.
+        page->ui->cmbProxyType->setCurrentIndex(0);
+        page->on_cmbProxyType_activated(0);
+        QTest::mouseClick(page->ui->btnLoginSettingOk, Qt::LeftButton);
+        QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    }
+
+    // A proxy password set while the keyring stays locked to the end of the run: the next
+    // start says that it was not saved.
+    void proxyPasswordTheKeyringNeverTookIsToldAtTheNextStart()
+    {
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        QVERIFY(SecretServiceSession::lock());
+        settings->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("never kept"));
+        QVERIFY(VkTest::waitUntil([] { return SecretStore::watch()->isWaiting(); }));
+        settings->proxySecrets()->load(settings->getAppPath() + QStringLiteral("/settings.ini"), {});
+        QString shown;
+        whenModal<CWQMessageBoxDialog>([&shown](CWQMessageBoxDialog* box) {
+            shown = box->messageLabel()->text();
+            box->onBtnOKClicked();
+        });
+        startClient();
+        QVERIFY(VkTest::waitUntil([&shown] { return !shown.isEmpty(); }));
+        QCOMPARE(shown,
+            QStringLiteral("上次设置的代理密码没有保存：直到程序退出，密钥环一直处于锁定状态或没有响应。"
+                           "请在网络设置中重新输入。"));
+        QVERIFY(SecretServiceSession::unlock());
+        QVERIFY(VkTest::waitUntil([] { return !SecretStore::watch()->isWaiting(); }));
     }
 
     // The organisation-switch window: password only, for its one platform, and its close ends nothing.

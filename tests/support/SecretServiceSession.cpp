@@ -98,11 +98,14 @@ bool startBus()
 }
 } // namespace
 
-bool SecretServiceSession::start()
+namespace {
+// Starts the keyring on the test's bus with its login collection unlocked (made on the first
+// start, read from the home's keyrings folder on a later one).
+bool startKeyring()
 {
     const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
     const QString send = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
-    if (keyring.isEmpty() || send.isEmpty() || !startBus())
+    if (keyring.isEmpty() || send.isEmpty())
         return false;
     const QProcessEnvironment env = busEnvironment();
     // The daemon takes the Secret Service's name once it has read the login password and
@@ -125,13 +128,33 @@ bool SecretServiceSession::start()
                 QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                 QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
                 QStringLiteral("string:org.freedesktop.secrets") });
-        if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true")) {
-            qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toLocal8Bit());
+        if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true"))
             return true;
-        }
         g_keyring->waitForFinished(50); // a short pause that also notices the daemon ending
     }
     return false;
+}
+} // namespace
+
+bool SecretServiceSession::start()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() || !startBus()
+        || !startKeyring())
+        return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toLocal8Bit());
+    return true;
+}
+
+bool SecretServiceSession::restart()
+{
+    if (!g_keyring)
+        return false;
+    g_keyring->terminate();
+    if (!g_keyring->waitForFinished(10000))
+        return false;
+    delete g_keyring;
+    g_keyring = nullptr;
+    return startKeyring();
 }
 
 bool SecretServiceSession::startWithoutLogin()

@@ -16,5 +16,9 @@ bool startWithoutLogin();
 bool lock();
 // Unlocks it with its password, as the user does at the desktop's prompt.
 bool unlock();
+// Ends the keyring daemon and starts it again on the same bus and keyring files, its login
+// collection unlocked, as a desktop does after the daemon crashed. Nothing in the process
+// may ask the store meanwhile. Only after start().
+bool restart();
 
 } // namespace SecretServiceSession

@@ -4,6 +4,10 @@
 <context>
     <name>CWQDeamonWidget</name>
     <message>
+        <source>The proxy password set last time was not saved: the keyring stayed locked, or did not answer, until the program ended. Type it again in the network settings.</source>
+        <translation>上次设置的代理密码没有保存：直到程序退出，密钥环一直处于锁定状态或没有响应。请在网络设置中重新输入。</translation>
+    </message>
+    <message>
         <source>No secret store runs on this desktop: the proxy password an older version saved could not be kept. Type it again in the network settings.</source>
         <translation>此桌面没有运行密钥服务，旧版本保存的代理密码无法保留，请在网络设置中重新输入。</translation>
     </message>
@@ -171,6 +175,10 @@
 </context>
 <context>
     <name>CWQLoginSetting</name>
+    <message>
+        <source>Waiting for the keyring to give the saved password; left untouched, the password stays saved</source>
+        <translation>正在等待密钥环给出已保存的密码；此栏不作修改则保留原密码</translation>
+    </message>
     <message>
         <source>No secret store runs on this desktop: the password is kept for this session only</source>
         <translation>此桌面没有运行密钥服务，密码仅在本次运行中保留</translation>
