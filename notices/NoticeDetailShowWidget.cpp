@@ -5,6 +5,7 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CWQCommon.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQUtil.h"
 #include "shell/widgets/CWQAsk.h"
 
@@ -101,7 +102,7 @@ QString NoticeDetailShowWidget::buildItemHtml(NoticeShowItem& item)
         values.insert(QStringLiteral("hasSure"), MsgHtml::escape(confirmedCountText(e)));
     }
     values.insert(QStringLiteral("attachment"), e.status == 2 ? MsgHtml::escape(tr("Close")) : QString());
-    values.insert(QStringLiteral("title"), textHtml(e.title));
+    values.insert(QStringLiteral("title"), textHtml(CWQGlobal::displayName(e.title)));
     values.insert(QStringLiteral("content"), textHtml(e.content));
     values.insert(QStringLiteral("file"), attachmentHtml(e));
     values.insert(QStringLiteral("noticeForm"), QString());

@@ -293,12 +293,7 @@ private slots:
         nda.fileName = QStringLiteral("%1, %2 B").arg(title).arg(plain.size());
         sendAttachment(nda, QStringLiteral("application/pdf"), title);
         const CWQModelUserMessage* received = nullptr;
-        QVERIFY(VkTest::waitUntil([&] {
-            for (const CWQModelUserMessage* msg : m_pane->messages())
-                if (msg->attachmentResId == resId)
-                    received = msg;
-            return received != nullptr;
-        }));
+        QVERIFY(VkTest::waitUntil([&] { return (received = shownAttachment(resId)) != nullptr; }));
         const QUrl saveAs(QStringLiteral("custom://?id=document_%1_%2&op=saveas&resid=%3")
                               .arg(received->id)
                               .arg(received->direction)
@@ -429,12 +424,7 @@ private slots:
         file.fileName = QStringLiteral("%1, %2B").arg(name).arg(body.size());
         sendAttachment(file, declared, QString());
         const CWQModelUserMessage* received = nullptr;
-        QVERIFY(VkTest::waitUntil([&] {
-            for (const CWQModelUserMessage* msg : m_pane->messages())
-                if (msg->attachmentResId == resId)
-                    received = msg;
-            return received != nullptr;
-        }));
+        QVERIFY(VkTest::waitUntil([&] { return (received = shownAttachment(resId)) != nullptr; }));
         const WebkitWidget& view = *m_pane->view();
         const QString bubble = QStringLiteral("#Root_%1 ").arg(received->id);
         QVERIFY(VkTest::waitUntil(
@@ -486,12 +476,7 @@ private slots:
         file.fileName = QStringLiteral("../../.bash_aliases, %1B").arg(body.size());
         sendAttachment(file, QStringLiteral("text/plain"), QString());
         const CWQModelUserMessage* received = nullptr;
-        QVERIFY(VkTest::waitUntil([&] {
-            for (const CWQModelUserMessage* msg : m_pane->messages())
-                if (msg->attachmentResId == resId)
-                    received = msg;
-            return received != nullptr;
-        }));
+        QVERIFY(VkTest::waitUntil([&] { return (received = shownAttachment(resId)) != nullptr; }));
         const QString docs = QFileInfo(CWQSettingsGlobal::instance()->getDocPath()).absoluteFilePath();
         const QString proposed = QDir(docs).filePath(QStringLiteral("___.._.bash_aliases"));
         const QUrl saveAs(QStringLiteral("custom://?id=document_%1_%2&op=saveas&resid=%3")
@@ -1382,6 +1367,15 @@ private:
     }
     // Both users signed in; the pane is B's on A's conversation, with the message view's services
     // the program installs.
+    // The pane's newest message with that attachment, or null.
+    const CWQModelUserMessage* shownAttachment(const QString& resId) const
+    {
+        const CWQModelUserMessage* found = nullptr;
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            if (msg->attachmentResId == resId)
+                found = msg;
+        return found;
+    }
     bool openReceiversPane()
     {
         CWQChatSubsystem::install();
