@@ -131,6 +131,7 @@ private slots:
         QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
         qputenv("PATH", QFile::encodeName(bin.path()));
         m_acceptBox = true;
+        LogWatch log;
         QVERIFY(CWQUtil::openLocalFile(program));
         QVERIFY(VkTest::waitUntil([this] { return !m_told.isEmpty(); }));
         QVERIFY2(m_told.contains(QStringLiteral("\"report.pdf\" is a program")), qPrintable(m_told));
@@ -139,6 +140,9 @@ private slots:
         QVERIFY2(VkTest::waitUntil([&] { return FakeLauncher::asked(bin.path()).contains(folder); }),
             qPrintable(FakeLauncher::asked(bin.path()).join(QLatin1Char(' '))));
         QCOMPARE(FakeLauncher::asked(bin.path()), QStringList { folder });
+        // The launcher's process ends with the test.
+        QVERIFY(log.waitFor({ QStringLiteral("showInFolder:"), QStringLiteral("true") }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void aMissingFileIsNoFile()
