@@ -120,8 +120,7 @@ QHBoxLayout* CWQBaseChat::buildPaneForm(
 
 void CWQBaseChat::showHeader(const QString& name, bool restoreDraft)
 {
-    if (personalName->fullText() != name)
-        personalName->setText(name);
+    CWQLabel::showName(personalName, name);
     if (personalPhoto->setResId(paneRecord->headerResId, QStringLiteral("_96")) && !restoreDraft)
         personalPhoto->repaint();
 }

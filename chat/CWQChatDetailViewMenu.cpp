@@ -373,7 +373,8 @@ void CWQChatDetailView::runDocumentLink(
         watchResource(resId);
         services->getResource(uPlatId, resId, folder, QVariantMap(), state);
     } else if (operation == QLatin1String("download-saveas")) {
-        const QString name = CWQCommon::leftOfLastComma(msg->attachmentName);
+        // The name the download writes, not the sender's: it may name a path or a dot-file.
+        const QString name = CWQCommon::safeFileName(CWQCommon::leftOfLastComma(msg->attachmentName));
         state.insert(QStringLiteral("size"), MsgHtml::attachmentSizeText(msg->attachmentName));
         services->saveFile(name, this, [this, name, folder, state](const QString& target) mutable {
             const QString resId = state.value(QStringLiteral("resId")).toString();
@@ -381,8 +382,7 @@ void CWQChatDetailView::runDocumentLink(
                 return;
             watchResource(resId);
             // The downloaded file is named by the module inside the download folder, never by the sender.
-            state.insert(
-                QStringLiteral("copySrcFile"), folder + QLatin1Char('/') + QFileInfo(name).fileName());
+            state.insert(QStringLiteral("copySrcFile"), folder + QLatin1Char('/') + name);
             state.insert(QStringLiteral("copyDestFile"), target);
             state.insert(QStringLiteral("specFilePath"), target);
             CWQChatPaneServices::instance()->getResource(

@@ -2,6 +2,7 @@
 
 #include "chat/ChatLog.h"
 #include "core/CWQCommonFile.h"
+#include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqChatList.h"
@@ -13,6 +14,7 @@
 #include "store/CKLUserMessageDB.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -198,6 +200,10 @@ void CWQChatPaneServices::getOpenFilePath(
 void CWQChatPaneServices::saveFile(
     const QString& source, const QObject* context, std::function<void(const QString&)> chosen)
 {
-    CWQAsk::saveFile(nullptr, QObject::tr("Save As"), QFileInfo(source).fileName(),
-        QObject::tr("All Files(*.*)"), context, std::move(chosen));
+    // Proposed where and as a download would write it: a name of the sender's choosing never
+    // proposes a dot-file or a path of its own, and Enter never writes into the home folder.
+    const QString proposed = QDir(CWQSettingsGlobal::instance()->getDocPath())
+                                 .filePath(CWQCommon::safeFileName(QFileInfo(source).fileName()));
+    CWQAsk::saveFile(
+        nullptr, QObject::tr("Save As"), proposed, QObject::tr("All Files(*.*)"), context, std::move(chosen));
 }

@@ -98,7 +98,8 @@ public:
         QWidget* parent, int kind, const QObject* context, std::function<void(const QStringList&)> chosen);
     virtual void getOpenFilePath(
         QWidget* parent, const QObject* context, std::function<void(const QString&)> chosen);
-    // Where to save a copy of `source`.
+    // Where to save a copy of `source` (a path, or a bare name made by CWQCommon::safeFileName),
+    // proposed under its safe name in the download folder.
     virtual void saveFile(
         const QString& source, const QObject* context, std::function<void(const QString&)> chosen);
     // Where pop-ups are placed: the main window, or null.

@@ -13,6 +13,7 @@
 #include "records/CWQVariantRef.h"
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQAsk.h"
+#include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMenuNoShadow.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
@@ -80,7 +81,8 @@ CWQChatlistTab::CWQChatlistTab(QWidget* parent)
         m_otherPlatBadge->setUnreadCount(updateOtherPlatUnread());
         m_otherPlatBadge->installEventFilter(this);
     }
-    m_orgLabel = new QLabel(services->currentOrgName());
+    m_orgLabel = new QLabel;
+    CWQLabel::showName(m_orgLabel, services->currentOrgName());
     m_invitationBadge = new CWQUnReadLabel;
     m_invitationBadge->setUnreadCount(0);
     services->markInvitationsRead(services->currentUPlatId());

@@ -4,7 +4,6 @@
 #include "chat/CWQChatItemModel.h"
 #include "chat/CWQChatListServices.h"
 
-#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelUserMessage.h"
@@ -85,7 +84,7 @@ void CWQChatlistTab::handleUserDialogs(const QVariantMap& retData)
         const int row = findChatRow(dialog.dialogId, &record);
         if (!record)
             continue;
-        record->name = CWQGlobal::htmlToPlainText(dialog.name);
+        record->name = dialog.name;
         // What the answer leaves out stays as the row knew it.
         if (dialog.has(CWQUserDialog::PhotoField))
             record->headerResId = dialog.photoResId;

@@ -270,7 +270,7 @@ void CWQChatlistTab::updateWindowTitle(const CWQChatListItem* record)
     if (!window)
         return;
     if (isVisible() && record && !record->name.isEmpty())
-        window->setWindowTitle(CWQGlobal::htmlToPlainText(record->name));
+        window->setWindowTitle(CWQGlobal::displayName(record->name));
     else
         window->setWindowTitle(tr("Vokara"));
 }

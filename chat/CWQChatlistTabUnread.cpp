@@ -212,7 +212,7 @@ void CWQChatlistTab::onChatItemMenuTriggered(QAction* action)
         refreshRow(record, placeChatItem(record, row, record->topFlag));
     } else if (type == 2) {
         // The messages go with the row: ask first.
-        const QString name = CWQGlobal::htmlToPlainText(record->name);
+        const QString name = CWQGlobal::displayName(record->name);
         const QString dialogId = record->dialogId;
         services->question(tr("Remove the chat with %1 and its messages on this computer?").arg(name), this,
             [this, dialogId] { removeChatAnswered(dialogId); });
@@ -272,7 +272,7 @@ void CWQChatlistTab::startUnreadAlert(CWQChatListItem* record)
     QWidget* window = services->mainWindow();
     const bool shown = record == currentItem && (!currentPage || currentPage->isVisible()) && window
         && window->isVisible() && window->isActiveWindow();
-    services->startUnreadBlink(CWQGlobal::htmlToPlainText(record->name),
+    services->startUnreadBlink(CWQGlobal::displayName(record->name),
         CWQCommon::removeResIdSuffix(record->headerResId), CWQGlobal::getDialogTypeIcon(record->dialogType),
         shown);
 }

@@ -95,10 +95,8 @@ void CWQForwardItemWidget::setItem(
         return;
     }
     m_createNew->hide();
-    // The name as the list and the chat header show it: a group name may hold mark-up.
-    const QString shown = CWQGlobal::htmlToPlainText(name);
-    if (m_name->fullText() != shown)
-        m_name->setText(shown);
+    // The name as the list and the chat header show it.
+    CWQLabel::showName(m_name, name);
     m_head->m_defaultPicture = CWQGlobal::getDialogTypeIcon(dialogType);
     m_head->setResId(headerResId, QStringLiteral("_96"));
 }
@@ -225,7 +223,7 @@ void CWQForwardMsgDialog::on_tvForwardChat_clicked(const QModelIndex& index)
     const QString dialogId = item->dialogId;
     const int dialogType = item->dialogType;
     services->question(
-        tr("Sure to send to:") + CWQGlobal::htmlToPlainText(item->name), this, [this, dialogId, dialogType] {
+        tr("Sure to send to:") + CWQGlobal::displayName(item->name), this, [this, dialogId, dialogType] {
             CWQNotifyCenter::instance()->wqNotifyRefresh(CWQChatPaneServices::instance()->currentPlatId(),
                 WQNR::NOTIFY_FORWARD_MSG, 0, QString(), payload(dialogId, dialogType));
             close();

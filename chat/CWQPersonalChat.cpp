@@ -2,7 +2,6 @@
 
 #include "chat/CWQChatGroupHooks.h"
 
-#include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "records/ConversationRecords.h"
 #include "shell/CWQShellHooks.h"
@@ -43,5 +42,5 @@ void CWQPersonalChat::on_btnAddPerson_clicked()
 void CWQPersonalChat::enterChat(bool restoreDraft)
 {
     CWQBaseChat::enterChat(restoreDraft);
-    showHeader(CWQGlobal::htmlToPlainText(getChatItem()->name), restoreDraft);
+    showHeader(getChatItem()->name, restoreDraft);
 }

@@ -116,11 +116,12 @@ QString MsgHtml::tokenFree(const QString& html)
 
 QString MsgHtml::isolate(const QString& text)
 {
-    // The isolate keeps a name from reordering what is around it; without its own direction
-    // controls it cannot reorder itself either (a file name showing a false extension).
-    return text.isEmpty() ? QString()
-                          : QStringLiteral("<bdi>") + escape(CWQGlobal::removeDirectionControls(text))
-            + QStringLiteral("</bdi>");
+    // The isolate keeps a name from reordering what is around it; without its own format
+    // characters it cannot reorder or hide part of itself either (a file name showing a false
+    // extension).
+    return text.isEmpty()
+        ? QString()
+        : QStringLiteral("<bdi>") + escape(CWQGlobal::withoutInvisibles(text)) + QStringLiteral("</bdi>");
 }
 
 QString MsgHtml::fillIsolated(const QString& root)

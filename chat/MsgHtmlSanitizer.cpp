@@ -3,10 +3,14 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgRemoteImages.h"
 
+#include <QColor>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+
+#include <cmath>
 
 namespace {
 
@@ -136,6 +140,56 @@ QString cleanStyle(const QString& style)
     return kept.join(QLatin1Char(';'));
 }
 
+// Text that matches what is behind it hides as well as a see-through one: below this contrast
+// ratio (1 for one colour, 21 for black on white) a colour is dropped.
+constexpr double kMinContrast = 1.5;
+// The colours the bubble draws content in when it names none.
+const QColor kBubbleText(0x33, 0x33, 0x33);
+const QColor kBubbleBackground(0xff, 0xff, 0xff);
+// Tags that shift or resize their text; nested deeper than this (a blank bubble of 200 nested
+// <sup>) they are left out and their text stays.
+const QSet<QString>& shiftingTags()
+{
+    static const QSet<QString> tags { "sub", "sup", "big", "small" };
+    return tags;
+}
+constexpr int kMaxShiftDepth = 3;
+
+QColor parseColour(const QString& value)
+{
+    const QString v = value.simplified().toLower();
+    static const QRegularExpression rgb(
+        QStringLiteral("^rgba?\\( ?([0-9]{1,3}) ?, ?([0-9]{1,3}) ?, ?([0-9]{1,3}) ?(, ?[0-9.]+ ?)?\\)$"));
+    const QRegularExpressionMatch match = rgb.match(v);
+    if (match.hasMatch())
+        return QColor(qMin(match.captured(1).toInt(), 255), qMin(match.captured(2).toInt(), 255),
+            qMin(match.captured(3).toInt(), 255));
+    QColor colour;
+    if (QColor::isValidColor(v))
+        colour.setNamedColor(v);
+    return colour;
+}
+
+double luminance(const QColor& colour)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+bool hides(const QColor& text, const QColor& background)
+{
+    const double a = luminance(text);
+    const double b = luminance(background);
+    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05) < kMinContrast;
+}
+
+// The colours an element draws its text in and on.
+struct Shade {
+    QColor text = kBubbleText;
+    QColor background = kBubbleBackground;
+};
+
 struct Tag {
     QString name;
     bool closing = false;
@@ -200,6 +254,67 @@ Tag readTag(const QString& text, int start)
     return tag;
 }
 
+QString withoutDeclaration(const QString& style, const QString& property)
+{
+    QStringList kept;
+    for (const QString& declaration : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (declaration.section(QLatin1Char(':'), 0, 0) != property)
+            kept << declaration;
+    }
+    return kept.join(QLatin1Char(';'));
+}
+
+// Leaves out the tag's own background, then its own text colour, while its text would match
+// what it is drawn on; `shade` comes in as the parent's and leaves as the tag's.
+void keepTextVisible(Tag& tag, Shade& shade)
+{
+    QColor text, background;
+    bool ownText = false, ownBackground = false;
+    for (auto& attribute : tag.attributes) {
+        if (attribute.first == QLatin1String("style")) {
+            attribute.second = cleanStyle(attribute.second);
+            for (const QString& declaration : attribute.second.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString property = declaration.section(QLatin1Char(':'), 0, 0);
+                const QColor colour = parseColour(declaration.section(QLatin1Char(':'), 1));
+                if (property == QLatin1String("color")) {
+                    ownText = true;
+                    text = colour;
+                } else if (property == QLatin1String("background-color")) {
+                    ownBackground = true;
+                    background = colour;
+                }
+            }
+        } else if (attribute.first == QLatin1String("color") && !ownText) {
+            ownText = true;
+            text = parseColour(attribute.second);
+        } else if (attribute.first == QLatin1String("bgcolor") && !ownBackground) {
+            ownBackground = true;
+            background = parseColour(attribute.second);
+        }
+    }
+    auto drop = [&tag](const char* property, const char* attributeName) {
+        for (int i = tag.attributes.size() - 1; i >= 0; --i) {
+            auto& attribute = tag.attributes[i];
+            if (attribute.first == QLatin1String(attributeName))
+                tag.attributes.remove(i);
+            else if (attribute.first == QLatin1String("style"))
+                attribute.second = withoutDeclaration(attribute.second, QLatin1String(property));
+        }
+    };
+    // A colour we cannot read cannot be judged: it goes.
+    if (ownBackground
+        && (!background.isValid() || hides(ownText && text.isValid() ? text : shade.text, background))) {
+        drop("background-color", "bgcolor");
+        ownBackground = false;
+    }
+    if (ownBackground)
+        shade.background = background;
+    if (ownText && (!text.isValid() || hides(text, shade.background)))
+        drop("color", "color");
+    else if (ownText)
+        shade.text = text;
+}
+
 QString openingTag(const Tag& tag)
 {
     QString out = QLatin1Char('<') + tag.name;
@@ -238,9 +353,22 @@ QString openingTag(const Tag& tag)
 
 QString MsgHtmlSanitizer::clean(const QString& html)
 {
+    struct Open {
+        QString name;
+        Shade shade;
+    };
     QString out;
     out.reserve(html.size());
-    QStringList open;
+    QVector<Open> open;
+    // Shifting tags left out by their depth, by name: their own closing tags are left out too.
+    QHash<QString, int> leftOut;
+    int shiftDepth = 0;
+    const auto takeLast = [&] {
+        const Open last = open.takeLast();
+        if (shiftingTags().contains(last.name))
+            --shiftDepth;
+        out += QStringLiteral("</") + last.name + QLatin1Char('>');
+    };
     int i = 0;
     while (i < html.size()) {
         const QChar c = html.at(i);
@@ -282,20 +410,37 @@ QString MsgHtmlSanitizer::clean(const QString& html)
         if (!allowedTags().contains(tag.name))
             continue;
         if (tag.closing) {
+            if (leftOut.value(tag.name) > 0) {
+                --leftOut[tag.name];
+                continue;
+            }
             // Only a tag this content opened may close; whatever it left open inside closes too.
-            const int at = open.lastIndexOf(tag.name);
+            int at = open.size() - 1;
+            while (at >= 0 && open.at(at).name != tag.name)
+                --at;
             if (at < 0)
                 continue;
             while (open.size() > at)
-                out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+                takeLast();
             continue;
         }
-        out += openingTag(tag);
-        if (!isVoid(tag.name))
-            open.append(tag.name);
+        const bool shifting = shiftingTags().contains(tag.name);
+        if (shifting && shiftDepth >= kMaxShiftDepth) {
+            ++leftOut[tag.name];
+            continue;
+        }
+        Tag shown = tag;
+        Shade shade = open.isEmpty() ? Shade() : open.last().shade;
+        keepTextVisible(shown, shade);
+        out += openingTag(shown);
+        if (!isVoid(tag.name)) {
+            open.append({ tag.name, shade });
+            if (shifting)
+                ++shiftDepth;
+        }
     }
     while (!open.isEmpty())
-        out += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+        takeLast();
     return out;
 }
 

@@ -133,7 +133,7 @@ QString MsgShowWidget::buildCommonMsgHtml(const MsgShowItem& item, bool noHead)
     if (!msg.mimeType.contains(QLatin1String("image")) && !msg.attachmentResId.isEmpty()) {
         html = familyTemplate("file", d, noHead, "_noheadname");
         const QString size = MsgHtml::attachmentSizeText(msg.attachmentName);
-        const QString fileName = CWQCommon::leftOfLastComma(msg.attachmentName);
+        const QString fileName = CWQCommon::displayFileName(CWQCommon::leftOfLastComma(msg.attachmentName));
         const QString cloudMarker = item.extraMap.value(QStringLiteral("send_myDocument")).toString();
         QString progress = MsgHtml::escape(size);
         if (msg.sendingState == WQ::MESSAGE_SEND_STATE_SENDING && cloudMarker.isEmpty()) {
@@ -151,7 +151,7 @@ QString MsgShowWidget::buildCommonMsgHtml(const MsgShowItem& item, bool noHead)
             MsgHtml::tokenFree(MsgHtml::fillFileLinks(state, linkId, msg.attachmentResId)));
         html.replace(QLatin1String("@fileName@"), MsgHtml::isolate(fileName));
         html.replace(
-            QLatin1String("@fileStyleImg@"), MsgHtml::escape(CWQCommon::getFileIconUrl(msg.mimeType)));
+            QLatin1String("@fileStyleImg@"), MsgHtml::escape(CWQCommon::fileIconUrlOfName(fileName)));
         html.replace(QLatin1String("@file_style_progressbar@"), MsgHtml::tokenFree(progress));
     }
     fillHeadTokens(html, item);

@@ -363,15 +363,15 @@ bool CWQContactDetailInfoViewEx::fillCard(
     m_photoResId = source->photoResId;
 
     m_orgCaption->show();
-    m_org->setText(source->company);
+    CWQLabel::showName(m_org, source->company);
     const QString branch = CWQCommon::removePrefix(source->branchPath, source->company);
     m_branchCaption->setVisible(!branch.isEmpty());
     m_branch->setVisible(!branch.isEmpty());
-    m_branch->setText(branch);
-    m_position->setText(source->position);
+    CWQLabel::showName(m_branch, branch);
+    CWQLabel::showName(m_position, source->position);
     showHeadImage(m_photoResId);
     m_name->setMinimumWidth(0);
-    m_name->setText(source->name);
+    CWQLabel::showName(m_name, source->name);
 
     if (isOwnCard()) {
         m_btnSend->hide();

@@ -10,7 +10,6 @@
 #include "contacts/CWQNewContactTableviewEx.h"
 #include "contacts/CWQOrgDepartmentWidget.h"
 #include "contacts/CWQSearchBox.h"
-#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -558,7 +557,7 @@ void CWQContactFormViewEx::openAccountChat(SpokespersonRow* row)
     const CWQModelSpokesperson& account = row->spokesperson;
     QWidget* page = m_lender->openChatByDialogId(account.userUniId,
         account.type != 0 ? WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION : WQ::WQDILAOG_TYPE_GONGHAO_BROADCAST,
-        CWQGlobal::htmlToPlainText(row->name), account.photoResId);
+        row->name, account.photoResId);
     if (!page || !page->parentWidget())
         return;
     if (page->parentWidget() != m_chatStack) {

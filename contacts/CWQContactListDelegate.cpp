@@ -4,6 +4,7 @@
 #include "contacts/CWQContactsResources.h"
 #include "contacts/CWQHeadPictures.h"
 #include "core/CWQCommon.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -208,14 +209,15 @@ void CWQContactListDelegate::paintContactRow(
         painter->drawText(firstLine, Qt::AlignLeft | Qt::AlignTop,
             metrics.elidedText(contact.mobile, Qt::ElideLeft, s(180)));
     } else {
-        const QString name = metrics.elidedText(contact.name, Qt::ElideLeft, s(180));
+        const QString name = metrics.elidedText(CWQGlobal::displayName(contact.name), Qt::ElideLeft, s(180));
         painter->drawText(firstLine, Qt::AlignLeft | Qt::AlignTop, name);
         if (row->isOuter)
             paintOuterMark(painter, cell, metrics.horizontalAdvance(name));
     }
     painter->setPen(selected ? QColor(Qt::white) : QColor(163, 164, 170));
     painter->drawText(QRect(cell.x() + s(60), cell.y() + s(30), cell.width(), cell.height()),
-        Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(contact.branchPath, Qt::ElideLeft, s(180)));
+        Qt::AlignLeft | Qt::AlignTop,
+        metrics.elidedText(CWQGlobal::displayName(contact.branchPath), Qt::ElideLeft, s(180)));
     paintHead(painter, cell, contact.photoResId, QStringLiteral(":/images/mycard_icon_46_head.png"),
         contact.registered != 0, contact.registered == 0);
     painter->restore();
@@ -231,7 +233,7 @@ void CWQContactListDelegate::paintManagerRow(
     const bool selected = isSelected(option);
     painter->save();
     if (row->rowKind == ManagerRow::DepartmentHeader) {
-        paintSectionHeader(painter, cell, row->structName, true);
+        paintSectionHeader(painter, cell, CWQGlobal::displayName(row->structName), true);
     } else if (row->rowKind == ManagerRow::Title) {
         paintTitle(painter, cell, selected, tr("manager"));
     } else {
@@ -239,7 +241,7 @@ void CWQContactListDelegate::paintManagerRow(
         painter->setPen(penFor(selected));
         painter->drawText(QRect(cell.x() + s(60), cell.y() + 2 * topMargin, cell.width(), cell.height()),
             Qt::AlignLeft | Qt::AlignTop,
-            painter->fontMetrics().elidedText(row->name, Qt::ElideRight, s(180)));
+            painter->fontMetrics().elidedText(CWQGlobal::displayName(row->name), Qt::ElideRight, s(180)));
         paintHead(painter, cell, row->photoResId, QStringLiteral(":/images/mycard_icon_46_head.png"), true,
             row->registered == 0);
     }
@@ -264,7 +266,7 @@ void CWQContactListDelegate::paintAccountRow(QPainter* painter, const QStyleOpti
         painter->setPen(penFor(selected));
         painter->drawText(QRect(cell.x() + s(60), cell.y() + 2 * topMargin, cell.width(), cell.height()),
             Qt::AlignLeft | Qt::AlignTop,
-            painter->fontMetrics().elidedText(row->name, Qt::ElideRight, s(180)));
+            painter->fontMetrics().elidedText(CWQGlobal::displayName(row->name), Qt::ElideRight, s(180)));
     }
     painter->restore();
 }

@@ -1,7 +1,6 @@
 #include "contacts/CWQContactListModel.h"
 
 #include "core/CWQCommon.h"
-#include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "modules/CWQBuilder.h"
@@ -289,7 +288,6 @@ void CWQContactListModel::loadAccounts(QVariantList& rows, bool subscriptions)
             reinterpret_cast<CWQModelSpokesperson*>(quintptr(entry.toULongLong())));
         if (!account)
             continue;
-        account->name = CWQGlobal::htmlToPlainText(account->name);
         auto* row = new SpokespersonRow;
         row->name = account->name;
         row->rowKind = 1;

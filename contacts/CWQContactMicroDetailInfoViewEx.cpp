@@ -218,15 +218,15 @@ void CWQContactMicroDetailInfoViewEx::loadCard(const CWQModelMicroCard& record)
     } else if (m_photo->setResId(m_card.photoResId, QStringLiteral("_96"))) {
         m_photo->repaint();
     }
-    m_name->setText(m_card.name);
+    CWQLabel::showName(m_name, m_card.name);
     m_needsInvitation = true;
     const bool protectedCard = m_card.hideActions;
     if (!sameOrganisation() && m_contactId == 0) {
         showRestricted(false);
     } else {
-        m_branch->setText(CWQCommon::removePrefix(m_card.branchPath, m_card.company));
+        CWQLabel::showName(m_branch, CWQCommon::removePrefix(m_card.branchPath, m_card.company));
         m_branch->setStyleSheet(kLineStyle);
-        m_position->setText(m_card.position);
+        CWQLabel::showName(m_position, m_card.position);
         m_position->show();
         m_chat->setVisible(m_card.registered != 0 && m_contactId != 0 && !protectedCard);
         m_btnMore->setVisible(m_contactId != 0 && !protectedCard);

@@ -3,6 +3,7 @@
 #include "contacts/CWQContactsResources.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
+#include "shell/widgets/CWQLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,11 +32,11 @@ void CWQOrgNavWidget::setDepartment(CKLModelOrgStruct department)
     QFont font = this->font();
     font.setPointSizeF(10.5);
     auto addText = [&](const QString& text, const QString& id, const char* style) {
-        auto* label = new QLabel(text, this);
+        auto* label = new QLabel(this);
         label->setObjectName(id);
         label->setStyleSheet(QLatin1String(style));
         label->setFont(font);
-        label->setTextFormat(Qt::PlainText); // names come from the server
+        CWQLabel::showName(label, text); // names come from the server
         layout()->addWidget(label);
         label->show(); // at once, not at the layout's next pass
     };

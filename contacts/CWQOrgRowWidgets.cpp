@@ -111,8 +111,8 @@ void CWQOrgMemberCellWidget::setMemberInfo(quint64 memberId, const QString& phot
         photo->setResId(photoResId, QStringLiteral("_96"));
     }
     ui->btnOrgMemberImg->m_statusMark = registered == 0 ? 1 : 0;
-    ui->lblOrgMemberName->setText(name);
-    ui->lblOrgMemberPostion->setText(position);
+    CWQLabel::showName(ui->lblOrgMemberName, name);
+    CWQLabel::showName(ui->lblOrgMemberPostion, position);
 }
 
 void CWQOrgMemberCellWidget::setPressedStyle(bool pressed)
@@ -384,7 +384,7 @@ CWQOrgOrgItemWidget::~CWQOrgOrgItemWidget()
 
 void CWQOrgOrgItemWidget::setName(const QString& name)
 {
-    ui->lblOrgStructName->setText(name);
+    CWQLabel::showName(ui->lblOrgStructName, name);
 }
 
 void CWQOrgOrgItemWidget::setHoverStyle(bool hover)

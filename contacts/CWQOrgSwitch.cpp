@@ -8,6 +8,7 @@
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
+#include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQListWidget.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
@@ -91,7 +92,7 @@ CWQOrgSwitch::CWQOrgSwitch(QWidget* parent)
     for (CWQUniPlatManager* platform : platforms) {
         const quint64 uPlatId = platform->uPlatId();
         auto* row = new CWQOrgSwitchWidget(ui->switchListWidget);
-        row->switchOrgName->setText(platform->serverInfo().orgName);
+        CWQLabel::showName(row->switchOrgName, platform->serverInfo().orgName);
         auto* item = new QListWidgetItem(ui->switchListWidget);
         item->setData(Qt::UserRole, QVariant::fromValue(uPlatId));
         item->setSizeHint(QSize(scaledPixels(300), scaledPixels(36)));

@@ -4,6 +4,7 @@
 #include "contacts/CWQContactPaint.h"
 #include "contacts/CWQHeadPictures.h"
 #include "contacts/CWQSelecterContactModel.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
@@ -75,7 +76,7 @@ void CWQSelecterContactDelegate::paint(
         painter->setFont(font);
         painter->setPen(kTextGrey);
         painter->drawText(QRect(cell.topLeft() + QPoint(scaledPixels(46), scaledPixels(10)), cell.size()),
-            Qt::AlignLeft | Qt::AlignTop, row->contact.name);
+            Qt::AlignLeft | Qt::AlignTop, CWQGlobal::displayName(row->contact.name));
         CWQContactPaint::drawHead(*painter, m_pictures->picture(row->contact.photoResId),
             QPoint(cell.left() + scaledPixels(10), cell.top()), scaledPixels(26), row->contact.registered,
             QStringLiteral(":/images/mycard_icon_46_head.png"), tr("not register"));

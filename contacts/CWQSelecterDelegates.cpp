@@ -25,7 +25,7 @@ QWidget* CWQOrgMemberSelecterDelegate::createItemWidget(const QModelIndex& index
     if (row.value(QStringLiteral("memberID")).toLongLong() == 0) {
         auto* widget = new CWQSelecterOrgItemWidget;
         widget->setStructInfo(index.row(), row.value(QStringLiteral("parentID")).toULongLong());
-        widget->ui->lblSelecterStructName->setText(name);
+        CWQLabel::showName(widget->ui->lblSelecterStructName, name);
         widget->ui->chkSelecterMember->setChecked(checked);
         widget->index = index;
         connect(widget, &CWQSelecterOrgItemWidget::enterSpecialStruct, this,

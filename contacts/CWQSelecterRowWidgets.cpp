@@ -208,7 +208,7 @@ void CWQSelecterMemberItemWidget::setMemberInfo(
 {
     ui->btnSelecterMemberHead->setResId(photoResId, QStringLiteral("_96"));
     ui->btnSelecterMemberHead->m_statusMark = registered == 0 ? 1 : 0;
-    ui->lblSelecterMemberName->setText(name);
+    CWQLabel::showName(ui->lblSelecterMemberName, name);
 }
 
 void CWQSelecterMemberItemWidget::on_chkSelecterMember_clicked(bool)
@@ -245,7 +245,7 @@ void CWQSelecterResultItemWidget::setResultInfo(
         ui->btnSelecterMemberHead->setResId(photoResId, QStringLiteral("_96"));
         ui->btnSelecterMemberHead->m_statusMark = registered != 1 ? 1 : 0;
     }
-    ui->lblSelecterMemberName->setText(name);
+    CWQLabel::showName(ui->lblSelecterMemberName, name);
 }
 
 void CWQSelecterResultItemWidget::on_btnSelecterMemberCancel_clicked()

@@ -1,6 +1,7 @@
 #include "core/CWQCommonFile.h"
 
 #include "core/CWQGlobal.h"
+#include "core/CWQUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +107,15 @@ constexpr const char* kExecutableEndings[] = { ".exe", ".bat", ".dll", ".com", "
     ".cpl", ".hta", ".lnk", ".reg", ".js", ".jse", ".vbs", ".vbe", ".wsf", ".wsh", ".ps1", ".jar", ".sh",
     ".bash", ".csh", ".ksh", ".zsh", ".run", ".appimage", ".desktop", ".py", ".pl", ".rb" };
 
+bool hasRunnableEnding(const QString& name)
+{
+    for (const char* ending : kExecutableEndings) {
+        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString getFileKind(const QString& mimeType)
@@ -153,22 +163,68 @@ bool isImageMime(const QString& type)
     return type.startsWith(QLatin1String("image"));
 }
 
+QString displayFileName(const QString& fileName)
+{
+    const QString plain = CWQGlobal::withoutInvisibles(fileName).trimmed();
+    int end = plain.size();
+    while (end > 0 && (plain.at(end - 1) == QLatin1Char('.') || plain.at(end - 1) == QLatin1Char(' ')))
+        --end;
+    // A name of dots alone keeps them: the save form mends them.
+    return end == 0 ? plain : plain.left(end);
+}
+
+QString fileIconPathOfName(const QString& fileName)
+{
+    return getFileIconPath(CWQUtil::getMimeType(displayFileName(fileName)));
+}
+
+QString fileIconUrlOfName(const QString& fileName)
+{
+    return QLatin1String("qrc://") + fileIconPathOfName(fileName).mid(1);
+}
+
 QString safeFileName(const QString& fileName)
 {
-    // The name as shown is the name saved: no control turns "exe" into "pdf".
-    QString name = CWQGlobal::removeDirectionControls(fileName);
+    // The name as shown is the name saved: no invisible character or trailing dot hides
+    // the ending the desktop reads.
+    // A NUL ends the name where the file system reads it: it stands for something, not nothing.
+    QString name = displayFileName(QString(fileName).replace(QChar(0), QLatin1Char('_')));
     // A name from a peer or the server must not climb out of, or reach past, its folder.
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    name.replace(QChar(0), QLatin1Char('_'));
     // Nor hide in it as a dot-file the folder view does not show.
     for (int i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
         name[i] = QLatin1Char('_');
-    for (const char* ending : kExecutableEndings) {
-        if (name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
-            return name + QLatin1String(".bak");
+    return hasRunnableEnding(name) ? name + QLatin1String(".bak") : name;
+}
+
+bool isProgramContent(const QByteArray& head)
+{
+    if (head.startsWith("MZ")
+        || head.startsWith("\x7f"
+                           "ELF")
+        || head.startsWith("#!"))
+        return true;
+    // A desktop entry may open with a byte-order mark, blank lines and comments.
+    QByteArray text = head.startsWith("\xef\xbb\xbf") ? head.mid(3) : head;
+    for (const QByteArray& line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        return trimmed.startsWith("[Desktop Entry]");
     }
-    return name;
+    return false;
+}
+
+bool runsWhenOpened(const QString& path)
+{
+    const QFileInfo info(path);
+    if (hasRunnableEnding(displayFileName(info.fileName())))
+        return true;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return isProgramContent(file.read(4096));
 }
 
 qint64 getFileSize(const QString& path, bool* exists, QString* fileName)

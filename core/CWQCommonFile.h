@@ -18,10 +18,24 @@ QString getFileIconUrl(const QString& mimeType);
 // Whether the text starts with "image", so both "image/png" and "image" pass.
 bool isImageMime(const QString& type);
 
-// A bare file name that stays inside the folder it is joined to: path separators and the
-// names "." and ".." are replaced, and executable endings (.exe, .bat, .dll, in any case)
-// get ".bak" appended. Apply it to the name before joining the folder.
+// The one form in which a received file name is shown and judged: the name's display form
+// (CWQGlobal::withoutInvisibles, trimmed) without trailing dots and blanks, which a desktop
+// would not read as part of the ending ("report.pdf<zero-width space>" is "report.pdf").
+QString displayFileName(const QString& fileName);
+// The icon of the file's kind as its shown name gives it, never as the sender declares it.
+QString fileIconPathOfName(const QString& fileName);
+QString fileIconUrlOfName(const QString& fileName);
+// The name to save a received file under, made from displayFileName: a bare name that stays
+// inside the folder it is joined to (path separators and leading dots replaced), and every
+// ending a desktop runs (.exe, .sh, .desktop, ..., in any case) gets ".bak" appended. Apply it
+// to the name before joining the folder.
 QString safeFileName(const QString& fileName);
+// Whether a desktop would run the file, or hand it to an interpreter, when asked to open it:
+// by its name's ending, or by its content where that says program (an MZ or ELF header, a
+// "#!" line, a desktop entry) whatever the name says.
+bool runsWhenOpened(const QString& path);
+// The content test of runsWhenOpened, on the file's first bytes.
+bool isProgramContent(const QByteArray& head);
 
 // Size in bytes of the file at the path (of the target for a symbolic link), 0 when missing.
 // The optional outs receive whether the path exists and its last component.

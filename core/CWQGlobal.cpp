@@ -110,6 +110,35 @@ QString CWQGlobal::removeDirectionControls(const QString& text)
     return result;
 }
 
+QString CWQGlobal::withoutInvisibles(const QString& text)
+{
+    const QString lines = removeLineBreaks(text);
+    QString result;
+    result.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        uint code = lines.at(i).unicode();
+        const bool pair
+            = QChar::isHighSurrogate(code) && i + 1 < lines.size() && lines.at(i + 1).isLowSurrogate();
+        if (pair)
+            code = QChar::surrogateToUcs4(lines.at(i), lines.at(i + 1));
+        const QChar::Category category = QChar::category(code);
+        // Format characters draw nothing yet change what is drawn or matched (a zero-width
+        // space keeps ".pdf" from being the ending); a tab becomes a blank, other controls go.
+        if (code == '\t')
+            result += QLatin1Char(' ');
+        else if (category != QChar::Other_Format && category != QChar::Other_Control)
+            result += pair ? lines.mid(i, 2) : QString(lines.at(i));
+        if (pair)
+            ++i;
+    }
+    return result;
+}
+
+QString CWQGlobal::displayName(const QString& name)
+{
+    return withoutInvisibles(name).simplified();
+}
+
 QString CWQGlobal::contentTypeTag(int contentType)
 {
     switch (contentType) {

@@ -151,6 +151,15 @@ bool CWQUtil::openLocalFile(const QString& path)
     if (!info.exists())
         return false;
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    // A program, by its name or by its content whatever its name says, is never handed to the
+    // desktop's launcher, which would run it or offer to: the user is told and offered its folder.
+    if (CWQCommon::runsWhenOpened(target)) {
+        qCInfo(lcCore) << "openLocalFile: not opened, a program:" << target;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target] { CWQUnopenedFileNotice::instance()->programNotOpened(target); }, Qt::QueuedConnection);
+        return true;
+    }
     // The desktop's choice of a program in place of the Windows one. When none takes the
     // file the user hears of it here, the one place files are opened, and gets its folder.
     // The notice comes after the caller has returned.

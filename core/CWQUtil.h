@@ -32,8 +32,9 @@ public:
     static void openActivityPage(quint64 uPlatId, const QString& recordDomain, int kind, qint64 surveyId);
     static QString buildActivityPageUrl(
         quint64 uPlatId, const QString& recordDomain, int kind, qint64 surveyId);
-    // False only when there is no such file; when no program takes it, the user is told
-    // (CWQUnopenedFileNotice) and offered its folder.
+    // False only when there is no such file; when no program takes it, or it is a program
+    // itself (CWQCommon::runsWhenOpened), the user is told (CWQUnopenedFileNotice) and offered
+    // its folder.
     static bool openLocalFile(const QString& path);
     static void showInFolder(const QString& path);
 

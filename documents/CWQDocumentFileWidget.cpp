@@ -2,7 +2,6 @@
 
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
-#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -172,11 +171,11 @@ void CWQDocumentFileWidget::setDocumentInfo(const QString& attachmentName, qint6
     const QString& resId, const QString& mimeType, int sendingState)
 {
     m_documentName = CWQCommon::leftOfLastComma(attachmentName);
-    lblDocName->setText(CWQGlobal::removeDirectionControls(m_documentName));
+    lblDocName->setText(CWQCommon::displayFileName(m_documentName));
     lblDocSize->setText(CWQCommon::rightOfLastComma(attachmentName));
     lblDocTime->setText(CWQCommon::formatDateTime(sendTime, QStringLiteral("yyyy.MM.dd hh:mm")));
     lblDocIcon->setStyleSheet(
-        QStringLiteral("border-image: url(%1);").arg(CWQCommon::getFileIconPath(mimeType)));
+        QStringLiteral("border-image: url(%1);").arg(CWQCommon::fileIconPathOfName(m_documentName)));
     m_resId = resId;
     m_mimeType = mimeType;
     m_sendingState = sendingState;

@@ -72,8 +72,8 @@ void CWQConfirmItemWidget::setMemberData(const QString& name, const QString& pho
 {
     btnConfirmHeadImg->setResId(photoResId, QStringLiteral("_96"));
     btnConfirmHeadImg->m_statusMark = registered == 0 ? 1 : (status == WQ::MEMBER_STATUS_INVITATION ? 2 : 0);
-    lblConfirmMemberName->setText(name);
-    lblConfirmPosInfo->setText(position);
+    CWQLabel::showName(lblConfirmMemberName, name);
+    CWQLabel::showName(lblConfirmPosInfo, position);
     if (sequence == WQ::GROUPMEMBER_CREATOR) {
         lblConfirmRole->setText(tr("creator"));
         lblConfirmRole->setStyleSheet(QStringLiteral("color:#476294;"));
@@ -131,7 +131,7 @@ CWQAddGroupConfirmDialog::CWQAddGroupConfirmDialog(
     lblConfirmGroupName->setObjectName(QStringLiteral("lblConfirmGroupName"));
     lblConfirmGroupName->m_elideMode = Qt::ElideRight;
     lblConfirmGroupName->setMaximumWidth(scaledPixels(220));
-    lblConfirmGroupName->setText(m_groupName);
+    CWQLabel::showName(lblConfirmGroupName, m_groupName);
     nameRow->addWidget(lblConfirmGroupName);
     nameRow->addStretch(1);
     nameRow->addSpacing(0);

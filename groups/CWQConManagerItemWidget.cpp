@@ -118,7 +118,7 @@ void CWQConManagerItemWidget::setBaseInfo(
     m_isModerator = moderator;
     lblConManName->setMaximumWidth(scaledPixels(moderator == 1 ? 150 : 140));
     lblConManPostion->setText(moderator == 1 ? tr("moderator") : QString());
-    lblConManName->setText(name);
+    CWQLabel::showName(lblConManName, name);
     btnConManHeadImage->setResId(photoResId, QStringLiteral("_96"));
 }
 

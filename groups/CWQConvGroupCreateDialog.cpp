@@ -9,7 +9,6 @@
 #include "contacts/CWQSelecterContactDelegate.h"
 #include "contacts/CWQSelecterContactModel.h"
 #include "contacts/CWQSelecterDelegates.h"
-#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -345,9 +344,8 @@ void CWQConvGroupCreateDialog::initModeUi()
         if ((m_mode == 2 || m_mode == 6) && !m_dialogId.isEmpty()) {
             const std::unique_ptr<CKLModelConvGroup> group(
                 CKLConvGroupDB::getGroupInfo(CWQGroupServices::instance()->currentPlatId(), m_dialogId));
-            // A group name may hold mark-up; it is shown as text.
             if (group)
-                lblCreateGroupName->setText(CWQGlobal::htmlToPlainText(group->name));
+                CWQLabel::showName(lblCreateGroupName, group->name);
             // Adding to a group: its members stand in the chosen list as present, so the
             // count of people already there reads over the people it counts.
             if (group && m_mode == 2 && m_existingIds.isEmpty()) {

@@ -93,8 +93,8 @@ void CWQGridItemWidget::setIndex(const QModelIndex& index)
     const CKLModelConvGroupMember* member = memberAt(index);
     if (!member)
         return;
-    lblGridMemberName->setText(member->name);
-    lblGridMemberPath->setText(departmentOf(member->branchPath, member->company));
+    CWQLabel::showName(lblGridMemberName, member->name);
+    CWQLabel::showName(lblGridMemberPath, departmentOf(member->branchPath, member->company));
     btnGridHeadImg->m_statusMark = quint8(statusMarkOf(member->registered, member->status));
     btnGridHeadImg->setResId(member->photoResId, QStringLiteral("_96"));
 }

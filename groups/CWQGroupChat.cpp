@@ -14,7 +14,6 @@
 
 #include "chat/CWQChatDetailView.h"
 #include "chat/MsgShowWidget.h"
-#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQModuleReqAudio.h"
@@ -214,7 +213,7 @@ void CWQGroupChat::updateGroupInfo(CKLModelConvGroup* record)
         return;
     }
     m_memberCount = CKLConvGroupDB::getGroupMemberCount(uPlatId, id);
-    groupChatInfo->setGroupInfo(CWQGlobal::htmlToPlainText(group->name), m_memberCount);
+    groupChatInfo->setGroupInfo(group->name, m_memberCount);
     resizeHeader(width());
     MsgShowWidget* view = detailView()->view();
     if (group->creatorStatus == 1 && afterAt(id) == afterAt(self)) {

@@ -67,7 +67,7 @@ CWQGroupChatTopInfo::CWQGroupChatTopInfo(QWidget* parent)
 
 void CWQGroupChatTopInfo::setGroupInfo(const QString& name, int count)
 {
-    lblGroupInfoName->setText(name);
+    CWQLabel::showName(lblGroupInfoName, name);
     lblGroupInfoCount->setText(tr("(") + QString::number(count) + tr("person)"));
 }
 

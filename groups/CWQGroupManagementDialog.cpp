@@ -236,9 +236,10 @@ bool CWQGroupManagementDialog::loadGroupInfo()
     m_photoResId = m_group->photoResId;
     teGroupIntro->setPlainText(m_introduction);
     btnGroupHeadImage->setResId(m_photoResId, QStringLiteral("_96"));
-    lblGroupName->setText(m_name);
+    // Shown as every other window shows them; the edit keeps the name as it is, to edit it.
+    CWQLabel::showName(lblGroupName, m_name);
     leGroupName->setText(m_name);
-    lblGroupCreator->setText(m_creatorName);
+    CWQLabel::showName(lblGroupCreator, m_creatorName);
     lblGroupIntro->setText(m_introduction.isEmpty() ? tr("no introduction") : m_introduction);
     fitIntroLabel();
     btnGroupDelete->setText(m_isCreator ? tr("Dismiss Gruop") : tr("Exit Group"));
@@ -340,7 +341,7 @@ void CWQGroupManagementDialog::onBtnSaveGroupInfo()
         CWQGroupServices::instance()->messageBox(tr("Hint"), tr("Group name can not be empty!"), false, this);
         return;
     }
-    lblGroupName->setText(name);
+    CWQLabel::showName(lblGroupName, name);
     const QString introduction = teGroupIntro->toPlainText();
     lblGroupIntro->setText(introduction.isEmpty() ? tr("no introduction") : introduction);
     fitIntroLabel();

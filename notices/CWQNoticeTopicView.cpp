@@ -90,8 +90,7 @@ void CWQNoticeTopicView::showTopic(const CWQModelNoticeEntity& notice, const CWQ
     m_noticeUniId = notice.noticeUniId;
     m_lastTopicRecordId = 0;
     m_shownCount = 0;
-    if (noticeTopicTitle->fullText() != topic.content)
-        noticeTopicTitle->setText(topic.content);
+    CWQLabel::showName(noticeTopicTitle, topic.content);
     // The answers fill the page once its index has loaded.
     answersPage->whenIndexLoaded([this] {
         answersPage->setAnswerCount(m_topic.joinCount);

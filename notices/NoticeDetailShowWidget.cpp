@@ -5,6 +5,7 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CWQCommon.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQUtil.h"
 #include "shell/widgets/CWQAsk.h"
 
@@ -101,7 +102,7 @@ QString NoticeDetailShowWidget::buildItemHtml(NoticeShowItem& item)
         values.insert(QStringLiteral("hasSure"), MsgHtml::escape(confirmedCountText(e)));
     }
     values.insert(QStringLiteral("attachment"), e.status == 2 ? MsgHtml::escape(tr("Close")) : QString());
-    values.insert(QStringLiteral("title"), textHtml(e.title));
+    values.insert(QStringLiteral("title"), textHtml(CWQGlobal::displayName(e.title)));
     values.insert(QStringLiteral("content"), textHtml(e.content));
     values.insert(QStringLiteral("file"), attachmentHtml(e));
     values.insert(QStringLiteral("noticeForm"), QString());
@@ -118,15 +119,17 @@ void NoticeDetailShowWidget::renderNoticeDetail(NoticeShowItem& item)
 }
 
 QString NoticeDetailShowWidget::fileHtml(const QString& linkId, const QString& resId, const QString& fileName,
-    const QString& mimeType, const QString& suffix, const QString& bubbleId)
+    const QString& suffix, const QString& bubbleId)
 {
     quint64 size = 0;
     const bool exists = CWQNoticeServices::instance()->resourceOnDisk(currentPlatId(), resId, &size);
     const QString state = exists ? QStringLiteral("exist") : QStringLiteral("noexist");
     QHash<QString, QString> values;
     values.insert(QStringLiteral("buttonLink"), MsgHtml::fillFileLinks(state, linkId, resId, suffix));
-    values.insert(QStringLiteral("fileName"), MsgHtml::isolate(fileName));
-    values.insert(QStringLiteral("fileStyleImg"), MsgHtml::escape(CWQCommon::getFileIconUrl(mimeType)));
+    // Named and drawn by the name as shown, not by the type the sender declared.
+    const QString shown = CWQCommon::displayFileName(fileName);
+    values.insert(QStringLiteral("fileName"), MsgHtml::isolate(shown));
+    values.insert(QStringLiteral("fileStyleImg"), MsgHtml::escape(CWQCommon::fileIconUrlOfName(shown)));
     values.insert(QStringLiteral("file_style_progressbar"),
         exists ? MsgHtml::escape(CWQCommon::formatFileSize(size)) : QString());
     values.insert(QStringLiteral("content"), QString());
@@ -148,7 +151,7 @@ QString NoticeDetailShowWidget::attachmentHtml(const CWQModelNoticeEntity& e)
     if (e.resourceMimeType == QLatin1String("voice"))
         return fillVoiceHtml(bubbleVoiceTemplate(), e.resId, 3);
     const QString html = fileHtml(QStringLiteral("document_%1_2").arg(e.noticeUniId), e.resId, e.resourceName,
-        e.resourceMimeType, QString(), QStringLiteral("document_%1").arg(e.noticeUniId));
+        QString(), QStringLiteral("document_%1").arg(e.noticeUniId));
     emit signalCheckDisplayResId(e.resId, elementId(e));
     return html;
 }
@@ -168,7 +171,7 @@ QString NoticeDetailShowWidget::optionMediaHtml(const CWQModelNoticeOption& opti
         return fillVoiceHtml(bubbleVoiceTemplate(), option.resId, 3);
     const QString optionId = QStringLiteral("option_%1").arg(option.id);
     const QString html = fileHtml(QStringLiteral("document_%1_2").arg(option.resId), option.resId,
-        option.resourceName, option.resourceMimeType, MsgHtml::optionLinkSuffix(optionId), optionId);
+        option.resourceName, MsgHtml::optionLinkSuffix(optionId), optionId);
     emit signalCheckDisplayResId(option.resId, QString());
     return html;
 }

@@ -54,7 +54,7 @@ protected:
 
 private:
     QString fileHtml(const QString& linkId, const QString& resId, const QString& fileName,
-        const QString& mimeType, const QString& suffix, const QString& bubbleId);
+        const QString& suffix, const QString& bubbleId);
     QString replyHtml(const NoticeShowItem& reply);
     void addReplies(const NoticeShowItem& item, const QList<NoticeShowItem>& replies, bool before);
     // Runs a script with the notice element as the variable notice (nothing when it is missing).

@@ -6,6 +6,7 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
 #include "core/CWQCommon.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "records/NoticeRecords.h"
@@ -182,7 +183,7 @@ QString NoticeShowWidget::buildItemHtml(NoticeShowItem& item)
         attachment += icon(QStringLiteral("notice_ic_file.png"), iconStyle);
     values.insert(QStringLiteral("attachment"), attachment);
 
-    const QString title = textHtml(e.title.trimmed());
+    const QString title = textHtml(CWQGlobal::displayName(e.title));
     QString content = textHtml(e.content);
     if (!title.isEmpty())
         content = QStringLiteral("%1<br />").arg(title) + content;

@@ -9,6 +9,7 @@
 #include "shell/CWQShellHooks.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQButtonText.h"
+#include "shell/widgets/CWQLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -83,7 +84,7 @@ void CWQAccountSettingsDlg::initMyCard(CWQModelCard* orgDb)
         return;
     // An empty photo id keeps the picture shown.
     btnMyImage->setResId(orgDb->photoResId, QStringLiteral("_96"));
-    lblName->setText(orgDb->name);
+    CWQLabel::showName(lblName, orgDb->name);
 }
 
 void CWQAccountSettingsDlg::onNotifyRefresh(

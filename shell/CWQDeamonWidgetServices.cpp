@@ -2,6 +2,7 @@
 // keys, native window services, file dialogs and the network proxy.
 #include "shell/CWQDeamonWidget.h"
 
+#include "core/CWQCommonFile.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
@@ -315,7 +316,9 @@ void CWQDeamonWidget::getOpenFilePath(
 
 QString CWQDeamonWidget::proposedSavePath(const QString& srcFile, bool bAll)
 {
-    const QString name = QFileInfo(srcFile).fileName();
+    // The name as a download writes it: never a dot-file, a path or a runnable ending of the
+    // sender's choosing.
+    const QString name = CWQCommon::safeFileName(QFileInfo(srcFile).fileName());
     QString folder;
     if (bAll) {
         folder = CWQSettingsGlobal::instance()->getSaveAsDocPath();

@@ -16,6 +16,7 @@
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQWidget.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLOrganizaionDB.h"
@@ -183,8 +184,8 @@ void CWQMainTabWindow::adoptChatlistWidgets()
     m_orgName = m_chatParts.orgName;
     if (!m_orgName) {
         // No conversations subsystem: the window names the organisation itself.
-        m_orgName = new QLabel(CWQBuilder::instance()->getCurrentOrgName());
-        m_orgName->setTextFormat(Qt::PlainText);
+        m_orgName = new QLabel;
+        CWQLabel::showName(m_orgName, CWQBuilder::instance()->getCurrentOrgName());
     }
     m_orgName->setObjectName(QStringLiteral("lblOrgName"));
     m_orgName->setParent(m_lblTitle);

@@ -1,5 +1,6 @@
 #include "shell/CWQUnopenedFileBox.h"
 
+#include "core/CWQCommonFile.h"
 #include "core/CWQUtil.h"
 #include "shell/CWQShellLog.h"
 #include "shell/widgets/CWQAsk.h"
@@ -37,6 +38,16 @@ void CWQUnopenedFileBox::noProgramFor(const QString& path)
     CWQMessageBoxDialog* box = makeBox(QStringLiteral("unopenedFileBox"),
         tr("No program on this computer opens \"%1\". Open the folder that holds it?")
             .arg(QFileInfo(path).fileName()),
+        tr("Open folder"));
+    CWQAsk::open(box, qApp, [path] { CWQUtil::showInFolder(path); });
+}
+
+void CWQUnopenedFileBox::programNotOpened(const QString& path)
+{
+    qCInfo(lcShell) << "a program was not opened" << path;
+    CWQMessageBoxDialog* box = makeBox(QStringLiteral("programFileBox"),
+        tr("\"%1\" is a program: it is not opened, so that it cannot run. Open the folder that holds it?")
+            .arg(CWQCommon::displayFileName(QFileInfo(path).fileName())),
         tr("Open folder"));
     CWQAsk::open(box, qApp, [path] { CWQUtil::showInFolder(path); });
 }

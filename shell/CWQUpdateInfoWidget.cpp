@@ -1,9 +1,11 @@
 #include "shell/CWQUpdateInfoWidget.h"
 
+#include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "shell/CWQDownloadUpdateDlg.h"
 #include "shell/CWQSettingsStyle.h"
 #include "shell/widgets/CWQImageRectDlg.h"
+#include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQWidget.h"
 
 #include <QBoxLayout>
@@ -97,9 +99,13 @@ CWQUpdateInfoWidget::~CWQUpdateInfoWidget() = default;
 
 void CWQUpdateInfoWidget::updateInfoText()
 {
-    lblVerNew->setText(tr("New version found ") + versionMajor);
-    // The server's text is shown as it stands, never as mark-up.
-    txtUpdateInfo->setPlainText(desc);
+    CWQLabel::showName(lblVerNew, tr("New version found ") + versionMajor);
+    // The server's text is shown as it stands, never as mark-up, and no invisible character
+    // reorders or hides a part of any of its lines.
+    QStringList lines = desc.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = CWQGlobal::withoutInvisibles(line);
+    txtUpdateInfo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void CWQUpdateInfoWidget::on_btnUpdateInfoOK_clicked()

@@ -1,6 +1,6 @@
 #include "documents/pdf/CWQDocViewPdfFormWidget.h"
 
-#include "core/CWQGlobal.h"
+#include "core/CWQCommonFile.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -184,8 +184,8 @@ void CWQDocViewPdfFormWidget::setFileSize(const QString& size)
 
 void CWQDocViewPdfFormWidget::setFileName(const QString& name)
 {
-    // Shown without controls that would turn one extension into another.
-    m_ui->name->setText(CWQGlobal::removeDirectionControls(name));
+    // Shown without characters that would turn one extension into another.
+    m_ui->name->setText(CWQCommon::displayFileName(name));
 }
 
 void CWQDocViewPdfFormWidget::refreshDownloadButtons()

@@ -31,7 +31,7 @@ void CWQComDocmentDelegate::paint(
     painter->save();
     if (CWQDocListState::libraryLevel == CWQDocListState::Folders) {
         const auto* folder = CWQDocRowModel::recordOf<CWQLibFolderItem>(index);
-        drawText(painter, titleRect, folder->title, 11.25, Qt::black, sc(240));
+        drawName(painter, titleRect, folder->title, 11.25, Qt::black, sc(240));
         drawText(painter, subTitleRect, folder->subTitle, 10.5, kSecondary, sc(240));
     } else {
         const auto* file = CWQDocRowModel::recordOf<CWQLibFileItem>(index);
@@ -44,7 +44,7 @@ void CWQComDocmentDelegate::paint(
             const bool selected = option.state & QStyle::State_Selected;
             if (selected)
                 painter->fillRect(r, kSelected);
-            drawText(painter, titleRect, file->title, 11.25, selected ? Qt::white : Qt::black, sc(240));
+            drawName(painter, titleRect, file->title, 11.25, selected ? Qt::white : Qt::black, sc(240));
             drawText(painter, subTitleRect, file->subTitle, 10.5, selected ? QColor(Qt::white) : kSecondary,
                 sc(240));
         }

@@ -1,5 +1,6 @@
 #include "documents/tab/CWQDocListLook.h"
 
+#include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 
 #include <QFontMetrics>
@@ -66,4 +67,10 @@ void CWQDocListLook::drawText(QPainter* painter, const QRect& rect, const QStrin
     const QString shown
         = elideWidth > 0 ? QFontMetrics(font).elidedText(text, Qt::ElideRight, elideWidth) : text;
     painter->drawText(rect, shown, QTextOption(Qt::AlignLeft));
+}
+
+void CWQDocListLook::drawName(QPainter* painter, const QRect& rect, const QString& name, double points,
+    const QColor& colour, int elideWidth)
+{
+    drawText(painter, rect, CWQGlobal::displayName(name), points, colour, elideWidth);
 }

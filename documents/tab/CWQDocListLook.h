@@ -24,4 +24,7 @@ int at(int x, double pixels);
 // Left-aligned text in a default font of that size, elided at the right to elideWidth when given.
 void drawText(QPainter* painter, const QRect& rect, const QString& text, double points, const QColor& colour,
     int elideWidth = 0);
+// The same for a name from the server or another user (a file, a folder), in its display form.
+void drawName(QPainter* painter, const QRect& rect, const QString& name, double points, const QColor& colour,
+    int elideWidth = 0);
 } // namespace CWQDocListLook

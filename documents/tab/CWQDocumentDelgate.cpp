@@ -72,7 +72,7 @@ void CWQDocumentDelgate::paint(
         painter->fillRect(r, kSelected);
     const QColor main = selected ? QColor(Qt::white) : QColor(Qt::black);
     const QColor secondary = selected ? QColor(Qt::white) : kSecondary;
-    drawText(painter, QRect(at(L, 10), at(T, 10), W, int(H / (2 * g_uiScale))), item->documentName, 11.25,
+    drawName(painter, QRect(at(L, 10), at(T, 10), W, int(H / (2 * g_uiScale))), item->documentName, 11.25,
         main, sc(240));
     if (item->progress > 0) {
         drawText(painter, QRect(at(L, 200), at(T, 30), W, int(H - 15 * g_uiScale)),

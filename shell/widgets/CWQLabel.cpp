@@ -1,5 +1,7 @@
 #include "shell/widgets/CWQLabel.h"
 
+#include "core/CWQGlobal.h"
+
 #include <QFontMetrics>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -14,6 +16,18 @@ CWQLabel::CWQLabel(QWidget* parent)
 }
 
 CWQLabel::~CWQLabel() = default;
+
+void CWQLabel::showName(QLabel* label, const QString& name)
+{
+    if (!label)
+        return;
+    label->setTextFormat(Qt::PlainText);
+    const QString shown = CWQGlobal::displayName(name);
+    if (auto* eliding = qobject_cast<CWQLabel*>(label))
+        eliding->setText(shown);
+    else
+        label->setText(shown);
+}
 
 void CWQLabel::setText(const QString& text)
 {

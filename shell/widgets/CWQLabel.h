@@ -15,6 +15,10 @@ public:
     explicit CWQLabel(QWidget* parent = nullptr);
     ~CWQLabel() override;
 
+    // Shows a name from the server or another user on any label: in its one display form
+    // (CWQGlobal::displayName), as plain text, through CWQLabel::setText where it is one.
+    static void showName(QLabel* label, const QString& name);
+
     QString fullText() const { return m_fullText; }
     bool isElided() const { return m_elided; }
     int lineCount() const { return m_lineCount; }

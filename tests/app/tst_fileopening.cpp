@@ -118,6 +118,33 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return QGuiApplication::clipboard()->text() == folder; }));
     }
 
+    // A program, whatever its name says, never reaches the launcher: the user is told, by the
+    // name it is shown under, and offered its folder.
+    void aProgramIsNeverHandedToTheLauncher()
+    {
+        const QString program = m_dir.filePath(QString::fromUtf8("files/report.pdf\u200b"));
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho owned\n");
+        file.close();
+        QTemporaryDir bin;
+        QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        m_acceptBox = true;
+        LogWatch log;
+        QVERIFY(CWQUtil::openLocalFile(program));
+        QVERIFY(VkTest::waitUntil([this] { return !m_told.isEmpty(); }));
+        QVERIFY2(m_told.contains(QStringLiteral("\"report.pdf\" is a program")), qPrintable(m_told));
+        const QString folder
+            = QUrl::fromLocalFile(QFileInfo(program).absolutePath()).toString(QUrl::FullyEncoded);
+        QVERIFY2(VkTest::waitUntil([&] { return FakeLauncher::asked(bin.path()).contains(folder); }),
+            qPrintable(FakeLauncher::asked(bin.path()).join(QLatin1Char(' '))));
+        QCOMPARE(FakeLauncher::asked(bin.path()), QStringList { folder });
+        // The launcher's process ends with the test.
+        QVERIFY(log.waitFor({ QStringLiteral("showInFolder:"), QStringLiteral("true") }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void aMissingFileIsNoFile()
     {
         QVERIFY(!CWQUtil::openLocalFile(m_dir.filePath(QStringLiteral("files/gone.pdf"))));

@@ -68,7 +68,8 @@ public:
     quint64 currentUPlatId() override { return kPlat; }
     QString startupDialogId() override { return startupId; }
     QString currentUserUniId() override { return QStringLiteral("me@a.vk"); }
-    QString currentOrgName() override { return QStringLiteral("Vokara Test Org"); }
+    QString orgName = QStringLiteral("Vokara Test Org");
+    QString currentOrgName() override { return orgName; }
 
     // Pinned first, newest first, as the module sorts.
     QVariantList sorted(const QString& key) const

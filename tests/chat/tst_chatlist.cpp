@@ -290,7 +290,8 @@ private slots:
         QTest::newRow("public account") << 4 << markup;
     }
 
-    // A name that an escape turns back into mark-up stays its own text in the page header.
+    // A name that is, or whose escape would turn back into, mark-up stays its own text in the
+    // page header: shown as it is stored, neither drawn nor unescaped.
     void namesShowAsText()
     {
         QFETCH(int, dialogType);
@@ -301,8 +302,33 @@ private slots:
         tab->openChatRow(rowOf(*tab, "odd@a.vk"), false);
         auto* name = tab->currentChatPage()->findChild<CWQLabel*>(QStringLiteral("personalName"));
         QVERIFY(name);
-        QTRY_VERIFY(name->fullText().contains(QLatin1String("<img")));
+        QTRY_COMPARE(name->fullText(), storedName);
         QVERIFY2(name->sizeHint().height() < 60, qPrintable(QString::number(name->sizeHint().height())));
+    }
+
+    // A name from the server shows in one form wherever the list shows it: the row, the page
+    // header, the window title, and the organisation's name over the list; markup as typed,
+    // nothing invisible.
+    void oneNameFormEverywhere()
+    {
+        const QString typed = QString::fromUtf8("RD <b>&amp;\u200b @name@\u202e");
+        const QString shown = QStringLiteral("RD <b>&amp; @name@");
+        services->orgName = QString::fromUtf8("<img src=\"qrc:/images/chat_persional.png\">\u2067Org");
+        services->rows.insert(QStringLiteral("odd@a.vk"), row(QStringLiteral("odd@a.vk"), typed, 5000));
+        QWidget window;
+        services->window = &window;
+        auto tab = makeTab();
+        CWQChatListItem* item = tab->model()->item(rowOf(*tab, "odd@a.vk"));
+        item->changeMask |= CWQChatListItem::NameChanged;
+        CWQChatItemDelegate::refreshTexts(item);
+        QCOMPARE(item->shownName, shown);
+        tab->openChatRow(rowOf(*tab, "odd@a.vk"), false);
+        auto* header = tab->currentChatPage()->findChild<CWQLabel*>(QStringLiteral("personalName"));
+        QVERIFY(header);
+        QTRY_COMPARE(header->fullText(), shown);
+        QCOMPARE(window.windowTitle(), shown);
+        QCOMPARE(tab->orgLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(tab->orgLabel()->text(), QStringLiteral("<img src=\"qrc:/images/chat_persional.png\">Org"));
     }
 
     // Inside the main window the list is a page of its stack: opening a conversation from

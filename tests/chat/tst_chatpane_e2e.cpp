@@ -23,6 +23,7 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUnopenedFileNotice.h"
 #include "core/CWQUtil.h"
 #include "documents/CWQDocListDialogEx.h"
 #include "documents/CWQDocListModelEx.h"
@@ -53,10 +54,13 @@
 #include "tools/localserver/CWQLocalServer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -289,12 +293,7 @@ private slots:
         nda.fileName = QStringLiteral("%1, %2 B").arg(title).arg(plain.size());
         sendAttachment(nda, QStringLiteral("application/pdf"), title);
         const CWQModelUserMessage* received = nullptr;
-        QVERIFY(VkTest::waitUntil([&] {
-            for (const CWQModelUserMessage* msg : m_pane->messages())
-                if (msg->attachmentResId == resId)
-                    received = msg;
-            return received != nullptr;
-        }));
+        QVERIFY(VkTest::waitUntil([&] { return (received = shownAttachment(resId)) != nullptr; }));
         const QUrl saveAs(QStringLiteral("custom://?id=document_%1_%2&op=saveas&resid=%3")
                               .arg(received->id)
                               .arg(received->direction)
@@ -351,6 +350,160 @@ private slots:
         QVERIFY2(VkTest::waitUntil([&] { return FakeLauncher::asked(bin.path()) == opened; }),
             qPrintable(FakeLauncher::asked(bin.path()).join(QLatin1Char(' '))));
         QCOMPARE(bytesOf(copy), plain);
+    }
+
+    // A file whose name fakes its kind, sent by the other user through the server: the bubble
+    // shows, and draws the icon of, the name it is saved under; the download writes that name
+    // (a runnable ending gets .bak); opening it hands the launcher only what is no program,
+    // whatever its name says, and tells the user of the rest.
+    void aReceivedFileIsShownSavedAndOpenedAsWhatItIs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("opened");
+        const QByteArray pe("MZ\x90\0\3\0\0\0PE", 10);
+        const QByteArray script("#!/bin/sh\necho owned > /tmp/owned\n");
+        const QString pdf = QStringLiteral("qrc:///images/icon_pdf.png");
+        const QString none = QStringLiteral("qrc:///images/icon-senddocument.png");
+        QTest::newRow("a program behind a zero-width space")
+            << QString::fromUtf8("report.pdf\u200b") << "application/pdf" << pe << "report.pdf"
+            << "report.pdf" << pdf << false;
+        QTest::newRow("a script behind a trailing blank") << "notes.pdf "
+                                                          << "application/pdf" << script << "notes.pdf"
+                                                          << "notes.pdf" << pdf << false;
+        QTest::newRow("a script's ending behind a zero-width space")
+            << QString::fromUtf8("run.sh\u200b") << "text/plain" << script << "run.sh"
+            << "run.sh.bak" << none << false;
+        QTest::newRow("a script's ending behind a trailing dot") << "run2.sh."
+                                                                 << "text/plain" << script << "run2.sh"
+                                                                 << "run2.sh.bak" << none << false;
+        QTest::newRow("a desktop entry declared a document")
+            << "evil.desktop"
+            << "application/pdf" << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n")
+            << "evil.desktop"
+            << "evil.desktop.bak" << none << false;
+        QTest::newRow("a program without an ending") << "invoice"
+                                                     << "application/octet-stream" << pe << "invoice"
+                                                     << "invoice" << none << false;
+        QTest::newRow("a plain text") << "plain.txt"
+                                      << "text/plain" << QByteArray("just words\n") << "plain.txt"
+                                      << "plain.txt"
+                                      << "qrc:///images/icon_txt.png" << true;
+    }
+    void aReceivedFileIsShownSavedAndOpenedAsWhatItIs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, declared);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        QFETCH(QString, icon);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        struct Told : CWQUnopenedFileNotice {
+            QStringList programs;
+            void programNotOpened(const QString& file) override { programs << file; }
+        } told;
+        CWQUnopenedFileNotice::install(&told);
+        const auto uninstall = qScopeGuard([] { CWQUnopenedFileNotice::install(nullptr); });
+        QVERIFY(openReceiversPane());
+
+        // A resource of its own per row: the client's store keeps the rows before.
+        const QString resId = QStringLiteral("faked-kind-%1").arg(qHash(QByteArray(QTest::currentDataTag())));
+        m_server->server()->resources().files().putResource(resId, body, name, declared);
+        CWQModelResourceInfo file;
+        file.resourceId = resId;
+        file.fileName = QStringLiteral("%1, %2B").arg(name).arg(body.size());
+        sendAttachment(file, declared, QString());
+        const CWQModelUserMessage* received = nullptr;
+        QVERIFY(VkTest::waitUntil([&] { return (received = shownAttachment(resId)) != nullptr; }));
+        const WebkitWidget& view = *m_pane->view();
+        const QString bubble = QStringLiteral("#Root_%1 ").arg(received->id);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !text(view, bubble + QStringLiteral(".span_file_style_name")).isEmpty(); }));
+        QCOMPARE(text(view, bubble + QStringLiteral(".span_file_style_name")), shown);
+        QCOMPARE(attr(view, bubble + QStringLiteral(".file_style_img img"), QStringLiteral("src")), icon);
+
+        const auto link = [&](const char* op) {
+            return QUrl(QStringLiteral("custom://?id=document_%1_%2&op=%3&resid=%4")
+                            .arg(received->id)
+                            .arg(received->direction)
+                            .arg(QLatin1String(op), resId));
+        };
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        m_pane->slotClickedFromWebkit(link("download"));
+        QVERIFY(VkTest::waitUntil([&] { return !resources->getRealResPath(kPlatB, resId).isEmpty(); }));
+        const QString stored = resources->getRealResPath(kPlatB, resId);
+        QCOMPARE(QFileInfo(stored).fileName(), saved);
+        QCOMPARE(QFileInfo(stored).absolutePath(),
+            QFileInfo(CWQSettingsGlobal::instance()->getDocPath()).absoluteFilePath());
+
+        m_pane->slotClickedFromWebkit(link("open"));
+        const QStringList launched {
+            QUrl::fromLocalFile(QFileInfo(stored).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        };
+        if (opened) {
+            QVERIFY2(VkTest::waitUntil([&] { return FakeLauncher::asked(bin.path()) == launched; }),
+                qPrintable(FakeLauncher::asked(bin.path()).join(QLatin1Char(' '))));
+            QVERIFY(told.programs.isEmpty());
+        } else {
+            QVERIFY(VkTest::waitUntil([&] { return !told.programs.isEmpty(); }));
+            QCOMPARE(told.programs, QStringList { QFileInfo(stored).absoluteFilePath() });
+            QVERIFY2(FakeLauncher::asked(bin.path()).isEmpty(),
+                qPrintable(FakeLauncher::asked(bin.path()).join(' ')));
+        }
+    }
+
+    // Save As of a file whose sender named a path proposes the name a download writes, in the
+    // download folder: Enter in the dialog writes there, never a dot-file of the home folder.
+    void saveAsProposesTheDownloadsNameInItsFolder()
+    {
+        QVERIFY(openReceiversPane());
+        const QString resId = QStringLiteral("named-a-path");
+        const QByteArray body("alias ls='echo owned'\n");
+        m_server->server()->resources().files().putResource(
+            resId, body, QStringLiteral("../../.bash_aliases"), QStringLiteral("text/plain"));
+        CWQModelResourceInfo file;
+        file.resourceId = resId;
+        file.fileName = QStringLiteral("../../.bash_aliases, %1B").arg(body.size());
+        sendAttachment(file, QStringLiteral("text/plain"), QString());
+        const CWQModelUserMessage* received = nullptr;
+        QVERIFY(VkTest::waitUntil([&] { return (received = shownAttachment(resId)) != nullptr; }));
+        const QString docs = QFileInfo(CWQSettingsGlobal::instance()->getDocPath()).absoluteFilePath();
+        const QString proposed = QDir(docs).filePath(QStringLiteral("___.._.bash_aliases"));
+        const QUrl saveAs(QStringLiteral("custom://?id=document_%1_%2&op=saveas&resid=%3")
+                              .arg(received->id)
+                              .arg(received->direction)
+                              .arg(resId));
+        // Not on disk yet, then on disk: both ask with the same proposal.
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        for (int round = 0; round < 2; ++round) {
+            m_pane->slotClickedFromWebkit(saveAs);
+            QFileDialog* dialog = nullptr;
+            QVERIFY(VkTest::waitUntil(
+                [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }));
+            QCOMPARE(QFileInfo(dialog->directory().absolutePath()).absoluteFilePath(), docs);
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            QCOMPARE(QDir(docs).filePath(edit->text()), proposed);
+            if (round == 0) {
+                QTest::keyClick(edit, Qt::Key_Return);
+                QVERIFY(VkTest::waitUntil([&] {
+                    return !resources->getRealResPath(kPlatB, resId).isEmpty() && QFile::exists(proposed);
+                }));
+            } else {
+                dialog->reject();
+            }
+        }
+        QVERIFY(!QFile::exists(QDir::home().filePath(QStringLiteral(".bash_aliases"))));
     }
 
     // A picture forwarded from the receiver's pane to a group shows in the group's bubbles on
@@ -1215,6 +1368,15 @@ private:
     }
     // Both users signed in; the pane is B's on A's conversation, with the message view's services
     // the program installs.
+    // The pane's newest message with that attachment, or null.
+    const CWQModelUserMessage* shownAttachment(const QString& resId) const
+    {
+        const CWQModelUserMessage* found = nullptr;
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            if (msg->attachmentResId == resId)
+                found = msg;
+        return found;
+    }
     bool openReceiversPane()
     {
         CWQChatSubsystem::install();

@@ -150,7 +150,9 @@ private slots:
             sortedReply(
                 { { QStringLiteral("carol@vokara.test"), 2 }, { QStringLiteral("Qun-9@vokara.test"), 0 },
                     { QStringLiteral("news@vokara.test"), 3 } },
-                true, { { QStringLiteral("Qun-9@vokara.test"), QStringLiteral("<b>Team</b> &amp; co") } }));
+                true,
+                { { QStringLiteral("Qun-9@vokara.test"),
+                    QString::fromUtf8("<b>Team</b>\u200b &amp; co\u202e") } }));
         QCoreApplication::processEvents();
         QCOMPARE(dialog.table()->model()->rowCount(), 3); // the public account is left out
         QVERIFY(!dialog.noResultLabel()->isVisibleTo(&dialog));
@@ -171,12 +173,14 @@ private slots:
         services.boxAnswer = 1;
         dialog.on_tvForwardChat_clicked(dialog.table()->model()->index(2, 0));
         QCOMPARE(posted.size(), 1);
-        // A group name in mark-up reads as the list and the header show it.
-        QCOMPARE(services.boxes.last(), QStringLiteral("Sure to send to:Team & co"));
+        // A group name in mark-up reads as the list, the header and the group's own dialog show
+        // it: as typed, without its invisible characters.
+        QCOMPARE(services.boxes.last(), QStringLiteral("Sure to send to:<b>Team</b> &amp; co"));
         QStringList names;
         for (const CWQLabel* label : dialog.findChildren<CWQLabel*>(QStringLiteral("lblForwardChatItemName")))
             names << label->fullText();
-        QVERIFY2(names.contains(QStringLiteral("Team & co")), qPrintable(names.join(QLatin1Char('|'))));
+        QVERIFY2(
+            names.contains(QStringLiteral("<b>Team</b> &amp; co")), qPrintable(names.join(QLatin1Char('|'))));
         const QVariantMap payload = posted.first().at(4).toMap();
         QCOMPARE(posted.first().at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_FORWARD_MSG);
         QCOMPARE(payload.value(QStringLiteral("dialogId")).toString(), QStringLiteral("Qun-9@vokara.test"));

@@ -559,6 +559,27 @@ private slots:
                                      << "<b style=\"color:rgba(1,2,3,1)\">a</b>";
         QTest::newRow("transparent font") << "<font color=\"transparent\" size=\"2\">x</font>"
                                           << "<font size=\"2\">x</font>";
+        // Text in the colour it is drawn on hides as well: the colours that match go.
+        QTest::newRow("white on white") << "<span style=\"color:#fff;background-color:#fff\">s</span>"
+                                        << "<span>s</span>";
+        QTest::newRow("white font on the bubble")
+            << "<font color=white>x</font><font color=\"#fefefe\">y</font>"
+            << "<font>x</font><font>y</font>";
+        QTest::newRow("background of the text's colour") << "<b style=\"background-color:#333\">x</b>"
+                                                         << "<b>x</b>";
+        QTest::newRow("inherited background")
+            << "<td bgcolor=\"#000000\"><span style=\"color:rgb(1, 1, 1)\">x</span></td>"
+            << "<td bgcolor=\"#000000\"><span>x</span></td>";
+        QTest::newRow("white on black kept")
+            << "<div style=\"background-color:black\"><font color=\"white\">x</font></div>"
+            << "<div style=\"background-color:black\"><font color=\"white\">x</font></div>";
+        QTest::newRow("unreadable colour") << "<font color=\"windowtext\">x</font>"
+                                           << "<font>x</font>";
+        // Text shifted or resized nests three deep at most; deeper tags go, their text stays.
+        QTest::newRow("deep superscripts") << "<sup><sup><sup><sup><sup>x</sup>y</sup></sup></sup></sup>z"
+                                           << "<sup><sup><sup>xy</sup></sup></sup>z";
+        QTest::newRow("deep mixed") << "<big><sub><small><sup>x</sup></small></sub></big>"
+                                    << "<big><sub><small>x</small></sub></big>";
     }
 
     void sanitizer()

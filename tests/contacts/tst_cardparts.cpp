@@ -377,6 +377,28 @@ private slots:
         QVERIFY(!(card.nameLabel()->textInteractionFlags() & Qt::LinksAccessibleByKeyboard));
     }
 
+    // A member's name, organisation, department and position from the server show on the card
+    // in their display form: markup as typed, no invisible character reorders them.
+    void memberTextsShowInTheirDisplayForm()
+    {
+        CKLModelOrgMember member;
+        member.userUniId = QStringLiteral("10002@local.vokara");
+        member.name = QString::fromUtf8("<b>Anna</b>\u202eann");
+        member.company = QString::fromUtf8("Vokara\u200b Local");
+        member.branchPath = QString::fromUtf8("Vokara\u200b Local-R\u2067&\u2069D");
+        member.position = QString::fromUtf8("<i>Boss</i>\u200f");
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.showCard(&member, CWQContactDetailInfoViewEx::OrgMember));
+        QCOMPARE(card.nameLabel()->text(), QStringLiteral("<b>Anna</b>ann"));
+        QCOMPARE(card.orgLabel()->text(), QStringLiteral("Vokara Local"));
+        QCOMPARE(card.branchLabel()->text(), QStringLiteral("R&D"));
+        QCOMPARE(card.positionLabel()->text(), QStringLiteral("<i>Boss</i>"));
+        for (const QLabel* label :
+            { card.nameLabel(), card.orgLabel(), card.branchLabel(), card.positionLabel() })
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
     void hiddenMembersNeedATrustedOpener()
     {
         CKLModelOrgMember member;

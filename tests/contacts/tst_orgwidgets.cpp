@@ -49,6 +49,7 @@ private slots:
     void rowWidgetsAreReused();
     void cellClicksAndSelection();
     void breadcrumb();
+    void breadcrumbNamesAreText();
     void contactListLetterGroups();
 };
 
@@ -257,6 +258,28 @@ void TestOrgWidgets::breadcrumb()
     department.path = QString();
     nav.setDepartment(department);
     QCOMPARE(nav.findChildren<QLabel*>().size(), 1); // the department alone
+}
+
+// Department names from the server show in their display form, as text: markup as typed,
+// nothing invisible reorders them.
+void TestOrgWidgets::breadcrumbNamesAreText()
+{
+    CWQOrgNavWidget nav;
+    CKLModelOrgStruct department;
+    department.id = 9;
+    department.name = QString::fromUtf8("<img src=\"qrc:/images/ic_arrow.png\">\u202eTeam");
+    department.code = QStringLiteral("a-2-9");
+    department.path = QString::fromUtf8("R\u200bD");
+    nav.setDepartment(department);
+    QStringList texts;
+    for (const QLabel* label : nav.findChildren<QLabel*>()) {
+        if (label->objectName().isEmpty())
+            continue; // an arrow
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        texts << label->text();
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList { "<img src=\"qrc:/images/ic_arrow.png\">Team", "RD" }));
 }
 
 // Without a signed-in platform the list holds the category rows and the contacts handed in.

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -260,6 +261,104 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, safe);
         QCOMPARE(CWQCommon::safeFileName(name), safe);
+    }
+
+    // A received name as the bubble shows it, as it is saved, and the icon it gets: invisible
+    // characters and trailing dots or blanks fake no ending, and the icon follows the ending.
+    void receivedFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("icon");
+        const QString pdf = QStringLiteral("qrc:///images/icon_pdf.png");
+        const QString none = QStringLiteral("qrc:///images/icon-senddocument.png");
+        QTest::newRow("zero-width space after the ending")
+            << QString::fromUtf8("report.pdf\u200b") << "report.pdf"
+            << "report.pdf" << pdf;
+        QTest::newRow("zero-width space hides a program") << QString::fromUtf8("run.sh\u200b") << "run.sh"
+                                                          << "run.sh.bak" << none;
+        QTest::newRow("trailing dot") << "run2.sh."
+                                      << "run2.sh"
+                                      << "run2.sh.bak" << none;
+        QTest::newRow("trailing blank") << "run3.sh "
+                                        << "run3.sh"
+                                        << "run3.sh.bak" << none;
+        QTest::newRow("dots and blanks") << "notes.pdf . . "
+                                         << "notes.pdf"
+                                         << "notes.pdf" << pdf;
+        QTest::newRow("desktop entry behind a word joiner")
+            << QString::fromUtf8("app.desktop\u2060") << "app.desktop"
+            << "app.desktop.bak" << none;
+        QTest::newRow("byte-order mark and soft hyphen")
+            << QString::fromUtf8("\ufeffse\u00adtup.exe") << "setup.exe"
+            << "setup.exe.bak" << none;
+        QTest::newRow("tag character") << QString::fromUtf8("a.ex\U000E0041e") << "a.exe"
+                                       << "a.exe.bak" << none;
+        QTest::newRow("override") << QString::fromUtf8("Q3\u202efdp.exe") << "Q3fdp.exe"
+                                  << "Q3fdp.exe.bak" << none;
+        QTest::newRow("line break") << "a\nb.txt"
+                                    << "a b.txt"
+                                    << "a b.txt"
+                                    << "qrc:///images/icon_txt.png";
+        QTest::newRow("own blanks kept")
+            << QString::fromUtf8("报告  2024.pdf") << QString::fromUtf8("报告  2024.pdf")
+            << QString::fromUtf8("报告  2024.pdf") << pdf;
+        QTest::newRow("dots alone") << "..."
+                                    << "..."
+                                    << "___" << none;
+        QTest::newRow("emoji stays") << QString::fromUtf8("\U0001F600.png")
+                                     << QString::fromUtf8("\U0001F600.png")
+                                     << QString::fromUtf8("\U0001F600.png") << "qrc:///images/icon_png.png";
+    }
+    void receivedFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        QFETCH(QString, icon);
+        QCOMPARE(CWQCommon::displayFileName(name), shown);
+        QCOMPARE(CWQCommon::safeFileName(name), saved);
+        QCOMPARE(CWQCommon::fileIconUrlOfName(name), icon);
+        // Saving the saved name again changes nothing.
+        QCOMPARE(CWQCommon::safeFileName(saved), saved);
+    }
+
+    // What a desktop would run when opened, by the name or, whatever the name, by the content.
+    void runsWhenOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("document") << "report.pdf" << QByteArray("%PDF-1.4\n") << false;
+        QTest::newRow("text") << "notes.txt" << QByteArray("Mozart\n") << false;
+        QTest::newRow("PE behind a document's name") << "report.pdf" << QByteArray("MZ\x90\0\3\0", 6) << true;
+        QTest::newRow("ELF without an ending") << "tool"
+                                               << QByteArray("\x7f"
+                                                             "ELF\2\1\1")
+                                               << true;
+        QTest::newRow("script behind a document's name")
+            << "notes.pdf" << QByteArray("#!/bin/sh\nrm -rf ~\n") << true;
+        QTest::newRow("desktop entry behind a text's name")
+            << "readme.txt" << QByteArray("\xef\xbb\xbf# a comment\n\n[Desktop Entry]\nExec=sh\n") << true;
+        QTest::newRow("a group named like one further down")
+            << "notes.txt" << QByteArray("notes\n[Desktop Entry]\n") << false;
+        QTest::newRow("runnable ending") << "run.sh" << QByteArray("echo\n") << true;
+        QTest::newRow("runnable ending behind a zero-width space")
+            << QString::fromUtf8("run.sh\u200b") << QByteArray("echo\n") << true;
+        QTest::newRow("saved with .bak") << "run.sh.bak" << QByteArray("echo\n") << false;
+    }
+    void runsWhenOpened()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, runs);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QCOMPARE(CWQCommon::runsWhenOpened(file.fileName()), runs);
     }
 
     void fileSize()

@@ -273,6 +273,36 @@ private slots:
         QCOMPARE(CWQGlobal::canForwardMessage(category, contentType, mime), allowed);
     }
 
+    // The one form a name from the server or another user is shown in: nothing invisible acts,
+    // markup stays as typed, one line.
+    void displayName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QString::fromUtf8("张三") << QString::fromUtf8("张三");
+        QTest::newRow("markup as typed") << "RD <b>&amp; @name@"
+                                         << "RD <b>&amp; @name@";
+        QTest::newRow("picture as typed") << "<img src=\"/local/file.png\">"
+                                          << "<img src=\"/local/file.png\">";
+        QTest::newRow("override") << QString::fromUtf8("Q3\u202eexe.pdf") << "Q3exe.pdf";
+        QTest::newRow("isolates and marks") << QString::fromUtf8("\u2067a\u2069\u200e\u061cb") << "ab";
+        QTest::newRow("zero-width characters")
+            << QString::fromUtf8("A\u200bd\u200cm\u2060in\ufeff") << "Admin";
+        QTest::newRow("lines and tabs") << "a\r\nb\tc\u2028d"
+                                        << "a b c d";
+        QTest::newRow("controls") << QString::fromUtf8("a\u0007b\u001bc") << "abc";
+        QTest::newRow("blanks") << "  Team   one  "
+                                << "Team one";
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600 Fun") << QString::fromUtf8("\U0001F600 Fun");
+        QTest::newRow("only invisible") << QString::fromUtf8("\u200b\u202e") << "";
+    }
+    void displayName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(CWQGlobal::displayName(name), shown);
+    }
+
     void htmlToPlainText()
     {
         QCOMPARE(

@@ -389,6 +389,34 @@ private slots:
         QCOMPARE(record.value(QStringLiteral("introduction")).toString(), intro);
     }
 
+    // A name with markup and invisible characters, given in the settings dialog, reaches the
+    // other member as it was typed and shows in one form in the dialog and the page header:
+    // its markup as typed, nothing invisible.
+    void aGroupNameShowsInOneFormEverywhere()
+    {
+        const QString typed = QString::fromUtf8("RD <b>&amp;\u200b @name@\u202e");
+        const QString shown = QStringLiteral("RD <b>&amp; @name@");
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(760, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        CWQGroupManagementDialog dialog(kGroup);
+        dialog.show();
+        dialog.onBtnEditGroupName();
+        dialog.nameEdit()->setText(typed);
+        dialog.onBtnSaveGroupInfo();
+        QCOMPARE(dialog.nameLabel()->fullText(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->name, typed, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page.header()->nameLabel()->fullText(), shown, kWait);
+        QCOMPARE(page.header()->nameLabel()->textFormat(), Qt::PlainText);
+        // Opened again, the dialog shows the stored name in the same form, and edits it as it is.
+        CWQGroupManagementDialog again(kGroup);
+        again.show();
+        QTRY_COMPARE_WITH_TIMEOUT(again.nameLabel()->fullText(), shown, kWait);
+        QCOMPARE(again.nameEdit()->text(), typed);
+    }
+
     // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
     // the next newer ones (not the highest) at the top.
     void filesArePagedBothWays()
