@@ -5,6 +5,7 @@
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 
+#include <QFile>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,6 +27,51 @@ class QuittingDirectory : public CWQPlatformDirectory {
 public:
     bool isQuitStatus() const override { return quitting.load(); }
     std::atomic<bool> quitting { false };
+};
+
+// Answers every request with an endless body of JSON-looking bytes (announced as
+// announcedBytes when that is set) and counts what it managed to send before the client
+// closed the connection.
+class EndlessBody : public QObject {
+public:
+    explicit EndlessBody(qint64 announcedBytes)
+        : m_announced(announcedBytes)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
+                    return;
+                socket->setProperty("answered", true);
+                QByteArray header = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+                header += m_announced > 0 ? "Content-Length: " + QByteArray::number(m_announced) + "\r\n"
+                                          : QByteArray("Connection: close\r\n");
+                socket->write(header + "\r\n[");
+                more(socket);
+            });
+            connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { more(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/json/1").arg(m_server.serverPort()); }
+    qint64 sent() const { return m_sent; }
+
+    static constexpr qint64 kStreamLimit = 64 * 1024 * 1024;
+
+private:
+    void more(QTcpSocket* socket)
+    {
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0
+            || m_sent >= kStreamLimit)
+            return;
+        static const QByteArray chunk = QByteArray(64 * 1024 - 2, '7') + ",0";
+        m_sent += socket->write(chunk);
+    }
+
+    QTcpServer m_server;
+    qint64 m_announced;
+    qint64 m_sent = 0;
 };
 
 } // namespace
@@ -69,6 +115,51 @@ private slots:
         QByteArray body;
         CWQHttpSync::getFollowRedirect(url(QStringLiteral("/once")), &body);
         QCOMPARE(body, QStringLiteral("grüße").toUtf8());
+    }
+
+    // A redirect leads only to another web address: a file or data address the sender names
+    // is never read.
+    void redirectOnlyToTheWeb_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("file") << QStringLiteral("file://%1/secret.json");
+        QTest::newRow("data") << QStringLiteral("data:application/json,[{\"local\":1}]");
+    }
+    void redirectOnlyToTheWeb()
+    {
+        QFETCH(QString, location);
+        QFile secret(m_root.filePath(QStringLiteral("secret.json")));
+        QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("[{\"local\":1}]") > 0);
+        secret.close();
+        m_server->addRedirect(
+            QStringLiteral("/elsewhere"), location.replace(QLatin1String("%1"), m_root.path()));
+        QCOMPARE(CWQHttpSync::getText(url(QStringLiteral("/elsewhere"))), QString());
+        QVERIFY(CWQHttpSync::getBytes(url(QStringLiteral("/elsewhere")), 1024).isEmpty());
+    }
+
+    // A text answer far past what it can be is abandoned within its bound, announced or not,
+    // so a hostile link never fills the memory.
+    void textIsBounded_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::newRow("announced") << EndlessBody::kStreamLimit;
+        QTest::newRow("streamed") << qint64(0);
+    }
+    void textIsBounded()
+    {
+        QFETCH(qint64, announced);
+        EndlessBody endless(announced);
+        QVERIFY(endless.listen());
+        const QString address = endless.url();
+        QString text = QStringLiteral("x");
+        std::unique_ptr<QThread> fetch(
+            QThread::create([&text, address] { text = CWQHttpSync::getText(address, 1024 * 1024); }));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http request error1:"));
+        fetch->start();
+        QVERIFY(VkTest::waitUntil([&] { return fetch->isFinished(); }, VkTest::kWaitLimitMs));
+        QVERIFY(text.isEmpty());
+        // What loopback and the reply's buffers take before the abort lands, far below the stream.
+        QVERIFY2(endless.sent() < 24 * 1024 * 1024, qPrintable(QString::number(endless.sent())));
     }
 
     // The bounded byte fetch of remote pictures: a size limit, web schemes only.
