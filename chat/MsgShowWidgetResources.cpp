@@ -109,7 +109,7 @@ void MsgShowWidget::parseMsgResource(int requestType, MsgShowItem& item, CWQMode
                 item.resources.append({ imageId, mimeType, kPlaceholder, size });
             };
             if (!message->extraContent.isEmpty()) {
-                const QVariantList pictures = jsonArray(message->extraContent);
+                const QVariantList pictures = jsonArray(message->extraContent).mid(0, kMaxMessagePictures);
                 for (const QVariant& entry : pictures) {
                     const QVariantMap picture = entry.toMap();
                     const QString resId = picture.value(QStringLiteral("resourceId")).toString();

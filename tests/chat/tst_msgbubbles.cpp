@@ -156,6 +156,22 @@ private slots:
         QCOMPARE(count(*view, root(21) + " img[ctype=image][width=\"80px\"]"), 2);
         QCOMPARE(count(*view, root(21) + " .box"), 0);
 
+        // A message listing thousands of pictures shows, and asks for, as many as one can carry.
+        auto flood = message(23, 2, 0, QString());
+        flood->mimeType = QStringLiteral("image/png");
+        QStringList entries;
+        for (int i = 0; i < 3000; ++i)
+            entries << QStringLiteral("{\"resourceId\":\"f%1_1\",\"mimeType\":\"image/png\"}").arg(i);
+        flood->extraContent = QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']');
+        MsgShowItem f = item(flood.get());
+        announced.clear();
+        view->parseMsgResource(0, f, flood.get());
+        QCOMPARE(f.resources.size(), kMaxMessagePictures);
+        QCOMPARE(announced.count(), kMaxMessagePictures);
+        QCOMPARE(f.resources.last().imageId, QStringLiteral("f8_96"));
+        view->insertMsgBefore(0, f, &group, false);
+        QCOMPARE(count(*view, root(23) + " img[ctype=image]"), kMaxMessagePictures);
+
         auto gif = message(22, 1, WQ::MESSAGE_CONTENTTYPE_GIF, QString());
         MsgShowItem g = item(gif.get());
         g.resources.append({ QStringLiteral("g_200"), QStringLiteral("image/gif"),
