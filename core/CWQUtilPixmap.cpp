@@ -3,6 +3,7 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPictureBounds.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQResUIThread.h"
 #include "core/CWQRunFunctionTask.h"
@@ -122,6 +123,25 @@ bool decipherResource(const QString& localCopy, qint64 storedSize, const QByteAr
             output.remove();
     }
     return complete && (decPath.isEmpty() || writing);
+}
+
+// The picture of a local file at the size decodeSize gives; a null picture, with no pixel
+// decoded, when its header names more than it may cost.
+QImage readBounded(const QString& localFile, int width, int height)
+{
+    QImageReader reader(localFile);
+    if (!CWQPictureBounds::canDecode(reader)) {
+        qCDebug(lcCore) << "picture not decoded, too large or unreadable:" << reader.size();
+        return QImage();
+    }
+    const QSize fileSize = reader.size();
+    const QSize target = CWQUtil::decodeSize(fileSize, width, height);
+    if (target.isValid() && target != fileSize)
+        reader.setScaledSize(target);
+    const QImage image = reader.read();
+    if (image.isNull())
+        qCDebug(lcCore) << "GetImageFromFile:" << reader.errorString();
+    return image;
 }
 
 } // namespace
@@ -270,13 +290,7 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
         return pixmap;
     }
 
-    QImageReader reader(localFile);
-    reader.setDecideFormatFromContent(true);
-    const QSize fileSize = reader.size();
-    const QSize target = decodeSize(fileSize, width, height);
-    if (target.isValid() && target != fileSize)
-        reader.setScaledSize(target);
-    pixmap = QPixmap::fromImage(reader.read());
+    pixmap = QPixmap::fromImage(readBounded(localFile, width, height));
 
     // A failed decode is cached as well, so the file is not read again and again.
     if (cache && cache->insert(key, pixmap, QPMCache::cost(pixmap)))
@@ -290,16 +304,7 @@ QImage CWQUtil::GetImageFromFile(const QString& path)
 {
     if (path.startsWith(QLatin1String(":/images/")))
         return QImage(path);
-    QImageReader reader(localFileOf(path));
-    reader.setDecideFormatFromContent(true);
-    const QSize fileSize = reader.size();
-    const QSize target = decodeSize(fileSize, 0, 0);
-    if (target.isValid() && target != fileSize)
-        reader.setScaledSize(target);
-    const QImage image = reader.read();
-    qCDebug(lcCore) << "canRead:" << reader.canRead();
-    qCDebug(lcCore) << "GetImageFromFile:" << reader.errorString();
-    return image;
+    return readBounded(localFileOf(path), 0, 0);
 }
 
 void CWQUtil::clearPixmapCache()
