@@ -254,9 +254,18 @@ private slots:
         MsgShowItem v = item(voice.get());
         view->parseMsgResource(0, v, voice.get());
         view->insertMsgBefore(0, v, &group, false);
-        QCOMPARE(text(*view, "#res_clip span"), QStringLiteral("7''"));
+        // The length comes from off the window thread; nothing is decoded before it is played.
+        QVERIFY(VkTest::waitUntil([&] { return text(*view, "#res_clip span") == QStringLiteral("7''"); }));
         QCOMPARE(attr(*view, root(30) + " a.link_title", "href"),
-            QStringLiteral("custom://?id=voice_clip_2&path=%2Ftmp%2Fclip.wav"));
+            QStringLiteral("custom://?id=voice_clip_2&path="));
+        QCOMPARE(services.decodes.loadAcquire(), 0);
+        // Played: decoded off the window thread, the link then plays the WAV copy.
+        view->slotClickedLink(QUrl(attr(*view, root(30) + " a.link_title", "href")));
+        QVERIFY(VkTest::waitUntil([&] {
+            return attr(*view, root(30) + " a.link_title", "href")
+                == QStringLiteral("custom://?id=voice_clip_2&path=%2Ftmp%2Fclip.wav");
+        }));
+        QCOMPARE(services.decodes.loadAcquire(), 1);
         QCOMPARE(js(*view, "document.getElementById('res_clip').firstChild.nextSibling.tagName").toString(),
             QStringLiteral("IMG"));
 

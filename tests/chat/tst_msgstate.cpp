@@ -221,10 +221,12 @@ private slots:
         QVariantMap result { { "mimeType", "voice" }, { "resId", "in" }, { "direction", "2" } };
         MsgShowWidgetBase::handleResourceNotify(
             page.view.get(), QStringLiteral("in"), QStringLiteral("/tmp/in.amr"), result);
-        QCOMPARE(text(*page.view, "#res_in span"), QStringLiteral("7''"));
+        // Its length comes from off the window thread; it is decoded only when it is played.
+        QVERIFY(VkTest::waitUntil([&] { return text(*page.view, "#res_in span") == QStringLiteral("7''"); }));
         QCOMPARE(
             js(*page.view, "document.getElementById('res_in').parentNode.getAttribute('href')").toString(),
-            QStringLiteral("custom://?id=voice_in_2&path=%2Ftmp%2Fin.wav"));
+            QStringLiteral("custom://?id=voice_in_2&path="));
+        QCOMPARE(services.decodes.loadAcquire(), 0);
 
         // The shared player stopping restores the still picture of the clip it played.
         QMediaPlayer* player = page.view->acquirePlayer();
