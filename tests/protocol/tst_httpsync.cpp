@@ -2,6 +2,7 @@
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQHttpSync.h"
 #include "protocol/CWQNetworkAccessManager.h"
+#include "support/EndlessBody.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 
@@ -29,50 +30,8 @@ public:
     std::atomic<bool> quitting { false };
 };
 
-// Answers every request with an endless body of JSON-looking bytes (announced as
-// announcedBytes when that is set) and counts what it managed to send before the client
-// closed the connection.
-class EndlessBody : public QObject {
-public:
-    explicit EndlessBody(qint64 announcedBytes)
-        : m_announced(announcedBytes)
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* socket = m_server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
-                    return;
-                socket->setProperty("answered", true);
-                QByteArray header = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-                header += m_announced > 0 ? "Content-Length: " + QByteArray::number(m_announced) + "\r\n"
-                                          : QByteArray("Connection: close\r\n");
-                socket->write(header + "\r\n[");
-                more(socket);
-            });
-            connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { more(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        });
-    }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/json/1").arg(m_server.serverPort()); }
-    qint64 sent() const { return m_sent; }
-
-    static constexpr qint64 kStreamLimit = 64 * 1024 * 1024;
-
-private:
-    void more(QTcpSocket* socket)
-    {
-        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0
-            || m_sent >= kStreamLimit)
-            return;
-        static const QByteArray chunk = QByteArray(64 * 1024 - 2, '7') + ",0";
-        m_sent += socket->write(chunk);
-    }
-
-    QTcpServer m_server;
-    qint64 m_announced;
-    qint64 m_sent = 0;
-};
+// The endless bodies the bound is tried on.
+constexpr qint64 kStreamLimit = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -142,13 +101,13 @@ private slots:
     void textIsBounded_data()
     {
         QTest::addColumn<qint64>("announced");
-        QTest::newRow("announced") << EndlessBody::kStreamLimit;
+        QTest::newRow("announced") << kStreamLimit;
         QTest::newRow("streamed") << qint64(0);
     }
     void textIsBounded()
     {
         QFETCH(qint64, announced);
-        EndlessBody endless(announced);
+        EndlessBody endless(announced, kStreamLimit);
         QVERIFY(endless.listen());
         const QString address = endless.url();
         QString text = QStringLiteral("x");
