@@ -7,6 +7,7 @@
 
 #include "core/CWQCommonVoice.h"
 #include "core/CWQUtil.h"
+#include "core/CWQWebFetch.h"
 #include "protocol/CWQHttpSync.h"
 
 #include <QCoreApplication>
@@ -51,15 +52,15 @@ void endlessLink()
     QElapsedTimer timer;
     timer.start();
     QString text;
-    std::unique_ptr<QThread> fetch(
-        QThread::create([&text, address] { text = CWQHttpSync::getText(address); }));
+    std::unique_ptr<QThread> fetch(QThread::create(
+        [&text, address] { text = CWQHttpSync::getText(address, CWQWebFetch::kMaxPageBytes); }));
     fetch->start();
     while (!fetch->isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::printf("link answering 800 MB: %lld ms, %.1f MB sent before the client stopped, peak +%.1f MB, "
                 "text %s (bound %lld MB)\n",
         timer.elapsed(), endless.sent() / 1048576.0, (peakKilobytes() - before) / 1024.0,
-        text.isEmpty() ? "refused" : "kept", CWQHttpSync::kMaxTextBytes / 1048576);
+        text.isEmpty() ? "refused" : "kept", CWQWebFetch::kMaxPageBytes / 1048576);
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes)

@@ -289,6 +289,7 @@ private slots:
         QVERIFY(!voiceLink(view, voice).contains(QLatin1String(".wav")));
         // Bytes written: no WAV copy of the clip anywhere in the data folder.
         QVERIFY2(wavCopiesOf(clip.resourceId).isEmpty(), qPrintable(wavCopiesOf(clip.resourceId).join(' ')));
+        m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_voice_too_long.png"));
     }
 
     // An enciphered file from the other user is saved as the file the user can open: downloaded

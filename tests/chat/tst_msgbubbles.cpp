@@ -231,6 +231,10 @@ private slots:
         } else if (shown == QLatin1String("file")) {
             QCOMPARE(attr(*view, img, "src"), CWQCommon::getFileIconUrl(QStringLiteral("image/png")));
             QVERIFY(!attr(*view, img, "title").isEmpty());
+            QVERIFY(VkTest::waitUntil([&] {
+                return js(*view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt() > 0;
+            }));
+            view->grab().save(outputFolder() + QStringLiteral("/picture_too_large.png"));
         } else {
             QCOMPARE(attr(*view, img, "src"), placeholder);
             QVERIFY(VkTest::waitUntil([&] { return attr(*view, img, "src") != placeholder; }));
