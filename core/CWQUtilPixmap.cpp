@@ -12,6 +12,7 @@
 #include "core/CoreLog.h"
 #include "core/QPMCache.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -125,11 +126,10 @@ bool decipherResource(const QString& localCopy, qint64 storedSize, const QByteAr
     return complete && (decPath.isEmpty() || writing);
 }
 
-// The picture of a local file at the size decodeSize gives; a null picture, with no pixel
+// The picture the reader is on at the size decodeSize gives; a null picture, with no pixel
 // decoded, when its header names more than it may cost.
-QImage readBounded(const QString& localFile, int width, int height)
+QImage readBounded(QImageReader& reader, int width, int height)
 {
-    QImageReader reader(localFile);
     if (!CWQPictureBounds::canDecode(reader)) {
         qCDebug(lcCore) << "picture not decoded, too large or unreadable:" << reader.size();
         return QImage();
@@ -237,8 +237,11 @@ QPixmap CWQUtil::loadResPixmap(quint64 uPlatId, const QString& resId, QString* p
                 = decipherResource(localCopy, record.value(QStringLiteral("fileSize")).toLongLong(),
                     record.value(QStringLiteral("cipherKey")).toString().toUtf8(),
                     onlyPath ? nullptr : &picture, target);
-            if (!onlyPath)
-                pixmap.loadFromData(picture);
+            if (!onlyPath) {
+                QBuffer buffer(&picture);
+                QImageReader reader(&buffer);
+                pixmap = QPixmap::fromImage(readBounded(reader, 0, 0));
+            }
             if (done && !target.isEmpty())
                 filePath = target;
         }
@@ -290,7 +293,8 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
         return pixmap;
     }
 
-    pixmap = QPixmap::fromImage(readBounded(localFile, width, height));
+    QImageReader reader(localFile);
+    pixmap = QPixmap::fromImage(readBounded(reader, width, height));
 
     // A failed decode is cached as well, so the file is not read again and again.
     if (cache && cache->insert(key, pixmap, QPMCache::cost(pixmap)))
@@ -304,7 +308,8 @@ QImage CWQUtil::GetImageFromFile(const QString& path)
 {
     if (path.startsWith(QLatin1String(":/images/")))
         return QImage(path);
-    return readBounded(localFileOf(path), 0, 0);
+    QImageReader reader(localFileOf(path));
+    return readBounded(reader, 0, 0);
 }
 
 void CWQUtil::clearPixmapCache()
