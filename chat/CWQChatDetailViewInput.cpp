@@ -288,7 +288,7 @@ void CWQChatDetailView::on_btnFace_clicked()
 
 void CWQChatDetailView::addPendingAttachments(const QList<Attachment>& list)
 {
-    const int free = 9 - pendingAttachments.size();
+    const int free = kMaxMessagePictures - pendingAttachments.size();
     if (free < 1)
         return;
     pendingAttachments.append(list.mid(0, free));

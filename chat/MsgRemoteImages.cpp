@@ -2,12 +2,14 @@
 
 #include "chat/MsgHtml.h"
 
+#include "core/CWQPictureBounds.h"
 #include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QImage>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent>
@@ -18,9 +20,14 @@ const QString kPlaceholder = QStringLiteral("qrc:/images/picview_default.png");
 
 QString fetchToFile(const QString& url, const QString& path)
 {
-    const QByteArray body = CWQWebFetch::instance()->getBytes(url, MsgRemoteImages::kMaxBytes);
-    // Only a decodable picture is kept: the page shows the file as an image, nothing else.
-    if (body.isEmpty() || body.size() > MsgRemoteImages::kMaxBytes || QImage::fromData(body).isNull())
+    QByteArray body = CWQWebFetch::instance()->getBytes(url, MsgRemoteImages::kMaxBytes);
+    if (body.isEmpty() || body.size() > MsgRemoteImages::kMaxBytes)
+        return QString();
+    // Only a decodable picture is kept: the page shows the file as an image, nothing else. Its
+    // header is read first: a few kilobytes can name a picture of gigabytes.
+    QBuffer buffer(&body);
+    QImageReader reader(&buffer);
+    if (!CWQPictureBounds::canDecode(reader) || reader.read().isNull())
         return QString();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())

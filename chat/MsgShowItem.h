@@ -21,6 +21,10 @@ struct MsgShowItemBase {
     QVariantMap extraMap;
 };
 
+// The most pictures one message carries: what the input lets a user attach. A received
+// message that lists more shows this many, and only these are fetched.
+constexpr int kMaxMessagePictures = 9;
+
 // One picture of a message: image id (the img class), MIME type, source, size text.
 struct MsgShowResource {
     QString imageId;

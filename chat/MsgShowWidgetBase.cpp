@@ -2,6 +2,7 @@
 
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
+#include "chat/MsgVoiceClips.h"
 
 #include "chat/ChatLog.h"
 
@@ -9,6 +10,7 @@
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQUtil.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -21,6 +23,7 @@ QPointer<QMediaPlayer> g_player;
 MsgShowWidgetBase::MsgShowWidgetBase(QWidget* parent)
     : WebkitWidget(parent)
 {
+    connect(MsgVoiceClips::instance(), &MsgVoiceClips::clipKnown, this, &MsgShowWidgetBase::applyVoiceClip);
 }
 
 QString MsgShowWidgetBase::readHtmlFile(const QString& path)
@@ -46,16 +49,36 @@ QString MsgShowWidgetBase::getImageHtml(const QString& resId, const QString& pat
 void MsgShowWidgetBase::handleResourceNotify(
     WebkitWidget* view, const QString& resId, const QString& path, QVariantMap& result)
 {
-    if (!result.isEmpty() && result.value(QStringLiteral("mimeType")).toString() == QLatin1String("voice")) {
-        MsgViewServices* services = MsgViewServices::instance();
-        const quint64 uPlatId = CWQPlatformDirectory::instance()->getCurrentPlatId();
-        if (services->resFileExists(uPlatId, resId, false)) {
-            const QVariantMap wav = services->decryptResFile(uPlatId, resId);
-            result.insert(QStringLiteral("path"), wav.value(QStringLiteral("wavFile")).toString());
-            result.insert(QStringLiteral("duration"), wav.value(QStringLiteral("duration")).toString());
-        }
+    if (!path.isEmpty() && result.value(QStringLiteral("mimeType")).toString() == QLatin1String("voice")) {
+        // Not decoded here: the bubble's link decodes the clip when it is played.
+        result.insert(QStringLiteral("path"), QString());
+        result.insert(QStringLiteral("duration"), QString());
+        MsgVoiceClips::instance()->request(CWQPlatformDirectory::instance()->getCurrentPlatId(), resId,
+            result.value(QStringLiteral("direction")).toString(), MsgVoiceClips::Step::Measure);
     }
     view->updateImageSrc(resId, path, result);
+}
+
+void MsgShowWidgetBase::applyVoiceClip(const QString& resId, const QVariantMap& result, bool decoded)
+{
+    if (result.value(QStringLiteral("duration")).toString().isEmpty())
+        return; // not a clip that can be read
+    const bool tooLong = result.value(QStringLiteral("tooLong")).toBool();
+    const QString wavFile = result.value(QStringLiteral("wavFile")).toString();
+    QVariantMap shown = result;
+    shown.insert(QStringLiteral("mimeType"), QStringLiteral("voice"));
+    shown.insert(QStringLiteral("path"), wavFile);
+    if (tooLong)
+        shown.insert(
+            QStringLiteral("duration"), QCoreApplication::translate("MsgShowWidgetBase", "too long to play"));
+    updateResourceElement(shown);
+    if (!decoded || m_voiceToPlay != resId)
+        return;
+    m_voiceToPlay.clear();
+    // Only a copy that is there: a missing one would be asked for again and again.
+    if (QFileInfo(QUrl(wavFile).toLocalFile()).isFile())
+        playVoiceClip(QUrl(wavFile),
+            { QStringLiteral("voice"), resId, result.value(QStringLiteral("direction")).toString() });
 }
 
 QMediaPlayer* MsgShowWidgetBase::sharedPlayer()
@@ -129,14 +152,18 @@ void MsgShowWidgetBase::showClickedPictures(const QString& strResId, const QVari
 
 void MsgShowWidgetBase::playVoiceClip(const QUrl& fileUrl, const QStringList& fields)
 {
+    const QString resId = fields.at(1);
+    const QString direction = fields.at(2);
     const QString path = fileUrl.toLocalFile();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        m_voiceToPlay = resId;
+        MsgVoiceClips::instance()->request(CWQPlatformDirectory::instance()->getCurrentPlatId(), resId,
+            direction, MsgVoiceClips::Step::Decode);
         return;
+    }
     QMediaPlayer* player = acquirePlayer();
     if (!player)
         return;
-    const QString resId = fields.at(1);
-    const QString direction = fields.at(2);
     if (player->state() == QMediaPlayer::PlayingState) {
         player->stop();
         if (player->property("currentResId").toString() == resId) {

@@ -19,7 +19,8 @@ public:
     static QString readHtmlFile(const QString& path);
     // The img of one picture: 80 x 80 thumbnail, or boxed at its own size.
     static QString getImageHtml(const QString& resId, const QString& path, bool boxed);
-    // A finished transfer for a view: a voice clip is deciphered to WAV first.
+    // A finished transfer for a view; a voice clip's length is read off the window thread and
+    // reaches its bubble after.
     static void handleResourceNotify(
         WebkitWidget* view, const QString& resId, const QString& path, QVariantMap& result);
 
@@ -47,9 +48,15 @@ public slots:
 protected:
     void hideEvent(QHideEvent* event) override;
     // Plays a voice link's clip (fields: kind, resource id, direction) on the shared player,
-    // or stops it when that clip plays already.
+    // or stops it when that clip plays already. A clip without its WAV copy (an empty or
+    // missing file) is decoded off the window thread first and then played.
     void playVoiceClip(const QUrl& fileUrl, const QStringList& fields);
+    // The length (or the word that it is too long) and, once decoded, the WAV copy of a clip
+    // into its bubbles here.
+    void applyVoiceClip(const QString& resId, const QVariantMap& result, bool decoded);
 
 private:
     bool m_playerConnected = false;
+    // The clip this view asked to decode to play it.
+    QString m_voiceToPlay;
 };

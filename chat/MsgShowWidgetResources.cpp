@@ -4,6 +4,7 @@
 
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
+#include "chat/MsgVoiceClips.h"
 
 #include "core/CWQCommon.h"
 #include "core/CWQPlatformDirectory.h"
@@ -86,12 +87,14 @@ void MsgShowWidget::parseMsgResource(int requestType, MsgShowItem& item, CWQMode
             const QString resId = message->attachmentResId;
             item.extraMap.insert(QStringLiteral("isList"), 0);
             if (services->resFileExists(uPlatId, resId, true)) {
-                const QVariantMap wav = services->decryptResFile(uPlatId, resId);
+                // Its length comes after; its link decodes it when it is played.
                 QVariantMap voice;
                 voice.insert(QStringLiteral("resId"), resId);
-                voice.insert(QStringLiteral("wavFile"), wav.value(QStringLiteral("wavFile")).toString());
-                voice.insert(QStringLiteral("duration"), wav.value(QStringLiteral("duration")).toString());
+                voice.insert(QStringLiteral("wavFile"), QString());
+                voice.insert(QStringLiteral("duration"), QString());
                 state = voice;
+                MsgVoiceClips::instance()->request(
+                    uPlatId, resId, QString::number(message->direction), MsgVoiceClips::Step::Measure);
             } else {
                 emit signalCheckDisplayResId(resId, msgId);
                 QVariantMap back;
@@ -109,7 +112,7 @@ void MsgShowWidget::parseMsgResource(int requestType, MsgShowItem& item, CWQMode
                 item.resources.append({ imageId, mimeType, kPlaceholder, size });
             };
             if (!message->extraContent.isEmpty()) {
-                const QVariantList pictures = jsonArray(message->extraContent);
+                const QVariantList pictures = jsonArray(message->extraContent).mid(0, kMaxMessagePictures);
                 for (const QVariant& entry : pictures) {
                     const QVariantMap picture = entry.toMap();
                     const QString resId = picture.value(QStringLiteral("resourceId")).toString();

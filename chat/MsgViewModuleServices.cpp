@@ -39,6 +39,12 @@ QVariantMap MsgViewModuleServices::decryptResFile(quint64 uPlatId, const QString
     return resources ? resources->convertToWav(uPlatId, resId) : QVariantMap();
 }
 
+QVariantMap MsgViewModuleServices::measureVoiceClip(quint64 uPlatId, const QString& resId)
+{
+    auto* resources = module<CWQModuleReqResource>();
+    return resources ? resources->measureVoiceClip(uPlatId, resId) : QVariantMap();
+}
+
 void MsgViewModuleServices::queryHtmlMicroCard(
     quint64 uPlatId, const QString& url, quint64 msgId, const QString& dialogId, int type)
 {

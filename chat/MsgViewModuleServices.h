@@ -9,6 +9,7 @@ public:
     QMediaPlayer* mediaPlayer() override;
     bool resFileExists(quint64 uPlatId, const QString& resId, bool checkSize) override;
     QVariantMap decryptResFile(quint64 uPlatId, const QString& resId) override;
+    QVariantMap measureVoiceClip(quint64 uPlatId, const QString& resId) override;
     void queryHtmlMicroCard(
         quint64 uPlatId, const QString& url, quint64 msgId, const QString& dialogId, int type) override;
     void showPictureViewer(const QString& resId, const QStringList& resIds) override;

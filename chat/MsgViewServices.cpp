@@ -15,6 +15,7 @@ class Unwired : public MsgViewServices {
 public:
     QMediaPlayer* mediaPlayer() override { return nullptr; }
     QVariantMap decryptResFile(quint64, const QString&) override { return QVariantMap(); }
+    QVariantMap measureVoiceClip(quint64, const QString&) override { return QVariantMap(); }
     void queryHtmlMicroCard(quint64, const QString&, quint64, const QString&, int) override { }
     void showPictureViewer(const QString&, const QStringList&) override { }
     void showContactCard(const CWQModelMicroCard&) override { }

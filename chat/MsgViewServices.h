@@ -22,8 +22,12 @@ public:
 
     // Resource module.
     virtual bool resFileExists(quint64 uPlatId, const QString& resId, bool checkSize);
-    // "wavFile" and "duration" of a downloaded voice clip; empty when it cannot be read.
+    // "wavFile" and "duration" of a downloaded voice clip; empty when it cannot be read; only
+    // "duration" and "tooLong" for a clip longer than any recording, which is not decoded.
+    // Reads and writes files: called off the GUI thread (MsgVoiceClips).
     virtual QVariantMap decryptResFile(quint64 uPlatId, const QString& resId) = 0;
+    // decryptResFile without the decoding: "duration" (and "tooLong").
+    virtual QVariantMap measureVoiceClip(quint64 uPlatId, const QString& resId) = 0;
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder,
         bool notifyProgress, const QVariantMap& options, const QVariantMap& retMap, bool insertFirst);
     // User-message module: asks the server for the preview of a link message.

@@ -2,6 +2,7 @@
 
 #include "chat/MsgHtml.h"
 #include "chat/MsgPageNetworkAccess.h"
+#include "chat/MsgShownPictures.h"
 
 #include "core/CWQSettingsGlobal.h"
 
@@ -117,6 +118,10 @@ WebkitWidget::WebkitWidget(QWidget* parent)
     connect(selectAll, &QShortcut::activated, this, &WebkitWidget::onWebViewSelectAll);
 
     webView->installEventFilter(this);
+    connect(MsgShownPictures::instance(), &MsgShownPictures::copyReady, this,
+        [this](const QString& imageId, const QString& copyPath) {
+            updateImageSrc(imageId, copyPath, QVariantMap());
+        });
 }
 
 WebkitWidget::~WebkitWidget()

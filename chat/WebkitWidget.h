@@ -126,6 +126,8 @@ protected:
     int endValue = -1;
 
 private:
+    // The source (and, when given, the title) of the picture elements of a resource.
+    void setPictureSource(const QString& resId, const QString& url, const QString& title);
     void countInsertion();
     void goToEnd();
     void keepAtEnd();

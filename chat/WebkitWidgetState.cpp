@@ -3,6 +3,9 @@
 #include "chat/WebkitWidget.h"
 
 #include "chat/MsgHtml.h"
+#include "chat/MsgShownPictures.h"
+
+#include "core/CWQCommonFile.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -121,15 +124,29 @@ void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, con
         updateResourceElement(result);
         return;
     }
+    MsgShownPictures::Form form;
+    const QString shown = MsgShownPictures::instance()->shownPath(resId, path, &form);
+    if (form == MsgShownPictures::Form::TooLarge)
+        setPictureSource(resId, CWQCommon::getFileIconUrl(QStringLiteral("image/png")),
+            trWebkit("The picture is too large to show"));
+    else if (form == MsgShownPictures::Form::Picture)
+        setPictureSource(resId, MsgHtml::urlForPath(shown), QString());
+}
+
+void WebkitWidget::setPictureSource(const QString& resId, const QString& url, const QString& title)
+{
     // The element named by the resource's prefixed id, else those of its class.
     // setAttribute takes the value as it stands, so the address is not html-escaped here.
-    runScript(MsgHtml::fill(
-        QStringLiteral("var idval=document.getElementById('%3');if (idval != null && "
-                       "idval.hasAttribute('src')) {idval.setAttribute('src', '%2');} else { var "
-                       "classVals=[]; classVals=document.getElementsByClassName('%1');for(var "
-                       "idx=0;idx<classVals.length;idx++) {if (classVals[idx].hasAttribute('src')) "
-                       "{classVals[idx].setAttribute('src', '%2');}}classVals=null;}idval=null;"),
-        { literal(resId), literal(MsgHtml::urlForPath(path)), literal(MsgHtml::resourceElementId(resId)) }));
+    const QString set = title.isEmpty()
+        ? QStringLiteral("e.setAttribute('src', '%2');")
+        : QStringLiteral("e.setAttribute('src', '%2');e.setAttribute('title', '%4');");
+    runScript(MsgHtml::fill(QStringLiteral("var set=function(e){") + set
+            + QStringLiteral("};var idval=document.getElementById('%3');if (idval != null && "
+                             "idval.hasAttribute('src')) {set(idval);} else { var "
+                             "classVals=[]; classVals=document.getElementsByClassName('%1');for(var "
+                             "idx=0;idx<classVals.length;idx++) {if (classVals[idx].hasAttribute('src')) "
+                             "{set(classVals[idx]);}}classVals=null;}idval=null;set=null;"),
+        { literal(resId), literal(url), literal(MsgHtml::resourceElementId(resId)), literal(title) }));
 }
 
 void WebkitWidget::updateResourceElement(const QVariant& resultValue)

@@ -83,11 +83,8 @@ struct ClipReader {
     bool next() { return readNextFrame(file, frame, refHeader, refSize); }
 };
 
-// The frame count bounded so the data size still fits the 32-bit RIFF lengths.
-constexpr quint32 maxFrames(const Codec& codec)
-{
-    return (0xFFFFFFFFu - 64) / quint32(codec.samplesPerFrame * kBytesPerSample);
-}
+// Frames of the longest clip; its WAV data fits the 32-bit RIFF lengths many times over.
+constexpr quint32 kMaxClipFrames = CWQCommon::kMaxClipSeconds * 1000 / kFrameMs;
 
 int convert(const Codec& codec, const QString& amrPath, const QString& wavPath)
 {
@@ -114,7 +111,7 @@ int convert(const Codec& codec, const QString& amrPath, const QString& wavPath)
     const int pcmBytes = codec.samplesPerFrame * kBytesPerSample;
     quint32 frames = 0;
     bool more = true;
-    while (more && frames < maxFrames(codec)) {
+    while (more && frames < kMaxClipFrames) {
         std::memset(pcm, 0, sizeof pcm);
         codec.decode(state, clip.frame, pcm, 0);
         qToLittleEndian<qint16>(pcm, codec.samplesPerFrame, bytes);
@@ -124,6 +121,11 @@ int convert(const Codec& codec, const QString& amrPath, const QString& wavPath)
         more = clip.next();
     }
     codec.exit(state);
+    // A frame past the longest clip: no recording, and no copy.
+    if (more && frames == kMaxClipFrames) {
+        wav.cancelWriting();
+        return 0;
+    }
 
     if (wideBand) {
         writer.dataLength = frames * quint32(pcmBytes);
@@ -140,7 +142,7 @@ int duration(const Codec& codec, const QString& amrPath)
     if (!clip.isValid())
         return 0;
     qint64 frames = 1;
-    while (clip.next())
+    while (frames <= kMaxClipFrames && clip.next())
         ++frames;
     return int(std::ceil(frames * kFrameMs / 1000.0));
 }

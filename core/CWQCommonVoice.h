@@ -8,12 +8,18 @@ class QSaveFile;
 // Voice clips: AMR-NB and AMR-WB files turned into WAV copies, and their durations.
 namespace CWQCommon {
 
+// The longest voice clip the clients record. A longer one is refused: its WAV copy holds 20 ms
+// of audio for every frame, and a frame can be one byte (320 times its size as WAV).
+constexpr int kMaxClipSeconds = 60;
+
 // 1 for an AMR-NB file ("#!AMR\n"), 2 for AMR-WB ("#!AMR-WB\n"), 0 for anything else.
 int getAmrType(const QString& path);
 // Path of the WAV copy beside the clip ("x.amr" gives "x.amr.wav"), converting when there is no
-// complete copy yet; empty when the clip cannot be converted.
+// complete copy yet; empty, and nothing written, when the clip cannot be converted or is longer
+// than kMaxClipSeconds.
 QString amrToWav(const QString& amrPath);
-// Length of the clip in whole seconds, rounded up; 0 when it is not a readable AMR file.
+// Length of the clip in whole seconds, rounded up; 0 when it is not a readable AMR file. The
+// count stops a frame past kMaxClipSeconds: a longer clip gives kMaxClipSeconds + 1.
 int getAmrDuration(const QString& amrPath);
 
 } // namespace CWQCommon
@@ -58,12 +64,12 @@ struct WavWriter {
 // no file left at the path, when that fails.
 bool closeWavWriter(WavWriter& writer);
 
-// Convert a clip into a WAV file and return the frames converted, 0 on failure (and then no
-// WAV file is left at the path).
+// Convert a clip into a WAV file and return the frames converted, 0 on failure or for a clip
+// longer than kMaxClipSeconds (and then no WAV file is left at the path).
 int amrnbToWav(const QString& amrPath, const QString& wavPath);
 int amrwbToWav(const QString& amrPath, const QString& wavPath);
 
-// Duration of a clip in whole seconds, rounded up, 0 on failure.
+// Duration of a clip in whole seconds, rounded up, 0 on failure; at most kMaxClipSeconds + 1.
 int amrnbDuration(const QString& amrPath);
 int amrwbDuration(const QString& amrPath);
 

@@ -95,6 +95,8 @@ public:
     static QPixmap getPixmap(const QString& path, bool bCache, int width, int height, bool bAnsync);
     static QPixmap getCachedUrlPixmap(
         const QString& path, bool cacheFlag, int width, int height, bool notify);
+    // Local pictures decode null, without a pixel decoded, when their header names more than
+    // CWQPictureBounds allows.
     static QImage GetImageFromFile(const QString& path);
     static void clearPixmapCache();
     static CWQResUIThread* startResUIThread();

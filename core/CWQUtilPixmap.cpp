@@ -3,6 +3,7 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPictureBounds.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQResUIThread.h"
 #include "core/CWQRunFunctionTask.h"
@@ -11,6 +12,7 @@
 #include "core/CoreLog.h"
 #include "core/QPMCache.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +126,24 @@ bool decipherResource(const QString& localCopy, qint64 storedSize, const QByteAr
     return complete && (decPath.isEmpty() || writing);
 }
 
+// The picture the reader is on at the size decodeSize gives; a null picture, with no pixel
+// decoded, when its header names more than it may cost.
+QImage readBounded(QImageReader& reader, int width, int height)
+{
+    if (!CWQPictureBounds::canDecode(reader)) {
+        qCDebug(lcCore) << "picture not decoded, too large or unreadable:" << reader.size();
+        return QImage();
+    }
+    const QSize fileSize = reader.size();
+    const QSize target = CWQUtil::decodeSize(fileSize, width, height);
+    if (target.isValid() && target != fileSize)
+        reader.setScaledSize(target);
+    const QImage image = reader.read();
+    if (image.isNull())
+        qCDebug(lcCore) << "GetImageFromFile:" << reader.errorString();
+    return image;
+}
+
 } // namespace
 
 QSize CWQUtil::decodeSize(const QSize& fileSize, int width, int height)
@@ -217,8 +237,11 @@ QPixmap CWQUtil::loadResPixmap(quint64 uPlatId, const QString& resId, QString* p
                 = decipherResource(localCopy, record.value(QStringLiteral("fileSize")).toLongLong(),
                     record.value(QStringLiteral("cipherKey")).toString().toUtf8(),
                     onlyPath ? nullptr : &picture, target);
-            if (!onlyPath)
-                pixmap.loadFromData(picture);
+            if (!onlyPath) {
+                QBuffer buffer(&picture);
+                QImageReader reader(&buffer);
+                pixmap = QPixmap::fromImage(readBounded(reader, 0, 0));
+            }
             if (done && !target.isEmpty())
                 filePath = target;
         }
@@ -271,12 +294,7 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
     }
 
     QImageReader reader(localFile);
-    reader.setDecideFormatFromContent(true);
-    const QSize fileSize = reader.size();
-    const QSize target = decodeSize(fileSize, width, height);
-    if (target.isValid() && target != fileSize)
-        reader.setScaledSize(target);
-    pixmap = QPixmap::fromImage(reader.read());
+    pixmap = QPixmap::fromImage(readBounded(reader, width, height));
 
     // A failed decode is cached as well, so the file is not read again and again.
     if (cache && cache->insert(key, pixmap, QPMCache::cost(pixmap)))
@@ -291,15 +309,7 @@ QImage CWQUtil::GetImageFromFile(const QString& path)
     if (path.startsWith(QLatin1String(":/images/")))
         return QImage(path);
     QImageReader reader(localFileOf(path));
-    reader.setDecideFormatFromContent(true);
-    const QSize fileSize = reader.size();
-    const QSize target = decodeSize(fileSize, 0, 0);
-    if (target.isValid() && target != fileSize)
-        reader.setScaledSize(target);
-    const QImage image = reader.read();
-    qCDebug(lcCore) << "canRead:" << reader.canRead();
-    qCDebug(lcCore) << "GetImageFromFile:" << reader.errorString();
-    return image;
+    return readBounded(reader, 0, 0);
 }
 
 void CWQUtil::clearPixmapCache()

@@ -11,8 +11,12 @@ class CWQWebFetch : public CWQSeam<CWQWebFetch> {
 public:
     virtual ~CWQWebFetch() = default;
 
-    // The body of the address decoded as UTF-8, one redirect followed; empty on failure.
-    // Blocks the calling thread; never call it on the GUI thread.
+    // What the rich content behind a link message can be: a page of JSON.
+    static constexpr qint64 kMaxPageBytes = 1024 * 1024;
+
+    // The body of an http or https address decoded as UTF-8, one redirect to http or https
+    // followed; empty on failure or past kMaxPageBytes. Blocks the calling thread; never call
+    // it on the GUI thread.
     virtual QString getText(const QString& url);
     // The raw body of an http or https address, at most maxBytes (empty when longer or on
     // failure). Blocks the calling thread; never call it on the GUI thread.

@@ -1,5 +1,6 @@
 #include "documents/CWQImgLoaderThread.h"
 
+#include "core/CWQPictureBounds.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
@@ -64,9 +65,10 @@ bool CWQImgLoaderThread::emitPreview(const QString& local)
     if (m_previewBox.isEmpty() || local.startsWith(QLatin1String(":/")))
         return false;
     QImageReader reader(local);
-    reader.setDecideFormatFromContent(true);
-    // Other formats would decode the whole picture to reduce it: no faster than the whole.
-    if (reader.format() != "jpeg" || !reader.supportsOption(QImageIOHandler::ScaledSize))
+    // Other formats would decode the whole picture to reduce it: no faster than the whole. A
+    // picture past the decode bound is not decoded reduced either.
+    if (!CWQPictureBounds::canDecode(reader) || reader.format() != "jpeg"
+        || !reader.supportsOption(QImageIOHandler::ScaledSize))
         return false;
     const QSize size = previewSize(reader.size(), m_previewBox);
     if (size.isEmpty())

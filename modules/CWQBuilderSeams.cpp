@@ -263,7 +263,7 @@ QNetworkConfigurationManager* CWQBuilderLink::networkConfigurationManager() cons
 
 QString CWQHttpWebFetch::getText(const QString& url)
 {
-    return CWQHttpSync::getText(url);
+    return CWQHttpSync::getText(url, kMaxPageBytes);
 }
 
 QByteArray CWQHttpWebFetch::getBytes(const QString& url, qint64 maxBytes)

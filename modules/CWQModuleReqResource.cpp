@@ -382,7 +382,7 @@ QString CWQModuleReqResource::durationText(int seconds)
     return minutes > 0 ? QStringLiteral("%1'%2''").arg(minutes).arg(rest) : QStringLiteral("%1''").arg(rest);
 }
 
-QVariantMap CWQModuleReqResource::convertToWav(quint64 uPlatId, const QString& resID)
+QVariantMap CWQModuleReqResource::voiceClip(quint64 uPlatId, const QString& resID, bool decode)
 {
     QString source = getRealResPath(uPlatId, resID);
     if (source.isEmpty())
@@ -415,13 +415,35 @@ QVariantMap CWQModuleReqResource::convertToWav(quint64 uPlatId, const QString& r
         }
         source = copy;
     }
+    // The length first: it reads the clip without decoding it, and a clip longer than any
+    // recording is never decoded.
+    const int seconds = CWQCommon::getAmrDuration(source);
+    if (seconds == 0)
+        return QVariantMap();
+    QVariantMap map;
+    map.insert(QStringLiteral("duration"), durationText(seconds));
+    if (seconds > CWQCommon::kMaxClipSeconds) {
+        qCDebug(vkModules) << "voice clip longer than a recording, not decoded:" << resID;
+        map.insert(QStringLiteral("tooLong"), true);
+        return map;
+    }
+    if (!decode)
+        return map;
     const QString wav = CWQCommon::amrToWav(source);
     if (wav.isEmpty())
         return QVariantMap();
-    QVariantMap map;
     map.insert(QStringLiteral("wavFile"), QUrl::fromLocalFile(wav).toString());
-    map.insert(QStringLiteral("duration"), durationText(CWQCommon::getAmrDuration(source)));
     return map;
+}
+
+QVariantMap CWQModuleReqResource::convertToWav(quint64 uPlatId, const QString& resID)
+{
+    return voiceClip(uPlatId, resID, true);
+}
+
+QVariantMap CWQModuleReqResource::measureVoiceClip(quint64 uPlatId, const QString& resID)
+{
+    return voiceClip(uPlatId, resID, false);
 }
 
 QVariant CWQModuleReqResource::getEncryptionStatus(quint64 uPlatId, const QString& resId)

@@ -43,12 +43,14 @@ public:
     // False for a file outside 1 .. kMaxFileSize - 1 bytes; the size is written in every case.
     Q_INVOKABLE static bool generateResInfo(const QString& sFileName, CWQModelResourceInfo& info);
     // The upload preparation as a job on the global thread pool.
-    Q_INVOKABLE void postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
-    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID, bool notifyProgress,
-        CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postAnsyncResource(
+        quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID,
+        bool notifyProgress, CWQModelResourceInfo& resInfo);
     // The stored record (the caller owns it), queued again only when 1 <= size < kMaxFileSize;
     // null without a record, without its local file, or when the server has the file already.
-    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
+    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(
+        quint64 uPlatId, const QString& resID, bool notifyProgress);
     // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
     Q_INVOKABLE void getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
         bool notifyProgress, const QVariantMap& options = QVariantMap(),
@@ -73,8 +75,12 @@ public:
     // filePath may be the stored file itself (a download written straight to the chosen file).
     void savePlainAs(quint64 uPlatId, const QString& resID, const QString& filePath, const QObject* context,
         std::function<void(bool saved)> done);
-    // {"wavFile": file URL, "duration": text}; empty when the clip cannot be read.
+    // {"wavFile": file URL, "duration": text}; empty when the clip cannot be read. A clip longer
+    // than any recording (CWQCommon::kMaxClipSeconds) is not decoded: {"duration", "tooLong": true}.
+    // Reads and writes the clip's files: never on the GUI thread.
     Q_INVOKABLE QVariantMap convertToWav(quint64 uPlatId, const QString& resID);
+    // convertToWav without the decoding: {"duration"[, "tooLong"]}.
+    QVariantMap measureVoiceClip(quint64 uPlatId, const QString& resID);
     Q_INVOKABLE void setDataToClipboard(
         quint64 uPlatId, const QString& message, const QString& extraContent, const QString& attachmentResId);
     Q_INVOKABLE void getHttpResource(quint64 uPlatId, const QString& url);
@@ -101,6 +107,8 @@ public slots:
     void onNotifyResource(qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
 
 private:
+    // convertToWav, decoding only when decode is set.
+    QVariantMap voiceClip(quint64 uPlatId, const QString& resID, bool decode);
     struct PlainSave {
         QString target;
         QPointer<const QObject> context;

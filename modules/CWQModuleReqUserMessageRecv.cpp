@@ -29,6 +29,17 @@ QString domainOf(const QString& recordDomain)
     return recordDomain.isNull() ? QStringLiteral("") : recordDomain;
 }
 
+// A message the server sends must carry its id: without one it can never be matched again
+// (a second push, a revocation, a synchronisation would each add a copy). Such a message is a
+// fault of the server, dropped with a log line; it is no failure of the store.
+bool lacksServerId(const CWQModelUserMessage& message)
+{
+    if (message.serverId != 0)
+        return false;
+    qCWarning(vkModules) << "message from the server without an id dropped:" << message.dialogId;
+    return true;
+}
+
 QString notStoredText()
 {
     return QCoreApplication::translate("CWQModuleReqUserMessage", "The message could not be stored");
@@ -100,7 +111,7 @@ void CWQModuleReqUserMessage::onNotifyInstantMessage(CKLPtclNotifyInstantMessage
 {
     CWQModelUserMessage* message = packet->userMessage;
     // A push without its message parses into an empty record: nothing to store.
-    if (!message || message->dialogId.isEmpty())
+    if (!message || message->dialogId.isEmpty() || lacksServerId(*message))
         return;
     // The message and its conversation row in one commit.
     const quint64 uPlatId = packet->uPlatId;
@@ -122,13 +133,18 @@ void CWQModuleReqUserMessage::onNotifyInstantMessage(CKLPtclNotifyInstantMessage
 
 void CWQModuleReqUserMessage::onNotifyInstantMessages(CKLPtclNotifyInstantMessages* packet)
 {
-    if (packet->userMessages.isEmpty())
+    // What the server sent without a conversation or an id is left out of the batch.
+    QList<CWQModelUserMessage*> messages;
+    for (CWQModelUserMessage* message : packet->userMessages)
+        if (!message->dialogId.isEmpty() && !lacksServerId(*message))
+            messages << message;
+    if (messages.isEmpty())
         return;
     const quint64 uPlatId = packet->uPlatId;
     CWQBaseDB::beginTransaction(uPlatId);
     bool stored = true;
-    for (CWQModelUserMessage* message : packet->userMessages) {
-        if (stored && !message->dialogId.isEmpty())
+    for (CWQModelUserMessage* message : qAsConst(messages)) {
+        if (stored)
             stored = storeReceived(uPlatId, message);
     }
     if (stored)
@@ -138,15 +154,13 @@ void CWQModuleReqUserMessage::onNotifyInstantMessages(CKLPtclNotifyInstantMessag
     afterPushes(uPlatId, stored);
     packet->notTaken = !stored;
     const bool unknownGroup = stored
-        && std::any_of(packet->userMessages.cbegin(), packet->userMessages.cend(),
+        && std::any_of(messages.cbegin(), messages.cend(),
             [uPlatId](const CWQModelUserMessage* message) { return namesUnknownGroup(uPlatId, *message); });
     if (unknownGroup)
         CWQBuilder::instance()->syncModules(uPlatId, SyncGroups);
-    for (CWQModelUserMessage* message : packet->userMessages) {
-        if (!message->dialogId.isEmpty())
-            notifyReceived(uPlatId, *message, 0, stored ? packet->stateCode : kNotStored,
-                stored ? packet->stateDesc : notStoredText());
-    }
+    for (CWQModelUserMessage* message : qAsConst(messages))
+        notifyReceived(uPlatId, *message, 0, stored ? packet->stateCode : kNotStored,
+            stored ? packet->stateDesc : notStoredText());
 }
 
 void CWQModuleReqUserMessage::onNotifyRevokeMessage(CWQPtclNotifyRevokeMessage* packet)
@@ -214,7 +228,7 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
         }
         message->recordDomain = domainOf(message->recordDomain);
         if (command->action != WQ::SYNC_CMD_ACTION_DEL
-            && CKLUserMessageDB::isDeletedByUser(uPlatId, *message))
+            && (lacksServerId(*message) || CKLUserMessageDB::isDeletedByUser(uPlatId, *message)))
             continue;
         touched.insert(message->dialogId);
         if (watermark == 0)

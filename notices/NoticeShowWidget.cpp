@@ -5,6 +5,7 @@
 
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
+#include "chat/MsgVoiceClips.h"
 #include "core/CWQCommon.h"
 #include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
@@ -242,15 +243,13 @@ QString NoticeShowWidget::fillVoiceHtml(const QString& html, const QString& resI
     values.insert(QStringLiteral("resIdLink"),
         MsgHtml::queryValue(QStringLiteral("voice_%1_%2").arg(resId).arg(direction)));
     values.insert(QStringLiteral("resId"), MsgHtml::escape(resId));
+    // The clip's length comes after; its link decodes it when it is played.
+    values.insert(QStringLiteral("duration"), QString());
+    values.insert(QStringLiteral("path"), QString());
     if (services->resFileExists(uPlatId, resId, true)) {
-        const QVariantMap wav = services->decryptResFile(uPlatId, resId);
-        values.insert(
-            QStringLiteral("duration"), MsgHtml::escape(wav.value(QStringLiteral("duration")).toString()));
-        values.insert(
-            QStringLiteral("path"), MsgHtml::queryValue(wav.value(QStringLiteral("wavFile")).toString()));
+        MsgVoiceClips::instance()->request(
+            uPlatId, resId, QString::number(direction), MsgVoiceClips::Step::Measure);
     } else {
-        values.insert(QStringLiteral("duration"), QString());
-        values.insert(QStringLiteral("path"), QString());
         emit signalCheckDisplayResId(resId, QString());
         services->getResource(uPlatId, resId, CWQSettingsGlobal::instance()->getResPath(), true,
             QVariantMap(),
@@ -289,10 +288,10 @@ void NoticeShowWidget::prepareItemResources(NoticeShowItem& item)
             break;
         item.extraMap.insert(QStringLiteral("isList"), 0);
         if (services->resFileExists(uPlatId, e.resId, true)) {
-            const QVariantMap wav = services->decryptResFile(uPlatId, e.resId);
             item.extra = QVariantMap { { QStringLiteral("resId"), e.resId },
-                { QStringLiteral("wavFile"), wav.value(QStringLiteral("wavFile")) },
-                { QStringLiteral("duration"), wav.value(QStringLiteral("duration")) } };
+                { QStringLiteral("wavFile"), QString() }, { QStringLiteral("duration"), QString() } };
+            MsgVoiceClips::instance()->request(
+                uPlatId, e.resId, QStringLiteral("2"), MsgVoiceClips::Step::Measure);
         } else {
             emit signalCheckDisplayResId(e.resId, e.noticeUniId);
             services->getResource(uPlatId, e.resId, CWQSettingsGlobal::instance()->getResPath(), true,
@@ -401,8 +400,9 @@ void NoticeShowWidget::slotClickedLink(const QUrl& url)
         fields.append(QString());
     const QString& kind = fields.first();
     if (kind == QLatin1String("voice")) {
+        // A clip not decoded yet (no path) is decoded and then played; a path names a local file.
         const QUrl path(query.queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded), QUrl::TolerantMode);
-        if (path.isEmpty() || !path.isLocalFile() || !QFileInfo(path.toLocalFile()).isFile())
+        if (!path.isEmpty() && !path.isLocalFile())
             return;
         playVoiceClip(path, fields);
         return;

@@ -33,6 +33,9 @@ std::unique_ptr<CWQNetworkAccessManager> makeManager()
     return manager;
 }
 
+// What a bounded request lets the reply read ahead of the caller.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
+
 // How often a waiting call looks whether the program is ending.
 constexpr int kQuitCheckMs = 100;
 
@@ -66,12 +69,22 @@ QString get(const QString& url, QByteArray* body, qint64 maxBytes)
         return QString();
     auto manager = makeManager();
     QNetworkReply* reply = manager->get(makeRequest(url));
+    QByteArray received;
     if (maxBytes >= 0) {
-        QObject::connect(
-            reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
-                if (received > maxBytes || total > maxBytes)
-                    reply->abort();
-            });
+        // The body is taken out as it comes, and the reply reads from the socket no faster than
+        // that, so a body that never ends is stopped at the bound rather than held in memory
+        // first; an announced size past the bound ends the request before the body is read.
+        reply->setReadBufferSize(kReadAheadBytes);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid() && announced.toLongLong() > maxBytes)
+                reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, &received] {
+            received += reply->readAll();
+            if (received.size() > maxBytes)
+                reply->abort();
+        });
     }
     waitFor(reply);
     QString redirect;
@@ -83,7 +96,7 @@ QString get(const QString& url, QByteArray* body, qint64 maxBytes)
         && !reply->rawHeader("Location").isEmpty()) {
         redirect = QString::fromUtf8(reply->rawHeader("Location"));
     } else {
-        *body = reply->readAll();
+        *body = received + reply->readAll();
     }
     // The reply goes with its manager when this call returns.
     reply->deleteLater();
@@ -100,13 +113,9 @@ void getFollowRedirect(QString url, QByteArray* body)
     get(target, body);
 }
 
-QString getText(QString url)
+QString getText(const QString& url, qint64 maxBytes)
 {
-    QByteArray body;
-    const QString target = get(url, &body);
-    if (!target.isEmpty())
-        get(target, &body);
-    return QTextCodec::codecForName("utf8")->toUnicode(body);
+    return QTextCodec::codecForName("utf8")->toUnicode(getBytes(url, maxBytes));
 }
 
 QByteArray getBytes(const QString& url, qint64 maxBytes)
@@ -119,6 +128,7 @@ QByteArray getBytes(const QString& url, qint64 maxBytes)
     if (!isWeb(url))
         return body;
     const QString target = get(url, &body, maxBytes);
+    // Another scheme would read a local file or start a program's handler for the sender.
     if (!target.isEmpty() && isWeb(target))
         get(target, &body, maxBytes);
     if (body.size() > maxBytes)

@@ -17,8 +17,11 @@ constexpr int kTransferTimeoutMs = 30000;
 QString get(const QString& url, QByteArray* body, qint64 maxBytes = -1);
 // get, following one 302; a second redirect leaves *body empty.
 void getFollowRedirect(QString url, QByteArray* body);
-// The final body of getFollowRedirect as UTF-8 text; empty on failure.
-QString getText(QString url);
+// What a text answer of the services (a page of JSON, a library listing) can be; a longer one
+// is abandoned.
+constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
+// The body of getBytes as UTF-8 text; empty on failure.
+QString getText(const QString& url, qint64 maxBytes = kMaxTextBytes);
 // The body of an http or https address (one redirect, to http or https, followed), at most
 // maxBytes; empty when longer, on another scheme or on failure.
 QByteArray getBytes(const QString& url, qint64 maxBytes);

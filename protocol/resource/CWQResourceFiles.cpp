@@ -7,13 +7,48 @@
 #include "protocol/ProtocolLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIODevice>
+
+#include <unistd.h>
+
+namespace {
+
+// Room left for the "(n)" that a second download of the same name gets.
+constexpr int kCopyCounterRoom = 8;
+// An ending longer than this is part of the name, not a kind.
+constexpr int kMaxEndingLength = 16;
+
+int nameBytesAllowed(const QString& folder)
+{
+    const long allowed = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return int(allowed > 0 ? qMin(allowed, 4096L) : 255L) - kCopyCounterRoom;
+}
+
+} // namespace
 
 namespace CWQResourceFiles {
 
+QString fitName(const QString& name, int maxBytes)
+{
+    if (QFile::encodeName(name).size() <= maxBytes)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ending = dot > 0 && name.size() - dot <= kMaxEndingLength ? name.mid(dot) : QString();
+    QString base = name.left(name.size() - ending.size());
+    const int room = maxBytes - QFile::encodeName(ending).size();
+    while (!base.isEmpty() && QFile::encodeName(base).size() > room) {
+        base.chop(1);
+        // Never half a surrogate pair.
+        if (!base.isEmpty() && base.at(base.size() - 1).isHighSurrogate())
+            base.chop(1);
+    }
+    return base + ending;
+}
+
 QString joinInside(const QString& folder, const QString& name)
 {
-    const QString safe = CWQCommon::safeFileName(name);
+    const QString safe = fitName(CWQCommon::safeFileName(name), nameBytesAllowed(folder));
     if (folder.isEmpty() || safe.isEmpty())
         return QString();
     const QString path = QDir(folder).filePath(safe);

@@ -23,8 +23,13 @@ QString tempFilePath(const QString& resId);
 QString resLocalPath(const CWQModelResourceInfo& record, const QString& folder);
 // "<decryption folder>/<id>_<file name>": the plain copy of an enciphered resource.
 QString decFilePath(const QString& resId, const QString& fileName);
-// folder + "/" + name, with the name made safe; empty when it still would leave the folder.
+// folder + "/" + name, with the name made safe and cut to what the folder's file system
+// allows (less room for a copy counter); empty when it still would leave the folder.
 QString joinInside(const QString& folder, const QString& name);
+
+// name cut, at the end of the part before its ending, to at most maxBytes in the file
+// system's encoding; its ending (a last "." and up to 16 characters) is kept.
+QString fitName(const QString& name, int maxBytes);
 
 // Enciphers or deciphers (the same operation) size bytes of in into out. False when the
 // key is empty, in ends early or out cannot be written.

@@ -417,10 +417,21 @@
     </message>
 </context>
 <context>
+    <name>MsgShowWidgetBase</name>
+    <message>
+        <source>too long to play</source>
+        <translation>过长，无法播放</translation>
+    </message>
+</context>
+<context>
     <name>WebkitWidget</name>
     <message>
         <source>Download failed</source>
         <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>The picture is too large to show</source>
+        <translation>图片过大，无法显示</translation>
     </message>
     <message>
         <source>Sending failed, please try again</source>

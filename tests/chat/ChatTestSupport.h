@@ -11,6 +11,7 @@
 #include "records/ConversationRecords.h"
 #include "support/VkTest.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QJsonDocument>
 #include <QMediaPlayer>
@@ -144,10 +145,17 @@ public:
         microCardQueries << QStringLiteral("%1|%2").arg(url).arg(msgId);
     }
     bool resFileExists(quint64, const QString& resId, bool) override { return existing.contains(resId); }
+    // Clips decoded, asked on a worker thread.
+    QAtomicInt decodes;
     QVariantMap decryptResFile(quint64, const QString& resId) override
     {
+        decodes.ref();
         return { { QStringLiteral("wavFile"), QStringLiteral("/tmp/") + resId + QStringLiteral(".wav") },
             { QStringLiteral("duration"), QStringLiteral("7''") } };
+    }
+    QVariantMap measureVoiceClip(quint64, const QString&) override
+    {
+        return { { QStringLiteral("duration"), QStringLiteral("7''") } };
     }
     void getResource(quint64, const QString& resId, const QString&, bool, const QVariantMap&,
         const QVariantMap&, bool) override

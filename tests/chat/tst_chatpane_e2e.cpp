@@ -18,6 +18,7 @@
 #include "chat/CWQChatlistTab.h"
 #include "chat/MsgHtml.h"
 #include "chat/MsgViewServices.h"
+#include "chat/MsgVoiceClips.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQPlatformDirectory.h"
@@ -56,6 +57,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -64,9 +66,11 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 using namespace ChatTest;
 
@@ -249,19 +253,47 @@ private slots:
         }),
             qPrintable(attr(view, img, QStringLiteral("src"))));
         const QString voice = QStringLiteral("[id=\"%1\"]").arg(MsgHtml::resourceElementId(clip.resourceId));
-        QVERIFY(VkTest::waitUntil([&] {
-            return js(view,
-                QStringLiteral("(function(){var e=document.querySelector('%1');"
-                               "return e?e.parentNode.getAttribute('href'):'';})()")
-                    .arg(voice))
-                .toString()
-                .contains(QLatin1String(".wav"));
-        }));
-        QVERIFY(text(view, voice + QStringLiteral(" span")).contains(QLatin1String("''")));
-        const QVariantMap wav = MsgViewServices::instance()->decryptResFile(kPlatB, clip.resourceId);
+        // Shown with its length; decoded only once it is played.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return text(view, voice + QStringLiteral(" span")).contains(QLatin1String("''")); }));
+        QVERIFY(!voiceLink(view, voice).contains(QLatin1String(".wav")));
+        QVERIFY(wavCopiesOf(clip.resourceId).isEmpty());
+        m_pane->view()->slotClickedLink(QUrl(voiceLink(view, voice)));
+        QVERIFY(VkTest::waitUntil([&] { return voiceLink(view, voice).contains(QLatin1String(".wav")); }));
+        const QString wav = QUrlQuery(QUrl(voiceLink(view, voice)))
+                                .queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded);
         // Decoded: the WAV copy holds samples after its 44-byte header.
-        QVERIFY(QFileInfo(QUrl(wav.value(QStringLiteral("wavFile")).toString()).toLocalFile()).size() > 44);
+        QVERIFY(QFileInfo(QUrl(wav).toLocalFile()).size() > 44);
         m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_received.png"));
+    }
+
+    // A clip of one-byte frames, sent as it is: 2 MB that would decode to 671 MB of WAV. Shown,
+    // it says it is too long; played, it is refused; nothing is decoded or written.
+    void aVoiceClipLongerThanARecordingIsRefused()
+    {
+        QVERIFY(openReceiversPane());
+        const QString clipPath = m_state->filePath(QStringLiteral("bomb.amr"));
+        QFile bomb(clipPath);
+        QVERIFY(bomb.open(QIODevice::WriteOnly));
+        bomb.write(QByteArray("#!AMR\n") + QByteArray(2 << 20, '\x7c'));
+        bomb.close();
+        const CWQModelResourceInfo clip = upload(clipPath);
+        QVERIFY(!clip.resourceId.isEmpty());
+        sendAttachment(clip, QStringLiteral("voice"), QStringLiteral("[voice]"));
+        const WebkitWidget& view = *m_pane->view();
+        const QString voice = QStringLiteral("[id=\"%1\"]").arg(MsgHtml::resourceElementId(clip.resourceId));
+        const QString tooLong = QStringLiteral("too long to play");
+        QVERIFY(VkTest::waitUntil([&] { return text(view, voice + QStringLiteral(" span")) == tooLong; }));
+        // Played: refused with the same word, the link still without a copy to play.
+        QSignalSpy answered(MsgVoiceClips::instance(), &MsgVoiceClips::clipKnown);
+        m_pane->view()->slotClickedLink(QUrl(voiceLink(view, voice)));
+        QVERIFY(VkTest::waitUntil([&] { return !answered.isEmpty() && answered.last().at(2).toBool(); }));
+        QVERIFY(answered.last().at(1).toMap().value(QStringLiteral("tooLong")).toBool());
+        QCOMPARE(text(view, voice + QStringLiteral(" span")), tooLong);
+        QVERIFY(!voiceLink(view, voice).contains(QLatin1String(".wav")));
+        // Bytes written: no WAV copy of the clip anywhere in the data folder.
+        QVERIFY2(wavCopiesOf(clip.resourceId).isEmpty(), qPrintable(wavCopiesOf(clip.resourceId).join(' ')));
+        m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_voice_too_long.png"));
     }
 
     // An enciphered file from the other user is saved as the file the user can open: downloaded
@@ -1377,6 +1409,28 @@ private:
                 found = msg;
         return found;
     }
+
+    // The WAV files in the data folder whose names hold the resource id.
+    static QStringList wavCopiesOf(const QString& resId)
+    {
+        QStringList found;
+        QDirIterator files(CWQSettingsGlobal::instance()->getAppPath(),
+            { QStringLiteral("*%1*.wav").arg(resId) }, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found << files.next();
+        return found;
+    }
+
+    // The href of the link around a voice clip's element.
+    static QString voiceLink(const WebkitWidget& view, const QString& voice)
+    {
+        return js(view,
+            QStringLiteral("(function(){var e=document.querySelector('%1');"
+                           "return e?e.parentNode.getAttribute('href'):'';})()")
+                .arg(voice))
+            .toString();
+    }
+
     bool openReceiversPane()
     {
         CWQChatSubsystem::install();

@@ -2,13 +2,20 @@
 #include "ChatTestSupport.h"
 
 #include "chat/MsgHtml.h"
+#include "chat/MsgShownPictures.h"
+
+#include "core/CWQCommonFile.h"
+#include "core/CWQSettingsGlobal.h"
 
 #include "core/WQ.h"
 
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QSaveFile>
@@ -29,6 +36,16 @@ MsgShowItem item(CWQModelUserMessage* msg, const QString& name = QStringLiteral(
     it.headIconPath = QStringLiteral("qrc:/images/chat_persional.png");
     it.showSendTime = true;
     return it;
+}
+
+// A received message of one picture of 3 KB.
+std::unique_ptr<CWQModelUserMessage> pictureMessage(qint64 id, const QString& resId, const QString& name)
+{
+    auto msg = message(id, 2, 0, QString());
+    msg->mimeType = QStringLiteral("image/png");
+    msg->attachmentResId = resId;
+    msg->attachmentName = name + QStringLiteral(", 3 KB");
+    return msg;
 }
 
 QString root(qint64 id)
@@ -128,10 +145,7 @@ private slots:
     {
         auto view = loadedView();
         const CWQModelChatItem group = chat(0);
-        auto one = message(20, 2, 0, QString());
-        one->mimeType = QStringLiteral("image/png");
-        one->attachmentResId = QStringLiteral("pic_1");
-        one->attachmentName = QStringLiteral("a.png, 3 KB");
+        auto one = pictureMessage(20, QStringLiteral("pic_1"), QStringLiteral("a.png"));
         MsgShowItem o = item(one.get());
         QSignalSpy announced(view.get(), &MsgShowWidget::signalCheckDisplayResId);
         view->parseMsgResource(0, o, one.get());
@@ -156,6 +170,22 @@ private slots:
         QCOMPARE(count(*view, root(21) + " img[ctype=image][width=\"80px\"]"), 2);
         QCOMPARE(count(*view, root(21) + " .box"), 0);
 
+        // A message listing thousands of pictures shows, and asks for, as many as one can carry.
+        auto flood = message(23, 2, 0, QString());
+        flood->mimeType = QStringLiteral("image/png");
+        QStringList entries;
+        for (int i = 0; i < 3000; ++i)
+            entries << QStringLiteral("{\"resourceId\":\"f%1_1\",\"mimeType\":\"image/png\"}").arg(i);
+        flood->extraContent = QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']');
+        MsgShowItem f = item(flood.get());
+        announced.clear();
+        view->parseMsgResource(0, f, flood.get());
+        QCOMPARE(f.resources.size(), kMaxMessagePictures);
+        QCOMPARE(announced.count(), kMaxMessagePictures);
+        QCOMPARE(f.resources.last().imageId, QStringLiteral("f8_96"));
+        view->insertMsgBefore(0, f, &group, false);
+        QCOMPARE(count(*view, root(23) + " img[ctype=image]"), kMaxMessagePictures);
+
         auto gif = message(22, 1, WQ::MESSAGE_CONTENTTYPE_GIF, QString());
         MsgShowItem g = item(gif.get());
         g.resources.append({ QStringLiteral("g_200"), QStringLiteral("image/gif"),
@@ -163,6 +193,58 @@ private slots:
         view->insertMsgBefore(0, g, &group, false);
         QCOMPARE(count(*view, root(22) + " .box"), 0);
         QCOMPARE(count(*view, root(22) + " img.g_200"), 1);
+    }
+
+    // A page decodes each picture whole: a large one comes as a scaled copy, one whose header
+    // names more pixels than may be decoded shows as a file and is never decoded.
+    void largePicturesShowScaledOrAsFiles_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("small") << QSize(300, 200) << "itself";
+        QTest::newRow("large") << QSize(4000, 3000) << "copy";
+        QTest::newRow("bomb") << QSize(16000, 16000) << "file";
+    }
+    void largePicturesShowScaledOrAsFiles()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, shown);
+        auto view = loadedView();
+        const CWQModelChatItem group = chat(0);
+        auto picture = pictureMessage(25, QStringLiteral("big_1"), QStringLiteral("big.png"));
+        MsgShowItem p = item(picture.get());
+        view->parseMsgResource(0, p, picture.get());
+        view->insertMsgBefore(0, p, &group, false);
+        const QString img = root(25) + " img.big_200";
+        const QString placeholder = attr(*view, img, "src");
+
+        const QDir resFolder(CWQSettingsGlobal::instance()->getResPath());
+        QVERIFY(resFolder.mkpath(QStringLiteral(".")));
+        const QString path = resFolder.filePath(QStringLiteral("big_200_%1.png").arg(size.width()));
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PictureBombs::png(size.width(), size.height()));
+        QVERIFY(file.commit());
+        view->updateImageSrc(QStringLiteral("big_200"), path, QVariantMap());
+        if (shown == QLatin1String("itself")) {
+            QCOMPARE(attr(*view, img, "src"), MsgHtml::urlForPath(path));
+        } else if (shown == QLatin1String("file")) {
+            QCOMPARE(attr(*view, img, "src"), CWQCommon::getFileIconUrl(QStringLiteral("image/png")));
+            QVERIFY(!attr(*view, img, "title").isEmpty());
+            QVERIFY(VkTest::waitUntil([&] {
+                return js(*view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt() > 0;
+            }));
+            view->grab().save(outputFolder() + QStringLiteral("/picture_too_large.png"));
+        } else {
+            QCOMPARE(attr(*view, img, "src"), placeholder);
+            QVERIFY(VkTest::waitUntil([&] { return attr(*view, img, "src") != placeholder; }));
+            const QString copy = QUrl(attr(*view, img, "src")).toLocalFile();
+            QVERIFY2(copy != path && resFolder == QFileInfo(copy).dir(), qPrintable(copy));
+            QCOMPARE(QImageReader(copy).size(), QSize(MsgShownPictures::kShownSide, 768));
+            // Asked again, the copy made is shown at once.
+            view->updateImageSrc(QStringLiteral("big_200"), path, QVariantMap());
+            QCOMPARE(QUrl(attr(*view, img, "src")).toLocalFile(), copy);
+        }
     }
 
     void voiceAndFileBubbles()
@@ -176,9 +258,18 @@ private slots:
         MsgShowItem v = item(voice.get());
         view->parseMsgResource(0, v, voice.get());
         view->insertMsgBefore(0, v, &group, false);
-        QCOMPARE(text(*view, "#res_clip span"), QStringLiteral("7''"));
+        // The length comes from off the window thread; nothing is decoded before it is played.
+        QVERIFY(VkTest::waitUntil([&] { return text(*view, "#res_clip span") == QStringLiteral("7''"); }));
         QCOMPARE(attr(*view, root(30) + " a.link_title", "href"),
-            QStringLiteral("custom://?id=voice_clip_2&path=%2Ftmp%2Fclip.wav"));
+            QStringLiteral("custom://?id=voice_clip_2&path="));
+        QCOMPARE(services.decodes.loadAcquire(), 0);
+        // Played: decoded off the window thread, the link then plays the WAV copy.
+        view->slotClickedLink(QUrl(attr(*view, root(30) + " a.link_title", "href")));
+        QVERIFY(VkTest::waitUntil([&] {
+            return attr(*view, root(30) + " a.link_title", "href")
+                == QStringLiteral("custom://?id=voice_clip_2&path=%2Ftmp%2Fclip.wav");
+        }));
+        QCOMPARE(services.decodes.loadAcquire(), 1);
         QCOMPARE(js(*view, "document.getElementById('res_clip').firstChild.nextSibling.tagName").toString(),
             QStringLiteral("IMG"));
 

@@ -3,16 +3,21 @@
 #include "ChatTestSupport.h"
 
 #include "chat/MsgHtml.h"
+#include "chat/MsgRemoteImages.h"
 
 #include "core/WQ.h"
 
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 
+#include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QMutex>
+#include <QThreadPool>
 
 using namespace ChatTest;
 
@@ -70,6 +75,8 @@ public:
             QMutexLocker locker(&lock);
             asked << url;
         }
+        if (url.endsWith(QLatin1String("/bomb.png")))
+            return PictureBombs::png(16000, 16000);
         if (!url.endsWith(QLatin1String("/good.png")))
             return QByteArrayLiteral("<html><script>x()</script></html>");
         QFile file(QStringLiteral(":/images/picview_default.png"));
@@ -214,10 +221,12 @@ private slots:
         QVariantMap result { { "mimeType", "voice" }, { "resId", "in" }, { "direction", "2" } };
         MsgShowWidgetBase::handleResourceNotify(
             page.view.get(), QStringLiteral("in"), QStringLiteral("/tmp/in.amr"), result);
-        QCOMPARE(text(*page.view, "#res_in span"), QStringLiteral("7''"));
+        // Its length comes from off the window thread; it is decoded only when it is played.
+        QVERIFY(VkTest::waitUntil([&] { return text(*page.view, "#res_in span") == QStringLiteral("7''"); }));
         QCOMPARE(
             js(*page.view, "document.getElementById('res_in').parentNode.getAttribute('href')").toString(),
-            QStringLiteral("custom://?id=voice_in_2&path=%2Ftmp%2Fin.wav"));
+            QStringLiteral("custom://?id=voice_in_2&path="));
+        QCOMPARE(services.decodes.loadAcquire(), 0);
 
         // The shared player stopping restores the still picture of the clip it played.
         QMediaPlayer* player = page.view->acquirePlayer();
@@ -265,6 +274,26 @@ private slots:
         CWQWebFetch::install(nullptr);
         QMutexLocker locker(&fetch.lock);
         QCOMPARE(fetch.asked.size(), 2);
+    }
+
+    // A picture whose few kilobytes name 16000 x 16000 pixels is neither decoded nor kept.
+    void aRemotePictureBombIsNeverKept()
+    {
+        FakeFetch fetch;
+        CWQWebFetch::install(&fetch);
+        const QString address = QStringLiteral("https://cdn.example.com/bomb.png");
+        const QString cached = CWQUtil::getUrlImageCachePath(address);
+        QString imageClass;
+        // A fetch that ended without a copy leaves the address free to be fetched again.
+        QVERIFY(VkTest::waitUntil([&] {
+            MsgRemoteImages::instance()->source(address, &imageClass);
+            QMutexLocker locker(&fetch.lock);
+            return fetch.asked.size() >= 2 || QFileInfo::exists(cached);
+        }));
+        // The fetch asked last ends before the fake it asks goes.
+        QThreadPool::globalInstance()->waitForDone();
+        CWQWebFetch::install(nullptr);
+        QVERIFY(!QFileInfo::exists(cached));
     }
 
     void picturesArriveLater()

@@ -197,6 +197,15 @@ private slots:
         QTest::newRow("nb no-data frames") << nbMagic + QByteArray(20, '\x7c') << 20 << 1 << 320 << 48;
         QTest::newRow("wb no-data frames") << wbMagic + QByteArray(20, '\x7c') << 20 << 1 << 640 << 44;
         QTest::newRow("no magic") << QByteArray("\x3c") + nbFrame + nbFrame << 0 << 0 << 320 << 48;
+        // The longest clip a client records converts; a frame more is refused with nothing
+        // written, and so is a clip of one-byte frames that would make a WAV 320 times its size.
+        QTest::newRow("nb 60 seconds") << nbMagic + QByteArray(3000, '\x7c') << 3000 << 60 << 320 << 48;
+        QTest::newRow("nb a frame past 60 seconds")
+            << nbMagic + QByteArray(3001, '\x7c') << 0 << 61 << 320 << 48;
+        QTest::newRow("nb 2 MB of no-data frames")
+            << nbMagic + QByteArray(2 << 20, '\x7c') << 0 << 61 << 320 << 48;
+        QTest::newRow("wb 2 MB of no-data frames")
+            << wbMagic + QByteArray(2 << 20, '\x7c') << 0 << 61 << 640 << 44;
     }
     void damagedClips()
     {

@@ -1,10 +1,13 @@
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPictureBounds.h"
 #include "core/CWQUtil.h"
 #include "core/QPMCache.h"
 #include "support/NotifySpy.h"
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 
 #include <QImage>
+#include <QImageReader>
 
 namespace {
 QPixmap filled(int w, int h)
@@ -112,6 +115,36 @@ private slots:
         // A failed decode is cached too.
         QVERIFY(CWQUtil::getCachedUrlPixmap(path, true, 0, 0, false).isNull());
         QVERIFY(QPMCache::instance()->find(path + "00", nullptr));
+    }
+
+    // A picture whose header names more pixels than it may cost is never decoded, whichever
+    // way it is asked for; one within the bound still is.
+    void picturesPastTheBoundAreNotDecoded_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("16000 x 16000") << QSize(16000, 16000) << false;
+        QTest::newRow("just past the bound") << QSize(8192, 5121) << false;
+        QTest::newRow("within the bound") << QSize(8192, 5120) << true;
+        QTest::newRow("small") << QSize(300, 200) << true;
+    }
+    void picturesPastTheBoundAreNotDecoded()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, decoded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bomb.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly)
+            && file.write(PictureBombs::png(size.width(), size.height())) > 0);
+        file.close();
+        QImageReader reader(path);
+        QCOMPARE(CWQPictureBounds::canDecode(reader), decoded);
+        QCOMPARE(!CWQUtil::GetImageFromFile(path).isNull(), decoded);
+        QCOMPARE(!CWQUtil::getCachedUrlPixmap(path, false, 100, 100, false).isNull(), decoded);
+        QCOMPARE(
+            !CWQUtil::getCachedUrlPixmap(QUrl::fromLocalFile(path).toString(), false, 0, 0, false).isNull(),
+            decoded);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
 #include "support/NotifySpy.h"
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 
 #include <QBuffer>
@@ -249,6 +250,17 @@ private slots:
         CWQUtil::getResPixmap(5, "encpic", &pathOut, false, false, QString(), false, false, false);
         QCOMPARE(pathOut, CWQSettingsGlobal::instance()->getDecPath() + "/encpic_pic.png");
         QCOMPARE(QFileInfo(pathOut).size(), qint64(png.size()));
+    }
+
+    // An enciphered picture whose header names 16000 x 16000 pixels is deciphered in memory
+    // but never decoded.
+    void decipheredPictureBombIsNotDecoded()
+    {
+        const QByteArray png = PictureBombs::png(16000, 16000);
+        const QString stored = writeFile(m_dir.filePath("encbomb.bin"), encipherBlocks(png, "secret-key"));
+        m_store.resources.insert("encbomb", resourceRow(stored, png.size(), 1, "bomb.png"));
+        QVERIFY(CWQUtil::getResPixmap(5, "encbomb", nullptr, false, false, QString(), false, false, false)
+                    .isNull());
     }
 
     void serverFileNameCannotLeaveTheFolder()

@@ -11,7 +11,9 @@
 #include "documents/imageviewer/DocumentView.h"
 #include "documents/imageviewer/DocumentViewContainer.h"
 #include "modules/CWQBuilder.h"
+#include "support/PictureBombs.h"
 
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 
 #include <QFile>
@@ -269,12 +271,21 @@ private slots:
         QVERIFY(dialog.failureLabel()->isHidden());
     }
 
+    // A file that is no picture, and one whose header names more pixels than may be decoded
+    // (never decoded: a few kilobytes would take gigabytes), show the default picture.
+    void unreadablePictureShowsTheDefault_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a picture") << QByteArray("not a picture");
+        QTest::newRow("16000 x 16000") << PictureBombs::png(16000, 16000);
+    }
     void unreadablePictureShowsTheDefault()
     {
-        const QString junk = m_folder + QStringLiteral("/junk.png");
+        QFETCH(QByteArray, content);
+        const QString junk = m_folder + QStringLiteral("/junk%1.png").arg(content.size());
         QFile file(junk);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not a picture");
+        file.write(content);
         file.close();
         CWQPictureShowDialog dialog;
         dialog.setResIDList(junk, { junk });

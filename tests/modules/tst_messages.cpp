@@ -633,6 +633,39 @@ private slots:
         QVERIFY2(wire.indexOf(QStringLiteral("sync")) == 0, qPrintable(wire.join(QLatin1Char(' '))));
     }
 
+    // A push whose message carries no id is the server's fault: it is dropped and acknowledged,
+    // never reported as a message the store refused (which tells the user the disk is full).
+    void aPushWithoutAnIdIsNoStoreFailure()
+    {
+        QVERIFY(signIn(kPlatB));
+        m_log->clear();
+        const auto push = [this](const QString& text, qint64 serverId) {
+            CWQModelUserMessage message;
+            message.serverId = serverId;
+            message.dialogId = kUserA;
+            message.sender = kUserA;
+            message.message = text;
+            message.direction = WQ::MESSAGEDIRECTION_RECEIVE;
+            message.sendTime = QDateTime::currentMSecsSinceEpoch();
+            message.messageType = WQ::MESSAGE_TYPE_KELVOR;
+            QVariantMap map = message.toMap();
+            if (serverId == 0)
+                map.remove(QStringLiteral("id"));
+            return m_server->server()->pushTo(kUserB, PTCL_NOTIFY_INSTANT_MESSAGE,
+                { { QStringLiteral("stateCode"), 0 }, { QStringLiteral("userMessage"), map } });
+        };
+        QVERIFY(push(QStringLiteral("without an id"), 0) > 0);
+        QVERIFY(push(QStringLiteral("with its id"), 990001) > 0);
+        QVERIFY(VkTest::waitUntil([&] { return rows(kPlatB, kUserA, "with its id").size() == 1; }));
+        QVERIFY(
+            VkTest::waitUntil([&] { return !m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV).isEmpty(); }));
+        for (const auto& entry : m_log->of(kPlatB, WQNR::NOTIFY_USERMESSAGE_RECV))
+            QCOMPARE(entry.code, 0);
+        QVERIFY(rows(kPlatB, kUserA, "without an id").isEmpty());
+        // Both were acknowledged: the server holds nothing to send again.
+        QVERIFY(VkTest::waitUntil([&] { return m_server->server()->unacknowledgedPushes() == 0; }));
+    }
+
     // A server that names a file "../../…" or "/…" still has it written inside our folder.
     void hostileFileNamesStayInOurFolder()
     {

@@ -2,9 +2,11 @@
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQHttpSync.h"
 #include "protocol/CWQNetworkAccessManager.h"
+#include "support/EndlessBody.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 
+#include <QFile>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +29,9 @@ public:
     bool isQuitStatus() const override { return quitting.load(); }
     std::atomic<bool> quitting { false };
 };
+
+// The endless bodies the bound is tried on.
+constexpr qint64 kStreamLimit = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -69,6 +74,51 @@ private slots:
         QByteArray body;
         CWQHttpSync::getFollowRedirect(url(QStringLiteral("/once")), &body);
         QCOMPARE(body, QStringLiteral("grüße").toUtf8());
+    }
+
+    // A redirect leads only to another web address: a file or data address the sender names
+    // is never read.
+    void redirectOnlyToTheWeb_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("file") << QStringLiteral("file://%1/secret.json");
+        QTest::newRow("data") << QStringLiteral("data:application/json,[{\"local\":1}]");
+    }
+    void redirectOnlyToTheWeb()
+    {
+        QFETCH(QString, location);
+        QFile secret(m_root.filePath(QStringLiteral("secret.json")));
+        QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("[{\"local\":1}]") > 0);
+        secret.close();
+        m_server->addRedirect(
+            QStringLiteral("/elsewhere"), location.replace(QLatin1String("%1"), m_root.path()));
+        QCOMPARE(CWQHttpSync::getText(url(QStringLiteral("/elsewhere"))), QString());
+        QVERIFY(CWQHttpSync::getBytes(url(QStringLiteral("/elsewhere")), 1024).isEmpty());
+    }
+
+    // A text answer far past what it can be is abandoned within its bound, announced or not,
+    // so a hostile link never fills the memory.
+    void textIsBounded_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::newRow("announced") << kStreamLimit;
+        QTest::newRow("streamed") << qint64(0);
+    }
+    void textIsBounded()
+    {
+        QFETCH(qint64, announced);
+        EndlessBody endless(announced, kStreamLimit);
+        QVERIFY(endless.listen());
+        const QString address = endless.url();
+        QString text = QStringLiteral("x");
+        std::unique_ptr<QThread> fetch(
+            QThread::create([&text, address] { text = CWQHttpSync::getText(address, 1024 * 1024); }));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http request error1:"));
+        fetch->start();
+        QVERIFY(VkTest::waitUntil([&] { return fetch->isFinished(); }, VkTest::kWaitLimitMs));
+        QVERIFY(text.isEmpty());
+        // What loopback and the reply's buffers take before the abort lands, far below the stream.
+        QVERIFY2(endless.sent() < 24 * 1024 * 1024, qPrintable(QString::number(endless.sent())));
     }
 
     // The bounded byte fetch of remote pictures: a size limit, web schemes only.

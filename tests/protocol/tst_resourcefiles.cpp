@@ -17,6 +17,8 @@ private slots:
     void downloadsAreNamed_data();
     void downloadsAreNamed();
     void storedCipher();
+    void overlongNamesAreCut_data();
+    void overlongNamesAreCut();
 };
 
 void TestResourceFiles::pathsStayInside_data()
@@ -117,6 +119,44 @@ void TestResourceFiles::storedCipher()
     in.seek(0);
     QVERIFY(!CWQResourceFiles::applyStoredCipher(&in, &out, plain.size() + 1, "k"));
     QVERIFY(CWQResourceFiles::applyStoredCipher(plain, QByteArray()).isEmpty());
+}
+
+void TestResourceFiles::overlongNamesAreCut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("latin") << QString(300, QLatin1Char('a')) + QStringLiteral(".pdf") << ".pdf";
+    QTest::newRow("three bytes a character")
+        << QString(120, QChar(0x62a5)) + QStringLiteral(".docx") << ".docx";
+    QTest::newRow("surrogate pairs")
+        << QString::fromUtf8(QByteArray(100 * 4, '\0').replace(QByteArray(4, '\0'), "\xF0\x9F\x93\x84"))
+            + QStringLiteral(".txt")
+        << ".txt";
+    QTest::newRow("ending too long to be one")
+        << QStringLiteral("a.") + QString(300, QLatin1Char('b')) << "bbbb";
+}
+
+// A name past what the file system takes would never be written: it is cut where the name
+// ends, its ending kept, so the download still lands with its kind.
+void TestResourceFiles::overlongNamesAreCut()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, ending);
+    CWQModelResourceInfo record;
+    record.resourceId = QStringLiteral("r-long");
+    record.mimeType = QStringLiteral("application/pdf");
+    record.fileName = name;
+    const QString path = CWQResourceFiles::resLocalPath(record, QString());
+    const QString fileName = QFileInfo(path).fileName();
+    QVERIFY2(QFile::encodeName(fileName).size() <= 255 - 8, qPrintable(fileName));
+    QVERIFY(fileName.endsWith(ending));
+    QVERIFY(name.startsWith(fileName.left(fileName.size() - ending.size()).left(100)));
+    QVERIFY(!fileName.contains(QChar(QChar::ReplacementCharacter)));
+    const QString plain = CWQResourceFiles::decFilePath(record.resourceId, name);
+    QVERIFY(QFile::encodeName(QFileInfo(plain).fileName()).size() <= 255 - 8);
+    QVERIFY(plain.endsWith(ending));
+    // A name that fits is left as it is.
+    QCOMPARE(CWQResourceFiles::fitName(QStringLiteral("report.pdf"), 20), QStringLiteral("report.pdf"));
 }
 
 VK_TEST_MAIN(TestResourceFiles)

@@ -139,6 +139,7 @@ private slots:
     void knownContentIsSavedAs();
     void failuresAreBounded_data();
     void failuresAreBounded();
+    void overlongNameDownloads();
     void existingTargets_data();
     void existingTargets();
     void idleConnectionRebindsForNextTask();
@@ -666,6 +667,26 @@ void TestResourceTransfer::existingTargets()
     QCOMPARE(int(std::count_if(requests.begin(), requests.end(),
                  [](const CWQLocalResourceServer::Request& r) { return r.command == 8104; })),
         partRequests);
+}
+
+// A file named longer than the file system allows still downloads, under its name cut and
+// its ending kept, and leaves no partial file behind.
+void TestResourceTransfer::overlongNameDownloads()
+{
+    const QByteArray data = pattern(5000, 3);
+    const QString name = QString(200, QChar(0x62a5)) + QStringLiteral(".pdf");
+    m_server->resources().files().putResource(QStringLiteral("long"), data, name);
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    m_queue->addResDownload(getTask(QStringLiteral("long"), folder), false);
+    QVERIFY(waitFor(QStringLiteral("long")));
+    const Result& result = m_results.value(QStringLiteral("long"));
+    QCOMPARE(result.status, 0);
+    const QString path = result.map.value(QStringLiteral("localPath")).toString();
+    QVERIFY(path.endsWith(QLatin1String(".pdf")));
+    QVERIFY(QFileInfo(path).fileName().startsWith(QString(20, QChar(0x62a5))));
+    QCOMPARE(readAll(path), data);
+    QVERIFY(!QFile::exists(CWQResourceGetTask::tempFilePath(QStringLiteral("long"))));
 }
 
 void TestResourceTransfer::idleConnectionRebindsForNextTask()
