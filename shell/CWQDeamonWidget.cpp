@@ -9,6 +9,7 @@
 #include "platform/desktop/NativeWindow.h"
 #include "platform/desktop/QxtGlobalShortcut.h"
 #include "protocol/MTDownloader.h"
+#include "shell/CWQCrashReport.h"
 #include "shell/CWQDownloadUpdateDlg.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
@@ -499,6 +500,8 @@ void CWQDeamonWidget::showMainWindow()
 void CWQDeamonWidget::startMainTimers()
 {
     m_timersStarted = true;
+    // An account is signed in now: what a crash of an earlier run left goes to its service.
+    CWQCrashReport::uploadLeftByCrash(CWQSettingsGlobal::instance()->getAppPath());
     m_autoLoginTimerId = startTimer(kAutoLoginDelayMs);
     m_clearTimer = new QTimer;
     m_clearTimer->setInterval(kClearIntervalMs);
@@ -639,6 +642,7 @@ void CWQDeamonWidget::onMenuExit()
     // below: let them finish first, and stop the picture loader the same way.
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
+    hooks.endPictureLoaders();
     if (CWQResUIThread* loader = CWQResUIThread::instance()) {
         loader->clearData();
         loader->stop();
