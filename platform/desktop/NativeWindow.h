@@ -23,5 +23,8 @@ bool startResize(QWindow* window, Qt::Edges edges);
 // True when a compositing manager runs on the X display of DISPLAY (it owns the selection
 // _NET_WM_CM_S<screen>): only then do translucent window pixels blend with what lies below.
 bool hasCompositor();
+// Ends a move or resize the window manager was asked for and has not taken (it would start
+// it with the button already up and follow the pointer until the next click).
+void cancelMoveResize(QWindow* window);
 
 } // namespace NativeWindow

@@ -42,10 +42,11 @@ private:
     QWidget* ownerWindow() const;
     void updateEdgeCursor(const QPoint& pos);
     void resizeByHand(const QPoint& delta);
-    // At the first motion of a press: gives the drag to the window manager when it takes it.
+    // Once a press has gone the drag distance: gives the drag to the window manager when it takes it.
     bool handDragToManager();
 
     Qt::Edges m_resizeEdges; // edges being dragged by hand; none otherwise
     QRect m_resizeStart;
-    bool m_handToManager = false; // a press waits for its first motion
+    bool m_handToManager = false; // a press waits for the drag distance
+    bool m_handedToManager = false; // the window manager was asked to take the drag
 };
