@@ -119,6 +119,11 @@ bool NativeWindow::hasCompositor()
     return managerRuns(QByteArrayLiteral("_NET_WM_CM_S"));
 }
 
+bool NativeWindow::canBringBackMinimized()
+{
+    return QGuiApplication::platformName() != QLatin1String("xcb") || managerRuns(QByteArrayLiteral("WM_S"));
+}
+
 void NativeWindow::cancelMoveResize(QWindow* window)
 {
     if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -143,5 +148,24 @@ void NativeWindow::cancelMoveResize(QWindow* window)
         // Answered before the connection closes, so that the server has taken the message.
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         return true;
+    });
+}
+
+bool NativeWindow::placeOnScreen(QWindow* window, QPoint* place)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    return onDisplay([id, place](xcb_connection_t* c, int number) {
+        const xcb_screen_t* screen = screenOf(c, number);
+        if (!screen)
+            return false;
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, id, screen->root, 0, 0), nullptr);
+        const bool found = reply != nullptr;
+        if (found)
+            *place = QPoint(reply->dst_x, reply->dst_y);
+        std::free(reply);
+        return found;
     });
 }

@@ -20,6 +20,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -49,4 +50,5 @@ private:
     QRect m_resizeStart;
     bool m_handToManager = false; // a press waits for the drag distance
     bool m_handedToManager = false; // the window manager was asked to take the drag
+    bool m_checkPlace = false; // shown: Qt's place is checked against the screen's once exposed
 };
