@@ -140,7 +140,8 @@ CWQNewContactTableviewEx::CWQNewContactTableviewEx()
 {
     m_model = new CWQNewContactItemModelEx;
     m_delegate = new CWQNewContactItemDelegateEx(this);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Its menu is its own (a right press), popped up without a loop.
+    setContextMenuPolicy(Qt::NoContextMenu);
     setStyleSheet(
         QStringLiteral("QTableView{gridline-color:rgb(255,255,255);border:0px solid;background-color:rgb("
                        "255,255,255);padding-left:")

@@ -7,17 +7,35 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <QUrl>
+
+namespace {
+// Every loader that exists; made and deleted on the GUI thread only.
+QSet<CWQImgLoaderThread*>& loaders()
+{
+    static QSet<CWQImgLoaderThread*> all;
+    return all;
+}
+}
 
 CWQImgLoaderThread::CWQImgLoaderThread(QObject* parent)
     : QThread(parent)
 {
     qRegisterMetaType<ImageViewer::ImagePyramid>();
+    loaders().insert(this);
 }
 
 CWQImgLoaderThread::~CWQImgLoaderThread()
 {
+    loaders().remove(this);
     wait();
+}
+
+void CWQImgLoaderThread::waitForAll()
+{
+    for (CWQImgLoaderThread* loader : loaders())
+        loader->wait();
 }
 
 void CWQImgLoaderThread::run()
@@ -29,7 +47,9 @@ void CWQImgLoaderThread::run()
         local = m_path;
     } else {
         // Never makes the registry from this thread: without one there is no platform to ask.
-        const quint64 uPlatId = CWQBuilder::exists() ? CWQBuilder::instance()->getCurrentUPlatId() : 0;
+        // The exit waits for this thread before the registry goes.
+        const CWQBuilder* registry = CWQBuilder::existing();
+        const quint64 uPlatId = registry ? registry->getCurrentUPlatId() : 0;
         CWQUtil::getResPixmap(uPlatId, m_path, &local, true, true,
             CWQSettingsGlobal::instance()->getDocPath(), false, false, true);
         if (local.isEmpty())

@@ -28,6 +28,9 @@ public:
     // reduces by cheaply) that keeps it as large as the picture fitted into the box; empty
     // when that would not halve it.
     static QSize previewSize(const QSize& picture, const QSize& box);
+    // Waits for every loader that still runs, those a viewer that went left to end on their
+    // own included: the exit, before the registry and the caches they read go.
+    static void waitForAll();
 
 signals:
     void previewLoaded(QImage preview, QString path);

@@ -128,14 +128,12 @@ CWQPictureShowDialog::CWQPictureShowDialog()
 CWQPictureShowDialog::~CWQPictureShowDialog()
 {
     // A decode cannot be cut short, and the window's thread never waits for one: a loader
-    // still running is left to end on its own and goes then.
+    // still running is left to end on its own and goes then. Only the exit, when no window is
+    // left on screen, waits for it (CWQImgLoaderThread::waitForAll), so it never outlives
+    // what it reads.
     disconnect(m_loader, nullptr, this, nullptr);
     m_loader->setParent(nullptr);
     connect(m_loader, &QThread::finished, m_loader, &QObject::deleteLater);
-    // Only the application's end, when no window is left on screen, waits for it: it never
-    // outlives what it reads.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_loader,
-        [loader = m_loader] { loader->wait(); });
     // One that ended before the connection was made (or never ran); a second deleteLater is harmless.
     if (!m_loader->isRunning())
         m_loader->deleteLater();

@@ -5,6 +5,9 @@
 #include "protocol/CWQPtclLog.h"
 #include "shell/CWQRegistryLink.h"
 
+#include <QFile>
+#include <QThreadPool>
+
 #include <csignal>
 
 namespace {
@@ -43,10 +46,31 @@ QStringList CWQCrashReport::backupLogs(const QString& dataFolder)
     return backups;
 }
 
+QString CWQCrashReport::leftUploadPath(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/vokara.crash.upload");
+}
+
 void CWQCrashReport::dumpCatchCallback()
 {
     CWQPtclLog::writeAfterCrash();
     QStringList files { g_dataFolder + QStringLiteral("/vokara.dmp") };
     files += backupLogs(g_dataFolder);
-    CWQRegistryLink::uploadLogFiles(files);
+    QFile list(leftUploadPath(g_dataFolder));
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        list.write(files.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+void CWQCrashReport::uploadLeftByCrash(
+    const QString& dataFolder, std::function<void(const QStringList&)> upload)
+{
+    QFile list(leftUploadPath(dataFolder));
+    if (!list.open(QIODevice::ReadOnly))
+        return;
+    const QStringList files = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    list.close();
+    // Sent once: a run that crashes while sending does not send it again and again.
+    list.remove();
+    if (!files.isEmpty())
+        QThreadPool::globalInstance()->start([files, upload = std::move(upload)] { upload(files); });
 }

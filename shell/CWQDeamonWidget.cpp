@@ -9,6 +9,7 @@
 #include "platform/desktop/NativeWindow.h"
 #include "platform/desktop/QxtGlobalShortcut.h"
 #include "protocol/MTDownloader.h"
+#include "shell/CWQCrashReport.h"
 #include "shell/CWQDownloadUpdateDlg.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
@@ -82,6 +83,27 @@ CWQDeamonWidget::CWQDeamonWidget()
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyUserStatus, this,
         &CWQDeamonWidget::onNotifyUserStatus);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &CWQDeamonWidget::restoreFlashedTitle);
+    watchTray();
+}
+
+void CWQDeamonWidget::watchTray()
+{
+    // Qt's X11 platform tells when the tray's window comes or goes (its own tray icon follows
+    // it); it has no typed signal for it, and other platforms have none at all.
+    auto* platform = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    if (platform && platform->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0)
+        connect(platform, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(onTrayWindowChanged()));
+}
+
+void CWQDeamonWidget::onTrayWindowChanged()
+{
+    QWidget* window = currentWindow();
+    if (!window || window->isVisible() || isTrayIconDocked())
+        return;
+    qCDebug(lcShell, "the tray went: the window hidden into it is shown");
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 CWQDeamonWidget::~CWQDeamonWidget()
@@ -445,10 +467,12 @@ void CWQDeamonWidget::showMainWindow()
 
     QWidget* current = currentWindow();
     QScreen* screen = current ? current->screen() : QGuiApplication::primaryScreen();
-    QSize available(
-        CWQSettingsGlobal::instance()->getScreenWidth(), CWQSettingsGlobal::instance()->getScreenHeight());
+    QRect area(QPoint(),
+        QSize(CWQSettingsGlobal::instance()->getScreenWidth(),
+            CWQSettingsGlobal::instance()->getScreenHeight()));
     if (current && screen)
-        available = screen->availableGeometry().size();
+        area = screen->availableGeometry();
+    const QSize available = area.size();
 
     CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
     const bool attributesStored = settings->isMainWinPosInit();
@@ -475,11 +499,14 @@ void CWQDeamonWidget::showMainWindow()
     const CWQMainWindowHook::Placement place
         = CWQMainWindowHook::placement(attributesStored, settings->getMainWinAttr().toMap(), available);
     if (!attributesStored) {
-        settings->setMainWinAttr(QVariantMap { { QStringLiteral("x"), place.geometry.x() },
-            { QStringLiteral("y"), place.geometry.y() }, { QStringLiteral("width"), place.geometry.width() },
-            { QStringLiteral("height"), place.geometry.height() },
+        // Placed once, before it maps, centred on the screen it opens on: not over the sign-in
+        // window it replaces, which goes at once, nor kept above it by the window manager.
+        const QRect geometry = place.geometry.translated(area.topLeft());
+        settings->setMainWinAttr(QVariantMap { { QStringLiteral("x"), geometry.x() },
+            { QStringLiteral("y"), geometry.y() }, { QStringLiteral("width"), geometry.width() },
+            { QStringLiteral("height"), geometry.height() },
             { QStringLiteral("visibility"), int(m_mainWindow->windowState()) } });
-        m_mainWindow->resize(place.geometry.size());
+        m_mainWindow->setGeometry(geometry);
         m_mainWindow->showNormal();
     } else if (place.maximized) {
         m_mainWindow->showMaximized();
@@ -499,6 +526,8 @@ void CWQDeamonWidget::showMainWindow()
 void CWQDeamonWidget::startMainTimers()
 {
     m_timersStarted = true;
+    // An account is signed in now: what a crash of an earlier run left goes to its service.
+    CWQCrashReport::uploadLeftByCrash(CWQSettingsGlobal::instance()->getAppPath());
     m_autoLoginTimerId = startTimer(kAutoLoginDelayMs);
     m_clearTimer = new QTimer;
     m_clearTimer->setInterval(kClearIntervalMs);
@@ -639,6 +668,7 @@ void CWQDeamonWidget::onMenuExit()
     // below: let them finish first, and stop the picture loader the same way.
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
+    hooks.endPictureLoaders();
     if (CWQResUIThread* loader = CWQResUIThread::instance()) {
         loader->clearData();
         loader->stop();

@@ -143,7 +143,12 @@ public slots:
 protected:
     void timerEvent(QTimerEvent* event) override;
 
+private slots:
+    // The tray has gone or come: a window hidden into a tray that went is shown again.
+    void onTrayWindowChanged();
+
 private:
+    void watchTray();
     // The window's own title again once it is active.
     void restoreFlashedTitle();
     CWQDeamonWidget();

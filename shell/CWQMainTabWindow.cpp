@@ -5,6 +5,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqOrg.h"
+#include "platform/desktop/NativeWindow.h"
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQMainTabForms.h"
@@ -460,6 +461,8 @@ void CWQMainTabWindow::putAway()
 {
     if (CWQDeamonWidget::isTrayIconDocked())
         hide();
-    else
+    else if (NativeWindow::canBringBackMinimized())
         showMinimized();
+    // Else nothing could bring it back: no tray icon, and no window manager, so no task bar
+    // entry or window list for a minimised window; it stays where it is.
 }

@@ -61,7 +61,8 @@ public slots:
     void onBtnCloseClicked() override;
 
 protected:
-    // Into the tray; without a tray on the desktop it minimises, so the task bar brings it back.
+    // Into the tray; without a tray on the desktop it minimises, so the task bar brings it back,
+    // and where nothing could bring a minimised window back it stays.
     void putAway() override;
     // Escape first lets go of the field being typed in (a search ends there); a second Escape
     // puts the window away.

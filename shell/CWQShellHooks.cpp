@@ -19,7 +19,7 @@ CWQShellHooks& CWQShellHooks::instance()
 QList<const CWQHookBase*> CWQShellHooks::all() const
 {
     return { &openChatByDialogId, &startAudioConference, &initWebSettings, &deletePersonalCardDialog,
-        &deleteContactHoverCard, &deleteClipBoardInfo, &releasePdfLibrary, &createPictureShowDialog,
+        &deleteContactHoverCard, &deleteClipBoardInfo, &releasePdfLibrary, &endPictureLoaders, &createPictureShowDialog,
         &showPictures, &createScreenCaptureWidget, &startCapture, &createQRCodeWidget, &showQRCode,
         &runSendInviteDialog, &createChatTab, &createContactsTab, &createDocumentsTab, &createWorkBenchTab,
         &chatTabParts, &showContactInvitations, &setUnreadInvitationCount, &showSysSettingsDialog, &runCreateEntry, &showPersonalCard, &showContactHoverCard,

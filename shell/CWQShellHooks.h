@@ -28,6 +28,9 @@ struct CWQShellHooks {
     CWQHook<void()> deleteContactHoverCard { "deleteContactHoverCard", lcShell };
     CWQHook<void()> deleteClipBoardInfo { "deleteClipBoardInfo", lcShell };
     CWQHook<void()> releasePdfLibrary { "releasePdfLibrary", lcShell };
+    // Waits for the picture decodes still running, which read the registry and the caches the
+    // exit removes.
+    CWQHook<void()> endPictureLoaders { "endPictureLoaders", lcShell };
     // The picture viewer, made on the controller's first request, and the pictures it shows
     // (the one clicked first, then the conversation's others).
     CWQHook<QWidget*()> createPictureShowDialog { "createPictureShowDialog", lcShell };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -62,25 +63,109 @@ bool NativeWindow::startResize(QWindow* window, Qt::Edges edges)
     return window && window->startSystemResize(edges);
 }
 
-bool NativeWindow::hasCompositor()
+namespace {
+
+// Runs `use` on a connection of its own to the X display of DISPLAY, with the screen number;
+// false when there is none.
+template <class Use> bool onDisplay(Use use)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return false;
     int screen = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    bool owned = false;
-    if (!xcb_connection_has_error(c)) {
-        const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(screen);
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_selection_owner_reply_t* owner
-                = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-            owned = owner && owner->owner != XCB_WINDOW_NONE;
-            std::free(owner);
-        }
-        std::free(atom);
-    }
+    bool result = false;
+    if (!xcb_connection_has_error(c))
+        result = use(c, screen);
     xcb_disconnect(c);
-    return owned;
+    return result;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* c, const QByteArray& name)
+{
+    xcb_intern_atom_reply_t* reply
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Whether a client owns the manager selection `prefix` of the screen (ICCCM managers).
+bool managerRuns(const QByteArray& prefix)
+{
+    return onDisplay([&prefix](xcb_connection_t* c, int screen) {
+        const xcb_atom_t atom = atomNamed(c, prefix + QByteArray::number(screen));
+        if (atom == XCB_ATOM_NONE)
+            return false;
+        xcb_get_selection_owner_reply_t* owner
+            = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), nullptr);
+        const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+        std::free(owner);
+        return owned;
+    });
+}
+
+xcb_screen_t* screenOf(xcb_connection_t* c, int number)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    return screens.rem ? screens.data : nullptr;
+}
+
+} // namespace
+
+bool NativeWindow::hasCompositor()
+{
+    return managerRuns(QByteArrayLiteral("_NET_WM_CM_S"));
+}
+
+bool NativeWindow::canBringBackMinimized()
+{
+    return QGuiApplication::platformName() != QLatin1String("xcb") || managerRuns(QByteArrayLiteral("WM_S"));
+}
+
+void NativeWindow::cancelMoveResize(QWindow* window)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    onDisplay([id](xcb_connection_t* c, int number) {
+        const xcb_screen_t* screen = screenOf(c, number);
+        const xcb_atom_t moveResize = atomNamed(c, QByteArrayLiteral("_NET_WM_MOVERESIZE"));
+        if (!screen || moveResize == XCB_ATOM_NONE)
+            return false;
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = moveResize;
+        message.data.data32[2] = 11; // _NET_WM_MOVERESIZE_CANCEL
+        message.data.data32[3] = 1; // the left button
+        message.data.data32[4] = 1; // a normal application
+        xcb_send_event(c, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+        // Answered before the connection closes, so that the server has taken the message.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return true;
+    });
+}
+
+bool NativeWindow::placeOnScreen(QWindow* window, QPoint* place)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    return onDisplay([id, place](xcb_connection_t* c, int number) {
+        const xcb_screen_t* screen = screenOf(c, number);
+        if (!screen)
+            return false;
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, id, screen->root, 0, 0), nullptr);
+        const bool found = reply != nullptr;
+        if (found)
+            *place = QPoint(reply->dst_x, reply->dst_y);
+        std::free(reply);
+        return found;
+    });
 }

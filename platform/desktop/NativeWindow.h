@@ -23,5 +23,13 @@ bool startResize(QWindow* window, Qt::Edges edges);
 // True when a compositing manager runs on the X display of DISPLAY (it owns the selection
 // _NET_WM_CM_S<screen>): only then do translucent window pixels blend with what lies below.
 bool hasCompositor();
+// Whether a minimised window can be brought back by the user. On X11 only a window manager
+// (the owner of the selection WM_S<screen>) gives it a task bar entry or a window list.
+bool canBringBackMinimized();
+// Ends a move or resize the window manager was asked for and has not taken (it would start
+// it with the button already up and follow the pointer until the next click).
+void cancelMoveResize(QWindow* window);
+// Where the X server has the window's top-left corner on the screen; false off X11.
+bool placeOnScreen(QWindow* window, QPoint* place);
 
 } // namespace NativeWindow

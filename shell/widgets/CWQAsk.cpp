@@ -2,6 +2,7 @@
 
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,13 +19,14 @@ namespace {
 bool adopt(QDialog* dialog, QWidget* owner, const QObject* context)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // An asker other than the owner takes the window along too: its answer could reach no one.
+    if (context && context != owner)
+        QObject::connect(context, &QObject::destroyed, dialog, &QObject::deleteLater);
     if (owner) {
         dialog->setParent(owner, dialog->windowFlags());
         return true;
     }
     dialog->setWindowModality(Qt::ApplicationModal);
-    if (context)
-        QObject::connect(context, &QObject::destroyed, dialog, &QObject::deleteLater);
     return false;
 }
 
@@ -49,6 +51,13 @@ QFileDialog* fileDialog(const QString& caption, const QString& proposed, const Q
     auto* dialog = new QFileDialog(nullptr, caption, proposed, filter);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(files);
+    // A file dialog is not a file manager. Its views start no drag (QDrag::exec is a loop of
+    // Qt's, a real one on X11, under which a retired owner would free the dialog) and take no
+    // drop; its places list opens no menu (Qt's is a parentless one under QMenu::exec).
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+        view->setDragDropMode(QAbstractItemView::NoDragDrop);
+    if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+        places->setContextMenuPolicy(Qt::NoContextMenu);
     return dialog;
 }
 
@@ -109,9 +118,10 @@ QFileDialog* openFileDialog(QFileDialog* dialog, QWidget* owner, const QObject* 
                 if (!innerLoops(dialog).isEmpty())
                     retire(dialog);
             });
-    } else if (context) {
-        QObject::connect(context, &QObject::destroyed, dialog, [dialog] { retire(dialog); });
     }
+    // An asker other than the owner takes the dialog along too: its answer could reach no one.
+    if (context && context != owner)
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog] { retire(dialog); });
     if (const QObject* asker = contextOf(context, owner))
         QObject::connect(dialog, &QFileDialog::filesSelected, asker,
             [chosen = std::move(chosen)](const QStringList& files) {

@@ -17,8 +17,9 @@ class QWidget;
 // instead of a nested event loop. Each call shows its window and returns at once.
 //
 // A box or dialog made for an `owner` is its child: it blocks the owner's window while
-// open and goes with the owner. Without an owner it blocks the whole application and goes
-// with `context`. Answered, it deletes itself. A callback runs only while `context` lives
+// open and goes with the owner. Without an owner it blocks the whole application. A
+// `context` other than the owner takes it along as well when it goes, unanswered.
+// Answered, it deletes itself. A callback runs only while `context` lives
 // (the owner when no context is given), so an asker that leaves meanwhile is never called
 // back; it holds ids and finds what it acts on again.
 namespace CWQAsk {

@@ -1,6 +1,7 @@
 #include "shell/widgets/CWQMovedDialogBase.h"
 
 #include "core/CWQSettingsGlobal.h"
+#include "platform/desktop/NativeWindow.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QApplication>
@@ -70,6 +71,25 @@ void CWQMovedDialogBase::setVisible(bool visible)
         }
     }
     QDialog::setVisible(visible);
+    // The window manager may have told Qt another place than the one it gave the window while
+    // it took the window over; checked once the window shows.
+    if (visible && windowHandle()) {
+        m_checkPlace = true;
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool CWQMovedDialogBase::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && m_checkPlace && window->isExposed()) {
+        m_checkPlace = false;
+        QPoint onScreen;
+        // Moved where it is, Qt asks the window manager, which answers with the true place.
+        if (NativeWindow::placeOnScreen(window, &onScreen) && onScreen != geometry().topLeft())
+            move(pos() + onScreen - geometry().topLeft());
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CWQMovedDialogBase::event(QEvent* event)
@@ -131,13 +151,15 @@ void CWQMovedDialogBase::resizeByHand(const QPoint& delta)
 
 void CWQMovedDialogBase::mousePressEvent(QMouseEvent* event)
 {
+    // A move the window manager took ended without a release here.
+    m_handedToManager = false;
     if (!m_movable || event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    // The window manager takes the drag only at the first motion with the button held: a move
-    // it started at a press shorter than its own start (a touchpad tap) would follow the
-    // pointer until the next click.
+    // The window manager takes the drag only once the pointer has gone the drag distance with
+    // the button held: a move it started at a click (a touchpad tap, the jitter of a release)
+    // would follow the pointer until the next click.
     const Qt::Edges edges = resizeEdgesAt(event->pos());
     if (edges) {
         m_resizeEdges = edges;
@@ -176,6 +198,7 @@ bool CWQMovedDialogBase::handDragToManager()
         m_dragging = false;
     }
     m_dragStart = QPoint();
+    m_handedToManager = true;
     return true;
 }
 
@@ -184,6 +207,11 @@ void CWQMovedDialogBase::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() == Qt::NoButton)
         updateEdgeCursor(event->pos());
     const bool held = event->buttons() & Qt::LeftButton;
+    if (held && m_handToManager && (m_resizeEdges || m_dragging)
+        && (event->globalPos() - m_dragStart).manhattanLength() < QApplication::startDragDistance()) {
+        event->accept();
+        return;
+    }
     if (held && (m_resizeEdges || m_dragging) && handDragToManager()) {
         event->accept();
         return;
@@ -208,6 +236,11 @@ void CWQMovedDialogBase::mouseMoveEvent(QMouseEvent* event)
 
 void CWQMovedDialogBase::mouseReleaseEvent(QMouseEvent* event)
 {
+    // A release reaches the window only when the window manager has not taken the move it was
+    // asked for: it would start it with the button up and keep it until the next click.
+    if (m_handedToManager && event->button() == Qt::LeftButton)
+        NativeWindow::cancelMoveResize(windowHandle());
+    m_handedToManager = false;
     m_dragging = false;
     m_handToManager = false;
     m_dragStart = QPoint();

@@ -20,6 +20,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -42,10 +43,12 @@ private:
     QWidget* ownerWindow() const;
     void updateEdgeCursor(const QPoint& pos);
     void resizeByHand(const QPoint& delta);
-    // At the first motion of a press: gives the drag to the window manager when it takes it.
+    // Once a press has gone the drag distance: gives the drag to the window manager when it takes it.
     bool handDragToManager();
 
     Qt::Edges m_resizeEdges; // edges being dragged by hand; none otherwise
     QRect m_resizeStart;
-    bool m_handToManager = false; // a press waits for its first motion
+    bool m_handToManager = false; // a press waits for the drag distance
+    bool m_handedToManager = false; // the window manager was asked to take the drag
+    bool m_checkPlace = false; // shown: Qt's place is checked against the screen's once exposed
 };

@@ -337,6 +337,36 @@ private slots:
         QFile::remove(pipe);
     }
 
+    // The exit waits for a loader that a viewer retired before it left running: it reads the
+    // registry and the caches the exit removes next.
+    void exitWaitsForALoaderLeftRunning()
+    {
+        const QString pipe = m_folder + QStringLiteral("/slow-at-exit.png");
+        QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        auto* dialog = new CWQPictureShowDialog;
+        dialog->setResIDList(pipe, { pipe });
+        QPointer<CWQImgLoaderThread> loader = dialog->findChild<CWQImgLoaderThread*>();
+        QVERIFY(loader && loader->isRunning());
+        delete dialog;
+        QVERIFY(loader && loader->isRunning());
+        // The writer lets the loader end only once the exit waits for it.
+        const QString picture = writePattern(m_folder + QStringLiteral("/slow-at-exit-source.png"), 40, 30);
+        QSemaphore exitWaits;
+        std::thread writer([&] {
+            exitWaits.acquire();
+            const int end = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            ::rename(QFile::encodeName(picture).constData(), QFile::encodeName(pipe).constData());
+            ::close(end);
+        });
+        exitWaits.release();
+        CWQImgLoaderThread::waitForAll();
+        const bool ended = loader && loader->isFinished();
+        writer.join();
+        QVERIFY(ended);
+        QVERIFY(VkTest::waitUntil([&] { return loader.isNull(); }));
+        QFile::remove(pipe);
+    }
+
     void previewSizes_data()
     {
         QTest::addColumn<QSize>("picture");

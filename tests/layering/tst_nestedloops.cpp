@@ -10,6 +10,7 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -21,74 +22,136 @@ struct Allowed {
 };
 
 const Allowed kAllowed[] = {
+    { "chat/CWQChatDetailViewInput.cpp", 90,
+        "the Enter-mode button's menu: Qt runs it under a guard of the button, and the pane outlives it" },
+    { "chat/CWQChatDetailViewInput.cpp", 92, "the same menu, shown at the button's press" },
+    { "chat/CWQSpokenChat.cpp", 117,
+        "a public-account button's sub-menu: Qt runs it under a guard of the button, and the page outlives "
+        "it" },
+    { "shell/widgets/CWQAsk.cpp", 51,
+        "the shared file dialog: its questions are ours, its views start no drag, its places list opens no "
+        "menu" },
     { "shell/CWQStartup.cpp", 191, "after the application's loop ended: the windows the exit retired go" },
     { "shell/CWQStartup.cpp", 193, "after the application's loop ended: the controller goes" },
     { "shell/CWQStartup.cpp", 308, "the application's own loop, the one every window runs in" },
 };
 
-// The code of each line of a text: comments gone, line or block, and string and character
-// contents blanked, except a string that names exec, which is how invokeMethod reaches it.
-QStringList codeOf(const QString& text)
+// A string literal's text that names exec, which is how invokeMethod reaches it.
+bool namesExec(const QString& literal)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QStringList code;
-    bool inBlock = false;
-    for (const QString& line : lines) {
-        QString kept;
-        for (int i = 0; i < line.size(); ++i) {
-            if (inBlock) {
-                if (line.mid(i, 2) == QLatin1String("*/")) {
-                    inBlock = false;
-                    ++i;
-                    kept += QLatin1Char(' ');
-                }
-                continue;
-            }
-            const QChar c = line.at(i);
-            if (line.mid(i, 2) == QLatin1String("//"))
-                break;
-            if (line.mid(i, 2) == QLatin1String("/*")) {
-                inBlock = true;
-                ++i;
-                continue;
-            }
-            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                QString literal;
-                int j = i + 1;
-                for (; j < line.size() && line.at(j) != c; ++j) {
-                    if (line.at(j) == QLatin1Char('\\'))
-                        ++j;
-                    literal += line.mid(j, 1);
-                }
-                static const QRegularExpression named(QStringLiteral("^\\s*exec\\s*(\\(.*\\))?\\s*$"));
-                kept += c + (named.match(literal).hasMatch() ? QStringLiteral("exec") : QString()) + c;
-                i = j;
-                continue;
-            }
-            kept += c;
-        }
-        code << kept;
-    }
-    return code;
+    static const QRegularExpression named(QStringLiteral("^\\s*exec\\s*(\\(.*\\))?\\s*$"));
+    return named.match(literal).hasMatch();
 }
 
-// Every nested loop of one file, as "path:line: text".
+// Whether the quote at `at` opens a raw string (R"delim( ... )delim", with any encoding
+// prefix): R begins a token.
+bool opensRawString(const QString& text, int at)
+{
+    if (at == 0 || text.at(at - 1) != QLatin1Char('R'))
+        return false;
+    int start = at - 1;
+    while (start > 0 && text.at(start - 1).isLetterOrNumber())
+        --start;
+    static const QSet<QString> prefixes { QStringLiteral("R"), QStringLiteral("u8R"), QStringLiteral("uR"),
+        QStringLiteral("UR"), QStringLiteral("LR") };
+    return prefixes.contains(text.mid(start, at - start))
+        && (start == 0 || text.at(start - 1) != QLatin1Char('_'));
+}
+
+// Whether the apostrophe at `at` separates digits (1'000, 0xFF'FF): the token before it is a number.
+bool separatesDigits(const QString& text, int at)
+{
+    int start = at;
+    while (start > 0 && (text.at(start - 1).isLetterOrNumber() || text.at(start - 1) == QLatin1Char('\'')))
+        --start;
+    return start < at && text.at(start).isDigit();
+}
+
+// The code of each line of a text: comments gone, line or block, and the contents of strings
+// (raw ones too, over several lines) and characters blanked, except a string that names exec.
+QStringList codeOf(const QString& text)
+{
+    QString code;
+    code.reserve(text.size());
+    // Keeps the lines of what is dropped, so that the code's lines are the text's.
+    auto drop = [&code](const QString& dropped) {
+        code += QString(dropped.count(QLatin1Char('\n')), QLatin1Char('\n'));
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QStringRef two = text.midRef(i, 2);
+        if (two == QLatin1String("//")) {
+            const int end = text.indexOf(QLatin1Char('\n'), i);
+            i = (end < 0 ? text.size() : end) - 1;
+        } else if (two == QLatin1String("/*")) {
+            const int end = text.indexOf(QLatin1String("*/"), i + 2);
+            const int last = end < 0 ? text.size() : end + 2;
+            drop(text.mid(i, last - i));
+            code += QLatin1Char(' ');
+            i = last - 1;
+        } else if (c == QLatin1Char('"') && opensRawString(text, i)) {
+            const int open = text.indexOf(QLatin1Char('('), i);
+            const QString closing = QLatin1Char(')') + text.mid(i + 1, open - i - 1) + QLatin1Char('"');
+            const int end = open < 0 ? -1 : text.indexOf(closing, open);
+            const int last = end < 0 ? text.size() : end + closing.size();
+            const QString literal = open < 0 ? QString() : text.mid(open + 1, qMax(0, end - open - 1));
+            code += namesExec(literal) ? QStringLiteral("\"exec\"") : QStringLiteral("\"\"");
+            drop(text.mid(i, last - i));
+            i = last - 1;
+        } else if (c == QLatin1Char('\'') && separatesDigits(text, i)) {
+            continue;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            QString literal;
+            int j = i + 1;
+            for (; j < text.size() && text.at(j) != c && text.at(j) != QLatin1Char('\n'); ++j) {
+                if (text.at(j) == QLatin1Char('\\'))
+                    ++j;
+                literal += text.mid(j, 1);
+            }
+            code += c + (namesExec(literal) ? QStringLiteral("exec") : QString()) + c;
+            i = j < text.size() && text.at(j) == QLatin1Char('\n') ? j - 1 : j;
+        } else {
+            code += c;
+        }
+    }
+    return code.split(QLatin1Char('\n'));
+}
+
+// What makes Qt run a loop of its own for window code: an exec() however it is reached; the
+// static dialogs and questions; a QEventLoop, processEvents, sendPostedEvents; a progress
+// dialog; a file dialog made by hand (its replace and "not found" questions run exec inside
+// accept()); a button's menu (setMenu, showMenu, a tool button's menu modes); a menu made of a
+// widget's actions; the context menu of a spin box or date edit and a context menu policy set
+// back to Qt's default (a web view's menu); and a view that starts drags (QDrag::exec).
+const QRegularExpression& loopPattern()
+{
+    static const QRegularExpression loop(QStringLiteral(
+        "\\bexec\\b|\\bprocessEvents\\b|\\bsendPostedEvents\\b|\\bQEventLoop\\b|"
+        "\\bQProgressDialog\\b|\\b(QFileDialog|QInputDialog|QColorDialog|QFontDialog)::get|"
+        "\\bQMessageBox::(question|information|warning|critical|about|aboutQt)\\b|"
+        "\\bnew\\s+QFileDialog\\b|\\bQFileDialog\\s+\\w+\\s*[({;]|\\bmake_(unique|shared)\\s*<\\s*"
+        "QFileDialog\\b|"
+        "\\b(setMenu|showMenu)\\s*\\(|\\b(InstantPopup|MenuButtonPopup)\\b|"
+        "\\b(ActionsContextMenu|DefaultContextMenu)\\b|"
+        "\\bQ(Abstract|Double)?SpinBox\\b|\\bQ(DateTime|Date|Time)Edit\\b|"
+        "\\bsetDragEnabled\\s*\\(\\s*true\\b|\\b(DragOnly|DragDrop|InternalMove)\\b|\"dragEnabled\""));
+    return loop;
+}
+
+// Every nested loop of one file, as "path:line: text". A form (.ui) is read as it is: its
+// class names and properties are in quotes.
 QStringList loopsIn(const QString& root, const QString& relative)
 {
     QFile file(root + relative);
     if (!file.open(QIODevice::ReadOnly))
         return { relative + QStringLiteral(": cannot be read") };
     const QString text = QString::fromUtf8(file.readAll());
-    static const QRegularExpression loop(
-        QStringLiteral("\\bexec\\b|\\bprocessEvents\\b|\\bsendPostedEvents\\b|\\bQEventLoop\\b|"
-                       "\\bQProgressDialog\\b|\\b(QFileDialog|QInputDialog|QColorDialog|QFontDialog)::get|"
-                       "\\bQMessageBox::(question|information|warning|critical|about|aboutQt)\\b"));
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const QStringList code = codeOf(text);
+    const QStringList code = relative.endsWith(QLatin1String(".ui")) ? lines : codeOf(text);
     QStringList found;
     for (int i = 0; i < code.size(); ++i)
-        if (loop.match(code.at(i)).hasMatch())
-            found << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(lines.at(i).trimmed());
+        if (loopPattern().match(code.at(i)).hasMatch())
+            found << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(lines.value(i).trimmed());
     return found;
 }
 
@@ -131,6 +194,13 @@ QStringList unexplained(const QStringList& loops, const QString& folder)
     return left;
 }
 
+// Prints each loop as a message of its own.
+void report(const QStringList& loops)
+{
+    for (const QString& loop : loops)
+        qWarning("%s", qPrintable(loop));
+}
+
 } // namespace
 
 class TestNestedLoops : public QObject {
@@ -149,7 +219,21 @@ private slots:
         const QString root = VkTest::sourcePath(QString());
         QVERIFY(QDir(root + folder).exists());
         const QStringList left = unexplained(loopsUnder(root, folder), folder);
-        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+        report(left);
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 loops, each printed above").arg(left.size())));
+    }
+
+    // Every loop found is printed, however many: one message each, never cut at Qt Test's
+    // limit for one message.
+    void everyLoopIsPrinted()
+    {
+        QStringList many;
+        for (int i = 1; i <= 60; ++i)
+            many << QStringLiteral("shell/Page.cpp:%1: menu->exec(QCursor::pos()); // a loop of a page")
+                        .arg(i);
+        for (const QString& loop : many)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(loop));
+        report(many);
     }
 
     // The scan itself: what it finds, in a file of the given name.
@@ -241,6 +325,67 @@ private slots:
         QTest::newRow("an Objective-C++ file") << "case.mm"
                                                << "    menu->exec(at);\n"
                                                << 1;
+        QTest::newRow("a file dialog made by hand") << "case.cpp"
+                                                    << "    auto* dialog = new QFileDialog(this);\n    "
+                                                       "dialog->setAcceptMode(QFileDialog::AcceptSave);\n"
+                                                       "    dialog->open();\n"
+                                                    << 1;
+        QTest::newRow("a file dialog on the stack") << "case.cpp"
+                                                    << "    QFileDialog dialog(this, caption);\n"
+                                                    << 1;
+        QTest::newRow("a button's menu") << "case.cpp"
+                                         << "    button->setMenu(menu);\n"
+                                         << 1;
+        QTest::newRow("a button's menu shown") << "case.cpp"
+                                               << "    button->showMenu();\n"
+                                               << 1;
+        QTest::newRow("a tool button's menu at once")
+            << "case.cpp"
+            << "    tool->setPopupMode(QToolButton::InstantPopup);\n"
+            << 1;
+        QTest::newRow("a menu of the widget's actions")
+            << "case.cpp"
+            << "    view->addAction(remove);\n    view->setContextMenuPolicy(Qt::ActionsContextMenu);\n"
+            << 1;
+        QTest::newRow("a spin box") << "case.cpp"
+                                    << "    auto* count = new QSpinBox(this);\n"
+                                    << 1;
+        QTest::newRow("a spin box in a form") << "case.ui"
+                                              << "   <widget class=\"QDoubleSpinBox\" name=\"size\"/>\n"
+                                              << 1;
+        QTest::newRow("a web view's own menu again")
+            << "case.cpp"
+            << "    webView->setContextMenuPolicy(Qt::DefaultContextMenu);\n"
+            << 1;
+        QTest::newRow("a view that drags") << "case.cpp"
+                                           << "    list->setDragDropMode(QAbstractItemView::InternalMove);\n"
+                                              "    tree->setDragEnabled(true);\n"
+                                           << 2;
+        QTest::newRow("a form's view that drags")
+            << "case.ui"
+            << "    <property name=\"dragEnabled\">\n     <bool>true</bool>\n"
+            << 1;
+        QTest::newRow("after a digit separator") << "case.cpp"
+                                                 << "    const int n = 1'000; box.exec();\n"
+                                                 << 1;
+        QTest::newRow("after a digit separator in hex") << "case.cpp"
+                                                        << "    const int n = 0xFF'FF; menu->exec(at);\n"
+                                                        << 1;
+        QTest::newRow("after a raw string") << "case.cpp"
+                                            << "    const char* said = R\"(say \")\"; box.exec();\n"
+                                            << 1;
+        QTest::newRow("after a raw string of several lines with a delimiter")
+            << "case.cpp"
+            << "    const auto t = u8R\"x(one )\"\n two )x\"; box.exec();\n"
+            << 1;
+        QTest::newRow("a raw string that names exec") << "case.cpp"
+                                                      << "    QMetaObject::invokeMethod(&box, R\"(exec)\");\n"
+                                                      << 1;
+        QTest::newRow("no drags, no menu") << "case.cpp"
+                                           << "    view->setDragDropMode(QAbstractItemView::NoDragDrop);\n"
+                                              "    list->setContextMenuPolicy(Qt::NoContextMenu);\n"
+                                              "    text = R\"(box.exec(); \" setMenu()\n)\";\n"
+                                           << 0;
         QTest::newRow("a comment or a text")
             << "case.cpp"
             << "// exec() and processEvents() are not used\n    s = \"exec() ran\";\n    c = '\"';\n"

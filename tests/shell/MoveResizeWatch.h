@@ -27,17 +27,29 @@ public:
     MoveResizeWatch(const MoveResizeWatch&) = delete;
     MoveResizeWatch& operator=(const MoveResizeWatch&) = delete;
 
+    // The actions of _NET_WM_MOVERESIZE that the tests meet.
+    static constexpr uint32_t kMove = 8;
+    static constexpr uint32_t kCancel = 11;
+
     // The requests received so far (a round trip first, so that those sent before are in).
     int requests()
     {
         XcbTest::sync(m_connection);
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
-                && reinterpret_cast<xcb_client_message_event_t*>(event)->type == m_moveResize)
+            const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == m_moveResize) {
                 ++m_requests;
+                m_lastAction = message->data.data32[2];
+            }
             std::free(event);
         }
         return m_requests;
+    }
+    // The action of the last request received.
+    uint32_t lastAction()
+    {
+        requests();
+        return m_lastAction;
     }
 
 private:
@@ -45,4 +57,5 @@ private:
     xcb_window_t m_root;
     xcb_atom_t m_moveResize;
     int m_requests = 0;
+    uint32_t m_lastAction = 0;
 };

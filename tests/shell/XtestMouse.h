@@ -32,8 +32,9 @@ public:
         }
     }
     void moveTo(const QPoint& global) { fake(XCB_MOTION_NOTIFY, 0, global); }
-    void press() { fake(XCB_BUTTON_PRESS, 1); }
-    void release() { fake(XCB_BUTTON_RELEASE, 1); }
+    // The left button unless another is given (3 is the right one).
+    void press(uint8_t button = 1) { fake(XCB_BUTTON_PRESS, button); }
+    void release(uint8_t button = 1) { fake(XCB_BUTTON_RELEASE, button); }
     // The place of a widget's point on the screen as the X server has it: a window manager may
     // have placed the window without Qt knowing yet.
     QPoint onScreen(const QWidget* widget, const QPoint& local)

@@ -5,7 +5,11 @@
 #include "shell/CWQCrashReport.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <csignal>
 
@@ -122,6 +126,36 @@ private slots:
         QCOMPARE(CWQCrashReport::backupLogs(data.path()),
             QStringList({ data.filePath(QStringLiteral("vokara.log.bak")),
                 data.filePath(QStringLiteral("ptcl.log.bak")) }));
+        // The crashing process sends nothing: it leaves the list for the next start.
+        QCOMPARE(readFile(CWQCrashReport::leftUploadPath(data.path())),
+            QStringList({ data.filePath(QStringLiteral("vokara.dmp")),
+                            data.filePath(QStringLiteral("vokara.log.bak")),
+                            data.filePath(QStringLiteral("ptcl.log.bak")) })
+                    .join(QLatin1Char('\n'))
+                + QLatin1Char('\n'));
+    }
+
+    // The next start sends what the crash left, once, off the GUI thread.
+    void nextStartSendsWhatACrashLeft()
+    {
+        QTemporaryDir data;
+        const QStringList files { data.filePath(QStringLiteral("vokara.dmp")),
+            data.filePath(QStringLiteral("vokara.log.bak")) };
+        writeFile(CWQCrashReport::leftUploadPath(data.path()), files.join(QLatin1Char('\n')).toUtf8() + '\n');
+        QMutex lock;
+        QList<QStringList> sent;
+        QList<QThread*> threads;
+        const auto upload = [&](const QStringList& list) {
+            QMutexLocker locked(&lock);
+            sent << list;
+            threads << QThread::currentThread();
+        };
+        CWQCrashReport::uploadLeftByCrash(data.path(), upload);
+        QVERIFY(!QFile::exists(CWQCrashReport::leftUploadPath(data.path())));
+        CWQCrashReport::uploadLeftByCrash(data.path(), upload);
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(sent, QList<QStringList>({ files }));
+        QVERIFY(threads.value(0) != QThread::currentThread());
     }
 
 private:

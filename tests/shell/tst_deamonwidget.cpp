@@ -436,11 +436,14 @@ private slots:
         hooks.releasePdfLibrary
             = [&] { released << (finished ? QStringLiteral("pdf") : QStringLiteral("pdf early")); };
         hooks.deleteClipBoardInfo = [&] { released << QStringLiteral("clipboard"); };
+        // The picture decodes too, before the platforms and the caches they read go.
+        hooks.endPictureLoaders
+            = [&] { released << (finished ? QStringLiteral("pictures") : QStringLiteral("pictures early")); };
         NotifySpy refresh(&CWQNotifyCenter::notifyRefresh);
         m_deamon->onMenuExit();
         hooks = CWQShellHooks();
         QVERIFY(finished);
-        QCOMPARE(released, QStringList({ "hover card", "pdf", "clipboard" }));
+        QCOMPARE(released, QStringList({ "hover card", "pictures", "pdf", "clipboard" }));
         QVERIFY(CWQRegistryLink::quitStatus());
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(refresh.at(0).at(1).value<WQNR::NOTIFY_TYPE>(), WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT);

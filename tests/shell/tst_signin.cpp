@@ -22,6 +22,7 @@
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "platform/SecretStore.h"
+#include "platform/desktop/NativeWindow.h"
 #include "protocol/CWQPtclTimings.h"
 #include "protocol/CWQTcpShortConnect.h"
 #include "protocol/packets/MessagePackets.h"
@@ -1039,7 +1040,7 @@ private slots:
         QVERIFY(settings->isAlertWhenClose());
 
         // The tray is offered only where the desktop has one; without it the window minimises,
-        // so the task bar still brings it back.
+        // so the task bar still brings it back, where there is a window manager to give it one.
         const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
         answerClose([tray](CWQCloseConfirmDlg* dialog) {
             screenshot(dialog, QStringLiteral("close-confirmation"));
@@ -1054,8 +1055,10 @@ private slots:
         });
         if (!tray)
             settings->setAlertWhenClose(false);
-        const auto putAway = [window, tray] {
-            return tray ? !window->isVisible() : window->isVisible() && window->isMinimized();
+        // Minimised only where a window manager can bring it back; else it stays.
+        const bool minimises = NativeWindow::canBringBackMinimized();
+        const auto putAway = [window, tray, minimises] {
+            return tray ? !window->isVisible() : window->isVisible() && window->isMinimized() == minimises;
         };
         if (tray)
             QVERIFY(putAway());

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,36 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(info));
         info->m_btnOK->click();
         QTRY_VERIFY(info.isNull());
+    }
+
+    // A window's box or file dialog asked for by another object (a part of the window) goes
+    // when that part goes, though the window stays: its answer could reach no one.
+    void askerOtherThanTheOwnerLeaves_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a question") << "question";
+        QTest::newRow("a file dialog") << "file";
+    }
+
+    void askerOtherThanTheOwnerLeaves()
+    {
+        QFETCH(QString, kind);
+        QWidget window;
+        window.show();
+        auto* part = new QWidget(&window);
+        bool called = false;
+        QPointer<QDialog> dialog;
+        if (kind == "question")
+            dialog = CWQAsk::question(&window, QStringLiteral("Upload?"), part, [&called] { called = true; });
+        else
+            dialog = CWQAsk::openFile(&window, QString(), QDir::tempPath(), QString(), part,
+                [&called](const QString&) { called = true; });
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->parentWidget(), &window);
+        delete part;
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(!called);
+        QVERIFY(window.isVisible());
     }
 
     void saveFileAnswers()
