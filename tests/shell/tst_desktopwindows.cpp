@@ -13,6 +13,7 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQDocumentsSubsystem.h"
+#include "documents/CWQQRCodeSubsystem.h"
 #include "modules/CWQServiceStartup.h"
 #include "platform/desktop/NativeWindow.h"
 #include "shell/CWQDeamonWidget.h"
@@ -99,6 +100,7 @@ private slots:
         CWQStartup::loadSupplementMap();
         CWQServiceStartup::install();
         CWQShellWidgetServices::install();
+        CWQQRCodeSubsystem::install();
         CWQDocumentsSubsystem::install();
         m_fixture = std::make_unique<LocalServerFixture>();
         QVERIFY2(m_fixture->start(), qPrintable(m_fixture->error()));
