@@ -206,6 +206,10 @@ private:
     void showTip(const QString& text);
     void prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg);
     bool noteOldestMsg(const CWQModelUserMessage* msg);
+    // Whether a message put before the one at insertPos shows its time.
+    bool needsTimeLabel(int insertPos, quint64 sendTime) const;
+    // The shown message's bubble built again in its place, with its time label or without.
+    void redrawShown(CWQModelUserMessage* shown, bool timeLabel);
     void finishHistory(bool hasMore);
     void showNewerMsgs(const QVariantMap& retData);
     // The page starts again from the conversation's newest messages, as when it opens.

@@ -246,8 +246,11 @@ int CKLUserMessageDB::addMessage(quint64 uPlatId, CWQModelUserMessage* message)
     return Inserted;
 }
 
-qint64 CKLUserMessageDB::updateMessageAfterSend(quint64 uPlatId, CWQModelUserMessage* message, bool overwrite)
+qint64 CKLUserMessageDB::updateMessageAfterSend(
+    quint64 uPlatId, CWQModelUserMessage* message, bool overwrite, bool* written)
 {
+    if (written)
+        *written = true;
     if (!message)
         return 0;
     if (message->sendTime == 0)
@@ -259,6 +262,8 @@ qint64 CKLUserMessageDB::updateMessageAfterSend(quint64 uPlatId, CWQModelUserMes
         const int added = addMessage(uPlatId, message);
         if (added == AddFailed)
             return 0;
+        if (added == AlreadyStored && !overwrite && written)
+            *written = false;
         if (added == Inserted || (added == AlreadyStored && !overwrite))
             return message->id;
     }

@@ -433,6 +433,9 @@ private slots:
 
     void sentWhileTheServerIsDownFailsThenGoesOut()
     {
+        // An earlier function's message stored under the server id this server gives the text
+        // would keep its place: a stored message is not announced again.
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         openPane();
@@ -916,6 +919,77 @@ private slots:
         QVERIFY(shows(view, QStringLiteral("sync 17")));
     }
 
+    // A server restart with a conversation open: the reconnection's synchronisation replays the
+    // whole session from the last completed one, and the page stays the run it showed, its
+    // bubbles and time labels as they were, with what the client missed at its end; paging up
+    // goes on to the conversation's first message.
+    void aReconnectionLeavesTheOpenPageAsItWas()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        // The main window shows again on the account switched to: a lost connection signs in anew.
+        CWQBuilder::instance()->setMainWinShowed(true);
+        for (int i = 1; i <= 40; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("l%1").arg(i, 2, 10, QLatin1Char('0')));
+        const QString stored = QStringLiteral("select id from userMessage where message like 'l__'");
+        QVERIFY(
+            VkTest::waitUntil([&] { return CWQBuilder::instance()->querySql(kPlatA, stored).size() == 40; }));
+        openPane();
+        MsgShowWidget& view = *m_pane->view();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("l40")), VkTest::kWaitLimitMs);
+        QCOMPARE(shownTexts().first(), QStringLiteral("l26"));
+        const QStringList labelled = labelledTexts();
+        QVERIFY(!labelled.isEmpty());
+
+        // Held by the server for A and never pushed: the synchronisation is what brings it.
+        CWQLocalServer& server = *m_server->server();
+        const std::unique_ptr<CWQModelUserMessage> missed(
+            CWQModelUserMessage::newOutgoingMessage(kUserA, WQ::WQDILAOG_TYPE_PERSONAL));
+        missed->message = QStringLiteral("missed");
+        QVariantMap body = missed->toMap();
+        body.remove(QStringLiteral("id"));
+        body.insert(QStringLiteral("sender"), kUserB);
+        server.messages().add(kUserB, kUserA, false, { kUserB, kUserA }, body);
+
+        const int signIns = m_link.signIns(kPlatA);
+        const int statuses = m_log->netStatuses(kPlatA).size();
+        m_server->stop();
+        // Back by the periodic retry once the first attempts failed, as after a real outage.
+        QVERIFY(VkTest::waitUntil([&] { return attemptsFailed(m_log->netStatuses(kPlatA).mid(statuses)); }));
+        m_log->clear();
+        QVERIFY(m_server->recreate());
+        QVERIFY(VkTest::waitUntil([&] {
+            return m_link.signIns(kPlatA) > signIns
+                && !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty();
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("missed")), VkTest::kWaitLimitMs);
+        QStringList expected;
+        for (int i = 26; i <= 40; ++i)
+            expected << QStringLiteral("l%1").arg(i);
+        expected << QStringLiteral("missed");
+        QCOMPARE(shownTexts(), expected);
+        QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), expected.size());
+        for (const QString& text : labelled)
+            QVERIFY2(labelledTexts().contains(text), qPrintable(labelledTexts().join(QLatin1Char(','))));
+
+        // Each page up brings the run before it, down to the first of these and on.
+        while (!shownTexts().contains(QStringLiteral("l01"))) {
+            const QString first = shownTexts().first();
+            QTRY_VERIFY_WITH_TIMEOUT(moreOffered(view), VkTest::kWaitLimitMs);
+            emit view.signalNeedMoreHistoryMsg(-1);
+            QTRY_VERIFY_WITH_TIMEOUT(shownTexts().first() != first, VkTest::kWaitLimitMs);
+        }
+        expected.clear();
+        for (int i = 1; i <= 40; ++i)
+            expected << QStringLiteral("l%1").arg(i, 2, 10, QLatin1Char('0'));
+        expected << QStringLiteral("missed");
+        const QStringList shown = shownTexts();
+        QCOMPARE(shown.mid(shown.indexOf(QStringLiteral("l01"))), expected);
+        QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), shown.size());
+    }
+
     // A text with a NUL in it reads the same in the recipient's bubble and row as it was sent.
     void aTextWithANulArrivesWhole()
     {
@@ -1175,6 +1249,15 @@ private:
         QStringList texts;
         for (const CWQModelUserMessage* msg : m_pane->messages())
             texts << msg->message;
+        return texts;
+    }
+    // The texts of the shown messages whose bubbles show their send time.
+    QStringList labelledTexts() const
+    {
+        QStringList texts;
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            if (m_pane->view()->hasTimeLabel(quint64(msg->id)))
+                texts << msg->message;
         return texts;
     }
     // The stored message of a text, null when there is none.
