@@ -235,7 +235,11 @@ private:
     void markRowFailed(quint64 msgId);
     // Whether the pane still shows the message an answer names, found again by id.
     bool stillShown(quint64 msgId, CWQModelUserMessage** msg);
-    void deleteShownMessage(quint64 msgId);
+    // The conversation's message by id: the page's copy, or the stored one once it left the
+    // page (a dialog asked about it meanwhile). False when neither holds it.
+    bool messageOfChat(quint64 msgId, CWQModelUserMessage* out) const;
+    void deleteMessage(quint64 msgId);
+    void cloudDeleteMessage(quint64 msgId);
     void resendFromLink(quint64 msgId);
 
     CWQModelChatItem* chatItem = nullptr;

@@ -99,10 +99,15 @@ class PlatformServices : public CWQChatModuleServices {
 public:
     quint64 platId = kPlatA;
     quint64 currentPlatId() override { return platId; }
-    // Confirmations are answered with OK at once.
+    // Confirmations are answered with OK at once, or when the test answers the held one.
+    bool holdAnswers = false;
+    std::function<void()> held;
     void question(const QString&, const QObject*, std::function<void()> confirmed, const QString&) override
     {
-        confirmed();
+        if (holdAnswers)
+            held = std::move(confirmed);
+        else
+            confirmed();
     }
     // The Save As dialog is answered with this path when one is set.
     QString saveAnswer;
@@ -149,6 +154,8 @@ private slots:
 
     void cleanup()
     {
+        m_services.holdAnswers = false;
+        m_services.held = nullptr;
         m_pane.reset();
         CWQChatPaneServices::install(nullptr);
         MsgViewServices::install(nullptr);
@@ -988,6 +995,65 @@ private slots:
         const QStringList shown = shownTexts();
         QCOMPARE(shown.mid(shown.indexOf(QStringLiteral("l01"))), expected);
         QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), shown.size());
+    }
+
+    void aConfirmedActionReachesAMessageThatLeftThePage_data()
+    {
+        QTest::addColumn<int>("action"); // the menu entry
+        QTest::newRow("forward") << 4;
+        QTest::newRow("delete") << 6;
+        QTest::newRow("cloud delete") << 7;
+    }
+    // The user chose an action on a message, and arrivals pushed it off the page while the
+    // forward targets or the question were open: the answer still acts on it.
+    void aConfirmedActionReachesAMessageThatLeftThePage()
+    {
+        QFETCH(int, action);
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        sendText(kPlatB, kUserA, QStringLiteral("chosen one"));
+        std::unique_ptr<CWQModelUserMessage> chosen;
+        QVERIFY(VkTest::waitUntil(
+            [&] { return (chosen = storedText(kPlatA, QStringLiteral("chosen one"))) != nullptr; }));
+        openPane();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pane->findShownMessage(quint64(chosen->id)), VkTest::kWaitLimitMs);
+        m_services.holdAnswers = true;
+        if (action != 4) {
+            m_pane->runMenuAction(quint64(chosen->id), action);
+            QVERIFY(m_services.held);
+        }
+        for (int i = 0; i < MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("after %1").arg(i));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->findShownMessage(quint64(chosen->id)), VkTest::kWaitLimitMs);
+
+        if (action == 4) {
+            // As the forward dialog posts it once a group is chosen and confirmed.
+            CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_FORWARD_MSG, 0, QString(),
+                { { QStringLiteral("dialogId"), kGroup }, { QStringLiteral("dialogType"), 0 },
+                    { QStringLiteral("msgId"), qulonglong(chosen->id) }, { QStringLiteral("sourceType"), 0 },
+                    { QStringLiteral("srcDialogId"), kUserB },
+                    { QStringLiteral("noticeUniId"), QString() } });
+            const QString sentToGroup
+                = QStringLiteral("select id from userMessage where dialogId='%1' and message='chosen one' "
+                                 "and serverId>0 and sendingState=0")
+                      .arg(kGroup);
+            QVERIFY(VkTest::waitUntil(
+                [&] { return CWQBuilder::instance()->querySql(kPlatA, sentToGroup).size() == 1; }));
+            return;
+        }
+        m_services.held();
+        if (action == 6) {
+            QVERIFY(!storedText(kPlatA, QStringLiteral("chosen one")));
+            QVERIFY(CKLUserMessageDB::isDeletedByUser(kPlatA, *chosen));
+        } else {
+            QVERIFY(VkTest::waitUntil([&] {
+                const CWQLocalMessageStore::Message* onServer
+                    = m_server->server()->messages().message(quint64(chosen->serverId));
+                return onServer && onServer->deletedFor.contains(kUserA);
+            }));
+        }
     }
 
     // A text with a NUL in it reads the same in the recipient's bubble and row as it was sent.
