@@ -143,6 +143,8 @@ public:
     // Drafts.
     bool leaveChat(quint64 uPlatId, bool quit, bool markRead);
     void restoreDraft();
+    // The stored draft and the row's mark of it go.
+    void deleteDraft(quint64 uPlatId);
     void refreshDialogInfo();
 
     // Messages of the menu and the links. The menu's entries by their data values, in order.

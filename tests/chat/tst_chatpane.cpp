@@ -424,6 +424,31 @@ private slots:
         QVERIFY(!fx.chat.shouldShowDraft);
     }
 
+    // The box emptied of a restored draft: the draft is deleted then and its row drawn again
+    // without the mark, not when the chat is left. A reply quote put in its place keeps it.
+    void anEmptiedDraftLeavesTheRowAtOnce()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        fx.chat.shouldShowDraft = 1;
+        fx.chat.msgId = 42;
+        fx.chat.lastChat = QStringLiteral("half a thought");
+        pane->restoreDraft();
+        QCOMPARE(pane->getInputText(), QStringLiteral("half a thought"));
+        QSignalSpy redrawn(pane, &CWQChatDetailView::rowStateChanged);
+        pane->setInputText(QStringLiteral("a quote"));
+        QVERIFY(fx.chat.shouldShowDraft);
+        QVERIFY(redrawn.isEmpty());
+        pane->inputBox()->selectAll();
+        QTest::keyClick(pane->inputBox(), Qt::Key_Backspace);
+        QVERIFY(!fx.chat.shouldShowDraft);
+        QVERIFY(fx.chat.lastChat.isEmpty());
+        QCOMPARE(redrawn.size(), 1);
+        QCOMPARE(redrawn.first().first().toString(), fx.chat.dialogId);
+        QVERIFY(!pane->leaveChat(7, false, true)); // nothing is left to write
+        QVERIFY(fx.services.stored.isEmpty());
+    }
+
     void forwardToTwoConversations()
     {
         PaneFixture fx;
