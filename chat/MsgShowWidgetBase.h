@@ -51,5 +51,7 @@ protected:
     void playVoiceClip(const QUrl& fileUrl, const QStringList& fields);
 
 private:
+    void startVoiceClip(const QUrl& fileUrl, const QStringList& fields);
+
     bool m_playerConnected = false;
 };
