@@ -414,32 +414,45 @@ void CWQChatDetailView::showMsg(CWQModelUserMessage* msg, int existIndex, int in
         CWQModelUserMessage* shown = msgs.at(existIndex);
         if (menuMsgId == quint64(shown->id))
             closeMessageMenu();
+        const bool labelled = messageView->hasTimeLabel(quint64(shown->id));
         messageView->removeMsg(quint64(shown->id));
         msgs.removeAt(existIndex);
         resourceIds.remove(shown->attachmentResId);
         forgetUploadsOf(quint64(shown->id));
         // The caller may have passed the shown record itself; it must not use it afterwards.
         delete shown;
+        // The next bubble was within two minutes of the time that goes, and far from the one before.
+        if (labelled && existIndex < msgs.size()
+            && !messageView->hasTimeLabel(quint64(msgs.at(existIndex)->id)))
+            redrawShown(msgs.at(existIndex), true);
         return;
     }
     if (existIndex >= 0) {
         CWQModelUserMessage* shown = msgs.at(existIndex);
         if (shown != msg)
             *shown = *msg;
-        MsgShowItem item;
-        prepareMsgItem(item, shown);
-        messageView->replaceMsg(item, quint64(shown->id), chatItem);
+        redrawShown(shown, messageView->hasTimeLabel(quint64(shown->id)));
         return;
     }
-    if (insertPos >= msgs.size() && messageView->moreNewer) {
-        // Newer than the page's end, which is not the conversation's: the store keeps it until
-        // the reader pages down to it.
+    if (insertPos >= msgs.size() && (messageView->moreNewer || messageView->fullAboveTheEnd())) {
+        // Newer than the page's end, which is not the conversation's, or the page is full while
+        // the reader reads above its end: the store keeps it until the reader pages down to it.
+        if (!messageView->moreNewer)
+            messageView->newestLeftThePage();
         newerArrived = true;
+        return;
+    }
+    if (insertPos == 0 && !msgs.isEmpty() && messageView->moreHistory) {
+        // Older than the page while older ones are stored: paging brings it in its place. Put at
+        // the top, it would stand before a gap that paging from it never fills.
         return;
     }
     auto* copy = new CWQModelUserMessage(*msg);
     MsgShowItem item;
-    applyTimeLabel(item, quint64(copy->sendTime), 0);
+    if (insertPos >= msgs.size())
+        applyTimeLabel(item, quint64(copy->sendTime), 0);
+    else
+        item.showSendTime = needsTimeLabel(insertPos, quint64(copy->sendTime));
     prepareMsgItem(item, copy);
     if (insertPos >= msgs.size()) {
         appendShown(copy, item);
@@ -447,6 +460,31 @@ void CWQChatDetailView::showMsg(CWQModelUserMessage* msg, int existIndex, int in
         messageView->insertMsgBefore(quint64(msgs.at(insertPos)->id), item, chatItem, false);
         msgs.insert(insertPos, copy);
     }
+    // The page's oldest is where the next history page starts.
+    if (msgs.value(0) == copy)
+        noteOldestMsg(copy);
+}
+
+bool CWQChatDetailView::needsTimeLabel(int insertPos, quint64 sendTime) const
+{
+    // Compared with the nearest label before the place, not with the newest label: a bubble two
+    // minutes or more after its predecessor's minute is past every label before it as well.
+    for (int i = insertPos - 1; i >= 0; --i) {
+        const CWQModelUserMessage* before = msgs.at(i);
+        if (qint64(sendTime / 60000) - qint64(quint64(before->sendTime) / 60000) >= 2)
+            return true;
+        if (messageView->hasTimeLabel(quint64(before->id)))
+            return false;
+    }
+    return true;
+}
+
+void CWQChatDetailView::redrawShown(CWQModelUserMessage* shown, bool timeLabel)
+{
+    MsgShowItem item;
+    item.showSendTime = timeLabel;
+    prepareMsgItem(item, shown);
+    messageView->replaceMsg(item, quint64(shown->id), chatItem);
 }
 
 void CWQChatDetailView::showSyncMsgs(const QVariantMap& retData)

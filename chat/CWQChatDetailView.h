@@ -143,6 +143,8 @@ public:
     // Drafts.
     bool leaveChat(quint64 uPlatId, bool quit, bool markRead);
     void restoreDraft();
+    // The stored draft and the row's mark of it go.
+    void deleteDraft(quint64 uPlatId);
     void refreshDialogInfo();
 
     // Messages of the menu and the links. The menu's entries by their data values, in order.
@@ -206,6 +208,10 @@ private:
     void showTip(const QString& text);
     void prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg);
     bool noteOldestMsg(const CWQModelUserMessage* msg);
+    // Whether a message put before the one at insertPos shows its time.
+    bool needsTimeLabel(int insertPos, quint64 sendTime) const;
+    // The shown message's bubble built again in its place, with its time label or without.
+    void redrawShown(CWQModelUserMessage* shown, bool timeLabel);
     void finishHistory(bool hasMore);
     void showNewerMsgs(const QVariantMap& retData);
     // The page starts again from the conversation's newest messages, as when it opens.
@@ -231,7 +237,11 @@ private:
     void markRowFailed(quint64 msgId);
     // Whether the pane still shows the message an answer names, found again by id.
     bool stillShown(quint64 msgId, CWQModelUserMessage** msg);
-    void deleteShownMessage(quint64 msgId);
+    // The conversation's message by id: the page's copy, or the stored one once it left the
+    // page (a dialog asked about it meanwhile). False when neither holds it.
+    bool messageOfChat(quint64 msgId, CWQModelUserMessage* out) const;
+    void deleteMessage(quint64 msgId);
+    void cloudDeleteMessage(quint64 msgId);
     void resendFromLink(quint64 msgId);
 
     CWQModelChatItem* chatItem = nullptr;

@@ -42,7 +42,11 @@ QString CWQChatDetailView::getInputText() const
 void CWQChatDetailView::setInputText(const QString& text)
 {
     savedInputText = text;
-    edtMsg->clear();
+    {
+        // The box is not empty between the two steps: an emptied box deletes the draft.
+        const QSignalBlocker blocker(text.isEmpty() ? nullptr : edtMsg);
+        edtMsg->clear();
+    }
     edtMsg->insertPlainText(text);
 }
 
@@ -124,6 +128,16 @@ void CWQChatDetailView::on_edtMsg_textChanged()
         detectMention();
     }
     btnSend->setEnabled(!edtMsg->document()->isEmpty() || !pendingAttachments.isEmpty());
+    // The restored draft emptied from the box is deleted now, not when the chat is left: the
+    // row's mark would say there is one meanwhile.
+    if (chatItem && chatItem->shouldShowDraft && edtMsg->document()->isEmpty()
+        && pendingAttachments.isEmpty()) {
+        savedInputText.clear();
+        savedAttachments.clear();
+        deleteDraft(platId());
+        emit rowStateChanged(chatItem->dialogId);
+        CWQChatPaneServices::instance()->requestChatItem(chatItem->dialogId);
+    }
 }
 
 void CWQChatDetailView::detectMention()
@@ -175,7 +189,10 @@ void CWQChatDetailView::onSelectAtMemberName(const QString& name)
         = CWQChatInputRules::insertMention(edtMsg->toPlainText(), edtMsg->textCursor().position(), name);
     insertingMention = true;
     savedInputText = result.text.trimmed();
-    edtMsg->clear();
+    {
+        const QSignalBlocker blocker(edtMsg);
+        edtMsg->clear();
+    }
     edtMsg->insertPlainText(result.text);
     focusInputAt(result.cursor);
     insertingMention = false;
@@ -428,12 +445,8 @@ bool CWQChatDetailView::leaveChat(quint64 uPlatId, bool quit, bool markRead)
     savedInputText = text;
     savedAttachments = pendingAttachments;
     if (text.isEmpty() && pendingAttachments.isEmpty()) {
-        if (chatItem->shouldShowDraft) {
-            CKLUserMessageDB::removeMessageByMsgId(uPlatId, qint64(chatItem->msgId));
-            chatItem->shouldShowDraft = 0;
-            chatItem->lastChat.clear();
-            chatItem->extraContent.clear();
-        }
+        if (chatItem->shouldShowDraft)
+            deleteDraft(uPlatId);
         return true;
     }
     auto* draft = CWQModelUserMessage::newOutgoingMessage(chatItem->dialogId, chatItem->dialogType);
@@ -455,6 +468,14 @@ bool CWQChatDetailView::leaveChat(quint64 uPlatId, bool quit, bool markRead)
     if (id)
         chatItem->msgId = id;
     return true;
+}
+
+void CWQChatDetailView::deleteDraft(quint64 uPlatId)
+{
+    CKLUserMessageDB::removeMessageByMsgId(uPlatId, qint64(chatItem->msgId));
+    chatItem->shouldShowDraft = 0;
+    chatItem->lastChat.clear();
+    chatItem->extraContent.clear();
 }
 
 void CWQChatDetailView::restoreDraft()

@@ -151,39 +151,59 @@ void CWQChatDetailView::runMenuAction(quint64 msgId, int action, const QVariant&
             uPlatId, msg->dialogId, quint64(msg->id), quint64(msg->serverId), msg->recordDomain);
         break;
     case 6:
-        services->question(tr("Delete this message?"), this, [this, msgId] { deleteShownMessage(msgId); });
+        services->question(tr("Delete this message?"), this, [this, msgId] { deleteMessage(msgId); });
         break;
     case 7:
-        services->question(tr("Cloud delete this message?"), this, [this, msgId] {
-            CWQModelUserMessage* shown = nullptr;
-            if (!stillShown(msgId, &shown))
-                return;
-            CWQChatPaneServices* answered = CWQChatPaneServices::instance();
-            answered->markDialogBeenRead(platId(), shown->dialogId, shown->serverId, false);
-            answered->deleteQunMessage(platId(), shown->dialogId, msgId, quint64(shown->serverId));
-        });
+        services->question(
+            tr("Cloud delete this message?"), this, [this, msgId] { cloudDeleteMessage(msgId); });
         break;
     default:
         break;
     }
 }
 
-void CWQChatDetailView::deleteShownMessage(quint64 msgId)
+bool CWQChatDetailView::messageOfChat(quint64 msgId, CWQModelUserMessage* out) const
 {
-    CWQModelUserMessage* msg = nullptr;
-    if (!stillShown(msgId, &msg))
+    if (const CWQModelUserMessage* shown = findShownMessage(msgId)) {
+        *out = *shown;
+        return true;
+    }
+    if (!chatItem)
+        return false;
+    const std::unique_ptr<CWQModelUserMessage> stored(
+        CKLUserMessageDB::getMessageByMsgId(platId(), qint64(msgId)));
+    if (!stored || stored->dialogId != chatItem->dialogId)
+        return false;
+    *out = *stored;
+    return true;
+}
+
+void CWQChatDetailView::deleteMessage(quint64 msgId)
+{
+    CWQModelUserMessage msg;
+    if (!messageOfChat(msgId, &msg))
         return;
     const quint64 uPlatId = platId();
     CWQChatPaneServices* services = CWQChatPaneServices::instance();
-    services->markDialogBeenRead(uPlatId, msg->dialogId, msg->serverId, false);
-    CKLUserMessageDB::deleteByUser(uPlatId, *msg);
-    msg->extraValues.insert(QStringLiteral("toRemove"), true);
+    services->markDialogBeenRead(uPlatId, msg.dialogId, msg.serverId, false);
+    CKLUserMessageDB::deleteByUser(uPlatId, msg);
     const int index = findMsgIndex(msgId, nullptr);
     const bool last = chatItem->msgId == msgId;
     const QString dialogId = chatItem->dialogId;
-    showMsg(msg, index, index);
+    msg.extraValues.insert(QStringLiteral("toRemove"), true);
+    showMsg(&msg, index, index);
     if (last)
         services->requestChatItem(dialogId);
+}
+
+void CWQChatDetailView::cloudDeleteMessage(quint64 msgId)
+{
+    CWQModelUserMessage msg;
+    if (!messageOfChat(msgId, &msg))
+        return;
+    CWQChatPaneServices* services = CWQChatPaneServices::instance();
+    services->markDialogBeenRead(platId(), msg.dialogId, msg.serverId, false);
+    services->deleteQunMessage(platId(), msg.dialogId, msgId, quint64(msg.serverId));
 }
 
 void CWQChatDetailView::on_messageView_signalSingleClickedForHeadIcon(

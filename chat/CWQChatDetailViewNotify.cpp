@@ -18,13 +18,15 @@
 
 void CWQChatDetailView::forwardFromHere(const QVariantMap& retData)
 {
-    CWQModelUserMessage* source = nullptr;
-    findMsgIndex(retData.value(QStringLiteral("msgId")).toULongLong(), &source);
-    if (!source)
-        return; // the message left this pane; nothing to copy
+    CWQModelUserMessage source;
+    if (!messageOfChat(retData.value(QStringLiteral("msgId")).toULongLong(), &source)) {
+        // Deleted or revoked while the user chose where to send it.
+        showTip(tr("The message no longer exists and was not forwarded"));
+        return;
+    }
     const QString target = retData.value(QStringLiteral("dialogId")).toString();
     const int targetType = retData.value(QStringLiteral("dialogType")).toInt();
-    auto* copy = new CWQModelUserMessage(*source);
+    auto* copy = new CWQModelUserMessage(source);
     copy->id = 0;
     copy->serverId = 0;
     copy->direction = 1;

@@ -220,9 +220,34 @@ void MsgShowWidget::insertMsgBefore(
         placeBubble(html, beforeMsgId, false);
     if (scrollToEnd)
         WebkitWidget::scrollToEnd(true);
-    // A reader above the end is reading what would leave.
-    if (beforeMsgId == 0 && atEnd())
+    // A reader above the end is reading what would leave: arrivals then wait in the store once
+    // the page is full (fullAboveTheEnd). One put among the bubbles lets the newest go instead,
+    // which paging down brings back.
+    if (atEnd())
         keepBubbleWindow(Edge::Oldest);
+    else if (beforeMsgId != 0)
+        keepBubbleWindow(Edge::Newest);
+}
+
+int MsgShowWidget::bubbleCount() const
+{
+    int count = 0;
+    for (QWebElement child = listElement().firstChild(); !child.isNull(); child = child.nextSibling())
+        ++count;
+    return count;
+}
+
+bool MsgShowWidget::fullAboveTheEnd() const
+{
+    return viewMode == 0 && !atEnd() && bubbleCount() >= kBubbleWindow + kBubbleSlack;
+}
+
+void MsgShowWidget::newestLeftThePage()
+{
+    moreNewer = true;
+    // The end is no longer the newest: the view stops following it.
+    endValue = -1;
+    recoverResponseWheelEventForMoreHistoryMsg();
 }
 
 void MsgShowWidget::askNewerAtBottom()
@@ -237,10 +262,7 @@ void MsgShowWidget::keepBubbleWindow(Edge edge)
         return;
     const bool oldest = edge == Edge::Oldest;
     QWebElement list = listElement();
-    int count = 0;
-    for (QWebElement child = list.firstChild(); !child.isNull(); child = child.nextSibling())
-        ++count;
-    const int extra = count - kBubbleWindow;
+    const int extra = bubbleCount() - kBubbleWindow;
     if (extra < kBubbleSlack)
         return;
     // Only bubbles wholly outside what the reader sees may leave; the page scrolls back by the
@@ -271,13 +293,11 @@ void MsgShowWidget::keepBubbleWindow(Edge edge)
         mainFrame()->setScrollPosition(QPoint(shown.x(), shown.y() - (heightBefore - pageHeight())));
         moreHistory = true;
         showHistoryLoading(false, true);
+        // The wheel at the top pages again, as the link does, though the last page said no more.
+        recoverResponseWheelEventForMoreHistoryMsg();
     } else {
-        moreNewer = true;
-        // The end is no longer the newest: the view stops following it.
-        endValue = -1;
+        newestLeftThePage();
     }
-    // The wheel at that edge pages again, as the link does, though the last page said no more.
-    recoverResponseWheelEventForMoreHistoryMsg();
     // The engine keeps what the bubbles left behind (collectable script objects, its own
     // allocator's free pages, dead cache entries) until it has a reason to give it back: an
     // open chat would grow by megabytes an hour. Trims come once per kBubbleSlack messages.
@@ -294,6 +314,11 @@ void MsgShowWidget::replaceMsg(MsgShowItem& item, quint64 msgId, const CWQModelC
 void MsgShowWidget::removeMsg(quint64 msgId)
 {
     bubble(msgId).removeFromDocument();
+}
+
+bool MsgShowWidget::hasTimeLabel(quint64 msgId) const
+{
+    return !bubble(msgId).findFirst(QStringLiteral(".txtSendTime")).isNull();
 }
 
 void MsgShowWidget::updateMsgTime(quint64 msgId, qint64 sendTime)

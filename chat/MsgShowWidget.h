@@ -31,6 +31,8 @@ public:
         quint64 beforeMsgId, MsgShowItem& item, const CWQModelChatItem* chat, bool scrollToEnd);
     void replaceMsg(MsgShowItem& item, quint64 msgId, const CWQModelChatItem* chat);
     void removeMsg(quint64 msgId);
+    // Whether the message's bubble shows its send time.
+    bool hasTimeLabel(quint64 msgId) const;
     void updateMsgTime(quint64 msgId, qint64 sendTime);
     void prependMsgs(QVector<MsgShowItem>& items, const CWQModelChatItem* chat);
     // Newer messages, oldest first, below the last bubble; the reader stays where he reads.
@@ -46,6 +48,11 @@ public:
     static constexpr int kBubbleSlack = 50;
     using Edge = MsgShowOwner::Edge;
     void keepBubbleWindow(Edge edge);
+    int bubbleCount() const;
+    // The page holds its window and slack, and the reader is above the end.
+    bool fullAboveTheEnd() const;
+    // Newer messages than the last bubble's wait in the store from now on.
+    void newestLeftThePage();
     // Whether newer messages than the last bubble's are stored: the newest left the page. The
     // bottom then pages them back (signalNeedNewerMsgs) and arrivals are not appended.
     bool moreNewer = false;

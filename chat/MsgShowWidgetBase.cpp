@@ -9,12 +9,15 @@
 #include "core/CWQCommon.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQUtil.h"
+#include "platform/NotificationSound.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrlQuery>
+
+#include <utility>
 
 namespace {
 QPointer<QMediaPlayer> g_player;
@@ -161,6 +164,22 @@ void MsgShowWidgetBase::playVoiceClip(const QUrl& fileUrl, const QStringList& fi
             direction, MsgVoiceClips::Step::Decode);
         return;
     }
+    // Without a sound server the player stays silent and reports nothing: the user is told
+    // instead, once for the process.
+    NotificationSound::instance()->whenChecked(this, [this, fileUrl, fields](bool available) {
+        static bool told = false;
+        if (available)
+            startVoiceClip(fileUrl, fields);
+        else if (!std::exchange(told, true))
+            MsgViewServices::instance()->showMessageBox(
+                tr("No sound can be played: no sound server answers on this computer."));
+    });
+}
+
+void MsgShowWidgetBase::startVoiceClip(const QUrl& fileUrl, const QStringList& fields)
+{
+    const QString resId = fields.at(1);
+    const QString direction = fields.at(2);
     QMediaPlayer* player = acquirePlayer();
     if (!player)
         return;

@@ -56,6 +56,8 @@ protected:
     void applyVoiceClip(const QString& resId, const QVariantMap& result, bool decoded);
 
 private:
+    void startVoiceClip(const QUrl& fileUrl, const QStringList& fields);
+
     bool m_playerConnected = false;
     // The clip this view asked to decode to play it.
     QString m_voiceToPlay;

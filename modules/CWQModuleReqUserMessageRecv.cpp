@@ -240,10 +240,16 @@ void CWQModuleReqUserMessage::respSyncUserMessage(CKLPtclSyncMessages* packet)
         switch (command->action) {
         case WQ::SYNC_CMD_ACTION_ADD: {
             ++addCount;
-            stored = CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false) != 0 && stored;
+            bool written = true;
+            stored
+                = CKLUserMessageDB::updateMessageAfterSend(uPlatId, message, false, &written) != 0 && stored;
             auto it = newest.find(message->dialogId);
             if (it == newest.end() || message->serverId > it->serverId)
                 newest.insert(message->dialogId, Newest { message->serverId, message->messageType });
+            // The watermark is the last completed synchronisation: every reconnection replays
+            // what the session's pushes stored already, which is no news to anyone.
+            if (!written)
+                continue;
             break;
         }
         case WQ::SYNC_CMD_ACTION_DEL:

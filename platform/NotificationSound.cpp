@@ -89,24 +89,45 @@ void NotificationSound::play(const QString& file)
 
 void NotificationSound::start(const QString& file)
 {
-    switch (m_output) {
-    case Output::Available:
+    if (m_output == Output::Available) {
         if (m_player->source() != soundUrl(file))
             m_player->setSource(soundUrl(file));
         m_player->play();
         return;
-    case Output::Checking:
-        m_waiting = file;
-        return;
-    case Output::Missing:
-        if (m_sinceCheck.elapsed() < m_retryMs)
-            return;
-        break;
-    case Output::Unknown:
-        break;
     }
-    m_output = Output::Checking;
+    if (known())
+        return;
     m_waiting = file;
+    probe();
+}
+
+bool NotificationSound::known() const
+{
+    return m_output == Output::Available
+        || (m_output == Output::Missing && m_sinceCheck.elapsed() < m_retryMs);
+}
+
+void NotificationSound::whenChecked(QObject* context, std::function<void(bool available)> answer)
+{
+    if (known()) {
+        answer(m_output == Output::Available);
+        return;
+    }
+    // Lives with the context, so an answer for a context that is gone runs nothing.
+    auto* waiter = new QObject(context);
+    connect(this, &NotificationSound::outputChecked, waiter, [this, waiter, answer](bool available) {
+        disconnect(this, nullptr, waiter, nullptr);
+        waiter->deleteLater();
+        answer(available);
+    });
+    probe();
+}
+
+void NotificationSound::probe()
+{
+    if (m_output == Output::Checking)
+        return;
+    m_output = Output::Checking;
     QThreadPool::globalInstance()->start(QRunnable::create([] {
         const bool available = PulseProbe::answers();
         QMetaObject::invokeMethod(

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QSoundEffect;
 
 // Plays the short notification sound through one player kept for the process. Before the
@@ -22,6 +24,10 @@ public:
     static void play(const QString& file);
 
     Output output() const { return m_output; }
+    // Answers on the context's thread whether a sound server answers: at once when that is known,
+    // else once a check has ended (a missing server is asked again after the retry interval).
+    // Nothing runs when the context is gone first.
+    void whenChecked(QObject* context, std::function<void(bool available)> answer);
     // How long a missing server stays taken as missing; a test shortens it.
     void setRetryInterval(int ms) { m_retryMs = ms; }
 
@@ -34,6 +40,8 @@ signals:
 private:
     NotificationSound() = default;
     void start(const QString& file);
+    bool known() const;
+    void probe();
     void checked(bool available);
 
     QSoundEffect* m_player = nullptr;

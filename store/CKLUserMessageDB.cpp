@@ -30,6 +30,11 @@ const char kUnreadIndex[] = "CREATE INDEX if not exists message_dialog_unread_in
 const char kServerIdIndex[]
     = "CREATE INDEX if not exists message_dialog_serverId_index ON userMessage(dialogId, serverId)";
 
+// Indexes of the first schema that no query uses any more: the conversation alone leads the
+// composite indexes above, and nothing asks by send time across conversations. Each was one
+// more page written for every message stored, and the second for every answer to a send too.
+const char* const kUnusedIndexes[] = { "message_dialogid_index", "message_sendTime_index" };
+
 // Messages the user deleted on this client only: the server still holds them, and its
 // synchronisation and history pages would bring them back.
 const char kCreateDeleted[]
@@ -39,8 +44,6 @@ const CWQBaseDB::Schema kSchema {
     { QStringLiteral("userMessage"), QStringLiteral("convGroupFiles"), QStringLiteral("deletedMessage") },
     {
         QString::fromLatin1(kCreateMessages),
-        QStringLiteral("CREATE INDEX if not exists  message_dialogid_index ON userMessage('dialogId' ASC)"),
-        QStringLiteral("CREATE INDEX if not exists  message_sendTime_index ON userMessage('sendTime' DESC)"),
         QStringLiteral("CREATE INDEX if not exists  message_serverId_index ON userMessage('serverId' DESC)"),
         QStringLiteral(
             "CREATE INDEX if not exists  message_clientRecordId ON userMessage('clientRecordId' DESC)"),
@@ -184,11 +187,15 @@ CWQModelUserMessage* firstMessage(QSqlQuery& query)
 void CKLUserMessageDB::checkTable(quint64 uPlatId)
 {
     checkTables(uPlatId, kSchema);
-    // Databases made before the history, unread and server id indexes existed get them here.
+    // Databases made before the history, unread and server id indexes existed get them here, and
+    // lose the ones those took over from.
     CWQDbSession session(uPlatId);
     if (session && tableExists(QStringLiteral("userMessage"), session.database())) {
         for (const char* index : { kHistoryIndex, kUnreadIndex, kServerIdIndex })
             session.execText(QString::fromLatin1(index), CWQDbSession::kSilent);
+        for (const char* index : kUnusedIndexes)
+            session.execText(
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)), CWQDbSession::kSilent);
     }
 }
 
@@ -246,8 +253,11 @@ int CKLUserMessageDB::addMessage(quint64 uPlatId, CWQModelUserMessage* message)
     return Inserted;
 }
 
-qint64 CKLUserMessageDB::updateMessageAfterSend(quint64 uPlatId, CWQModelUserMessage* message, bool overwrite)
+qint64 CKLUserMessageDB::updateMessageAfterSend(
+    quint64 uPlatId, CWQModelUserMessage* message, bool overwrite, bool* written)
 {
+    if (written)
+        *written = true;
     if (!message)
         return 0;
     if (message->sendTime == 0)
@@ -259,6 +269,8 @@ qint64 CKLUserMessageDB::updateMessageAfterSend(quint64 uPlatId, CWQModelUserMes
         const int added = addMessage(uPlatId, message);
         if (added == AddFailed)
             return 0;
+        if (added == AlreadyStored && !overwrite && written)
+            *written = false;
         if (added == Inserted || (added == AlreadyStored && !overwrite))
             return message->id;
     }

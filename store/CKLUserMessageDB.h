@@ -25,7 +25,9 @@ public:
     // the record's id becomes the row's. AddFailed when the insert itself failed (id stays 0).
     static int addMessage(quint64 uPlatId, CWQModelUserMessage* message);
     // Stores what the server said about a message; returns its row id (0 when nothing was stored).
-    static qint64 updateMessageAfterSend(quint64 uPlatId, CWQModelUserMessage* message, bool overwrite);
+    // written, when given, is false for a message already stored that was left as it was.
+    static qint64 updateMessageAfterSend(
+        quint64 uPlatId, CWQModelUserMessage* message, bool overwrite, bool* written = nullptr);
     // Stores a message over the conversation's draft (or inserts it); returns the row id written.
     static qint64 updateDraftOrAddMessage(quint64 uPlatId, CWQModelUserMessage* message, bool useDraft);
     static void updateMsgCache(quint64 uPlatId, qint64 id, const QString& cache);

@@ -424,6 +424,31 @@ private slots:
         QVERIFY(!fx.chat.shouldShowDraft);
     }
 
+    // The box emptied of a restored draft: the draft is deleted then and its row drawn again
+    // without the mark, not when the chat is left. A reply quote put in its place keeps it.
+    void anEmptiedDraftLeavesTheRowAtOnce()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        fx.chat.shouldShowDraft = 1;
+        fx.chat.msgId = 42;
+        fx.chat.lastChat = QStringLiteral("half a thought");
+        pane->restoreDraft();
+        QCOMPARE(pane->getInputText(), QStringLiteral("half a thought"));
+        QSignalSpy redrawn(pane, &CWQChatDetailView::rowStateChanged);
+        pane->setInputText(QStringLiteral("a quote"));
+        QVERIFY(fx.chat.shouldShowDraft);
+        QVERIFY(redrawn.isEmpty());
+        pane->inputBox()->selectAll();
+        QTest::keyClick(pane->inputBox(), Qt::Key_Backspace);
+        QVERIFY(!fx.chat.shouldShowDraft);
+        QVERIFY(fx.chat.lastChat.isEmpty());
+        QCOMPARE(redrawn.size(), 1);
+        QCOMPARE(redrawn.first().first().toString(), fx.chat.dialogId);
+        QVERIFY(!pane->leaveChat(7, false, true)); // nothing is left to write
+        QVERIFY(fx.services.stored.isEmpty());
+    }
+
     void forwardToTwoConversations()
     {
         PaneFixture fx;
@@ -678,6 +703,127 @@ private slots:
         QCOMPARE(shown, (QList<qint64> { 1, 2, 3, 4, 5 }));
         for (int id = 1; id <= 5; ++id)
             QCOMPARE(count(*pane->view(), QStringLiteral("#Root_%1").arg(id)), 1);
+    }
+
+    // A synchronisation's batch on an open page: what is older than the page is left to paging,
+    // which goes on from the page's oldest; what falls inside takes its place, labelled against
+    // the nearest label before it; a bubble drawn again keeps its label, a removed one hands it
+    // to the next; a long run inside the page keeps its bound.
+    void aSynchronisedBatchKeepsThePageTrue()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        MsgShowWidget& view = *pane->view();
+        const qint64 t0 = 1700000040000; // a whole minute
+        auto at = [t0](qint64 id) { return t0 + (id - 26) * 30000; }; // two a minute
+        auto record = [&](qint64 id, qint64 sendTime, int action = WQ::SYNC_CMD_ACTION_ADD) {
+            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
+            msg.dialogId = fx.chat.dialogId;
+            msg.serverId = id;
+            msg.sendTime = sendTime;
+            msg.syncAction = qint8(action);
+            return QVariant::fromValue(msg);
+        };
+        auto storePage = [&](qint64 newest, qint64 oldest) {
+            QVariantList msgs;
+            for (qint64 id = newest; id >= oldest; --id)
+                msgs << record(id, at(id));
+            notify(WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 15 },
+                    { QStringLiteral("msgs"), msgs } });
+        };
+        auto sync = [&](const QVariantList& msgs) {
+            notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), msgs.size() },
+                    { QStringLiteral("msgs"), msgs } });
+        };
+        auto shown = [&] {
+            QList<qint64> ids;
+            for (const CWQModelUserMessage* msg : pane->messages())
+                ids << msg->id;
+            return ids;
+        };
+        auto labelled = [&] {
+            QList<qint64> ids;
+            for (const CWQModelUserMessage* msg : pane->messages())
+                if (view.hasTimeLabel(quint64(msg->id)))
+                    ids << msg->id;
+            return ids;
+        };
+        storePage(40, 26);
+        QCOMPARE(labelled(), (QList<qint64> { 26, 30, 34, 38 }));
+
+        // The whole run again, with what came before it, one inside it and one after it. The one
+        // inside is a minute after the label before it, though minutes from the newest label.
+        QVariantList batch;
+        for (qint64 id = 1; id <= 40; ++id)
+            batch << record(id, at(id));
+        batch << record(100, t0 + 75000) << record(200, at(40) + 4 * 60000);
+        sync(batch);
+        QList<qint64> expected { 26, 27, 28, 100 };
+        for (qint64 id = 29; id <= 40; ++id)
+            expected << id;
+        expected << 200;
+        QCOMPARE(shown(), expected);
+        QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), expected.size());
+        QCOMPARE(labelled(), (QList<qint64> { 26, 30, 34, 38, 200 }));
+
+        emit view.signalNeedMoreHistoryMsg(-1);
+        storePage(25, 11);
+        QCOMPARE(shown().first(), qint64(11));
+        QCOMPARE(shown().mid(0, 16),
+            (QList<qint64> { 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26 }));
+
+        // Changed elsewhere: drawn again with its label or without; deleted: its label goes on.
+        sync({ record(30, at(30), WQ::SYNC_CMD_ACTION_UPDATE), record(29, at(29), WQ::SYNC_CMD_ACTION_UPDATE),
+            record(34, at(34), WQ::SYNC_CMD_ACTION_DEL) });
+        QVERIFY(!pane->findShownMessage(34));
+        const QList<qint64> labels = labelled();
+        QVERIFY2(labels.contains(30) && !labels.contains(29) && labels.contains(35),
+            qPrintable(QStringLiteral("%1").arg(labels.size())));
+
+        // A long run that falls inside the page.
+        batch.clear();
+        for (qint64 id = 1000; id < 1300; ++id)
+            batch << record(id, at(39) + id - 999);
+        sync(batch);
+        QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), pane->messages().size());
+        QVERIFY(pane->messages().size() < MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack);
+    }
+
+    // Arrivals while the reader is above the end: every bubble stays until the page is full, then
+    // they wait in the store and the bottom pages them in.
+    void arrivalsWhileReadingAboveStopAtTheBound()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        MsgShowWidget& view = *pane->view();
+        notify(WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 0 } });
+        auto arrive = [&](qint64 id) {
+            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
+            msg.dialogId = fx.chat.dialogId;
+            msg.serverId = id;
+            msg.sendTime = 1700000000000 + id * 1000;
+            notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                    { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        };
+        for (qint64 id = 1; id <= 100; ++id)
+            arrive(id);
+        view.mainFrame()->setScrollBarValue(Qt::Vertical, 0);
+        QSignalSpy newer(&view, &MsgShowWidget::signalNeedNewerMsgs);
+        const int bound = MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack;
+        for (qint64 id = 101; id <= 2 * bound; ++id)
+            arrive(id);
+        QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), bound);
+        QCOMPARE(pane->messages().size(), bound);
+        QCOMPARE(pane->messages().first()->id, qint64(1));
+        QVERIFY(view.moreNewer);
+        js(view, QStringLiteral("document.body.scrollTop=document.body.scrollHeight;"));
+        for (int i = 0; i < 4 && newer.isEmpty(); ++i)
+            wheelNotch(view, false);
+        QCOMPARE(newer.size(), 1);
     }
 
     // What is still under way keeps its bubble and every newer one: an upload's message leaves

@@ -107,10 +107,15 @@ class PlatformServices : public CWQChatModuleServices {
 public:
     quint64 platId = kPlatA;
     quint64 currentPlatId() override { return platId; }
-    // Confirmations are answered with OK at once.
+    // Confirmations are answered with OK at once, or when the test answers the held one.
+    bool holdAnswers = false;
+    std::function<void()> held;
     void question(const QString&, const QObject*, std::function<void()> confirmed, const QString&) override
     {
-        confirmed();
+        if (holdAnswers)
+            held = std::move(confirmed);
+        else
+            confirmed();
     }
     // The Save As dialog is answered with this path when one is set.
     QString saveAnswer;
@@ -157,6 +162,8 @@ private slots:
 
     void cleanup()
     {
+        m_services.holdAnswers = false;
+        m_services.held = nullptr;
         m_pane.reset();
         CWQChatPaneServices::install(nullptr);
         MsgViewServices::install(nullptr);
@@ -618,6 +625,9 @@ private slots:
 
     void sentWhileTheServerIsDownFailsThenGoesOut()
     {
+        // An earlier function's message stored under the server id this server gives the text
+        // would keep its place: a stored message is not announced again.
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         openPane();
@@ -1102,6 +1112,136 @@ private slots:
         QVERIFY(shows(view, QStringLiteral("sync 17")));
     }
 
+    // A server restart with a conversation open: the reconnection's synchronisation replays the
+    // whole session from the last completed one, and the page stays the run it showed, its
+    // bubbles and time labels as they were, with what the client missed at its end; paging up
+    // goes on to the conversation's first message.
+    void aReconnectionLeavesTheOpenPageAsItWas()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        // The main window shows again on the account switched to: a lost connection signs in anew.
+        CWQBuilder::instance()->setMainWinShowed(true);
+        for (int i = 1; i <= 40; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("l%1").arg(i, 2, 10, QLatin1Char('0')));
+        const QString stored = QStringLiteral("select id from userMessage where message like 'l__'");
+        QVERIFY(
+            VkTest::waitUntil([&] { return CWQBuilder::instance()->querySql(kPlatA, stored).size() == 40; }));
+        openPane();
+        MsgShowWidget& view = *m_pane->view();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("l40")), VkTest::kWaitLimitMs);
+        QCOMPARE(shownTexts().first(), QStringLiteral("l26"));
+        const QStringList labelled = labelledTexts();
+        QVERIFY(!labelled.isEmpty());
+
+        // Held by the server for A and never pushed: the synchronisation is what brings it.
+        CWQLocalServer& server = *m_server->server();
+        const std::unique_ptr<CWQModelUserMessage> missed(
+            CWQModelUserMessage::newOutgoingMessage(kUserA, WQ::WQDILAOG_TYPE_PERSONAL));
+        missed->message = QStringLiteral("missed");
+        QVariantMap body = missed->toMap();
+        body.remove(QStringLiteral("id"));
+        body.insert(QStringLiteral("sender"), kUserB);
+        server.messages().add(kUserB, kUserA, false, { kUserB, kUserA }, body);
+
+        const int signIns = m_link.signIns(kPlatA);
+        const int statuses = m_log->netStatuses(kPlatA).size();
+        m_server->stop();
+        // Back by the periodic retry once the first attempts failed, as after a real outage.
+        QVERIFY(VkTest::waitUntil([&] { return attemptsFailed(m_log->netStatuses(kPlatA).mid(statuses)); }));
+        m_log->clear();
+        QVERIFY(m_server->recreate());
+        QVERIFY(VkTest::waitUntil([&] {
+            return m_link.signIns(kPlatA) > signIns
+                && !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty();
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("missed")), VkTest::kWaitLimitMs);
+        QStringList expected;
+        for (int i = 26; i <= 40; ++i)
+            expected << QStringLiteral("l%1").arg(i);
+        expected << QStringLiteral("missed");
+        QCOMPARE(shownTexts(), expected);
+        QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), expected.size());
+        for (const QString& text : labelled)
+            QVERIFY2(labelledTexts().contains(text), qPrintable(labelledTexts().join(QLatin1Char(','))));
+
+        // Each page up brings the run before it, down to the first of these and on.
+        while (!shownTexts().contains(QStringLiteral("l01"))) {
+            const QString first = shownTexts().first();
+            QTRY_VERIFY_WITH_TIMEOUT(moreOffered(view), VkTest::kWaitLimitMs);
+            emit view.signalNeedMoreHistoryMsg(-1);
+            QTRY_VERIFY_WITH_TIMEOUT(shownTexts().first() != first, VkTest::kWaitLimitMs);
+        }
+        expected.clear();
+        for (int i = 1; i <= 40; ++i)
+            expected << QStringLiteral("l%1").arg(i, 2, 10, QLatin1Char('0'));
+        expected << QStringLiteral("missed");
+        const QStringList shown = shownTexts();
+        QCOMPARE(shown.mid(shown.indexOf(QStringLiteral("l01"))), expected);
+        QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), shown.size());
+    }
+
+    void aConfirmedActionReachesAMessageThatLeftThePage_data()
+    {
+        QTest::addColumn<int>("action"); // the menu entry
+        QTest::newRow("forward") << 4;
+        QTest::newRow("delete") << 6;
+        QTest::newRow("cloud delete") << 7;
+    }
+    // The user chose an action on a message, and arrivals pushed it off the page while the
+    // forward targets or the question were open: the answer still acts on it.
+    void aConfirmedActionReachesAMessageThatLeftThePage()
+    {
+        QFETCH(int, action);
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        sendText(kPlatB, kUserA, QStringLiteral("chosen one"));
+        std::unique_ptr<CWQModelUserMessage> chosen;
+        QVERIFY(VkTest::waitUntil(
+            [&] { return (chosen = storedText(kPlatA, QStringLiteral("chosen one"))) != nullptr; }));
+        openPane();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pane->findShownMessage(quint64(chosen->id)), VkTest::kWaitLimitMs);
+        m_services.holdAnswers = true;
+        if (action != 4) {
+            m_pane->runMenuAction(quint64(chosen->id), action);
+            QVERIFY(m_services.held);
+        }
+        for (int i = 0; i < MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("after %1").arg(i));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->findShownMessage(quint64(chosen->id)), VkTest::kWaitLimitMs);
+
+        if (action == 4) {
+            // As the forward dialog posts it once a group is chosen and confirmed.
+            CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatA, WQNR::NOTIFY_FORWARD_MSG, 0, QString(),
+                { { QStringLiteral("dialogId"), kGroup }, { QStringLiteral("dialogType"), 0 },
+                    { QStringLiteral("msgId"), qulonglong(chosen->id) }, { QStringLiteral("sourceType"), 0 },
+                    { QStringLiteral("srcDialogId"), kUserB },
+                    { QStringLiteral("noticeUniId"), QString() } });
+            const QString sentToGroup
+                = QStringLiteral("select id from userMessage where dialogId='%1' and message='chosen one' "
+                                 "and serverId>0 and sendingState=0")
+                      .arg(kGroup);
+            QVERIFY(VkTest::waitUntil(
+                [&] { return CWQBuilder::instance()->querySql(kPlatA, sentToGroup).size() == 1; }));
+            return;
+        }
+        m_services.held();
+        if (action == 6) {
+            QVERIFY(!storedText(kPlatA, QStringLiteral("chosen one")));
+            QVERIFY(CKLUserMessageDB::isDeletedByUser(kPlatA, *chosen));
+        } else {
+            QVERIFY(VkTest::waitUntil([&] {
+                const CWQLocalMessageStore::Message* onServer
+                    = m_server->server()->messages().message(quint64(chosen->serverId));
+                return onServer && onServer->deletedFor.contains(kUserA);
+            }));
+        }
+    }
+
     // A text with a NUL in it reads the same in the recipient's bubble and row as it was sent.
     void aTextWithANulArrivesWhole()
     {
@@ -1361,6 +1501,15 @@ private:
         QStringList texts;
         for (const CWQModelUserMessage* msg : m_pane->messages())
             texts << msg->message;
+        return texts;
+    }
+    // The texts of the shown messages whose bubbles show their send time.
+    QStringList labelledTexts() const
+    {
+        QStringList texts;
+        for (const CWQModelUserMessage* msg : m_pane->messages())
+            if (m_pane->view()->hasTimeLabel(quint64(msg->id)))
+                texts << msg->message;
         return texts;
     }
     // The stored message of a text, null when there is none.

@@ -6,12 +6,14 @@
 
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQ.h"
+#include "platform/NotificationSound.h"
 
 #include "support/VkTest.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebView>
 
 using namespace ChatTest;
@@ -152,6 +154,33 @@ private slots:
         // A voice link whose file is missing does nothing at all.
         clickLink(QStringLiteral("custom://?id=voice_r_2&path=%2Fnowhere%2Fx.wav"));
         QCOMPARE(passed.count(), 6);
+    }
+
+    // A voice clip clicked where no sound server answers: the user is told that no sound can be
+    // played, once, however often clips are clicked.
+    void aVoiceClipWithoutASoundServerIsToldOnce()
+    {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/vokara-test-sound");
+        QTemporaryDir dir;
+        const QString clip = dir.filePath(QStringLiteral("clip.wav"));
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64, '\0'));
+        file.close();
+        MsgShowWidget view(nullptr, 0);
+        const QString link = QStringLiteral("custom://?id=voice_r_2&path=%1")
+                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(clip)));
+        NotificationSound* sound = NotificationSound::instance();
+        for (int i = 0; i < 3; ++i) {
+            QSignalSpy checked(sound, &NotificationSound::outputChecked);
+            view.slotClickedLink(QUrl(link, QUrl::TolerantMode));
+            if (sound->output() == NotificationSound::Output::Checking)
+                QVERIFY(checked.wait(VkTest::kWaitLimitMs));
+        }
+        QCOMPARE(sound->output(), NotificationSound::Output::Missing);
+        QCOMPARE(services.messageBoxes,
+            QStringList {
+                QStringLiteral("No sound can be played: no sound server answers on this computer.") });
     }
 
     void sharedCardOpensThePopup()

@@ -234,6 +234,40 @@ private slots:
         QCOMPARE(of(WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).value(0).map.value("dialogIdList").toList().size(), 0);
     }
 
+    // A reconnection replays everything since the last completed synchronisation: what the
+    // session's pushes stored already is not announced again, what was missed is, and the
+    // watermark moves past both.
+    void aReplayedMessageIsNotAnnouncedAgain()
+    {
+        m_platform->settings()->saveSyncMsgTime(100);
+        storeReceived(kPeer, 20, QStringLiteral("pushed"));
+        clearNotices();
+        CKLPtclSyncMessages replay;
+        replay.uPlatId = kPlat;
+        replay.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 500 },
+            { "synchUserMessageCmds",
+                QVariantList { command(0, 20, kPeer, "pushed"), command(0, 21, kPeer, "missed") } } });
+        messages()->handleResponse(&replay, QByteArray());
+        QCOMPARE(countRows(kPeer), 2);
+        const QList<Notice> single = of(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE);
+        QCOMPARE(single.size(), 1);
+        const QVariantList announced = single.first().map.value("msgs").toList();
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(
+            CWQModuleReqUserMessage::messageFromValue(announced.first()).message, QStringLiteral("missed"));
+        QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(500));
+
+        // Replayed alone, it still moves the watermark, so the next reconnection starts after it.
+        clearNotices();
+        CKLPtclSyncMessages again;
+        again.uPlatId = kPlat;
+        again.parseResponse(QVariantMap { { "stateCode", 0 }, { "serverSynchTime", 600 },
+            { "synchUserMessageCmds", QVariantList { command(0, 21, kPeer, "missed") } } });
+        messages()->handleResponse(&again, QByteArray());
+        QCOMPARE(of(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE).value(0).map.value("msgs").toList().size(), 0);
+        QCOMPARE(CWQBuilder::instance()->getSyncUserMsgTime(kPlat), quint64(600));
+    }
+
     void pushesStoreAnnounceAndRecogniseOwnMessages()
     {
         // Three in one push: stored together, then announced in order, each not muted.

@@ -346,6 +346,31 @@ private slots:
         QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral("; "))));
     }
 
+    // Every message stored and every send answer writes each index of the table: the ones no
+    // query uses are not made in a new file and leave one from before at its first check.
+    void indexesNoQueryUsesAreNotKept()
+    {
+        auto indexes = [&] {
+            return m_store
+                ->scalar(QStringLiteral("select group_concat(name) from sqlite_master where type='index' and "
+                                        "tbl_name='userMessage'"))
+                .toString()
+                .split(QLatin1Char(','));
+        };
+        const QStringList unused { QStringLiteral("message_dialogid_index"),
+            QStringLiteral("message_sendTime_index") };
+        for (const QString& name : unused)
+            QVERIFY2(!indexes().contains(name), qPrintable(indexes().join(QLatin1Char(','))));
+        QVERIFY(m_store->exec(
+            QStringLiteral("CREATE INDEX message_dialogid_index ON userMessage('dialogId' ASC)")));
+        QVERIFY(m_store->exec(
+            QStringLiteral("CREATE INDEX message_sendTime_index ON userMessage('sendTime' DESC)")));
+        m_table.checkTable(kPlat);
+        for (const QString& name : unused)
+            QVERIFY2(!indexes().contains(name), qPrintable(indexes().join(QLatin1Char(','))));
+        QVERIFY(indexes().contains(QStringLiteral("message_dialog_serverId_index")));
+    }
+
     void historyPageIsNotified()
     {
         for (int i = 1; i <= 20; ++i) {
