@@ -69,7 +69,7 @@ int CWQDataProcessThread::pendingCount() const
 }
 
 int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnReconnect,
-    QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings, std::optional<quint16> arriving)
+    QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings, qint64 ageFrom)
 {
     QList<CWQPtclBase*> failed;
     QList<CWQPtclBase*> resent;
@@ -106,7 +106,7 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
                 ++it;
                 continue;
             }
-            if (now - packed <= timings.requestTimeoutMs || arriving == it.key()) {
+            if (now - qMax(packed, ageFrom) <= timings.requestTimeoutMs) {
                 ++it;
                 continue;
             }

@@ -10,7 +10,6 @@
 #include <QThread>
 
 #include <limits>
-#include <optional>
 
 class CWQPtclBase;
 
@@ -48,11 +47,12 @@ public:
     // flagged ones are dropped and the resendable ones moved to resendQueue, whatever their
     // age: they were written on the connection that is gone. Otherwise overdue ones are
     // failed, or, when resendable, offered to the handlers as unanswered and moved to
-    // resendQueue unless a handler ends them; the one whose reply is arriving is neither (a
-    // large reply over a slow link takes longer than the time-out). Returns how many were
-    // pending when the sweep began.
+    // resendQueue unless a handler ends them. A request's age counts from its packing, or from
+    // ageFrom when that is later: while a large reply arrives over a slow link, the requests
+    // whose replies come behind it wait with it. Returns how many were pending when the sweep
+    // began.
     int failTimedOut(quint64 uPlatId, qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue,
-        const CWQPtclTimings& timings = CWQPtclTimings(), std::optional<quint16> arriving = std::nullopt);
+        const CWQPtclTimings& timings = CWQPtclTimings(), qint64 ageFrom = 0);
 
     void stop();
 

@@ -205,24 +205,13 @@ Splitter::Result Splitter::next(QByteArray* frame, quint32* declaredLength)
     return NeedMore;
 }
 
-bool Splitter::replyArriving(quint16* seq) const
-{
-    if (m_buffer.size() < kHeaderSize)
-        return false;
-    const PackageHeader header = parseHeader(m_buffer);
-    if (header.msgAction != 2 || quint64(m_buffer.size()) >= quint64(header.pkgLen) + 4)
-        return false;
-    *seq = header.seq;
-    return true;
-}
-
 bool Splitter::beginsAnew(const QByteArray& bytes, quint32 maxFrameLength)
 {
+    // Zero words alone are no sign: inside a frame they are as likely (a header's unused words,
+    // a compressed body) as a heartbeat, which only a frame's end can be followed by.
     int pos = 0;
     while (pos + 4 <= bytes.size() && readBig<quint32>(bytes, pos) == 0)
         pos += 4;
-    if (pos > 0 && pos == bytes.size())
-        return true;
     // A frame's header, its body block and its binary block, if any, must fill its length
     // exactly; the bytes of a body read from another place hardly ever agree so.
     const quint32 length = readBig<quint32>(bytes, pos);

@@ -102,12 +102,9 @@ public:
     }
     // Takes the next complete frame (length field included) into *frame.
     Result next(QByteArray* frame, quint32* declaredLength = nullptr);
-    // True, with the sequence number it answers, while the buffer holds the whole header of
-    // a reply that has not arrived whole.
-    bool replyArriving(quint16* seq) const;
-    // Whether bytes as one read brought them begin anew: heartbeats alone, or a frame whose
-    // lengths agree (after heartbeats, if any). A server writes its frames whole, one after
-    // the other, so such a read cannot continue a frame begun before it.
+    // Whether bytes as one read brought them begin anew: a frame whose lengths agree (after
+    // heartbeats, if any). A server writes its frames whole, one after the other, so such a read
+    // cannot continue a frame begun before it. Heartbeats alone may be the frame's own bytes.
     static bool beginsAnew(const QByteArray& bytes, quint32 maxFrameLength = kMaxFrameLength);
 
 private:

@@ -6,6 +6,12 @@
 
 #include <atomic>
 
+CWQProxyNotifier* CWQProxyNotifier::instance()
+{
+    static CWQProxyNotifier notifier;
+    return &notifier;
+}
+
 namespace CWQNetworkProxy {
 
 QNetworkProxy make(int type, const QString& host, quint16 port, const QString& user, const QString& password)
@@ -40,6 +46,12 @@ QNetworkProxy fromSettings()
         settings->getProxyUserName(type), settings->getProxyPassword(type));
 }
 
+void setApplicationProxy(const QNetworkProxy& proxy)
+{
+    QNetworkProxy::setApplicationProxy(proxy);
+    emit CWQProxyNotifier::instance()->applied();
+}
+
 namespace {
 // The secrets of the settings whose proxy is applied, and its type: a connection on a worker
 // thread reads these, never the settings' singleton, which start-up makes on the GUI thread.
@@ -49,8 +61,8 @@ std::atomic<int> g_appliedType { WQ::NoProxy };
 void apply()
 {
     const int type = CWQSettingsGlobal::instance()->getProxyType();
-    QNetworkProxy::setApplicationProxy(fromSettings());
     g_appliedType = type;
+    setApplicationProxy(fromSettings());
 }
 } // namespace
 

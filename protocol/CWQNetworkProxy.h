@@ -1,7 +1,19 @@
 #pragma once
 
 #include <QNetworkProxy>
+#include <QObject>
 #include <QString>
+
+// Tells that the application-wide proxy was set again (other credentials, the password the
+// secret store answered with): a connection whose credentials the proxy refused tries again.
+class CWQProxyNotifier : public QObject {
+    Q_OBJECT
+public:
+    static CWQProxyNotifier* instance();
+
+signals:
+    void applied();
+};
 
 // The proxy that the settings describe, in the form the network classes take.
 namespace CWQNetworkProxy {
@@ -11,6 +23,8 @@ namespace CWQNetworkProxy {
 QNetworkProxy make(int type, const QString& host, quint16 port, const QString& user, const QString& password);
 // The proxy of the settings' current proxy type.
 QNetworkProxy fromSettings();
+// Makes the proxy the application-wide one and tells the notifier.
+void setApplicationProxy(const QNetworkProxy& proxy);
 // Makes the settings' proxy the application-wide one, which every socket and access
 // manager of the protocol layer uses, and sets it again whenever the secret store answers
 // with the password of the settings' proxy type (it answers after start-up has applied it).

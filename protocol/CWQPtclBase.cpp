@@ -10,6 +10,7 @@
 #include "protocol/ProtocolLog.h"
 #include "protocol/packets/PacketFields.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <atomic>
@@ -321,6 +322,12 @@ QString CWQPtclBase::noAnswerText()
 {
     return CWQCommon::getMapString(
         *CWQCommon::supplementMap(), QStringLiteral("The server does not answer, please try again later."));
+}
+
+QString CWQPtclBase::proxyRefusedText()
+{
+    return QCoreApplication::translate("CWQPtclBase",
+        "The proxy refused the user name or password; please check them in the network settings.");
 }
 
 void CWQPtclBase::deliverOffline(CWQPtclBase* packet, const QString& text)

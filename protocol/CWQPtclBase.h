@@ -62,6 +62,8 @@ public:
     static QString offlineText();
     // The same for a server that takes requests but does not answer them.
     static QString noAnswerText();
+    // Why a connection through a proxy waits: the proxy refused the credentials it was given.
+    static QString proxyRefusedText();
     // The last sequence number handed out (process-wide, shared by all packets).
     static quint16 lastSequence();
     // Gives a copy of a packet a sequence number of its own, as a new request needs: a server

@@ -15,19 +15,31 @@ struct CWQPtclTimings {
     qint64 reconnectBusyMs = 45000;
     qint64 reconnectIdleMs = 180000;
     int reconnectPauseMs = 500;
-    // The longest pause between two series of connection attempts to a server that cannot be
-    // reached (the reconnection's own pause comes on top): the user sees the client back within
-    // about a second of the server's return. A connection whose set-up the server refuses or
-    // leaves unanswered waits up to the check interval instead.
-    int unreachablePauseMostMs = 500;
+    // A server that cannot be reached is tried again at the reconnection's pause this many
+    // series of attempts (about ten seconds: a server that restarts is back sooner, and the user
+    // sees the client back within about a second), then at a pause that doubles up to
+    // unreachablePauseMostMs, so a server that stays away is not knocked at several times a
+    // second for ever. A connection whose set-up the server refuses or leaves unanswered waits
+    // up to the check interval, without the quick series.
+    int unreachableQuickSeries = 10;
+    int unreachablePauseMostMs = 10000;
     // A frame begun that gets no byte for this long is stalled (a server that wrote part of a
     // frame and then nothing) and the stream is rebuilt; a slow link that still brings bytes is not.
     int partialFrameMs = 5000;
+    // A frame whose bytes, at the rate they have come since it began, would take longer than this
+    // in all does not come in any useful time (a reply trickling in at a few bytes a second): the
+    // server counts as not answering. Judged once the frame has been arriving partialFrameMs.
+    // The largest reply of the service, 5 MB on the wire, takes it at 30 KB/s.
+    qint64 frameArrivalMostMs = 180000;
     int connectWaitsMs[3] = { 30000, 20000, 1000 };
+    // On a requested stop, how long the last frames may take to leave before the socket closes.
+    int gracefulCloseMs = 3000;
 
-    // The pause before the next series after failedSeries failed ones: it doubles, up to mostMs.
-    int retryPauseMs(int failedSeries, int mostMs) const
+    // The pause before the next series after failedSeries failed ones: the reconnection's pause
+    // for the first quickSeries ones, then doubling, up to mostMs.
+    int retryPauseMs(int failedSeries, int mostMs, int quickSeries = 0) const
     {
-        return int(qMin<qint64>(qint64(reconnectPauseMs) << qBound(0, failedSeries, 16), mostMs));
+        const int doublings = failedSeries < quickSeries ? 0 : failedSeries - quickSeries + (quickSeries > 0);
+        return int(qMin<qint64>(qint64(reconnectPauseMs) << qBound(0, doublings, 16), mostMs));
     }
 };

@@ -58,9 +58,7 @@ int CWQSendRecvThread::checkPendingTimeout(qint64 now, bool dropOnReconnect, QLi
     CWQDataProcessThread* thread = dataThread();
     if (!thread)
         return 0;
-    quint16 seq = 0;
-    const std::optional<quint16> arriving = replyArriving(&seq) ? std::optional<quint16>(seq) : std::nullopt;
-    return thread->failTimedOut(uPlatId, now, dropOnReconnect, resendQueue, _timings, arriving);
+    return thread->failTimedOut(uPlatId, now, dropOnReconnect, resendQueue, _timings, ageFrom(now));
 }
 
 void CWQSendRecvThread::clearReceived()

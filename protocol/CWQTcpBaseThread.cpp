@@ -14,8 +14,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <sys/socket.h>
-
 #include <algorithm>
 
 namespace {
@@ -23,7 +21,29 @@ qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
+
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    return int(qMax<qint64>(0, deadline.remainingTime()));
 }
+
+// Whether a connection attempt failed because the proxy refused the credentials it was given.
+bool credentialsRefused(const QAbstractSocket& socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return true;
+    case QAbstractSocket::ProxyProtocolError: {
+        // An HTTP proxy that answers the credentials with "unauthorized" instead of asking
+        // again (tinyproxy does) is reported so.
+        const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+        return proxy.type() == QNetworkProxy::HttpProxy && !proxy.user().isEmpty();
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
 
 CWQTcpBaseThread::CWQTcpBaseThread()
 {
@@ -98,6 +118,8 @@ void CWQTcpBaseThread::run()
             connect(_netManager, &QNetworkConfigurationManager::onlineStateChanged, this,
                 &CWQTcpBaseThread::on_netManager_onlineStateChanged);
         }
+        connect(CWQProxyNotifier::instance(), &CWQProxyNotifier::applied, this,
+            &CWQTcpBaseThread::onProxyApplied);
     }
     if (_innerStatus == InnerUnconnected) {
         _innerStatus = InnerConnecting;
@@ -127,19 +149,22 @@ void CWQTcpBaseThread::closeGracefully()
     if (!_tcpSocket || _tcpSocket->state() != QAbstractSocket::ConnectedState)
         return;
     // The last frames written (a logout) must reach the server: closing a socket that holds
-    // unread data sends a reset, on which the server may drop what it had not read yet (and
-    // Qt's close does not wait for the server's answers). So only the sending side is shut,
-    // after the frames, and the server's answers are read and dropped until it hangs up too,
-    // for a bounded time.
+    // unread data sends a reset, on which the server may drop what it had not read yet. So the
+    // frames leave first, what the server has sent is read and dropped, and the socket is closed
+    // by Qt, which has no half-close of its own. Its descriptor is no way round that: behind a
+    // proxy it is a number Qt made up, and a shutdown of it hits whatever socket of the process
+    // has that number. Nothing more is waited for: the platform goes once its connection has
+    // ended, and one signing in anew in its place must not find it still going.
     disconnect(_tcpSocket, nullptr, this, nullptr);
-    const QDeadlineTimer deadline(kGracefulCloseMs);
-    while (_tcpSocket->bytesToWrite() > 0 && _tcpSocket->waitForBytesWritten(int(deadline.remainingTime()))) {
-    }
-    ::shutdown(int(_tcpSocket->socketDescriptor()), SHUT_WR);
-    while (_tcpSocket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-        if (_tcpSocket->waitForReadyRead(int(deadline.remainingTime())))
-            _tcpSocket->readAll();
-    }
+    const QDeadlineTimer deadline(_timings.gracefulCloseMs);
+    while (_tcpSocket->bytesToWrite() > 0 && _tcpSocket->waitForBytesWritten(remainingMs(deadline))) { }
+    do
+        _tcpSocket->readAll();
+    while (_tcpSocket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()
+        && _tcpSocket->waitForReadyRead(0));
+    _tcpSocket->disconnectFromHost();
+    if (_tcpSocket->state() != QAbstractSocket::UnconnectedState)
+        _tcpSocket->waitForDisconnected(remainingMs(deadline));
 }
 
 void CWQTcpBaseThread::releaseSocket()
@@ -151,6 +176,7 @@ void CWQTcpBaseThread::releaseSocket()
         _tcpSocket = nullptr;
     }
     _recvBuffer.clear();
+    _arrival.clear();
     if (_partialFrameTimer)
         _partialFrameTimer->stop();
 }
@@ -205,6 +231,7 @@ void CWQTcpBaseThread::createSocket()
     connect(_tcpSocket, &QTcpSocket::readyRead, this, &CWQTcpBaseThread::on_tcpSocket_readyRead);
 
     bool connected = false;
+    bool refused = false;
     QTcpSocket* const socket = _tcpSocket;
     for (int wait : _timings.connectWaitsMs) {
         // An error handler may have rebuilt the socket meanwhile; that attempt has taken over.
@@ -216,12 +243,19 @@ void CWQTcpBaseThread::createSocket()
             connected = true;
             break;
         }
+        refused = credentialsRefused(*_tcpSocket);
         _tcpSocket->abort();
+        if (refused)
+            break;
+    }
+    if (refused) {
+        onCredentialsRefused();
+        return;
     }
     if (!connected) {
         _innerStatus = InnerUnconnected;
         onNetStatusChanged(WQ::WQNetUnconnect, QString());
-        scheduleRetry(_timings.unreachablePauseMostMs);
+        scheduleRetry(_timings.unreachablePauseMostMs, _timings.unreachableQuickSeries);
         return;
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
@@ -233,7 +267,40 @@ void CWQTcpBaseThread::refreshCipher()
     _cipher.refresh(uPlatId);
 }
 
-void CWQTcpBaseThread::scheduleRetry(int mostMs)
+void CWQTcpBaseThread::onCredentialsRefused()
+{
+    _refusedBy = QNetworkProxy::applicationProxy();
+    _innerStatus = InnerUnconnected;
+    if (_retryTimer)
+        _retryTimer->stop();
+    qCDebug(lcProtocol) << "the proxy refused the credentials, waiting for new ones:" << uPlatId;
+    onNetStatusChanged(WQ::WQNetUnconnect, CWQPtclBase::proxyRefusedText());
+}
+
+bool CWQTcpBaseThread::credentialsStillRefused()
+{
+    if (!_refusedBy)
+        return false;
+    if (*_refusedBy == QNetworkProxy::applicationProxy())
+        return true;
+    _refusedBy.reset();
+    _failedSeries = 0;
+    return false;
+}
+
+void CWQTcpBaseThread::onProxyApplied()
+{
+    if (!_refusedBy || _innerStatus != InnerUnconnected)
+        return;
+    // Set again, even unchanged, is an answer to the question: the user confirmed them (the
+    // proxy's account may have been unlocked meanwhile), or the secret store gave its password.
+    // Each such answer is worth one try.
+    _refusedBy.reset();
+    _failedSeries = 0;
+    reconnect(QString());
+}
+
+void CWQTcpBaseThread::scheduleRetry(int mostMs, int quickSeries)
 {
     // A server that restarts is back within seconds: waiting for the silence limit (minutes
     // without requests) kept the user offline long after. The pause doubles while the server
@@ -246,7 +313,7 @@ void CWQTcpBaseThread::scheduleRetry(int mostMs)
                 reconnect(QString());
         });
     }
-    _retryTimer->start(_timings.retryPauseMs(_failedSeries, mostMs));
+    _retryTimer->start(_timings.retryPauseMs(_failedSeries, mostMs, quickSeries));
     ++_failedSeries;
 }
 
@@ -287,6 +354,8 @@ void CWQTcpBaseThread::reconnect(const QString& reason)
         qCDebug(lcProtocol) << "after locker reconnectToHost InnerConnecting";
         return;
     }
+    if (credentialsStillRefused())
+        return;
     _innerStatus = InnerConnecting;
     qCDebug(lcProtocol) << "after reconnect:" << uPlatId;
     QThread::msleep(ulong(_timings.reconnectPauseMs));
@@ -297,6 +366,9 @@ void CWQTcpBaseThread::reconnect(const QString& reason)
 void CWQTcpBaseThread::on_tcpSocket_error(QAbstractSocket::SocketError error)
 {
     qCDebug(lcProtocol) << "on_tcpSocket_error:" << error << " threadid:" << QThread::currentThreadId();
+    // Refused credentials lose no connection: the attempt that met them says what follows.
+    if (error == QAbstractSocket::ProxyAuthenticationRequiredError)
+        return;
     if (error == QAbstractSocket::HostNotFoundError) {
         _innerStatus = InnerUnconnected;
         if (_networkActive) {
@@ -445,9 +517,8 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
         return;
     // Judged once the frame's length has come: fewer bytes may be the start of a heartbeat.
     if (_recvBuffer.buffered() >= 4 && CWQFrameCodec::Splitter::beginsAnew(bytes)) {
-        // The frame begun was cut short (a heartbeat's answer, a push or a reply comes where
-        // its rest should): taken as more of it, they would be swallowed for as long as they
-        // keep coming.
+        // The frame begun was cut short (a push or a reply comes where its rest should): taken
+        // as more of it, they would be swallowed for as long as they keep coming.
         qCDebug(lcProtocol) << "frame cut short, reconnecting: buffered" << _recvBuffer.buffered()
                             << "plat:" << uPlatId;
         rebuildStream(CWQPtclBase::noAnswerText());
@@ -456,17 +527,23 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     _recvBuffer.append(bytes);
     QByteArray frame;
     quint32 declared = 0;
+    bool completed = false;
     for (;;) {
         switch (_recvBuffer.next(&frame, &declared)) {
         case CWQFrameCodec::Splitter::Frame:
+            completed = true;
             pushReceived(frame);
             continue;
-        case CWQFrameCodec::Splitter::NeedMore:
-            if (_recvBuffer.buffered() >= 4)
+        case CWQFrameCodec::Splitter::NeedMore: {
+            const bool lengthIn = _recvBuffer.buffered() >= 4;
+            if (lengthIn)
                 qCDebug(lcProtocol) << "need wait for data recv:" << _recvBuffer.buffered()
                                     << " pkglen:" << declared;
+            _arrival.afterRead(
+                nowMs(), completed, _recvBuffer.buffered(), lengthIn ? qint64(declared) + 4 : 0);
             watchPartialFrame();
             return;
+        }
         case CWQFrameCodec::Splitter::Oversized:
             // A length no peer of ours sends: the stream is out of step, start a new one.
             qCDebug(lcProtocol) << "frame too long, reconnecting:" << declared
@@ -484,9 +561,17 @@ void CWQTcpBaseThread::watchPartialFrame()
             _partialFrameTimer->stop();
         return;
     }
-    // Only a frame begun and then left without a byte is stalled: a slow link still brings bytes,
-    // however long the frame, and each one moves the bound. What a read brings that cannot
-    // continue the frame (a heartbeat's answer) never comes here: the stream is rebuilt at once.
+    if (_arrival.hopeless(nowMs(), _timings.partialFrameMs, _timings.frameArrivalMostMs)) {
+        qCDebug(lcProtocol) << "frame arrives too slowly to be whole in time, reconnecting: buffered"
+                            << _recvBuffer.buffered() << "plat:" << uPlatId;
+        rebuildStream(CWQPtclBase::noAnswerText());
+        return;
+    }
+    // A frame begun and then left without a byte is stalled: a slow link still brings bytes, and
+    // each one moves the bound, as long as the frame can be whole in time at their rate (above;
+    // heartbeats answered where the rest of a cut frame should come are such a trickle). What a
+    // read brings that cannot continue the frame (a frame of its own) never comes here: the
+    // stream is rebuilt at once.
     if (!_partialFrameTimer) {
         _partialFrameTimer = new QTimer(this);
         _partialFrameTimer->setSingleShot(true);

@@ -2,6 +2,7 @@
 
 #include "core/WQ.h"
 #include "core/WQNR.h"
+#include "protocol/CWQFrameArrival.h"
 #include "protocol/CWQFrameCodec.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclTimings.h"
@@ -10,10 +11,12 @@
 #include <QList>
 #include <QMutex>
 #include <QNetworkConfiguration>
+#include <QNetworkProxy>
 #include <QThread>
 #include <QVariantMap>
 
 #include <atomic>
+#include <optional>
 
 // The bearer classes are what the registry hands out; Qt 5.15 marks them deprecated.
 QT_WARNING_PUSH
@@ -86,8 +89,8 @@ protected:
     virtual void clearReceived() = 0;
     virtual void pushReceived(const QByteArray& frame) = 0;
 
-    // The request whose reply has begun to arrive: it is neither failed nor sent again meanwhile.
-    bool replyArriving(quint16* seq) const { return _recvBuffer.replyArriving(seq); }
+    // Where a time-out sweep at now starts the age of a pending request (see CWQFrameArrival).
+    qint64 ageFrom(qint64 now) { return _arrival.ageFrom(now); }
 
     std::atomic<WQ::WQNetStatus> _netStatus { WQ::WQNetUnconnect };
     CWQPtclTimings _timings;
@@ -97,13 +100,18 @@ private:
     void createSocket();
     // On a requested stop: the socket is closed after its pending frames, never reset.
     void closeGracefully();
-    // Long enough for a busy server to read what is queued before the stop and hang up.
-    static constexpr int kGracefulCloseMs = 3000;
     void releaseSocket();
     // Takes the platform's cipher from the registry while it still holds the platform.
     void refreshCipher();
     // Tries again after a series of attempts that all failed, sooner at first, at most mostMs later.
-    void scheduleRetry(int mostMs);
+    void scheduleRetry(int mostMs, int quickSeries = 0);
+    // The proxy refused the credentials it was given (a wrong or missing password): trying again
+    // with them would only be refused again, and a proxy that locks an account after a few
+    // failures would lock the user's. So nothing is tried until the proxy is set again (or
+    // changed behind the notifier's back).
+    void onCredentialsRefused();
+    bool credentialsStillRefused();
+    void onProxyApplied();
     void markConnected();
     void refreshActiveConfigs();
     bool takeNextPacket(QByteArray& frame);
@@ -133,6 +141,9 @@ private:
     QList<CWQPtclBase*> _sendQueue;
     QList<CWQPtclBase*> _resendQueue;
     CWQFrameCodec::Splitter _recvBuffer;
+    CWQFrameArrival _arrival;
+    // The proxy, as it was set, that refused this connection's credentials.
+    std::optional<QNetworkProxy> _refusedBy;
     // The platform's cipher as last seen in the registry.
     CWQBodyCipher _cipher;
     qint64 _lastRecvTime = 0;

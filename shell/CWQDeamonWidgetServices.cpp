@@ -359,7 +359,7 @@ void CWQDeamonWidget::saveFile(const QString& srcFile, bool bAll, bool bSaveNow,
 void CWQDeamonWidget::setNetworkProxy(
     int type, const QString& hostName, ushort port, const QString& user, const QString& password)
 {
-    QNetworkProxy::setApplicationProxy(CWQNetworkProxy::make(type, hostName, port, user, password));
+    CWQNetworkProxy::setApplicationProxy(CWQNetworkProxy::make(type, hostName, port, user, password));
 }
 
 void CWQDeamonWidget::testNetworkProxy(

@@ -44,4 +44,11 @@
         <translation>服务器没有响应，请稍后重试。</translation>
     </message>
 </context>
+<context>
+    <name>CWQPtclBase</name>
+    <message>
+        <source>The proxy refused the user name or password; please check them in the network settings.</source>
+        <translation>代理服务器拒绝了用户名或密码，请在网络设置中检查。</translation>
+    </message>
+</context>
 </TS>

@@ -63,7 +63,9 @@ public:
     void leaveRegistry() { m_registered = false; }
     // ... right after telling the connection thread how it enciphers, between two of its questions.
     void leaveRegistryWhileAsked() { m_leaveWhenAsked = true; }
-    QString getServerAddress(quint64) const override { return QStringLiteral("127.0.0.1"); }
+    QString getServerAddress(quint64) const override { return m_address; }
+    // Set before start: the name the server is reached by (a name goes through the proxy).
+    void setServerAddress(const QString& address) { m_address = address; }
     quint16 getServerPort(quint64) const override { return m_port; }
     // A platform gone from the registry is answered with its fallbacks, as the registry does.
     int getEncryptType(quint64) const override;
@@ -91,6 +93,7 @@ public:
 
 private:
     quint16 m_port;
+    QString m_address = QStringLiteral("127.0.0.1");
     int m_encryptType;
     std::atomic<int> m_userStatus { 0 };
     mutable std::atomic<bool> m_registered { true };

@@ -2,12 +2,18 @@
 #include "ProtocolTestPlatform.h"
 
 #include "core/CWQCommonCompress.h"
+#include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/CWQDataProcessThread.h"
+#include "protocol/CWQNetworkProxy.h"
 #include "protocol/CWQSendRecvThread.h"
 #include "protocol/packets/AccountPackets.h"
 #include "protocol/packets/SysMessagePackets.h"
+#include "records/CWQModelRealServerInfo.h"
+#include "support/LocalProxy.h"
 #include "support/LocalServerFixture.h"
+#include "support/LogWatch.h"
+#include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QDateTime>
@@ -55,21 +61,42 @@ struct Recorded {
     QVariantMap body;
 };
 
+// A reply frame in clear as the server writes it.
+QByteArray replyFrame(quint16 seq, quint32 command, const QByteArray& json)
+{
+    PackageHeader header;
+    header.msgAction = 2;
+    header.seq = seq;
+    header.ptclType = command;
+    return CWQFrameCodec::buildFrame(header, json, QByteArray());
+}
+
+// How many times the connection reported itself unconnected for that reason.
+int unconnectedFor(const NotifySpy& statuses, const QString& reason)
+{
+    int n = 0;
+    for (const QList<QVariant>& e : statuses)
+        n += e.value(1).toInt() == WQ::WQNetUnconnect && e.value(2).toString() == reason;
+    return n;
+}
+
 } // namespace
 
 class TestConnection : public QObject {
     Q_OBJECT
+    std::unique_ptr<LocalProxy> m_proxy;
     std::unique_ptr<LocalServerFixture> m_fixture;
     std::unique_ptr<ProtocolTestPlatform> m_platform;
     QList<Recorded> m_requests;
     QList<Recorded> m_acks;
     int m_heartbeats = 0;
 
-    // Starts the server and the platform and waits until the connection is usable.
-    bool bringUp(int encryptType, const CWQPtclTimings& timings = quickTimings())
+    // Starts the server and the platform and waits until the connection is usable. With a host
+    // name, the server is reached by that name, as the server list hands it out.
+    bool bringUp(
+        int encryptType, const CWQPtclTimings& timings = quickTimings(), const QString& hostName = QString())
     {
-        m_fixture = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), encryptType);
-        if (!m_fixture->start())
+        if (!startServer(encryptType, hostName))
             return false;
         connect(m_fixture->server(), &CWQLocalServer::requestReceived, this,
             [this](quint32 c, quint16 s, const QVariantMap& b) {
@@ -81,8 +108,32 @@ class TestConnection : public QObject {
             });
         connect(m_fixture->server(), &CWQLocalServer::heartbeatReceived, this, [this] { ++m_heartbeats; });
         m_platform = std::make_unique<ProtocolTestPlatform>(m_fixture->port(), encryptType);
+        CWQModelRealServerInfo info;
+        info.fromMap(m_fixture->server()->ownServerInfo());
+        m_platform->setServerAddress(info.serverIp);
         m_platform->start(timings);
         return VkTest::waitUntil([this] { return m_platform->netStatus() == WQ::WQNetConnected; });
+    }
+
+    bool startServer(int encryptType, const QString& hostName)
+    {
+        m_fixture = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), encryptType);
+        m_fixture->config().hostName = hostName;
+        return m_fixture->start();
+    }
+
+    // A proxy of that kind asking for vokara / secret, which the application uses with the
+    // credentials given; false when it could not start.
+    bool useProxy(LocalProxy::Kind kind, const QString& user = QStringLiteral("vokara"),
+        const QString& password = QStringLiteral("secret"))
+    {
+        m_proxy = std::make_unique<LocalProxy>(kind, QStringLiteral("vokara"), QStringLiteral("secret"));
+        if (!m_proxy->start()) {
+            qWarning().noquote() << m_proxy->error();
+            return false;
+        }
+        CWQNetworkProxy::setApplicationProxy(m_proxy->proxy(user, password));
+        return true;
     }
 
     int requestsOf(quint32 command) const
@@ -114,6 +165,8 @@ private slots:
     {
         m_platform.reset();
         m_fixture.reset();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        m_proxy.reset();
         m_requests.clear();
         m_acks.clear();
         m_heartbeats = 0;
@@ -327,24 +380,48 @@ private slots:
     // A requested stop ends the stream after its last frame (a logout), never with a reset:
     // closing a socket that holds unread data sends one, and a server may then drop what it has
     // not read yet. The peer here is a bare socket that reads only once the client has stopped.
+    // Behind a SOCKS5 proxy the socket is Qt's own, whose descriptor is a number Qt made up: the
+    // close must not go through it, and must not wait for the longest time either.
+    void requestedStopEndsTheStreamWithoutAReset_data()
+    {
+        QTest::addColumn<bool>("behindProxy");
+        QTest::newRow("direct") << false;
+        QTest::newRow("behind a SOCKS5 proxy") << true;
+    }
     void requestedStopEndsTheStreamWithoutAReset()
     {
+        QFETCH(bool, behindProxy);
+        QString address = QStringLiteral("127.0.0.1");
+        CWQPtclTimings timings = quickTimings();
+        if (behindProxy) {
+            address = LocalProxy::loopbackHostName();
+            if (address.isEmpty())
+                QSKIP("no name but localhost resolves to a loopback address here");
+            QVERIFY(useProxy(LocalProxy::Socks5));
+            // Longer than the peer waits: a close that waits for the peer to hang up fails.
+            timings.gracefulCloseMs = 2 * VkTest::kWaitLimitMs;
+        }
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         QVERIFY(listener >= 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+        sockaddr_in bound {};
+        bound.sin_family = AF_INET;
+        bound.sin_addr.s_addr = htonl(CWQLocalServer::loopbackAddressOf(address).toIPv4Address());
+        socklen_t length = sizeof(bound);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) == 0);
         QVERIFY(::listen(listener, 1) == 0);
-        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-        m_platform = std::make_unique<ProtocolTestPlatform>(ntohs(address.sin_port), 0);
-        m_platform->start(quickTimings());
-        pollfd waiting { listener, POLLIN, 0 };
-        QCOMPARE(::poll(&waiting, 1, VkTest::kWaitLimitMs), 1);
-        const int peer = ::accept(listener, nullptr, nullptr);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length) == 0);
+        m_platform = std::make_unique<ProtocolTestPlatform>(ntohs(bound.sin_port), 0);
+        m_platform->setServerAddress(address);
+        m_platform->start(timings);
+        int peer = -1;
+        // The relay in front of the proxy runs on this thread: the wait lets it work.
+        QVERIFY(VkTest::waitUntil([&] {
+            pollfd waiting { listener, POLLIN, 0 };
+            if (::poll(&waiting, 1, 0) == 1)
+                peer = ::accept(listener, nullptr, nullptr);
+            return peer >= 0;
+        }));
         ::close(listener);
-        QVERIFY(peer >= 0);
         QVERIFY(VkTest::waitUntil([this] { return m_platform->netStatus() == WQ::WQNetConnected; }));
 
         m_platform->holdConnectionThread();
@@ -360,19 +437,23 @@ private slots:
         QByteArray received;
         ssize_t last = 1;
         int error = 0;
-        while (last > 0) {
+        QVERIFY(VkTest::waitUntil([&] {
             pollfd readable { peer, POLLIN, 0 };
-            QCOMPARE(::poll(&readable, 1, VkTest::kWaitLimitMs), 1);
-            char buffer[4096];
-            last = ::recv(peer, buffer, sizeof(buffer), 0);
-            error = errno;
-            if (last > 0)
-                received.append(buffer, int(last));
-        }
+            while (last > 0 && ::poll(&readable, 1, 0) == 1) {
+                char buffer[4096];
+                last = ::recv(peer, buffer, sizeof(buffer), 0);
+                error = errno;
+                if (last > 0)
+                    received.append(buffer, int(last));
+            }
+            return last <= 0;
+        }));
         ::close(peer);
         QVERIFY2(
             last == 0, qPrintable(QStringLiteral("the stream ended with: %1").arg(qt_error_string(error))));
         QCOMPARE(CWQFrameCodec::parseHeader(received).ptclType, quint32(PTCL_QUERY_PRE_SYSTEM_MESSAGE));
+        if (behindProxy)
+            QCOMPARE(m_proxy->connections(), 1);
     }
 
     void oversizedLengthRebuildsTheConnection()
@@ -470,53 +551,230 @@ private slots:
         QVERIFY(server->acceptedConnections() >= 2);
     }
 
-    // A long reply over a slow link arrives whole however long it takes, as long as bytes keep
-    // coming; one whose bytes stop midway is a stalled stream, rebuilt soon after the last byte.
+    // Zero words that arrive alone inside a frame are the frame's own (the header's unused word
+    // and the high half of its command, a compressed body's time stamp), not heartbeats: the
+    // frame is delivered, the stream kept. Each piece is sent once the client has read the last.
+    void pushInPiecesWithZeroWordsIsDelivered_data()
+    {
+        QTest::addColumn<int>("step"); // 0: cut after header bytes 26 and 30
+        QTest::newRow("cut at the header's zero word") << 0;
+        QTest::newRow("four bytes a read") << 4;
+    }
+    void pushInPiecesWithZeroWordsIsDelivered()
+    {
+        QFETCH(int, step);
+        QVERIFY(bringUp(0));
+        CWQLocalServer* server = m_fixture->server();
+        QVERIFY(VkTest::waitUntil([&] { return server->connectionCount() == 1; }));
+        PackageHeader header;
+        header.seq = server->nextPushSeq();
+        header.ptclType = PTCL_NOTIFY_SYSTEM_MESSAGE;
+        header.time = quint64(QDateTime::currentMSecsSinceEpoch());
+        header.compress = CWQFrameCodec::kCompressed;
+        const QByteArray json
+            = "{\"sysMessages\":[{\"id\":7,\"type\":1,\"message\":\"in pieces\",\"createTime\":1}]}";
+        const QByteArray frame = CWQFrameCodec::buildFrame(header, CWQCommon::compress(json), QByteArray());
+        QCOMPARE(frame.mid(26, 4), QByteArray(4, '\0'));
+        QList<int> cuts { 26, 30 };
+        if (step > 0) {
+            cuts.clear();
+            for (int cut = step; cut < frame.size(); cut += step)
+                cuts.append(cut);
+        }
+        cuts.append(frame.size());
+        LogWatch log;
+        const QStringList rebuilt { QStringLiteral("frame cut short") };
+        int sent = 0;
+        for (int cut : qAsConst(cuts)) {
+            server->sendRawToAll(frame.mid(sent, cut - sent));
+            sent = cut;
+            if (sent == frame.size())
+                break;
+            const QStringList read { QStringLiteral("need wait for data recv: %1 ").arg(sent) };
+            QVERIFY(VkTest::waitUntil([&] { return log.count(read) > 0 || log.count(rebuilt) > 0; }));
+            QCOMPARE(log.count(rebuilt), 0);
+        }
+        QVERIFY(
+            VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_NOTIFY_SYSTEM_MESSAGE).isEmpty(); }));
+        QCOMPARE(m_platform->handledOf(PTCL_NOTIFY_SYSTEM_MESSAGE)
+                     .first()
+                     .values.value(QStringLiteral("messages")),
+            QVariant(QStringList { QStringLiteral("in pieces") }));
+        QVERIFY(VkTest::waitUntil([&] { return !m_acks.isEmpty(); }));
+        QCOMPARE(m_acks.first().seq, header.seq);
+        QCOMPARE(server->acceptedConnections(), 1);
+    }
+
+    // A proxy that refuses the credentials is not asked again with them: a proxy that locks an
+    // account after a few failures would lock the user's. The user is told why, a request meets
+    // no new try, credentials set again are tried once more and new ones at once.
+    void refusedProxyCredentialsWaitForNewOnes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        const QString user = QStringLiteral("vokara");
+        QTest::newRow("SOCKS5, wrong password") << int(LocalProxy::Socks5) << user << QStringLiteral("wrong");
+        QTest::newRow("SOCKS5, password not read yet") << int(LocalProxy::Socks5) << user << QString();
+        QTest::newRow("SOCKS5, no credentials") << int(LocalProxy::Socks5) << QString() << QString();
+        QTest::newRow("HTTP, wrong password") << int(LocalProxy::Http) << user << QStringLiteral("wrong");
+        QTest::newRow("HTTP, password not read yet") << int(LocalProxy::Http) << user << QString();
+        QTest::newRow("HTTP, no credentials") << int(LocalProxy::Http) << QString() << QString();
+    }
+    void refusedProxyCredentialsWaitForNewOnes()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        const QString name = LocalProxy::loopbackHostName();
+        if (name.isEmpty())
+            QSKIP("no name but localhost resolves to a loopback address here");
+        QVERIFY(useProxy(LocalProxy::Kind(kind), user, password));
+        QVERIFY(startServer(0, name));
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        m_platform = std::make_unique<ProtocolTestPlatform>(m_fixture->port(), 0);
+        m_platform->setServerAddress(name);
+        m_platform->start(silentServerTimings());
+        const QString refused = CWQPtclBase::proxyRefusedText();
+        QVERIFY(VkTest::waitUntil([&] { return unconnectedFor(statuses, refused) == 1; }));
+        const int tries = m_proxy->connections();
+
+        // Time enough for many tries: the request fails as one that cannot be sent.
+        m_platform->sendReq(new CKLPtclQueryPreSystemMessage);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).isEmpty(); }));
+        QCOMPARE(m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).first().stateCode, -12);
+        QCOMPARE(m_proxy->connections(), tries);
+        QCOMPARE(unconnectedFor(statuses, refused), 1);
+        QCOMPARE(m_fixture->server()->acceptedConnections(), 0);
+
+        // The same ones set again, as the user confirms them in the settings: one more try.
+        CWQNetworkProxy::setApplicationProxy(m_proxy->proxy(user, password));
+        QVERIFY(VkTest::waitUntil([&] { return unconnectedFor(statuses, refused) == 2; }));
+        const int confirmed = m_proxy->connections();
+        QVERIFY(confirmed > tries);
+        QVERIFY(confirmed <= 2 * tries);
+
+        CWQNetworkProxy::setApplicationProxy(
+            m_proxy->proxy(QStringLiteral("vokara"), QStringLiteral("secret")));
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() == WQ::WQNetConnected; }));
+        QVERIFY(m_proxy->connections() > confirmed);
+        QCOMPARE(m_fixture->server()->acceptedConnections(), 1);
+    }
+
+    // A server named by a host name is reached through the proxy, by the signed-in connection,
+    // its reconnection after the server's restart and its close alike.
+    void signedInConnectionGoesThroughTheProxy()
+    {
+        const QString name = LocalProxy::loopbackHostName();
+        if (name.isEmpty())
+            QSKIP("no name but localhost resolves to a loopback address here");
+        QVERIFY(useProxy(LocalProxy::Socks5));
+        CWQPtclTimings timings = quickTimings();
+        timings.reconnectBusyMs = 300;
+        timings.reconnectIdleMs = 300;
+        QVERIFY(bringUp(2, timings, name));
+        CWQLocalServer* server = m_fixture->server();
+        CWQModelRealServerInfo info;
+        info.fromMap(server->ownServerInfo());
+        QCOMPARE(info.serverIp, name);
+        QVERIFY(m_platform->login(kMobile, kPassword));
+        QCOMPARE(m_proxy->connections(), 1);
+
+        m_fixture->stop();
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() != WQ::WQNetConnected; }));
+        const int before = m_proxy->connections();
+        QVERIFY(m_fixture->restart());
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() == WQ::WQNetConnected; }));
+        QVERIFY(m_proxy->connections() > before);
+        QCOMPARE(server->acceptedConnections(), 2);
+
+        m_platform->connection()->setStopRequested(true);
+        emit m_platform->connection()->ready_send();
+        QVERIFY(VkTest::waitUntil([&] { return server->connectionCount() == 0; }));
+        QVERIFY(m_platform->connection()->wait(VkTest::kWaitLimitMs));
+    }
+
+    // A long reply over a slow link arrives whole however long it takes, as long as it can at
+    // the rate its bytes come; and the replies the server wrote behind it are waited for with it,
+    // neither failed nor asked for again. One whose bytes stop midway is a stalled stream,
+    // rebuilt soon after the last byte; one that trickles in too slowly to be whole in any useful
+    // time is rebuilt too: either way the server does not answer.
     void longReplyOverASlowLink_data()
     {
-        QTest::addColumn<bool>("stalls");
-        QTest::newRow("slow") << false;
-        QTest::newRow("stalled") << true;
+        QTest::addColumn<qint64>("bytesPerSecond"); // 0: stalls after a thousand bytes
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("slow") << qint64(16 * 1024) << true;
+        QTest::newRow("stalled") << qint64(0) << false;
+        QTest::newRow("trickling") << qint64(1024) << false;
     }
     void longReplyOverASlowLink()
     {
-        QFETCH(bool, stalls);
+        QFETCH(qint64, bytesPerSecond);
+        QFETCH(bool, whole);
         CWQPtclTimings timings = quickTimings();
         timings.partialFrameMs = 1000;
-        // Shorter than the reply takes: a request whose reply is arriving is not sent again.
+        // 64 KiB: 4 s at the slow rate, a minute trickling.
+        timings.frameArrivalMostMs = 20000;
+        // Shorter than the reply takes: a request whose reply is arriving, or comes behind it,
+        // is not failed or sent again.
         timings.requestTimeoutMs = 1500;
         QVERIFY(bringUp(0, timings));
         CWQLocalServer* server = m_fixture->server();
         server->setSilent(PTCL_GET_RANDOM, true);
+        server->setSilent(PTCL_QUERY_PRE_SYSTEM_MESSAGE, true);
         auto* random = new CWQPtclGetRandom;
-        PackageHeader header;
-        header.msgAction = 2;
-        header.seq = random->header.seq;
-        header.ptclType = PTCL_GET_RANDOM;
+        auto* resendable = new CWQPtclGetRandom;
+        auto* failing = new CKLPtclQueryPreSystemMessage;
+        const quint16 seq = random->header.seq;
+        const QByteArray behind
+            = replyFrame(resendable->header.seq, PTCL_GET_RANDOM, "{\"stateCode\":0,\"svalue\":\"s\"}")
+            + replyFrame(failing->header.seq, PTCL_QUERY_PRE_SYSTEM_MESSAGE, "{\"stateCode\":0}");
         m_platform->sendReq(random);
-        QVERIFY(VkTest::waitUntil([&] { return requestsOf(PTCL_GET_RANDOM) == 1; }));
-        // 64 KiB at 16 KiB/s: four seconds of a steady trickle.
+        m_platform->sendReq(resendable);
+        m_platform->sendReq(failing);
+        QVERIFY(VkTest::waitUntil([&] {
+            return requestsOf(PTCL_GET_RANDOM) == 2 && requestsOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE) == 1;
+        }));
         const QByteArray json = "{\"stateCode\":0,\"svalue\":\"" + QByteArray(64 * 1024, 'v') + "\"}";
-        const QByteArray frame = CWQFrameCodec::buildFrame(header, json, QByteArray());
+        const QByteArray frame = replyFrame(seq, PTCL_GET_RANDOM, json);
         QSignalSpy connections(server, &CWQLocalServer::connectionCountChanged);
-        if (stalls) {
-            server->sendRawToAll(frame.left(1000));
-            server->setWriteRate({ 0, true });
-            server->sendRawToAll(frame.mid(1000));
-            QVERIFY(VkTest::waitUntil([&] { return server->acceptedConnections() == 2; }));
-            QVERIFY(m_platform->handledOf(PTCL_GET_RANDOM).isEmpty());
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        if (!whole) {
+            if (bytesPerSecond == 0) {
+                server->sendRawToAll(frame.left(1000));
+                server->setWriteRate({ 0, true });
+                server->sendRawToAll(frame.mid(1000));
+            } else {
+                server->setWriteRate({ bytesPerSecond, false });
+                server->sendRawToAll(frame);
+            }
+            QVERIFY(VkTest::waitUntil([&] {
+                return server->acceptedConnections() == 2
+                    && unconnectedFor(statuses, CWQPtclBase::noAnswerText()) > 0;
+            }));
+            for (const HandledPacket& handled : m_platform->handledOf(PTCL_GET_RANDOM))
+                QVERIFY(handled.seq != seq);
             return;
         }
-        server->setWriteRate({ 16 * 1024, false });
-        server->sendRawToAll(frame);
-        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
-        const HandledPacket answered = m_platform->handledOf(PTCL_GET_RANDOM).first();
-        QCOMPARE(answered.stateCode, 0);
-        QVERIFY(!answered.withoutFrame);
+        server->setWriteRate({ bytesPerSecond, false });
+        server->sendRawToAll(frame + behind);
+        QVERIFY(VkTest::waitUntil([&] {
+            return m_platform->handledOf(PTCL_GET_RANDOM).size() == 2
+                && !m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).isEmpty();
+        }));
+        const QList<HandledPacket> answered
+            = m_platform->handledOf(PTCL_GET_RANDOM) + m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE);
+        QCOMPARE(answered.size(), 3);
+        QCOMPARE(answered.first().seq, seq);
+        for (const HandledPacket& handled : answered) {
+            QCOMPARE(handled.stateCode, 0);
+            QVERIFY(!handled.withoutFrame);
+        }
         QCOMPARE(server->acceptedConnections(), 1);
         QVERIFY(connections.isEmpty());
-        QCOMPARE(requestsOf(PTCL_GET_RANDOM), 1);
-        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).size(), 1);
+        QCOMPARE(requestsOf(PTCL_GET_RANDOM), 2);
+        QCOMPARE(requestsOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE), 1);
     }
 
     // A reply body may inflate as far as real records need, but a few kilobytes that claim tens
@@ -570,15 +828,18 @@ private slots:
     }
 
     // The pause before the next series of connection attempts, with the service's intervals: a
-    // server that cannot be reached is tried again soon however long it has been away; one that
-    // refuses the connection's set-up, at a slower pace.
+    // server that cannot be reached is tried again soon for the first ten seconds or so, then
+    // at a pace that slows down; one that refuses the connection's set-up, slower from the start.
     void retryPace_data()
     {
         QTest::addColumn<int>("failedSeries");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("pauseMs");
         QTest::newRow("unreachable, first") << 0 << false << 500;
-        QTest::newRow("unreachable, after a long outage") << 12 << false << 500;
+        QTest::newRow("unreachable, last of the quick tries") << 9 << false << 500;
+        QTest::newRow("unreachable, after the quick tries") << 10 << false << 1000;
+        QTest::newRow("unreachable, then slower") << 12 << false << 4000;
+        QTest::newRow("unreachable, after a long outage") << 40 << false << 10000;
         QTest::newRow("refused, first") << 0 << true << 500;
         QTest::newRow("refused, third") << 2 << true << 2000;
         QTest::newRow("refused, after many") << 40 << true << 10000;
@@ -590,7 +851,8 @@ private slots:
         QFETCH(int, pauseMs);
         const CWQPtclTimings timings;
         const int most = refused ? timings.checkIntervalMs : timings.unreachablePauseMostMs;
-        QCOMPARE(timings.retryPauseMs(failedSeries, most), pauseMs);
+        const int quick = refused ? 0 : timings.unreachableQuickSeries;
+        QCOMPARE(timings.retryPauseMs(failedSeries, most, quick), pauseMs);
     }
 
     void unsealableSetUpReachesItsSender()

@@ -130,27 +130,38 @@ private slots:
         QTest::addColumn<qint64>("age");
         QTest::addColumn<bool>("reconnecting");
         QTest::addColumn<QString>("outcome");
-        QTest::addColumn<bool>("arriving"); // its reply has begun to arrive
+        // How long before the sweep the link last brought a frame the request waited behind (0:
+        // one arrives now; -1: none): its age counts from then.
+        QTest::addColumn<qint64>("waitedMs");
         const int resend = CWQPtclBase::MayEncrypt | CWQPtclBase::ResendOnTimeout;
         const int drop = CWQPtclBase::MayEncrypt | CWQPtclBase::DropOnReconnect;
-        QTest::newRow("fresh stays") << 1 << qint64(10000) << false << "pending" << false;
-        QTest::newRow("overdue fails offline") << 1 << qint64(10001) << false << "offline" << false;
-        QTest::newRow("overdue resendable is kept") << resend << qint64(10001) << false << "resend" << false;
+        QTest::newRow("fresh stays") << 1 << qint64(10000) << false << "pending" << qint64(-1);
+        QTest::newRow("overdue fails offline") << 1 << qint64(10001) << false << "offline" << qint64(-1);
+        QTest::newRow("overdue resendable is kept")
+            << resend << qint64(10001) << false << "resend" << qint64(-1);
         QTest::newRow("resendable past the bound is still kept")
-            << resend << qint64(180001) << false << "resend" << false;
+            << resend << qint64(180001) << false << "resend" << qint64(-1);
         QTest::newRow("droppable on reconnect vanishes")
-            << drop << qint64(10001) << true << "dropped" << false;
+            << drop << qint64(10001) << true << "dropped" << qint64(-1);
         QTest::newRow("fresh droppable on reconnect vanishes too")
-            << drop << qint64(10) << true << "dropped" << false;
+            << drop << qint64(10) << true << "dropped" << qint64(-1);
         QTest::newRow("fresh droppable outside a reconnect stays")
-            << drop << qint64(10) << false << "pending" << false;
+            << drop << qint64(10) << false << "pending" << qint64(-1);
         QTest::newRow("droppable outside a reconnect fails")
-            << drop << qint64(10001) << false << "offline" << false;
-        QTest::newRow("clock set back keeps it") << 1 << qint64(-3600000) << false << "pending" << false;
-        QTest::newRow("overdue whose reply arrives stays")
-            << 1 << qint64(10001) << false << "pending" << true;
-        QTest::newRow("overdue resendable whose reply arrives stays")
-            << resend << qint64(10001) << false << "pending" << true;
+            << drop << qint64(10001) << false << "offline" << qint64(-1);
+        QTest::newRow("clock set back keeps it") << 1 << qint64(-3600000) << false << "pending" << qint64(-1);
+        QTest::newRow("overdue behind a frame that arrives stays")
+            << 1 << qint64(10001) << false << "pending" << qint64(0);
+        QTest::newRow("overdue resendable behind a frame that arrives stays")
+            << resend << qint64(10001) << false << "pending" << qint64(0);
+        QTest::newRow("overdue behind a frame that came 5 s ago stays")
+            << 1 << qint64(60000) << false << "pending" << qint64(5000);
+        QTest::newRow("overdue behind a frame that came long ago fails")
+            << 1 << qint64(60000) << false << "offline" << qint64(10001);
+        QTest::newRow("fresh behind a frame that came long ago stays")
+            << 1 << qint64(100) << false << "pending" << qint64(10001);
+        QTest::newRow("a frame arriving keeps nothing on a reconnect")
+            << drop << qint64(10) << true << "dropped" << qint64(0);
     }
     void timeOutSweep()
     {
@@ -158,7 +169,7 @@ private slots:
         QFETCH(qint64, age);
         QFETCH(bool, reconnecting);
         QFETCH(QString, outcome);
-        QFETCH(bool, arriving);
+        QFETCH(qint64, waitedMs);
         CWQDataProcessThread thread(kPlat);
         auto* request = new Request(quint16(flags));
         const qint64 now = 2000000000000;
@@ -172,9 +183,8 @@ private slots:
         thread.addPendingRequest(other);
 
         QList<CWQPtclBase*> resend;
-        // The reply that arrives for another request changes nothing for this one.
-        const quint16 replying = arriving ? request->header.seq : quint16(request->header.seq + 1);
-        QCOMPARE(thread.failTimedOut(kPlat, now, reconnecting, &resend, CWQPtclTimings(), replying), 1);
+        const qint64 ageFrom = waitedMs < 0 ? 0 : now - waitedMs;
+        QCOMPARE(thread.failTimedOut(kPlat, now, reconnecting, &resend, CWQPtclTimings(), ageFrom), 1);
         QCOMPARE(thread.pendingCount(), outcome == "pending" ? 2 : 1);
         QCOMPARE(resend.size(), outcome == "resend" ? 1 : 0);
         qDeleteAll(resend);

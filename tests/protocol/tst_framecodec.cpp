@@ -4,6 +4,7 @@
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 #include "core/CWQPlatformDirectory.h"
+#include "protocol/CWQFrameArrival.h"
 #include "protocol/CWQFrameCodec.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclLog.h"
@@ -496,8 +497,9 @@ private slots:
         const QByteArray frame = CWQFrameCodec::buildFrame(header, QByteArray(40, 'b'), QByteArray());
         const QByteArray withBinary = CWQFrameCodec::buildFrame(header, "{}", QByteArray(9, '\0'));
         const QByteArray heartbeat(4, '\0');
-        QTest::newRow("a heartbeat") << heartbeat << true;
-        QTest::newRow("two heartbeats") << heartbeat + heartbeat << true;
+        // Zero words may as well be the frame's own: a header's unused words, a compressed body.
+        QTest::newRow("a heartbeat alone") << heartbeat << false;
+        QTest::newRow("two heartbeats alone") << heartbeat + heartbeat << false;
         QTest::newRow("a frame") << frame << true;
         QTest::newRow("a frame and more") << frame + frame.left(7) << true;
         QTest::newRow("a heartbeat, then a frame") << heartbeat + frame << true;
@@ -515,26 +517,52 @@ private slots:
         QCOMPARE(CWQFrameCodec::Splitter::beginsAnew(bytes), anew);
     }
 
-    void splitterTellsTheReplyArriving()
+    // A frame that arrives over several reads: whether it can be whole in time at the rate its
+    // bytes come, and from when the requests behind it count their age.
+    void frameArrivalJudgesTheRate_data()
     {
-        PackageHeader header;
-        header.msgAction = 2;
-        header.seq = 4711;
-        const QByteArray reply = CWQFrameCodec::buildFrame(header, QByteArray(100, 'r'), QByteArray());
-        CWQFrameCodec::Splitter splitter;
-        quint16 seq = 0;
-        splitter.append(reply.left(CWQFrameCodec::kHeaderSize - 1));
-        QVERIFY(!splitter.replyArriving(&seq));
-        splitter.append(reply.mid(CWQFrameCodec::kHeaderSize - 1, 1));
-        QVERIFY(splitter.replyArriving(&seq));
-        QCOMPARE(seq, quint16(4711));
-        splitter.append(reply.mid(CWQFrameCodec::kHeaderSize));
-        QVERIFY(!splitter.replyArriving(&seq));
-        // A push is no reply.
-        header.msgAction = 1;
-        CWQFrameCodec::Splitter pushed;
-        pushed.append(CWQFrameCodec::buildFrame(header, QByteArray(100, 'p'), QByteArray()).left(50));
-        QVERIFY(!pushed.replyArriving(&seq));
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("bytesPerSecond");
+        QTest::addColumn<qint64>("afterMs");
+        QTest::addColumn<bool>("hopeless");
+        // Bounds of the cases: judged after 5 s, whole within 180 s.
+        QTest::newRow("a large reply at 40 KB/s") << qint64(1900000) << 40000 << qint64(6000) << false;
+        QTest::newRow("a few kilobytes at 20 B/s") << qint64(8000) << 20 << qint64(6000) << true;
+        QTest::newRow("a short reply at 20 B/s") << qint64(2000) << 20 << qint64(6000) << false;
+        QTest::newRow("slow, before it is judged") << qint64(8000) << 20 << qint64(4000) << false;
+        QTest::newRow("nothing since it began") << qint64(8000) << 0 << qint64(6000) << true;
+    }
+    void frameArrivalJudgesTheRate()
+    {
+        QFETCH(qint64, total);
+        QFETCH(int, bytesPerSecond);
+        QFETCH(qint64, afterMs);
+        QFETCH(bool, hopeless);
+        const qint64 start = 1000000;
+        CWQFrameArrival arrival;
+        arrival.afterRead(start, false, 100, total);
+        QVERIFY(arrival.arriving());
+        arrival.afterRead(start + afterMs, false, int(100 + bytesPerSecond * afterMs / 1000), total);
+        QCOMPARE(arrival.hopeless(start + afterMs, 5000, 180000), hopeless);
+    }
+
+    void frameArrivalHoldsTheRequestsBehindIt()
+    {
+        CWQFrameArrival arrival;
+        QCOMPARE(arrival.ageFrom(100), qint64(0));
+        // A frame of one read holds nothing back.
+        arrival.afterRead(100, true, 0, 0);
+        QCOMPARE(arrival.ageFrom(200), qint64(0));
+        arrival.afterRead(300, false, 50, 5000);
+        QCOMPARE(arrival.ageFrom(400), qint64(400));
+        // Whole, and the next one begun in the same read: ages count from the end of the first.
+        arrival.afterRead(900, true, 10, 5000);
+        QVERIFY(arrival.arriving());
+        arrival.afterRead(950, true, 0, 0);
+        QVERIFY(!arrival.arriving());
+        QCOMPARE(arrival.ageFrom(1000), qint64(900));
+        arrival.clear();
+        QCOMPARE(arrival.ageFrom(1000), qint64(0));
     }
 
     void splitterRefusesOversizedLengths()

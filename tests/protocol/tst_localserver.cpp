@@ -1,6 +1,7 @@
 // The local server as a program: command line, serving the demo account, SIGTERM.
 #include "ProtocolTestPlatform.h"
 
+#include "core/CWQCommonCrypto.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 #include "protocol/CWQFrameCodec.h"
@@ -11,6 +12,7 @@
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/packets/SysMessagePackets.h"
 #include "protocol/packets/SysSettingsPackets.h"
+#include "support/LocalProxy.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
 #include "support/VkTest.h"
@@ -52,6 +54,40 @@ private slots:
         // The server's log holds no secret either.
         QVERIFY(!log.contains("demo1234"));
         QVERIFY(!log.contains(platform.getSessionId(ProtocolTestPlatform::kPlatId).toUtf8()));
+    }
+
+    // Named by a host name, the program listens on the name's loopback address and hands the name
+    // out as the platform's address, so that clients behind a proxy reach it through the proxy; a
+    // name of no loopback address is refused.
+    void programHandsOutTheNameItIsReachedBy()
+    {
+        const QString name = LocalProxy::loopbackHostName();
+        if (name.isEmpty())
+            QSKIP("no name but localhost resolves to a loopback address here");
+        QProcess process;
+        const quint16 port = LocalServerFixture::startProcess(
+            process, 0, LocalServerFixture::demoDataPath(), { QStringLiteral("--host"), name });
+        QVERIFY(port);
+        LocalTestClient client(port, false);
+        QVERIFY(client.connectToServer());
+        const QString secretMobile
+            = QString::fromLatin1(CWQCommon::md5(QStringLiteral("13800138000")).toHex());
+        const QVariantMap reply
+            = client.request(1001103, { { QStringLiteral("secretMobile"), secretMobile } });
+        const QVariantMap server = reply.value(QStringLiteral("serverList")).toList().value(0).toMap();
+        QCOMPARE(server.value(QStringLiteral("serverIp")).toString(), name);
+        QCOMPARE(server.value(QStringLiteral("serverPort")).toInt(), int(port));
+        process.terminate();
+        QVERIFY(process.waitForFinished(5000));
+
+        QProcess refused;
+        refused.setProcessChannelMode(QProcess::MergedChannels);
+        refused.start(LocalServerFixture::programPath(),
+            { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                LocalServerFixture::demoDataPath(), QStringLiteral("--host"), QStringLiteral("192.0.2.1") });
+        QVERIFY(refused.waitForFinished(VkTest::kWaitLimitMs));
+        QVERIFY(refused.exitCode() != 0);
+        QVERIFY(refused.readAll().contains("does not name a loopback address"));
     }
 
     // Resource connections reach the platform port; one that has not bound a session is refused.

@@ -2,6 +2,7 @@
 
 #include "core/CWQCommon.h"
 #include "core/CWQSettingsGlobal.h"
+#include "protocol/CWQPtclBase.h"
 #include "shell/CWQLogHandler.h"
 #include "shell/CWQStartup.h"
 
@@ -167,6 +168,8 @@ private slots:
         // The client's catalogue holds the texts of every library: core's and the widgets' too.
         QCOMPARE(QCoreApplication::translate("CWQGlobal", "Yestoday"), QString::fromUtf8("昨天"));
         QCOMPARE(QCoreApplication::translate("CWQMovedDialogWin", "Minimize"), QString::fromUtf8("最小化"));
+        QCOMPARE(CWQPtclBase::proxyRefusedText(),
+            QString::fromUtf8("代理服务器拒绝了用户名或密码，请在网络设置中检查。"));
     }
 
     void logEntries()

@@ -109,7 +109,8 @@ quint16 LocalServerFixture::startProcess(
 
 quint16 LocalServerFixture::reportedPort(const QString& log)
 {
-    static const QRegularExpression line(QStringLiteral("localserver: listening on 127\\.0\\.0\\.1: (\\d+)"));
+    static const QRegularExpression line(
+        QStringLiteral("localserver: listening on 127\\.\\d+\\.\\d+\\.\\d+: (\\d+)"));
     const QRegularExpressionMatch match = line.match(log);
     return match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
 }

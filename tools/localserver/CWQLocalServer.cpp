@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -144,14 +145,33 @@ bool CWQLocalServer::listen(quint16 port, QString* error)
 {
     if (!m_stateOpen && !openState(error))
         return false;
-    if (!m_server->listen(QHostAddress::LocalHost, port)) {
+    QHostAddress address(QHostAddress::LocalHost);
+    if (!m_data.hostName.isEmpty()) {
+        address = loopbackAddressOf(m_data.hostName);
+        if (address.isNull()) {
+            if (error)
+                *error = QStringLiteral("%1 does not name a loopback address").arg(m_data.hostName);
+            return false;
+        }
+    }
+    if (!m_server->listen(address, port)) {
         if (error)
             *error = m_server->errorString();
         return false;
     }
-    qCInfo(lcLocalServer) << "localserver: listening on 127.0.0.1:" << m_server->serverPort()
-                          << "encryptType:" << m_data.encryptType;
+    qCInfo(lcLocalServer).nospace().noquote()
+        << "localserver: listening on " << address.toString() << ": " << m_server->serverPort()
+        << " encryptType: " << m_data.encryptType;
     return true;
+}
+
+QHostAddress CWQLocalServer::loopbackAddressOf(const QString& hostName)
+{
+    for (const QHostAddress& address : QHostInfo::fromName(hostName).addresses()) {
+        if (address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address;
+    }
+    return QHostAddress();
 }
 
 QString CWQLocalServer::statePath(const QString& name) const
@@ -316,7 +336,7 @@ QVariantMap CWQLocalServer::ownServerInfo() const
     info.orgId = m_data.orgId;
     info.orgName = m_directory.name();
     info.serverName = QStringLiteral("local");
-    info.serverIp = QStringLiteral("127.0.0.1");
+    info.serverIp = m_data.hostName.isEmpty() ? QStringLiteral("127.0.0.1") : m_data.hostName;
     info.serverPort = port();
     info.serverAttr.encryptType = m_data.encryptType;
     if (!m_webBaseUrl.isEmpty()) {

@@ -11,6 +11,7 @@
 #include "tools/localserver/CWQLocalWritePace.h"
 
 #include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -38,9 +39,12 @@ public:
     explicit CWQLocalServer(const CWQLocalServerData& data, QObject* parent = nullptr);
     ~CWQLocalServer() override;
 
-    // Listens on 127.0.0.1; port 0 picks a free one. The first call also opens the state
-    // folder and seeds a new one with the data file's history.
+    // Listens on 127.0.0.1, or on the loopback address of the data's host name; port 0 picks a
+    // free one. The first call also opens the state folder and seeds a new one with the data
+    // file's history.
     bool listen(quint16 port, QString* error = nullptr);
+    // The first IPv4 loopback address the name resolves to; null when there is none.
+    static QHostAddress loopbackAddressOf(const QString& hostName);
     // Stops listening and drops every connection; the signed-in sessions are kept.
     void close();
     // Drops every connection but keeps listening.

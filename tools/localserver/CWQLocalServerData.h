@@ -44,6 +44,10 @@ struct CWQLocalServerData {
     int conferencePickUpMs = 0;
     // Where accounts, messages, groups and resources are kept across restarts (empty: memory).
     QString stateFolder;
+    // The name clients reach the server by, handed out as the platform's address (empty:
+    // 127.0.0.1). It must resolve to a loopback address, which the server listens on. Clients
+    // leave loopback addresses out of their proxy, but not such a name.
+    QString hostName;
 
     const CWQLocalAccount* account(const QString& mobile) const;
     const CWQLocalAccount* accountByUserUniId(const QString& userUniId) const;

@@ -92,6 +92,10 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addOption({ QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1 (0 picks one)."),
         QStringLiteral("N"), QStringLiteral("62716") });
+    parser.addOption({ QStringLiteral("host"),
+        QStringLiteral("Name clients reach the server by, handed out as its address; it must resolve "
+                       "to a loopback address, which is listened on (default: 127.0.0.1)."),
+        QStringLiteral("NAME") });
     parser.addOption({ QStringLiteral("data"), QStringLiteral("JSON file of accounts and messages."),
         QStringLiteral("FILE") });
     parser.addOption({ QStringLiteral("encrypt"),
@@ -128,6 +132,7 @@ int main(int argc, char** argv)
     if (parser.isSet(QStringLiteral("encrypt")))
         data.encryptType = parser.value(QStringLiteral("encrypt")).toInt();
     data.stateFolder = parser.value(QStringLiteral("state"));
+    data.hostName = parser.value(QStringLiteral("host"));
     data.conferencePickUpMs = parser.value(QStringLiteral("pick-up-ms")).toInt();
     data.generatedMembers = parser.value(QStringLiteral("org-members")).toInt();
     data.generatedDepartments = parser.value(QStringLiteral("org-departments")).toInt();
