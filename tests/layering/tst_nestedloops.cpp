@@ -22,9 +22,9 @@ struct Allowed {
 };
 
 const Allowed kAllowed[] = {
-    { "chat/CWQChatDetailViewInput.cpp", 90,
+    { "chat/CWQChatDetailViewInput.cpp", 94,
         "the Enter-mode button's menu: Qt runs it under a guard of the button, and the pane outlives it" },
-    { "chat/CWQChatDetailViewInput.cpp", 92, "the same menu, shown at the button's press" },
+    { "chat/CWQChatDetailViewInput.cpp", 96, "the same menu, shown at the button's press" },
     { "chat/CWQSpokenChat.cpp", 117,
         "a public-account button's sub-menu: Qt runs it under a guard of the button, and the page outlives "
         "it" },
