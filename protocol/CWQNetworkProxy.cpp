@@ -4,6 +4,8 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
 
+#include <QAbstractSocket>
+
 #include <atomic>
 
 CWQProxyNotifier* CWQProxyNotifier::instance()
@@ -88,3 +90,19 @@ void awaitStoredPassword()
 }
 
 } // namespace CWQNetworkProxy
+
+bool CWQNetworkProxy::credentialsRefused(const QAbstractSocket& socket)
+{
+    switch (socket.error()) {
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return true;
+    case QAbstractSocket::ProxyProtocolError: {
+        // An HTTP proxy that answers the credentials with "unauthorized" instead of asking
+        // again (tinyproxy does) is reported so.
+        const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+        return proxy.type() == QNetworkProxy::HttpProxy && !proxy.user().isEmpty();
+    }
+    default:
+        return false;
+    }
+}

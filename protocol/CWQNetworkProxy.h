@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+class QAbstractSocket;
+
 // Tells that the application-wide proxy was set again (other credentials, the password the
 // secret store answered with): a connection whose credentials the proxy refused tries again.
 class CWQProxyNotifier : public QObject {
@@ -33,5 +35,8 @@ void applyFromSettings();
 // the proxy's password, waits (a few seconds at most) until the proxy carries it. Returns
 // at once on the GUI thread and where no proxy is set.
 void awaitStoredPassword();
+// Whether the socket's failed connection attempt was the proxy refusing the credentials it
+// was given: trying again with the same ones only repeats the refusal.
+bool credentialsRefused(const QAbstractSocket& socket);
 
 } // namespace CWQNetworkProxy

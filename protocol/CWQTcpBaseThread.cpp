@@ -27,22 +27,6 @@ int remainingMs(const QDeadlineTimer& deadline)
     return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
-// Whether a connection attempt failed because the proxy refused the credentials it was given.
-bool credentialsRefused(const QAbstractSocket& socket)
-{
-    switch (socket.error()) {
-    case QAbstractSocket::ProxyAuthenticationRequiredError:
-        return true;
-    case QAbstractSocket::ProxyProtocolError: {
-        // An HTTP proxy that answers the credentials with "unauthorized" instead of asking
-        // again (tinyproxy does) is reported so.
-        const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
-        return proxy.type() == QNetworkProxy::HttpProxy && !proxy.user().isEmpty();
-    }
-    default:
-        return false;
-    }
-}
 } // namespace
 
 CWQTcpBaseThread::CWQTcpBaseThread()
@@ -243,7 +227,7 @@ void CWQTcpBaseThread::createSocket()
             connected = true;
             break;
         }
-        refused = credentialsRefused(*_tcpSocket);
+        refused = CWQNetworkProxy::credentialsRefused(*_tcpSocket);
         _tcpSocket->abort();
         if (refused)
             break;

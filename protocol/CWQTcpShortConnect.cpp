@@ -130,9 +130,10 @@ void CWQTcpShortConnect::run()
             fail(WQ::PTCLSTATECODE_OFFLINE, networkErrorText());
             return;
         case PassNoConnection:
-            // Every attempt of this pass failed: further passes would only repeat them.
+            // Every attempt of this pass failed, or the proxy refused the credentials: further
+            // passes would only repeat them.
             qCDebug(lcProtocol) << "CWQTcpShortConnect connected is failed!";
-            fail(WQ::PTCLSTATECODE_OFFLINE, networkErrorText());
+            fail(WQ::PTCLSTATECODE_OFFLINE, proxyRefused ? CWQPtclBase::proxyRefusedText() : networkErrorText());
             return;
         case PassSendFailed:
         case PassSilent:
@@ -169,6 +170,10 @@ bool CWQTcpShortConnect::connectSocket(const Timings& limits)
         }
         qCDebug(lcProtocol) << "CWQTcpShortConnect connect attempt" << attempt + 1
                             << "failed:" << socket->errorString();
+        if (CWQNetworkProxy::credentialsRefused(*socket)) {
+            proxyRefused = true;
+            return false;
+        }
     }
     return false;
 }

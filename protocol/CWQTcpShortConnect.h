@@ -52,6 +52,7 @@ private:
     bool cancelled() const;
     // Runs one blocking socket wait in short slices, so a cancel ends it early.
     bool waitSliced(int totalMs, const std::function<bool(int)>& wait) const;
+    // False once the attempts are spent, or at the first the proxy refuses the credentials of.
     bool connectSocket(const Timings& limits);
     PassResult runPass(const Timings& limits);
     bool sendFrame(const QByteArray& frame);
@@ -59,6 +60,7 @@ private:
     void fail(int stateCode, const QString& stateDesc);
 
     std::unique_ptr<QTcpSocket> socket;
+    bool proxyRefused = false;
     std::unique_ptr<CWQPtclBase> packet;
     QString server;
     quint16 port = 0;

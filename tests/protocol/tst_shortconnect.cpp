@@ -9,6 +9,7 @@
 #include "protocol/CWQTcpTestConnect.h"
 #include "protocol/packets/AccountPackets.h"
 #include "support/LocalServerFixture.h"
+#include "support/LocalProxy.h"
 #include "support/VkTest.h"
 #include "tools/localserver/handlers/DirectoryHandlers.h"
 
@@ -329,6 +330,41 @@ private slots:
         const QList<Delivered> all = m_recorder.delivered().mid(before);
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.at(0).stateCode, -12);
+    }
+
+    // A proxy that refuses the credentials is asked once, not once for every attempt, and the
+    // request says why it failed.
+    void refusedProxyCredentialsAreAskedOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        // Qt's HTTP proxy engine asks without credentials first, then again with them.
+        QTest::addColumn<int>("connectionsOfOneAttempt");
+        QTest::newRow("SOCKS5") << int(LocalProxy::Socks5) << 1;
+        QTest::newRow("HTTP") << int(LocalProxy::Http) << 2;
+    }
+    void refusedProxyCredentialsAreAskedOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, connectionsOfOneAttempt);
+        // A client leaves loopback addresses and "localhost" out of its proxy.
+        const QString name = LocalProxy::loopbackHostName();
+        if (name.isEmpty())
+            QSKIP("no name but localhost resolves to a loopback address here");
+        LocalProxy proxy(LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));
+        QVERIFY2(proxy.start(), qPrintable(proxy.error()));
+        const QNetworkProxy kept = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), QStringLiteral("wrong")));
+        const int before = m_recorder.delivered().size();
+        CWQTcpShortConnect::start(new CWQPtclIsMobileRegistered, name, m_fixture->port());
+        const bool delivered = waitDelivered(before + 1);
+        QThreadPool::globalInstance()->waitForDone();
+        QNetworkProxy::setApplicationProxy(kept);
+        QVERIFY(delivered);
+        const QList<Delivered> all = m_recorder.delivered().mid(before);
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.at(0).stateCode, -12);
+        QCOMPARE(all.at(0).stateDesc, CWQPtclBase::proxyRefusedText());
+        QTRY_COMPARE(proxy.connections(), connectionsOfOneAttempt);
     }
 
     void proxyTest()
