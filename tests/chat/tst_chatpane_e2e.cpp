@@ -560,9 +560,10 @@ private slots:
         const QString img = QStringLiteral("img[class=\"%1_200\"]").arg(picture.resourceId);
         QVERIFY(VkTest::waitUntil([&] { return showsFile(img); }));
 
-        // Forwarded as the forward dialog does once a group is chosen.
-        const CWQModelUserMessage* shown = m_pane->messages().last();
-        QCOMPARE(shown->attachmentResId, picture.resourceId);
+        // Forwarded as the forward dialog does once a group is chosen. The picture's message is
+        // looked up by what it carries: one an earlier case left may sort after it within a second.
+        const CWQModelUserMessage* shown = shownAttachment(picture.resourceId);
+        QVERIFY(shown);
         CWQNotifyCenter::instance()->wqNotifyRefresh(kPlatB, WQNR::NOTIFY_FORWARD_MSG, 0, QString(),
             { { QStringLiteral("dialogId"), kGroup }, { QStringLiteral("dialogType"), 0 },
                 { QStringLiteral("msgId"), qulonglong(shown->id) }, { QStringLiteral("sourceType"), 0 },
