@@ -425,6 +425,7 @@ bool CWQModuleReqResource::moveStoredForm(quint64 uPlatId, CWQModelResourceInfo&
     QFile::remove(kept);
     if (!QFile::rename(record.localPath, kept))
         return false;
+    CWQResourceFiles::keepOwnPrivate(kept);
     record.localPath = kept;
     CWQResourceDB::updateResource(uPlatId, &record);
     return true;

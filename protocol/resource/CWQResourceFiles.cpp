@@ -2,6 +2,7 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonFile.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "protocol/ProtocolLog.h"
@@ -139,7 +140,16 @@ bool decipherInto(const CWQModelResourceInfo& record, const QString& stored, con
         QFile::remove(side);
         return false;
     }
+    keepOwnPrivate(plainPath);
     return true;
+}
+
+void keepOwnPrivate(const QString& path)
+{
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    if (CWQUtil::isInsideFolder(settings->getResPath(), path)
+        || CWQUtil::isInsideFolder(settings->getDecPath(), path))
+        CWQPrivateFolder::makePrivate(path);
 }
 
 QString placePlainCopy(const CWQModelResourceInfo& record, const QString& stored, const QString& folder)

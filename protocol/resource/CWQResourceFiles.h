@@ -36,6 +36,9 @@ bool decipherInto(const CWQModelResourceInfo& record, const QString& stored, con
 // unless it is there already; empty when it cannot be made. A file of that name with other
 // content is left alone, unless it is this resource's stored form as earlier versions kept it.
 QString placePlainCopy(const CWQModelResourceInfo& record, const QString& stored, const QString& folder);
+// A file written into the resource or decryption folder is the program's: private to the user.
+// Anywhere else (downloads, the user's chosen file) it keeps the user's usual mode.
+void keepOwnPrivate(const QString& path);
 // folder + "/" + name, with the name made safe and cut to what the folder's file system
 // allows (less room for a copy counter); empty when it still would leave the folder.
 QString joinInside(const QString& folder, const QString& name);

@@ -197,6 +197,7 @@ CWQPtclBase* CWQResourceGetTask::complete()
         finish(-1, QStringLiteral("rename"));
         return nullptr;
     }
+    CWQResourceFiles::keepOwnPrivate(targetPath);
     resourceInfo.status = 1;
     resourceInfo.localPath = targetPath;
     CWQResourceStore::instance()->updateResource(uPlatId, resourceInfo);

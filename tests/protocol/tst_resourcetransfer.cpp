@@ -25,8 +25,11 @@
 #include <QDir>
 #include <QImage>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -478,6 +481,8 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
 
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
+    const mode_t mask = ::umask(022);
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
     CWQResourceGetTask* task = getTask(QStringLiteral("enc"), folder);
     task->decryptAtOnce = true;
     m_queue->addResDownload(task, false);
@@ -494,6 +499,14 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
     const QString storedPath = CWQResourceFiles::storedFormPath(record);
     QCOMPARE(readAll(storedPath), stored);
     QVERIFY(!CWQUtil::isInsideFolder(folder, storedPath));
+    // The user's download has the user's usual mode; the program's copies are private.
+    const QList<QPair<QString, mode_t>> modes { { QDir(folder).filePath(QStringLiteral("enc")), 0644 },
+        { storedPath, 0600 }, { plainPath, 0600 } };
+    for (const auto& expected : modes) {
+        struct stat info { };
+        QCOMPARE(::stat(QFile::encodeName(expected.first).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, expected.second);
+    }
 
     // The decryption job makes the plain copy again from the stored file and the stored key.
     QVERIFY(QFile::remove(plainPath));
