@@ -213,24 +213,25 @@ void CWQResourceGetTask::announceWhole()
 {
     QString shown = targetPath;
     if (encrypted()) {
-        // The user is handed the plain form: in the chosen file, else under the file's name in
-        // the download folder (not among the program's pictures), or the copy opened at once.
+        // The program's plain working copy: opened at once, or the source of the file chosen
+        // for save as, which thus never holds the stored form.
+        const QString copy = CWQResourceFiles::decFilePath(resourceInfo.resourceId, resourceInfo.fileName);
+        const bool copied = (decryptAtOnce || !specFilePath.isEmpty())
+            && (CWQResourceFiles::hasContent(copy, resourceInfo.size, resourceInfo.md5)
+                || CWQResourceFiles::decipherInto(resourceInfo, targetPath, copy));
         if (!specFilePath.isEmpty()) {
-            if (CWQResourceFiles::decipherInto(resourceInfo, targetPath, specFilePath))
+            if (copied && CWQUtil::copyFileOverwrite(copy, specFilePath))
                 shown = specFilePath;
         } else if (QDir::cleanPath(localPath)
             != QDir::cleanPath(CWQSettingsGlobal::instance()->getResPath())) {
+            // The user is handed the plain form under the file's name in the download folder
+            // (not among the program's pictures).
             const QString plain = CWQResourceFiles::placePlainCopy(resourceInfo, targetPath, localPath);
             if (!plain.isEmpty())
                 shown = plain;
         }
-        if (decryptAtOnce) {
-            const QString copy
-                = CWQResourceFiles::decFilePath(resourceInfo.resourceId, resourceInfo.fileName);
-            if (CWQResourceFiles::hasContent(copy, resourceInfo.size, resourceInfo.md5)
-                || CWQResourceFiles::decipherInto(resourceInfo, targetPath, copy))
-                shown = copy;
-        }
+        if (decryptAtOnce && copied)
+            shown = copy;
     }
     retMap.insert(QStringLiteral("localPath"), shown);
     retMap.insert(QStringLiteral("totalSize"), totalSize);
