@@ -285,10 +285,18 @@ QString CWQModuleReqResource::userCopyPath(quint64 uPlatId, const QString& resID
     if (CWQUtil::isInsideFolder(documents, record->localPath) && soundStoredForm(*record)
         && !moveStoredForm(uPlatId, *record))
         return QString();
-    if (!soundStoredForm(*record))
-        return QString();
-    const QString plain = CWQResourceFiles::placePlainCopy(*record, record->localPath, documents);
-    return plain.isEmpty() ? readyDecryptedCopy(*record) : plain;
+    if (soundStoredForm(*record)) {
+        const QString plain = CWQResourceFiles::placePlainCopy(*record, record->localPath, documents);
+        if (!plain.isEmpty())
+            return plain;
+    } else {
+        // Without the stored form, a plain copy made before still serves.
+        const QString named = getResLocalPath(*record, documents);
+        if (QFileInfo(named) != QFileInfo(record->localPath)
+            && CWQResourceFiles::hasContent(named, record->size, record->md5))
+            return named;
+    }
+    return readyDecryptedCopy(*record);
 }
 
 void CWQModuleReqResource::discardLocalCopy(quint64 uPlatId, const QString& resID)

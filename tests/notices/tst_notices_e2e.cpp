@@ -957,6 +957,13 @@ private slots:
         QCOMPARE(m_services.shownFolders.size(), 1);
         QCOMPARE(bytesOf(m_services.shownFolders.first()), file.plain);
         QCOMPARE(QFileInfo(m_services.shownFolders.first()).fileName(), kEncipheredTitle);
+        // Without the stored form the plain copy made before is shown still.
+        QVERIFY(QFile::remove(stored));
+        page.detailPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
+                     .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
+        QCOMPARE(m_services.shownFolders.size(), 2);
+        QCOMPARE(m_services.shownFolders.last(), m_services.shownFolders.first());
     }
 };
 
