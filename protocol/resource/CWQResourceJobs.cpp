@@ -1,6 +1,7 @@
 #include "protocol/resource/CWQResourceJobs.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
 #include "protocol/CWQHttpSync.h"
 #include "protocol/ProtocolLog.h"
@@ -38,6 +39,7 @@ void CWQHttpResourceThread::run()
         file.remove();
         return failed();
     }
+    CWQPrivateFolder::makePrivate(path);
     map.insert(QStringLiteral("localPath"), path);
     emit CWQNotifyCenter::instance()->notifyResource(uPlatId, url, 0, map);
 }
