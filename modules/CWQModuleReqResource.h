@@ -43,14 +43,12 @@ public:
     // False for a file outside 1 .. kMaxFileSize - 1 bytes; the size is written in every case.
     Q_INVOKABLE static bool generateResInfo(const QString& sFileName, CWQModelResourceInfo& info);
     // The upload preparation as a job on the global thread pool.
-    Q_INVOKABLE void postAnsyncResource(
-        quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
-    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID,
-        bool notifyProgress, CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID, bool notifyProgress,
+        CWQModelResourceInfo& resInfo);
     // The stored record (the caller owns it), queued again only when 1 <= size < kMaxFileSize;
     // null without a record, without its local file, or when the server has the file already.
-    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(
-        quint64 uPlatId, const QString& resID, bool notifyProgress);
+    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
     // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
     Q_INVOKABLE void getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
         bool notifyProgress, const QVariantMap& options = QVariantMap(),
@@ -65,9 +63,9 @@ public:
     Q_INVOKABLE QString userCopyPath(quint64 uPlatId, const QString& resID);
     // Drops the local forms of an enciphered resource that would not open, so it is fetched anew.
     Q_INVOKABLE void discardLocalCopy(quint64 uPlatId, const QString& resID);
-    // 0 no file to open (an enciphered one's stored form gone or damaged too), 1 handed to the desktop (the
-    // user hears when no program takes it), 2 deciphering first (the caller opens the copy when that is
-    // announced).
+    // 0 no file to open (for an enciphered one: its stored form gone or damaged too), 1 handed
+    // to the desktop (the user hears when no program takes it), 2 deciphering first (the caller
+    // opens the copy when that is announced).
     Q_INVOKABLE int openResFile(quint64 uPlatId, const QString& resID);
     // The same, but for 2 the deciphered copy is opened here once it is made, and done(opened)
     // tells the outcome (false: the decipherment failed); both only while context lives.
