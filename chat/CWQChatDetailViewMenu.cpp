@@ -343,7 +343,7 @@ void CWQChatDetailView::runDocumentLink(
     const quint64 uPlatId = platId();
     QString operation = op;
     if (operation == QLatin1String("openDir")) {
-        const QString path = services->getRealResPath(uPlatId, resId);
+        const QString path = services->userCopyPath(uPlatId, resId);
         if (path.isEmpty())
             showTip(tr("The file does not exist, probably was deleted or moved to elsewhere"));
         else

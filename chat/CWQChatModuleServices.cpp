@@ -86,6 +86,11 @@ QString CWQChatModuleServices::getRealResPath(quint64 uPlatId, const QString& re
     return module<CWQModuleReqResource>()->getRealResPath(uPlatId, resId);
 }
 
+QString CWQChatModuleServices::userCopyPath(quint64 uPlatId, const QString& resId)
+{
+    return module<CWQModuleReqResource>()->userCopyPath(uPlatId, resId);
+}
+
 int CWQChatModuleServices::openResFile(
     quint64 uPlatId, const QString& resId, const QObject* context, std::function<void(bool opened)> done)
 {

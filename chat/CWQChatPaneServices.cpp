@@ -109,6 +109,11 @@ QString CWQChatPaneServices::getRealResPath(quint64, const QString&)
     return QString();
 }
 
+QString CWQChatPaneServices::userCopyPath(quint64, const QString&)
+{
+    return QString();
+}
+
 int CWQChatPaneServices::openResFile(quint64, const QString&, const QObject*, std::function<void(bool)>)
 {
     return 0;

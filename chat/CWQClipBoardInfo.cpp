@@ -1,6 +1,7 @@
 #include "chat/CWQClipBoardInfo.h"
 
 #include "chat/ChatLog.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 
@@ -115,7 +116,8 @@ void CWQClipBoardInfo::getImagePath(QList<QPair<QString, int>>& paths)
         QDir().mkpath(folder);
         const QString file = folder + QStringLiteral("/cp_")
             + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
-        image.save(file, "PNG");
+        if (image.save(file, "PNG"))
+            CWQPrivateFolder::makePrivate(file);
         if (QFileInfo::exists(file))
             paths.append(qMakePair(QUrl::fromLocalFile(file).toDisplayString(), 0));
         return;

@@ -3,6 +3,7 @@
 #include "chat/MsgHtml.h"
 
 #include "core/CWQPictureBounds.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
 
@@ -32,6 +33,7 @@ QString fetchToFile(const QString& url, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
         return QString();
+    CWQPrivateFolder::makePrivate(path);
     return path;
 }
 

@@ -1,5 +1,7 @@
 #include "core/CWQCommonVoice.h"
 
+#include "core/CWQPrivateFolder.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -354,7 +356,11 @@ QString amrToWav(const QString& amrPath)
     default:
         break;
     }
-    return frames > 0 ? wavPath : QString();
+    if (frames <= 0)
+        return QString();
+    // A conversion of the program's own clip, beside it in the program's folder.
+    CWQPrivateFolder::makePrivate(wavPath);
+    return wavPath;
 }
 
 int getAmrDuration(const QString& amrPath)

@@ -50,10 +50,19 @@ const QString kDocFolderName = QStringLiteral("/DIRedarode");
 
 // Creates the folder with its parents when missing; a folder that cannot be
 // created is returned all the same.
+// A folder the user looks into (downloads): made with the user's usual mode.
 QString ensureFolder(const QString& path)
 {
     if (!path.isEmpty() && !QDir(path).exists())
         QDir().mkpath(path);
+    return path;
+}
+
+// One of the program's own folders: made for the user alone.
+QString ensurePrivateFolder(const QString& path)
+{
+    if (!path.isEmpty() && !QDir(path).exists())
+        CWQPrivateFolder::makeFolder(path);
     return path;
 }
 
@@ -144,9 +153,11 @@ void CWQSettingsGlobal::load()
     m_screencapturePath = m_appPath + QStringLiteral("/screencapture");
     // The conversations, their logs and settings are the user's alone (files of earlier
     // versions were made readable by all).
-    CWQPrivateFolder::restrictNewFiles();
     for (const QString& folder : { m_appPath, m_privatePath })
-        CWQPrivateFolder::secure(ensureFolder(folder));
+        CWQPrivateFolder::secure(ensurePrivateFolder(folder));
+    // Made private before QSettings first writes them: it keeps the mode of a file it replaces.
+    for (const QString& file : { settingsFile(), dirServerFile() })
+        CWQPrivateFolder::createFile(file);
 
     const QSettings dirSrv(dirServerFile(), QSettings::IniFormat);
     m_serverIp = dirSrv.value(kServerIp).toString();
@@ -322,12 +333,12 @@ int CWQSettingsGlobal::getScreenHeight() const
 
 QString CWQSettingsGlobal::getAppPath() const
 {
-    return ensureFolder(m_appPath);
+    return ensurePrivateFolder(m_appPath);
 }
 
 QString CWQSettingsGlobal::getPrivatePath() const
 {
-    return ensureFolder(m_privatePath);
+    return ensurePrivateFolder(m_privatePath);
 }
 
 QString CWQSettingsGlobal::getDocPath() const
@@ -342,27 +353,27 @@ QStringList CWQSettingsGlobal::getEarlierDocPaths() const
 
 QString CWQSettingsGlobal::getResPath() const
 {
-    return ensureFolder(m_resPath);
+    return ensurePrivateFolder(m_resPath);
 }
 
 QString CWQSettingsGlobal::getDecPath() const
 {
-    return ensureFolder(m_decPath);
+    return ensurePrivateFolder(m_decPath);
 }
 
 QString CWQSettingsGlobal::getCopypastePath() const
 {
-    return ensureFolder(m_copypastePath);
+    return ensurePrivateFolder(m_copypastePath);
 }
 
 QString CWQSettingsGlobal::getScreencapturePath() const
 {
-    return ensureFolder(m_screencapturePath);
+    return ensurePrivateFolder(m_screencapturePath);
 }
 
 QString CWQSettingsGlobal::getUpdatePackagePath() const
 {
-    return ensureFolder(m_updatePackagePath);
+    return ensurePrivateFolder(m_updatePackagePath);
 }
 
 void CWQSettingsGlobal::setMajorVersion(const QString& majorVersion)

@@ -6,6 +6,7 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQTextConverters.h"
@@ -298,6 +299,9 @@ bool CWQUtil::copyFileOverwrite(const QString& source, const QString& target)
         QFile::remove(partial);
         return false;
     }
+    // What the user saves gets the mode of a new file of theirs, not the source's: a private
+    // working copy would make it readable by the owner alone.
+    QFile::setPermissions(partial, CWQPrivateFolder::userFileMode());
     QFile::remove(target);
     if (!QFile::rename(partial, target)) {
         QFile::remove(partial);

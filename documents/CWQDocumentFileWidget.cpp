@@ -4,7 +4,6 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
-#include "core/CWQUtil.h"
 #include "documents/CWQDocumentResources.h"
 #include "documents/CWQMyDocuments.h"
 #include "documents/CWQViewerStyle.h"
@@ -182,7 +181,6 @@ void CWQDocumentFileWidget::setDocumentInfo(const QString& attachmentName, qint6
     if (resources()->resFileExists(currentPlatId(), m_resId)) {
         m_downloaded = true;
         refreshDownloadButton();
-        m_localPath = resources()->realResPath(currentPlatId(), m_resId);
     } else if (sendingState == 1) {
         m_transferring = true;
         refreshProgressView();
@@ -233,7 +231,6 @@ bool CWQDocumentFileWidget::completeIfPresent()
     if (!resources()->resFileExists(currentPlatId(), m_resId))
         return false;
     m_downloaded = true;
-    m_localPath = resources()->realResPath(currentPlatId(), m_resId);
     endTransfer();
     return true;
 }
@@ -244,21 +241,26 @@ void CWQDocumentFileWidget::onBtnDownloadDoc()
         startDownload();
         return;
     }
-    if (!m_localPath.isEmpty())
-        CWQUtil::showInFolder(m_localPath);
+    // Made when asked: the plain copy the user can open, not an enciphered file's stored form.
+    const QString shown = resources()->userCopyPath(currentPlatId(), m_resId);
+    if (!shown.isEmpty())
+        resources()->showInFolder(shown);
 }
 
 void CWQDocumentFileWidget::onBtnOpenDocFile()
 {
     const quint64 uPlatId = currentPlatId();
-    if (!resources()->resFileExists(uPlatId, m_resId)) {
-        // The file went away since it was downloaded: fetch it again.
+    const int opening
+        = resources()->resFileExists(uPlatId, m_resId) ? resources()->openResFile(uPlatId, m_resId) : 0;
+    // The file went away since it was downloaded, or an enciphered one's stored form did (or
+    // was damaged): fetch it again.
+    if (opening == 0 && !resources()->resFileExists(uPlatId, m_resId)) {
         m_downloaded = false;
         refreshDownloadButton();
         startDownload();
         return;
     }
-    if (resources()->openResFile(uPlatId, m_resId) == 2) {
+    if (opening == 2) {
         m_openWhenDeciphered = true;
         showOpenButton(false);
     }

@@ -80,7 +80,6 @@ private:
     QFrame* hlineBottom;
     QHBoxLayout* horizontalLayout;
 
-    QString m_localPath;
     QString m_resId;
     QString m_documentName;
     QString m_mimeType;

@@ -57,6 +57,18 @@ QString CWQDocumentResources::realResPath(quint64 uPlatId, const QString& resId)
     return module ? module->getRealResPath(uPlatId, resId) : QString();
 }
 
+QString CWQDocumentResources::userCopyPath(quint64 uPlatId, const QString& resId)
+{
+    CWQModuleReqResource* module = resourceModule();
+    return module ? module->userCopyPath(uPlatId, resId) : QString();
+}
+
+void CWQDocumentResources::discardLocalCopy(quint64 uPlatId, const QString& resId)
+{
+    if (CWQModuleReqResource* module = resourceModule())
+        module->discardLocalCopy(uPlatId, resId);
+}
+
 void CWQDocumentResources::cryptResource(quint64 uPlatId, const QString& resId)
 {
     if (CWQModuleReqResource* module = resourceModule())

@@ -19,6 +19,10 @@ public:
     // {"status": 0 plain, 1 enciphered without a copy, -1 a deciphered copy; "decFilePath"}
     virtual QVariantMap encryptionStatus(quint64 uPlatId, const QString& resId);
     virtual QString realResPath(quint64 uPlatId, const QString& resId);
+    // The file to show in a folder: an enciphered one's plain copy in the documents folder.
+    virtual QString userCopyPath(quint64 uPlatId, const QString& resId);
+    // Drops the local forms of an enciphered document that would not open.
+    virtual void discardLocalCopy(quint64 uPlatId, const QString& resId);
     virtual void cryptResource(quint64 uPlatId, const QString& resId);
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder);
     // 0 no file to open, 1 handed to the desktop, 2 deciphering first.

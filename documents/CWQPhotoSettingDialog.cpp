@@ -1,5 +1,6 @@
 #include "documents/CWQPhotoSettingDialog.h"
 
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "documents/CWQPhotoViewWidget.h"
@@ -152,6 +153,7 @@ void CWQPhotoSettingDialog::on_btnPhotoSettingOk_clicked()
         m_ui->label_3->setText(tr("The photo could not be saved."));
         return;
     }
+    CWQPrivateFolder::makePrivate(fileName);
     emit photoEditted(fileName);
     close();
     accept();

@@ -1,6 +1,7 @@
 #include "documents/CWQScreenCaptureWidget.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "documents/CWQViewerStyle.h"
@@ -534,6 +535,7 @@ void CWQScreenCaptureWidget::completeCapture()
         showSaveFailure(path);
         return;
     }
+    CWQPrivateFolder::makePrivate(path);
     m_lastPath = path;
     CWQNotifyCenter::instance()->wqNotifyRefresh(CWQBuilder::instance()->getCurrentUPlatId(),
         WQNR::NOTIFY_SCREEN_CAPTURED, 0, QString(), { { QStringLiteral("capturedFilePath"), path } });

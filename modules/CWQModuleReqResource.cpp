@@ -93,7 +93,24 @@ QString CWQModuleReqResource::decryptedPath(const CWQModelResourceInfo& record)
 QString CWQModuleReqResource::readyDecryptedCopy(const CWQModelResourceInfo& record)
 {
     const QString path = decryptedPath(record);
-    return fileWithSize(path, record.size) ? path : QString();
+    if (CWQResourceFiles::hasContent(path, record.size, record.md5))
+        return path;
+    // A copy of other bytes (a damaged stored form deciphered) would be opened as the file.
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+    return QString();
+}
+
+bool CWQModuleReqResource::soundStoredForm(const CWQModelResourceInfo& record)
+{
+    if (CWQResourceFiles::hasContent(record.localPath, record.fileSize, record.fileMd5))
+        return true;
+    // A damaged stored form of our own goes, so the resource counts as not stored and is
+    // fetched again; one elsewhere (an earlier version's) is not ours to delete.
+    const QString own = CWQResourceFiles::storedFormPath(record);
+    if (!own.isEmpty() && QFileInfo(record.localPath) == QFileInfo(own))
+        QFile::remove(own);
+    return false;
 }
 
 bool CWQModuleReqResource::generateResInfo(const QString& sFileName, CWQModelResourceInfo& info)
@@ -244,9 +261,53 @@ bool CWQModuleReqResource::resFileExists(
 QString CWQModuleReqResource::getRealResPath(quint64 uPlatId, const QString& resID)
 {
     const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
-    if (!record || !fileWithSize(record->localPath, record->size))
+    return record ? storedFile(*record) : QString();
+}
+
+QString CWQModuleReqResource::storedFile(const CWQModelResourceInfo& record)
+{
+    return fileWithSize(record.localPath, record.size) ? record.localPath : QString();
+}
+
+QString CWQModuleReqResource::userCopyPath(quint64 uPlatId, const QString& resID)
+{
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record)
         return QString();
-    return record->localPath;
+    if (record->isEncrypted != 1)
+        return storedFile(*record);
+    // The sender's own file, as an upload records it, is the plain content already.
+    if (!record->md5.isEmpty() && CWQResourceFiles::hasContent(record->localPath, record->size, record->md5))
+        return record->localPath;
+    // The stored form of an earlier version sits under the file's own name: it moves to the
+    // program's folder first, so that name can hold the plain copy.
+    const QString documents = CWQSettingsGlobal::instance()->getDocPath();
+    if (CWQUtil::isInsideFolder(documents, record->localPath) && soundStoredForm(*record)
+        && !moveStoredForm(uPlatId, *record))
+        return QString();
+    if (soundStoredForm(*record)) {
+        const QString plain = CWQResourceFiles::placePlainCopy(*record, record->localPath, documents);
+        if (!plain.isEmpty())
+            return plain;
+    } else {
+        // Without the stored form, a plain copy made before still serves.
+        const QString named = getResLocalPath(*record, documents);
+        if (QFileInfo(named) != QFileInfo(record->localPath)
+            && CWQResourceFiles::hasContent(named, record->size, record->md5))
+            return named;
+    }
+    return readyDecryptedCopy(*record);
+}
+
+void CWQModuleReqResource::discardLocalCopy(quint64 uPlatId, const QString& resID)
+{
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record || record->isEncrypted != 1)
+        return;
+    QFile::remove(decryptedPath(*record));
+    const QString own = CWQResourceFiles::storedFormPath(*record);
+    if (!own.isEmpty() && QFileInfo(record->localPath) == QFileInfo(own))
+        QFile::remove(own);
 }
 
 int CWQModuleReqResource::openResFile(quint64 uPlatId, const QString& resID)
@@ -262,6 +323,9 @@ int CWQModuleReqResource::openResFile(
         return 0;
     if (record->isEncrypted == 1) {
         const QString copy = readyDecryptedCopy(*record);
+        // Nothing to decipher: the caller fetches the file again, as for a plain one.
+        if (copy.isEmpty() && !soundStoredForm(*record))
+            return 0;
         if (copy.isEmpty()) {
             PlainCopyWait open;
             // Opened for the asker alone: another's decipherment of the same file opens nothing.
@@ -287,17 +351,18 @@ bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, c
 {
     if (filePath.isEmpty())
         return false;
-    const QString target = localPathOf(filePath);
     const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
-    if (!record)
-        return false;
+    return record && savePlain(*record, localPathOf(filePath));
+}
+
+bool CWQModuleReqResource::savePlain(const CWQModelResourceInfo& record, const QString& target)
+{
     // The user gets the plain content: an enciphered resource is saved from its deciphered
     // copy, never as stored.
-    const QString source
-        = record->isEncrypted == 1 ? readyDecryptedCopy(*record) : getRealResPath(uPlatId, resID);
-    if (source.isEmpty() || !QFile::exists(source))
+    const QString source = record.isEncrypted == 1 ? readyDecryptedCopy(record) : storedFile(record);
+    if (target.isEmpty() || source.isEmpty() || !QFile::exists(source))
         return false;
-    qCDebug(vkModules) << "Save" << resID << "to file:" << target;
+    qCDebug(vkModules) << "Save" << record.resourceId << "to file:" << target;
     // The save dialog asked before replacing a file; the download itself is never replaced
     // (the same file is left alone) and a failed copy keeps the old target.
     return CWQUtil::copyFileOverwrite(source, target);
@@ -307,7 +372,8 @@ void CWQModuleReqResource::savePlainAs(quint64 uPlatId, const QString& resID, co
     const QObject* context, std::function<void(bool saved)> done)
 {
     const PlainSave save { localPathOf(filePath), context, std::move(done) };
-    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    // Read once: every step below sees the same record.
+    std::shared_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
     if (!record || save.target.isEmpty()) {
         report(save, false);
         return;
@@ -322,13 +388,13 @@ void CWQModuleReqResource::savePlainAs(quint64 uPlatId, const QString& resID, co
             return;
         }
         if (readyDecryptedCopy(*record).isEmpty()) {
-            whenDeciphered(uPlatId, resID, [this, uPlatId, resID, save](const QString& plainCopy) {
-                report(save, !plainCopy.isEmpty() && saveResource(uPlatId, resID, save.target));
+            whenDeciphered(uPlatId, resID, [save, record](const QString& plainCopy) {
+                report(save, !plainCopy.isEmpty() && savePlain(*record, save.target));
             });
             return;
         }
     }
-    report(save, saveResource(uPlatId, resID, save.target));
+    report(save, savePlain(*record, save.target));
 }
 
 void CWQModuleReqResource::whenDeciphered(quint64 uPlatId, const QString& resID, PlainCopyWait then)
@@ -360,10 +426,14 @@ void CWQModuleReqResource::finishDecipherWaits(
 
 bool CWQModuleReqResource::moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record)
 {
-    const QString kept = CWQUtil::getUniqueFileName(getResLocalPath(record));
-    if (kept.isEmpty() || !QDir().mkpath(QFileInfo(kept).absolutePath())
-        || !QFile::rename(record.localPath, kept))
+    // Into the program's folder, never a name where the user looks for documents.
+    const QString kept = CWQResourceFiles::storedFormPath(record);
+    if (kept.isEmpty() || !QDir().mkpath(QFileInfo(kept).absolutePath()))
         return false;
+    QFile::remove(kept);
+    if (!QFile::rename(record.localPath, kept))
+        return false;
+    CWQResourceFiles::keepOwnPrivate(kept);
     record.localPath = kept;
     CWQResourceDB::updateResource(uPlatId, &record);
     return true;
@@ -391,24 +461,8 @@ QVariantMap CWQModuleReqResource::voiceClip(quint64 uPlatId, const QString& resI
     if (record && record->isEncrypted == 1) {
         QString copy = readyDecryptedCopy(*record);
         if (copy.isEmpty()) {
-            QFile stored(source);
-            if (!stored.open(QIODevice::ReadOnly) || stored.size() != record->fileSize) {
-                qCDebug(vkModules) << "Opening file failed:" << source;
-                return QVariantMap();
-            }
             copy = decryptedPath(*record);
-            if (copy.isEmpty())
-                return QVariantMap();
-            // Written aside and renamed, so a second writer of the same copy never interleaves.
-            const QString side = copy + QStringLiteral(".%1.part").arg(quintptr(QThread::currentThreadId()));
-            QFile plain(side);
-            const bool done = plain.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && CWQResourceFiles::applyStoredCipher(
-                    &stored, &plain, record->fileSize, record->cipherKey.toUtf8());
-            plain.close();
-            QFile::remove(copy);
-            if (!done || !QFile::rename(side, copy)) {
-                QFile::remove(side);
+            if (!CWQResourceFiles::decipherInto(*record, source, copy)) {
                 qCDebug(vkModules) << "Opening file failed:" << source;
                 return QVariantMap();
             }

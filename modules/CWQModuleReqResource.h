@@ -43,14 +43,12 @@ public:
     // False for a file outside 1 .. kMaxFileSize - 1 bytes; the size is written in every case.
     Q_INVOKABLE static bool generateResInfo(const QString& sFileName, CWQModelResourceInfo& info);
     // The upload preparation as a job on the global thread pool.
-    Q_INVOKABLE void postAnsyncResource(
-        quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
-    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID,
-        bool notifyProgress, CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID, bool notifyProgress,
+        CWQModelResourceInfo& resInfo);
     // The stored record (the caller owns it), queued again only when 1 <= size < kMaxFileSize;
     // null without a record, without its local file, or when the server has the file already.
-    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(
-        quint64 uPlatId, const QString& resID, bool notifyProgress);
+    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
     // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
     Q_INVOKABLE void getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
         bool notifyProgress, const QVariantMap& options = QVariantMap(),
@@ -59,8 +57,15 @@ public:
     Q_INVOKABLE bool resFileExists(
         quint64 uPlatId, const QString& resID, bool bCheckFileSize = true, quint64* pFileSize = nullptr);
     Q_INVOKABLE QString getRealResPath(quint64 uPlatId, const QString& resID);
-    // 0 no file to open, 1 handed to the desktop (the user hears when no program takes it),
-    // 2 deciphering first (the caller opens the copy when that is announced).
+    // The file to show the user in a folder: the stored file of a plain resource; for an
+    // enciphered one its plain copy in the documents folder, made when it is missing (the stored
+    // form stays in the program's folder). Empty when there is none.
+    Q_INVOKABLE QString userCopyPath(quint64 uPlatId, const QString& resID);
+    // Drops the local forms of an enciphered resource that would not open, so it is fetched anew.
+    Q_INVOKABLE void discardLocalCopy(quint64 uPlatId, const QString& resID);
+    // 0 no file to open (for an enciphered one: its stored form gone or damaged too), 1 handed
+    // to the desktop (the user hears when no program takes it), 2 deciphering first (the caller
+    // opens the copy when that is announced).
     Q_INVOKABLE int openResFile(quint64 uPlatId, const QString& resID);
     // The same, but for 2 the deciphered copy is opened here once it is made, and done(opened)
     // tells the outcome (false: the decipherment failed); both only while context lives.
@@ -122,10 +127,16 @@ private:
     void whenDeciphered(quint64 uPlatId, const QString& resID, PlainCopyWait then);
     // Ends the waits for that resource's plain copy, when the notice ends its decipherment.
     void finishDecipherWaits(quint64 uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
-    // The stored file moves to where a download of its own would have put it, so that the
-    // record keeps naming the stored form; false when it cannot.
+    // The stored file moves to the program's own place for it, so that the record keeps naming
+    // the stored form; false when it cannot.
     static bool moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record);
     static void report(const PlainSave& save, bool saved);
+    // The record's plain content copied to target.
+    static bool savePlain(const CWQModelResourceInfo& record, const QString& target);
+    // The record's local file with its length; else empty.
+    static QString storedFile(const CWQModelResourceInfo& record);
+    // The enciphered record's stored form is whole; a damaged one of ours is removed.
+    static bool soundStoredForm(const CWQModelResourceInfo& record);
 
     // Saves and opens waiting for the plain copy of their resource, in the order asked.
     QHash<ResourceKey, QList<PlainCopyWait>> m_decipherWaits;

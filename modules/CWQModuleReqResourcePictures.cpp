@@ -3,6 +3,7 @@
 #include "modules/CWQModuleReqResource.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "store/CWQResourceDB.h"
@@ -45,6 +46,7 @@ bool CWQModuleReqResource::saveThumbnail(quint64 uPlatId, const QString& resourc
     record.localPath = CWQUtil::getUniqueFileName(path);
     if (!image.save(record.localPath, "PNG", 0))
         return false;
+    CWQPrivateFolder::makePrivate(record.localPath);
     record.size = QFileInfo(record.localPath).size();
     record.fileSize = record.size;
     record.imgWidth = image.width();

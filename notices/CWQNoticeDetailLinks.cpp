@@ -85,7 +85,7 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
     if (resId.isEmpty())
         return;
     if (op == QLatin1String("openDir")) {
-        services()->showInFolder(services()->resourcePath(uPlatId, resId));
+        services()->showInFolder(services()->userCopyPath(uPlatId, resId));
         return;
     }
     if (op == QLatin1String("open")) {
@@ -195,7 +195,7 @@ void CWQNoticeDetail::copyIntoDocuments(
     quint64 uPlatId, const QString& resId, const QString& source, const QString& target)
 {
     // Only ever a plain name inside the documents folder, as chosen when the download began;
-    // never over the resource's own stored file, which an enciphered download keeps there.
+    // never over the resource's own stored file (earlier versions kept an enciphered one there).
     const QString folder = QFileInfo(services()->documentsFolder()).absoluteFilePath();
     const QString stored = services()->resourcePath(uPlatId, resId);
     if (source.isEmpty() || target.isEmpty() || QFileInfo(target).absolutePath() != folder

@@ -117,6 +117,12 @@ QString CWQNoticeServices::resourcePath(quint64 uPlatId, const QString& resId)
     return resources ? resources->getRealResPath(uPlatId, resId) : QString();
 }
 
+QString CWQNoticeServices::userCopyPath(quint64 uPlatId, const QString& resId)
+{
+    CWQModuleReqResource* resources = resource();
+    return resources ? resources->userCopyPath(uPlatId, resId) : QString();
+}
+
 bool CWQNoticeServices::openResource(
     quint64 uPlatId, const QString& resId, const QObject* context, std::function<void(bool opened)> done)
 {

@@ -55,6 +55,8 @@ public:
     // `context` lives.
     virtual bool resourceOnDisk(quint64 uPlatId, const QString& resId, quint64* size);
     virtual QString resourcePath(quint64 uPlatId, const QString& resId);
+    // The file to show in a folder: an enciphered one's plain copy, never its stored form.
+    virtual QString userCopyPath(quint64 uPlatId, const QString& resId);
     virtual bool openResource(
         quint64 uPlatId, const QString& resId, const QObject* context, std::function<void(bool opened)> done);
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder,

@@ -1,6 +1,7 @@
 #include "store/CWQAccountDatabase.h"
 
 #include "core/CWQCommonFile.h"
+#include "core/CWQPrivateFolder.h"
 #include "platform/sqlcipher/CWQSqlCipherDriver.h"
 #include "store/CWQCipherPageCheck.h"
 #include "store/CWQCleanCloseStamp.h"
@@ -323,6 +324,9 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
     handle.setConnectOptions(connectOptions(mode));
     if (!handle.open())
         return notOpened(path, QStringLiteral("DB open failed:"), handle.lastError().text());
+    // Private before its first page and journal are written: the journal takes the file's mode.
+    if (newlyCreated)
+        CWQPrivateFolder::makePrivate(path);
 
     QString quotedKey = key;
     quotedKey.replace(QLatin1Char('"'), QLatin1String("\"\""));

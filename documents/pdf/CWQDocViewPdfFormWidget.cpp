@@ -237,6 +237,9 @@ void CWQDocViewPdfFormWidget::showPdf(bool show)
         return;
     }
     const int result = m_pdfView->openDoc(path);
+    // Unreadable or not a PDF: a damaged local copy of an enciphered document, fetched anew.
+    if (result >= 1 && result <= 3 && fetchAgain())
+        return;
     if (result >= 1 && result <= 6) {
         // Marked, so that the catalogue holds them.
         static const char* const messages[]
@@ -326,9 +329,10 @@ void CWQDocViewPdfFormWidget::onNotifyResource(
     // A failed decipherment says so with an empty map: the view would otherwise wait for good.
     if (statCode != 0 && m_deciphering) {
         m_deciphering = false;
-        m_folderWhenDeciphered = false;
-        m_pendingView = 0;
         listen(false);
+        if (fetchAgain())
+            return;
+        m_pendingView = 0;
         m_ui->txtDownloadError->setText(tr("The file could not be opened"));
         m_ui->txtDownloadError->show();
         return;
@@ -361,10 +365,6 @@ void CWQDocViewPdfFormWidget::onNotifyResource(
     if (!decFilePath.isEmpty()) {
         listen(false);
         m_deciphering = false;
-        if (m_folderWhenDeciphered) {
-            m_folderWhenDeciphered = false;
-            CWQDocumentResources::instance()->showInFolder(decFilePath);
-        }
         openDocViewFile();
         if (m_pendingView == 1)
             showCannotOpenPage();
@@ -387,13 +387,28 @@ void CWQDocViewPdfFormWidget::on_btnOpen_clicked()
 {
     if (m_downloadState != 2)
         return;
-    // An enciphered document has no folder to show until its deciphered copy is made: not the
-    // program's working folder that an empty path would open.
-    const QString path = openDocViewFile();
+    // The file the user can open from there: an enciphered document's plain copy in the
+    // documents folder, not its stored form nor the program's hidden working copy. Without
+    // one, no folder: not the working folder that an empty path would open.
+    CWQDocumentResources* resources = CWQDocumentResources::instance();
+    const QString path = resources->userCopyPath(resources->currentPlatId(), m_resId);
     if (!path.isEmpty())
-        CWQDocumentResources::instance()->showInFolder(path);
-    else
-        m_folderWhenDeciphered = m_deciphering;
+        resources->showInFolder(path);
+}
+
+bool CWQDocViewPdfFormWidget::fetchAgain()
+{
+    CWQDocumentResources* resources = CWQDocumentResources::instance();
+    const quint64 plat = resources->currentPlatId();
+    // Once per view; a plain document is the user's own download, never dropped here.
+    if (m_fetchedAgain
+        || resources->encryptionStatus(plat, m_resId).value(QStringLiteral("status")).toInt() == 0)
+        return false;
+    m_fetchedAgain = true;
+    resources->discardLocalCopy(plat, m_resId);
+    m_downloadState = 0;
+    showPdf(true);
+    return true;
 }
 
 void CWQDocViewPdfFormWidget::on_btnOpenPcSoftware_clicked()

@@ -93,6 +93,8 @@ private:
     static int zoomNumber(const QString& text);
     void setZoomText(const QString& text);
     void listen(bool on);
+    // Drops an enciphered document's local copy and downloads it again, once; false otherwise.
+    bool fetchAgain();
 
     Ui::CWQDocViewPdfFormWidget* m_ui;
     CWQPDFPackView* m_pdfView = nullptr;
@@ -103,6 +105,6 @@ private:
     QStringList m_zoomList;
     bool m_listening = false;
     bool m_deciphering = false;
-    // The folder is shown once the deciphered copy is there.
-    bool m_folderWhenDeciphered = false;
+    // A local copy that would not decipher or open was dropped and fetched once more.
+    bool m_fetchedAgain = false;
 };

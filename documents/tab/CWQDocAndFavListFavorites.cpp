@@ -267,7 +267,8 @@ void CWQDocAndFavListDlg::documentLink(
         return;
     QString step = op;
     if (step == QLatin1String("openDir")) {
-        CWQUtil::showInFolder(resources->getRealResPath(uPlatId, resId));
+        // The plain copy the user can open, not an enciphered file's stored form.
+        CWQUtil::showInFolder(resources->userCopyPath(uPlatId, resId));
         return;
     }
     if (step == QLatin1String("open")) {

@@ -2,13 +2,16 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQCommonFile.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "protocol/ProtocolLog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -93,6 +96,78 @@ QString decFilePath(const QString& resId, const QString& fileName)
 {
     return joinInside(
         CWQSettingsGlobal::instance()->getDecPath(), QStringLiteral("%1_%2").arg(resId, fileName));
+}
+
+QString storedFormPath(const CWQModelResourceInfo& record)
+{
+    if (record.resourceId.isEmpty())
+        return QString();
+    return joinInside(
+        CWQSettingsGlobal::instance()->getResPath(), record.resourceId + QStringLiteral(".enc"));
+}
+
+bool hasContent(const QString& path, qint64 size, const QString& md5)
+{
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || file.size() != size)
+        return false;
+    return md5.isEmpty()
+        || (file.open(QIODevice::ReadOnly)
+            && CWQCommon::md5Hex(&file).compare(md5, Qt::CaseInsensitive) == 0);
+}
+
+bool decipherInto(const CWQModelResourceInfo& record, const QString& stored, const QString& plainPath)
+{
+    if (plainPath.isEmpty())
+        return false;
+    QFile in(stored);
+    if (!in.open(QIODevice::ReadOnly) || in.size() != record.fileSize)
+        return false;
+    // Aside first: a second writer of the same copy never interleaves, a reader never sees half.
+    const QString side = plainPath + QStringLiteral(".%1.part").arg(quintptr(QThread::currentThreadId()));
+    QFile out(side);
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && applyStoredCipher(&in, &out, record.fileSize, record.cipherKey.toUtf8()) && out.flush();
+    out.close();
+    // A damaged stored form or a wrong key gives other bytes: never kept as the plain file.
+    if (!written || !hasContent(side, record.size, record.md5)) {
+        QFile::remove(side);
+        qCDebug(lcProtocol) << "decipher error:" << record.resourceId;
+        return false;
+    }
+    QFile::remove(plainPath);
+    if (!QFile::rename(side, plainPath)) {
+        QFile::remove(side);
+        return false;
+    }
+    keepOwnPrivate(plainPath);
+    return true;
+}
+
+void keepOwnPrivate(const QString& path)
+{
+    CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+    if (CWQUtil::isInsideFolder(settings->getResPath(), path)
+        || CWQUtil::isInsideFolder(settings->getDecPath(), path))
+        CWQPrivateFolder::makePrivate(path);
+}
+
+QString placePlainCopy(const CWQModelResourceInfo& record, const QString& stored, const QString& folder)
+{
+    const QString plainPath = resLocalPath(record, folder);
+    if (plainPath.isEmpty() || QFileInfo(plainPath) == QFileInfo(stored))
+        return QString();
+    if (QFileInfo::exists(plainPath)) {
+        if (hasContent(plainPath, record.size, record.md5))
+            return plainPath;
+        const bool ownStoredForm
+            = !record.fileMd5.isEmpty() && hasContent(plainPath, record.fileSize, record.fileMd5);
+        if (!ownStoredForm) {
+            qCDebug(lcProtocol) << "plain copy name taken:" << record.resourceId;
+            return QString();
+        }
+    }
+    return decipherInto(record, stored, plainPath) ? plainPath : QString();
 }
 
 QByteArray applyStoredCipher(const QByteArray& data, const QByteArray& key)

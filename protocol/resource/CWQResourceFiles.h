@@ -23,6 +23,22 @@ QString tempFilePath(const QString& resId);
 QString resLocalPath(const CWQModelResourceInfo& record, const QString& folder);
 // "<decryption folder>/<id>_<file name>": the plain copy of an enciphered resource.
 QString decFilePath(const QString& resId, const QString& fileName);
+// "<resource folder>/<id>.enc": the stored form of an enciphered resource, kept away from the
+// folders where the user looks for documents.
+QString storedFormPath(const CWQModelResourceInfo& record);
+// The file at path has that length and, when md5 is not empty, that MD5.
+bool hasContent(const QString& path, qint64 size, const QString& md5);
+// Deciphers the record's stored form at stored into plainPath, written aside and renamed: only
+// the record's plain content (its length, its MD5 when known) ever lands there. False, with
+// nothing left behind, when the stored form cannot be read or deciphers to something else.
+bool decipherInto(const CWQModelResourceInfo& record, const QString& stored, const QString& plainPath);
+// The plain copy of an enciphered resource under its own name in folder, deciphered from stored
+// unless it is there already; empty when it cannot be made. A file of that name with other
+// content is left alone, unless it is this resource's stored form as earlier versions kept it.
+QString placePlainCopy(const CWQModelResourceInfo& record, const QString& stored, const QString& folder);
+// A file written into the resource or decryption folder is the program's: private to the user.
+// Anywhere else (downloads, the user's chosen file) it keeps the user's usual mode.
+void keepOwnPrivate(const QString& path);
 // folder + "/" + name, with the name made safe and cut to what the folder's file system
 // allows (less room for a copy counter); empty when it still would leave the folder.
 QString joinInside(const QString& folder, const QString& name);

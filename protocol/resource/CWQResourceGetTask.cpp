@@ -2,6 +2,7 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "protocol/CWQHttp.h"
 #include "protocol/ProtocolLog.h"
@@ -9,6 +10,7 @@
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 CWQResourceGetTask::CWQResourceGetTask() = default;
@@ -67,29 +69,29 @@ CWQPtclBase* CWQResourceGetTask::nextRequest()
 
 bool CWQResourceGetTask::prepare(CWQPtclBase** request)
 {
-    targetPath = !specFilePath.isEmpty() ? specFilePath : resourceInfo.localPath;
+    // An enciphered resource's stored form is the program's own: never the user's file nor a
+    // name in the documents folder, whatever an earlier run recorded.
+    targetPath = encrypted()      ? CWQResourceFiles::storedFormPath(resourceInfo)
+        : !specFilePath.isEmpty() ? specFilePath
+                                  : resourceInfo.localPath;
     totalSize = encrypted() ? resourceInfo.fileSize : resourceInfo.size;
-    if (targetPath.isEmpty()) {
-        targetPath = CWQResourceFiles::resLocalPath(resourceInfo, localPath);
+    if (targetPath.isEmpty() || encrypted()) {
+        if (targetPath.isEmpty())
+            targetPath = CWQResourceFiles::resLocalPath(resourceInfo, localPath);
         if (targetPath.isEmpty()) {
             fail("getres path error:", QStringLiteral("path"));
             return false;
         }
-        QFile existing(targetPath);
-        if (existing.exists() && existing.open(QIODevice::ReadOnly)) {
-            const bool same = !resourceInfo.md5.isEmpty()
-                && CWQCommon::md5Hex(&existing).compare(resourceInfo.md5, Qt::CaseInsensitive) == 0;
-            existing.close();
-            if (same) {
-                resourceInfo.localPath = targetPath;
-                resourceInfo.status = 0;
-                CWQResourceStore::instance()->updateResource(uPlatId, resourceInfo);
-                retMap.insert(QStringLiteral("localPath"), targetPath);
-                retMap.insert(QStringLiteral("totalSize"), totalSize);
-                retMap.insert(QStringLiteral("currSize"), totalSize);
-                finish(0);
-                return false;
-            }
+        const QString expected = encrypted() ? resourceInfo.fileMd5 : resourceInfo.md5;
+        // A stored form is of use only with its key, which a first download has yet to fetch.
+        const bool usable = !encrypted() || !resourceInfo.cipherKey.isEmpty();
+        if (usable && !expected.isEmpty() && CWQResourceFiles::hasContent(targetPath, totalSize, expected)) {
+            resourceInfo.localPath = targetPath;
+            resourceInfo.status = 0;
+            CWQResourceStore::instance()->updateResource(uPlatId, resourceInfo);
+            announceWhole();
+            finish(0);
+            return false;
         }
     }
     tempPath = tempFilePath(resourceId());
@@ -183,7 +185,10 @@ CWQPtclBase* CWQResourceGetTask::complete()
         }
     }
     bool replaced = false;
-    if (!specFilePath.isEmpty() && QFile::exists(specFilePath))
+    if (!encrypted() && !specFilePath.isEmpty() && QFile::exists(specFilePath))
+        replaced = QFile::remove(targetPath) || !QFile::exists(targetPath);
+    // The stored form of an enciphered resource has one name of its own: a stale one goes.
+    if (encrypted())
         replaced = QFile::remove(targetPath) || !QFile::exists(targetPath);
     if (!replaced)
         targetPath = CWQUtil::getUniqueFileName(targetPath);
@@ -192,35 +197,47 @@ CWQPtclBase* CWQResourceGetTask::complete()
         finish(-1, QStringLiteral("rename"));
         return nullptr;
     }
+    CWQResourceFiles::keepOwnPrivate(targetPath);
     resourceInfo.status = 1;
     resourceInfo.localPath = targetPath;
     CWQResourceStore::instance()->updateResource(uPlatId, resourceInfo);
-    if (decryptAtOnce && encrypted()) {
-        const QString plainPath
-            = CWQResourceFiles::decFilePath(resourceInfo.resourceId, resourceInfo.fileName);
-        QFileInfo plainInfo(plainPath);
-        if (!plainPath.isEmpty() && !(plainInfo.exists() && plainInfo.size() == resourceInfo.size)) {
-            QFile stored(targetPath);
-            QFile plain(plainPath);
-            if (stored.open(QIODevice::ReadOnly) && plain.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                CWQResourceFiles::applyStoredCipher(
-                    &stored, &plain, resourceInfo.fileSize, resourceInfo.cipherKey.toUtf8());
-                plain.flush();
-            }
-        }
-        if (!plainPath.isEmpty())
-            targetPath = plainPath;
-    }
-    retMap.insert(QStringLiteral("localPath"), targetPath);
-    retMap.insert(QStringLiteral("totalSize"), totalSize);
-    retMap.insert(QStringLiteral("currSize"), totalSize);
-    if (!specFilePath.isEmpty())
-        retMap.insert(QStringLiteral("specFilePath"), targetPath);
+    announceWhole();
     step = 4;
     qCDebug(lcProtocol) << "getres:end"
                         << " resId:" << resourceId();
     finish(0);
     return nullptr;
+}
+
+void CWQResourceGetTask::announceWhole()
+{
+    QString shown = targetPath;
+    if (encrypted()) {
+        // The program's plain working copy: opened at once, or the source of the file chosen
+        // for save as, which thus never holds the stored form.
+        const QString copy = CWQResourceFiles::decFilePath(resourceInfo.resourceId, resourceInfo.fileName);
+        const bool copied = (decryptAtOnce || !specFilePath.isEmpty())
+            && (CWQResourceFiles::hasContent(copy, resourceInfo.size, resourceInfo.md5)
+                || CWQResourceFiles::decipherInto(resourceInfo, targetPath, copy));
+        if (!specFilePath.isEmpty()) {
+            if (copied && CWQUtil::copyFileOverwrite(copy, specFilePath))
+                shown = specFilePath;
+        } else if (QDir::cleanPath(localPath)
+            != QDir::cleanPath(CWQSettingsGlobal::instance()->getResPath())) {
+            // The user is handed the plain form under the file's name in the download folder
+            // (not among the program's pictures).
+            const QString plain = CWQResourceFiles::placePlainCopy(resourceInfo, targetPath, localPath);
+            if (!plain.isEmpty())
+                shown = plain;
+        }
+        if (decryptAtOnce && copied)
+            shown = copy;
+    }
+    retMap.insert(QStringLiteral("localPath"), shown);
+    retMap.insert(QStringLiteral("totalSize"), totalSize);
+    retMap.insert(QStringLiteral("currSize"), totalSize);
+    if (!specFilePath.isEmpty())
+        retMap.insert(QStringLiteral("specFilePath"), encrypted() ? specFilePath : targetPath);
 }
 
 void CWQResourceGetTask::onResponse(const QByteArray& frame)

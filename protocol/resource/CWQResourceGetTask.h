@@ -48,6 +48,8 @@ private:
     bool prepare(CWQPtclBase** request);
     CWQPtclBase* transferLoop();
     CWQPtclBase* complete();
+    // The whole file's report: its path (for an enciphered one the plain copy handed over) and sizes.
+    void announceWhole();
     CWQPtclBase* newQueryKey(const QString& resId);
     CWQPtclBase* newGetPart(const QString& resId, qint64 position, qint64 length);
     void prepareHttp();

@@ -1,6 +1,7 @@
 #include "protocol/resource/CWQResourceJobs.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
 #include "protocol/CWQHttpSync.h"
 #include "protocol/ProtocolLog.h"
@@ -38,6 +39,7 @@ void CWQHttpResourceThread::run()
         file.remove();
         return failed();
     }
+    CWQPrivateFolder::makePrivate(path);
     map.insert(QStringLiteral("localPath"), path);
     emit CWQNotifyCenter::instance()->notifyResource(uPlatId, url, 0, map);
 }
@@ -59,27 +61,10 @@ void CWQCryptResourceThread::run()
         qCDebug(lcProtocol) << "crypt resinfo error:" << resId;
         return;
     }
-    QFile stored(record.localPath);
-    if (!stored.open(QIODevice::ReadOnly) || stored.size() != record.fileSize) {
-        emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
-        qCDebug(lcProtocol) << "crypt file error:" << resId;
-        return;
-    }
     const QString plainPath = CWQResourceFiles::decFilePath(record.resourceId, record.fileName);
-    QFile plain(plainPath);
-    // A plain copy that cannot be written is a failure, not a path to a missing file.
-    if (plainPath.isEmpty() || !plain.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
-        qCDebug(lcProtocol) << "crypt plain file error:" << resId;
-        return;
-    }
-    const bool done
-        = CWQResourceFiles::applyStoredCipher(&stored, &plain, record.fileSize, record.cipherKey.toUtf8());
-    stored.close();
-    plain.flush();
-    plain.close();
-    if (!done) {
-        plain.remove();
+    // A stored form that cannot be read, or that deciphers to other bytes than the record's, is
+    // a failure, not a path to a missing or damaged file.
+    if (!CWQResourceFiles::decipherInto(record, record.localPath, plainPath)) {
         emit center->notifyResource(uPlatId, resId, -1, QVariantMap());
         qCDebug(lcProtocol) << "crypt file error:" << resId;
         return;

@@ -211,6 +211,8 @@ void CWQResourcePostTask::onPostEnd(int code, const QString& desc)
         const QString plainPath = CWQResourceFiles::decFilePath(final.resourceId, final.fileName);
         if (plainPath.isEmpty() || !QFile::copy(resourceInfo.localPath, plainPath))
             qCDebug(lcProtocol) << "Failed to copy file to:" << plainPath << " resId:" << resourceId();
+        // A copy takes the user's file's mode; in the program's folder it is private.
+        CWQResourceFiles::keepOwnPrivate(plainPath);
         if (!plainPath.isEmpty())
             openPath = plainPath;
     }

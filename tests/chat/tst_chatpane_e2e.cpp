@@ -127,6 +127,9 @@ public:
         else
             chosen(saveAnswer);
     }
+    // The folders the pane asked to show.
+    QStringList shownFolders;
+    void showInFolder(const QString& path) override { shownFolders << path; }
 };
 } // namespace
 
@@ -305,9 +308,9 @@ private slots:
 
     // An enciphered file from the other user is saved as the file the user can open: downloaded
     // and saved as, then saved as again from the copy on disk, each followed by its file-saved
-    // note; the record keeps naming the stored form, kept beside the user's file. Opened from
+    // note; the record keeps naming the stored form, kept in the program's folder. Opened from
     // the disk, it is deciphered first and the plain copy goes to the desktop, which the saves'
-    // decipherments never ask.
+    // decipherments never ask; its folder is the plain copy's in the documents folder.
     void anEncipheredFileIsSavedPlain()
     {
         const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
@@ -389,6 +392,21 @@ private slots:
         QVERIFY2(VkTest::waitUntil([&] { return FakeLauncher::asked(bin.path()) == opened; }),
             qPrintable(FakeLauncher::asked(bin.path()).join(QLatin1Char(' '))));
         QCOMPARE(bytesOf(copy), plain);
+
+        // Its folder shows the plain copy under the file's name in the documents folder, not the
+        // stored form kept in the program's folder.
+        m_services.shownFolders.clear();
+        m_pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=document_%1_%2&op=openDir&resid=%3")
+                                               .arg(received->id)
+                                               .arg(received->direction)
+                                               .arg(resId)));
+        QCOMPARE(m_services.shownFolders.size(), 1);
+        const QFileInfo shown(m_services.shownFolders.first());
+        QCOMPARE(shown.fileName(), title);
+        QCOMPARE(
+            shown.absolutePath(), QFileInfo(CWQSettingsGlobal::instance()->getDocPath()).absoluteFilePath());
+        QCOMPARE(bytesOf(shown.filePath()), plain);
+        QVERIFY(!CWQUtil::isInsideFolder(CWQSettingsGlobal::instance()->getDocPath(), stored));
     }
 
     // A file whose name fakes its kind, sent by the other user through the server: the bubble

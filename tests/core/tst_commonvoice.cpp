@@ -2,7 +2,10 @@
 #include "support/VkTest.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 // Fixtures: one second (50 frames) of a 440 Hz tone; tone_nb.amr is AMR-NB at 12.2 kbit/s
 // (32-byte frames, made with opencore-amr's encoder), tone_wb.amr is AMR-WB at 8.85 kbit/s
@@ -231,9 +234,13 @@ private slots:
 
     void completeWavIsReused()
     {
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
         const QString amr = writeFile(m_dir, "reused.amr", m_nb);
         const QString wav = CWQCommon::amrToWav(amr);
         QVERIFY(!wav.isEmpty());
+        // A conversion of the program's own clip is the user's alone.
+        QCOMPARE(QFile::permissions(wav) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         // The clip is not read again once its copy is complete.
         QVERIFY(!writeFile(m_dir, "reused.amr", "garbage").isEmpty());
         QCOMPARE(CWQCommon::amrToWav(amr), wav);

@@ -12,11 +12,15 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 // Stands in for the platform manager's password cipher: reversible and never the clear text.
@@ -693,6 +697,39 @@ private slots:
                 | QFileDevice::WriteUser);
         const QFileDevice::Permissions folder = QFile(dataFolder()).permissions();
         QVERIFY(!(folder & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+    }
+
+    // The user's own files keep the user's usual mode: loading the settings leaves the
+    // process's file-creation mask alone, while the program's folders and files stay private.
+    void userFilesKeepTheirUsualMode()
+    {
+        const mode_t before = ::umask(022);
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        QFile::remove(iniFile("dirSrv.ini"));
+        settings()->load();
+        QTemporaryDir elsewhere;
+        const QString saved = elsewhere.filePath(QStringLiteral("saved.pdf"));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("pdf") == 3);
+        file.close();
+        struct stat info { };
+        QCOMPARE(::stat(QFile::encodeName(saved).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0644));
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("folder"))));
+        QCOMPARE(
+            ::stat(QFile::encodeName(elsewhere.filePath(QStringLiteral("folder"))).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0755));
+
+        QCOMPARE(::stat(QFile::encodeName(iniFile("dirSrv.ini")).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QVERIFY(QDir(settings()->getResPath()).removeRecursively());
+        for (const QString& folder : { settings()->getResPath(), settings()->getDecPath() }) {
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        }
+        const QString downloads = settings()->getDocPath();
+        QCOMPARE(::stat(QFile::encodeName(downloads).constData(), &info), 0);
+        QVERIFY(info.st_mode & S_IROTH);
     }
 
     void rsaKeyIsASetting()

@@ -9,7 +9,10 @@
 #include "support/VkTest.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QUrlQuery>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -230,6 +233,24 @@ private slots:
         QFile copied(target);
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QCOMPARE(copied.readAll(), QByteArray("new"));
+    }
+
+    // A saved copy gets the mode of a new file of the user's, not the private mode of the
+    // program's working copy it came from.
+    void aSavedCopyHasTheUsersUsualMode()
+    {
+        const mode_t before = ::umask(027);
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        const QString source = m_dir.filePath("private.bin");
+        const QString target = m_dir.filePath("saved.bin");
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("plain") == 5);
+        file.close();
+        QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(CWQUtil::copyFileOverwrite(source, target));
+        struct stat info { };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0640));
     }
 
     void texts()

@@ -47,8 +47,15 @@ struct FakeResources : CWQDocumentResources {
     int openResFile(quint64, const QString&) override
     {
         calls << QStringLiteral("open");
+        // The module drops a stored form it finds damaged: the file is not there any more.
+        onDisk = onDisk && !dropsOnOpen;
         return openResult;
     }
+    bool dropsOnOpen = false;
+    QString userCopy;
+    QStringList folders;
+    QString userCopyPath(quint64, const QString&) override { return userCopy; }
+    void showInFolder(const QString& path) override { folders << path; }
     bool saveResource(quint64, const QString&, const QString& target) override
     {
         calls << QStringLiteral("save ") + target;
@@ -105,6 +112,32 @@ private slots:
         m_resources.saveResult = true;
         m_resources.encryption = 0;
         m_resources.calls.clear();
+        m_resources.dropsOnOpen = false;
+        m_resources.userCopy.clear();
+        m_resources.folders.clear();
+    }
+
+    // OpenDir shows the file the user can open there (an enciphered one's plain copy, not its
+    // stored form); an open that finds the stored form damaged or gone fetches the file again.
+    void openDirShowsThePlainCopyAndABrokenCopyIsFetchedAgain()
+    {
+        m_resources.onDisk = true;
+        m_resources.userCopy = QStringLiteral("/docs/plain report.pdf");
+        CWQDocumentFileWidget card;
+        card.setDocumentInfo(
+            QStringLiteral("report.pdf, 1 KB"), 0, kRes, QStringLiteral("application/pdf"), 0);
+        card.downloadButton()->click();
+        QCOMPARE(m_resources.folders, QStringList { m_resources.userCopy });
+        m_resources.userCopy.clear();
+        card.downloadButton()->click();
+        QCOMPARE(m_resources.folders.size(), 1);
+
+        m_resources.openResult = 0;
+        m_resources.dropsOnOpen = true;
+        card.openButton()->click();
+        QCOMPARE(m_resources.calls, (QStringList { QStringLiteral("open"), QStringLiteral("get") }));
+        QVERIFY(card.isTransferring());
+        QVERIFY(!card.isDownloaded());
     }
 
     void fillsNameSizeAndTime_data()

@@ -44,6 +44,12 @@ struct FakeResources : CWQDocumentResources {
         calls << QStringLiteral("get ") + resId;
     }
     int openResFile(quint64, const QString&) override { return 1; }
+    QString userCopy;
+    QString userCopyPath(quint64, const QString&) override { return userCopy; }
+    void discardLocalCopy(quint64, const QString& resId) override
+    {
+        calls << QStringLiteral("discard ") + resId;
+    }
 };
 
 void notify(quint64 plat, const QString& resId, int status, const QVariantMap& map)
@@ -194,28 +200,62 @@ private slots:
         QCOMPARE(widget->pdfView()->getPageCount(), 5);
     }
 
-    // A decipherment that fails says so instead of leaving the view empty; the folder of an
-    // enciphered document shows once its deciphered copy is there, never an empty path's.
-    void failedDeciphermentIsShownAndTheFolderWaitsForTheCopy()
+    // A decipherment that fails drops the local copy and fetches the document once more; failing
+    // again it says so instead of leaving the view empty. The folder shown is the one of the
+    // plain copy the user can open, never the program's working copy nor an empty path's.
+    void failedDeciphermentFetchesOnceThenIsShown()
     {
         m_resources.onDisk = true;
         m_resources.encryption = 1;
         auto widget = form(QStringLiteral("res-enc"));
         widget->showPdf(true);
+        QCOMPARE(m_resources.calls, QStringList { "crypt res-enc" });
+        notify(m_resources.plat, QStringLiteral("res-enc"), -1, QVariantMap());
+        QCOMPARE(m_resources.calls, (QStringList { "crypt res-enc", "discard res-enc", "get res-enc" }));
+        QVERIFY(!widget->form()->txtDownloadError->isVisible());
+        notify(m_resources.plat, QStringLiteral("res-enc"), 0,
+            { { QStringLiteral("localPath"), m_folder + QStringLiteral("/doc.pdf") },
+                { QStringLiteral("currSize"), 10 }, { QStringLiteral("totalSize"), 10 } });
+        QCOMPARE(m_resources.calls.mid(3), QStringList { "crypt res-enc" });
         notify(m_resources.plat, QStringLiteral("res-enc"), -1, QVariantMap());
         QVERIFY(widget->form()->txtDownloadError->isVisible());
         QCOMPARE(widget->form()->txtDownloadError->text(), QStringLiteral("The file could not be opened"));
+        QCOMPARE(m_resources.calls.size(), 4);
 
-        m_resources.calls.clear();
         QVERIFY(widget->form()->btnOpen->isVisible());
         widget->form()->btnOpen->click();
-        QCOMPARE(m_resources.calls, QStringList { "crypt res-enc" });
         QVERIFY(m_resources.folders.isEmpty());
-        m_resources.encryption = -1;
-        m_resources.decrypted = m_folder + QStringLiteral("/doc.pdf");
-        notify(m_resources.plat, QStringLiteral("res-enc"), 0,
-            { { QStringLiteral("decFilePath"), m_resources.decrypted } });
-        QCOMPARE(m_resources.folders, QStringList { m_resources.decrypted });
+        m_resources.userCopy = m_folder + QStringLiteral("/doc.pdf");
+        widget->form()->btnOpen->click();
+        QCOMPARE(m_resources.folders, QStringList { m_resources.userCopy });
+        QCOMPARE(m_resources.calls.size(), 4);
+    }
+
+    // A deciphered copy that is no PDF is a damaged local copy: dropped and fetched again. A
+    // plain document is the user's own download: its failure is shown, nothing is dropped.
+    void aCopyThatDoesNotOpenIsFetchedAgain_data()
+    {
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("deciphered") << -1 << QStringList { "discard res-bad", "get res-bad" };
+        QTest::newRow("plain") << 0 << QStringList();
+    }
+    void aCopyThatDoesNotOpenIsFetchedAgain()
+    {
+        QFETCH(int, encryption);
+        QFETCH(QStringList, calls);
+        const QString garbage = m_folder + QStringLiteral("/garbage.pdf");
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(600, 'x')) == 600);
+        file.close();
+        m_resources.onDisk = true;
+        m_resources.encryption = encryption;
+        m_resources.path = garbage;
+        m_resources.decrypted = garbage;
+        auto widget = form(QStringLiteral("res-bad"));
+        widget->showPdf(true);
+        QCOMPARE(m_resources.calls, calls);
+        QCOMPARE(widget->form()->txtDownloadError->isVisible(), calls.isEmpty());
     }
 
     void zoomAndPageBoxes()

@@ -26,8 +26,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -525,6 +528,8 @@ private slots:
         QFETCH(QSize, picture);
         QFETCH(QSize, large);
         QFETCH(QSize, small);
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
         QImage image(picture, QImage::Format_RGB32);
         image.fill(Qt::red);
         const QString path = QDir(CWQSettingsGlobal::instance()->getResPath()).filePath(QStringLiteral("source.png"));
@@ -536,6 +541,9 @@ private slots:
             QCOMPARE(QImage(stored->localPath).size(), expected.second);
             QCOMPARE(stored->mimeType, QStringLiteral("image/png"));
             QCOMPARE(stored->size, QFileInfo(stored->localPath).size());
+            // The program's own pictures are the user's alone, whatever the user's file mode.
+            QCOMPARE(QFileInfo(stored->localPath).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                QFile::Permissions());
         }
     }
 

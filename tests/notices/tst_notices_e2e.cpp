@@ -22,13 +22,16 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQResUIThread.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqNotice.h"
 #include "modules/CWQModuleReqResource.h"
+#include "protocol/packets/ResourcePackets.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/NoticeRecords.h"
 #include "shell/CWQStartup.h"
 #include "store/CWQNoticeDB.h"
+#include "store/CWQResourceDB.h"
 #include "support/FakeLauncher.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
@@ -38,7 +41,6 @@
 #include <QDirIterator>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWebElement>
@@ -51,6 +53,8 @@
 namespace {
 
 constexpr quint64 kA = ServiceBench::kFirst;
+const QString kEncipheredId = QStringLiteral("lib-res-5");
+const QString kEncipheredTitle = QStringLiteral("保密协议 NDA.pdf");
 constexpr quint64 kB = ServiceBench::kSecond;
 const int kWait = 60000;
 
@@ -76,7 +80,21 @@ public:
             chosen(saveAnswer);
     }
     QString documentsFolder() override { return documents; }
+    QStringList shownFolders;
+    void showInFolder(const QString& path) override { shownFolders << path; }
 };
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 QString pageText(const WebkitWidget* view)
 {
@@ -156,6 +174,52 @@ struct NoticePage {
     CWQNoticeChat page { &row };
 };
 
+// The desktop's opener replaced by one that notes what it was asked to open, for the scope.
+struct FakeDesktop {
+    FakeDesktop()
+    {
+        valid = !FakeLauncher::write(bin.path(), 0).isEmpty();
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    }
+    ~FakeDesktop() { qputenv("PATH", path); }
+    QStringList asked() const { return FakeLauncher::asked(bin.path()); }
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    bool valid = false;
+};
+
+// The library's enciphered file as the second user's resource module keeps it.
+struct EncipheredFile {
+    explicit EncipheredFile(const QString& documents)
+        : inDocuments(documents + QLatin1Char('/') + kEncipheredTitle)
+    {
+    }
+    QString stored() const { return resources->getRealResPath(uPlatId, kEncipheredId); }
+    // Downloaded into the documents folder, as a file bubble's download does; false on a timeout.
+    bool download(const QString& documents) const
+    {
+        resources->getResource(uPlatId, kEncipheredId, documents, false, QVariantMap());
+        // Until the transfer has left the queue: a second request for it meanwhile is dropped.
+        return VkTest::waitUntil(
+            [this] {
+                return bytesOf(inDocuments) == plain && !resources->isTransfering(uPlatId, kEncipheredId);
+            },
+            kWait);
+    }
+    // Without its deciphered copy, which an open or save must make anew.
+    void dropDecipheredCopy() const
+    {
+        QFile::remove(resources->getEncryptionStatus(uPlatId, kEncipheredId)
+                          .toMap()
+                          .value(QStringLiteral("decFilePath"))
+                          .toString());
+    }
+    const QByteArray plain = CWQLocalDemoFiles::draw(QStringLiteral("pdf"), kEncipheredTitle);
+    const quint64 uPlatId = CWQBuilder::instance()->getCurrentUPlatId();
+    CWQModuleReqResource* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+    const QString inDocuments;
+};
+
 } // namespace
 
 class TestNoticesEndToEnd : public QObject {
@@ -164,6 +228,41 @@ class TestNoticesEndToEnd : public QObject {
     std::unique_ptr<ServiceBench> m_bench;
     AnsweringServices m_services;
     QTemporaryDir m_folder;
+
+    // A notice from the first user with the library's enciphered file, shown in its detail.
+    NoticeHandle showEncipheredNotice(CWQNoticeChat& page)
+    {
+        auto* notice = new CWQModelNoticeEntity;
+        notice->title = kEncipheredTitle;
+        notice->content = kEncipheredTitle;
+        notice->resId = kEncipheredId;
+        notice->resourceName = kEncipheredTitle;
+        notice->resourceMimeType = QStringLiteral("application/pdf");
+        notice->attachmentType = 1;
+        notice->realName = 1;
+        notice->topicList.append(
+            question(1, 1, kEncipheredTitle, { QStringLiteral("yes"), QStringLiteral("no") }));
+        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
+            kA, notice, { ServiceBench::kSecondUser }, {});
+        page.openNotice(QString(), QString());
+        if (!VkTest::waitUntil(
+                [&] { return !findByTitle(page.listPage(), kEncipheredTitle).isNull(); }, kWait))
+            return NoticeHandle();
+        const NoticeHandle record = findByTitle(page.listPage(), kEncipheredTitle);
+        page.showNoticeDetail(record, false, false);
+        return record;
+    }
+
+    // The file requests of that command for the resource that reached the server so far.
+    int serverRequests(quint32 command, const QString& resId)
+    {
+        int count = 0;
+        m_bench->onServerThread([this, command, resId, &count] {
+            for (const auto& request : m_bench->server().server()->resources().requests())
+                count += request.command == command && request.resourceId == resId ? 1 : 0;
+        });
+        return count;
+    }
 
 private slots:
     void initTestCase()
@@ -191,6 +290,7 @@ private slots:
         CWQChatSubsystem::install();
         CWQNoticesSubsystem::install();
         m_services.boxes.clear();
+        m_services.shownFolders.clear();
         m_services.documents = m_folder.filePath(QStringLiteral("docs"));
         QDir().mkpath(m_services.documents);
         m_services.saveAnswer = m_folder.filePath(QStringLiteral("chosen/saved.bin"));
@@ -683,26 +783,13 @@ private slots:
     // Its open deciphers it first, then hands the plain copy to the desktop.
     void anEncipheredAttachmentIsSavedPlain()
     {
-        const QString resId = QStringLiteral("lib-res-5");
-        const QString title = QStringLiteral("保密协议 NDA.pdf");
+        const QString resId = kEncipheredId;
+        const QString title = kEncipheredTitle;
         const QByteArray plain = CWQLocalDemoFiles::draw(QStringLiteral("pdf"), title);
-        auto* notice = new CWQModelNoticeEntity;
-        notice->title = title;
-        notice->content = title;
-        notice->resId = resId;
-        notice->resourceName = title;
-        notice->resourceMimeType = QStringLiteral("application/pdf");
-        notice->attachmentType = 1;
-        notice->realName = 1;
-        notice->topicList.append(question(1, 1, title, { QStringLiteral("yes"), QStringLiteral("no") }));
-        CWQBuilder::instance()->module<CWQModuleReqNotice>()->sendNotice(
-            kA, notice, { ServiceBench::kSecondUser }, {});
         NoticePage shown;
         CWQNoticeChat& page = shown.page;
-        page.openNotice(QString(), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(findByTitle(page.listPage(), title), kWait);
-        const NoticeHandle record = findByTitle(page.listPage(), title);
-        page.showNoticeDetail(record, false, false);
+        const NoticeHandle record = showEncipheredNotice(page);
+        QVERIFY(record);
 
         // Downloaded as stored: enciphered, no plain copy yet.
         const quint64 uPlatId = m_services.currentPlatId();
@@ -729,10 +816,6 @@ private slots:
 
         QVERIFY(QDir(blocked).removeRecursively());
         page.detailPage()->slotClickedFromWebkit(saveAs);
-        const auto bytesOf = [](const QString& path) {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
         QTRY_COMPARE_WITH_TIMEOUT(bytesOf(m_services.saveAnswer), plain, kWait);
         QCOMPARE(m_services.boxes.size(), 1);
 
@@ -755,11 +838,8 @@ private slots:
 
         // Opened from the disk: a failed decipherment is told and opens nothing; a whole one
         // hands the plain copy to the desktop.
-        QTemporaryDir bin;
-        QVERIFY(!FakeLauncher::write(bin.path(), 0).isEmpty());
-        const QByteArray path = qgetenv("PATH");
-        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
-        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        FakeDesktop desktop;
+        QVERIFY(desktop.valid);
         const QUrl open(QStringLiteral("custom://?id=document_%1_2&op=open&resid=%2")
                             .arg(record->noticeEntity->noticeUniId, resId));
         QVERIFY(QFile::remove(blocked) && QDir().mkpath(blocked));
@@ -771,9 +851,119 @@ private slots:
         const QStringList opened {
             QUrl::fromLocalFile(QFileInfo(blocked).absoluteFilePath()).toString(QUrl::FullyEncoded)
         };
-        QTRY_COMPARE_WITH_TIMEOUT(FakeLauncher::asked(bin.path()), opened, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.asked(), opened, kWait);
         QCOMPARE(bytesOf(blocked), plain);
         QCOMPARE(m_services.boxes.size(), 3);
+    }
+
+    // Opening an enciphered attachment whose stored form is gone, or damaged so that it would
+    // decipher to other bytes, fetches it from the server again instead of failing. A download
+    // leaves the plain file in the documents folder and keeps the stored form out of it.
+    void anEncipheredAttachmentGoneOrDamagedIsFetchedAgain_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("gone") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void anEncipheredAttachmentGoneOrDamagedIsFetchedAgain()
+    {
+        QFETCH(bool, damaged);
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
+        const NoticeHandle record = showEncipheredNotice(page);
+        QVERIFY(record);
+        const EncipheredFile file(m_services.documents);
+        QFile::remove(file.inDocuments);
+        QVERIFY(file.download(m_services.documents));
+        const QString stored = file.stored();
+        const QByteArray cipher = bytesOf(stored);
+        QVERIFY(!cipher.isEmpty() && cipher != file.plain);
+        QVERIFY(!CWQUtil::isInsideFolder(m_services.documents, stored));
+
+        file.dropDecipheredCopy();
+        if (damaged) {
+            QByteArray wrong = cipher;
+            wrong[10] = char(wrong[10] ^ 0x5a);
+            QVERIFY(writeBytes(stored, wrong));
+        } else {
+            QVERIFY(QFile::remove(stored));
+        }
+        FakeDesktop desktop;
+        QVERIFY(desktop.valid);
+        const int asked = serverRequests(PTCL_QUERY_RESOURCE_INFO, kEncipheredId);
+        const QUrl open(QStringLiteral("custom://?id=document_%1_2&op=open&resid=%2")
+                            .arg(record->noticeEntity->noticeUniId, kEncipheredId));
+        page.detailPage()->slotClickedFromWebkit(open);
+        QTRY_VERIFY_WITH_TIMEOUT(serverRequests(PTCL_QUERY_RESOURCE_INFO, kEncipheredId) > asked, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bytesOf(file.stored()), cipher, kWait);
+        QVERIFY(desktop.asked().isEmpty());
+
+        // Fetched whole: the next open deciphers it and hands the plain copy to the desktop.
+        page.detailPage()->slotClickedFromWebkit(open);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.asked().size(), 1, kWait);
+        QCOMPARE(bytesOf(QUrl(desktop.asked().first()).toLocalFile()), file.plain);
+        QCOMPARE(m_services.boxes, QStringList());
+    }
+
+    // Download and save as of an enciphered attachment: the chosen file and its copy in the
+    // documents folder are plain, whether no stored form was there before or an earlier
+    // version kept it in the documents folder under the file's name; the stored form stays
+    // out of that folder, and the folder shown is the plain copy's.
+    void anEncipheredAttachmentSavedAsLeavesAPlainCopy_data()
+    {
+        QTest::addColumn<bool>("earlierStoredForm");
+        QTest::newRow("nothing stored") << false;
+        QTest::newRow("earlier stored form") << true;
+    }
+    void anEncipheredAttachmentSavedAsLeavesAPlainCopy()
+    {
+        QFETCH(bool, earlierStoredForm);
+        NoticePage shown;
+        CWQNoticeChat& page = shown.page;
+        const NoticeHandle record = showEncipheredNotice(page);
+        QVERIFY(record);
+        const EncipheredFile file(m_services.documents);
+        QFile::remove(file.inDocuments);
+        if (earlierStoredForm) {
+            QVERIFY(file.download(m_services.documents));
+            std::unique_ptr<CWQModelResourceInfo> earlier(
+                CWQResourceDB::getResource(file.uPlatId, kEncipheredId));
+            QVERIFY(earlier && QFile::remove(file.inDocuments)
+                && QFile::rename(earlier->localPath, file.inDocuments));
+            earlier->localPath = file.inDocuments;
+            CWQResourceDB::updateResource(file.uPlatId, earlier.get());
+            QVERIFY(bytesOf(file.inDocuments) != file.plain);
+        } else {
+            QFile::remove(file.stored());
+        }
+        QCOMPARE(file.stored().isEmpty(), !earlierStoredForm);
+        file.dropDecipheredCopy();
+
+        m_services.saveAnswer
+            = m_folder.filePath(QStringLiteral("chosen/%1 NDA.pdf").arg(QTest::currentDataTag()));
+        page.detailPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_%1_2&op=download-saveas&resid=%2")
+                     .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
+        QTRY_COMPARE_WITH_TIMEOUT(bytesOf(m_services.saveAnswer), file.plain, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bytesOf(file.inDocuments), file.plain, kWait);
+        const QString stored = file.stored();
+        QVERIFY(!stored.isEmpty() && bytesOf(stored) != file.plain);
+        QVERIFY(!CWQUtil::isInsideFolder(m_services.documents, stored));
+        QVERIFY(!m_services.boxes.contains(QStringLiteral("Copy file failed!")));
+
+        page.detailPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
+                     .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
+        QCOMPARE(m_services.shownFolders.size(), 1);
+        QCOMPARE(bytesOf(m_services.shownFolders.first()), file.plain);
+        QCOMPARE(QFileInfo(m_services.shownFolders.first()).fileName(), kEncipheredTitle);
+        // Without the stored form the plain copy made before is shown still.
+        QVERIFY(QFile::remove(stored));
+        page.detailPage()->slotClickedFromWebkit(
+            QUrl(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
+                     .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
+        QCOMPARE(m_services.shownFolders.size(), 2);
+        QCOMPARE(m_services.shownFolders.last(), m_services.shownFolders.first());
     }
 };
 

@@ -25,8 +25,11 @@
 #include <QDir>
 #include <QImage>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -478,6 +481,8 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
 
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
+    const mode_t mask = ::umask(022);
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
     CWQResourceGetTask* task = getTask(QStringLiteral("enc"), folder);
     task->decryptAtOnce = true;
     m_queue->addResDownload(task, false);
@@ -487,7 +492,21 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
     const QString plainPath = CWQResourceFiles::decFilePath(QStringLiteral("enc"), QStringLiteral("enc"));
     QCOMPARE(result.map.value(QStringLiteral("localPath")).toString(), plainPath);
     QCOMPARE(readAll(plainPath), plain);
-    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("enc"))), stored);
+    // The download folder holds the file the user can open; the stored form is the program's.
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("enc"))), plain);
+    CWQModelResourceInfo record;
+    record.resourceId = QStringLiteral("enc");
+    const QString storedPath = CWQResourceFiles::storedFormPath(record);
+    QCOMPARE(readAll(storedPath), stored);
+    QVERIFY(!CWQUtil::isInsideFolder(folder, storedPath));
+    // The user's download has the user's usual mode; the program's copies are private.
+    const QList<QPair<QString, mode_t>> modes { { QDir(folder).filePath(QStringLiteral("enc")), 0644 },
+        { storedPath, 0600 }, { plainPath, 0600 } };
+    for (const auto& expected : modes) {
+        struct stat info { };
+        QCOMPARE(::stat(QFile::encodeName(expected.first).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, expected.second);
+    }
 
     // The decryption job makes the plain copy again from the stored file and the stored key.
     QVERIFY(QFile::remove(plainPath));
@@ -497,14 +516,27 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
     QCOMPARE(spy.at(0).at(2).toInt(), 0);
     QCOMPARE(spy.at(0).at(3).toMap().value(QStringLiteral("decFilePath")).toString(), plainPath);
     QCOMPARE(readAll(plainPath), plain);
-    // A stored file one byte short is refused.
-    QFile storedFile(QDir(folder).filePath(QStringLiteral("enc")));
-    QVERIFY(storedFile.resize(stored.size() - 1));
+    // A stored file of the right length with a damaged byte deciphers to other bytes: refused,
+    // and no copy of them is left to open.
+    QVERIFY(QFile::remove(plainPath));
+    QByteArray damaged = stored;
+    damaged[100] = char(damaged[100] ^ 0x5a);
+    QVERIFY(writeFile(storedPath, damaged));
     CWQCryptResourceThread(kPlat, QStringLiteral("enc")).run();
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(1).at(2).toInt(), -1);
-    CWQCryptResourceThread(kPlat, QStringLiteral("unknown")).run();
+    QVERIFY(!QFileInfo::exists(plainPath));
+    QCOMPARE(
+        QDir(CWQSettingsGlobal::instance()->getDecPath()).entryList({ QStringLiteral("enc_*") }, QDir::Files),
+        QStringList());
+    // A stored file one byte short is refused.
+    QFile storedFile(storedPath);
+    QVERIFY(storedFile.resize(stored.size() - 1));
+    CWQCryptResourceThread(kPlat, QStringLiteral("enc")).run();
+    QCOMPARE(spy.count(), 3);
     QCOMPARE(spy.at(2).at(2).toInt(), -1);
+    CWQCryptResourceThread(kPlat, QStringLiteral("unknown")).run();
+    QCOMPARE(spy.at(3).at(2).toInt(), -1);
 }
 
 // The demo library's enciphered file comes from the resource download server the server

@@ -11,6 +11,8 @@
 #include "contacts/CWQSearchBox.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "documents/CWQDocumentResources.h"
 #include "documents/CWQMyDocuments.h"
 #include "documents/CWQPictureShowDialog.h"
 #include "documents/pdf/CWQDocViewPdfFormWidget.h"
@@ -747,6 +749,54 @@ private slots:
         m_answers.boxAnswer = 1;
         m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->favoriteView(), kWait);
+    }
+
+    // The library's enciphered document opened in the viewer: the download folder gets the PDF
+    // the user can open (never the stored form under its name), and the viewer's folder button
+    // shows that file.
+    void theLibrarysEncipheredDocumentLeavesAPlainCopy()
+    {
+        struct FolderSpy : CWQDocumentResources {
+            QStringList shown;
+            void showInFolder(const QString& path) override { shown << path; }
+        } spy;
+        CWQDocumentResources::install(&spy);
+        const auto uninstall = qScopeGuard([] { CWQDocumentResources::install(nullptr); });
+        const QString resId = QStringLiteral("lib-res-5");
+        const QString title = QStringLiteral("保密协议 NDA.pdf");
+        const QByteArray plain = CWQLocalDemoFiles::draw(QStringLiteral("pdf"), title);
+        const QString inDownloads = CWQSettingsGlobal::instance()->getDocPath() + QLatin1Char('/') + title;
+        // Nothing of it on disk yet: the viewer downloads it.
+        CWQModuleReqResource* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        QFile::remove(resources->getRealResPath(kPlatA, resId));
+        QFile::remove(resources->getEncryptionStatus(kPlatA, resId)
+                          .toMap()
+                          .value(QStringLiteral("decFilePath"))
+                          .toString());
+        QFile::remove(inDownloads);
+
+        clickRow(documents(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(department() && department()->libraryModel()->folders().size() == 2, kWait);
+        openFolder(0);
+        int row = -1;
+        const QList<CWQLibFileItem*>& files = department()->libraryModel()->files();
+        for (int i = 0; i < files.size(); ++i)
+            if (files.at(i)->value == resId)
+                row = i;
+        QVERIFY(row > 0);
+        clickRow(department(), row);
+        QVERIFY(m_page->docViewer());
+        QTRY_VERIFY_WITH_TIMEOUT(viewerShowsPages(), kWait);
+        QCOMPARE(fileBytes(inDownloads), plain);
+        const QString stored = resources->getRealResPath(kPlatA, resId);
+        QVERIFY(!stored.isEmpty() && fileBytes(stored) != plain);
+        QVERIFY(!CWQUtil::isInsideFolder(CWQSettingsGlobal::instance()->getDocPath(), stored));
+        m_page->docViewer()->form()->btnOpen->click();
+        QCOMPARE(spy.shown, QStringList { inDownloads });
+
+        clickRow(department(), 0);
+        navView()->form->m_btn_pre->click();
+        QTRY_VERIFY_WITH_TIMEOUT(documents()->isVisible(), kWait);
     }
 
     // The user's documents and favourites live in the server's state folder: after the server
