@@ -4,6 +4,10 @@
 <context>
     <name>CWQChatDetailView</name>
     <message>
+        <source>The message no longer exists and was not forwarded</source>
+        <translation>该消息已不存在，未转发</translation>
+    </message>
+    <message>
         <source>The picture could not be fetched.</source>
         <translation>图片无法获取。</translation>
     </message>
@@ -418,6 +422,10 @@
 </context>
 <context>
     <name>MsgShowWidgetBase</name>
+    <message>
+        <source>No sound can be played: no sound server answers on this computer.</source>
+        <translation>无法播放声音：本机没有可用的声音服务。</translation>
+    </message>
     <message>
         <source>too long to play</source>
         <translation>过长，无法播放</translation>

@@ -336,6 +336,10 @@
 <context>
     <name>CWQUnopenedFileBox</name>
     <message>
+        <source>&quot;%1&quot; is a program: it is not opened, so that it cannot run. Open the folder that holds it?</source>
+        <translation>“%1”是一个程序：为防止其运行，未打开它。是否打开其所在的文件夹？</translation>
+    </message>
+    <message>
         <source>Hint</source>
         <translation>提示</translation>
     </message>
@@ -371,6 +375,13 @@
     <message>
         <source>The disk is full or cannot be written: nothing new can be kept. Messages that arrive now are received again once there is space.</source>
         <translation>磁盘已满或无法写入：无法保存任何新内容。现在到达的消息会在有空间后重新接收。</translation>
+    </message>
+</context>
+<context>
+    <name>CWQFeatureModule</name>
+    <message>
+        <source>Vokara is not installed completely: %1 could not be loaded. Install the program again.</source>
+        <translation>沃卡安装不完整：无法加载 %1。请重新安装本程序。</translation>
     </message>
 </context>
 </TS>
