@@ -180,7 +180,7 @@ QString fileIconPathOfName(const QString& fileName)
 
 QString fileIconUrlOfName(const QString& fileName)
 {
-    return QLatin1String("qrc://") + fileIconPathOfName(fileName).mid(1);
+    return getFileIconUrl(CWQUtil::getMimeType(displayFileName(fileName)));
 }
 
 QString safeFileName(const QString& fileName)

@@ -106,11 +106,17 @@ bool CWQModuleReqResource::soundStoredForm(const CWQModelResourceInfo& record)
     if (CWQResourceFiles::hasContent(record.localPath, record.fileSize, record.fileMd5))
         return true;
     // A damaged stored form of our own goes, so the resource counts as not stored and is
-    // fetched again; one elsewhere (an earlier version's) is not ours to delete.
+    // fetched again.
+    removeOwnStoredForm(record);
+    return false;
+}
+
+void CWQModuleReqResource::removeOwnStoredForm(const CWQModelResourceInfo& record)
+{
+    // One elsewhere (an earlier version's) is not ours to delete.
     const QString own = CWQResourceFiles::storedFormPath(record);
     if (!own.isEmpty() && QFileInfo(record.localPath) == QFileInfo(own))
         QFile::remove(own);
-    return false;
 }
 
 bool CWQModuleReqResource::generateResInfo(const QString& sFileName, CWQModelResourceInfo& info)
@@ -282,10 +288,10 @@ QString CWQModuleReqResource::userCopyPath(quint64 uPlatId, const QString& resID
     // The stored form of an earlier version sits under the file's own name: it moves to the
     // program's folder first, so that name can hold the plain copy.
     const QString documents = CWQSettingsGlobal::instance()->getDocPath();
-    if (CWQUtil::isInsideFolder(documents, record->localPath) && soundStoredForm(*record)
-        && !moveStoredForm(uPlatId, *record))
+    const bool stored = soundStoredForm(*record);
+    if (stored && CWQUtil::isInsideFolder(documents, record->localPath) && !moveStoredForm(uPlatId, *record))
         return QString();
-    if (soundStoredForm(*record)) {
+    if (stored) {
         const QString plain = CWQResourceFiles::placePlainCopy(*record, record->localPath, documents);
         if (!plain.isEmpty())
             return plain;
@@ -305,9 +311,7 @@ void CWQModuleReqResource::discardLocalCopy(quint64 uPlatId, const QString& resI
     if (!record || record->isEncrypted != 1)
         return;
     QFile::remove(decryptedPath(*record));
-    const QString own = CWQResourceFiles::storedFormPath(*record);
-    if (!own.isEmpty() && QFileInfo(record->localPath) == QFileInfo(own))
-        QFile::remove(own);
+    removeOwnStoredForm(*record);
 }
 
 int CWQModuleReqResource::openResFile(quint64 uPlatId, const QString& resID)
@@ -342,9 +346,8 @@ int CWQModuleReqResource::openResFile(
         }
         return CWQUtil::openLocalFile(copy) ? 1 : 0;
     }
-    if (!fileWithSize(record->localPath, record->size))
-        return 0;
-    return CWQUtil::openLocalFile(record->localPath) ? 1 : 0;
+    const QString path = storedFile(*record);
+    return !path.isEmpty() && CWQUtil::openLocalFile(path) ? 1 : 0;
 }
 
 bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, const QString& filePath)
@@ -355,11 +358,12 @@ bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, c
     return record && savePlain(*record, localPathOf(filePath));
 }
 
-bool CWQModuleReqResource::savePlain(const CWQModelResourceInfo& record, const QString& target)
+bool CWQModuleReqResource::savePlain(const CWQModelResourceInfo& record, const QString& target, QString source)
 {
     // The user gets the plain content: an enciphered resource is saved from its deciphered
     // copy, never as stored.
-    const QString source = record.isEncrypted == 1 ? readyDecryptedCopy(record) : storedFile(record);
+    if (source.isEmpty())
+        source = record.isEncrypted == 1 ? readyDecryptedCopy(record) : storedFile(record);
     if (target.isEmpty() || source.isEmpty() || !QFile::exists(source))
         return false;
     qCDebug(vkModules) << "Save" << record.resourceId << "to file:" << target;
@@ -387,12 +391,15 @@ void CWQModuleReqResource::savePlainAs(quint64 uPlatId, const QString& resID, co
             report(save, false);
             return;
         }
-        if (readyDecryptedCopy(*record).isEmpty()) {
+        const QString copy = readyDecryptedCopy(*record);
+        if (copy.isEmpty()) {
             whenDeciphered(uPlatId, resID, [save, record](const QString& plainCopy) {
-                report(save, !plainCopy.isEmpty() && savePlain(*record, save.target));
+                report(save, !plainCopy.isEmpty() && savePlain(*record, save.target, plainCopy));
             });
             return;
         }
+        report(save, savePlain(*record, save.target, copy));
+        return;
     }
     report(save, savePlain(*record, save.target));
 }
@@ -454,11 +461,11 @@ QString CWQModuleReqResource::durationText(int seconds)
 
 QVariantMap CWQModuleReqResource::voiceClip(quint64 uPlatId, const QString& resID, bool decode)
 {
-    QString source = getRealResPath(uPlatId, resID);
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    QString source = record ? storedFile(*record) : QString();
     if (source.isEmpty())
         return QVariantMap();
-    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
-    if (record && record->isEncrypted == 1) {
+    if (record->isEncrypted == 1) {
         QString copy = readyDecryptedCopy(*record);
         if (copy.isEmpty()) {
             copy = decryptedPath(*record);

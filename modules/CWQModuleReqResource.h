@@ -131,12 +131,14 @@ private:
     // the stored form; false when it cannot.
     static bool moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record);
     static void report(const PlainSave& save, bool saved);
-    // The record's plain content copied to target.
-    static bool savePlain(const CWQModelResourceInfo& record, const QString& target);
+    // The record's plain content copied to target, from source where the caller has it ready.
+    static bool savePlain(const CWQModelResourceInfo& record, const QString& target, QString source = QString());
     // The record's local file with its length; else empty.
     static QString storedFile(const CWQModelResourceInfo& record);
     // The enciphered record's stored form is whole; a damaged one of ours is removed.
     static bool soundStoredForm(const CWQModelResourceInfo& record);
+    // Removes the record's stored form where it is our own (in the program's folder).
+    static void removeOwnStoredForm(const CWQModelResourceInfo& record);
 
     // Saves and opens waiting for the plain copy of their resource, in the order asked.
     QHash<ResourceKey, QList<PlainCopyWait>> m_decipherWaits;

@@ -185,10 +185,8 @@ CWQPtclBase* CWQResourceGetTask::complete()
         }
     }
     bool replaced = false;
-    if (!encrypted() && !specFilePath.isEmpty() && QFile::exists(specFilePath))
-        replaced = QFile::remove(targetPath) || !QFile::exists(targetPath);
     // The stored form of an enciphered resource has one name of its own: a stale one goes.
-    if (encrypted())
+    if (encrypted() || (!specFilePath.isEmpty() && QFile::exists(specFilePath)))
         replaced = QFile::remove(targetPath) || !QFile::exists(targetPath);
     if (!replaced)
         targetPath = CWQUtil::getUniqueFileName(targetPath);
