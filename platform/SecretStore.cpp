@@ -174,18 +174,16 @@ private:
         return QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
     }
 
-    static bool defaultCollectionLocked()
+    static bool defaultCollectionLocked(const QDBusMessage& reply)
     {
-        const QDBusMessage reply = askDefaultCollectionLocked();
         return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
             && reply.arguments().first().value<QDBusVariant>().variant().toBool();
     }
 
-    // After a failed call: whether the desktop has a store with a collection to keep secrets
-    // in at all. One that is there and failed (a time-out) is asked again.
-    static bool storeIsAbsent()
+    // After a failed call, by that answer: whether the desktop has a store with a collection to
+    // keep secrets in at all. One that is there and failed (a time-out) is asked again.
+    static bool storeIsAbsent(const QDBusMessage& reply)
     {
-        const QDBusMessage reply = askDefaultCollectionLocked();
         if (reply.type() == QDBusMessage::ReplyMessage)
             return false;
         const QString error = reply.errorName();
@@ -207,7 +205,7 @@ private:
 
     void start(const RequestPtr& request)
     {
-        request->lockedAtStart = defaultCollectionLocked();
+        request->lockedAtStart = defaultCollectionLocked(askDefaultCollectionLocked());
         // A prompt may be up for a while: tell meanwhile that the keyring is waited for.
         if (request->lockedAtStart)
             setWaiting(request, true);
@@ -265,7 +263,9 @@ private:
         // A locked store refuses a write, and finds nothing to read or remove: any answer
         // but success from a store that is locked waits for the unlock. One unlocked while
         // the call ran sent its signal before the call was parked: the call is made again now.
-        const bool lockedNow = error != QKeychain::NoError && defaultCollectionLocked();
+        // Asked once for the answers below: the call blocks for up to two seconds.
+        const QDBusMessage collection = error != QKeychain::NoError ? askDefaultCollectionLocked() : QDBusMessage();
+        const bool lockedNow = error != QKeychain::NoError && defaultCollectionLocked(collection);
         if (error != QKeychain::NoError && request->lockedAtStart && !lockedNow) {
             start(request);
             return;
@@ -285,7 +285,7 @@ private:
         SecretStore::Status status = SecretStore::Status::Ok;
         if (error == QKeychain::EntryNotFound) {
             status = request->kind == Kind::Remove ? SecretStore::Status::Ok : SecretStore::Status::NotFound;
-        } else if (error != QKeychain::NoError && storeIsAbsent()) {
+        } else if (error != QKeychain::NoError && storeIsAbsent(collection)) {
             qCWarning(lcSecrets) << "no secret store keeps secrets here:" << finished->errorString();
             status = SecretStore::Status::Unavailable;
         } else if (error != QKeychain::NoError) {
