@@ -133,7 +133,8 @@ void CWQTcpShortConnect::run()
             // Every attempt of this pass failed, or the proxy refused the credentials: further
             // passes would only repeat them.
             qCDebug(lcProtocol) << "CWQTcpShortConnect connected is failed!";
-            fail(WQ::PTCLSTATECODE_OFFLINE, proxyRefused ? CWQPtclBase::proxyRefusedText() : networkErrorText());
+            fail(WQ::PTCLSTATECODE_OFFLINE,
+                CWQNetworkProxy::credentialsRefused(*socket) ? CWQPtclBase::proxyRefusedText() : networkErrorText());
             return;
         case PassSendFailed:
         case PassSilent:
@@ -170,10 +171,8 @@ bool CWQTcpShortConnect::connectSocket(const Timings& limits)
         }
         qCDebug(lcProtocol) << "CWQTcpShortConnect connect attempt" << attempt + 1
                             << "failed:" << socket->errorString();
-        if (CWQNetworkProxy::credentialsRefused(*socket)) {
-            proxyRefused = true;
+        if (CWQNetworkProxy::credentialsRefused(*socket))
             return false;
-        }
     }
     return false;
 }

@@ -60,7 +60,6 @@ private:
     void fail(int stateCode, const QString& stateDesc);
 
     std::unique_ptr<QTcpSocket> socket;
-    bool proxyRefused = false;
     std::unique_ptr<CWQPtclBase> packet;
     QString server;
     quint16 port = 0;
