@@ -73,17 +73,15 @@ void CWQMovedDialogBase::setVisible(bool visible)
     QDialog::setVisible(visible);
     // The window manager may have told Qt another place than the one it gave the window while
     // it took the window over; checked once the window shows.
-    if (visible && windowHandle()) {
-        m_checkPlace = true;
+    if (visible && windowHandle())
         windowHandle()->installEventFilter(this);
-    }
 }
 
 bool CWQMovedDialogBase::eventFilter(QObject* watched, QEvent* event)
 {
     QWindow* window = windowHandle();
-    if (watched == window && event->type() == QEvent::Expose && m_checkPlace && window->isExposed()) {
-        m_checkPlace = false;
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
         QPoint onScreen;
         // Moved where it is, Qt asks the window manager, which answers with the true place.
         if (NativeWindow::placeOnScreen(window, &onScreen) && onScreen != geometry().topLeft())

@@ -50,5 +50,4 @@ private:
     QRect m_resizeStart;
     bool m_handToManager = false; // a press waits for the drag distance
     bool m_handedToManager = false; // the window manager was asked to take the drag
-    bool m_checkPlace = false; // shown: Qt's place is checked against the screen's once exposed
 };
