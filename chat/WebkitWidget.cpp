@@ -120,7 +120,8 @@ WebkitWidget::WebkitWidget(QWidget* parent)
     webView->installEventFilter(this);
     connect(MsgShownPictures::instance(), &MsgShownPictures::copyReady, this,
         [this](const QString& imageId, const QString& copyPath) {
-            updateImageSrc(imageId, copyPath, QVariantMap());
+            // The copy is made to the shown size already: its header need not be read again.
+            setPictureSource(imageId, MsgHtml::urlForPath(copyPath), QString());
         });
 }
 
