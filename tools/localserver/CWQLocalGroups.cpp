@@ -64,9 +64,7 @@ void CWQLocalGroups::open(const QString& file)
         group.dismissed = g.value(QStringLiteral("dismissed")).toBool();
         group.confirmFlag = g.value(QStringLiteral("confirmFlag")).toInt();
         const QVariantMap settings = g.value(QStringLiteral("settings")).toMap();
-        for (const QString& field : settingFields())
-            if (settings.contains(field))
-                group.settings.insert(field, settings.value(field));
+        keepSettings(group.settings, settings);
         for (const QVariant& mi : g.value(QStringLiteral("members")).toList()) {
             const QVariantMap m = mi.toMap();
             Member member { m.value(QStringLiteral("userUniId")).toString(),
@@ -297,9 +295,14 @@ void CWQLocalGroups::changeSettings(quint64 qunId, const QVariantMap& record)
     Group* changed = group(qunId);
     if (!changed)
         return;
+    keepSettings(changed->settings, record);
+}
+
+void CWQLocalGroups::keepSettings(QVariantMap& into, const QVariantMap& from)
+{
     for (const QString& field : settingFields())
-        if (record.contains(field))
-            changed->settings.insert(field, record.value(field));
+        if (from.contains(field))
+            into.insert(field, from.value(field));
 }
 
 QVariantMap CWQLocalGroups::groupMap(

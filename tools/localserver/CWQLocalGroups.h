@@ -63,6 +63,8 @@ public:
     // The fields of a group record that a change may carry besides name, sign and confirmFlag:
     // picture, introduction and the group-wide rules.
     static const QStringList& settingFields();
+    // The setting fields from carries, written into into.
+    static void keepSettings(QVariantMap& into, const QVariantMap& from);
     // Keeps every setting field the changed record carries.
     void changeSettings(quint64 qunId, const QVariantMap& record);
     // The groups the user is a member of and that still stand.

@@ -115,9 +115,10 @@ void registerChatListHandlers(CWQLocalHandlers& handlers, CWQLocalServer&)
                         dialogs.append(dialog);
                         continue;
                     }
-                    const QVariantMap record = server.groups().groupMap(*group, server.directory(), domain);
                     dialog.insert(QStringLiteral("name"), group->name);
-                    dialog.insert(QStringLiteral("photoResId"), record.value(QStringLiteral("photoResId")));
+                    // A group's picture is one of the settings its changes carry.
+                    dialog.insert(QStringLiteral("photoResId"),
+                        group->settings.value(QStringLiteral("photoResId"), QString()));
                     // The client keeps these kinds as they come: 0 a conversation group, 2 a person.
                     dialog.insert(QStringLiteral("dialogType"), 0);
                 } else if (const auto* member = server.directory().memberByUserUniId(dialogId)) {
