@@ -579,6 +579,8 @@ private slots:
             auto* dialog = opened(new CWQUpdateInfoDlg);
             dialog->setVersionMajor(QStringLiteral("3.9.8"));
             dialog->setDesc(QStringLiteral("修复了若干问题。\nFixes and improvements."));
+            // As the about box fills it.
+            dialog->updateInfoWidget->updateInfoText();
             return dialog;
         });
         row("update-panel", [] {
