@@ -2,7 +2,7 @@
 
 #include "chat/MsgHtml.h"
 
-#include "core/CWQPictureBounds.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent>
@@ -24,11 +23,11 @@ QString fetchToFile(const QString& url, const QString& path)
     QByteArray body = CWQWebFetch::instance()->getBytes(url, MsgRemoteImages::kMaxBytes);
     if (body.isEmpty() || body.size() > MsgRemoteImages::kMaxBytes)
         return QString();
-    // Only a decodable picture is kept: the page shows the file as an image, nothing else. Its
-    // header is read first: a few kilobytes can name a picture of gigabytes.
+    // Only a picture the gate lets through is kept, judged by its header alone: a few kilobytes
+    // can name a picture of gigabytes. It reaches the page through the gate too.
     QBuffer buffer(&body);
-    QImageReader reader(&buffer);
-    if (!CWQPictureBounds::canDecode(reader) || reader.read().isNull())
+    buffer.open(QIODevice::ReadOnly);
+    if (CWQPictureGate::judge(CWQPictureHeader::read(&buffer)) != CWQPictureGate::Verdict::Fits)
         return QString();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
@@ -66,8 +65,11 @@ QString MsgRemoteImages::source(const QString& url, QString* imageClass)
     const QString address = parsed.toString(QUrl::FullyEncoded);
     *imageClass = classFor(address);
     const QString path = CWQUtil::getUrlImageCachePath(address);
-    if (QFileInfo(path).isFile())
-        return MsgHtml::urlForPath(path);
+    if (QFileInfo(path).isFile()) {
+        CWQPictureGate::Form form;
+        const QString shown = CWQPictureGate::instance()->shownPath(*imageClass, path, &form);
+        return form == CWQPictureGate::Form::Picture ? MsgHtml::urlForPath(shown) : kPlaceholder;
+    }
     if (!m_pending.contains(address)) {
         m_pending.insert(address);
         QtConcurrent::run([this, address, path] {

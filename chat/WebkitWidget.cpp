@@ -2,8 +2,8 @@
 
 #include "chat/MsgHtml.h"
 #include "chat/MsgPageNetworkAccess.h"
-#include "chat/MsgShownPictures.h"
 
+#include "core/CWQPictureGate.h"
 #include "core/CWQSettingsGlobal.h"
 
 #include <QHBoxLayout>
@@ -118,7 +118,7 @@ WebkitWidget::WebkitWidget(QWidget* parent)
     connect(selectAll, &QShortcut::activated, this, &WebkitWidget::onWebViewSelectAll);
 
     webView->installEventFilter(this);
-    connect(MsgShownPictures::instance(), &MsgShownPictures::copyReady, this,
+    connect(CWQPictureGate::instance(), &CWQPictureGate::copyReady, this,
         [this](const QString& imageId, const QString& copyPath) {
             // The copy is made to the shown size already: its header need not be read again.
             setPictureSource(imageId, MsgHtml::urlForPath(copyPath), QString());

@@ -3,9 +3,9 @@
 #include "chat/WebkitWidget.h"
 
 #include "chat/MsgHtml.h"
-#include "chat/MsgShownPictures.h"
 
 #include "core/CWQCommonFile.h"
+#include "core/CWQPictureGate.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -124,12 +124,15 @@ void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, con
         updateResourceElement(result);
         return;
     }
-    MsgShownPictures::Form form;
-    const QString shown = MsgShownPictures::instance()->shownPath(resId, path, &form);
-    if (form == MsgShownPictures::Form::TooLarge)
+    CWQPictureGate::Form form;
+    const QString shown = CWQPictureGate::instance()->shownPath(resId, path, &form);
+    if (form == CWQPictureGate::Form::TooLarge)
         setPictureSource(resId, CWQCommon::getFileIconUrl(QStringLiteral("image/png")),
             trWebkit("The picture is too large to show"));
-    else if (form == MsgShownPictures::Form::Picture)
+    else if (form == CWQPictureGate::Form::Unreadable)
+        setPictureSource(resId, CWQCommon::getFileIconUrl(QStringLiteral("image/png")),
+            trWebkit("The picture cannot be shown"));
+    else if (form == CWQPictureGate::Form::Picture)
         setPictureSource(resId, MsgHtml::urlForPath(shown), QString());
 }
 

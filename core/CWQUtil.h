@@ -97,7 +97,8 @@ public:
         const QString& path, bool cacheFlag, int width, int height, bool notify);
     // Local pictures decode null, without a pixel decoded, when their header names more than
     // CWQPictureBounds allows.
-    static QImage GetImageFromFile(const QString& path);
+    // tooLarge, when given, is set when the picture's header names more than it may cost.
+    static QImage GetImageFromFile(const QString& path, bool* tooLarge = nullptr);
     static void clearPixmapCache();
     static CWQResUIThread* startResUIThread();
 

@@ -3,7 +3,7 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQNotifyCenter.h"
-#include "core/CWQPictureBounds.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQResUIThread.h"
 #include "core/CWQRunFunctionTask.h"
@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QMutex>
 #include <QUrl>
 
@@ -126,22 +125,12 @@ bool decipherResource(const QString& localCopy, qint64 storedSize, const QByteAr
     return complete && (decPath.isEmpty() || writing);
 }
 
-// The picture the reader is on at the size decodeSize gives; a null picture, with no pixel
-// decoded, when its header names more than it may cost.
-QImage readBounded(QImageReader& reader, int width, int height)
+// The picture on the device at the size decodeSize gives, through the picture gate.
+QImage readBounded(QIODevice* device, int width, int height, CWQPictureGate::Verdict* verdict = nullptr)
 {
-    if (!CWQPictureBounds::canDecode(reader)) {
-        qCDebug(lcCore) << "picture not decoded, too large or unreadable:" << reader.size();
-        return QImage();
-    }
-    const QSize fileSize = reader.size();
-    const QSize target = CWQUtil::decodeSize(fileSize, width, height);
-    if (target.isValid() && target != fileSize)
-        reader.setScaledSize(target);
-    const QImage image = reader.read();
-    if (image.isNull())
-        qCDebug(lcCore) << "GetImageFromFile:" << reader.errorString();
-    return image;
+    return CWQPictureGate::decode(
+        device, [width, height](const QSize& size) { return CWQUtil::decodeSize(size, width, height); },
+        verdict);
 }
 
 } // namespace
@@ -239,8 +228,8 @@ QPixmap CWQUtil::loadResPixmap(quint64 uPlatId, const QString& resId, QString* p
                     onlyPath ? nullptr : &picture, target);
             if (!onlyPath) {
                 QBuffer buffer(&picture);
-                QImageReader reader(&buffer);
-                pixmap = QPixmap::fromImage(readBounded(reader, 0, 0));
+                buffer.open(QIODevice::ReadOnly);
+                pixmap = QPixmap::fromImage(readBounded(&buffer, 0, 0));
             }
             if (done && !target.isEmpty())
                 filePath = target;
@@ -293,8 +282,8 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
         return pixmap;
     }
 
-    QImageReader reader(localFile);
-    pixmap = QPixmap::fromImage(readBounded(reader, width, height));
+    const std::unique_ptr<QIODevice> file = CWQPictureHeader::openFile(localFile);
+    pixmap = QPixmap::fromImage(file ? readBounded(file.get(), width, height) : QImage());
 
     // A failed decode is cached as well, so the file is not read again and again.
     if (cache && cache->insert(key, pixmap, QPMCache::cost(pixmap)))
@@ -304,12 +293,18 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
     return pixmap;
 }
 
-QImage CWQUtil::GetImageFromFile(const QString& path)
+QImage CWQUtil::GetImageFromFile(const QString& path, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (path.startsWith(QLatin1String(":/images/")))
         return QImage(path);
-    QImageReader reader(localFileOf(path));
-    return readBounded(reader, 0, 0);
+    const std::unique_ptr<QIODevice> file = CWQPictureHeader::openFile(localFileOf(path));
+    CWQPictureGate::Verdict verdict = CWQPictureGate::Verdict::Unreadable;
+    const QImage image = file ? readBounded(file.get(), 0, 0, &verdict) : QImage();
+    if (tooLarge)
+        *tooLarge = verdict == CWQPictureGate::Verdict::TooLarge;
+    return image;
 }
 
 void CWQUtil::clearPixmapCache()

@@ -1,12 +1,11 @@
 #include "documents/CWQImgLoaderThread.h"
 
-#include "core/CWQPictureBounds.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSet>
 #include <QUrl>
 
@@ -56,7 +55,10 @@ void CWQImgLoaderThread::run()
             return; // the download is on its way; its notifications restart the load
     }
     const bool previewed = emitPreview(local);
-    const QImage picture = CWQUtil::GetImageFromFile(local);
+    bool tooLarge = false;
+    const QImage picture = CWQUtil::GetImageFromFile(local, &tooLarge);
+    if (tooLarge)
+        emit refusedAsTooLarge(local);
     ImageViewer::ImagePyramid halvedCopies;
     if (previewed && !picture.isNull()) {
         const QSize fitted = picture.size().scaled(m_previewBox, Qt::KeepAspectRatio);
@@ -84,17 +86,16 @@ bool CWQImgLoaderThread::emitPreview(const QString& local)
 {
     if (m_previewBox.isEmpty() || local.startsWith(QLatin1String(":/")))
         return false;
-    QImageReader reader(local);
     // Other formats would decode the whole picture to reduce it: no faster than the whole. A
     // picture past the decode bound is not decoded reduced either.
-    if (!CWQPictureBounds::canDecode(reader) || reader.format() != "jpeg"
-        || !reader.supportsOption(QImageIOHandler::ScaledSize))
+    const std::unique_ptr<QIODevice> file = CWQPictureHeader::openFile(local);
+    const CWQPictureHeader header = file ? CWQPictureHeader::read(file.get()) : CWQPictureHeader();
+    if (header.format != "jpeg")
         return false;
-    const QSize size = previewSize(reader.size(), m_previewBox);
+    const QSize size = previewSize(header.size, m_previewBox);
     if (size.isEmpty())
         return false;
-    reader.setScaledSize(size);
-    const QImage preview = reader.read();
+    const QImage preview = CWQPictureGate::decode(file.get(), [size](const QSize&) { return size; });
     if (preview.isNull())
         return false;
     emit previewLoaded(preview, local);

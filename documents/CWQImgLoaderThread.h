@@ -35,6 +35,8 @@ public:
 signals:
     void previewLoaded(QImage preview, QString path);
     void loaded(QImage pixmap, QString path, ImageViewer::ImagePyramid halvedCopies);
+    // Before loaded with a null picture, when the picture's header names more than it may cost.
+    void refusedAsTooLarge(QString path);
 
 protected:
     void run() override;

@@ -120,6 +120,11 @@ CWQPictureShowDialog::CWQPictureShowDialog()
     m_loader = new CWQImgLoaderThread(this);
     connect(m_loader, &CWQImgLoaderThread::previewLoaded, this, &CWQPictureShowDialog::onPreviewLoaded);
     connect(m_loader, &CWQImgLoaderThread::loaded, this, &CWQPictureShowDialog::onImgLoaded);
+    // Comes before the loaded picture it speaks of, from the same loader.
+    connect(m_loader, &CWQImgLoaderThread::refusedAsTooLarge, this, [this] {
+        if (!m_hasPending)
+            m_tooLarge = true;
+    });
     connect(m_loader, &QThread::finished, this, &CWQPictureShowDialog::onLoaderFinished);
     connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
         &CWQPictureShowDialog::onNotifyResource);
@@ -169,6 +174,7 @@ void CWQPictureShowDialog::loadPicture(const QString& reference)
 {
     m_failedWhileLoading = false;
     m_downloadFailed = false;
+    m_tooLarge = false;
     m_failureLabel->hide();
     m_currentPath.clear();
     m_loadingLabel->hide();
@@ -246,7 +252,9 @@ void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path, ImageViewer:
         pixmap = QImage(QStringLiteral(":/images/picview_default.png"));
     showPicture(pixmap, setup, !overPreview, halvedCopies);
     m_loading = false;
-    if (m_downloadFailed) {
+    if (m_downloadFailed || m_tooLarge) {
+        m_failureLabel->setText(
+            m_downloadFailed ? tr("The picture could not be downloaded.") : tr("The picture is too large to show."));
         m_failureLabel->adjustSize();
         placeFailureLabel();
         m_failureLabel->show();

@@ -108,6 +108,7 @@ private:
     bool m_hasPending = false;
     bool m_failedWhileLoading = false;
     bool m_downloadFailed = false;
+    bool m_tooLarge = false; // the picture loaded was refused by its header
     QRect m_lastGeometry;
     bool m_loading = false;
     // The current view shows a reduced copy; the whole picture replaces it in the same view.

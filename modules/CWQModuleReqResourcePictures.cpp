@@ -3,6 +3,7 @@
 #include "modules/CWQModuleReqResource.h"
 
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,18 +23,16 @@
 
 bool CWQModuleReqResource::saveThumbnail(quint64 uPlatId, const QString& resourceId, const QString& localPath, int box)
 {
-    QImageReader reader(localPath);
-    const QSize full = reader.size();
-    if (!full.isValid() || full.height() == 0)
-        return false;
-    // The reader scales while it decodes: a large picture is never decoded at full size.
-    if (full.width() > box || full.height() > box) {
+    // Scaled while it decodes, and never past the picture bounds: a pasted picture may come from
+    // anywhere.
+    const QImage image = CWQPictureGate::decodeFile(localPath, [box](const QSize& full) {
+        if (full.width() <= box && full.height() <= box)
+            return full;
         const double ratio = double(full.width()) / double(full.height());
         const QSize scaled = ratio >= 1 ? QSize(box, int(std::floor(box / ratio + 0.5)))
                                         : QSize(int(std::floor(ratio * box + 0.5)), box);
-        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
-    }
-    const QImage image = reader.read();
+        return scaled.expandedTo(QSize(1, 1));
+    });
     if (image.isNull())
         return false;
     CWQModelResourceInfo record;

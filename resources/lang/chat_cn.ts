@@ -442,6 +442,10 @@
         <translation>图片过大，无法显示</translation>
     </message>
     <message>
+        <source>The picture cannot be shown</source>
+        <translation>图片无法显示</translation>
+    </message>
+    <message>
         <source>Sending failed, please try again</source>
         <translation>发送失败，请重试</translation>
     </message>

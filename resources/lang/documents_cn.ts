@@ -93,6 +93,10 @@
         <source>The picture could not be downloaded.</source>
         <translation>图片下载失败。</translation>
     </message>
+    <message>
+        <source>The picture is too large to show.</source>
+        <translation>图片过大，无法显示。</translation>
+    </message>
 </context>
 <context>
     <name>CWQScreenCaptureWidget</name>

@@ -2,7 +2,6 @@
 #include "ChatTestSupport.h"
 
 #include "chat/MsgHtml.h"
-#include "chat/MsgShownPictures.h"
 
 #include "core/CWQCommonFile.h"
 #include "core/CWQSettingsGlobal.h"
@@ -197,18 +196,27 @@ private slots:
 
     // A page decodes each picture whole: a large one comes as a scaled copy, one whose header
     // names more pixels than may be decoded shows as a file and is never decoded.
+    // Every format a page decodes, with headers that lie: the page gets the original only when
+    // it is no larger than shown, else a scaled still copy, else a file and a word.
     void largePicturesShowScaledOrAsFiles_data()
     {
-        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("small") << QSize(300, 200) << "itself";
-        QTest::newRow("large") << QSize(4000, 3000) << "copy";
-        QTest::newRow("bomb") << QSize(16000, 16000) << "file";
+        QTest::addColumn<QSize>("copySize");
+        QTest::newRow("small") << PictureBombs::png(300, 200) << "itself" << QSize();
+        QTest::newRow("small webp") << PictureBombs::webp(300, 200) << "itself" << QSize();
+        QTest::newRow("large") << PictureBombs::png(4000, 3000) << "copy" << QSize(1024, 768);
+        QTest::newRow("jpeg naming 50000 x 25000") << PictureBombs::jpeg(50000, 25000) << "copy" << QSize(1024, 512);
+        QTest::newRow("gif of 10000 frames") << PictureBombs::gif(200, 100, 10000) << "copy" << QSize(200, 100);
+        QTest::newRow("bomb") << PictureBombs::png(16000, 16000) << "too large" << QSize();
+        QTest::newRow("webp of 11000 x 11000") << PictureBombs::webp(11000, 11000) << "too large" << QSize();
+        QTest::newRow("not a picture") << QByteArray("<svg onload=\"x()\"/>") << "unreadable" << QSize();
     }
     void largePicturesShowScaledOrAsFiles()
     {
-        QFETCH(QSize, size);
+        QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
+        QFETCH(QSize, copySize);
         auto view = loadedView();
         const CWQModelChatItem group = chat(0);
         auto picture = pictureMessage(25, QStringLiteral("big_1"), QStringLiteral("big.png"));
@@ -220,17 +228,19 @@ private slots:
 
         const QDir resFolder(CWQSettingsGlobal::instance()->getResPath());
         QVERIFY(resFolder.mkpath(QStringLiteral(".")));
-        const QString path = resFolder.filePath(QStringLiteral("big_200_%1.png").arg(size.width()));
+        const QString path = resFolder.filePath(QStringLiteral("big_200_%1.png").arg(QTest::currentDataTag()));
         QSaveFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(PictureBombs::png(size.width(), size.height()));
+        file.write(bytes);
         QVERIFY(file.commit());
         view->updateImageSrc(QStringLiteral("big_200"), path, QVariantMap());
         if (shown == QLatin1String("itself")) {
             QCOMPARE(attr(*view, img, "src"), MsgHtml::urlForPath(path));
-        } else if (shown == QLatin1String("file")) {
+        } else if (shown == QLatin1String("too large") || shown == QLatin1String("unreadable")) {
             QCOMPARE(attr(*view, img, "src"), CWQCommon::getFileIconUrl(QStringLiteral("image/png")));
-            QVERIFY(!attr(*view, img, "title").isEmpty());
+            QCOMPARE(attr(*view, img, "title"),
+                shown == QLatin1String("too large") ? QStringLiteral("The picture is too large to show")
+                                                    : QStringLiteral("The picture cannot be shown"));
             QVERIFY(VkTest::waitUntil([&] {
                 return js(*view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt() > 0;
             }));
@@ -240,7 +250,8 @@ private slots:
             QVERIFY(VkTest::waitUntil([&] { return attr(*view, img, "src") != placeholder; }));
             const QString copy = QUrl(attr(*view, img, "src")).toLocalFile();
             QVERIFY2(copy != path && resFolder == QFileInfo(copy).dir(), qPrintable(copy));
-            QCOMPARE(QImageReader(copy).size(), QSize(MsgShownPictures::kShownSide, 768));
+            QCOMPARE(QImageReader(copy).size(), copySize);
+            QCOMPARE(QImageReader(copy).imageCount(), 1);
             // Asked again, the copy made is shown at once.
             view->updateImageSrc(QStringLiteral("big_200"), path, QVariantMap());
             QCOMPARE(QUrl(attr(*view, img, "src")).toLocalFile(), copy);

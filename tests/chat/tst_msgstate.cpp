@@ -13,10 +13,14 @@
 #include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QMediaPlayer>
 #include <QMutex>
+#include <QUrl>
 #include <QThreadPool>
 
 using namespace ChatTest;
@@ -77,6 +81,12 @@ public:
         }
         if (url.endsWith(QLatin1String("/bomb.png")))
             return PictureBombs::png(16000, 16000);
+        if (url.endsWith(QLatin1String("/lying.jpg")))
+            return PictureBombs::jpeg(50000, 50000);
+        if (url.endsWith(QLatin1String("/huge.webp")))
+            return PictureBombs::webp(11000, 11000);
+        if (url.endsWith(QLatin1String("/frames.gif")))
+            return PictureBombs::gif(100, 100, 10000);
         if (!url.endsWith(QLatin1String("/good.png")))
             return QByteArrayLiteral("<html><script>x()</script></html>");
         QFile file(QStringLiteral(":/images/picview_default.png"));
@@ -296,6 +306,53 @@ private slots:
         QVERIFY(!QFileInfo::exists(cached));
     }
 
+    // A rich-media picture reaches the page through the picture gate: one whose header lies
+    // shows as a copy scaled to what is shown, one that no reader of ours scales never shows.
+    void remotePicturesPassThePictureGate_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("jpeg naming 50000 x 50000") << "https://cdn.example.com/lying.jpg" << true;
+        QTest::newRow("gif of 10000 frames") << "https://cdn.example.com/frames.gif" << true;
+        QTest::newRow("webp of 11000 x 11000") << "https://cdn.example.com/huge.webp" << false;
+    }
+    void remotePicturesPassThePictureGate()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, shown);
+        FakeFetch fetch;
+        CWQWebFetch::install(&fetch);
+        Page page;
+        page.view->appendHtml(
+            QStringLiteral("<div id=\"Root_1\" name=\"name_1\"><div class=\"httpContent\"></div></div>"), false);
+        page.view->updateLinkCache(QVariantMap { { "title", "T" }, { "link", "https://news.example.com/p" },
+                                       { "img", address } },
+            QStringLiteral("1"));
+        const QString img = QStringLiteral("#Root_1 .httpContent img");
+        const QString placeholder = QStringLiteral("qrc:/images/picview_default.png");
+        QCOMPARE(attr(*page.view, img, "src"), placeholder);
+        QVERIFY(VkTest::waitUntil([&] {
+            QMutexLocker locker(&fetch.lock);
+            return !fetch.asked.isEmpty();
+        }));
+        QThreadPool::globalInstance()->waitForDone();
+        const QString kept = CWQUtil::getUrlImageCachePath(address);
+        if (!shown) {
+            QCoreApplication::processEvents();
+            QCOMPARE(attr(*page.view, img, "src"), placeholder);
+            QVERIFY(!QFileInfo::exists(kept));
+        } else {
+            QVERIFY(VkTest::waitUntil([&] { return attr(*page.view, img, "src") != placeholder; }));
+            const QString copy = QUrl(attr(*page.view, img, "src")).toLocalFile();
+            QVERIFY2(copy != kept && QFileInfo(copy).fileName().startsWith(QLatin1String("shown_")),
+                qPrintable(copy));
+            const QSize size = QImageReader(copy).size();
+            QVERIFY(size.width() <= 1024 && size.height() <= 1024);
+            QCOMPARE(QImageReader(copy).imageCount(), 1);
+        }
+        CWQWebFetch::install(nullptr);
+    }
+
     void picturesArriveLater()
     {
         Page page;
@@ -305,6 +362,11 @@ private slots:
                            "<img class=\"other_96\" src=\"qrc:/x\" /></div>"),
             false);
         const QString file = CWQSettingsGlobal::instance()->getResPath() + QStringLiteral("/face 1#.png");
+        // Only a picture the gate read reaches the page.
+        QVERIFY(QDir().mkpath(CWQSettingsGlobal::instance()->getResPath()));
+        QImage face(16, 16, QImage::Format_RGB32);
+        face.fill(Qt::green);
+        QVERIFY(face.save(file, "PNG"));
         page.view->updateImageSrc(QStringLiteral("face_96"), file, QVariantMap());
         const QString expected = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
         QCOMPARE(

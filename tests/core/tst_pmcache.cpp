@@ -1,5 +1,5 @@
 #include "core/CWQNotifyCenter.h"
-#include "core/CWQPictureBounds.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQUtil.h"
 #include "core/QPMCache.h"
 #include "support/NotifySpy.h"
@@ -138,8 +138,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly)
             && file.write(PictureBombs::png(size.width(), size.height())) > 0);
         file.close();
-        QImageReader reader(path);
-        QCOMPARE(CWQPictureBounds::canDecode(reader), decoded);
+        QCOMPARE(CWQPictureGate::judge(CWQPictureHeader::readFile(path)) == CWQPictureGate::Verdict::Fits, decoded);
         QCOMPARE(!CWQUtil::GetImageFromFile(path).isNull(), decoded);
         QCOMPARE(!CWQUtil::getCachedUrlPixmap(path, false, 100, 100, false).isNull(), decoded);
         QCOMPARE(

@@ -272,16 +272,22 @@ private slots:
     }
 
     // A file that is no picture, and one whose header names more pixels than may be decoded
-    // (never decoded: a few kilobytes would take gigabytes), show the default picture.
+    // (never decoded: a few kilobytes would take gigabytes), show the default picture; the one
+    // past the bound says why.
     void unreadablePictureShowsTheDefault_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("not a picture") << QByteArray("not a picture");
-        QTest::newRow("16000 x 16000") << PictureBombs::png(16000, 16000);
+        QTest::addColumn<QString>("word");
+        QTest::newRow("not a picture") << QByteArray("not a picture") << QString();
+        QTest::newRow("16000 x 16000") << PictureBombs::png(16000, 16000)
+                                       << QStringLiteral("The picture is too large to show.");
+        QTest::newRow("webp of 11000 x 11000") << PictureBombs::webp(11000, 11000)
+                                               << QStringLiteral("The picture is too large to show.");
     }
     void unreadablePictureShowsTheDefault()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, word);
         const QString junk = m_folder + QStringLiteral("/junk%1.png").arg(content.size());
         QFile file(junk);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -293,6 +299,12 @@ private slots:
         QCOMPARE(dialog.currentView()->document()->image(),
             QImage(QStringLiteral(":/images/picview_default.png")));
         QCOMPARE(dialog.currentPath(), junk);
+        QCOMPARE(dialog.failureLabel()->isVisible(), !word.isEmpty());
+        if (word.isEmpty())
+            return;
+        QCOMPARE(dialog.failureLabel()->text(), word);
+        QVERIFY(dialog.rect().contains(dialog.failureLabel()->geometry()));
+        shot(&dialog, QStringLiteral("pictureshow-too-large"));
     }
 
     void pictureDecodedAfterClosingIsDropped()

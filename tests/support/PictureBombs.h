@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QtEndian>
 
-// A PNG whose header names a picture of width x height in a few kilobytes: one bit of grey a
-// pixel, every row zero, which compresses about a thousandfold. Decoded whole it takes what
-// its size says; its file tells nothing of that.
+// Pictures whose few bytes name far more than they hold: a PNG of width x height in a few
+// kilobytes (one bit of grey a pixel, every row zero, which compresses about a thousandfold), a
+// JPEG whose frame header lies, a WebP that only names its size, a GIF of many frames. Decoded
+// whole they take what their headers say; their files tell nothing of that.
 namespace PictureBombs {
 
 inline quint32 crc32(const QByteArray& bytes)
@@ -40,6 +43,53 @@ inline QByteArray png(int width, int height)
     const QByteArray pixels = qCompress(rows, 9).mid(4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", pixels)
         + chunk("IEND", QByteArray());
+}
+
+// A real 16 x 16 JPEG whose frame header then names width x height.
+inline QByteArray jpeg(int width, int height)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    const int frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame > 0) {
+        qToBigEndian(quint16(height), bytes.data() + frame + 5);
+        qToBigEndian(quint16(width), bytes.data() + frame + 7);
+    }
+    return bytes;
+}
+
+// A lossless WebP naming width x height (each at most 16384), with no picture data after.
+inline QByteArray webp(int width, int height)
+{
+    QByteArray payload(5, '\0');
+    payload[0] = char(0x2f);
+    qToLittleEndian(quint32((width - 1) | (height - 1) << 14), payload.data() + 1);
+    payload += QByteArray(7, '\0');
+    char length[4];
+    qToLittleEndian(quint32(payload.size()), length);
+    const QByteArray chunk = QByteArray("VP8L") + QByteArray(length, 4) + payload;
+    char riff[4];
+    qToLittleEndian(quint32(4 + chunk.size()), riff);
+    return QByteArray("RIFF") + QByteArray(riff, 4) + QByteArray("WEBP") + chunk;
+}
+
+// A GIF of width x height whose frames each hold one pixel, shown for 10 ms.
+inline QByteArray gif(int width, int height, int frames)
+{
+    QByteArray bytes("GIF89a");
+    char size[4];
+    qToLittleEndian(quint16(width), size);
+    qToLittleEndian(quint16(height), size + 2);
+    bytes += QByteArray(size, 4) + QByteArray("\x80\0\0\0\0\0\xff\xff\xff", 9);
+    for (int i = 0; i < frames; ++i) {
+        bytes += QByteArray("\x21\xf9\x04\x00\x01\x00\x00\x00", 8);
+        bytes += QByteArray("\x2c\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
+    }
+    return bytes + ';';
 }
 
 } // namespace PictureBombs

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/CWQPictureHeader.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <functional>
+
+class QIODevice;
+
+// The one way a picture from outside reaches the screen or a page. Its header is read first
+// and judged against the bounds below: a few kilobytes can name a picture of gigabytes, or
+// ten thousand frames. It is only ever decoded scaled to what is shown, at most kMaxDecodes at
+// a time within kDecodeBudget bytes. A page is handed the original only when what the page's
+// own decoder takes is no more than what is shown; otherwise a bounded copy the gate made
+// (off the window thread), or nothing.
+class CWQPictureGate : public QObject {
+    Q_OBJECT
+
+public:
+    static CWQPictureGate* instance();
+
+    // The most pixels a picture is decoded at before it is scaled: 160 MB as 32-bit colour.
+    static constexpr qint64 kMaxPixels = 40 * 1024 * 1024;
+    // JPEG decodes reduced to an eighth of each side: it may be that much larger.
+    static constexpr qint64 kMaxJpegPixels = 64 * kMaxPixels;
+    // What a page decodes itself: a side, the frames it animates, and their pixels together.
+    static constexpr int kShownSide = 1024;
+    static constexpr int kMaxShownFrames = 300;
+    static constexpr qint64 kMaxShownFramePixels = 16 * 1024 * 1024;
+    // Decodes in flight, and the memory they hold together.
+    static constexpr int kMaxDecodes = 2;
+    static constexpr qint64 kDecodeBudget = 192 * 1024 * 1024;
+
+    enum class Verdict {
+        Fits, // may be decoded, scaled to what is shown
+        TooLarge, // its header names more than it may cost
+        Unreadable, // no picture of a format we and the page both read
+    };
+    static Verdict judge(const CWQPictureHeader& header);
+    // Whether the page may decode the picture whole itself.
+    static bool fitsPage(const CWQPictureHeader& header);
+
+    // The decoded size for the picture's own size.
+    using SizeFor = std::function<QSize(const QSize&)>;
+    // The picture on the device decoded at the size sizeFor gives (its own when that gives none);
+    // a null image, with no pixel decoded, unless it fits. verdict, when given, gets the judgement.
+    static QImage decode(QIODevice* device, const SizeFor& sizeFor, Verdict* verdict = nullptr);
+    static QImage decodeFile(const QString& path, const SizeFor& sizeFor, Verdict* verdict = nullptr);
+    // sizeFor for a picture drawn inside a box: fitted into it, never enlarged.
+    static SizeFor inside(const QSize& box);
+
+    enum class Form {
+        Picture, // the path returned is what the page shows
+        Pending, // the copy is being made; copyReady follows
+        TooLarge, // shown as a file, never decoded
+        Unreadable, // no picture the page may be given
+    };
+    // The file a page shows for the picture at path (a local path or "file:" address) that the
+    // page's elements of imageId show: path itself, or its finished copy. GUI thread; reads the
+    // header only.
+    QString shownPath(const QString& imageId, const QString& path, Form* form);
+
+signals:
+    // GUI thread.
+    void copyReady(const QString& imageId, const QString& copyPath);
+
+private:
+    explicit CWQPictureGate(QObject* parent = nullptr);
+    void finished(const QString& copyPath, bool made);
+
+    QThreadPool m_copies;
+    // Copies being made, with the images that wait for each.
+    QHash<QString, QStringList> m_pending;
+};
