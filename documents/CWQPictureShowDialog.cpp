@@ -253,8 +253,8 @@ void CWQPictureShowDialog::onImgLoaded(QImage pixmap, QString path, ImageViewer:
     showPicture(pixmap, setup, !overPreview, halvedCopies);
     m_loading = false;
     if (m_downloadFailed || m_tooLarge) {
-        m_failureLabel->setText(
-            m_downloadFailed ? tr("The picture could not be downloaded.") : tr("The picture is too large to show."));
+        m_failureLabel->setText(m_downloadFailed ? tr("The picture could not be downloaded.")
+                                                 : tr("The picture is too large to show."));
         m_failureLabel->adjustSize();
         placeFailureLabel();
         m_failureLabel->show();

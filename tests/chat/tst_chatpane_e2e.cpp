@@ -20,6 +20,7 @@
 #include "chat/MsgViewServices.h"
 #include "chat/MsgVoiceClips.h"
 #include "core/CKLFaceData.h"
+#include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQRunFunctionTask.h"
@@ -50,6 +51,7 @@
 #include "store/CWQCommonDB.h"
 #include "store/CWQResourceDB.h"
 #include "support/FakeLauncher.h"
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -61,6 +63,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -275,6 +278,60 @@ private slots:
         // Decoded: the WAV copy holds samples after its 44-byte header.
         QVERIFY(QFileInfo(QUrl(wav).toLocalFile()).size() > 44);
         m_pane->grab().save(outputFolder() + QStringLiteral("/chat_pane_received.png"));
+    }
+
+    // A picture another user sends whose server copy lies about its size, in every format a page
+    // decodes: the page shows the downloaded file only when it is no larger than shown, else
+    // the gate's scaled still copy, else a file icon with its word.
+    void aReceivedPictureReachesThePageOnlyThroughTheGate_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("png") << PictureBombs::png(320, 240) << "itself";
+        QTest::newRow("jpeg naming 50000 x 50000") << PictureBombs::jpeg(50000, 50000) << "copy";
+        QTest::newRow("gif of 10000 frames") << PictureBombs::gif(120, 90, 10000) << "copy";
+        QTest::newRow("png of 16000 x 16000") << PictureBombs::png(16000, 16000) << "too large";
+        QTest::newRow("webp of 11000 x 11000") << PictureBombs::webp(11000, 11000) << "too large";
+    }
+    void aReceivedPictureReachesThePageOnlyThroughTheGate()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QVERIFY(openReceiversPane());
+        CWQModelResourceInfo picture;
+        picture.resourceId = QStringLiteral("hostile-%1").arg(qHash(QByteArray(QTest::currentDataTag())));
+        picture.fileName = QStringLiteral("picture.png");
+        // What the server holds as the bubble's copy is what the sender made of it.
+        m_server->server()->resources().files().putResource(picture.resourceId + QStringLiteral("_200"),
+            bytes, picture.fileName, QStringLiteral("image/png"));
+        sendAttachment(picture, QStringLiteral("image/png"), QStringLiteral("[picture]"));
+
+        const WebkitWidget& view = *m_pane->view();
+        const QString img = QStringLiteral("img[class=\"%1_200\"]").arg(picture.resourceId);
+        const QString fileIcon = CWQCommon::getFileIconUrl(QStringLiteral("image/png"));
+        QVERIFY2(VkTest::waitUntil([&] {
+            const QString src = attr(view, img, QStringLiteral("src"));
+            return src == fileIcon || showsFile(img);
+        }),
+            qPrintable(attr(view, img, QStringLiteral("src"))));
+        const QString src = attr(view, img, QStringLiteral("src"));
+        if (shown == QLatin1String("too large")) {
+            QCOMPARE(src, fileIcon);
+            QCOMPARE(
+                attr(view, img, QStringLiteral("title")), QStringLiteral("The picture is too large to show"));
+            return;
+        }
+        const QString file = QUrl(src).toLocalFile();
+        QVERIFY2(
+            CWQUtil::isInsideFolder(CWQSettingsGlobal::instance()->getResPath(), file), qPrintable(file));
+        const QSize size = QImageReader(file).size();
+        QVERIFY2(size.width() <= 1024 && size.height() <= 1024, qPrintable(file));
+        QCOMPARE(
+            QFileInfo(file).fileName().startsWith(QLatin1String("shown_")), shown == QLatin1String("copy"));
+        if (shown == QLatin1String("copy"))
+            QCOMPARE(QImageReader(file).imageCount(), 1);
+        m_pane->grab().save(
+            outputFolder() + QStringLiteral("/chat_pane_gated_%1.png").arg(picture.resourceId));
     }
 
     // A clip of one-byte frames, sent as it is: 2 MB that would decode to 671 MB of WAV. Shown,

@@ -206,8 +206,10 @@ private slots:
         QTest::newRow("small") << PictureBombs::png(300, 200) << "itself" << QSize();
         QTest::newRow("small webp") << PictureBombs::webp(300, 200) << "itself" << QSize();
         QTest::newRow("large") << PictureBombs::png(4000, 3000) << "copy" << QSize(1024, 768);
-        QTest::newRow("jpeg naming 50000 x 25000") << PictureBombs::jpeg(50000, 25000) << "copy" << QSize(1024, 512);
-        QTest::newRow("gif of 10000 frames") << PictureBombs::gif(200, 100, 10000) << "copy" << QSize(200, 100);
+        QTest::newRow("jpeg naming 50000 x 25000")
+            << PictureBombs::jpeg(50000, 25000) << "copy" << QSize(1024, 512);
+        QTest::newRow("gif of 10000 frames")
+            << PictureBombs::gif(200, 100, 10000) << "copy" << QSize(200, 100);
         QTest::newRow("bomb") << PictureBombs::png(16000, 16000) << "too large" << QSize();
         QTest::newRow("webp of 11000 x 11000") << PictureBombs::webp(11000, 11000) << "too large" << QSize();
         QTest::newRow("not a picture") << QByteArray("<svg onload=\"x()\"/>") << "unreadable" << QSize();
@@ -228,7 +230,8 @@ private slots:
 
         const QDir resFolder(CWQSettingsGlobal::instance()->getResPath());
         QVERIFY(resFolder.mkpath(QStringLiteral(".")));
-        const QString path = resFolder.filePath(QStringLiteral("big_200_%1.png").arg(QTest::currentDataTag()));
+        const QString path
+            = resFolder.filePath(QStringLiteral("big_200_%1.png").arg(QTest::currentDataTag()));
         QSaveFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -242,7 +245,8 @@ private slots:
                 shown == QLatin1String("too large") ? QStringLiteral("The picture is too large to show")
                                                     : QStringLiteral("The picture cannot be shown"));
             QVERIFY(VkTest::waitUntil([&] {
-                return js(*view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt() > 0;
+                return js(*view, QStringLiteral("document.querySelector('%1').naturalWidth").arg(img)).toInt()
+                    > 0;
             }));
             view->grab().save(outputFolder() + QStringLiteral("/picture_too_large.png"));
         } else {

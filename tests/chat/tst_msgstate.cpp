@@ -20,8 +20,8 @@
 #include <QImageReader>
 #include <QMediaPlayer>
 #include <QMutex>
-#include <QUrl>
 #include <QThreadPool>
+#include <QUrl>
 
 using namespace ChatTest;
 
@@ -324,9 +324,10 @@ private slots:
         CWQWebFetch::install(&fetch);
         Page page;
         page.view->appendHtml(
-            QStringLiteral("<div id=\"Root_1\" name=\"name_1\"><div class=\"httpContent\"></div></div>"), false);
-        page.view->updateLinkCache(QVariantMap { { "title", "T" }, { "link", "https://news.example.com/p" },
-                                       { "img", address } },
+            QStringLiteral("<div id=\"Root_1\" name=\"name_1\"><div class=\"httpContent\"></div></div>"),
+            false);
+        page.view->updateLinkCache(
+            QVariantMap { { "title", "T" }, { "link", "https://news.example.com/p" }, { "img", address } },
             QStringLiteral("1"));
         const QString img = QStringLiteral("#Root_1 .httpContent img");
         const QString placeholder = QStringLiteral("qrc:/images/picview_default.png");

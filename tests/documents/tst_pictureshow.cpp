@@ -279,10 +279,10 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("word");
         QTest::newRow("not a picture") << QByteArray("not a picture") << QString();
-        QTest::newRow("16000 x 16000") << PictureBombs::png(16000, 16000)
-                                       << QStringLiteral("The picture is too large to show.");
-        QTest::newRow("webp of 11000 x 11000") << PictureBombs::webp(11000, 11000)
-                                               << QStringLiteral("The picture is too large to show.");
+        QTest::newRow("16000 x 16000")
+            << PictureBombs::png(16000, 16000) << QStringLiteral("The picture is too large to show.");
+        QTest::newRow("webp of 11000 x 11000")
+            << PictureBombs::webp(11000, 11000) << QStringLiteral("The picture is too large to show.");
     }
     void unreadablePictureShowsTheDefault()
     {
