@@ -26,8 +26,9 @@ public:
 
     // The most pixels a picture is decoded at before it is scaled: 160 MB as 32-bit colour.
     static constexpr qint64 kMaxPixels = 40 * 1024 * 1024;
-    // JPEG decodes reduced to an eighth of each side: it may be that much larger.
-    static constexpr qint64 kMaxJpegPixels = 64 * kMaxPixels;
+    // JPEG decodes reduced by up to eight a side, so it may be larger; reduced, it still holds
+    // a quarter of what a whole decode may, and its decoder still walks every block.
+    static constexpr qint64 kMaxJpegPixels = 16 * kMaxPixels;
     // What a page decodes itself: a side, the frames it animates, and their pixels together.
     static constexpr int kShownSide = 1024;
     static constexpr int kMaxShownFrames = 300;

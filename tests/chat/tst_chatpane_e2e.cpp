@@ -288,7 +288,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
         QTest::newRow("png") << PictureBombs::png(320, 240) << "itself";
-        QTest::newRow("jpeg naming 50000 x 50000") << PictureBombs::jpeg(50000, 50000) << "copy";
+        QTest::newRow("jpeg naming 20000 x 20000") << PictureBombs::jpeg(20000, 20000) << "copy";
+        QTest::newRow("jpeg naming 50000 x 50000") << PictureBombs::jpeg(50000, 50000) << "too large";
         QTest::newRow("gif of 10000 frames") << PictureBombs::gif(120, 90, 10000) << "copy";
         QTest::newRow("png of 16000 x 16000") << PictureBombs::png(16000, 16000) << "too large";
         QTest::newRow("webp of 11000 x 11000") << PictureBombs::webp(11000, 11000) << "too large";

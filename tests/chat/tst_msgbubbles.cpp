@@ -206,8 +206,10 @@ private slots:
         QTest::newRow("small") << PictureBombs::png(300, 200) << "itself" << QSize();
         QTest::newRow("small webp") << PictureBombs::webp(300, 200) << "itself" << QSize();
         QTest::newRow("large") << PictureBombs::png(4000, 3000) << "copy" << QSize(1024, 768);
-        QTest::newRow("jpeg naming 50000 x 25000")
-            << PictureBombs::jpeg(50000, 25000) << "copy" << QSize(1024, 512);
+        QTest::newRow("jpeg naming 30000 x 15000")
+            << PictureBombs::jpeg(30000, 15000) << "copy" << QSize(1024, 512);
+        QTest::newRow("jpeg naming 50000 x 50000")
+            << PictureBombs::jpeg(50000, 50000) << "too large" << QSize();
         QTest::newRow("gif of 10000 frames")
             << PictureBombs::gif(200, 100, 10000) << "copy" << QSize(200, 100);
         QTest::newRow("bomb") << PictureBombs::png(16000, 16000) << "too large" << QSize();

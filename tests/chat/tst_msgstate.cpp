@@ -82,6 +82,8 @@ public:
         if (url.endsWith(QLatin1String("/bomb.png")))
             return PictureBombs::png(16000, 16000);
         if (url.endsWith(QLatin1String("/lying.jpg")))
+            return PictureBombs::jpeg(20000, 20000);
+        if (url.endsWith(QLatin1String("/huge.jpg")))
             return PictureBombs::jpeg(50000, 50000);
         if (url.endsWith(QLatin1String("/huge.webp")))
             return PictureBombs::webp(11000, 11000);
@@ -312,7 +314,8 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("jpeg naming 50000 x 50000") << "https://cdn.example.com/lying.jpg" << true;
+        QTest::newRow("jpeg naming 20000 x 20000") << "https://cdn.example.com/lying.jpg" << true;
+        QTest::newRow("jpeg naming 50000 x 50000") << "https://cdn.example.com/huge.jpg" << false;
         QTest::newRow("gif of 10000 frames") << "https://cdn.example.com/frames.gif" << true;
         QTest::newRow("webp of 11000 x 11000") << "https://cdn.example.com/huge.webp" << false;
     }

@@ -106,10 +106,10 @@ private slots:
         QTest::newRow("jpeg") << encoded(64, 48, "JPEG") << QByteArray("jpeg") << QSize(64, 48) << 1
                               << V::Fits << true;
         // Decoded reduced by eight a side, still within the bound; never handed to a page.
+        QTest::newRow("jpeg naming 20000 x 20000") << PictureBombs::jpeg(20000, 20000) << QByteArray("jpeg")
+                                                   << QSize(20000, 20000) << 1 << V::Fits << false;
         QTest::newRow("jpeg naming 50000 x 50000") << PictureBombs::jpeg(50000, 50000) << QByteArray("jpeg")
-                                                   << QSize(50000, 50000) << 1 << V::Fits << false;
-        QTest::newRow("jpeg naming 65000 x 65000") << PictureBombs::jpeg(65000, 65000) << QByteArray("jpeg")
-                                                   << QSize(65000, 65000) << 1 << V::TooLarge << false;
+                                                   << QSize(50000, 50000) << 1 << V::TooLarge << false;
         QTest::newRow("bmp") << encoded(20, 10, "BMP") << QByteArray("bmp") << QSize(20, 10) << 1 << V::Fits
                              << true;
         QTest::newRow("webp lossless")
@@ -175,7 +175,7 @@ private slots:
         QTest::newRow("png fitted") << encoded(4000, 3000, "PNG") << QSize(1024, 1024) << QSize(1024, 768);
         QTest::newRow("small png as it is")
             << encoded(300, 200, "PNG") << QSize(1024, 1024) << QSize(300, 200);
-        QTest::newRow("lying jpeg") << PictureBombs::jpeg(50000, 25000) << QSize(1024, 1024)
+        QTest::newRow("lying jpeg") << PictureBombs::jpeg(30000, 15000) << QSize(1024, 1024)
                                     << QSize(1024, 512);
         QTest::newRow("gif of many frames")
             << PictureBombs::gif(100, 100, 10000) << QSize(50, 50) << QSize(50, 50);
@@ -203,7 +203,8 @@ private slots:
         QTest::newRow("small webp") << PictureBombs::webp(640, 480) << F::Picture;
         QTest::newRow("large png") << encoded(3000, 1500, "PNG") << F::Pending;
         QTest::newRow("gif of 10000 frames") << PictureBombs::gif(100, 100, 10000) << F::Pending;
-        QTest::newRow("lying jpeg") << PictureBombs::jpeg(50000, 50000) << F::Pending;
+        QTest::newRow("lying jpeg") << PictureBombs::jpeg(20000, 20000) << F::Pending;
+        QTest::newRow("jpeg naming 50000 x 50000") << PictureBombs::jpeg(50000, 50000) << F::TooLarge;
         QTest::newRow("webp of 11000 x 11000") << PictureBombs::webp(11000, 11000) << F::TooLarge;
         QTest::newRow("png bomb") << PictureBombs::png(16000, 16000) << F::TooLarge;
         QTest::newRow("not a picture") << QByteArray("<html></html>") << F::Unreadable;
