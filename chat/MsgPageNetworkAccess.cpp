@@ -1,5 +1,6 @@
 #include "chat/MsgPageNetworkAccess.h"
 
+#include "core/CWQPictureGate.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 
@@ -35,7 +36,11 @@ bool MsgPageNetworkAccess::isAllowed(const QUrl& url)
 QNetworkReply* MsgPageNetworkAccess::createRequest(
     Operation op, const QNetworkRequest& request, QIODevice* outgoingData)
 {
-    if (op == GetOperation && isAllowed(request.url()))
+    // Every local file a page loads is a picture; only one the picture gate handed out loads, so a
+    // road that forgot the gate shows nothing rather than an original no one checked.
+    const QUrl& url = request.url();
+    if (op == GetOperation && isAllowed(url)
+        && (!url.isLocalFile() || CWQPictureGate::instance()->isCleared(url.toLocalFile())))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
     qCDebug(lcChat) << "page request refused:" << request.url().scheme();
     // An empty address fails with "protocol unknown" without touching the network.

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMutex>
 #include <QSaveFile>
 #include <QUrl>
 #include <QWaitCondition>
@@ -73,6 +72,13 @@ QString localFileOf(const QString& path)
 {
     const QString local = path.startsWith(QLatin1String("file:")) ? QUrl(path).toLocalFile() : path;
     return local.isEmpty() ? path : local;
+}
+
+QString stampOf(const QFileInfo& file)
+{
+    return file.isFile() ? QString::number(file.size()) + QLatin1Char('|')
+            + QString::number(file.lastModified().toMSecsSinceEpoch())
+                         : QString();
 }
 
 // One copy per picture file as it is now: a file written again gets a new copy.
@@ -189,11 +195,15 @@ QString CWQPictureGate::shownPath(const QString& imageId, const QString& path, F
         *form = judged == Verdict::TooLarge ? Form::TooLarge : Form::Unreadable;
         return QString();
     }
-    if (fitsPage(header))
+    if (fitsPage(header)) {
+        clear(local);
         return path;
+    }
     const QString copyPath = copyPathOf(QFileInfo(local));
-    if (QFileInfo(copyPath).isFile())
+    if (QFileInfo(copyPath).isFile()) {
+        clear(copyPath);
         return copyPath;
+    }
     *form = Form::Pending;
     const bool started = m_pending.contains(copyPath);
     QStringList& waiting = m_pending[copyPath];
@@ -214,6 +224,22 @@ void CWQPictureGate::finished(const QString& copyPath, bool made)
     const QStringList waiting = m_pending.take(copyPath);
     if (!made)
         return;
+    clear(copyPath);
     for (const QString& imageId : waiting)
         emit copyReady(imageId, copyPath);
+}
+
+void CWQPictureGate::clear(const QString& localPath)
+{
+    const QFileInfo file(localPath);
+    QMutexLocker locker(&m_clearedLock);
+    m_cleared.insert(file.absoluteFilePath(), stampOf(file));
+}
+
+bool CWQPictureGate::isCleared(const QString& localPath) const
+{
+    const QFileInfo file(localPath);
+    const QString stamp = stampOf(file);
+    QMutexLocker locker(&m_clearedLock);
+    return !stamp.isEmpty() && m_cleared.value(file.absoluteFilePath()) == stamp;
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
@@ -65,6 +66,8 @@ public:
     // page's elements of imageId show: path itself, or its finished copy. GUI thread; reads the
     // header only.
     QString shownPath(const QString& imageId, const QString& path, Form* form);
+    // Whether a page may load the local file: one shownPath answered with, as it was then.
+    bool isCleared(const QString& localPath) const;
 
 signals:
     // GUI thread.
@@ -73,8 +76,12 @@ signals:
 private:
     explicit CWQPictureGate(QObject* parent = nullptr);
     void finished(const QString& copyPath, bool made);
+    void clear(const QString& localPath);
 
     QThreadPool m_copies;
     // Copies being made, with the images that wait for each.
     QHash<QString, QStringList> m_pending;
+    // Files handed to pages, with their size and time then.
+    mutable QMutex m_clearedLock;
+    QHash<QString, QString> m_cleared;
 };

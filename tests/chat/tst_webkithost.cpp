@@ -5,11 +5,14 @@
 #include "chat/MsgHtml.h"
 #include "chat/MsgPageNetworkAccess.h"
 
+#include "core/CWQPictureGate.h"
 #include "core/CWQSettingsGlobal.h"
 
 #include "support/VkTest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebView>
@@ -450,6 +453,35 @@ private slots:
         QCOMPARE(MsgPageNetworkAccess::isAllowed(QUrl(url)), allowed);
     }
 
+    // A picture in the client's own folder that the picture gate never read does not load, even
+    // named by the page itself; once the gate handed it out, it does, until it is written again.
+    void aPageLoadsOnlyPicturesTheGateHandedOut()
+    {
+        auto view = loadedView();
+        const QDir res(CWQSettingsGlobal::instance()->getResPath());
+        QVERIFY(res.mkpath(QStringLiteral(".")));
+        const QString path = res.filePath(QStringLiteral("unchecked.png"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path, "PNG"));
+        auto loaded = [&](const QString& id) {
+            return js(*view,
+                QStringLiteral("(function(){var e=document.getElementById('%1');return "
+                               "e.complete?e.naturalWidth:-1;})()")
+                    .arg(id))
+                .toInt();
+        };
+        view->appendHtml(
+            QStringLiteral("<img id=\"direct\" src=\"%1\" />").arg(MsgHtml::urlForPath(path)), false);
+        QVERIFY(VkTest::waitUntil([&] { return loaded(QStringLiteral("direct")) >= 0; }));
+        QCOMPARE(loaded(QStringLiteral("direct")), 0);
+
+        view->appendHtml(
+            QStringLiteral("<img id=\"res_gated\" src=\"qrc:/images/picview_default.png\" />"), false);
+        view->updateImageSrc(QStringLiteral("gated"), path, QVariantMap());
+        QVERIFY(VkTest::waitUntil([&] { return loaded(QStringLiteral("res_gated")) == 40; }));
+    }
+
     void pageNeverFetchesAMessageAddress()
     {
         QTcpServer server;
@@ -457,6 +489,9 @@ private slots:
         auto view = loadedView();
         const QString local = CWQSettingsGlobal::instance()->getResPath() + QStringLiteral("/local.png");
         QFile::copy(QStringLiteral(":/images/picview_default.png"), local);
+        // A local picture the gate handed out.
+        CWQPictureGate::Form form;
+        QCOMPARE(CWQPictureGate::instance()->shownPath(QStringLiteral("local"), local, &form), local);
         view->appendHtml(
             QStringLiteral("<div><img id=\"remote\" src=\"http://127.0.0.1:%1/x.png\" />"
                            "<img id=\"local\" src=\"%2\" />"
