@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebFrame>
+#include <QWebView>
 
 #include <sys/resource.h>
 
@@ -197,8 +198,8 @@ QString source(MsgShowWidget& view, const QString& selector)
 
 // What one page row cost: the figures are taken from before the page gets the pictures to
 // after showRun ends.
-void pageRow(const char* label, MsgShowWidget& view, const std::function<void()>& show,
-    const std::function<bool()>& shown, int onScreenMs)
+void pageRow(
+    const char* label, const std::function<void()>& show, const std::function<bool()>& shown, int onScreenMs)
 {
     resetPeak();
     const long start = residentKilobytes();
@@ -216,7 +217,6 @@ void pageRow(const char* label, MsgShowWidget& view, const std::function<void()>
         label, done ? "shown" : "NOT shown", shownMs, onScreenMs, meter.longest(),
         (peakKilobytes() - start) / 1024.0, (bytesWritten() - written) / 1048576.0,
         100.0 * (cpuSeconds() - cpu) / (timer.elapsed() / 1000.0));
-    Q_UNUSED(view);
 }
 
 // Serves every rich-media picture address with a JPEG of a few hundred bytes naming side x side
@@ -240,7 +240,7 @@ void richMediaPictures(const char* label, int side, const QString& expected)
     auto view = messagePage();
     const int count = 12;
     pageRow(
-        label, *view,
+        label,
         [&] {
             // One message a turn of the event loop, as they arrive.
             for (int i = 1; i <= count; ++i)
@@ -295,7 +295,7 @@ void bubblePictures(const char* label, const QByteArray& bytes, int count, const
             res.filePath(QStringLiteral("%1_%2").arg(QLatin1String(label).left(8)).arg(i)), bytes);
     }
     pageRow(
-        label, *view,
+        label,
         [&] {
             for (int i = 1; i <= count; ++i)
                 view->updateImageSrc(QStringLiteral("pic%1_200").arg(i), paths.at(i - 1), QVariantMap());
@@ -319,18 +319,26 @@ void animatedPictureOfManyFrames()
 {
     const QByteArray frames = PictureBombs::gif(400, 300, 10000);
     bubblePictures("a GIF of 10000 frames of 400 x 300 in a bubble", frames, 1, QStringLiteral("shown_"));
-    // Beside it, what the page does with the file itself, as it did before the gate.
-    auto view = messagePage();
+    // Beside it, what a web view of the same engine does with the file itself, as message pages
+    // did before the gate.
     const QString path
         = writeFile(CWQSettingsGlobal::instance()->getResPath() + QStringLiteral("/frames.gif"), frames);
+    QWebView plain;
+    plain.resize(800, 700);
+    plain.show();
     pageRow(
-        "  the same GIF handed to the page as it is", *view,
+        "  the same GIF given to a web view as it is",
         [&] {
-            view->appendHtml(QStringLiteral("<div id=\"Root_1\"><img src=\"%1\" /></div>")
-                                 .arg(QUrl::fromLocalFile(path).toString()),
-                false);
+            plain.setHtml(QStringLiteral("<img src=\"%1\" />").arg(QUrl::fromLocalFile(path).toString()),
+                QUrl::fromLocalFile(path));
         },
-        [] { return true; }, 3000);
+        [&] {
+            return plain.page()
+                ->mainFrame()
+                ->evaluateJavaScript(QStringLiteral("document.images[0].complete"))
+                .toBool();
+        },
+        3000);
 }
 
 // The first page and its first rich-media bubble, so no row pays for what every page pays once.

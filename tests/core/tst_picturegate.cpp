@@ -228,11 +228,20 @@ private slots:
         QVERIFY(first.isEmpty());
         if (form != CWQPictureGate::Form::Pending)
             return;
-        // Two views wait for one copy.
-        gate->shownPath(QStringLiteral("img_2"), path, &shown);
-        QCOMPARE(shown, CWQPictureGate::Form::Pending);
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, VkTest::kWaitLimitMs);
-        const QString copy = ready.at(0).at(1).toString();
+        // A second view waits for the same copy, or has it at once when it is made already.
+        const QString second = gate->shownPath(QStringLiteral("img_2"), path, &shown);
+        auto copyFor = [&ready](const QString& imageId) {
+            for (const QList<QVariant>& signal : ready)
+                if (signal.at(0).toString() == imageId)
+                    return signal.at(1).toString();
+            return QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!copyFor(QStringLiteral("img_1")).isEmpty(), VkTest::kWaitLimitMs);
+        const QString copy = copyFor(QStringLiteral("img_1"));
+        if (shown == CWQPictureGate::Form::Pending)
+            QTRY_COMPARE_WITH_TIMEOUT(copyFor(QStringLiteral("img_2")), copy, VkTest::kWaitLimitMs);
+        else
+            QCOMPARE(second, copy);
         QVERIFY(isInResFolder(copy));
         const QSize copySize = QImageReader(copy).size();
         QVERIFY2(

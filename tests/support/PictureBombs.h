@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QtEndian>
 
@@ -77,7 +78,62 @@ inline QByteArray webp(int width, int height)
     return QByteArray("RIFF") + QByteArray(riff, 4) + QByteArray("WEBP") + chunk;
 }
 
-// A GIF of width x height whose frames each hold one pixel, shown for 10 ms.
+// The LZW code stream of a GIF frame of count pixels all of one colour index, in sub-blocks,
+// with a two-bit minimum code size; coded as the common encoders code it.
+inline QByteArray gifPixels(qint64 count, int colour)
+{
+    const int clear = 4;
+    const int end = 5;
+    QByteArray codes;
+    quint32 bits = 0;
+    int bitCount = 0;
+    int width = 3;
+    int next = end + 1;
+    auto put = [&](int code) {
+        bits |= quint32(code) << bitCount;
+        bitCount += width;
+        while (bitCount >= 8) {
+            codes += char(bits & 0xff);
+            bits >>= 8;
+            bitCount -= 8;
+        }
+        if (next >= (1 << width) && width < 12)
+            ++width;
+    };
+    QHash<quint32, int> table;
+    put(clear);
+    int current = colour;
+    for (qint64 i = 1; i < count; ++i) {
+        const quint32 key = quint32(current) << 8 | quint32(colour);
+        const auto known = table.constFind(key);
+        if (known != table.constEnd()) {
+            current = *known;
+            continue;
+        }
+        put(current);
+        current = colour;
+        if (next >= 4095) {
+            put(clear);
+            next = end + 1;
+            width = 3;
+            table.clear();
+        } else {
+            table.insert(key, next++);
+        }
+    }
+    put(current);
+    put(end);
+    if (bitCount > 0)
+        codes += char(bits & 0xff);
+    QByteArray blocks;
+    for (int at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        blocks += char(block.size()) + block;
+    }
+    return char(2) + blocks + char(0);
+}
+
+// A GIF of width x height whose frames each fill it, black and white in turn, shown for 10 ms.
 inline QByteArray gif(int width, int height, int frames)
 {
     QByteArray bytes("GIF89a");
@@ -85,9 +141,11 @@ inline QByteArray gif(int width, int height, int frames)
     qToLittleEndian(quint16(width), size);
     qToLittleEndian(quint16(height), size + 2);
     bytes += QByteArray(size, 4) + QByteArray("\x80\0\0\0\0\0\xff\xff\xff", 9);
+    const QByteArray pixels[2]
+        = { gifPixels(qint64(width) * height, 0), gifPixels(qint64(width) * height, 1) };
     for (int i = 0; i < frames; ++i) {
         bytes += QByteArray("\x21\xf9\x04\x00\x01\x00\x00\x00", 8);
-        bytes += QByteArray("\x2c\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
+        bytes += QByteArray("\x2c\0\0\0\0", 5) + QByteArray(size, 4) + QByteArray(1, '\0') + pixels[i % 2];
     }
     return bytes + ';';
 }
