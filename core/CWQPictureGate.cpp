@@ -4,12 +4,14 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/CoreLog.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QThread>
 #include <QUrl>
 #include <QWaitCondition>
 
@@ -17,15 +19,19 @@ namespace {
 
 // Holds one decode's place among those in flight until it ends. A decode waits while
 // kMaxDecodes run, or while what it needs does not fit beside theirs; alone it always runs
-// (its cost is bounded by the judgement before).
+// (its cost is bounded by the judgement before). The window thread never waits: it would be
+// held for as long as other decodes take; its decode counts, so the others wait for it.
 class DecodeSlot {
 public:
     explicit DecodeSlot(qint64 bytes)
         : m_bytes(bytes)
     {
+        const bool mayWait = !QCoreApplication::instance()
+            || QThread::currentThread() != QCoreApplication::instance()->thread();
         QMutexLocker locker(&s_lock);
-        while (s_running >= CWQPictureGate::kMaxDecodes
-            || (s_running > 0 && s_held + m_bytes > CWQPictureGate::kDecodeBudget))
+        while (mayWait
+            && (s_running >= CWQPictureGate::kMaxDecodes
+                || (s_running > 0 && s_held + m_bytes > CWQPictureGate::kDecodeBudget)))
             s_freed.wait(&s_lock);
         ++s_running;
         s_held += m_bytes;

@@ -16,9 +16,9 @@ class QIODevice;
 // The one way a picture from outside reaches the screen or a page. Its header is read first
 // and judged against the bounds below: a few kilobytes can name a picture of gigabytes, or
 // ten thousand frames. It is only ever decoded scaled to what is shown, at most kMaxDecodes at
-// a time within kDecodeBudget bytes. A page is handed the original only when what the page's
-// own decoder takes is no more than what is shown; otherwise a bounded copy the gate made
-// (off the window thread), or nothing.
+// a time within kDecodeBudget bytes (one more on the window thread, which never waits). A page is handed the
+// original only when what the page's own decoder takes is no more than what is shown; otherwise a bounded
+// copy the gate made (off the window thread), or nothing.
 class CWQPictureGate : public QObject {
     Q_OBJECT
 
