@@ -6,7 +6,6 @@
 
 #include "core/CWQCommon.h"
 #include "core/CWQGlobal.h"
-#include "core/CWQPictureGate.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -248,12 +247,6 @@ bool MsgHtml::resolveHeadIcon(const QString& resId, MsgShowItemBase& item, const
         item.headIconPath = defaultPicture;
         return true;
     }
-    // A head photo is a picture from outside like any other; while its copy is made the head
-    // is the default one, and the copy reaches the page's heads of its class.
-    CWQPictureGate::Form form;
-    item.headIconPath = CWQPictureGate::instance()->shownPath(item.headIconResId, item.headIconPath, &form);
-    if (form != CWQPictureGate::Form::Picture)
-        item.headIconPath = defaultPicture;
     return false;
 }
 
