@@ -118,6 +118,9 @@ CWQPictureGate::CWQPictureGate(QObject* parent)
     : QObject(parent)
 {
     m_copies.setMaxThreadCount(kMaxDecodes);
+    // Its copies are reported on the window thread, whichever thread asked first.
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
 }
 
 CWQPictureGate* CWQPictureGate::instance()
