@@ -295,6 +295,12 @@ private slots:
                                 << "Team one";
         QTest::newRow("emoji") << QString::fromUtf8("\U0001F600 Fun") << QString::fromUtf8("\U0001F600 Fun");
         QTest::newRow("only invisible") << QString::fromUtf8("\u200b\u202e") << "";
+        // Default-ignorable characters that are no format characters draw nothing either.
+        QTest::newRow("variation selector") << QString::fromUtf8("re\ufe0fport") << "report";
+        QTest::newRow("grapheme joiner") << QString::fromUtf8("Ad\u034fmin") << "Admin";
+        QTest::newRow("hangul fillers") << QString::fromUtf8("\u3164Li\uffa0\u115f") << "Li";
+        QTest::newRow("mongolian selector and khmer vowel") << QString::fromUtf8("a\u180bb\u17b4c") << "abc";
+        QTest::newRow("supplementary selector") << QString::fromUtf8("x\U000E0100y") << "xy";
     }
     void displayName()
     {
