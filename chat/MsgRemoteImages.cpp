@@ -2,6 +2,7 @@
 
 #include "chat/MsgHtml.h"
 
+#include "core/CWQFetchGate.h"
 #include "core/CWQPictureBounds.h"
 #include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
@@ -13,7 +14,6 @@
 #include <QImageReader>
 #include <QSaveFile>
 #include <QUrl>
-#include <QtConcurrent>
 
 namespace {
 
@@ -68,20 +68,15 @@ QString MsgRemoteImages::source(const QString& url, QString* imageClass)
     const QString path = CWQUtil::getUrlImageCachePath(address);
     if (QFileInfo(path).isFile())
         return MsgHtml::urlForPath(path);
-    if (!m_pending.contains(address)) {
-        m_pending.insert(address);
-        QtConcurrent::run([this, address, path] {
-            const QString done = fetchToFile(address, path);
-            QMetaObject::invokeMethod(
-                this, [this, address, done] { finished(address, done); }, Qt::QueuedConnection);
-        });
-    }
+    // The gate runs one fetch per address at a time, and none for an address refused lately.
+    CWQFetchGate::instance()->start(address, [this, address, path] {
+        const QString done = fetchToFile(address, path);
+        if (done.isEmpty()) {
+            CWQFetchGate::instance()->refuse(address);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, address, done] { emit imageReady(classFor(address), done); }, Qt::QueuedConnection);
+    });
     return kPlaceholder;
-}
-
-void MsgRemoteImages::finished(const QString& url, const QString& path)
-{
-    m_pending.remove(url);
-    if (!path.isEmpty())
-        emit imageReady(classFor(url), path);
 }

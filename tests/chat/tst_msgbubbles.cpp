@@ -5,6 +5,7 @@
 #include "chat/MsgShownPictures.h"
 
 #include "core/CWQCommonFile.h"
+#include "core/CWQRichMediaBounds.h"
 #include "core/CWQSettingsGlobal.h"
 
 #include "core/WQ.h"
@@ -476,6 +477,51 @@ private slots:
         nd.contentHtml = QStringLiteral("plain");
         view->insertMsgBefore(0, nd, &group, false);
         QCOMPARE(count(*view, root(64) + " .notice_style"), 1);
+    }
+
+    // A cached answer costs what one bubble shows: its first articles, a summary of bounded
+    // length; one kept before the bounds, past what any bounded answer is, is not replayed and
+    // the message shows its first text.
+    void richMediaWithinItsCost_data()
+    {
+        QTest::addColumn<QString>("cache");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("longestSummary");
+        QString empties = QStringLiteral("[");
+        for (int i = 0; i < 300000; ++i)
+            empties += QStringLiteral("{},");
+        empties += QStringLiteral("{}]");
+        QTest::newRow("300000 empty articles kept from before") << empties << 0 << 0;
+        QString many = QStringLiteral("[");
+        for (int i = 0; i < 40; ++i)
+            many += QStringLiteral("{\"title\":\"t%1\",\"link\":\"https://p/%1\"},").arg(i);
+        many += QStringLiteral("{}]");
+        QTest::newRow("41 articles") << many << CWQRichMediaBounds::kMaxArticles << 0;
+        const QString summary = QStringLiteral("[{\"title\":\"T\",\"summary\":\"%1\"}]");
+        QTest::newRow("a summary of 900 KB kept from before")
+            << summary.arg(QStringLiteral("<b>x</b> ").repeated(100000)) << 0 << 0;
+        QTest::newRow("a summary of 300 KB")
+            << summary.arg(QStringLiteral("<b>x</b> ").repeated(33000)) << 1 << CWQRichMediaBounds::kMaxTextChars;
+    }
+    void richMediaWithinItsCost()
+    {
+        QFETCH(QString, cache);
+        QFETCH(int, frames);
+        QFETCH(int, longestSummary);
+        auto view = loadedView();
+        const CWQModelChatItem account = chat(WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION);
+        auto rich = message(70, 2, WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, QStringLiteral("first text"));
+        rich->cache = cache;
+        MsgShowItem it = item(rich.get());
+        view->parseMsgResource(0, it, rich.get());
+        view->insertMsgBefore(0, it, &account, false);
+        const int shown = count(*view, root(70) + " .publicFirstCacheMsgFrame")
+            + count(*view, root(70) + " .publicSingleCacheMsgFrame")
+            + count(*view, root(70) + " .publicExtendCacheMsgFrame");
+        QCOMPARE(shown, frames);
+        if (frames == 0)
+            QCOMPARE(text(*view, root(70) + " .publicFirstTextMsg"), QStringLiteral("first text"));
+        QVERIFY(text(*view, root(70) + " .singleCacheMsg").size() <= longestSummary);
     }
 
     // The oldest bubbles leave once the page holds its window and its slack while its end is

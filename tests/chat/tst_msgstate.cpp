@@ -11,13 +11,13 @@
 #include "support/VkTest.h"
 
 #include "core/CWQUtil.h"
+#include "core/CWQFetchGate.h"
 #include "core/CWQWebFetch.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QMutex>
-#include <QThreadPool>
 
 using namespace ChatTest;
 
@@ -284,16 +284,19 @@ private slots:
         const QString address = QStringLiteral("https://cdn.example.com/bomb.png");
         const QString cached = CWQUtil::getUrlImageCachePath(address);
         QString imageClass;
-        // A fetch that ended without a copy leaves the address free to be fetched again.
-        QVERIFY(VkTest::waitUntil([&] {
-            MsgRemoteImages::instance()->source(address, &imageClass);
-            QMutexLocker locker(&fetch.lock);
-            return fetch.asked.size() >= 2 || QFileInfo::exists(cached);
-        }));
-        // The fetch asked last ends before the fake it asks goes.
-        QThreadPool::globalInstance()->waitForDone();
+        MsgRemoteImages::instance()->source(address, &imageClass);
+        QVERIFY(CWQFetchGate::instance()->waitForDone(VkTest::kWaitLimitMs));
+        // A fetch that ended without a copy is remembered: showing the picture again, as every
+        // repaint of the conversation does, does not fetch it again.
+        QCOMPARE(CWQFetchGate::instance()->isRefused(address), true);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(MsgRemoteImages::instance()->source(address, &imageClass),
+                QStringLiteral("qrc:/images/picview_default.png"));
+        QVERIFY(CWQFetchGate::instance()->waitForDone(VkTest::kWaitLimitMs));
         CWQWebFetch::install(nullptr);
         QVERIFY(!QFileInfo::exists(cached));
+        QMutexLocker locker(&fetch.lock);
+        QCOMPARE(fetch.asked.size(), 1);
     }
 
     void picturesArriveLater()
