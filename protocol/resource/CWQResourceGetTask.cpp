@@ -35,6 +35,13 @@ QString CWQResourceGetTask::tempFilePath(const QString& resId)
     return CWQResourceFiles::tempFilePath(resId);
 }
 
+void CWQResourceGetTask::abandon()
+{
+    const QString partial = tempFilePath(resourceId());
+    if (!partial.isEmpty())
+        QFile::remove(partial);
+}
+
 void CWQResourceGetTask::fail(const char* log, const QString& reason, const QString& stateDesc)
 {
     if (!stateDesc.isNull())

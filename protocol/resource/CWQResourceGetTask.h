@@ -40,6 +40,8 @@ public slots:
 
 protected:
     void endRun() override;
+    // Removes the partial download: no later run resumes it.
+    void abandon() override;
 
 private:
     bool encrypted() const { return resourceInfo.isEncrypted != 0; }

@@ -437,6 +437,8 @@ void TestResourceTransfer::cancelEndsWithoutRetry()
         QStringLiteral("big"), pattern(3 * kMiB, 5), QStringLiteral("big.bin"));
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
+    const QString partial = CWQResourceGetTask::tempFilePath(QStringLiteral("big"));
+    QVERIFY(writeFile(partial, "partial"));
     m_queue->addResDownload(getTask(QStringLiteral("big"), folder), false);
     m_queue->cancelResDownload(QStringLiteral("big"));
     QVERIFY(!m_queue->isQueued(QStringLiteral("big")));
@@ -446,6 +448,7 @@ void TestResourceTransfer::cancelEndsWithoutRetry()
     QCOMPARE(result.runs, 1);
     QVERIFY(!result.map.value(QStringLiteral("reqKeep")).toBool());
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("big.bin"))));
+    QVERIFY(!QFile::exists(partial));
 }
 
 void TestResourceTransfer::refusedBindIsNotReused()
@@ -626,6 +629,9 @@ void TestResourceTransfer::failuresAreBounded()
 {
     QFETCH(int, kind);
     const QString resId = QStringLiteral("nothing");
+    // A download given up leaves no partial file behind, not even one of an earlier run.
+    const QString partial = CWQResourceGetTask::tempFilePath(resId);
+    QVERIFY(writeFile(partial, "partial"));
     if (kind == 0) {
         m_queue->addResDownload(getTask(resId, m_dir->path()), false);
     } else if (kind == 1) {
@@ -655,6 +661,9 @@ void TestResourceTransfer::failuresAreBounded()
             result.map.value(QStringLiteral("stateDesc")).toString(), QStringLiteral("No such resource"));
     QVERIFY(!m_queue->isQueued(resId));
     QVERIFY(!m_server->resources().files().hasResource(resId));
+    if (kind == 0 || kind == 3)
+        QVERIFY(!QFile::exists(partial));
+    QFile::remove(partial);
 }
 
 void TestResourceTransfer::existingTargets_data()
