@@ -121,7 +121,8 @@ QString MsgHtml::isolate(const QString& text)
     // extension).
     return text.isEmpty()
         ? QString()
-        : QStringLiteral("<bdi>") + escape(CWQGlobal::withoutInvisibles(text)) + QStringLiteral("</bdi>");
+        : QStringLiteral("<bdi>") + escape(CWQGlobal::elideName(CWQGlobal::withoutInvisibles(text)))
+            + QStringLiteral("</bdi>");
 }
 
 QString MsgHtml::fillIsolated(const QString& root)

@@ -200,7 +200,7 @@ QString displayFileName(const QString& fileName)
     while (end > 0 && (plain.at(end - 1) == QLatin1Char('.') || plain.at(end - 1) == QLatin1Char(' ')))
         --end;
     // A name of dots alone keeps them: the save form mends them.
-    return end == 0 ? plain : plain.left(end);
+    return CWQGlobal::elideName(end == 0 ? plain : plain.left(end));
 }
 
 QString fileIconPathOfName(const QString& fileName)
@@ -225,7 +225,8 @@ QString safeFileName(const QString& fileName)
     // Nor hide in it as a dot-file the folder view does not show.
     for (int i = 0; i < name.size() && name.at(i) == QLatin1Char('.'); ++i)
         name[i] = QLatin1Char('_');
-    return hasRunnableEnding(name) ? name + QLatin1String(".bak") : name;
+    // The suffix stays within the shown length, so saving the saved name changes nothing.
+    return hasRunnableEnding(name) ? CWQGlobal::elideName(name + QLatin1String(".bak")) : name;
 }
 
 bool isProgramContent(const QByteArray& head)

@@ -157,9 +157,23 @@ QString CWQGlobal::withoutInvisibles(const QString& text)
     return result;
 }
 
+QString CWQGlobal::elideName(const QString& name)
+{
+    if (name.size() <= kMaxShownNameChars)
+        return name;
+    int head = kMaxShownNameChars - kElidedTailChars - 1;
+    int tail = kElidedTailChars;
+    // Never half a surrogate pair on either side of the ellipsis.
+    if (name.at(head - 1).isHighSurrogate())
+        --head;
+    if (name.at(name.size() - tail).isLowSurrogate())
+        --tail;
+    return name.left(head) + QChar(0x2026) + name.right(tail);
+}
+
 QString CWQGlobal::displayName(const QString& name)
 {
-    return withoutInvisibles(name).simplified();
+    return elideName(withoutInvisibles(name).simplified());
 }
 
 QString CWQGlobal::contentTypeTag(int contentType)

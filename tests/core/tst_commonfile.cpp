@@ -1,4 +1,5 @@
 #include "core/CWQCommonFile.h"
+#include "core/CWQGlobal.h"
 #include "support/VkTest.h"
 
 #include <QFile>
@@ -323,6 +324,14 @@ private slots:
         QTest::newRow("lookalike before the real ending")
             << QString::fromUtf8("report\u2024pdf.exe") << "report_pdf.exe"
             << "report_pdf.exe.bak" << none;
+        const QString longBase = QString(400, QLatin1Char('r'));
+        QTest::newRow("long name keeps its ending")
+            << longBase + QStringLiteral(".sh")
+            << longBase.left(CWQGlobal::kMaxShownNameChars - CWQGlobal::kElidedTailChars - 1) + QChar(0x2026)
+                + longBase.right(CWQGlobal::kElidedTailChars - 3) + QStringLiteral(".sh")
+            << longBase.left(CWQGlobal::kMaxShownNameChars - CWQGlobal::kElidedTailChars - 1) + QChar(0x2026)
+                + longBase.right(CWQGlobal::kElidedTailChars - 7) + QStringLiteral(".sh.bak")
+            << none;
         QTest::newRow("emoji stays") << QString::fromUtf8("\U0001F600.png")
                                      << QString::fromUtf8("\U0001F600.png")
                                      << QString::fromUtf8("\U0001F600.png") << "qrc:///images/icon_png.png";

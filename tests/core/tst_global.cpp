@@ -300,6 +300,14 @@ private slots:
         QTest::newRow("grapheme joiner") << QString::fromUtf8("Ad\u034fmin") << "Admin";
         QTest::newRow("hangul fillers") << QString::fromUtf8("\u3164Li\uffa0\u115f") << "Li";
         QTest::newRow("mongolian selector and khmer vowel") << QString::fromUtf8("a\u180bb\u17b4c") << "abc";
+        const QString longName = QString(300, QLatin1Char('n')) + QStringLiteral("-end");
+        QTest::newRow("long name elided in its middle")
+            << longName
+            << QString(CWQGlobal::kMaxShownNameChars - CWQGlobal::kElidedTailChars - 1, QLatin1Char('n'))
+                + QChar(0x2026) + longName.right(CWQGlobal::kElidedTailChars);
+        QTest::newRow("long name of emoji keeps whole pairs")
+            << QString::fromUtf8("\U0001F600").repeated(200)
+            << QString::fromUtf8("\U0001F600").repeated(47) + QChar(0x2026) + QString::fromUtf8("\U0001F600").repeated(12);
         QTest::newRow("supplementary selector") << QString::fromUtf8("x\U000E0100y") << "xy";
     }
     void displayName()
