@@ -215,6 +215,7 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
     task->localPath = localPath.isEmpty() ? CWQSettingsGlobal::instance()->getResPath() : localPath;
     task->uPlatId = uPlatId;
     task->specFilePath = options.value(QStringLiteral("specFilePath")).toString();
+    task->saveName = options.value(QStringLiteral("fileName")).toString();
     task->decryptAtOnce = options.value(QStringLiteral("decryptAtOnce")).toBool();
     task->retMap = retMap;
     queueTask(uPlatId, task, insertFirst);

@@ -263,6 +263,8 @@ void CWQResourceGetTask::onResponse(const QByteArray& frame)
             // The server never sends the key; one fetched in an earlier run stays.
             if (resourceInfo.cipherKey.isEmpty())
                 resourceInfo.cipherKey = keptKey;
+            if (!saveName.isEmpty())
+                resourceInfo.fileName = saveName;
         }
         CWQResourceStore::instance()->addResource(uPlatId, resourceInfo);
         break;

@@ -28,6 +28,9 @@ public:
     CWQModelResourceInfo resourceInfo;
     QString localPath;
     QString specFilePath;
+    // The name the file is saved under when set (the one its message shows), in place of the
+    // name the server's record gives.
+    QString saveName;
     QString targetPath;
     QString tempPath;
     std::atomic<qint64> rangeStart { 0 };

@@ -325,6 +325,46 @@ private slots:
             QStringLiteral("custom://?id=document_34_2&op=download-saveas&resid=doc2"));
     }
 
+    // A file card shows the name the file is saved under, and its caption, like a text bubble,
+    // keeps no direction control that would reorder what it shows.
+    void fileCardShowsTheSavedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("shownCaption");
+        QTest::newRow("ordinary") << QStringLiteral("plan.pdf") << QStringLiteral("see") << QStringLiteral("plan.pdf")
+                                  << QStringLiteral("see");
+        QTest::newRow("a program") << QStringLiteral("run.sh") << QString() << QStringLiteral("run.sh.bak")
+                                   << QString();
+        QTest::newRow("a path and a dot-file")
+            << QStringLiteral("../.hidden.pdf") << QString() << QStringLiteral("___.hidden.pdf") << QString();
+        QTest::newRow("override in the caption")
+            << QStringLiteral("a.pdf") << QString::fromUtf8("read \u202efdp.exe") << QStringLiteral("a.pdf")
+            << QStringLiteral("read fdp.exe");
+        QTest::newRow("isolate in the caption")
+            << QStringLiteral("a.pdf") << QString::fromUtf8("x\u2067y\u2069\u200fz") << QStringLiteral("a.pdf")
+            << QStringLiteral("xyz");
+    }
+    void fileCardShowsTheSavedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, shownName);
+        QFETCH(QString, shownCaption);
+        auto view = loadedView();
+        const CWQModelChatItem group = chat(0);
+        auto file = message(90, 2, 0, caption);
+        file->attachmentResId = QStringLiteral("doc90");
+        file->attachmentName = name + QStringLiteral(", 1 KB");
+        file->mimeType = QStringLiteral("application/pdf");
+        MsgShowItem f = item(file.get());
+        view->parseMsgResource(0, f, file.get());
+        view->insertMsgBefore(0, f, &group, false);
+        QCOMPARE(text(*view, root(90) + " .span_file_style_name"), shownName);
+        QCOMPARE(text(*view, root(90) + " .article_right").trimmed(), shownCaption);
+    }
+
     void noticeBubbles()
     {
         auto view = loadedView();

@@ -143,6 +143,8 @@ private slots:
     void failuresAreBounded_data();
     void failuresAreBounded();
     void overlongNameDownloads();
+    void savedUnderTheShownName_data();
+    void savedUnderTheShownName();
     void existingTargets_data();
     void existingTargets();
     void idleConnectionRebindsForNextTask();
@@ -664,6 +666,38 @@ void TestResourceTransfer::failuresAreBounded()
     if (kind == 0 || kind == 3)
         QVERIFY(!QFile::exists(partial));
     QFile::remove(partial);
+}
+
+// A file is saved under the name its card shows, in its save form, whatever name the server's
+// record gives; without one, the record's name.
+void TestResourceTransfer::savedUnderTheShownName_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no shown name") << QString() << QStringLiteral("server.pdf");
+    QTest::newRow("another name") << QStringLiteral("notes.txt") << QStringLiteral("notes.txt");
+    QTest::newRow("a program") << QStringLiteral("run.sh") << QStringLiteral("run.sh.bak");
+    QTest::newRow("a path") << QStringLiteral("../up.pdf") << QStringLiteral("___up.pdf");
+}
+
+void TestResourceTransfer::savedUnderTheShownName()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    const QByteArray data = pattern(2000, 6);
+    m_server->resources().files().putResource(QStringLiteral("named"), data, QStringLiteral("server.pdf"));
+    const QString folder = m_dir->filePath(QStringLiteral("named"));
+    QDir().mkpath(folder);
+    CWQResourceGetTask* task = getTask(QStringLiteral("named"), folder);
+    task->saveName = shown;
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(QStringLiteral("named")));
+    const Result& result = m_results.value(QStringLiteral("named"));
+    QCOMPARE(result.status, 0);
+    const QString path = result.map.value(QStringLiteral("localPath")).toString();
+    QCOMPARE(path, QDir(folder).filePath(saved));
+    QCOMPARE(readAll(path), data);
+    QDir(folder).removeRecursively();
 }
 
 void TestResourceTransfer::existingTargets_data()
