@@ -26,7 +26,7 @@ public:
     // direction marks): a name cannot show another extension than it has.
     static QString removeDirectionControls(const QString& text);
     // What a name is drawn with at most, in characters: a longer one is elided in its middle.
-    static constexpr int kMaxShownNameChars = 120;
+    static constexpr int kMaxShownNameChars = 128;
     // The last characters an elided name keeps, its ending (a file's kind) among them.
     static constexpr int kElidedTailChars = 24;
     // The name cut to kMaxShownNameChars, the part cut out shown as one ellipsis; a shorter name
