@@ -411,8 +411,8 @@ void CWQChatDetailView::runDocumentLink(
             state.insert(QStringLiteral("copyDestFile"), target);
             state.insert(QStringLiteral("specFilePath"), target);
             CWQChatPaneServices::instance()->getResource(platId(), resId, folder,
-                QVariantMap { { QStringLiteral("specFilePath"), target },
-                    { QStringLiteral("fileName"), shownName } },
+                QVariantMap {
+                    { QStringLiteral("specFilePath"), target }, { QStringLiteral("fileName"), shownName } },
                 state);
             messageView->updateMsgElement(state);
         });

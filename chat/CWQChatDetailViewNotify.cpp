@@ -82,7 +82,8 @@ void CWQChatDetailView::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE ty
     }
     case WQNR::NOTIFY_REFRESH_RESP_GETCACHE:
         if (retData.value(QStringLiteral("type")).toInt() == 0) {
-            const QVariant list = CWQRichMediaBounds::articles(retData.value(QStringLiteral("cache")).toString());
+            const QVariant list
+                = CWQRichMediaBounds::articles(retData.value(QStringLiteral("cache")).toString());
             const QString msgId = retData.value(QStringLiteral("msgId")).toString();
             const QString content = retData.value(QStringLiteral("contentType")).toString();
             if (!content.isEmpty() && content.toInt() == 5)

@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 // The icons live in a static library: register them whenever this file is linked in, which
@@ -185,7 +185,8 @@ QString displayFileName(const QString& fileName)
     mended.reserve(plain.size());
     for (int i = 0; i < plain.size(); ++i) {
         uint code = plain.at(i).unicode();
-        const bool pair = plain.at(i).isHighSurrogate() && i + 1 < plain.size() && plain.at(i + 1).isLowSurrogate();
+        const bool pair
+            = plain.at(i).isHighSurrogate() && i + 1 < plain.size() && plain.at(i + 1).isLowSurrogate();
         if (pair)
             code = QChar::surrogateToUcs4(plain.at(i), plain.at(i + 1));
         if (isLookalikeDot(code))

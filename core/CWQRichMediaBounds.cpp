@@ -24,8 +24,8 @@ QString cutText(const QString& text)
 QJsonObject boundedArticle(const QJsonObject& article)
 {
     QJsonObject kept;
-    for (auto it = article.constBegin(); it != article.constEnd() && kept.size() < CWQRichMediaBounds::kMaxFields;
-         ++it) {
+    for (auto it = article.constBegin();
+         it != article.constEnd() && kept.size() < CWQRichMediaBounds::kMaxFields; ++it) {
         const QJsonValue value = it.value();
         // Nested lists and objects are no field of an article; a key is a text too.
         if (value.isString())

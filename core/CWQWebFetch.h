@@ -22,8 +22,8 @@ public:
     static constexpr int kRateGraceMs = 5000;
 
     // The body of an http or https address decoded as UTF-8, one redirect to http or https
-    // followed; empty on failure, past kMaxPageBytes or past the time bounds. Blocks the calling thread; never call
-    // it on the GUI thread.
+    // followed; empty on failure, past kMaxPageBytes or past the time bounds. Blocks the calling thread;
+    // never call it on the GUI thread.
     virtual QString getText(const QString& url);
     // The raw body of an http or https address, at most maxBytes (empty when longer, past the
     // time bounds or on failure). Blocks the calling thread; never call it on the GUI thread.

@@ -178,7 +178,8 @@ QString articlesOf(int count, int kilobytes)
 {
     QStringList list;
     for (int i = 0; i < count; ++i)
-        list << QStringLiteral("{\"title\":\"Article %1\",\"link\":\"https://pub.test/%1\",\"summary\":\"%2\"}")
+        list << QStringLiteral(
+            "{\"title\":\"Article %1\",\"link\":\"https://pub.test/%1\",\"summary\":\"%2\"}")
                     .arg(i)
                     .arg(QString(kilobytes * 1024, QLatin1Char('s')));
     return QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']');
@@ -211,7 +212,8 @@ void richMediaRow(MsgShowWidget& view, const char* label, const QString& answer,
         [&](qulonglong, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& data) {
             if (type != WQNR::NOTIFY_REFRESH_RESP_GETCACHE)
                 return;
-            view.updateRichMediaCache(CWQRichMediaBounds::articles(data.value(QStringLiteral("cache")).toString()),
+            view.updateRichMediaCache(
+                CWQRichMediaBounds::articles(data.value(QStringLiteral("cache")).toString()),
                 data.value(QStringLiteral("msgId")).toString());
             refilled = true;
         });
@@ -277,8 +279,11 @@ void tricklingLinksRow(MsgShowWidget& view)
     bool known = false;
     QObject context;
     QObject::connect(MsgVoiceClips::instance(), &MsgVoiceClips::clipKnown, &context,
-        [&known](const QString& resId, const QVariantMap&, bool) { known = known || resId == QLatin1String("clip_1"); });
-    MsgVoiceClips::instance()->request(1, QStringLiteral("clip_1"), QStringLiteral("2"), MsgVoiceClips::Step::Measure);
+        [&known](const QString& resId, const QVariantMap&, bool) {
+            known = known || resId == QLatin1String("clip_1");
+        });
+    MsgVoiceClips::instance()->request(
+        1, QStringLiteral("clip_1"), QStringLiteral("2"), MsgVoiceClips::Step::Measure);
     waitUntil([&] { return known; }, 60000);
     const qint64 clipMs = timer.elapsed();
     waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); }, 300000);

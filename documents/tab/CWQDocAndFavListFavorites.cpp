@@ -142,7 +142,8 @@ void CWQDocAndFavListDlg::handleFavorites(WQNR::NOTIFY_TYPE type, const QVariant
         if (retData.value(QStringLiteral("type")).toInt() != 1)
             break;
         const QString msgId = retData.value(QStringLiteral("msgId")).toString();
-        const QVariant cache = CWQRichMediaBounds::articles(retData.value(QStringLiteral("cache")).toString());
+        const QVariant cache
+            = CWQRichMediaBounds::articles(retData.value(QStringLiteral("cache")).toString());
         const QString contentType = retData.value(QStringLiteral("contentType")).toString();
         if (!contentType.isEmpty() && contentType.toInt() == WQ::MESSAGE_CONTENTTYPE_MAIL)
             m_favoriteView->updateMailCache(cache, msgId);

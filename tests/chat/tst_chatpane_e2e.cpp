@@ -427,7 +427,8 @@ private slots:
         const QString none = QStringLiteral("qrc:///images/icon-senddocument.png");
         // The card shows the name the file is saved under.
         QTest::newRow("a program behind a zero-width space")
-            << QString::fromUtf8("report.pdf\u200b") << "application/pdf" << pe << "report.pdf" << pdf << false;
+            << QString::fromUtf8("report.pdf\u200b") << "application/pdf" << pe << "report.pdf" << pdf
+            << false;
         QTest::newRow("a script behind a trailing blank")
             << "notes.pdf "
             << "application/pdf" << script << "notes.pdf" << pdf << false;
@@ -440,9 +441,9 @@ private slots:
             << "evil.desktop"
             << "application/pdf" << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n")
             << "evil.desktop.bak" << none << false;
-        QTest::newRow("a program without an ending") << "invoice"
-                                                     << "application/octet-stream" << pe << "invoice" << none
-                                                     << false;
+        QTest::newRow("a program without an ending")
+            << "invoice"
+            << "application/octet-stream" << pe << "invoice" << none << false;
         QTest::newRow("a plain text") << "plain.txt"
                                       << "text/plain" << QByteArray("just words\n") << "plain.txt"
                                       << "qrc:///images/icon_txt.png" << true;

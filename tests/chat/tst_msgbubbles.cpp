@@ -333,8 +333,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shownName");
         QTest::addColumn<QString>("shownCaption");
-        QTest::newRow("ordinary") << QStringLiteral("plan.pdf") << QStringLiteral("see") << QStringLiteral("plan.pdf")
-                                  << QStringLiteral("see");
+        QTest::newRow("ordinary") << QStringLiteral("plan.pdf") << QStringLiteral("see")
+                                  << QStringLiteral("plan.pdf") << QStringLiteral("see");
         QTest::newRow("a program") << QStringLiteral("run.sh") << QString() << QStringLiteral("run.sh.bak")
                                    << QString();
         QTest::newRow("a path and a dot-file")
@@ -343,8 +343,8 @@ private slots:
             << QStringLiteral("a.pdf") << QString::fromUtf8("read \u202efdp.exe") << QStringLiteral("a.pdf")
             << QStringLiteral("read fdp.exe");
         QTest::newRow("isolate in the caption")
-            << QStringLiteral("a.pdf") << QString::fromUtf8("x\u2067y\u2069\u200fz") << QStringLiteral("a.pdf")
-            << QStringLiteral("xyz");
+            << QStringLiteral("a.pdf") << QString::fromUtf8("x\u2067y\u2069\u200fz")
+            << QStringLiteral("a.pdf") << QStringLiteral("xyz");
     }
     void fileCardShowsTheSavedName()
     {
@@ -540,8 +540,8 @@ private slots:
         const QString summary = QStringLiteral("[{\"title\":\"T\",\"summary\":\"%1\"}]");
         QTest::newRow("a summary of 900 KB kept from before")
             << summary.arg(QStringLiteral("<b>x</b> ").repeated(100000)) << 0 << 0;
-        QTest::newRow("a summary of 300 KB")
-            << summary.arg(QStringLiteral("<b>x</b> ").repeated(33000)) << 1 << CWQRichMediaBounds::kMaxTextChars;
+        QTest::newRow("a summary of 300 KB") << summary.arg(QStringLiteral("<b>x</b> ").repeated(33000)) << 1
+                                             << CWQRichMediaBounds::kMaxTextChars;
     }
     void richMediaWithinItsCost()
     {

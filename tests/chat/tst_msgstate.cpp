@@ -304,7 +304,8 @@ private slots:
         connect(MsgVoiceClips::instance(), &MsgVoiceClips::clipKnown, &context,
             [&measured](const QString& resId, const QVariantMap& result, bool) {
                 measured = measured
-                    || (resId == QLatin1String("clip_300") && result.value(QStringLiteral("duration")).isValid());
+                    || (resId == QLatin1String("clip_300")
+                        && result.value(QStringLiteral("duration")).isValid());
             });
         MsgVoiceClips::instance()->request(
             1, QStringLiteral("clip_300"), QStringLiteral("2"), MsgVoiceClips::Step::Measure);
@@ -312,8 +313,9 @@ private slots:
         // The first links are let go by the rate bound, so later ones get their turn.
         QVERIFY(VkTest::waitUntil([&] { return trickle.connections() > CWQFetchGate::kThreads; }));
         for (int i = 0; i < 16; ++i)
-            QVERIFY(!CWQFetchGate::instance()->start(CWQUtil::richContentAddress(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA,
-                                                         trickle.url(QStringLiteral("/slow/%1").arg(i))),
+            QVERIFY(!CWQFetchGate::instance()->start(
+                CWQUtil::richContentAddress(
+                    WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, trickle.url(QStringLiteral("/slow/%1").arg(i))),
                 [] {}));
         // What is left ends at once once the program is ending.
         struct Quitting : CWQPlatformDirectory {

@@ -305,9 +305,9 @@ private slots:
             << longName
             << QString(CWQGlobal::kMaxShownNameChars - CWQGlobal::kElidedTailChars - 1, QLatin1Char('n'))
                 + QChar(0x2026) + longName.right(CWQGlobal::kElidedTailChars);
-        QTest::newRow("long name of emoji keeps whole pairs")
-            << QString::fromUtf8("\U0001F600").repeated(200)
-            << QString::fromUtf8("\U0001F600").repeated(51) + QChar(0x2026) + QString::fromUtf8("\U0001F600").repeated(12);
+        QTest::newRow("long name of emoji keeps whole pairs") << QString::fromUtf8("\U0001F600").repeated(200)
+                                                              << QString::fromUtf8("\U0001F600").repeated(51)
+                + QChar(0x2026) + QString::fromUtf8("\U0001F600").repeated(12);
         QTest::newRow("supplementary selector") << QString::fromUtf8("x\U000E0100y") << "xy";
     }
     void displayName()

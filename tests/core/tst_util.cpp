@@ -378,17 +378,16 @@ private slots:
             empties += QStringLiteral("{},");
         empties += QStringLiteral("{}]");
         QTest::newRow("300000 empty articles") << empties << CWQRichMediaBounds::kMaxArticles << 0;
-        QTest::newRow("a summary of 900 KB")
-            << QStringLiteral("[{\"title\":\"T\",\"summary\":\"%1\"}]").arg(QStringLiteral("<b>x</b> ").repeated(100000))
-            << 1 << CWQRichMediaBounds::kMaxTextChars;
+        QTest::newRow("a summary of 900 KB") << QStringLiteral("[{\"title\":\"T\",\"summary\":\"%1\"}]")
+                                                    .arg(QStringLiteral("<b>x</b> ").repeated(100000))
+                                             << 1 << CWQRichMediaBounds::kMaxTextChars;
         QTest::newRow("nested values and many fields")
-            << QStringLiteral("[{\"title\":\"T\",\"list\":[1,2],\"map\":{\"a\":1},%1\"flag\":1}]")
-                   .arg([] {
-                       QString fields;
-                       for (int i = 0; i < 50; ++i)
-                           fields += QStringLiteral("\"k%1\":\"v\",").arg(i, 2, 10, QLatin1Char('0'));
-                       return fields;
-                   }())
+            << QStringLiteral("[{\"title\":\"T\",\"list\":[1,2],\"map\":{\"a\":1},%1\"flag\":1}]").arg([] {
+                   QString fields;
+                   for (int i = 0; i < 50; ++i)
+                       fields += QStringLiteral("\"k%1\":\"v\",").arg(i, 2, 10, QLatin1Char('0'));
+                   return fields;
+               }())
             << 1 << 3;
         QTest::newRow("an object, not a list") << QStringLiteral("{\"title\":\"T\"}") << -1 << 0;
         QTest::newRow("a page, not json") << QStringLiteral("<html>x</html>") << -1 << 0;
@@ -398,12 +397,13 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(int, articles);
         QFETCH(int, longestText);
-        const QString content
-            = QStringLiteral("http://h/bounded/") + QString::fromLatin1(QByteArray(QTest::currentDataTag()).toHex());
+        const QString content = QStringLiteral("http://h/bounded/")
+            + QString::fromLatin1(QByteArray(QTest::currentDataTag()).toHex());
         const QString address = CWQUtil::richContentAddress(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, content);
         m_fetch.reply = reply;
         const int writes = m_store.writes.size();
-        const QString kept = CWQUtil::parseMessageContent(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, content, 7, 80, {});
+        const QString kept
+            = CWQUtil::parseMessageContent(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, content, 7, 80, {});
         if (articles < 0) {
             QVERIFY(kept.isEmpty());
             QCOMPARE(m_store.writes.size(), writes);

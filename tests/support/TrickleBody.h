@@ -18,7 +18,8 @@ public:
         m_timer.setInterval(intervalMs);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QTcpSocket* socket : findChildren<QTcpSocket*>())
-                if (socket->property("answered").toBool() && socket->state() == QAbstractSocket::ConnectedState)
+                if (socket->property("answered").toBool()
+                    && socket->state() == QAbstractSocket::ConnectedState)
                     socket->write("7");
         });
         m_timer.start();
