@@ -915,6 +915,11 @@ private slots:
         received->attachmentName = QStringLiteral("budget.xls, 88 KB");
         received->mimeType = QStringLiteral("application/vnd.ms-excel");
         add(std::move(received), "王小明");
+        auto longName = message(19, 2, 0, QString());
+        longName->attachmentResId = QStringLiteral("docC");
+        longName->attachmentName = QString(400, QLatin1Char('w')) + QStringLiteral(".pdf, 1 KB");
+        longName->mimeType = QStringLiteral("application/pdf");
+        add(std::move(longName), QString(300, QLatin1Char('N')));
         auto link = message(9, 2, WQ::MESSAGE_CONTENTTYPE_HTML, QStringLiteral("https://news.test/p"));
         link->cache = QStringLiteral(
             "{\"title\":\"Quarterly results\",\"link\":\"https://news.test/p\","
