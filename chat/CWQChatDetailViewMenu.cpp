@@ -389,24 +389,31 @@ void CWQChatDetailView::runDocumentLink(
         { QStringLiteral("attachType"), QStringLiteral("document") },
         { QStringLiteral("type"), QStringLiteral("document") } };
     const QString folder = CWQSettingsGlobal::instance()->getDocPath();
+    // The file is saved under the name its card shows (the save form of the message's name),
+    // never under another that the server's record gives.
+    const QString shownName = CWQCommon::leftOfLastComma(msg->attachmentName);
     if (operation == QLatin1String("download")) {
         watchResource(resId);
-        services->getResource(uPlatId, resId, folder, QVariantMap(), state);
+        services->getResource(
+            uPlatId, resId, folder, QVariantMap { { QStringLiteral("fileName"), shownName } }, state);
     } else if (operation == QLatin1String("download-saveas")) {
-        // The name the download writes, not the sender's: it may name a path or a dot-file.
-        const QString name = CWQCommon::safeFileName(CWQCommon::leftOfLastComma(msg->attachmentName));
+        // The save form of the shown name, which the download writes: the sender's may name a
+        // path or a dot-file.
+        const QString name = CWQCommon::safeFileName(shownName);
         state.insert(QStringLiteral("size"), MsgHtml::attachmentSizeText(msg->attachmentName));
-        services->saveFile(name, this, [this, name, folder, state](const QString& target) mutable {
+        services->saveFile(name, this, [this, name, shownName, folder, state](const QString& target) mutable {
             const QString resId = state.value(QStringLiteral("resId")).toString();
             if (!stillShown(state.value(QStringLiteral("msgId")).toULongLong(), nullptr))
                 return;
             watchResource(resId);
-            // The downloaded file is named by the module inside the download folder, never by the sender.
+            // The module writes the download under that name inside the download folder.
             state.insert(QStringLiteral("copySrcFile"), folder + QLatin1Char('/') + name);
             state.insert(QStringLiteral("copyDestFile"), target);
             state.insert(QStringLiteral("specFilePath"), target);
-            CWQChatPaneServices::instance()->getResource(
-                platId(), resId, folder, QVariantMap { { QStringLiteral("specFilePath"), target } }, state);
+            CWQChatPaneServices::instance()->getResource(platId(), resId, folder,
+                QVariantMap {
+                    { QStringLiteral("specFilePath"), target }, { QStringLiteral("fileName"), shownName } },
+                state);
             messageView->updateMsgElement(state);
         });
         return;

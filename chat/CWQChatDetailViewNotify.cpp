@@ -6,6 +6,7 @@
 #include "chat/MsgShowWidget.h"
 #include "core/CWQCommonFile.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQRichMediaBounds.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQButtonCapture.h"
@@ -82,8 +83,7 @@ void CWQChatDetailView::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE ty
     case WQNR::NOTIFY_REFRESH_RESP_GETCACHE:
         if (retData.value(QStringLiteral("type")).toInt() == 0) {
             const QVariant list
-                = QJsonDocument::fromJson(retData.value(QStringLiteral("cache")).toString().toUtf8())
-                      .toVariant();
+                = CWQRichMediaBounds::articles(retData.value(QStringLiteral("cache")).toString());
             const QString msgId = retData.value(QStringLiteral("msgId")).toString();
             const QString content = retData.value(QStringLiteral("contentType")).toString();
             if (!content.isEmpty() && content.toInt() == 5)

@@ -119,9 +119,9 @@ QString MsgHtml::isolate(const QString& text)
     // The isolate keeps a name from reordering what is around it; without its own format
     // characters it cannot reorder or hide part of itself either (a file name showing a false
     // extension).
-    return text.isEmpty()
-        ? QString()
-        : QStringLiteral("<bdi>") + escape(CWQGlobal::withoutInvisibles(text)) + QStringLiteral("</bdi>");
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("<bdi>")
+            + escape(CWQGlobal::elideName(CWQGlobal::withoutInvisibles(text))) + QStringLiteral("</bdi>");
 }
 
 QString MsgHtml::fillIsolated(const QString& root)

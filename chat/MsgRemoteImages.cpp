@@ -2,6 +2,7 @@
 
 #include "chat/MsgHtml.h"
 
+#include "core/CWQFetchGate.h"
 #include "core/CWQPictureGate.h"
 #include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
-#include <QtConcurrent>
 
 namespace {
 
@@ -70,20 +70,15 @@ QString MsgRemoteImages::source(const QString& url, QString* imageClass)
         const QString shown = CWQPictureGate::instance()->shownPath(*imageClass, path, &form);
         return form == CWQPictureGate::Form::Picture ? MsgHtml::urlForPath(shown) : kPlaceholder;
     }
-    if (!m_pending.contains(address)) {
-        m_pending.insert(address);
-        QtConcurrent::run([this, address, path] {
-            const QString done = fetchToFile(address, path);
-            QMetaObject::invokeMethod(
-                this, [this, address, done] { finished(address, done); }, Qt::QueuedConnection);
-        });
-    }
+    // The gate runs one fetch per address at a time, and none for an address refused lately.
+    CWQFetchGate::instance()->start(address, [this, address, path] {
+        const QString done = fetchToFile(address, path);
+        if (done.isEmpty()) {
+            CWQFetchGate::instance()->refuse(address);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, address, done] { emit imageReady(classFor(address), done); }, Qt::QueuedConnection);
+    });
     return kPlaceholder;
-}
-
-void MsgRemoteImages::finished(const QString& url, const QString& path)
-{
-    m_pending.remove(url);
-    if (!path.isEmpty())
-        emit imageReady(classFor(url), path);
 }

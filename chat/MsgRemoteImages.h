@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 // Pictures whose address another person or a server wrote (link previews, articles,
@@ -17,7 +16,8 @@ public:
     static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 
     // The page source for the address: its local copy, or the placeholder while it is
-    // fetched (at most one fetch per address at a time). Not http or https: the placeholder.
+    // fetched through CWQFetchGate, or while the gate refuses it. Not http or https: the
+    // placeholder.
     // imageClass gets the class of the address's img elements (empty when none).
     QString source(const QString& url, QString* imageClass);
 
@@ -28,7 +28,4 @@ signals:
 private:
     static QString classFor(const QString& address);
     explicit MsgRemoteImages(QObject* parent = nullptr);
-    void finished(const QString& url, const QString& path);
-
-    QSet<QString> m_pending;
 };

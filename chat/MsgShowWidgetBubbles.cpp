@@ -133,7 +133,8 @@ QString MsgShowWidget::buildCommonMsgHtml(const MsgShowItem& item, bool noHead)
     if (!msg.mimeType.contains(QLatin1String("image")) && !msg.attachmentResId.isEmpty()) {
         html = familyTemplate("file", d, noHead, "_noheadname");
         const QString size = MsgHtml::attachmentSizeText(msg.attachmentName);
-        const QString fileName = CWQCommon::displayFileName(CWQCommon::leftOfLastComma(msg.attachmentName));
+        // The card shows the name the file is saved under, ".bak" of a program's ending included.
+        const QString fileName = CWQCommon::safeFileName(CWQCommon::leftOfLastComma(msg.attachmentName));
         const QString cloudMarker = item.extraMap.value(QStringLiteral("send_myDocument")).toString();
         QString progress = MsgHtml::escape(size);
         if (msg.sendingState == WQ::MESSAGE_SEND_STATE_SENDING && cloudMarker.isEmpty()) {

@@ -7,7 +7,9 @@
 #include "chat/MsgVoiceClips.h"
 
 #include "core/CWQCommon.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQRichMediaBounds.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "core/WQ.h"
@@ -53,9 +55,11 @@ void MsgShowWidget::parseMsgResource(int requestType, MsgShowItem& item, CWQMode
         break;
     case WQ::MESSAGE_CONTENTTYPE_RICHMEDIA:
     case WQ::MESSAGE_CONTENTTYPE_MAIL:
-        if (!message->cache.isEmpty()) {
-            state = jsonArray(message->cache);
-        } else {
+        // A cache kept before the bounds, or not a list, is never replayed: the content is
+        // fetched again (the gate refuses an address that failed lately) and kept bounded.
+        state = CWQRichMediaBounds::articles(message->cache);
+        if (state.toList().isEmpty()) {
+            state = QVariant();
             QVariantMap extra;
             extra.insert(QStringLiteral("type"), requestType);
             extra.insert(QStringLiteral("dialogId"), message->dialogId);
@@ -162,7 +166,9 @@ void MsgShowWidget::parseMsgResource(int requestType, MsgShowItem& item, CWQMode
         else if (!message->attachmentResId.isEmpty())
             item.contentHtml = MsgHtml::escape(tr("document"));
     } else {
-        item.contentHtml = CWQUtil::textToHtml(message->message, false);
+        // A direction control in what another person wrote would reorder the rest of the bubble
+        // (a caption reading "exe.pdf" for "fdp.exe").
+        item.contentHtml = CWQUtil::textToHtml(CWQGlobal::removeDirectionControls(message->message), false);
     }
     if (message->category == WQ::MESSAGE_CATEGORY_LOCATION_SHARE)
         item.contentHtml

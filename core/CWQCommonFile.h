@@ -20,7 +20,8 @@ bool isImageMime(const QString& type);
 
 // The one form in which a received file name is shown and judged: the name's display form
 // (CWQGlobal::withoutInvisibles, trimmed) without trailing dots and blanks, which a desktop
-// would not read as part of the ending ("report.pdf<zero-width space>" is "report.pdf").
+// would not read as part of the ending ("report.pdf<zero-width space>" is "report.pdf"), with
+// a dot lookalike shown as "_" (it is no dot to the ending), elided as CWQGlobal::elideName.
 QString displayFileName(const QString& fileName);
 // The icon of the file's kind as its shown name gives it, never as the sender declares it.
 QString fileIconPathOfName(const QString& fileName);

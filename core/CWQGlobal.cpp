@@ -110,6 +110,26 @@ QString CWQGlobal::removeDirectionControls(const QString& text)
     return result;
 }
 
+bool CWQGlobal::isDefaultIgnorable(uint code)
+{
+    // Unicode's Default_Ignorable_Code_Point, unassigned ranges included: a font draws nothing
+    // for them, whatever a newer Unicode assigns there.
+    static const struct {
+        uint first;
+        uint last;
+    } ranges[] = { { 0x00AD, 0x00AD }, { 0x034F, 0x034F }, { 0x061C, 0x061C }, { 0x115F, 0x1160 },
+        { 0x17B4, 0x17B5 }, { 0x180B, 0x180F }, { 0x200B, 0x200F }, { 0x202A, 0x202E }, { 0x2060, 0x206F },
+        { 0x3164, 0x3164 }, { 0xFE00, 0xFE0F }, { 0xFEFF, 0xFEFF }, { 0xFFA0, 0xFFA0 }, { 0xFFF0, 0xFFF8 },
+        { 0x1BCA0, 0x1BCA3 }, { 0x1D173, 0x1D17A }, { 0xE0000, 0xE0FFF } };
+    for (const auto& range : ranges) {
+        if (code < range.first)
+            return false;
+        if (code <= range.last)
+            return true;
+    }
+    return false;
+}
+
 QString CWQGlobal::withoutInvisibles(const QString& text)
 {
     const QString lines = removeLineBreaks(text);
@@ -122,11 +142,14 @@ QString CWQGlobal::withoutInvisibles(const QString& text)
         if (pair)
             code = QChar::surrogateToUcs4(lines.at(i), lines.at(i + 1));
         const QChar::Category category = QChar::category(code);
-        // Format characters draw nothing yet change what is drawn or matched (a zero-width
-        // space keeps ".pdf" from being the ending); a tab becomes a blank, other controls go.
+        // Format characters and the other default-ignorable ones (variation selectors, the
+        // grapheme joiner, Hangul fillers, tags) draw nothing yet change what is drawn or matched
+        // (a zero-width space keeps ".pdf" from being the ending); a tab becomes a blank, other
+        // controls go.
         if (code == '\t')
             result += QLatin1Char(' ');
-        else if (category != QChar::Other_Format && category != QChar::Other_Control)
+        else if (category != QChar::Other_Format && category != QChar::Other_Control
+            && !isDefaultIgnorable(code))
             result += pair ? lines.mid(i, 2) : QString(lines.at(i));
         if (pair)
             ++i;
@@ -134,9 +157,23 @@ QString CWQGlobal::withoutInvisibles(const QString& text)
     return result;
 }
 
+QString CWQGlobal::elideName(const QString& name)
+{
+    if (name.size() <= kMaxShownNameChars)
+        return name;
+    int head = kMaxShownNameChars - kElidedTailChars - 1;
+    int tail = kElidedTailChars;
+    // Never half a surrogate pair on either side of the ellipsis.
+    if (name.at(head - 1).isHighSurrogate())
+        --head;
+    if (name.at(name.size() - tail).isLowSurrogate())
+        --tail;
+    return name.left(head) + QChar(0x2026) + name.right(tail);
+}
+
 QString CWQGlobal::displayName(const QString& name)
 {
-    return withoutInvisibles(name).simplified();
+    return elideName(withoutInvisibles(name).simplified());
 }
 
 QString CWQGlobal::contentTypeTag(int contentType)

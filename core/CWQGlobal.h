@@ -25,10 +25,21 @@ public:
     // Without the characters that reorder what is drawn (overrides, embeddings, isolates and
     // direction marks): a name cannot show another extension than it has.
     static QString removeDirectionControls(const QString& text);
+    // What a name is drawn with at most, in characters: a longer one is elided in its middle.
+    static constexpr int kMaxShownNameChars = 128;
+    // The last characters an elided name keeps, its ending (a file's kind) among them.
+    static constexpr int kElidedTailChars = 24;
+    // The name cut to kMaxShownNameChars, the part cut out shown as one ellipsis; a shorter name
+    // as it is. The one place where names are made short enough to draw.
+    static QString elideName(const QString& name);
+    // Whether the code point is default-ignorable: drawn as nothing (Unicode's property).
+    static bool isDefaultIgnorable(uint code);
     // The one form in which a name from the server or another user (a person, group,
     // organisation, file, folder, notice) is shown: without format characters (direction
-    // controls, zero-width and invisible marks) or other controls, on one line, trimmed, runs
-    // of blanks made one. Show it as plain text: markup in it is part of the name.
+    // controls, zero-width and invisible marks), other default-ignorable characters
+    // (variation selectors, fillers) or other controls, on one line, trimmed, runs of blanks
+    // made one, elided past kMaxShownNameChars. Show it as plain text: markup in it is part of
+    // the name.
     static QString displayName(const QString& name);
     // The characters of displayName, but white space left as it is (a file name keeps its
     // own blanks) apart from line breaks, which become blanks.

@@ -4,9 +4,11 @@
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonPinyin.h"
 #include "core/CWQCommonText.h"
+#include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQPrivateFolder.h"
+#include "core/CWQRichMediaBounds.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQTextConverters.h"
@@ -24,9 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonDocument>
 #include <QScreen>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace {
@@ -319,8 +319,7 @@ bool CWQUtil::isInsideFolder(const QString& folder, const QString& path)
     return resolved.startsWith(root + QLatin1Char('/')) && resolved.size() > root.size() + 1;
 }
 
-QString CWQUtil::parseMessageContent(
-    int contentType, const QString& content, quint64 uPlatId, quint64 msgId, const QVariantMap& extra)
+QString CWQUtil::richContentAddress(int contentType, const QString& content)
 {
     if (content.isEmpty())
         return QString();
@@ -347,10 +346,22 @@ QString CWQUtil::parseMessageContent(
         return QString();
     QString address = text.mid(start);
     address.insert(address.lastIndexOf(QLatin1Char('/')), QLatin1String("/json"));
+    return address;
+}
 
-    const QString reply = CWQWebFetch::instance()->getText(address);
-    if (reply.isEmpty() || !QJsonDocument::fromJson(reply.toUtf8()).isArray())
+QString CWQUtil::parseMessageContent(
+    int contentType, const QString& content, quint64 uPlatId, quint64 msgId, const QVariantMap& extra)
+{
+    const QString address = richContentAddress(contentType, content);
+    if (address.isEmpty())
         return QString();
+    // What is kept is cut to what a bubble can show at a bounded cost; an answer that is no list
+    // of articles is refused, never stored, and not asked for again at the next showing.
+    const QString reply = CWQRichMediaBounds::bounded(CWQWebFetch::instance()->getText(address).toUtf8());
+    if (reply.isEmpty()) {
+        CWQFetchGate::instance()->refuse(address);
+        return QString();
+    }
 
     if (extra.value(QStringLiteral("type")).toInt() != 0)
         CWQStoreLookup::instance()->updateFavoriteCache(uPlatId, msgId, reply);
@@ -368,8 +379,10 @@ QString CWQUtil::parseMessageContent(
 QString CWQUtil::runAsync(
     int contentType, const QString& content, quint64 uPlatId, quint64 msgId, const QVariantMap& extra)
 {
-    QThreadPool::globalInstance()->start(
-        [=] { parseMessageContent(contentType, content, uPlatId, msgId, extra); });
+    const QString address = richContentAddress(contentType, content);
+    if (!address.isEmpty())
+        CWQFetchGate::instance()->start(
+            address, [=] { parseMessageContent(contentType, content, uPlatId, msgId, extra); });
     return QString();
 }
 

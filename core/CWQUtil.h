@@ -50,11 +50,15 @@ public:
     // Whether the path lies inside the folder once "." and ".." are resolved.
     static bool isInsideFolder(const QString& folder, const QString& path);
 
+    // The address of the rich content behind a link message; empty when it has none.
+    static QString richContentAddress(int contentType, const QString& content);
     // Link messages: fetches the rich content behind the link (blocking, pool threads
-    // only), caches it in the store and notifies NOTIFY_REFRESH_RESP_GETCACHE.
+    // only), caches it in the store within CWQRichMediaBounds and notifies
+    // NOTIFY_REFRESH_RESP_GETCACHE. An answer that is no list of articles is refused (CWQFetchGate).
     static QString parseMessageContent(
         int contentType, const QString& content, quint64 uPlatId, quint64 msgId, const QVariantMap& extra);
-    // parseMessageContent on the global thread pool; the result comes by notification only.
+    // parseMessageContent on the fetch gate's threads, unless the gate refuses the address; the
+    // result comes by notification only.
     static QString runAsync(
         int contentType, const QString& content, quint64 uPlatId, quint64 msgId, const QVariantMap& extra);
 

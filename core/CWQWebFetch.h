@@ -5,21 +5,28 @@
 #include <QByteArray>
 #include <QString>
 
-// The blocking text GET of the HTTP helpers, for core code that runs on pool threads.
-// The modules layer installs the protocol's helper; its fallback fetches nothing.
+// The blocking GET of the HTTP helpers for the fetches a message causes, run on the threads of
+// CWQFetchGate. Each is bounded in bytes, in total time and in rate. The modules layer installs
+// the protocol's helper; its fallback fetches nothing.
 class CWQWebFetch : public CWQSeam<CWQWebFetch> {
 public:
     virtual ~CWQWebFetch() = default;
 
     // What the rich content behind a link message can be: a page of JSON.
     static constexpr qint64 kMaxPageBytes = 1024 * 1024;
+    // The whole fetch, redirect included, ends by then.
+    static constexpr int kDeadlineMs = 45000;
+    // Once the answer has begun and kRateGraceMs have passed, a body slower than this on
+    // average is abandoned.
+    static constexpr qint64 kMinBytesPerSecond = 4096;
+    static constexpr int kRateGraceMs = 5000;
 
     // The body of an http or https address decoded as UTF-8, one redirect to http or https
-    // followed; empty on failure or past kMaxPageBytes. Blocks the calling thread; never call
-    // it on the GUI thread.
+    // followed; empty on failure, past kMaxPageBytes or past the time bounds. Blocks the calling thread;
+    // never call it on the GUI thread.
     virtual QString getText(const QString& url);
-    // The raw body of an http or https address, at most maxBytes (empty when longer or on
-    // failure). Blocks the calling thread; never call it on the GUI thread.
+    // The raw body of an http or https address, at most maxBytes (empty when longer, past the
+    // time bounds or on failure). Blocks the calling thread; never call it on the GUI thread.
     virtual QByteArray getBytes(const QString& url, qint64 maxBytes);
 };
 

@@ -3,6 +3,7 @@
 #include "modules/CWQLogUpload.h"
 
 #include "core/CWQCommonCrypto.h"
+#include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilderSeams.h"
@@ -101,6 +102,7 @@ void CWQBuilder::destroy()
     // Nor may any pooled task (a read mark, a file's preparation, a web fetch) outlive the
     // registry it reaches: Qt waits for the global pool only after the post routines, and this
     // is one of them.
+    CWQFetchGate::instance()->stop();
     QThreadPool::globalInstance()->waitForDone();
     CWQBuilderSeams::uninstall();
     g_builder.store(nullptr);

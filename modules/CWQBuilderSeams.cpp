@@ -263,12 +263,12 @@ QNetworkConfigurationManager* CWQBuilderLink::networkConfigurationManager() cons
 
 QString CWQHttpWebFetch::getText(const QString& url)
 {
-    return CWQHttpSync::getText(url, kMaxPageBytes);
+    return QString::fromUtf8(CWQHttpSync::getBytes(url, CWQHttpSync::Limits::messageFetch(kMaxPageBytes)));
 }
 
 QByteArray CWQHttpWebFetch::getBytes(const QString& url, qint64 maxBytes)
 {
-    return CWQHttpSync::getBytes(url, maxBytes);
+    return CWQHttpSync::getBytes(url, CWQHttpSync::Limits::messageFetch(maxBytes));
 }
 
 bool CWQBuilderLink::beginStoreBatch(quint64 uPlatId)

@@ -3,6 +3,7 @@
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQCommonVoice.h"
+#include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
@@ -214,6 +215,7 @@ void CWQModuleReqResource::getResource(quint64 uPlatId, const QString& resId, co
     task->localPath = localPath.isEmpty() ? CWQSettingsGlobal::instance()->getResPath() : localPath;
     task->uPlatId = uPlatId;
     task->specFilePath = options.value(QStringLiteral("specFilePath")).toString();
+    task->saveName = options.value(QStringLiteral("fileName")).toString();
     task->decryptAtOnce = options.value(QStringLiteral("decryptAtOnce")).toBool();
     task->retMap = retMap;
     queueTask(uPlatId, task, insertFirst);
@@ -525,8 +527,13 @@ QVariant CWQModuleReqResource::getEncryptionStatus(quint64 uPlatId, const QStrin
 
 void CWQModuleReqResource::getHttpResource(quint64 uPlatId, const QString& url)
 {
-    if (!url.isEmpty())
-        QThreadPool::globalInstance()->start(new CWQHttpResourceThread(uPlatId, url));
+    // An address a server or a sender wrote: fetched on the gate's threads, not the global pool.
+    // One the gate refuses for now is reported failed at once, as its fetch would be.
+    if (url.isEmpty())
+        return;
+    if (!CWQFetchGate::instance()->start(url, [uPlatId, url] { CWQHttpResourceThread(uPlatId, url).run(); })
+        && CWQFetchGate::instance()->isRefused(url))
+        CWQHttpResourceThread::reportFailed(uPlatId, url);
 }
 
 bool CWQModuleReqResource::isTransfering(quint64 uPlatId, const QString& resId)

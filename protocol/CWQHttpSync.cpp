@@ -2,9 +2,11 @@
 
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQUtil.h"
+#include "core/CWQWebFetch.h"
 #include "protocol/CWQNetworkAccessManager.h"
 #include "protocol/ProtocolLog.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -39,20 +41,43 @@ constexpr qint64 kReadAheadBytes = 256 * 1024;
 // How often a waiting call looks whether the program is ending.
 constexpr int kQuitCheckMs = 100;
 
-// Runs a local loop until the reply finishes; a program that is ending aborts it. The
-// registry's quit flag is read on the calling thread rather than heard from the application's
-// aboutToQuit: a worker's loop that went while that signal was being emitted left its
-// connection orphaned, and Qt never freed its slot.
-void waitFor(QNetworkReply* reply)
+// Runs a local loop until the reply finishes; a program that is ending aborts it, and so does a
+// request past its deadline or, once its answer has begun and the grace has passed, one whose
+// body comes slower than the limits' rate. The registry's quit flag is read on the calling
+// thread rather than heard from the application's aboutToQuit: a worker's loop that went while
+// that signal was being emitted left its connection orphaned, and Qt never freed its slot.
+void waitFor(QNetworkReply* reply, const CWQHttpSync::Limits& limits = CWQHttpSync::Limits())
 {
     if (reply->isFinished())
         return;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    // The rate is judged from the answer's header on: a host slow to begin is the deadline's.
+    QElapsedTimer sinceAnswer;
+    qint64 received = 0;
+    if (limits.minBytesPerSecond > 0) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&sinceAnswer] {
+            if (!sinceAnswer.isValid())
+                sinceAnswer.start();
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+            [&received](qint64 done, qint64) { received = done; });
+    }
     QTimer quitCheck;
-    QObject::connect(&quitCheck, &QTimer::timeout, reply, [reply] {
-        if (CWQPlatformDirectory::instance()->isQuitStatus())
+    QObject::connect(&quitCheck, &QTimer::timeout, reply, [&] {
+        if (CWQPlatformDirectory::instance()->isQuitStatus()) {
             reply->abort();
+        } else if (limits.deadlineMs > 0 && sinceStart.elapsed() >= limits.deadlineMs) {
+            qCDebug(lcProtocol) << "http request past its deadline:" << CWQUtil::addressForLog(reply->url());
+            reply->abort();
+        } else if (sinceAnswer.isValid() && sinceAnswer.elapsed() >= limits.rateGraceMs
+            && received * 1000 < limits.minBytesPerSecond * sinceAnswer.elapsed()) {
+            qCDebug(lcProtocol) << "http answer too slow:" << received << "bytes in" << sinceAnswer.elapsed()
+                                << "ms" << CWQUtil::addressForLog(reply->url());
+            reply->abort();
+        }
     });
     quitCheck.start(kQuitCheckMs);
     loop.exec();
@@ -62,8 +87,26 @@ void waitFor(QNetworkReply* reply)
 
 namespace CWQHttpSync {
 
+Limits Limits::messageFetch(qint64 maxBytes)
+{
+    Limits limits;
+    limits.maxBytes = maxBytes;
+    limits.deadlineMs = CWQWebFetch::kDeadlineMs;
+    limits.minBytesPerSecond = CWQWebFetch::kMinBytesPerSecond;
+    limits.rateGraceMs = CWQWebFetch::kRateGraceMs;
+    return limits;
+}
+
 QString get(const QString& url, QByteArray* body, qint64 maxBytes)
 {
+    Limits limits;
+    limits.maxBytes = maxBytes;
+    return get(url, body, limits);
+}
+
+QString get(const QString& url, QByteArray* body, const Limits& limits)
+{
+    const qint64 maxBytes = limits.maxBytes;
     body->clear();
     if (CWQPlatformDirectory::instance()->isQuitStatus())
         return QString();
@@ -86,7 +129,7 @@ QString get(const QString& url, QByteArray* body, qint64 maxBytes)
                 reply->abort();
         });
     }
-    waitFor(reply);
+    waitFor(reply, limits);
     QString redirect;
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcProtocol) << "http request error1:"
@@ -120,6 +163,14 @@ QString getText(const QString& url, qint64 maxBytes)
 
 QByteArray getBytes(const QString& url, qint64 maxBytes)
 {
+    Limits limits;
+    limits.maxBytes = maxBytes;
+    return getBytes(url, limits);
+}
+
+QByteArray getBytes(const QString& url, const Limits& limits)
+{
+    const qint64 maxBytes = limits.maxBytes;
     const auto isWeb = [](const QString& address) {
         const QString scheme = QUrl(address).scheme().toLower();
         return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -127,10 +178,17 @@ QByteArray getBytes(const QString& url, qint64 maxBytes)
     QByteArray body;
     if (!isWeb(url))
         return body;
-    const QString target = get(url, &body, maxBytes);
+    QElapsedTimer clock;
+    clock.start();
+    const QString target = get(url, &body, limits);
     // Another scheme would read a local file or start a program's handler for the sender.
-    if (!target.isEmpty() && isWeb(target))
-        get(target, &body, maxBytes);
+    if (!target.isEmpty() && isWeb(target)) {
+        // The deadline is the whole fetch's, redirect included.
+        Limits rest = limits;
+        if (rest.deadlineMs > 0)
+            rest.deadlineMs = int(qMax<qint64>(1, rest.deadlineMs - clock.elapsed()));
+        get(target, &body, rest);
+    }
     if (body.size() > maxBytes)
         body.clear();
     return body;

@@ -11,9 +11,23 @@ namespace CWQHttpSync {
 // No data in either direction for this long ends the request as failed.
 constexpr int kTransferTimeoutMs = 30000;
 
+// What one request may take. maxBytes >= 0: a longer body is abandoned as soon as it announces
+// or passes that size. deadlineMs > 0: the whole request, header and body, ends by then.
+// minBytesPerSecond > 0: once rateGraceMs have passed, a body arriving slower than that on
+// average is abandoned; a host that answers a byte at a time holds a thread for seconds, not
+// for as long as it likes (the silence timeout alone restarts at every byte).
+struct Limits {
+    qint64 maxBytes = -1;
+    int deadlineMs = 0;
+    qint64 minBytesPerSecond = 0;
+    int rateGraceMs = 0;
+    // The bounds of a fetch that a message causes (CWQWebFetch), with that many bytes at most.
+    static Limits messageFetch(qint64 maxBytes);
+};
+
 // The Location of a 302 answer (body left empty), else an empty text with the body
-// in *body; *body stays empty on every failure. With maxBytes >= 0 a longer body is
-// abandoned as soon as it announces or passes that size.
+// in *body; *body stays empty on every failure, a bound that ended it included.
+QString get(const QString& url, QByteArray* body, const Limits& limits);
 QString get(const QString& url, QByteArray* body, qint64 maxBytes = -1);
 // get, following one 302; a second redirect leaves *body empty.
 void getFollowRedirect(QString url, QByteArray* body);
@@ -25,6 +39,8 @@ QString getText(const QString& url, qint64 maxBytes = kMaxTextBytes);
 // The body of an http or https address (one redirect, to http or https, followed), at most
 // maxBytes; empty when longer, on another scheme or on failure.
 QByteArray getBytes(const QString& url, qint64 maxBytes);
+// The same within all of the limits (maxBytes >= 0 required).
+QByteArray getBytes(const QString& url, const Limits& limits);
 // Posts a complete multipart body made with boundary; true when it finished without error.
 bool postMultipart(const QString& url, const QString& boundary, const QByteArray& data);
 

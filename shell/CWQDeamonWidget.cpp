@@ -1,6 +1,7 @@
 #include "shell/CWQDeamonWidget.h"
 
 #include "core/CKLFaceData.h"
+#include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQResUIThread.h"
 #include "core/CWQSettingsGlobal.h"
@@ -666,6 +667,7 @@ void CWQDeamonWidget::onMenuExit()
     CWQRegistryLink::setQuitStatus(true);
     // Tasks already running use the platforms, the loader and the singletons deleted
     // below: let them finish first, and stop the picture loader the same way.
+    CWQFetchGate::instance()->stop();
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
     hooks.endPictureLoaders();

@@ -9,6 +9,7 @@
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQGlobal.h"
+#include "core/CWQRichMediaBounds.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "core/WQ.h"
@@ -142,7 +143,7 @@ void CWQDocAndFavListDlg::handleFavorites(WQNR::NOTIFY_TYPE type, const QVariant
             break;
         const QString msgId = retData.value(QStringLiteral("msgId")).toString();
         const QVariant cache
-            = QJsonDocument::fromJson(retData.value(QStringLiteral("cache")).toString().toUtf8()).toVariant();
+            = CWQRichMediaBounds::articles(retData.value(QStringLiteral("cache")).toString());
         const QString contentType = retData.value(QStringLiteral("contentType")).toString();
         if (!contentType.isEmpty() && contentType.toInt() == WQ::MESSAGE_CONTENTTYPE_MAIL)
             m_favoriteView->updateMailCache(cache, msgId);

@@ -35,6 +35,13 @@ QString CWQResourceGetTask::tempFilePath(const QString& resId)
     return CWQResourceFiles::tempFilePath(resId);
 }
 
+void CWQResourceGetTask::abandon()
+{
+    const QString partial = tempFilePath(resourceId());
+    if (!partial.isEmpty())
+        QFile::remove(partial);
+}
+
 void CWQResourceGetTask::fail(const char* log, const QString& reason, const QString& stateDesc)
 {
     if (!stateDesc.isNull())
@@ -256,6 +263,8 @@ void CWQResourceGetTask::onResponse(const QByteArray& frame)
             // The server never sends the key; one fetched in an earlier run stays.
             if (resourceInfo.cipherKey.isEmpty())
                 resourceInfo.cipherKey = keptKey;
+            if (!saveName.isEmpty())
+                resourceInfo.fileName = saveName;
         }
         CWQResourceStore::instance()->addResource(uPlatId, resourceInfo);
         break;

@@ -28,6 +28,9 @@ public:
     CWQModelResourceInfo resourceInfo;
     QString localPath;
     QString specFilePath;
+    // The name the file is saved under when set (the one its message shows), in place of the
+    // name the server's record gives.
+    QString saveName;
     QString targetPath;
     QString tempPath;
     std::atomic<qint64> rangeStart { 0 };
@@ -40,6 +43,8 @@ public slots:
 
 protected:
     void endRun() override;
+    // Removes the partial download: no later run resumes it.
+    void abandon() override;
 
 private:
     bool encrypted() const { return resourceInfo.isEncrypted != 0; }

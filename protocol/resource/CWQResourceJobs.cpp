@@ -1,5 +1,6 @@
 #include "protocol/resource/CWQResourceJobs.h"
 
+#include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
@@ -22,11 +23,11 @@ void CWQHttpResourceThread::run()
 {
     if (url.isEmpty())
         return;
-    QVariantMap map;
-    map.insert(QStringLiteral("isURLImg"), true);
-    // A picture that cannot be had is reported too: whoever waits for it must not wait on.
-    auto failed = [this, &map] { emit CWQNotifyCenter::instance()->notifyResource(uPlatId, url, -1, map); };
-    const QByteArray body = CWQHttpSync::getBytes(url, kMaxBytes);
+    auto failed = [this] {
+        CWQFetchGate::instance()->refuse(url);
+        reportFailed(uPlatId, url);
+    };
+    const QByteArray body = CWQHttpSync::getBytes(url, CWQHttpSync::Limits::messageFetch(kMaxBytes));
     if (body.isEmpty())
         return failed();
     const QString path = CWQUtil::getUrlImageCachePath(url);
@@ -40,8 +41,17 @@ void CWQHttpResourceThread::run()
         return failed();
     }
     CWQPrivateFolder::makePrivate(path);
+    QVariantMap map;
+    map.insert(QStringLiteral("isURLImg"), true);
     map.insert(QStringLiteral("localPath"), path);
     emit CWQNotifyCenter::instance()->notifyResource(uPlatId, url, 0, map);
+}
+
+void CWQHttpResourceThread::reportFailed(quint64 uPlatId, const QString& url)
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("isURLImg"), true);
+    emit CWQNotifyCenter::instance()->notifyResource(uPlatId, url, -1, map);
 }
 
 CWQCryptResourceThread::CWQCryptResourceThread(quint64 platId, const QString& id)

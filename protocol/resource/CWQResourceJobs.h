@@ -10,7 +10,10 @@ public:
     static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 
     CWQHttpResourceThread(quint64 uPlatId, const QString& url);
+    // Fetches within CWQWebFetch's bounds; a failure is remembered by CWQFetchGate.
     void run() override;
+    // The notice of a picture that cannot be had: whoever waits for it must not wait on.
+    static void reportFailed(quint64 uPlatId, const QString& url);
     ~CWQHttpResourceThread() override;
 
     QString url;

@@ -80,6 +80,8 @@ void CWQResourceTaskBase::finish(int statCode, const QString& reason)
     }
     if (file.isOpen())
         file.close();
+    if (statCode != 0 && !keep)
+        abandon();
     const QString resId = resourceId();
     // The task may be deleted as soon as the notification is out: nothing may follow it.
     emit CWQNotifyCenter::instance()->notifyResource(uPlatId, resId, statCode, map);

@@ -59,6 +59,8 @@ public:
 protected:
     // Frees what a run made on the connection's thread (sockets); finish calls it there.
     virtual void endRun() { }
+    // The task failed for good (given up or cancelled): what it kept for a later run goes.
+    virtual void abandon() { }
     // Emits a progress notification (status 0, retMap with the two sizes) when asked for.
     void notifyProgressOf(qint64 total, qint64 current);
     // Called when bytes reached their destination in this run: failures before it are not repeats.

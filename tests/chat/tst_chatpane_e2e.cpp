@@ -476,7 +476,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("declared");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<bool>("opened");
@@ -484,37 +483,39 @@ private slots:
         const QByteArray script("#!/bin/sh\necho owned > /tmp/owned\n");
         const QString pdf = QStringLiteral("qrc:///images/icon_pdf.png");
         const QString none = QStringLiteral("qrc:///images/icon-senddocument.png");
+        // The card shows the name the file is saved under.
         QTest::newRow("a program behind a zero-width space")
-            << QString::fromUtf8("report.pdf\u200b") << "application/pdf" << pe << "report.pdf"
-            << "report.pdf" << pdf << false;
-        QTest::newRow("a script behind a trailing blank") << "notes.pdf "
-                                                          << "application/pdf" << script << "notes.pdf"
-                                                          << "notes.pdf" << pdf << false;
+            << QString::fromUtf8("report.pdf\u200b") << "application/pdf" << pe << "report.pdf" << pdf
+            << false;
+        QTest::newRow("a script behind a trailing blank")
+            << "notes.pdf "
+            << "application/pdf" << script << "notes.pdf" << pdf << false;
         QTest::newRow("a script's ending behind a zero-width space")
-            << QString::fromUtf8("run.sh\u200b") << "text/plain" << script << "run.sh"
-            << "run.sh.bak" << none << false;
-        QTest::newRow("a script's ending behind a trailing dot") << "run2.sh."
-                                                                 << "text/plain" << script << "run2.sh"
-                                                                 << "run2.sh.bak" << none << false;
+            << QString::fromUtf8("run.sh\u200b") << "text/plain" << script << "run.sh.bak" << none << false;
+        QTest::newRow("a script's ending behind a trailing dot")
+            << "run2.sh."
+            << "text/plain" << script << "run2.sh.bak" << none << false;
         QTest::newRow("a desktop entry declared a document")
             << "evil.desktop"
             << "application/pdf" << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n")
-            << "evil.desktop"
             << "evil.desktop.bak" << none << false;
-        QTest::newRow("a program without an ending") << "invoice"
-                                                     << "application/octet-stream" << pe << "invoice"
-                                                     << "invoice" << none << false;
+        QTest::newRow("a program without an ending")
+            << "invoice"
+            << "application/octet-stream" << pe << "invoice" << none << false;
         QTest::newRow("a plain text") << "plain.txt"
                                       << "text/plain" << QByteArray("just words\n") << "plain.txt"
-                                      << "plain.txt"
                                       << "qrc:///images/icon_txt.png" << true;
+        // The server's record names the file otherwise than the message: the card's name wins.
+        QTest::newRow("a record naming the file otherwise")
+            << "minutes.txt|payload.sh"
+            << "text/plain" << QByteArray("just words\n") << "minutes.txt"
+            << "qrc:///images/icon_txt.png" << true;
     }
     void aReceivedFileIsShownSavedAndOpenedAsWhatItIs()
     {
         QFETCH(QString, name);
         QFETCH(QString, declared);
         QFETCH(QByteArray, body);
-        QFETCH(QString, shown);
         QFETCH(QString, saved);
         QFETCH(QString, icon);
         QFETCH(bool, opened);
@@ -533,7 +534,10 @@ private slots:
 
         // A resource of its own per row: the client's store keeps the rows before.
         const QString resId = QStringLiteral("faked-kind-%1").arg(qHash(QByteArray(QTest::currentDataTag())));
-        m_server->server()->resources().files().putResource(resId, body, name, declared);
+        // "message's name|record's name" where they differ.
+        const QString recordName = name.section(QLatin1Char('|'), -1);
+        name = name.section(QLatin1Char('|'), 0, 0);
+        m_server->server()->resources().files().putResource(resId, body, recordName, declared);
         CWQModelResourceInfo file;
         file.resourceId = resId;
         file.fileName = QStringLiteral("%1, %2B").arg(name).arg(body.size());
@@ -544,7 +548,7 @@ private slots:
         const QString bubble = QStringLiteral("#Root_%1 ").arg(received->id);
         QVERIFY(VkTest::waitUntil(
             [&] { return !text(view, bubble + QStringLiteral(".span_file_style_name")).isEmpty(); }));
-        QCOMPARE(text(view, bubble + QStringLiteral(".span_file_style_name")), shown);
+        QCOMPARE(text(view, bubble + QStringLiteral(".span_file_style_name")), saved);
         QCOMPARE(attr(view, bubble + QStringLiteral(".file_style_img img"), QStringLiteral("src")), icon);
 
         const auto link = [&](const char* op) {

@@ -4,6 +4,7 @@
 #include "chat/MsgHtml.h"
 
 #include "core/CWQCommonFile.h"
+#include "core/CWQRichMediaBounds.h"
 #include "core/CWQSettingsGlobal.h"
 
 #include "core/WQ.h"
@@ -341,6 +342,46 @@ private slots:
             QStringLiteral("custom://?id=document_34_2&op=download-saveas&resid=doc2"));
     }
 
+    // A file card shows the name the file is saved under, and its caption, like a text bubble,
+    // keeps no direction control that would reorder what it shows.
+    void fileCardShowsTheSavedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("shownCaption");
+        QTest::newRow("ordinary") << QStringLiteral("plan.pdf") << QStringLiteral("see")
+                                  << QStringLiteral("plan.pdf") << QStringLiteral("see");
+        QTest::newRow("a program") << QStringLiteral("run.sh") << QString() << QStringLiteral("run.sh.bak")
+                                   << QString();
+        QTest::newRow("a path and a dot-file")
+            << QStringLiteral("../.hidden.pdf") << QString() << QStringLiteral("___.hidden.pdf") << QString();
+        QTest::newRow("override in the caption")
+            << QStringLiteral("a.pdf") << QString::fromUtf8("read \u202efdp.exe") << QStringLiteral("a.pdf")
+            << QStringLiteral("read fdp.exe");
+        QTest::newRow("isolate in the caption")
+            << QStringLiteral("a.pdf") << QString::fromUtf8("x\u2067y\u2069\u200fz")
+            << QStringLiteral("a.pdf") << QStringLiteral("xyz");
+    }
+    void fileCardShowsTheSavedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, shownName);
+        QFETCH(QString, shownCaption);
+        auto view = loadedView();
+        const CWQModelChatItem group = chat(0);
+        auto file = message(90, 2, 0, caption);
+        file->attachmentResId = QStringLiteral("doc90");
+        file->attachmentName = name + QStringLiteral(", 1 KB");
+        file->mimeType = QStringLiteral("application/pdf");
+        MsgShowItem f = item(file.get());
+        view->parseMsgResource(0, f, file.get());
+        view->insertMsgBefore(0, f, &group, false);
+        QCOMPARE(text(*view, root(90) + " .span_file_style_name"), shownName);
+        QCOMPARE(text(*view, root(90) + " .article_right").trimmed(), shownCaption);
+    }
+
     void noticeBubbles()
     {
         auto view = loadedView();
@@ -493,6 +534,51 @@ private slots:
         nd.contentHtml = QStringLiteral("plain");
         view->insertMsgBefore(0, nd, &group, false);
         QCOMPARE(count(*view, root(64) + " .notice_style"), 1);
+    }
+
+    // A cached answer costs what one bubble shows: its first articles, a summary of bounded
+    // length; one kept before the bounds, past what any bounded answer is, is not replayed and
+    // the message shows its first text.
+    void richMediaWithinItsCost_data()
+    {
+        QTest::addColumn<QString>("cache");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("longestSummary");
+        QString empties = QStringLiteral("[");
+        for (int i = 0; i < 300000; ++i)
+            empties += QStringLiteral("{},");
+        empties += QStringLiteral("{}]");
+        QTest::newRow("300000 empty articles kept from before") << empties << 0 << 0;
+        QString many = QStringLiteral("[");
+        for (int i = 0; i < 40; ++i)
+            many += QStringLiteral("{\"title\":\"t%1\",\"link\":\"https://p/%1\"},").arg(i);
+        many += QStringLiteral("{}]");
+        QTest::newRow("41 articles") << many << CWQRichMediaBounds::kMaxArticles << 0;
+        const QString summary = QStringLiteral("[{\"title\":\"T\",\"summary\":\"%1\"}]");
+        QTest::newRow("a summary of 900 KB kept from before")
+            << summary.arg(QStringLiteral("<b>x</b> ").repeated(100000)) << 0 << 0;
+        QTest::newRow("a summary of 300 KB") << summary.arg(QStringLiteral("<b>x</b> ").repeated(33000)) << 1
+                                             << CWQRichMediaBounds::kMaxTextChars;
+    }
+    void richMediaWithinItsCost()
+    {
+        QFETCH(QString, cache);
+        QFETCH(int, frames);
+        QFETCH(int, longestSummary);
+        auto view = loadedView();
+        const CWQModelChatItem account = chat(WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION);
+        auto rich = message(70, 2, WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, QStringLiteral("first text"));
+        rich->cache = cache;
+        MsgShowItem it = item(rich.get());
+        view->parseMsgResource(0, it, rich.get());
+        view->insertMsgBefore(0, it, &account, false);
+        const int shown = count(*view, root(70) + " .publicFirstCacheMsgFrame")
+            + count(*view, root(70) + " .publicSingleCacheMsgFrame")
+            + count(*view, root(70) + " .publicExtendCacheMsgFrame");
+        QCOMPARE(shown, frames);
+        if (frames == 0)
+            QCOMPARE(text(*view, root(70) + " .publicFirstTextMsg"), QStringLiteral("first text"));
+        QVERIFY(text(*view, root(70) + " .singleCacheMsg").size() <= longestSummary);
     }
 
     // The oldest bubbles leave once the page holds its window and its slack while its end is
@@ -846,6 +932,11 @@ private slots:
         received->attachmentName = QStringLiteral("budget.xls, 88 KB");
         received->mimeType = QStringLiteral("application/vnd.ms-excel");
         add(std::move(received), "王小明");
+        auto longName = message(19, 2, 0, QString());
+        longName->attachmentResId = QStringLiteral("docC");
+        longName->attachmentName = QString(400, QLatin1Char('w')) + QStringLiteral(".pdf, 1 KB");
+        longName->mimeType = QStringLiteral("application/pdf");
+        add(std::move(longName), QString(300, QLatin1Char('N')));
         auto link = message(9, 2, WQ::MESSAGE_CONTENTTYPE_HTML, QStringLiteral("https://news.test/p"));
         link->cache = QStringLiteral(
             "{\"title\":\"Quarterly results\",\"link\":\"https://news.test/p\","

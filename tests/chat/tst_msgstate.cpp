@@ -4,14 +4,19 @@
 
 #include "chat/MsgHtml.h"
 #include "chat/MsgRemoteImages.h"
+#include "chat/MsgVoiceClips.h"
 
 #include "core/WQ.h"
 
-#include "support/PictureBombs.h"
-#include "support/VkTest.h"
-
+#include "core/CWQFetchGate.h"
+#include "core/CWQPlatformDirectory.h"
 #include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
+#include "modules/CWQBuilderSeams.h"
+
+#include "support/PictureBombs.h"
+#include "support/TrickleBody.h"
+#include "support/VkTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -288,6 +293,53 @@ private slots:
         QCOMPARE(fetch.asked.size(), 2);
     }
 
+    // Sixteen rich-media messages whose links answer a byte every 20 s, fetched by the program's
+    // own fetch: they hold the fetch gate's threads only, and a voice clip shown after them gets
+    // its length at once; each link is let go by the rate bound, not held until it ends.
+    void aVoiceClipIsMeasuredWhileLinksTrickle()
+    {
+        TrickleBody trickle(true, 1000000, 20000);
+        QVERIFY(trickle.listen());
+        CWQHttpWebFetch fetch;
+        CWQWebFetch::install(&fetch);
+        Page page;
+        for (int i = 0; i < 16; ++i) {
+            page.messages.push_back(message(300 + i, 2, WQ::MESSAGE_CONTENTTYPE_RICHMEDIA,
+                trickle.url(QStringLiteral("/slow/%1").arg(i))));
+            MsgShowItem it;
+            it.message = page.messages.back().get();
+            page.view->parseMsgResource(0, it, page.messages.back().get());
+            page.view->insertMsgBefore(0, it, &page.group, false);
+        }
+        QVERIFY(VkTest::waitUntil([&] { return trickle.connections() >= CWQFetchGate::kThreads; }));
+        QObject context;
+        bool measured = false;
+        connect(MsgVoiceClips::instance(), &MsgVoiceClips::clipKnown, &context,
+            [&measured](const QString& resId, const QVariantMap& result, bool) {
+                measured = measured
+                    || (resId == QLatin1String("clip_300")
+                        && result.value(QStringLiteral("duration")).isValid());
+            });
+        MsgVoiceClips::instance()->request(
+            1, QStringLiteral("clip_300"), QStringLiteral("2"), MsgVoiceClips::Step::Measure);
+        QVERIFY(VkTest::waitUntil([&] { return measured; }, CWQWebFetch::kRateGraceMs));
+        // The first links are let go by the rate bound, so later ones get their turn.
+        QVERIFY(VkTest::waitUntil([&] { return trickle.connections() > CWQFetchGate::kThreads; }));
+        for (int i = 0; i < 16; ++i)
+            QVERIFY(!CWQFetchGate::instance()->start(
+                CWQUtil::richContentAddress(
+                    WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, trickle.url(QStringLiteral("/slow/%1").arg(i))),
+                [] {}));
+        // What is left ends at once once the program is ending.
+        struct Quitting : CWQPlatformDirectory {
+            bool isQuitStatus() const override { return true; }
+        } quitting;
+        CWQPlatformDirectory::install(&quitting);
+        QVERIFY(VkTest::waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); }));
+        CWQPlatformDirectory::install(nullptr);
+        CWQWebFetch::install(nullptr);
+    }
+
     // A picture whose few kilobytes name 16000 x 16000 pixels is neither decoded nor kept.
     void aRemotePictureBombIsNeverKept()
     {
@@ -296,16 +348,19 @@ private slots:
         const QString address = QStringLiteral("https://cdn.example.com/bomb.png");
         const QString cached = CWQUtil::getUrlImageCachePath(address);
         QString imageClass;
-        // A fetch that ended without a copy leaves the address free to be fetched again.
-        QVERIFY(VkTest::waitUntil([&] {
-            MsgRemoteImages::instance()->source(address, &imageClass);
-            QMutexLocker locker(&fetch.lock);
-            return fetch.asked.size() >= 2 || QFileInfo::exists(cached);
-        }));
-        // The fetch asked last ends before the fake it asks goes.
-        QThreadPool::globalInstance()->waitForDone();
+        MsgRemoteImages::instance()->source(address, &imageClass);
+        QVERIFY(CWQFetchGate::instance()->waitForDone(VkTest::kWaitLimitMs));
+        // A fetch that ended without a copy is remembered: showing the picture again, as every
+        // repaint of the conversation does, does not fetch it again.
+        QCOMPARE(CWQFetchGate::instance()->isRefused(address), true);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(MsgRemoteImages::instance()->source(address, &imageClass),
+                QStringLiteral("qrc:/images/picview_default.png"));
+        QVERIFY(CWQFetchGate::instance()->waitForDone(VkTest::kWaitLimitMs));
         CWQWebFetch::install(nullptr);
         QVERIFY(!QFileInfo::exists(cached));
+        QMutexLocker locker(&fetch.lock);
+        QCOMPARE(fetch.asked.size(), 1);
     }
 
     // A rich-media picture reaches the page through the picture gate: one whose header lies

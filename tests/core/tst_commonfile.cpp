@@ -1,4 +1,5 @@
 #include "core/CWQCommonFile.h"
+#include "core/CWQGlobal.h"
 #include "support/VkTest.h"
 
 #include <QFile>
@@ -307,6 +308,30 @@ private slots:
         QTest::newRow("dots alone") << "..."
                                     << "..."
                                     << "___" << none;
+        // Invisible characters that are no format characters, and dots that only look like one.
+        QTest::newRow("variation selector before the ending")
+            << QString::fromUtf8("report\ufe0f.pdf") << "report.pdf"
+            << "report.pdf" << pdf;
+        QTest::newRow("hangul filler hides a program") << QString::fromUtf8("go.sh\u3164") << "go.sh"
+                                                       << "go.sh.bak" << none;
+        QTest::newRow("grapheme joiner in the ending") << QString::fromUtf8("x.e\u034fxe") << "x.exe"
+                                                       << "x.exe.bak" << none;
+        QTest::newRow("one dot leader") << QString::fromUtf8("report\u2024pdf") << "report_pdf"
+                                        << "report_pdf" << none;
+        QTest::newRow("fullwidth and small full stops")
+            << QString::fromUtf8("a\uff0epdf\ufe52txt") << "a_pdf_txt"
+            << "a_pdf_txt" << none;
+        QTest::newRow("lookalike before the real ending")
+            << QString::fromUtf8("report\u2024pdf.exe") << "report_pdf.exe"
+            << "report_pdf.exe.bak" << none;
+        const QString longBase = QString(400, QLatin1Char('r'));
+        QTest::newRow("long name keeps its ending")
+            << longBase + QStringLiteral(".sh")
+            << longBase.left(CWQGlobal::kMaxShownNameChars - CWQGlobal::kElidedTailChars - 1) + QChar(0x2026)
+                + longBase.right(CWQGlobal::kElidedTailChars - 3) + QStringLiteral(".sh")
+            << longBase.left(CWQGlobal::kMaxShownNameChars - CWQGlobal::kElidedTailChars - 1) + QChar(0x2026)
+                + longBase.right(CWQGlobal::kElidedTailChars - 7) + QStringLiteral(".sh.bak")
+            << none;
         QTest::newRow("emoji stays") << QString::fromUtf8("\U0001F600.png")
                                      << QString::fromUtf8("\U0001F600.png")
                                      << QString::fromUtf8("\U0001F600.png") << "qrc:///images/icon_png.png";

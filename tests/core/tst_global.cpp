@@ -295,6 +295,20 @@ private slots:
                                 << "Team one";
         QTest::newRow("emoji") << QString::fromUtf8("\U0001F600 Fun") << QString::fromUtf8("\U0001F600 Fun");
         QTest::newRow("only invisible") << QString::fromUtf8("\u200b\u202e") << "";
+        // Default-ignorable characters that are no format characters draw nothing either.
+        QTest::newRow("variation selector") << QString::fromUtf8("re\ufe0fport") << "report";
+        QTest::newRow("grapheme joiner") << QString::fromUtf8("Ad\u034fmin") << "Admin";
+        QTest::newRow("hangul fillers") << QString::fromUtf8("\u3164Li\uffa0\u115f") << "Li";
+        QTest::newRow("mongolian selector and khmer vowel") << QString::fromUtf8("a\u180bb\u17b4c") << "abc";
+        const QString longName = QString(300, QLatin1Char('n')) + QStringLiteral("-end");
+        QTest::newRow("long name elided in its middle")
+            << longName
+            << QString(CWQGlobal::kMaxShownNameChars - CWQGlobal::kElidedTailChars - 1, QLatin1Char('n'))
+                + QChar(0x2026) + longName.right(CWQGlobal::kElidedTailChars);
+        QTest::newRow("long name of emoji keeps whole pairs") << QString::fromUtf8("\U0001F600").repeated(200)
+                                                              << QString::fromUtf8("\U0001F600").repeated(51)
+                + QChar(0x2026) + QString::fromUtf8("\U0001F600").repeated(12);
+        QTest::newRow("supplementary selector") << QString::fromUtf8("x\U000E0100y") << "xy";
     }
     void displayName()
     {

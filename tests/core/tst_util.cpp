@@ -1,14 +1,21 @@
 #include "core/CWQCommonText.h"
+#include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQRichMediaBounds.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
+#include "core/WQ.h"
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QUrlQuery>
 
@@ -61,9 +68,16 @@ class FakeFetch : public CWQWebFetch {
 public:
     QString getText(const QString& url) override
     {
+        QMutexLocker locker(&lock);
         asked << url;
         return reply;
     }
+    int askedCount()
+    {
+        QMutexLocker locker(&lock);
+        return asked.size();
+    }
+    QMutex lock;
     QStringList asked;
     QString reply;
 };
@@ -349,6 +363,82 @@ private slots:
         QVERIFY(CWQUtil::parseMessageContent(0, "http://h/a/1", 7, 79, {}).isEmpty());
         QCOMPARE(m_store.writes.size(), writes);
         QCOMPARE(spy.count(), 2);
+    }
+
+    // What is kept of an answer is what one bubble can show at a bounded cost, however many
+    // articles or however long a summary it brings. An answer that is no list of articles is
+    // refused: nothing is stored, and showing the message again does not ask for it again.
+    void richContentIsKeptBounded_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("articles");
+        QTest::addColumn<int>("longestText");
+        QString empties = QStringLiteral("[");
+        for (int i = 0; i < 300000; ++i)
+            empties += QStringLiteral("{},");
+        empties += QStringLiteral("{}]");
+        QTest::newRow("300000 empty articles") << empties << CWQRichMediaBounds::kMaxArticles << 0;
+        QTest::newRow("a summary of 900 KB") << QStringLiteral("[{\"title\":\"T\",\"summary\":\"%1\"}]")
+                                                    .arg(QStringLiteral("<b>x</b> ").repeated(100000))
+                                             << 1 << CWQRichMediaBounds::kMaxTextChars;
+        QTest::newRow("nested values and many fields")
+            << QStringLiteral("[{\"title\":\"T\",\"list\":[1,2],\"map\":{\"a\":1},%1\"flag\":1}]").arg([] {
+                   QString fields;
+                   for (int i = 0; i < 50; ++i)
+                       fields += QStringLiteral("\"k%1\":\"v\",").arg(i, 2, 10, QLatin1Char('0'));
+                   return fields;
+               }())
+            << 1 << 3;
+        QTest::newRow("an object, not a list") << QStringLiteral("{\"title\":\"T\"}") << -1 << 0;
+        QTest::newRow("a page, not json") << QStringLiteral("<html>x</html>") << -1 << 0;
+    }
+    void richContentIsKeptBounded()
+    {
+        QFETCH(QString, reply);
+        QFETCH(int, articles);
+        QFETCH(int, longestText);
+        const QString content = QStringLiteral("http://h/bounded/")
+            + QString::fromLatin1(QByteArray(QTest::currentDataTag()).toHex());
+        const QString address = CWQUtil::richContentAddress(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, content);
+        m_fetch.reply = reply;
+        const int writes = m_store.writes.size();
+        const QString kept
+            = CWQUtil::parseMessageContent(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, content, 7, 80, {});
+        if (articles < 0) {
+            QVERIFY(kept.isEmpty());
+            QCOMPARE(m_store.writes.size(), writes);
+            QVERIFY(CWQFetchGate::instance()->isRefused(address));
+            const int asked = m_fetch.askedCount();
+            CWQUtil::runAsync(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, content, 7, 80, {});
+            QVERIFY(CWQFetchGate::instance()->waitForDone(VkTest::kWaitLimitMs));
+            QCOMPARE(m_fetch.askedCount(), asked);
+            return;
+        }
+        QCOMPARE(m_store.writes.last(), QStringLiteral("msg 80 ") + kept);
+        const QJsonArray list = QJsonDocument::fromJson(kept.toUtf8()).array();
+        QCOMPARE(list.size(), articles);
+        int longest = 0;
+        for (const QJsonValue& article : list) {
+            QVERIFY(article.toObject().size() <= CWQRichMediaBounds::kMaxFields);
+            for (const QJsonValue& value : article.toObject()) {
+                QVERIFY(!value.isArray() && !value.isObject());
+                longest = qMax(longest, value.toString().size());
+            }
+        }
+        QVERIFY2(longest <= longestText, qPrintable(QString::number(longest)));
+        // What was kept reads back as it was kept.
+        QCOMPARE(CWQRichMediaBounds::articles(kept), list.toVariantList());
+    }
+
+    // A cache kept before the bounds is not read at all.
+    void aCacheOverTheBoundIsNotRead()
+    {
+        QString old = QStringLiteral("[");
+        for (int i = 0; i < CWQRichMediaBounds::kMaxKeptChars / 3; ++i)
+            old += QStringLiteral("{},");
+        old += QStringLiteral("{}]");
+        QVERIFY(CWQRichMediaBounds::articles(old).isEmpty());
+        QCOMPARE(CWQRichMediaBounds::articles(QStringLiteral("[{},{}]")).size(), 2);
     }
 };
 

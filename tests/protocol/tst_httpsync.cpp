@@ -3,6 +3,7 @@
 #include "protocol/CWQHttpSync.h"
 #include "protocol/CWQNetworkAccessManager.h"
 #include "support/EndlessBody.h"
+#include "support/TrickleBody.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 
@@ -119,6 +120,43 @@ private slots:
         QVERIFY(text.isEmpty());
         // What loopback and the reply's buffers take before the abort lands, far below the stream.
         QVERIFY2(endless.sent() < 24 * 1024 * 1024, qPrintable(QString::number(endless.sent())));
+    }
+
+    // A host that answers a byte at a time, or never, is let go by the deadline or the rate,
+    // long before the silence time-out that every byte restarts; an ordinary answer within the
+    // same limits comes whole.
+    void slowHostsAreLetGo_data()
+    {
+        QTest::addColumn<bool>("headerFirst");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<QByteArray>("logged");
+        QTest::newRow("a byte now and then") << true << 400 << QByteArray("^http answer too slow:");
+        QTest::newRow("header, then silence") << true << 60000 << QByteArray("^http answer too slow:");
+        QTest::newRow("never answers") << false << 400 << QByteArray("^http request past its deadline:");
+    }
+    void slowHostsAreLetGo()
+    {
+        QFETCH(bool, headerFirst);
+        QFETCH(int, intervalMs);
+        QFETCH(QByteArray, logged);
+        TrickleBody trickle(headerFirst, 1000000, intervalMs);
+        QVERIFY(trickle.listen());
+        CWQHttpSync::Limits limits;
+        limits.maxBytes = 1024 * 1024;
+        limits.deadlineMs = 3000;
+        limits.minBytesPerSecond = 4096;
+        limits.rateGraceMs = 1000;
+        const QString address = trickle.url();
+        QByteArray body("x");
+        std::unique_ptr<QThread> fetch(
+            QThread::create([&body, address, limits] { body = CWQHttpSync::getBytes(address, limits); }));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QString::fromLatin1(logged)));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http request error1:"));
+        fetch->start();
+        QVERIFY(VkTest::waitUntil([&] { return fetch->isFinished(); }, CWQHttpSync::kTransferTimeoutMs / 3));
+        QVERIFY(body.isEmpty());
+
+        QCOMPARE(CWQHttpSync::getBytes(url(QStringLiteral("/page")), limits), QByteArray("hello"));
     }
 
     // The bounded byte fetch of remote pictures: a size limit, web schemes only.

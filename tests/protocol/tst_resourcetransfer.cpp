@@ -143,6 +143,8 @@ private slots:
     void failuresAreBounded_data();
     void failuresAreBounded();
     void overlongNameDownloads();
+    void savedUnderTheShownName_data();
+    void savedUnderTheShownName();
     void existingTargets_data();
     void existingTargets();
     void idleConnectionRebindsForNextTask();
@@ -437,6 +439,8 @@ void TestResourceTransfer::cancelEndsWithoutRetry()
         QStringLiteral("big"), pattern(3 * kMiB, 5), QStringLiteral("big.bin"));
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
+    const QString partial = CWQResourceGetTask::tempFilePath(QStringLiteral("big"));
+    QVERIFY(writeFile(partial, "partial"));
     m_queue->addResDownload(getTask(QStringLiteral("big"), folder), false);
     m_queue->cancelResDownload(QStringLiteral("big"));
     QVERIFY(!m_queue->isQueued(QStringLiteral("big")));
@@ -446,6 +450,7 @@ void TestResourceTransfer::cancelEndsWithoutRetry()
     QCOMPARE(result.runs, 1);
     QVERIFY(!result.map.value(QStringLiteral("reqKeep")).toBool());
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("big.bin"))));
+    QVERIFY(!QFile::exists(partial));
 }
 
 void TestResourceTransfer::refusedBindIsNotReused()
@@ -626,6 +631,9 @@ void TestResourceTransfer::failuresAreBounded()
 {
     QFETCH(int, kind);
     const QString resId = QStringLiteral("nothing");
+    // A download given up leaves no partial file behind, not even one of an earlier run.
+    const QString partial = CWQResourceGetTask::tempFilePath(resId);
+    QVERIFY(writeFile(partial, "partial"));
     if (kind == 0) {
         m_queue->addResDownload(getTask(resId, m_dir->path()), false);
     } else if (kind == 1) {
@@ -655,6 +663,41 @@ void TestResourceTransfer::failuresAreBounded()
             result.map.value(QStringLiteral("stateDesc")).toString(), QStringLiteral("No such resource"));
     QVERIFY(!m_queue->isQueued(resId));
     QVERIFY(!m_server->resources().files().hasResource(resId));
+    if (kind == 0 || kind == 3)
+        QVERIFY(!QFile::exists(partial));
+    QFile::remove(partial);
+}
+
+// A file is saved under the name its card shows, in its save form, whatever name the server's
+// record gives; without one, the record's name.
+void TestResourceTransfer::savedUnderTheShownName_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no shown name") << QString() << QStringLiteral("server.pdf");
+    QTest::newRow("another name") << QStringLiteral("notes.txt") << QStringLiteral("notes.txt");
+    QTest::newRow("a program") << QStringLiteral("run.sh") << QStringLiteral("run.sh.bak");
+    QTest::newRow("a path") << QStringLiteral("../up.pdf") << QStringLiteral("___up.pdf");
+}
+
+void TestResourceTransfer::savedUnderTheShownName()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    const QByteArray data = pattern(2000, 6);
+    m_server->resources().files().putResource(QStringLiteral("named"), data, QStringLiteral("server.pdf"));
+    const QString folder = m_dir->filePath(QStringLiteral("named"));
+    QDir().mkpath(folder);
+    CWQResourceGetTask* task = getTask(QStringLiteral("named"), folder);
+    task->saveName = shown;
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(QStringLiteral("named")));
+    const Result& result = m_results.value(QStringLiteral("named"));
+    QCOMPARE(result.status, 0);
+    const QString path = result.map.value(QStringLiteral("localPath")).toString();
+    QCOMPARE(path, QDir(folder).filePath(saved));
+    QCOMPARE(readAll(path), data);
+    QDir(folder).removeRecursively();
 }
 
 void TestResourceTransfer::existingTargets_data()
