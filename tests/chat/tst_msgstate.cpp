@@ -25,7 +25,6 @@
 #include <QImageReader>
 #include <QMediaPlayer>
 #include <QMutex>
-#include <QThreadPool>
 #include <QUrl>
 
 using namespace ChatTest;
@@ -394,7 +393,7 @@ private slots:
             QMutexLocker locker(&fetch.lock);
             return !fetch.asked.isEmpty();
         }));
-        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(CWQFetchGate::instance()->waitForDone(VkTest::kWaitLimitMs));
         const QString kept = CWQUtil::getUrlImageCachePath(address);
         if (!shown) {
             QCoreApplication::processEvents();
