@@ -36,7 +36,8 @@ struct CWQPtclTimings {
     // fails with a word for the user, so a link too slow for it does not fetch its start for ever.
     int mostSlowCuts = 3;
     int connectWaitsMs[3] = { 30000, 20000, 1000 };
-    // On a requested stop, how long the last frames may take to leave before the socket closes.
+    // On a requested stop, how long the last frames may take to leave, and the sign-out's answer
+    // (or the server's hang-up) to come, before the socket closes.
     int gracefulCloseMs = 3000;
 
     // The pause before the next series after failedSeries failed ones: the reconnection's pause
