@@ -284,13 +284,17 @@ const CWQModelUserMessage* CWQChatDetailView::findShownMessage(quint64 msgId) co
 
 quint64 CWQChatDetailView::applyTimeLabel(MsgShowItem& item, quint64 sendTime, quint64 refTime)
 {
-    if (refTime == 0)
+    const bool atTheEnd = refTime == 0;
+    if (atTheEnd)
         refTime = lastLabelTime;
     const qint64 a = qint64(sendTime / 60000);
     const qint64 b = qint64(refTime / 60000);
     if (qAbs(a - b) >= 2) {
         item.showSendTime = true;
-        if (sendTime > lastLabelTime)
+        // The end's label is the one just shown, even when it is earlier: one stamped by a clock
+        // that ran ahead (our own message, sent before the server's time replaced it) would
+        // otherwise stay the reference, and every later arrival would get a label of its own.
+        if (atTheEnd || sendTime > lastLabelTime)
             lastLabelTime = sendTime;
         return sendTime;
     }
@@ -653,7 +657,7 @@ void CWQChatDetailView::showHistoryMsgs(const QVariantMap& retData, bool hasMore
     }
     QVector<MsgShowItem> items;
     QList<CWQModelUserMessage*> added;
-    quint64 ref = 0;
+    quint64 ref = lastLabelTime;
     for (int i = n - 1; i >= start; --i) {
         const CWQModelUserMessage stored = messageFrom(batch.at(i));
         // Shown already at the end, sent again since: the store keeps its old time until the

@@ -136,11 +136,11 @@ function(vokara_add_test name)
   endforeach()
 endfunction()
 
-# vokara_add_test_run(<name> PROGRAM <test> LABEL <subsystem> ENV <VAR=value> FUNCTIONS ...)
+# vokara_add_test_run(<name> PROGRAM <test> LABEL <subsystem> ENV <VAR=value>... FUNCTIONS ...)
 # A further run of a test program, some of its functions in an environment of their own
 # (a process keeps the session bus it first met, so each desktop is its own run).
 function(vokara_add_test_run name)
-  cmake_parse_arguments(ARG "" "PROGRAM;LABEL;ENV" "FUNCTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;LABEL" "ENV;FUNCTIONS" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_PROGRAM} ${ARG_FUNCTIONS})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 120
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")

@@ -98,15 +98,7 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
                 resent.append(packet);
                 continue;
             }
-            const qint64 packed = qint64(packet->header.time);
-            if (now < packed) {
-                // The clock went back: count the age from now on instead of failing every
-                // pending request at once.
-                packet->header.time = quint64(now);
-                ++it;
-                continue;
-            }
-            if (now - qMax(packed, ageFrom) <= timings.requestTimeoutMs) {
+            if (now - qMax(packet->packedAt, ageFrom) <= timings.requestTimeoutMs) {
                 ++it;
                 continue;
             }

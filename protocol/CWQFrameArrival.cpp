@@ -8,8 +8,8 @@ void CWQFrameArrival::afterRead(qint64 now, bool completed, int buffered, qint64
         return;
     if (!m_begun) {
         m_begun = true;
-        m_since = now;
-        m_bytesAtStart = buffered;
+        m_windowSince = now;
+        m_windowBytes = buffered;
     }
     m_buffered = buffered;
     m_total = total;
@@ -28,15 +28,16 @@ void CWQFrameArrival::clear()
     *this = CWQFrameArrival();
 }
 
-bool CWQFrameArrival::hopeless(qint64 now, qint64 graceMs, qint64 mostMs) const
+bool CWQFrameArrival::tooSlow(qint64 now, qint64 windowMs, qint64 leastBytesPerSecond)
 {
-    const qint64 elapsed = now - m_since;
-    if (!m_begun || m_total <= 0 || elapsed < graceMs)
+    const qint64 elapsed = now - m_windowSince;
+    if (!m_begun || m_total <= 0 || elapsed < windowMs)
         return false;
-    const qint64 came = m_buffered - m_bytesAtStart;
-    if (came <= 0)
+    if ((m_buffered - m_windowBytes) * 1000 < leastBytesPerSecond * elapsed)
         return true;
-    return elapsed + (m_total - m_buffered) * elapsed / came > mostMs;
+    m_windowSince = now;
+    m_windowBytes = m_buffered;
+    return false;
 }
 
 qint64 CWQFrameArrival::ageFrom(qint64 now)

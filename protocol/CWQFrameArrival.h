@@ -13,9 +13,10 @@ public:
     // The stream is gone (a new connection); nothing arrives.
     void clear();
     bool arriving() const { return m_begun; }
-    // Whether the frame begun, at the rate its bytes have come since it began, cannot be whole
-    // within mostMs of its start; judged once it has been arriving graceMs.
-    bool hopeless(qint64 now, qint64 graceMs, qint64 mostMs) const;
+    // Whether the frame begun makes too little progress: fewer than leastBytesPerSecond came in
+    // the window of windowMs (or more) that ends now. A slow link's frame finishes however large;
+    // a trickle does not keep the stream. Each window that passes starts the next one.
+    bool tooSlow(qint64 now, qint64 windowMs, qint64 leastBytesPerSecond);
     // Where the age of a pending request starts for a time-out sweep at now: while a frame
     // arrives, now (the server answers in order, so the replies behind it wait with it); after
     // a frame that a sweep waited for, its end (those replies come right behind it); else 0.
@@ -26,8 +27,8 @@ private:
 
     bool m_begun = false;
     bool m_waitedFor = false;
-    qint64 m_since = 0;
-    qint64 m_bytesAtStart = 0;
+    qint64 m_windowSince = 0;
+    qint64 m_windowBytes = 0;
     qint64 m_buffered = 0;
     qint64 m_total = 0;
     qint64 m_lastWaitedEnd = 0;

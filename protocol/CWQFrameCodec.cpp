@@ -64,6 +64,10 @@ QString statusText(int status)
     case PTCL_NO_ANSWER:
         text = QT_TRANSLATE_NOOP("CWQFrameCodec", "The server does not answer, please try again later.");
         break;
+    case PTCL_REPLY_TOO_SLOW:
+        text = QT_TRANSLATE_NOOP("CWQFrameCodec",
+            "The network is too slow for the server's answer; please try again on a faster network.");
+        break;
     default:
         return QString();
     }

@@ -34,6 +34,8 @@ enum PtclCodecStatus {
     PTCL_RESEND_LIMIT = -209,
     // Not a failure: a request sent again until answered is still waiting for its answer.
     PTCL_NO_ANSWER = -210,
+    // The reply kept coming too slowly to finish, over every connection it was asked on.
+    PTCL_REPLY_TOO_SLOW = -211,
 };
 
 // Packs and unpacks frames: header, length-prefixed body block and binary block.
@@ -93,6 +95,8 @@ public:
     void append(const QByteArray& bytes) { m_buffer.append(bytes); }
     void clear() { m_buffer.clear(); }
     int buffered() const { return m_buffer.size(); }
+    // What is held of the frame begun (from its length field on).
+    const QByteArray& held() const { return m_buffer; }
     // Heartbeats skipped since the last call.
     int takeHeartbeats()
     {

@@ -3,6 +3,7 @@
 #include "core/CWQCommonText.h"
 #include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
+#include "core/CWQMonotonicClock.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQ.h"
 #include "protocol/CWQProtocolLink.h"
@@ -18,11 +19,6 @@
 namespace {
 
 std::atomic<quint16> g_sequence { 0 };
-
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
 
 // Appends "<label><decimal>" without a temporary array per number.
 void appendField(QByteArray& out, const char* label, quint64 magnitude, bool negative = false)
@@ -60,8 +56,9 @@ QByteArray entryHead(const char* kind, const CWQPtclBase& p, quint64 time)
 CWQPtclBase::CWQPtclBase()
 {
     takeNewSequence();
-    createTime = nowMs();
-    header.time = quint64(createTime);
+    createTime = CWQMonotonicClock::nowMs();
+    packedAt = createTime;
+    header.time = quint64(QDateTime::currentMSecsSinceEpoch());
     stateDesc = QStringLiteral("success");
 }
 
@@ -200,7 +197,8 @@ QByteArray CWQPtclBase::encode()
             return failPacking(status);
     }
     bodyLength = sealedBody.isEmpty() ? 0 : quint32(4 + sealedBody.size());
-    header.time = quint64(nowMs());
+    header.time = quint64(QDateTime::currentMSecsSinceEpoch());
+    packedAt = CWQMonotonicClock::nowMs();
     frame = CWQFrameCodec::buildFrame(header, sealedBody, sealedBinary);
     return frame;
 }

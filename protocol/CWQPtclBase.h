@@ -100,8 +100,10 @@ public:
     QString recordDomain;
     int stateCode = 0;
     quint16 ptclFlags = MayEncrypt;
-    // Construction time in ms: the age the time-out rules count.
+    // Construction and last packing, in ms of CWQMonotonicClock: the ages the time-out rules
+    // count. The header's time is the wall clock's, for the server.
     qint64 createTime = 0;
+    qint64 packedAt = 0;
     // Place of the request's first write among its platform's requests (0 until written):
     // requests sent again go out in this order.
     quint64 sendOrder = 0;

@@ -26,13 +26,18 @@ struct CWQPtclTimings {
     // A frame begun that gets no byte for this long is stalled (a server that wrote part of a
     // frame and then nothing) and the stream is rebuilt; a slow link that still brings bytes is not.
     int partialFrameMs = 5000;
-    // A frame whose bytes, at the rate they have come since it began, would take longer than this
-    // in all does not come in any useful time (a reply trickling in at a few bytes a second): the
-    // server counts as not answering. Judged once the frame has been arriving partialFrameMs.
-    // The largest reply of the service, 5 MB on the wire, takes it at 30 KB/s.
-    qint64 frameArrivalMostMs = 180000;
+    // A frame begun whose bytes come slower than this, over a window of frameArrivalWindowMs,
+    // does not come in any useful time (a reply trickling in at a few bytes a second): the
+    // server counts as not answering. One that keeps coming faster finishes however large: the
+    // largest reply of the service, 5 MB on the wire, takes about ten minutes at 8 KB/s.
+    qint64 frameArrivalLeastBytesPerSecond = 512;
+    qint64 frameArrivalWindowMs = 10000;
+    // A reply cut for its slowness this many times in a row is not asked for again: its request
+    // fails with a word for the user, so a link too slow for it does not fetch its start for ever.
+    int mostSlowCuts = 3;
     int connectWaitsMs[3] = { 30000, 20000, 1000 };
-    // On a requested stop, how long the last frames may take to leave before the socket closes.
+    // On a requested stop, how long the last frames may take to leave, and the sign-out's answer
+    // (or the server's hang-up) to come, before the socket closes.
     int gracefulCloseMs = 3000;
 
     // The pause before the next series after failedSeries failed ones: the reconnection's pause

@@ -72,3 +72,10 @@ void CWQSendRecvThread::pushReceived(const QByteArray& frame)
     if (CWQDataProcessThread* thread = dataThread())
         thread->pushFrame(uPlatId, frame);
 }
+
+void CWQSendRecvThread::failRequest(quint16 seq, int stateCode)
+{
+    CWQDataProcessThread* thread = dataThread();
+    if (CWQPtclBase* packet = thread ? thread->takeRequest(seq) : nullptr)
+        CWQPtclBase::deliverFailure(packet, stateCode, CWQFrameCodec::statusText(stateCode));
+}

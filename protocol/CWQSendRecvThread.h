@@ -18,6 +18,7 @@ protected:
     int checkPendingTimeout(qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue) override;
     void clearReceived() override;
     void pushReceived(const QByteArray& frame) override;
+    void failRequest(quint16 seq, int stateCode) override;
 
 private:
     CWQDataProcessThread* dataThread() const;

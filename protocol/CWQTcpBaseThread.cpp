@@ -1,5 +1,6 @@
 #include "protocol/CWQTcpBaseThread.h"
 
+#include "core/CWQMonotonicClock.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQDataProcessThread.h"
@@ -7,6 +8,7 @@
 #include "protocol/CWQProtocolLink.h"
 #include "protocol/CWQPtclBase.h"
 #include "protocol/ProtocolLog.h"
+#include "protocol/packets/AccountPackets.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -16,10 +18,14 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace {
+// Every timing of the connection: a stepped wall clock must neither stop the heartbeats nor
+// hide a dead server.
 qint64 nowMs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return CWQMonotonicClock::nowMs();
 }
 
 int remainingMs(const QDeadlineTimer& deadline)
@@ -132,23 +138,47 @@ void CWQTcpBaseThread::closeGracefully()
 {
     if (!_tcpSocket || _tcpSocket->state() != QAbstractSocket::ConnectedState)
         return;
-    // The last frames written (a logout) must reach the server: closing a socket that holds
-    // unread data sends a reset, on which the server may drop what it had not read yet. So the
-    // frames leave first, what the server has sent is read and dropped, and the socket is closed
-    // by Qt, which has no half-close of its own. Its descriptor is no way round that: behind a
-    // proxy it is a number Qt made up, and a shutdown of it hits whatever socket of the process
-    // has that number. Nothing more is waited for: the platform goes once its connection has
-    // ended, and one signing in anew in its place must not find it still going.
+    // The last frames written (a sign-out) must reach the server. A socket closed while answers
+    // still arrive is reset by the kernel, which drops what it had not sent yet and lets the
+    // server drop what it had not read. So the frames leave first, and the server's answers are
+    // read and dropped until the sign-out is answered or the server hangs up, for a bounded
+    // time. A direct connection also shuts its sending side, so a server that reads to the end
+    // hangs up. Behind a proxy the descriptor is a number Qt made up, and a shutdown of it would
+    // hit whatever socket of the process has that number: there only the answer is waited for.
     disconnect(_tcpSocket, nullptr, this, nullptr);
     const QDeadlineTimer deadline(_timings.gracefulCloseMs);
     while (_tcpSocket->bytesToWrite() > 0 && _tcpSocket->waitForBytesWritten(remainingMs(deadline))) { }
-    do
-        _tcpSocket->readAll();
-    while (_tcpSocket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()
-        && _tcpSocket->waitForReadyRead(0));
+    const bool direct = _directSocket && _tcpSocket->socketDescriptor() >= 0;
+    if (direct)
+        ::shutdown(int(_tcpSocket->socketDescriptor()), SHUT_WR);
+    for (;;) {
+        noteAnswers(_tcpSocket->readAll());
+        if ((!_awaitedAtClose && !direct) || _tcpSocket->state() != QAbstractSocket::ConnectedState
+            || deadline.hasExpired())
+            break;
+        _tcpSocket->waitForReadyRead(remainingMs(deadline));
+    }
+    if (_awaitedAtClose)
+        qCDebug(lcProtocol) << "closing without the sign-out's answer:" << uPlatId;
     _tcpSocket->disconnectFromHost();
     if (_tcpSocket->state() != QAbstractSocket::UnconnectedState)
         _tcpSocket->waitForDisconnected(remainingMs(deadline));
+}
+
+void CWQTcpBaseThread::noteAnswers(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || !_awaitedAtClose)
+        return;
+    _recvBuffer.append(bytes);
+    QByteArray frame;
+    while (_awaitedAtClose && _recvBuffer.next(&frame) == CWQFrameCodec::Splitter::Frame)
+        noteAnswer(CWQFrameCodec::parseHeader(frame));
+}
+
+void CWQTcpBaseThread::noteAnswer(const PackageHeader& header)
+{
+    if (_awaitedAtClose && header.msgAction == 2 && header.seq == *_awaitedAtClose)
+        _awaitedAtClose.reset();
 }
 
 void CWQTcpBaseThread::releaseSocket()
@@ -161,6 +191,7 @@ void CWQTcpBaseThread::releaseSocket()
     }
     _recvBuffer.clear();
     _arrival.clear();
+    _awaitedAtClose.reset();
     if (_partialFrameTimer)
         _partialFrameTimer->stop();
 }
@@ -305,6 +336,10 @@ void CWQTcpBaseThread::markConnected()
 {
     if (_retryTimer)
         _retryTimer->stop();
+    const QNetworkProxy used = _tcpSocket->proxy().type() == QNetworkProxy::DefaultProxy
+        ? QNetworkProxy::applicationProxy()
+        : _tcpSocket->proxy();
+    _directSocket = used.type() == QNetworkProxy::NoProxy;
     refreshActiveConfigs();
     _innerStatus = InnerConnected;
     onConnected();
@@ -433,6 +468,8 @@ bool CWQTcpBaseThread::takeNextPacket(QByteArray& frame)
         return false;
     packet->useCipher(_cipher);
     frame = packet->encode();
+    if (packet->header.ptclType == PTCL_LOGOUT && packet->header.msgAction == 1 && !frame.isEmpty())
+        _awaitedAtClose = packet->header.seq;
     if (packet->header.msgAction == 2) {
         delete packet;
     } else if (frame.isEmpty()) {
@@ -516,6 +553,12 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
         switch (_recvBuffer.next(&frame, &declared)) {
         case CWQFrameCodec::Splitter::Frame:
             completed = true;
+            if (_slowCuts > 0 || _awaitedAtClose) {
+                const PackageHeader header = CWQFrameCodec::parseHeader(frame);
+                if (header.ptclType == _slowCommand)
+                    _slowCuts = 0;
+                noteAnswer(header);
+            }
             pushReceived(frame);
             continue;
         case CWQFrameCodec::Splitter::NeedMore: {
@@ -545,15 +588,17 @@ void CWQTcpBaseThread::watchPartialFrame()
             _partialFrameTimer->stop();
         return;
     }
-    if (_arrival.hopeless(nowMs(), _timings.partialFrameMs, _timings.frameArrivalMostMs)) {
-        qCDebug(lcProtocol) << "frame arrives too slowly to be whole in time, reconnecting: buffered"
-                            << _recvBuffer.buffered() << "plat:" << uPlatId;
-        rebuildStream(CWQPtclBase::noAnswerText());
+    const bool watched = _slowCuts < _timings.mostSlowCuts || heldCommand() != _slowCommand;
+    if (watched
+        && _arrival.tooSlow(nowMs(), _timings.frameArrivalWindowMs, _timings.frameArrivalLeastBytesPerSecond)) {
+        qCDebug(lcProtocol) << "frame arrives too slowly, reconnecting: buffered" << _recvBuffer.buffered()
+                            << "plat:" << uPlatId;
+        cutSlowFrame();
         return;
     }
     // A frame begun and then left without a byte is stalled: a slow link still brings bytes, and
-    // each one moves the bound, as long as the frame can be whole in time at their rate (above;
-    // heartbeats answered where the rest of a cut frame should come are such a trickle). What a
+    // each one moves the bound, as long as they keep at least a slow link's pace (above;
+    // heartbeats answered where the rest of a cut frame should come are a trickle). What a
     // read brings that cannot continue the frame (a frame of its own) never comes here: the
     // stream is rebuilt at once.
     if (!_partialFrameTimer) {
@@ -570,7 +615,31 @@ void CWQTcpBaseThread::onPartialFrameStalled()
         return;
     qCDebug(lcProtocol) << "frame incomplete too long, reconnecting: buffered" << _recvBuffer.buffered()
                         << "plat:" << uPlatId;
-    rebuildStream(CWQPtclBase::noAnswerText());
+    cutSlowFrame();
+}
+
+quint32 CWQTcpBaseThread::heldCommand() const
+{
+    if (_recvBuffer.buffered() < CWQFrameCodec::kHeaderSize)
+        return 0;
+    const PackageHeader header = CWQFrameCodec::parseHeader(_recvBuffer.held());
+    return header.msgAction == 2 ? header.ptclType : 0;
+}
+
+void CWQTcpBaseThread::cutSlowFrame()
+{
+    // The reply is asked again on the next connection (its request resent, or asked anew once
+    // the session resumes) and would be cut again, for as long as the link stays as slow. After
+    // a few times its request fails and says why, and the next one is let come at its pace.
+    const quint32 command = heldCommand();
+    _slowCuts = command != 0 && command == _slowCommand ? _slowCuts + 1 : 1;
+    _slowCommand = command;
+    QString reason = CWQPtclBase::noAnswerText();
+    if (command != 0 && _slowCuts >= _timings.mostSlowCuts) {
+        failRequest(CWQFrameCodec::parseHeader(_recvBuffer.held()).seq, PTCL_REPLY_TOO_SLOW);
+        reason = CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW);
+    }
+    rebuildStream(reason);
 }
 
 void CWQTcpBaseThread::rebuildStream(const QString& reason)

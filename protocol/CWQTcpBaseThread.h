@@ -88,6 +88,8 @@ protected:
     virtual int checkPendingTimeout(qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue) = 0;
     virtual void clearReceived() = 0;
     virtual void pushReceived(const QByteArray& frame) = 0;
+    // The request of that sequence number, still waiting for its reply, fails with that status.
+    virtual void failRequest(quint16 seq, int stateCode) = 0;
 
     // Where a time-out sweep at now starts the age of a pending request (see CWQFrameArrival).
     qint64 ageFrom(qint64 now) { return _arrival.ageFrom(now); }
@@ -100,6 +102,9 @@ private:
     void createSocket();
     // On a requested stop: the socket is closed after its pending frames, never reset.
     void closeGracefully();
+    // Cuts what a closing socket still brings, looking for the sign-out's answer.
+    void noteAnswers(const QByteArray& bytes);
+    void noteAnswer(const PackageHeader& header);
     void releaseSocket();
     // Takes the platform's cipher from the registry while it still holds the platform.
     void refreshCipher();
@@ -125,6 +130,10 @@ private:
     // Moves the stall bound of the frame the receive buffer has begun, if any.
     void watchPartialFrame();
     void onPartialFrameStalled();
+    // Gives up the frame begun that stalled or came too slowly (see CWQPtclTimings::mostSlowCuts).
+    void cutSlowFrame();
+    // The command of the reply the receive buffer has begun; 0 for a push or before its header.
+    quint32 heldCommand() const;
     // Gives up a stream that is out of step or stalled and connects again.
     void rebuildStream(const QString& reason);
     // Connects anew unless the user has signed out; reason goes with the unconnected status.
@@ -142,8 +151,16 @@ private:
     QList<CWQPtclBase*> _resendQueue;
     CWQFrameCodec::Splitter _recvBuffer;
     CWQFrameArrival _arrival;
+    // Replies of one command cut for their slowness in a row, and that command. Once they reach
+    // the limit, the one cut fails and the next of that command is cut only by a stall.
+    int _slowCuts = 0;
+    quint32 _slowCommand = 0;
     // The proxy, as it was set, that refused this connection's credentials.
     std::optional<QNetworkProxy> _refusedBy;
+    // The sign-out written on this connection, until its answer comes: the close waits for it.
+    std::optional<quint16> _awaitedAtClose;
+    // The socket reaches the server without a proxy: its descriptor is its own.
+    bool _directSocket = false;
     // The platform's cipher as last seen in the registry.
     CWQBodyCipher _cipher;
     qint64 _lastRecvTime = 0;

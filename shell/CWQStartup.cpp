@@ -1,6 +1,7 @@
 #include "shell/CWQStartup.h"
 
 #include "core/CWQCommon.h"
+#include "core/CWQQuitSignals.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "platform/desktop/InstanceLock.h"
@@ -26,10 +27,12 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <utility>
 #include <QTranslator>
 
+#include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <utility>
 
 // Resources of a static library register only when asked to.
 static void initShellResources()
@@ -215,6 +218,21 @@ void CWQStartup::applyStoredProxy()
 
 namespace {
 std::function<void()> g_wireLater;
+// While the application's loop runs: an exit() from inside it has skipped the quit road.
+bool g_quitRoadDue = false;
+
+// Qt's X platform ends the process with exit() when the X server goes away: the windows are
+// gone with it, but the accounts are still signed out and the store closed cleanly first.
+void quitRoadAtExit()
+{
+    if (!std::exchange(g_quitRoadDue, false) || !QCoreApplication::instance())
+        return;
+    qCWarning(lcShell) << "the application ends without its quit road, taking it now";
+    CWQDeamonWidget* deamon = CWQDeamonWidget::existingInstance();
+    if (deamon && !CWQRegistryLink::quitStatus())
+        deamon->onMenuExit();
+    CWQStartup::shutDown();
+}
 } // namespace
 
 void CWQStartup::ensureWired()
@@ -304,8 +322,20 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire, co
         new AfterFirstPaint(login, afterFirstPaint);
     else
         afterFirstPaint();
+    // The end of the desktop session (SIGTERM), a closed terminal or Ctrl+C: the exit menu's road,
+    // which signs out and closes the store, once.
+    CWQQuitSignals quitSignals({ SIGTERM, SIGHUP, SIGINT });
+    QObject::connect(&quitSignals, &CWQQuitSignals::quitAsked, deamon, [deamon](int signalNumber) {
+        qCDebug(lcShell) << "quit asked by signal" << signalNumber;
+        if (!CWQRegistryLink::quitStatus())
+            deamon->onMenuExit();
+    });
+    static const bool atExitHooked = std::atexit(quitRoadAtExit) == 0;
+    Q_UNUSED(atExitHooked)
+    g_quitRoadDue = true;
     // The application's own loop, the one every window runs in.
     const int result = app.exec();
+    g_quitRoadDue = false;
     shutDown();
     return result;
 }

@@ -1,12 +1,12 @@
 #include "protocol/resource/CWQResourceTaskBase.h"
 
+#include "core/CWQMonotonicClock.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/ProtocolLog.h"
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceThread.h"
 
-#include <QDateTime>
 
 #include <atomic>
 
@@ -148,7 +148,7 @@ bool CWQResourceTaskBase::resumeOrEnd(CWQPtclBase** request)
     }
     if (!curRequest)
         return false;
-    curRequest->header.time = quint64(QDateTime::currentMSecsSinceEpoch());
+    curRequest->packedAt = CWQMonotonicClock::nowMs();
     *request = curRequest;
     return true;
 }

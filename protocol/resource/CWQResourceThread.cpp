@@ -1,6 +1,7 @@
 #include "protocol/resource/CWQResourceThread.h"
 
 #include "core/CWQCommonText.h"
+#include "core/CWQMonotonicClock.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQ.h"
 #include "protocol/CWQNetworkProxy.h"
@@ -21,7 +22,7 @@ namespace {
 
 qint64 nowMs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return CWQMonotonicClock::nowMs();
 }
 
 CWQPlatformDirectory* directory()
@@ -214,7 +215,7 @@ void CWQResourceThread::bindSession()
 {
     auto* bind = new CKLPtclBindSession;
     bind->random = CWQCommon::createUuid();
-    bind->timestamp = nowMs();
+    bind->timestamp = QDateTime::currentMSecsSinceEpoch();
     bind->authToken = CKLPtclBindSession::makeAuthToken(
         bind->random, bind->timestamp, directory()->getSessionKey(uPlatId));
     bind->sessionId = directory()->getSessionId(uPlatId);
@@ -461,8 +462,8 @@ int CWQResourceThread::checkTimeout(qint64 now)
     CWQResourceTaskBase* current = task.load();
     if (!current)
         return 0;
-    if (pendingSessionPacket && now - qint64(pendingSessionPacket->header.time) > kSessionTimeoutMs) {
-        pendingSessionPacket->header.time = quint64(now);
+    if (pendingSessionPacket && now - pendingSessionPacket->packedAt > kSessionTimeoutMs) {
+        pendingSessionPacket->packedAt = now;
         failTask("res time error:", QStringLiteral("session time"));
         return 1;
     }
@@ -471,8 +472,8 @@ int CWQResourceThread::checkTimeout(qint64 now)
         return 0;
     const qint64 limit
         = request->header.ptclType == PTCL_RESOURCE_COMPLETE_PART ? kCompleteTimeoutMs : kRequestTimeoutMs;
-    if (now - qint64(request->header.time) > limit) {
-        request->header.time = quint64(now);
+    if (now - request->packedAt > limit) {
+        request->packedAt = now;
         failTask("res time error:", QStringLiteral("request time"));
     }
     return 1;

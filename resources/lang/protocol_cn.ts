@@ -43,6 +43,10 @@
         <source>The server does not answer, please try again later.</source>
         <translation>服务器没有响应，请稍后重试。</translation>
     </message>
+    <message>
+        <source>The network is too slow for the server&apos;s answer; please try again on a faster network.</source>
+        <translation>网络太慢，无法收完服务器的应答，请换用更快的网络后重试。</translation>
+    </message>
 </context>
 <context>
     <name>CWQPtclBase</name>

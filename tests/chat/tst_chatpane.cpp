@@ -791,6 +791,39 @@ private slots:
         QVERIFY(pane->messages().size() < MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack);
     }
 
+    // Our own message stamped by a wall clock two hours ahead, then given the server's time: of
+    // the arrivals after it only the first, minutes later, is labelled, not every one.
+    void aClockAheadLabelsOnlyTheNextMinutes()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        const qint64 t0 = 1700000040000;
+        auto sync = [&](qint64 id, qint64 sendTime, int action) {
+            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
+            msg.dialogId = fx.chat.dialogId;
+            msg.serverId = id;
+            msg.sendTime = sendTime;
+            msg.syncAction = qint8(action);
+            notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 1 },
+                    { QStringLiteral("msgs"), QVariantList { QVariant::fromValue(msg) } } });
+        };
+        sync(1, t0, WQ::SYNC_CMD_ACTION_ADD);
+        sync(2, t0 + 2 * 3600 * 1000, WQ::SYNC_CMD_ACTION_ADD);
+        sync(2, t0 + 30000, WQ::SYNC_CMD_ACTION_UPDATE);
+        for (qint64 id = 3; id <= 6; ++id)
+            sync(id, t0 + 5 * 60000 + (id - 3) * 20000, WQ::SYNC_CMD_ACTION_ADD);
+        QList<qint64> shown;
+        QList<qint64> labelled;
+        for (const CWQModelUserMessage* msg : pane->messages()) {
+            shown << msg->id;
+            if (pane->view()->hasTimeLabel(quint64(msg->id)))
+                labelled << msg->id;
+        }
+        QCOMPARE(shown, (QList<qint64> { 1, 2, 3, 4, 5, 6 }));
+        QCOMPARE(labelled, (QList<qint64> { 1, 2, 3 }));
+    }
+
     // Arrivals while the reader is above the end: every bubble stays until the page is full, then
     // they wait in the store and the bottom pages them in.
     void arrivalsWhileReadingAboveStopAtTheBound()

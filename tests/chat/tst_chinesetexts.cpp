@@ -248,7 +248,8 @@ private slots:
         QStringList texts { CWQPtclBase::offlineText() };
         for (int code = PTCL_RESEND_LIMIT; code <= PTCL_BODY_MISSING; ++code)
             texts << CWQFrameCodec::statusText(code);
-        QCOMPARE(texts.size(), 10);
+        texts << CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW);
+        QCOMPARE(texts.size(), 11);
         static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
         for (const QString& text : texts)
             QVERIFY2(text.contains(chinese), qPrintable(text));

@@ -15,6 +15,7 @@
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/GroupPackets.h"
+#include "protocol/packets/MessagePackets.h"
 #include "protocol/packets/OrgPackets.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
@@ -253,6 +254,39 @@ private slots:
             },
             30000));
         disconnect(m_server->server(), &CWQLocalServer::requestReceived, this, nullptr);
+    }
+
+    // Over a slow link (8 000 B/s) a large organisation's reply takes many windows of the arrival
+    // watch (shrunk here with the organisation): it keeps a slow link's pace, so it comes whole,
+    // asked once, and the history written behind it follows.
+    void largeOrganisationOverASlowLink()
+    {
+        m_server = std::make_unique<LocalServerFixture>(LocalServerFixture::demoDataPath(), 0);
+        m_server->config().generatedMembers = 1000;
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        m_server->server()->setWriteRate({ 8000, false });
+        CWQPtclTimings timings = CWQUniPlatManager::connectionTimings();
+        const CWQPtclTimings before = timings;
+        timings.frameArrivalWindowMs = 500;
+        timings.partialFrameMs = 1000;
+        CWQUniPlatManager::setConnectionTimings(timings);
+        QHash<quint32, int> asked;
+        QObject scope;
+        connect(m_server->server(), &CWQLocalServer::requestReceived, &scope,
+            [&asked](quint32 command, quint16, const QVariantMap&) { ++asked[command]; });
+        // The link records the cases before too.
+        const int orgSeen = m_link.states(PTCL_QUERY_ORG_DEFAULT_DATA).size();
+        const int historySeen = m_link.states(PTCL_SYNC_MESSAGES).size();
+        const bool signedIn = signIn(kWang, m_server->port(), "13800138000", "demo1234");
+        const bool whole = signedIn && VkTest::waitUntil([&] {
+            return m_link.states(PTCL_QUERY_ORG_DEFAULT_DATA).mid(orgSeen).contains(0)
+                && m_link.states(PTCL_SYNC_MESSAGES).mid(historySeen).contains(0);
+        });
+        CWQUniPlatManager::setConnectionTimings(before);
+        QVERIFY(whole);
+        QCOMPARE(m_server->server()->acceptedConnections(), 1);
+        QCOMPARE(asked.value(PTCL_QUERY_ORG_DEFAULT_DATA), 1);
+        QCOMPARE(m_link.states(PTCL_QUERY_ORG_DEFAULT_DATA).mid(orgSeen), QList<int> { 0 });
     }
 
     // A search the server leaves unanswered ends all the same: its keyword, with the failure's

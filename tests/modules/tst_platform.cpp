@@ -2,6 +2,7 @@
 // and pushes offered to the modules in ascending id, one acknowledgement per push, the resend
 // bound, the life cycle in the registry, and the end at exit.
 #include "core/CWQCommonCrypto.h"
+#include "core/CWQMonotonicClock.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
@@ -431,7 +432,7 @@ private slots:
                 int written = 0;
                 for (const QList<QVariant>& args : qAsConst(requests))
                     written += args.at(0).toUInt() == 4106;
-                return written >= 2 && QDateTime::currentMSecsSinceEpoch() - created > 2 * 1200;
+                return written >= 2 && CWQMonotonicClock::nowMs() - created > 2 * 1200;
             },
             20000));
         QVERIFY(m_link.offersOf(4106).isEmpty());

@@ -2,6 +2,7 @@
 #include "ProtocolTestPlatform.h"
 
 #include "core/CWQCommonCompress.h"
+#include "core/CWQMonotonicClock.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/CWQDataProcessThread.h"
@@ -17,6 +18,9 @@
 #include "support/VkTest.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -152,6 +156,40 @@ class TestConnection : public QObject {
                 seqs.append(m_requests.at(i).seq);
         }
         return seqs;
+    }
+
+    // Starts the platform against a bare listening socket of the test (at that address, which
+    // names the server behind a proxy) and returns the descriptor of the connection it accepted,
+    // -1 when none came. receiveBuffer, when not 0, is that connection's receive buffer size.
+    int connectRawPeer(const QString& address, const CWQPtclTimings& timings, int receiveBuffer = 0)
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (listener < 0)
+            return -1;
+        if (receiveBuffer > 0)
+            ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        sockaddr_in bound {};
+        bound.sin_family = AF_INET;
+        bound.sin_addr.s_addr = htonl(CWQLocalServer::loopbackAddressOf(address).toIPv4Address());
+        socklen_t length = sizeof(bound);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 || ::listen(listener, 1) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+            ::close(listener);
+            return -1;
+        }
+        m_platform = std::make_unique<ProtocolTestPlatform>(ntohs(bound.sin_port), 0);
+        m_platform->setServerAddress(address);
+        m_platform->start(timings);
+        int peer = -1;
+        // The relay in front of the proxy runs on this thread: the wait lets it work.
+        VkTest::waitUntil([&] {
+            pollfd waiting { listener, POLLIN, 0 };
+            if (::poll(&waiting, 1, 0) == 1)
+                peer = ::accept(listener, nullptr, nullptr);
+            return peer >= 0;
+        });
+        ::close(listener);
+        return peer;
     }
 
 private slots:
@@ -306,7 +344,7 @@ private slots:
         const qint64 created = random->createTime;
         m_platform->sendReq(random);
         QVERIFY(VkTest::waitUntil([&] {
-            return requestsOf(PTCL_GET_RANDOM) >= 2 && QDateTime::currentMSecsSinceEpoch() - created > 1600;
+            return requestsOf(PTCL_GET_RANDOM) >= 2 && CWQMonotonicClock::nowMs() - created > 1600;
         }));
         QVERIFY(m_platform->handledOf(PTCL_GET_RANDOM).isEmpty());
         m_fixture->server()->setSilent(PTCL_GET_RANDOM, false);
@@ -401,27 +439,8 @@ private slots:
             // Longer than the peer waits: a close that waits for the peer to hang up fails.
             timings.gracefulCloseMs = 2 * VkTest::kWaitLimitMs;
         }
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        QVERIFY(listener >= 0);
-        sockaddr_in bound {};
-        bound.sin_family = AF_INET;
-        bound.sin_addr.s_addr = htonl(CWQLocalServer::loopbackAddressOf(address).toIPv4Address());
-        socklen_t length = sizeof(bound);
-        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) == 0);
-        QVERIFY(::listen(listener, 1) == 0);
-        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length) == 0);
-        m_platform = std::make_unique<ProtocolTestPlatform>(ntohs(bound.sin_port), 0);
-        m_platform->setServerAddress(address);
-        m_platform->start(timings);
-        int peer = -1;
-        // The relay in front of the proxy runs on this thread: the wait lets it work.
-        QVERIFY(VkTest::waitUntil([&] {
-            pollfd waiting { listener, POLLIN, 0 };
-            if (::poll(&waiting, 1, 0) == 1)
-                peer = ::accept(listener, nullptr, nullptr);
-            return peer >= 0;
-        }));
-        ::close(listener);
+        const int peer = connectRawPeer(address, timings);
+        QVERIFY(peer >= 0);
         QVERIFY(VkTest::waitUntil([this] { return m_platform->netStatus() == WQ::WQNetConnected; }));
 
         m_platform->holdConnectionThread();
@@ -454,6 +473,86 @@ private slots:
         QCOMPARE(CWQFrameCodec::parseHeader(received).ptclType, quint32(PTCL_QUERY_PRE_SYSTEM_MESSAGE));
         if (behindProxy)
             QCOMPARE(m_proxy->connections(), 1);
+    }
+
+    // A quit right after the sign-in: the server keeps answering and reads nothing for a while,
+    // so the sign-out, behind what was written before it, still waits in the client's socket.
+    // Closed then, the socket would be reset by the answers still coming and the sign-out
+    // dropped: the close waits for its answer (or the server's hang-up) instead.
+    void signOutAtAQuickQuitReachesTheServer_data()
+    {
+        QTest::addColumn<int>("proxy"); // -1: none
+        QTest::newRow("direct") << -1;
+        QTest::newRow("behind a SOCKS5 proxy") << int(LocalProxy::Socks5);
+        QTest::newRow("behind an HTTP proxy") << int(LocalProxy::Http);
+    }
+    void signOutAtAQuickQuitReachesTheServer()
+    {
+        QFETCH(int, proxy);
+        QString address = QStringLiteral("127.0.0.1");
+        CWQPtclTimings timings = quickTimings();
+        timings.gracefulCloseMs = VkTest::kWaitLimitMs;
+        if (proxy >= 0) {
+            address = LocalProxy::loopbackHostName();
+            if (address.isEmpty())
+                QSKIP("no name but localhost resolves to a loopback address here");
+            QVERIFY(useProxy(LocalProxy::Kind(proxy)));
+        }
+        const int peer = connectRawPeer(address, timings, 4096);
+        QVERIFY(peer >= 0);
+        QVERIFY(VkTest::waitUntil([this] { return m_platform->netStatus() == WQ::WQNetConnected; }));
+
+        // More than the server's window takes while it reads nothing: what follows stays behind.
+        auto* before = new CWQPtclLoginWithToken;
+        QByteArray filler(12 * 1024, '\0');
+        for (char& byte : filler)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        before->loginName = QString::fromLatin1(filler.toHex());
+        auto* logout = new CWQPtclLogout;
+        const quint16 logoutSeq = logout->header.seq;
+        m_platform->holdConnectionThread();
+        m_platform->sendReq(before);
+        m_platform->sendReq(logout);
+        QVERIFY(m_platform->waitUntilHeld());
+        m_platform->connection()->setStopRequested(true);
+        emit m_platform->connection()->ready_send();
+        m_platform->releaseConnectionThread();
+
+        PackageHeader pushHeader;
+        pushHeader.ptclType = PTCL_NOTIFY_SYSTEM_MESSAGE;
+        const QByteArray push = CWQFrameCodec::buildFrame(pushHeader, QByteArray(1024, 'p'), QByteArray());
+        const QByteArray answer = replyFrame(logoutSeq, PTCL_LOGOUT, "{\"stateCode\":0}");
+        QElapsedTimer since;
+        since.start();
+        qint64 lastPush = -10;
+        CWQFrameCodec::Splitter received;
+        bool signedOut = false;
+        QVERIFY(VkTest::waitUntil([&] {
+            // The server answers on, every few milliseconds, until the client has gone.
+            if (since.elapsed() - lastPush >= 10) {
+                lastPush = since.elapsed();
+                ::send(peer, push.constData(), size_t(push.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            if (since.elapsed() < 500)
+                return false;
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = ::recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0)
+                received.append(QByteArray(buffer, int(n)));
+            const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            QByteArray frame;
+            while (!signedOut && received.next(&frame) == CWQFrameCodec::Splitter::Frame) {
+                const PackageHeader header = CWQFrameCodec::parseHeader(frame);
+                if (header.ptclType == PTCL_LOGOUT && header.seq == logoutSeq) {
+                    signedOut = true;
+                    ::send(peer, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+            }
+            return ended;
+        }));
+        ::close(peer);
+        QVERIFY(signedOut);
+        QVERIFY(m_platform->connection()->wait(VkTest::kWaitLimitMs));
     }
 
     void oversizedLengthRebuildsTheConnection()
@@ -695,11 +794,11 @@ private slots:
         QVERIFY(m_platform->connection()->wait(VkTest::kWaitLimitMs));
     }
 
-    // A long reply over a slow link arrives whole however long it takes, as long as it can at
-    // the rate its bytes come; and the replies the server wrote behind it are waited for with it,
+    // A long reply over a slow link arrives whole however long it takes, as long as its bytes
+    // keep a slow link's pace; and the replies the server wrote behind it are waited for with it,
     // neither failed nor asked for again. One whose bytes stop midway is a stalled stream,
-    // rebuilt soon after the last byte; one that trickles in too slowly to be whole in any useful
-    // time is rebuilt too: either way the server does not answer.
+    // rebuilt soon after the last byte; one that trickles in slower than that is rebuilt too:
+    // either way the server does not answer.
     void longReplyOverASlowLink_data()
     {
         QTest::addColumn<qint64>("bytesPerSecond"); // 0: stalls after a thousand bytes
@@ -714,8 +813,9 @@ private slots:
         QFETCH(bool, whole);
         CWQPtclTimings timings = quickTimings();
         timings.partialFrameMs = 1000;
-        // 64 KiB: 4 s at the slow rate, a minute trickling.
-        timings.frameArrivalMostMs = 20000;
+        // 64 KiB: 4 s at the slow rate; the trickle falls short of the least rate at once.
+        timings.frameArrivalWindowMs = 1000;
+        timings.frameArrivalLeastBytesPerSecond = 4096;
         // Shorter than the reply takes: a request whose reply is arriving, or comes behind it,
         // is not failed or sent again.
         timings.requestTimeoutMs = 1500;
@@ -777,6 +877,35 @@ private slots:
         QCOMPARE(requestsOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE), 1);
     }
 
+    // A reply that stalls midway on every connection it is asked on: after a few times its
+    // request fails and says why, instead of being asked for ever.
+    void replyCutInARowIsTold()
+    {
+        CWQPtclTimings timings = quickTimings();
+        timings.partialFrameMs = 300;
+        QVERIFY(bringUp(0, timings));
+        CWQLocalServer* server = m_fixture->server();
+        server->setSilent(PTCL_GET_RANDOM, true);
+        auto* random = new CWQPtclGetRandom;
+        QVERIFY(random->hasFlag(CWQPtclBase::ResendOnTimeout));
+        const QByteArray json = "{\"stateCode\":0,\"svalue\":\"" + QByteArray(4096, 'v') + "\"}";
+        const QByteArray cut = replyFrame(random->header.seq, PTCL_GET_RANDOM, json).left(200);
+        QObject context;
+        connect(server, &CWQLocalServer::requestReceived, &context,
+            [server, cut](quint32 command, quint16, const QVariantMap&) {
+                if (command == PTCL_GET_RANDOM)
+                    server->sendRawToAll(cut);
+            });
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        m_platform->sendReq(random);
+        QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+        QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, int(PTCL_REPLY_TOO_SLOW));
+        QCOMPARE(requestsOf(PTCL_GET_RANDOM), timings.mostSlowCuts);
+        // The connection that gave it up says so too.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return unconnectedFor(statuses, CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW)) == 1; }));
+    }
+
     // A reply body may inflate as far as real records need, but a few kilobytes that claim tens
     // of megabytes are refused before they are held.
     void inflatedBodyIsBounded_data()
@@ -825,6 +954,52 @@ private slots:
         // The check timer starts with the first send.
         m_platform->sendReq(new CWQPtclGetRandom);
         QVERIFY(VkTest::waitUntil([&] { return m_heartbeats >= 2; }));
+    }
+
+    // The wall clock stepped while signed in (run under faketime, which steps it for the whole
+    // process as NTP or a user would and leaves the monotonic clock alone): the heartbeats go on,
+    // a working connection is kept, and a server that hangs is still found out.
+    void wallClockStepLeavesTheWatchAlone_data()
+    {
+        QTest::addColumn<QByteArray>("offset");
+        QTest::addColumn<qint64>("stepS");
+        QTest::newRow("back 10 minutes") << QByteArray("-10m") << qint64(-600);
+        QTest::newRow("forward 2 hours") << QByteArray("+2h") << qint64(7200);
+    }
+    void wallClockStepLeavesTheWatchAlone()
+    {
+        QFETCH(QByteArray, offset);
+        QFETCH(qint64, stepS);
+        const QString stepFile = qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE");
+        if (!qEnvironmentVariable("LD_PRELOAD").contains(QLatin1String("faketime")) || stepFile.isEmpty())
+            QSKIP("runs under faketime (the run tst_connection_steppedclock)");
+        auto step = [&stepFile](const QByteArray& to) {
+            QFile file(stepFile);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(to + '\n') > 0;
+        };
+        QVERIFY(step("+0"));
+        CWQPtclTimings timings = quickTimings();
+        timings.heartbeatBusyMs = 200;
+        timings.heartbeatIdleMs = 200;
+        timings.reconnectBusyMs = 2000;
+        timings.reconnectIdleMs = 2000;
+        QVERIFY(bringUp(0, timings));
+        CWQLocalServer* server = m_fixture->server();
+        m_platform->sendReq(new CWQPtclGetRandom); // starts the check timer
+        QVERIFY(VkTest::waitUntil([&] { return m_heartbeats >= 1; }));
+
+        const qint64 wallBefore = QDateTime::currentMSecsSinceEpoch() - CWQMonotonicClock::nowMs();
+        QVERIFY(step(offset));
+        const qint64 stepped = QDateTime::currentMSecsSinceEpoch() - CWQMonotonicClock::nowMs() - wallBefore;
+        QVERIFY2(qAbs(stepped - stepS * 1000) < 60000, qPrintable(QString::number(stepped)));
+        const int heartbeats = m_heartbeats;
+        QVERIFY(VkTest::waitUntil([&] { return m_heartbeats >= heartbeats + 5; }));
+        QCOMPARE(server->acceptedConnections(), 1);
+
+        // The server hangs: nothing it would write leaves it.
+        server->setWriteRate({ 0, true });
+        QVERIFY(VkTest::waitUntil([&] { return server->acceptedConnections() >= 2; }));
+        step("+0");
     }
 
     // The pause before the next series of connection attempts, with the service's intervals: a

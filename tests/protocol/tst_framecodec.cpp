@@ -401,7 +401,7 @@ private slots:
         login.authToken = QStringLiteral("TOKEN-SECRET-2");
         login.loginName = QStringLiteral("13800138000");
         const quint16 seq = login.header.seq;
-        const qint64 created = login.createTime;
+        const quint64 stamped = login.header.time;
         const int packed = CWQJsonWriter::toJson(login.buildRequest()).size();
         login.encode();
         const QByteArray reply = json({ { QStringLiteral("stateCode"), 0 },
@@ -419,7 +419,7 @@ private slots:
                            "\nparse type:3106 orgId:7 seq:99 action:2 uPlatId:7 time:%4 stateCode:0 "
                            "stateDesc: bytes:%5\n")
                 .arg(seq)
-                .arg(created)
+                .arg(stamped)
                 .arg(packed)
                 .arg(login.header.time)
                 .arg(reply.size())
@@ -517,33 +517,44 @@ private slots:
         QCOMPARE(CWQFrameCodec::Splitter::beginsAnew(bytes), anew);
     }
 
-    // A frame that arrives over several reads: whether it can be whole in time at the rate its
-    // bytes come, and from when the requests behind it count their age.
-    void frameArrivalJudgesTheRate_data()
+    // A frame that arrives over several reads, judged by its progress in each window: however
+    // large, it keeps coming while its bytes keep a slow link's pace; a trickle, a stall, or a
+    // link that slows to one after a good start is cut. Windows of 10 s, at least 512 B/s.
+    void frameArrivalJudgesTheProgress_data()
     {
         QTest::addColumn<qint64>("total");
-        QTest::addColumn<int>("bytesPerSecond");
-        QTest::addColumn<qint64>("afterMs");
-        QTest::addColumn<bool>("hopeless");
-        // Bounds of the cases: judged after 5 s, whole within 180 s.
-        QTest::newRow("a large reply at 40 KB/s") << qint64(1900000) << 40000 << qint64(6000) << false;
-        QTest::newRow("a few kilobytes at 20 B/s") << qint64(8000) << 20 << qint64(6000) << true;
-        QTest::newRow("a short reply at 20 B/s") << qint64(2000) << 20 << qint64(6000) << false;
-        QTest::newRow("slow, before it is judged") << qint64(8000) << 20 << qint64(4000) << false;
-        QTest::newRow("nothing since it began") << qint64(8000) << 0 << qint64(6000) << true;
+        QTest::addColumn<QList<int>>("bytesPerSecond"); // one rate for each second
+        QTest::addColumn<int>("cutAfterS"); // -1: never
+        const auto seconds = [](int n, int rate) { return QVector<int>(n, rate).toList(); };
+        QTest::newRow("a reply of 2 MB at 8 KB/s") << qint64(2000000) << seconds(40, 8000) << -1;
+        QTest::newRow("a trickle of 20 B/s") << qint64(8000) << seconds(40, 20) << 10;
+        QTest::newRow("a stall") << qint64(8000) << seconds(40, 0) << 10;
+        QTest::newRow("a good start, then a trickle")
+            << qint64(2000000) << seconds(10, 8000) + seconds(30, 100) << 20;
+        QList<int> bursts;
+        for (int i = 0; i < 40; ++i)
+            bursts << (i % 5 == 0 ? 20000 : 0);
+        QTest::newRow("bursts with pauses between") << qint64(2000000) << bursts << -1;
     }
-    void frameArrivalJudgesTheRate()
+    void frameArrivalJudgesTheProgress()
     {
         QFETCH(qint64, total);
-        QFETCH(int, bytesPerSecond);
-        QFETCH(qint64, afterMs);
-        QFETCH(bool, hopeless);
+        QFETCH(QList<int>, bytesPerSecond);
+        QFETCH(int, cutAfterS);
         const qint64 start = 1000000;
         CWQFrameArrival arrival;
-        arrival.afterRead(start, false, 100, total);
+        int buffered = 100;
+        arrival.afterRead(start, false, buffered, total);
         QVERIFY(arrival.arriving());
-        arrival.afterRead(start + afterMs, false, int(100 + bytesPerSecond * afterMs / 1000), total);
-        QCOMPARE(arrival.hopeless(start + afterMs, 5000, 180000), hopeless);
+        int cut = -1;
+        for (int second = 1; second <= bytesPerSecond.size() && cut < 0; ++second) {
+            buffered += bytesPerSecond.at(second - 1);
+            const qint64 now = start + second * 1000;
+            arrival.afterRead(now, false, buffered, total);
+            if (arrival.tooSlow(now, 10000, 512))
+                cut = second;
+        }
+        QCOMPARE(cut, cutAfterS);
     }
 
     void frameArrivalHoldsTheRequestsBehindIt()

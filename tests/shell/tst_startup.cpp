@@ -1,5 +1,7 @@
 #include "support/VkTest.h"
 
+#include "XvfbServer.h"
+
 #include "core/CWQCommon.h"
 #include "core/CWQSettingsGlobal.h"
 #include "protocol/CWQPtclBase.h"
@@ -79,6 +81,14 @@ public:
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+    }
+    // Draws on that X server instead of offscreen.
+    void useDisplay(const QString& display)
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        m_process.setProcessEnvironment(env);
     }
     void start(const QStringList& arguments = {}, const QString& program = QStringLiteral(VK_PROGRAM))
     {
@@ -344,6 +354,44 @@ private slots:
         QVERIFY(record.contains(QStringLiteral("onReceiveWeb input realDialogId: \"42\"")));
         QVERIFY(record.contains(QStringLiteral("\r\n\r\n Crash stack:\r\n0x")));
         QVERIFY2(record.contains(QStringLiteral("crashSignalHandler")), qPrintable(record.right(2000)));
+    }
+
+    // The end of the desktop session (SIGTERM) and the loss of the X server end the program by
+    // its own quit road, the exit menu's (sign-out, the store closed), not where it stands.
+    void endOfTheSessionTakesTheQuitRoad_data()
+    {
+        QTest::addColumn<bool>("xServerGoes"); // else SIGTERM
+        QTest::newRow("SIGTERM") << false;
+        QTest::newRow("the X server goes away") << true;
+    }
+    void endOfTheSessionTakesTheQuitRoad()
+    {
+        QFETCH(bool, xServerGoes);
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(
+            home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString log = home.filePath(QStringLiteral(".local/share/vokara/vokara.log"));
+        auto xvfb = std::make_unique<XvfbServer>();
+        Program program(home.path());
+        if (xServerGoes) {
+            if (!xvfb->start())
+                QSKIP("Xvfb is missing or did not come up");
+            program.useDisplay(xvfb->display());
+        }
+        program.start();
+        QVERIFY(program.process().waitForStarted());
+        QVERIFY(VkTest::waitUntil(
+            [&] { return readFile(log).contains(QStringLiteral("feature module installed:")); }, 30000));
+        if (xServerGoes)
+            xvfb.reset();
+        else
+            ::kill(pid_t(program.process().processId()), SIGTERM);
+        QVERIFY(program.process().waitForFinished(60000));
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        // Qt's X platform ends with 1 when its server went; the quit road ran before.
+        QCOMPARE(program.process().exitCode(), xServerGoes ? 1 : 0);
+        QVERIFY2(readFile(log).contains(QStringLiteral("CWQDeamonWidget::onMenuExit()")), qPrintable(readFile(log).right(2000)));
     }
 
     // A program whose feature module is not beside it still shows its sign-in window, and says

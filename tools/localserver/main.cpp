@@ -1,4 +1,5 @@
 // vokara-localserver: a platform server on loopback for trying the client and for tests.
+#include "core/CWQQuitSignals.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
 #include "tools/localserver/CWQLocalLog.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -10,18 +11,9 @@
 
 #include <csignal>
 #include <memory>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = { -1, -1 };
-
-void onSignal(int)
-{
-    const char byte = 1;
-    (void)!::write(g_signalPipe[1], &byte, 1);
-}
 
 void runControl(CWQLocalServer& server, const QStringList& words)
 {
@@ -149,22 +141,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // SIGTERM and SIGINT reach the event loop through a pipe, so shutdown runs outside the handler.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
-            char byte;
-            (void)!::read(g_signalPipe[0], &byte, 1);
-            qCInfo(lcLocalServer) << "localserver: stopping";
-            server.close();
-            app.quit();
-        });
-        struct sigaction action = {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
+    // SIGTERM and SIGINT reach the event loop, so shutdown runs outside the handler.
+    CWQQuitSignals quitSignals({ SIGTERM, SIGINT });
+    QObject::connect(&quitSignals, &CWQQuitSignals::quitAsked, &app, [&] {
+        qCInfo(lcLocalServer) << "localserver: stopping";
+        server.close();
+        app.quit();
+    });
     std::unique_ptr<CWQLocalHttpServer> http;
     if (parser.isSet(QStringLiteral("http-port"))) {
         const uint httpPort = parser.value(QStringLiteral("http-port")).toUInt(&portOk);

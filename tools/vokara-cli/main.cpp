@@ -3,6 +3,7 @@
 //
 //   vokara-cli --home DIR --server HOST:PORT [--rsa-public-key FILE] [--fast-timings]
 //              [--mobile M --password P [--remember] | --qr]
+#include "core/CWQQuitSignals.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQModuleReqAccount.h"
 #include "modules/CWQServiceStartup.h"
@@ -14,22 +15,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = { -1, -1 };
-
-void onSignal(int)
-{
-    const char byte = 1;
-    (void)!::write(g_signalPipe[1], &byte, 1);
-}
 
 // Every file of the run lives under the home folder: settings, databases, psf.ini, logs.
 bool useHome(const QString& home)
@@ -142,19 +132,8 @@ int main(int argc, char** argv)
     CliSession session;
 
     // SIGTERM and SIGINT end the run as the exit menu would, outside the handler.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &session, [&session] {
-            char byte;
-            (void)!::read(g_signalPipe[0], &byte, 1);
-            session.quit(0);
-        });
-        struct sigaction action = {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
+    CWQQuitSignals quitSignals({ SIGTERM, SIGINT });
+    QObject::connect(&quitSignals, &CWQQuitSignals::quitAsked, &session, [&session] { session.quit(0); });
 
     session.start();
     if (parser.isSet(QStringLiteral("qr")))
