@@ -31,6 +31,8 @@ struct CWQPtclTimings {
     // server counts as not answering. Judged once the frame has been arriving partialFrameMs.
     // The largest reply of the service, 5 MB on the wire, takes it at 30 KB/s.
     qint64 frameArrivalMostMs = 180000;
+    // Credentials the proxy refused are tried again after this pause, unless set again sooner.
+    int refusedRetryMs = 60000;
     int connectWaitsMs[3] = { 30000, 20000, 1000 };
     // On a requested stop, how long the last frames may take to leave before the socket closes.
     int gracefulCloseMs = 3000;

@@ -51,4 +51,11 @@
         <translation>代理服务器拒绝了用户名或密码，请在网络设置中检查。</translation>
     </message>
 </context>
+<context>
+    <name>CWQTcpTestConnect</name>
+    <message>
+        <source>The proxy refused the user name or password.</source>
+        <translation>代理服务器拒绝了用户名或密码。</translation>
+    </message>
+</context>
 </TS>

@@ -27,6 +27,11 @@ public:
     QNetworkProxy proxy(const QString& user, const QString& password) const;
     // Connections clients have opened to the proxy so far.
     int connections() const { return m_connections; }
+    // The proxy asks for other credentials from now on, as its administrator set them: it is
+    // started again behind the same port, which ends the connections through it.
+    bool setCredentials(const QString& user, const QString& password);
+    // Every byte the relay passes, either way, is held that long first (a proxy far away or busy).
+    void setDelay(int ms) { m_delayMs = ms; }
 
     // A name other than "localhost" that resolves to an IPv4 loopback address, empty when this
     // machine has none: a client leaves loopback addresses and "localhost" out of its proxy,
@@ -34,7 +39,9 @@ public:
     static QString loopbackHostName();
 
 private:
+    bool startOnFreePort();
     bool startProgram(quint16 port);
+    void stopProgram();
     void relay();
 
     Kind m_kind;
@@ -45,5 +52,6 @@ private:
     quint16 m_programPort = 0;
     QTcpServer* m_relay;
     int m_connections = 0;
+    int m_delayMs = 0;
     QString m_error;
 };
