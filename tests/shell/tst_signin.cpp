@@ -5,6 +5,7 @@
 #include "FakeSystemTray.h"
 #include "XvfbServer.h"
 #include "support/ClientEnd.h"
+#include "support/LocalProxy.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
@@ -23,6 +24,8 @@
 #include "modules/CWQUniPlatManager.h"
 #include "platform/SecretStore.h"
 #include "platform/desktop/NativeWindow.h"
+#include "protocol/CWQNetworkProxy.h"
+#include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclTimings.h"
 #include "protocol/CWQTcpShortConnect.h"
 #include "protocol/packets/MessagePackets.h"
@@ -507,6 +510,58 @@ private slots:
         screenshot(login(), QStringLiteral("signin-network-failed"));
         QTest::mouseClick(page->btnUserNameStatus, Qt::LeftButton);
         QVERIFY(page->ui->lblPwdLogoImg->isVisible());
+    }
+
+    // Credentials the proxy refused before the sign-in: typing the number says so at once, the
+    // whole sentence in the bubble above the field, instead of a spin without a word.
+    void refusingProxyIsToldAtTheSignIn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("SOCKS5") << int(LocalProxy::Socks5);
+        QTest::newRow("HTTP") << int(LocalProxy::Http);
+    }
+    void refusingProxyIsToldAtTheSignIn()
+    {
+        QFETCH(int, kind);
+        const QString name = LocalProxy::loopbackHostName();
+        if (name.isEmpty())
+            QSKIP("no name but localhost resolves to a loopback address here");
+        LocalProxy proxy(LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));
+        QVERIFY2(proxy.start(), qPrintable(proxy.error()));
+        struct Restore {
+            ~Restore()
+            {
+                CWQNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+                CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
+            }
+        } restore;
+        CWQNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), QStringLiteral("wrong")));
+        CWQSettingsGlobal::instance()->setServerIp(name, false);
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        CWQSettingsGlobal::instance()->setLoginMobile(QString());
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        const QString refused = CWQPtclBase::proxyRefusedText();
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        // The page's connection met the refusal before a number was typed.
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const QList<QVariant>& e : qAsConst(statuses)) {
+                if (e.value(1).toInt() == WQ::WQNetUnconnect && e.value(2).toString() == refused)
+                    return true;
+            }
+            return false;
+        }));
+        QTest::keyClicks(page->ui->edtPwdName, kMobileA);
+        QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 8000));
+        QCOMPARE(page->userNameStatus(), refused);
+        QVERIFY(!page->isLoading());
+        QVERIFY(page->isEnabled());
+        const QLabel* text = page->lblUserNameStatus;
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        QVERIFY(page->btnUserNameStatus->geometry().top() >= 0);
+        QVERIFY(
+            page->btnUserNameStatus->geometry().bottom() < page->ui->edtPwdName->mapTo(page, QPoint()).y());
+        screenshot(login(), QStringLiteral("signin-proxy-refused"));
     }
 
     void signInWithoutAnswer_data()
