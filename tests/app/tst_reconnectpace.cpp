@@ -142,18 +142,12 @@ private slots:
     // the refusal's pace (shrunk here) without doing anything.
     void signedInAgainBehindAProxy_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("SOCKS5") << int(LocalProxy::Socks5);
-        QTest::newRow("HTTP") << int(LocalProxy::Http);
+        LocalProxy::addKinds();
     }
     void signedInAgainBehindAProxy()
     {
         QFETCH(int, kind);
-        const QString name = LocalProxy::loopbackHostName();
-        if (name.isEmpty())
-            QSKIP("no name but localhost resolves to a loopback address here");
-        LocalProxy proxy(LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));
-        QVERIFY2(proxy.start(), qPrintable(proxy.error()));
+        VK_LOCAL_PROXY(proxy, kind, name);
         const CWQPtclTimings kept = CWQUniPlatManager::connectionTimings();
         struct Restore {
             CWQPtclTimings timings;

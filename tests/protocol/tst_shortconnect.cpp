@@ -365,11 +365,7 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(int, connections);
         // A client leaves loopback addresses and "localhost" out of its proxy.
-        const QString name = LocalProxy::loopbackHostName();
-        if (name.isEmpty())
-            QSKIP("no name but localhost resolves to a loopback address here");
-        LocalProxy proxy(LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));
-        QVERIFY2(proxy.start(), qPrintable(proxy.error()));
+        VK_LOCAL_PROXY(proxy, kind, name);
         proxy.setDelay(delayMs);
         const QNetworkProxy kept = QNetworkProxy::applicationProxy();
         QNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), password));
@@ -409,18 +405,12 @@ private slots:
     // Qt's text for an HTTP proxy's refusal says only that the proxy answered oddly.
     void proxyTestTellsARefusal_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("SOCKS5") << int(LocalProxy::Socks5);
-        QTest::newRow("HTTP") << int(LocalProxy::Http);
+        LocalProxy::addKinds();
     }
     void proxyTestTellsARefusal()
     {
         QFETCH(int, kind);
-        const QString name = LocalProxy::loopbackHostName();
-        if (name.isEmpty())
-            QSKIP("no name but localhost resolves to a loopback address here");
-        LocalProxy proxy(LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));
-        QVERIFY2(proxy.start(), qPrintable(proxy.error()));
+        VK_LOCAL_PROXY(proxy, kind, name);
         QList<QPair<int, QString>> answers;
         QObject scope;
         connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &scope,

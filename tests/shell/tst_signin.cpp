@@ -516,18 +516,12 @@ private slots:
     // whole sentence in the bubble above the field, instead of a spin without a word.
     void refusingProxyIsToldAtTheSignIn_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("SOCKS5") << int(LocalProxy::Socks5);
-        QTest::newRow("HTTP") << int(LocalProxy::Http);
+        LocalProxy::addKinds();
     }
     void refusingProxyIsToldAtTheSignIn()
     {
         QFETCH(int, kind);
-        const QString name = LocalProxy::loopbackHostName();
-        if (name.isEmpty())
-            QSKIP("no name but localhost resolves to a loopback address here");
-        LocalProxy proxy(LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));
-        QVERIFY2(proxy.start(), qPrintable(proxy.error()));
+        VK_LOCAL_PROXY(proxy, kind, name);
         struct Restore {
             ~Restore()
             {

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -178,6 +179,13 @@ void LocalProxy::relay()
         join(client, upstream, m_delayMs);
         upstream->connectToHost(QHostAddress::LocalHost, m_programPort);
     }
+}
+
+void LocalProxy::addKinds()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("SOCKS5") << int(Socks5);
+    QTest::newRow("HTTP") << int(Http);
 }
 
 QString LocalProxy::loopbackHostName()

@@ -37,6 +37,8 @@ public:
     // machine has none: a client leaves loopback addresses and "localhost" out of its proxy,
     // so a server behind a proxy must be named by such a name.
     static QString loopbackHostName();
+    // The rows "SOCKS5" and "HTTP" of a data table, in its column "kind".
+    static void addKinds();
 
 private:
     bool startOnFreePort();
@@ -55,3 +57,13 @@ private:
     int m_delayMs = 0;
     QString m_error;
 };
+
+// In a test function: name is this machine's loopback name (see loopbackHostName) and proxy a
+// started proxy of the kind, asking for vokara / secret; the test is skipped where no such
+// name resolves.
+#define VK_LOCAL_PROXY(proxy, kind, name)                                                          \
+    const QString name = LocalProxy::loopbackHostName();                                          \
+    if (name.isEmpty())                                                                            \
+        QSKIP("no name but localhost resolves to a loopback address here");                        \
+    LocalProxy proxy(LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));  \
+    QVERIFY2(proxy.start(), qPrintable(proxy.error()))
