@@ -464,15 +464,25 @@ private slots:
         QCOMPARE(login()->passwordPage->passwordStatus(), reason);
     }
 
-    // A mistyped password with the box ticked is refused and leaves the remembered one as it
-    // was: the next start signs in with it.
+    void mistypedPasswordKeepsTheRemembered_data()
+    {
+        QTest::addColumn<bool>("unticked");
+        QTest::newRow("box ticked") << false;
+        QTest::newRow("box unticked") << true;
+    }
+    // A mistyped password is refused and leaves the remembered one as it was, the box ticked or
+    // not (unticked, it is forgotten only by a sign-in that succeeds): the next start signs in
+    // with it.
     void mistypedPasswordKeepsTheRemembered()
     {
+        QFETCH(bool, unticked);
         CWQLoginPassword* page = startRemembered();
         QVERIFY(page);
         page->ui->edtPwdPwd->clear();
         QTest::keyClicks(page->ui->edtPwdPwd, QStringLiteral("nope"));
         QVERIFY(page->ui->chkPwdRemember->isChecked());
+        if (unticked)
+            page->ui->chkPwdRemember->setChecked(false);
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
         QVERIFY(VkTest::waitUntil([page] { return !page->passwordStatus().isEmpty(); }, 15000));
         QCOMPARE(page->passwordStatus(), QString::fromUtf8("手机号或密码错误"));
