@@ -3,6 +3,7 @@
 #include "core/CWQProxySecrets.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/WQ.h"
+#include "protocol/CWQPtclBase.h"
 #include "protocol/ProtocolLog.h"
 
 #include <QDeadlineTimer>
@@ -100,6 +101,15 @@ void awaitStoredPassword()
     const int type = g_appliedType;
     if (secrets && (type == WQ::Socks5Proxy || type == WQ::HttpProxy))
         secrets->waitForStore(type);
+}
+
+QString refusalText()
+{
+    CWQProxySecrets* secrets = g_followed;
+    const int type = g_appliedType;
+    if (secrets && (type == WQ::Socks5Proxy || type == WQ::HttpProxy) && secrets->isBeingRead(type))
+        return CWQPtclBase::proxyPasswordAwaitedText();
+    return CWQPtclBase::proxyRefusedText();
 }
 
 } // namespace CWQNetworkProxy

@@ -35,6 +35,10 @@ void applyFromSettings();
 // the proxy's password, waits (a few seconds at most) until the proxy carries it. Returns
 // at once on the GUI thread and where no proxy is set.
 void awaitStoredPassword();
+// Why the proxy refused: the credentials, or (while the secret store has still not answered for
+// the password of the proxy applied: a locked keyring answers at its unlock) the want of the
+// password, which comes by itself once the keyring is unlocked.
+QString refusalText();
 // Whether the socket's failed connection attempt to host and port was the proxy refusing the
 // credentials it was given: trying again with the same ones only repeats the refusal. Only
 // what the proxy says is a refusal counts (SOCKS5's, an HTTP 401 or 407): Qt reports an HTTP

@@ -257,7 +257,7 @@ void CWQTcpBaseThread::onCredentialsRefused()
     _innerStatus = InnerUnconnected;
     qCDebug(lcProtocol) << "the proxy refused the credentials, trying them again in"
                         << _timings.refusedRetryMs << "ms:" << uPlatId;
-    onNetStatusChanged(WQ::WQNetUnconnect, CWQPtclBase::proxyRefusedText());
+    onNetStatusChanged(WQ::WQNetUnconnect, CWQNetworkProxy::refusalText());
     // Not given up for good: the proxy may take them again (the password set back at the proxy,
     // its account unlocked), and a user signed in is then back without doing anything. Once a
     // minute is far from the pace that locks an account.
@@ -353,7 +353,7 @@ void CWQTcpBaseThread::reconnect(const QString& reason)
         // Nothing is tried with them before their pause is over, but whoever asked (a request,
         // a sign-in) hears why nothing goes: the status itself has not changed since it was told.
         emit CWQNotifyCenter::instance()->notifyNetStatus(
-            uPlatId, WQ::WQNetUnconnect, CWQPtclBase::proxyRefusedText());
+            uPlatId, WQ::WQNetUnconnect, CWQNetworkProxy::refusalText());
         return;
     }
     _innerStatus = InnerConnecting;
@@ -642,7 +642,7 @@ void CWQTcpBaseThread::onSendCheckTimer()
     _resendQueue.append(kept);
     orderResendQueue();
     // The sender hears what keeps the connection away where it is known.
-    const QString offlineText = _refusedBy ? CWQPtclBase::proxyRefusedText() : CWQPtclBase::offlineText();
+    const QString offlineText = _refusedBy ? CWQNetworkProxy::refusalText() : CWQPtclBase::offlineText();
     for (CWQPtclBase* p : offline)
         CWQPtclBase::deliverOffline(p, offlineText);
     for (CWQPtclBase* p : overLimit)

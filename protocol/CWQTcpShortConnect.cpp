@@ -135,7 +135,7 @@ void CWQTcpShortConnect::run()
             // Every attempt of this pass failed, or the proxy refused the credentials: further
             // passes would only repeat them.
             qCDebug(lcProtocol) << "CWQTcpShortConnect connected is failed!";
-            fail(WQ::PTCLSTATECODE_OFFLINE, refused ? CWQPtclBase::proxyRefusedText() : networkErrorText());
+            fail(WQ::PTCLSTATECODE_OFFLINE, refused ? CWQNetworkProxy::refusalText() : networkErrorText());
             return;
         case PassSendFailed:
         case PassSilent:

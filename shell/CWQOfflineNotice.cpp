@@ -26,7 +26,10 @@ QString CWQOfflineNotice::sentenceFor(const QString& reason)
                   "network settings of the sign-in window.");
     if (reason == CWQPtclBase::noAnswerText())
         return tr("The server does not answer: Vokara keeps trying; if this goes on, tell your administrator.");
-    return tr("The server cannot be reached: check the network connection; Vokara reconnects by itself.");
+    if (reason.isEmpty())
+        return tr("The server cannot be reached: check the network connection; Vokara reconnects by itself.");
+    // The connection's own sentence says what to do (a keyring to unlock).
+    return reason;
 }
 
 void CWQOfflineNotice::onNetStatus(qulonglong uPlatId, WQ::WQNetStatus status, const QString& reason)

@@ -212,6 +212,7 @@ private slots:
         QTest::newRow("proxy refused") << CWQPtclBase::proxyRefusedText() << "sign out";
         QTest::newRow("no answer") << CWQPtclBase::noAnswerText() << "does not answer";
         QTest::newRow("unreachable") << QString() << "cannot be reached";
+        QTest::newRow("keyring locked") << CWQPtclBase::proxyPasswordAwaitedText() << "unlock it";
     }
     void offlineNoticeSaysWhy()
     {

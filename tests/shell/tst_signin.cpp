@@ -957,6 +957,61 @@ private slots:
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
     }
 
+    // A start whose proxy password is in a locked keyring: the proxy refuses the connection that
+    // could not wait for it, and the page says the keyring is to be unlocked, not that the proxy
+    // refused the password; the unlock brings the password and the connection.
+    void proxyPasswordInALockedKeyringIsNoRefusal()
+    {
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        VK_LOCAL_PROXY(proxy, LocalProxy::Socks5, name);
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        struct Restore {
+            ~Restore()
+            {
+                CWQSettingsGlobal::instance()->setProxyType(WQ::NoProxy);
+                CWQNetworkProxy::applyFromSettings();
+                CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
+            }
+        } restore;
+        const QString file = settings->getAppPath() + QStringLiteral("/settings.ini");
+        settings->setProxyType(WQ::Socks5Proxy);
+        settings->setProxyAddress(WQ::Socks5Proxy, QStringLiteral("127.0.0.1"));
+        settings->setProxyPort(WQ::Socks5Proxy, QString::number(proxy.proxy(QString(), QString()).port()));
+        settings->setProxyUserName(WQ::Socks5Proxy, QStringLiteral("vokara"));
+        settings->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("secret"));
+        QVERIFY(VkTest::waitUntil([&file] {
+            return QSettings(file, QSettings::IniFormat).value(QStringLiteral("Proxy/2/keyring")).toString()
+                == QLatin1String("1");
+        }));
+        settings->setServerIp(name, false);
+        settings->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        settings->setLoginMobile(QString());
+        QVERIFY(SecretServiceSession::lock());
+        // As the start reads and applies them.
+        settings->proxySecrets()->load(file, {});
+        CWQNetworkProxy::applyFromSettings();
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        const QString awaited = CWQPtclBase::proxyPasswordAwaitedText();
+        auto told = [&statuses](const QString& reason) {
+            int n = 0;
+            for (const QList<QVariant>& e : qAsConst(statuses))
+                n += e.value(1).toInt() == WQ::WQNetUnconnect && e.value(2).toString() == reason;
+            return n;
+        };
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil([&] { return told(awaited) >= 1; }, 20000));
+        QCOMPARE(told(CWQPtclBase::proxyRefusedText()), 0);
+        QTest::keyClicks(page->ui->edtPwdName, kMobileA);
+        QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 8000));
+        QCOMPARE(page->userNameStatus(), awaited);
+        QVERIFY(SecretServiceSession::unlock());
+        // The number typed again, as the user would once the keyring is open.
+        QVERIFY(VkTest::waitUntil([settings] { return !settings->proxySecrets()->isBeingRead(WQ::Socks5Proxy); }));
+        QVERIFY(typeMobile(page, kMobileA));
+    }
+
     // A proxy password set while the keyring stays locked to the end of the run: the next
     // start says that it was not saved.
     void proxyPasswordTheKeyringNeverTookIsToldAtTheNextStart()
