@@ -485,6 +485,42 @@ private slots:
         QVERIFY(storedSecret(QStringLiteral("13800000010/74")).isEmpty());
     }
 
+    // A keyring whose login collection the user deleted is a store that failed, not a desktop
+    // without one: nothing marks the password as kept by no store, which the sign-in page told
+    // at every start as a desktop where no key service runs.
+    void deletedLoginCollectionIsNoAbsentStore()
+    {
+        SecretStore::Timings timings;
+        timings.tellAfterMs = 300;
+        timings.giveUpAfterMs = 3000;
+        timings.retryPauseMs = 100;
+        SecretStore::setTimings(timings);
+        struct Restore {
+            ~Restore()
+            {
+                SecretStore::setTimings(SecretStore::Timings());
+                SecretServiceSession::restart();
+            }
+        } restore;
+        QVERIFY(SecretServiceSession::deleteLogin());
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(81));
+        NotifySpy answers(&CWQNotifyCenter::notifyRefresh);
+        builder->setIsRememberPassword(81, true);
+        builder->setPassword(81, QStringLiteral("pw"));
+        int kept = -1;
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const QList<QVariant>& e : qAsConst(answers)) {
+                if (e.value(1).toInt() == WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD)
+                    kept = e.value(2).toInt();
+            }
+            return kept >= 0;
+        }));
+        QCOMPARE(kept, int(CWQRememberedAccounts::Kept::Failed));
+        QVERIFY(!builder->isPasswordNotKept(81));
+        QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/81/notKept").isEmpty());
+    }
+
     // A desktop whose session bus was launched for the program: the keyring comes by
     // activation with no login collection and puts a prompt on the screen that nobody
     // answers. The tick learns within seconds that the keyring is waited for; the call is
