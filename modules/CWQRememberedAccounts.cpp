@@ -160,6 +160,10 @@ void CWQRememberedAccounts::keepPassword(
 {
     const QString key = secretKey(loginName, uPlatId);
     const quint64 wish = wishes().make(key, password.isEmpty());
+    // The store is the desktop user's, shared by every home: another home may keep this
+    // account's password under the same key. Only what this file marks is this home's to take
+    // out (a write of its own still on its way is taken back when it lands, by the wish).
+    const bool ours = isInStore(loginName, uPlatId);
     QSettings* settings = open(loginName, uPlatId, true);
     settings->remove(kOlderCopy);
     if (password.isEmpty()) {
@@ -169,10 +173,14 @@ void CWQRememberedAccounts::keepPassword(
     close(settings);
     const QPointer<QObject> asker = context;
     if (password.isEmpty()) {
-        secrets().remove(key, filer(), [asker, answer](SecretStore::Status, const QString&) {
+        const SecretStore::Answer removed = [asker, answer](SecretStore::Status, const QString&) {
             if (asker && answer)
                 answer(Kept::Yes);
-        });
+        };
+        if (ours)
+            secrets().remove(key, filer(), removed);
+        else
+            QMetaObject::invokeMethod(filer(), [removed] { removed(SecretStore::Status::Ok, QString()); }, Qt::QueuedConnection);
         return;
     }
     secrets().write(key, password, filer(),

@@ -61,8 +61,10 @@ void CWQUniPlatManager::savePassword(const QString& password)
         _password = password;
     }
     const bool remember = _rememberPassword.load();
-    if (!remember)
+    if (!remember) {
         _passwordNotKept.store(false);
+        writeRememberMark(false);
+    }
     CWQRememberedAccounts::keepPassword(loginName(), uPlatId(), remember ? password : QString(), this,
         [this, remember](CWQRememberedAccounts::Kept kept) {
             if (!remember)
@@ -75,11 +77,8 @@ void CWQUniPlatManager::savePassword(const QString& password)
 
 void CWQUniPlatManager::tryPassword(const QString& password)
 {
-    // Forgetting cannot hurt; only a password to remember waits for the server's word.
-    if (!_rememberPassword.load()) {
-        savePassword(password);
-        return;
-    }
+    // Kept, or forgotten, only once the server takes it: a sign-in that fails (a mistyped
+    // password, a number of someone else) changes nothing of what was remembered.
     ++_passwordWish;
     _passwordAwaited.store(false);
     {
@@ -91,21 +90,30 @@ void CWQUniPlatManager::tryPassword(const QString& password)
 
 void CWQUniPlatManager::keepTriedPassword()
 {
-    if (_passwordTried.exchange(false))
-        savePassword(password());
+    const bool tried = _passwordTried.exchange(false);
+    if (_rememberPassword.load()) {
+        if (tried)
+            savePassword(password());
+        return;
+    }
+    // Unticked: the sign-in succeeded, so the account is forgotten now, in the file and (what
+    // this home kept) in the store. Any program of the session can read it there.
+    savePassword(password());
 }
 
 void CWQUniPlatManager::saveRememberPassword(bool remember)
 {
-    const bool wasRemembered = _rememberPassword.exchange(remember);
+    _rememberPassword.store(remember);
+    // Unticking waits for the sign-in to succeed (keepTriedPassword).
+    if (remember)
+        writeRememberMark(true);
+}
+
+void CWQUniPlatManager::writeRememberMark(bool remember)
+{
     QSettings* settings = openPsfSettings();
     settings->setValue(QStringLiteral("remberPass"), remember ? QStringLiteral("1") : QStringLiteral("0"));
     CWQRememberedAccounts::close(settings);
-    // Unticked: the credential leaves the store now (at the unlock, when it is locked), not at
-    // some later save of a typed password. Any program of the session can read it there, and
-    // sign in with it. The password stays for this sign-in.
-    if (!remember && (wasRemembered || CWQRememberedAccounts::isInStore(loginName(), uPlatId())))
-        savePassword(password());
 }
 
 void CWQUniPlatManager::loadRememberedAccounts()

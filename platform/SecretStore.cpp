@@ -180,8 +180,12 @@ private:
             && reply.arguments().first().value<QDBusVariant>().variant().toBool();
     }
 
-    // After a failed call, by that answer: whether the desktop has a store with a collection to
-    // keep secrets in at all. One that is there and failed (a time-out) is asked again.
+    // After a failed call, by that answer: whether the desktop has a store at all, that is
+    // whether the bus found no one to ask. One that is there and failed (a time-out) is asked
+    // again. A store that answers itself, even that its default collection is not there (the
+    // user deleted the login keyring: GNOME Keyring says "unknown method" then), runs: it is
+    // one that failed, not a desktop without a key service, which the sign-in page would tell
+    // at every start.
     static bool storeIsAbsent(const QDBusMessage& reply)
     {
         if (reply.type() == QDBusMessage::ReplyMessage)
@@ -189,10 +193,7 @@ private:
         const QString error = reply.errorName();
         return !QDBusConnection::sessionBus().isConnected()
             || error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-            || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
-            || error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
-            || error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")
-            || error == QLatin1String("org.freedesktop.Secret.Error.NoSuchObject");
+            || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
     }
 
     static void setWaiting(const RequestPtr& request, bool waiting)

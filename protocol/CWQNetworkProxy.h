@@ -35,8 +35,18 @@ void applyFromSettings();
 // the proxy's password, waits (a few seconds at most) until the proxy carries it. Returns
 // at once on the GUI thread and where no proxy is set.
 void awaitStoredPassword();
-// Whether the socket's failed connection attempt was the proxy refusing the credentials it
-// was given: trying again with the same ones only repeats the refusal.
-bool credentialsRefused(const QAbstractSocket& socket);
+// Why the proxy refused: the credentials, or (while the secret store has still not answered for
+// the password of the proxy applied: a locked keyring answers at its unlock) the want of the
+// password, which comes by itself once the keyring is unlocked.
+QString refusalText();
+// Whether the socket's failed connection attempt to host and port was the proxy refusing the
+// credentials it was given: trying again with the same ones only repeats the refusal. Only
+// what the proxy says is a refusal counts (SOCKS5's, an HTTP 401 or 407): Qt reports an HTTP
+// proxy's other answers (a 500 for a server it cannot reach) as the same protocol error, so
+// that one is asked of the proxy again and its status read here. Blocks up to a few seconds.
+bool credentialsRefused(const QAbstractSocket& socket, const QString& host, quint16 port);
+// The status an HTTP proxy answers a tunnel to host and port with, the proxy's credentials
+// offered at once; 0 when it gives none within waitMs.
+int httpConnectStatus(const QNetworkProxy& proxy, const QString& host, quint16 port, int waitMs);
 
 } // namespace CWQNetworkProxy

@@ -328,6 +328,12 @@ QString CWQPtclBase::proxyRefusedText()
         "The proxy refused the user name or password; please check them in the network settings.");
 }
 
+QString CWQPtclBase::proxyPasswordAwaitedText()
+{
+    return QCoreApplication::translate("CWQPtclBase",
+        "The proxy's password is in the keyring, which is locked; unlock it to connect.");
+}
+
 void CWQPtclBase::deliverOffline(CWQPtclBase* packet, const QString& text)
 {
     deliverFailure(packet, WQ::PTCLSTATECODE_OFFLINE, text);

@@ -64,6 +64,8 @@ public:
     static QString noAnswerText();
     // Why a connection through a proxy waits: the proxy refused the credentials it was given.
     static QString proxyRefusedText();
+    // Why a connection through a proxy waits: its password is in a keyring still locked.
+    static QString proxyPasswordAwaitedText();
     // The last sequence number handed out (process-wide, shared by all packets).
     static quint16 lastSequence();
     // Gives a copy of a packet a sequence number of its own, as a new request needs: a server

@@ -35,6 +35,8 @@ struct CWQPtclTimings {
     // A reply cut for its slowness this many times in a row is not asked for again: its request
     // fails with a word for the user, so a link too slow for it does not fetch its start for ever.
     int mostSlowCuts = 3;
+    // Credentials the proxy refused are tried again after this pause, unless set again sooner.
+    int refusedRetryMs = 60000;
     int connectWaitsMs[3] = { 30000, 20000, 1000 };
     // On a requested stop, how long the last frames may take to leave, and the sign-out's answer
     // (or the server's hang-up) to come, before the socket closes.

@@ -258,7 +258,7 @@ void CWQTcpBaseThread::createSocket()
             connected = true;
             break;
         }
-        refused = CWQNetworkProxy::credentialsRefused(*_tcpSocket);
+        refused = CWQNetworkProxy::credentialsRefused(*_tcpSocket, address, port);
         _tcpSocket->abort();
         if (refused)
             break;
@@ -286,10 +286,13 @@ void CWQTcpBaseThread::onCredentialsRefused()
 {
     _refusedBy = QNetworkProxy::applicationProxy();
     _innerStatus = InnerUnconnected;
-    if (_retryTimer)
-        _retryTimer->stop();
-    qCDebug(lcProtocol) << "the proxy refused the credentials, waiting for new ones:" << uPlatId;
-    onNetStatusChanged(WQ::WQNetUnconnect, CWQPtclBase::proxyRefusedText());
+    qCDebug(lcProtocol) << "the proxy refused the credentials, trying them again in"
+                        << _timings.refusedRetryMs << "ms:" << uPlatId;
+    onNetStatusChanged(WQ::WQNetUnconnect, CWQNetworkProxy::refusalText());
+    // Not given up for good: the proxy may take them again (the password set back at the proxy,
+    // its account unlocked), and a user signed in is then back without doing anything. Once a
+    // minute is far from the pace that locks an account.
+    retryTimer()->start(_timings.refusedRetryMs);
 }
 
 bool CWQTcpBaseThread::credentialsStillRefused()
@@ -315,20 +318,28 @@ void CWQTcpBaseThread::onProxyApplied()
     reconnect(QString());
 }
 
+QTimer* CWQTcpBaseThread::retryTimer()
+{
+    if (!_retryTimer) {
+        _retryTimer = new QTimer(this);
+        _retryTimer->setSingleShot(true);
+        connect(_retryTimer, &QTimer::timeout, this, [this] {
+            if (_innerStatus != InnerUnconnected)
+                return;
+            // A refusal's pause is over: its credentials are worth one more try.
+            _refusedBy.reset();
+            reconnect(QString());
+        });
+    }
+    return _retryTimer;
+}
+
 void CWQTcpBaseThread::scheduleRetry(int mostMs, int quickSeries)
 {
     // A server that restarts is back within seconds: waiting for the silence limit (minutes
     // without requests) kept the user offline long after. The pause doubles while the server
     // stays away, up to mostMs.
-    if (!_retryTimer) {
-        _retryTimer = new QTimer(this);
-        _retryTimer->setSingleShot(true);
-        connect(_retryTimer, &QTimer::timeout, this, [this] {
-            if (_innerStatus == InnerUnconnected)
-                reconnect(QString());
-        });
-    }
-    _retryTimer->start(_timings.retryPauseMs(_failedSeries, mostMs, quickSeries));
+    retryTimer()->start(_timings.retryPauseMs(_failedSeries, mostMs, quickSeries));
     ++_failedSeries;
 }
 
@@ -373,8 +384,13 @@ void CWQTcpBaseThread::reconnect(const QString& reason)
         qCDebug(lcProtocol) << "after locker reconnectToHost InnerConnecting";
         return;
     }
-    if (credentialsStillRefused())
+    if (credentialsStillRefused()) {
+        // Nothing is tried with them before their pause is over, but whoever asked (a request,
+        // a sign-in) hears why nothing goes: the status itself has not changed since it was told.
+        emit CWQNotifyCenter::instance()->notifyNetStatus(
+            uPlatId, WQ::WQNetUnconnect, CWQNetworkProxy::refusalText());
         return;
+    }
     _innerStatus = InnerConnecting;
     qCDebug(lcProtocol) << "after reconnect:" << uPlatId;
     QThread::msleep(ulong(_timings.reconnectPauseMs));
@@ -694,8 +710,10 @@ void CWQTcpBaseThread::onSendCheckTimer()
     }
     _resendQueue.append(kept);
     orderResendQueue();
+    // The sender hears what keeps the connection away where it is known.
+    const QString offlineText = _refusedBy ? CWQNetworkProxy::refusalText() : CWQPtclBase::offlineText();
     for (CWQPtclBase* p : offline)
-        CWQPtclBase::deliverOffline(p, CWQPtclBase::offlineText());
+        CWQPtclBase::deliverOffline(p, offlineText);
     for (CWQPtclBase* p : overLimit)
         CWQPtclBase::deliverFailure(p, PTCL_RESEND_LIMIT, CWQFrameCodec::statusText(PTCL_RESEND_LIMIT));
 
@@ -740,8 +758,12 @@ void CWQTcpBaseThread::onNoUiNotifyRefresh(
         return;
     qCDebug(lcProtocol) << "send notify threadid:" << QThread::currentThreadId()
                         << " status:" << _innerStatus;
-    if (_innerStatus == InnerUnconnected)
+    if (_innerStatus == InnerUnconnected) {
+        // The platform started again (a sign-in clicked): an answer worth one try, as when the
+        // proxy is set again.
+        _refusedBy.reset();
         on_tcpSocket_disconnected();
+    }
 }
 
 void CWQTcpBaseThread::on_netManager_configurationAdded(const QNetworkConfiguration&) { }

@@ -110,10 +110,12 @@ private:
     void refreshCipher();
     // Tries again after a series of attempts that all failed, sooner at first, at most mostMs later.
     void scheduleRetry(int mostMs, int quickSeries = 0);
+    QTimer* retryTimer();
     // The proxy refused the credentials it was given (a wrong or missing password): trying again
-    // with them would only be refused again, and a proxy that locks an account after a few
-    // failures would lock the user's. So nothing is tried until the proxy is set again (or
-    // changed behind the notifier's back).
+    // with them soon would only be refused again, and a proxy that locks an account after a few
+    // failures would lock the user's. So they are tried again only at the slow pace of a refusal,
+    // or at once when the proxy is set again (or changed behind the notifier's back) or the
+    // platform is started again.
     void onCredentialsRefused();
     bool credentialsStillRefused();
     void onProxyApplied();

@@ -10,10 +10,12 @@
 #include "protocol/ProtocolLog.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMutex>
 #include <QTcpSocket>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWaitCondition>
 
 namespace {
@@ -133,8 +135,7 @@ void CWQTcpShortConnect::run()
             // Every attempt of this pass failed, or the proxy refused the credentials: further
             // passes would only repeat them.
             qCDebug(lcProtocol) << "CWQTcpShortConnect connected is failed!";
-            fail(WQ::PTCLSTATECODE_OFFLINE,
-                CWQNetworkProxy::credentialsRefused(*socket) ? CWQPtclBase::proxyRefusedText() : networkErrorText());
+            fail(WQ::PTCLSTATECODE_OFFLINE, refused ? CWQNetworkProxy::refusalText() : networkErrorText());
             return;
         case PassSendFailed:
         case PassSilent:
@@ -162,19 +163,44 @@ bool CWQTcpShortConnect::connectSocket(const Timings& limits)
         socket->abort();
         CWQNetworkProxy::awaitStoredPassword();
         socket->connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        const bool connected = waitSliced(limits.connectWaitMs, [this](int ms) {
-            return socket->waitForConnected(ms) || socket->state() == QAbstractSocket::UnconnectedState;
-        });
-        if (connected && socket->state() == QAbstractSocket::ConnectedState) {
+        if (waitConnected(limits.connectWaitMs)) {
             qCDebug(lcProtocol) << "CWQTcpShortConnect connected ok";
             return true;
         }
         qCDebug(lcProtocol) << "CWQTcpShortConnect connect attempt" << attempt + 1
                             << "failed:" << socket->errorString();
-        if (CWQNetworkProxy::credentialsRefused(*socket))
+        refused = !cancelled() && CWQNetworkProxy::credentialsRefused(*socket, server, port);
+        if (refused)
             return false;
     }
     return false;
+}
+
+bool CWQTcpShortConnect::waitConnected(int totalMs)
+{
+    // Not waitForConnected() in slices: one that times out gives the attempt up, so a handshake
+    // with a proxy that takes longer than a slice (on a busy machine) was cut and begun anew,
+    // and met the proxy's refusal as a time-out. The attempt runs in an event loop instead,
+    // which looks for a cancel as often.
+    const QDeadlineTimer deadline(qMax(totalMs, 0));
+    QEventLoop loop;
+    auto settled = [this] {
+        const QAbstractSocket::SocketState state = socket->state();
+        return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
+    };
+    QObject::connect(socket.get(), &QAbstractSocket::stateChanged, &loop, [&] {
+        if (settled())
+            loop.quit();
+    });
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (cancelled() || deadline.hasExpired())
+            loop.quit();
+    });
+    look.start(kWaitSliceMs);
+    if (!settled())
+        loop.exec();
+    return socket->state() == QAbstractSocket::ConnectedState;
 }
 
 bool CWQTcpShortConnect::sendFrame(const QByteArray& frame)

@@ -54,6 +54,8 @@ private:
     bool waitSliced(int totalMs, const std::function<bool(int)>& wait) const;
     // False once the attempts are spent, or at the first the proxy refuses the credentials of.
     bool connectSocket(const Timings& limits);
+    // Waits up to totalMs for the attempt begun to connect or fail, ending early at a cancel.
+    bool waitConnected(int totalMs);
     PassResult runPass(const Timings& limits);
     bool sendFrame(const QByteArray& frame);
     void deliver();
@@ -64,4 +66,6 @@ private:
     QString server;
     quint16 port = 0;
     quint64 generation = 0;
+    // The last attempt met the proxy's refusal of the credentials.
+    bool refused = false;
 };

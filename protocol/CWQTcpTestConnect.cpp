@@ -3,8 +3,10 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/WQNR.h"
+#include "protocol/CWQNetworkProxy.h"
 #include "protocol/ProtocolLog.h"
 
+#include <QCoreApplication>
 #include <QTcpSocket>
 #include <QThreadPool>
 
@@ -27,8 +29,14 @@ void CWQTcpTestConnect::run()
     socket.setProxy(proxy);
     socket.connectToHost(server, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     const bool connected = socket.waitForConnected(kConnectWaitMs);
-    // The system's reason travels with a failure, for the user to read.
-    const QString reason = connected ? QString() : socket.errorString();
+    // The system's reason travels with a failure, for the user to read; Qt's reads the same for
+    // a refusal of an HTTP proxy as for any other of its answers.
+    QString reason;
+    if (!connected) {
+        reason = CWQNetworkProxy::credentialsRefused(socket, server, port)
+            ? QCoreApplication::translate("CWQTcpTestConnect", "The proxy refused the user name or password.")
+            : socket.errorString();
+    }
     if (!connected)
         qCDebug(lcProtocol) << "proxy test failed:" << reason << server << port;
     socket.abort();

@@ -79,7 +79,7 @@ CWQLoginPassword::~CWQLoginPassword()
 
 QString CWQLoginPassword::userNameStatus() const
 {
-    return btnUserNameStatus && btnUserNameStatus->isVisible() ? btnUserNameStatus->text() : QString();
+    return btnUserNameStatus && btnUserNameStatus->isVisible() ? lblUserNameStatus->text() : QString();
 }
 
 QString CWQLoginPassword::passwordStatus() const
@@ -520,13 +520,23 @@ void CWQLoginPassword::showUserNameStatus(const QString& text, bool keepIcon)
             btnUserNameStatus->hide();
             ui->lblPwdLogoImg->show();
         });
+        // A button draws its text on one line, cut where it is longer (a proxy's refusal with
+        // what to do): the text is a wrapping label on it, and the bubble as high as its lines.
+        lblUserNameStatus = new QLabel(btnUserNameStatus);
+        lblUserNameStatus->setObjectName(QStringLiteral("lblUserNameStatus"));
+        lblUserNameStatus->setTextFormat(Qt::PlainText);
+        lblUserNameStatus->setWordWrap(true);
+        lblUserNameStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    lblUserNameStatus->setText(text);
+    // The label's padding (the style sheet's) keeps the text off the bubble's border.
+    lblUserNameStatus->ensurePolished();
     const QPoint icon = ui->lblPwdNameImg->mapTo(this, QPoint(0, 0));
     const QRect logo(ui->lblPwdLogoImg->mapTo(this, QPoint(0, 0)), ui->lblPwdLogoImg->size());
-    const int height = scaledPixels(50);
-    btnUserNameStatus->setGeometry(
-        icon.x(), logo.top() + (logo.height() - height) / 2, scaledPixels(240), height);
-    btnUserNameStatus->setText(text);
+    const int width = scaledPixels(240);
+    const int height = qMax(scaledPixels(50), lblUserNameStatus->heightForWidth(width));
+    btnUserNameStatus->setGeometry(icon.x(), logo.top() + (logo.height() - height) / 2, width, height);
+    lblUserNameStatus->setGeometry(0, 0, width, height);
     btnUserNameStatus->show();
     btnUserNameStatus->raise();
     ui->lblPwdLogoImg->hide();

@@ -36,6 +36,7 @@ public:
     Ui_CWQLoginPassword* ui;
     CWQAnimate* loadingAnimate = nullptr;
     QPushButton* btnUserNameStatus = nullptr;
+    QLabel* lblUserNameStatus = nullptr; // the text on btnUserNameStatus
     QPushButton* btnPasswordStatus = nullptr;
     QLabel* lblKeyringStatus = nullptr;
     CWQLogin* loginWindow;

@@ -9,6 +9,7 @@
 #include "shell/CWQCloseConfirmDlg.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQMainTabForms.h"
+#include "shell/CWQOfflineNotice.h"
 #include "shell/CWQPemtoLauncher.h"
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
@@ -70,6 +71,10 @@ CWQMainTabWindow::CWQMainTabWindow(QWidget* parent)
     connect(ui->tabbtnSettings, &QPushButton::clicked, this, &CWQMainTabWindow::on_tabbtnSettings_clicked);
     connect(ui->tabbtnCreateGroup, &QPushButton::clicked, this, [this] { on_tabbtnCreateGroup_clicked(); });
     connect(ui->btnMyHeader, &QPushButton::clicked, this, &CWQMainTabWindow::on_btnMyHeader_clicked);
+
+    // Along the foot, under the tab bar and the pages: the head picture only greys.
+    m_offlineNotice = new CWQOfflineNotice(this);
+    ui->vlMain->addWidget(m_offlineNotice);
 
     setDefaultHeadPicture();
     on_tabbtnChat_clicked();

@@ -15,6 +15,7 @@ class QAction;
 class QLabel;
 class QWidget;
 class Ui_CWQMainTabWindow;
+class CWQOfflineNotice;
 class CWQUpdateInfoWidget;
 
 // The window the user works in after signing in: a title bar with the organisation's name,
@@ -40,6 +41,8 @@ public:
     const CWQModelCard& ownCard() const { return m_ownCard; }
     // The update notice in the window's lower right corner, or null.
     CWQUpdateInfoWidget* updateInfoPanel() const;
+    // What keeps the platform offline, shown while it is.
+    CWQOfflineNotice* offlineNotice() const { return m_offlineNotice; }
 
     Ui_CWQMainTabWindow* ui;
 
@@ -93,4 +96,5 @@ private:
     CWQModelCard m_ownCard;
     bool m_loggedOut = false;
     QPointer<CWQUpdateInfoWidget> m_updateInfo;
+    CWQOfflineNotice* m_offlineNotice = nullptr;
 };

@@ -54,5 +54,16 @@
         <source>The proxy refused the user name or password; please check them in the network settings.</source>
         <translation>代理服务器拒绝了用户名或密码，请在网络设置中检查。</translation>
     </message>
+    <message>
+        <source>The proxy&apos;s password is in the keyring, which is locked; unlock it to connect.</source>
+        <translation>代理密码保存在密钥环中，密钥环已锁定；解锁后即可连接。</translation>
+    </message>
+</context>
+<context>
+    <name>CWQTcpTestConnect</name>
+    <message>
+        <source>The proxy refused the user name or password.</source>
+        <translation>代理服务器拒绝了用户名或密码。</translation>
+    </message>
 </context>
 </TS>

@@ -8,8 +8,10 @@
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqUserMessage.h"
 #include "protocol/CWQDataProcessThread.h"
+#include "protocol/CWQNetworkProxy.h"
 #include "protocol/CWQPtclBase.h"
 #include "records/CWQModelUserMessage.h"
+#include "support/LocalProxy.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/VkTest.h"
@@ -132,6 +134,63 @@ private slots:
         QVERIFY(VkTest::waitUntil(
             [&] { return builder->getUserStatus(uPlatId) == WQ::WQUserOnline; }, kLongWaitMs));
         QVERIFY2(back.elapsed() < kPromptMs, qPrintable(QString::number(back.elapsed())));
+    }
+
+    // The same behind a proxy asking for credentials, with the server named by a name the proxy
+    // resolves: the server's outage is no refusal. A proxy that stops taking the credentials
+    // keeps the user offline, saying so, and once it takes them again the user is back within
+    // the refusal's pace (shrunk here) without doing anything.
+    void signedInAgainBehindAProxy_data()
+    {
+        LocalProxy::addKinds();
+    }
+    void signedInAgainBehindAProxy()
+    {
+        QFETCH(int, kind);
+        VK_LOCAL_PROXY(proxy, kind, name);
+        const CWQPtclTimings kept = CWQUniPlatManager::connectionTimings();
+        struct Restore {
+            CWQPtclTimings timings;
+            ~Restore()
+            {
+                CWQUniPlatManager::setConnectionTimings(timings);
+                CWQNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+            }
+        } restore { kept };
+        CWQPtclTimings timings = kept;
+        timings.refusedRetryMs = 5000;
+        CWQUniPlatManager::setConnectionTimings(timings);
+        CWQNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), QStringLiteral("secret")));
+
+        LocalServerFixture server;
+        server.config().hostName = name;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        CWQUniPlatManager* platform = signedInAndIdle(server);
+        QVERIFY(platform);
+        const quint64 uPlatId = platform->uPlatId();
+        CWQBuilder* builder = CWQBuilder::instance();
+        auto online = [&] { return builder->getUserStatus(uPlatId) == WQ::WQUserOnline; };
+        const QString refused = CWQPtclBase::proxyRefusedText();
+
+        NetStatuses statuses;
+        server.stop();
+        QVERIFY(VkTest::waitUntil([&] { return statuses.failuresAfter(0, uPlatId) >= 2; }));
+        QVERIFY(!online());
+        QVERIFY(server.restart());
+        QElapsedTimer back;
+        back.start();
+        QVERIFY(VkTest::waitUntil(online, kLongWaitMs));
+        QVERIFY2(back.elapsed() < kPromptMs, qPrintable(QString::number(back.elapsed())));
+        QCOMPARE(statuses.failuresAfter(0, uPlatId, refused), 0);
+
+        const int from = statuses.spy.size();
+        QVERIFY(proxy.setCredentials(QStringLiteral("vokara"), QStringLiteral("changed")));
+        QVERIFY(VkTest::waitUntil([&] { return statuses.failuresAfter(from, uPlatId, refused) >= 1; }));
+        QVERIFY(!online());
+        QVERIFY(proxy.setCredentials(QStringLiteral("vokara"), QStringLiteral("secret")));
+        back.restart();
+        QVERIFY(VkTest::waitUntil(online, kLongWaitMs));
+        QVERIFY2(back.elapsed() < timings.refusedRetryMs + kPromptMs, qPrintable(QString::number(back.elapsed())));
     }
 
     // The server process hangs (SIGSTOP) with a message on its way; the client gives the

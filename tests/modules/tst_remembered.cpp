@@ -163,8 +163,9 @@ private slots:
         QTest::newRow("unlocked keyring") << false;
         QTest::newRow("locked keyring, removed at the unlock") << true;
     }
-    // Unticking the mark takes the password out of the store at once (a locked one at its
-    // unlock), not at the next save of a typed one; this sign-in still has it.
+    // Unticking the mark forgets the password once the sign-in succeeds, not at the click: a
+    // sign-in that fails leaves it remembered. Then it leaves the store at once (a locked one at
+    // its unlock), not at the next save of a typed one; this sign-in still has it.
     void clearingTheMarkForgetsThePassword()
     {
         QFETCH(bool, locked);
@@ -185,7 +186,14 @@ private slots:
 
         if (locked)
             QVERIFY(SecretServiceSession::lock());
+        // Unticked, another password typed, and the sign-in refused: nothing changes.
         builder->setIsRememberPassword(12, false);
+        builder->tryPassword(12, QStringLiteral("mistyped"));
+        QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("1"));
+        QCOMPARE(iniValue(path, "13800000010/12/keyring"), QStringLiteral("1"));
+        // Unticked and signed in.
+        builder->tryPassword(12, QStringLiteral("pw"));
+        builder->keepTriedPassword(12);
         QCOMPARE(iniValue(path, "13800000010/12/remberPass"), QStringLiteral("0"));
         QVERIFY(iniValue(path, "13800000010/12/keyring").isEmpty());
         QCOMPARE(builder->getPassword(12), serverForm(QStringLiteral("pw")));
@@ -196,6 +204,29 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(
             storedSecret(QStringLiteral("13800000010/12")).isEmpty(), VkTest::kWaitLimitMs);
+    }
+
+    // The store is the desktop user's, shared by every home (data folder) of the client: one
+    // that did not keep the account's password there leaves the one another home kept.
+    void forgettingLeavesAnotherHomesPassword()
+    {
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(13));
+        builder->setIsRememberPassword(13, true);
+        builder->setPassword(13, QStringLiteral("the other home's"));
+        const QString path = CWQRememberedAccounts::filePath();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(path, "13800000010/13/keyring"), QStringLiteral("1"), VkTest::kWaitLimitMs);
+        // This home is another: its file knows nothing of the account.
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        QFile::remove(path);
+        QObject context;
+        bool answered = false;
+        CWQRememberedAccounts::keepPassword(QStringLiteral("13800000010"), 13, QString(), &context,
+            [&answered](CWQRememberedAccounts::Kept) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, VkTest::kWaitLimitMs);
+        QCOMPARE(storedSecret(QStringLiteral("13800000010/13")), serverForm(QStringLiteral("the other home's")));
     }
 
     // The previous version's file in the private folder: its copy, enciphered under a key
@@ -452,6 +483,42 @@ private slots:
         QVERIFY(SecretServiceSession::unlock());
         QTRY_VERIFY_WITH_TIMEOUT(!SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
         QVERIFY(storedSecret(QStringLiteral("13800000010/74")).isEmpty());
+    }
+
+    // A keyring whose login collection the user deleted is a store that failed, not a desktop
+    // without one: nothing marks the password as kept by no store, which the sign-in page told
+    // at every start as a desktop where no key service runs.
+    void deletedLoginCollectionIsNoAbsentStore()
+    {
+        SecretStore::Timings timings;
+        timings.tellAfterMs = 300;
+        timings.giveUpAfterMs = 3000;
+        timings.retryPauseMs = 100;
+        SecretStore::setTimings(timings);
+        struct Restore {
+            ~Restore()
+            {
+                SecretStore::setTimings(SecretStore::Timings());
+                SecretServiceSession::restart();
+            }
+        } restore;
+        QVERIFY(SecretServiceSession::deleteLogin());
+        CWQBuilder* builder = CWQBuilder::instance();
+        builder->createPlat(account(81));
+        NotifySpy answers(&CWQNotifyCenter::notifyRefresh);
+        builder->setIsRememberPassword(81, true);
+        builder->setPassword(81, QStringLiteral("pw"));
+        int kept = -1;
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const QList<QVariant>& e : qAsConst(answers)) {
+                if (e.value(1).toInt() == WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD)
+                    kept = e.value(2).toInt();
+            }
+            return kept >= 0;
+        }));
+        QCOMPARE(kept, int(CWQRememberedAccounts::Kept::Failed));
+        QVERIFY(!builder->isPasswordNotKept(81));
+        QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/81/notKept").isEmpty());
     }
 
     // A desktop whose session bus was launched for the program: the keyring comes by

@@ -704,9 +704,10 @@ private slots:
         QCOMPARE(server->acceptedConnections(), 1);
     }
 
-    // A proxy that refuses the credentials is not asked again with them: a proxy that locks an
-    // account after a few failures would lock the user's. The user is told why, a request meets
-    // no new try, credentials set again are tried once more and new ones at once.
+    // A proxy that refuses the credentials is not asked again with them soon: a proxy that locks
+    // an account after a few failures would lock the user's. The user is told why, a request
+    // meets no new try and fails saying why, credentials set again are tried once more and new
+    // ones at once.
     void refusedProxyCredentialsWaitForNewOnes_data()
     {
         QTest::addColumn<int>("kind");
@@ -738,18 +739,22 @@ private slots:
         QVERIFY(VkTest::waitUntil([&] { return unconnectedFor(statuses, refused) == 1; }));
         const int tries = m_proxy->connections();
 
-        // Time enough for many tries: the request fails as one that cannot be sent.
+        // Time enough for many tries: the request fails as one that cannot be sent, saying why.
         m_platform->sendReq(new CKLPtclQueryPreSystemMessage);
         QVERIFY(VkTest::waitUntil(
             [&] { return !m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).isEmpty(); }));
-        QCOMPARE(m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).first().stateCode, -12);
+        const HandledPacket failed = m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).first();
+        QCOMPARE(failed.stateCode, -12);
+        QCOMPARE(failed.stateDesc, refused);
         QCOMPARE(m_proxy->connections(), tries);
-        QCOMPARE(unconnectedFor(statuses, refused), 1);
+        // Whoever waits for the connection (the sign-in page) hears it again when it asks.
+        QVERIFY(unconnectedFor(statuses, refused) >= 2);
         QCOMPARE(m_fixture->server()->acceptedConnections(), 0);
 
         // The same ones set again, as the user confirms them in the settings: one more try.
+        const int told = unconnectedFor(statuses, refused);
         CWQNetworkProxy::setApplicationProxy(m_proxy->proxy(user, password));
-        QVERIFY(VkTest::waitUntil([&] { return unconnectedFor(statuses, refused) == 2; }));
+        QVERIFY(VkTest::waitUntil([&] { return unconnectedFor(statuses, refused) > told; }));
         const int confirmed = m_proxy->connections();
         QVERIFY(confirmed > tries);
         QVERIFY(confirmed <= 2 * tries);
@@ -762,36 +767,64 @@ private slots:
     }
 
     // A server named by a host name is reached through the proxy, by the signed-in connection,
-    // its reconnection after the server's restart and its close alike.
+    // its reconnection after the server's restart and its close alike. A server away is no
+    // refusal, through either proxy; credentials the proxy stops taking are tried again at the
+    // slow pace of a refusal, and the connection is back once the proxy takes them again.
+    void signedInConnectionGoesThroughTheProxy_data()
+    {
+        QTest::addColumn<int>("kind");
+        // Qt's HTTP proxy engine asks without credentials first, then again with them.
+        QTest::addColumn<int>("connectionsOfOneConnect");
+        QTest::newRow("SOCKS5") << int(LocalProxy::Socks5) << 1;
+        QTest::newRow("HTTP") << int(LocalProxy::Http) << 2;
+    }
     void signedInConnectionGoesThroughTheProxy()
     {
+        QFETCH(int, kind);
+        QFETCH(int, connectionsOfOneConnect);
         const QString name = LocalProxy::loopbackHostName();
         if (name.isEmpty())
             QSKIP("no name but localhost resolves to a loopback address here");
-        QVERIFY(useProxy(LocalProxy::Socks5));
+        QVERIFY(useProxy(LocalProxy::Kind(kind)));
         CWQPtclTimings timings = quickTimings();
         timings.reconnectBusyMs = 300;
         timings.reconnectIdleMs = 300;
+        timings.refusedRetryMs = 1500;
         QVERIFY(bringUp(2, timings, name));
         CWQLocalServer* server = m_fixture->server();
         CWQModelRealServerInfo info;
         info.fromMap(server->ownServerInfo());
         QCOMPARE(info.serverIp, name);
         QVERIFY(m_platform->login(kMobile, kPassword));
-        QCOMPARE(m_proxy->connections(), 1);
+        QCOMPARE(m_proxy->connections(), connectionsOfOneConnect);
 
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        const QString refused = CWQPtclBase::proxyRefusedText();
         m_fixture->stop();
         QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() != WQ::WQNetConnected; }));
-        const int before = m_proxy->connections();
+        // Tried and failed more than once while the server is away.
+        QVERIFY(VkTest::waitUntil([&] { return m_proxy->connections() >= 3 * connectionsOfOneConnect; }));
         QVERIFY(m_fixture->restart());
         QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() == WQ::WQNetConnected; }));
-        QVERIFY(m_proxy->connections() > before);
-        QCOMPARE(server->acceptedConnections(), 2);
+        QCOMPARE(unconnectedFor(statuses, refused), 0);
+        // The name is reached only through the proxy.
+        QVERIFY(server->acceptedConnections() >= 2);
 
+        // The proxy's administrator changes the password: the connection through it ends, and
+        // the proxy refuses the one the client has, then takes it again.
+        QVERIFY(m_proxy->setCredentials(QStringLiteral("vokara"), QStringLiteral("changed")));
+        QVERIFY(VkTest::waitUntil([&] { return unconnectedFor(statuses, refused) >= 1; }));
+        const int refusedAt = m_proxy->connections();
+        QVERIFY(m_proxy->setCredentials(QStringLiteral("vokara"), QStringLiteral("secret")));
+        QVERIFY(VkTest::waitUntil([&] { return m_platform->netStatus() == WQ::WQNetConnected; }));
+        QVERIFY(m_proxy->connections() > refusedAt);
+
+        const int accepted = server->acceptedConnections();
         m_platform->connection()->setStopRequested(true);
         emit m_platform->connection()->ready_send();
         QVERIFY(VkTest::waitUntil([&] { return server->connectionCount() == 0; }));
         QVERIFY(m_platform->connection()->wait(VkTest::kWaitLimitMs));
+        QCOMPARE(server->acceptedConnections(), accepted);
     }
 
     // A long reply over a slow link arrives whole however long it takes, as long as its bytes

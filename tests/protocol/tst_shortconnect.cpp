@@ -333,29 +333,45 @@ private slots:
     }
 
     // A proxy that refuses the credentials is asked once, not once for every attempt, and the
-    // request says why it failed.
-    void refusedProxyCredentialsAreAskedOnce_data()
+    // request says why it failed, however slowly the proxy answers; a proxy that takes them but
+    // cannot reach the server is no refusal.
+    void proxyFailureIsToldForWhatItIs_data()
     {
         QTest::addColumn<int>("kind");
-        // Qt's HTTP proxy engine asks without credentials first, then again with them.
-        QTest::addColumn<int>("connectionsOfOneAttempt");
-        QTest::newRow("SOCKS5") << int(LocalProxy::Socks5) << 1;
-        QTest::newRow("HTTP") << int(LocalProxy::Http) << 2;
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("delayMs"); // each byte through the proxy held that long
+        QTest::addColumn<bool>("serverUp");
+        QTest::addColumn<bool>("refused");
+        // Qt's HTTP proxy engine asks without credentials first, then again with them; the
+        // refusal's status is then asked once more. -1: not counted.
+        QTest::addColumn<int>("connections");
+        const QString wrong = QStringLiteral("wrong");
+        const QString right = QStringLiteral("secret");
+        QTest::newRow("SOCKS5, wrong password") << int(LocalProxy::Socks5) << wrong << 0 << true << true << 1;
+        QTest::newRow("HTTP, wrong password") << int(LocalProxy::Http) << wrong << 0 << true << true << 3;
+        QTest::newRow("SOCKS5, wrong password, slow proxy")
+            << int(LocalProxy::Socks5) << wrong << 150 << true << true << 1;
+        QTest::newRow("HTTP, wrong password, slow proxy")
+            << int(LocalProxy::Http) << wrong << 150 << true << true << 3;
+        QTest::newRow("SOCKS5, server down") << int(LocalProxy::Socks5) << right << 0 << false << false << -1;
+        QTest::newRow("HTTP, server down") << int(LocalProxy::Http) << right << 0 << false << false << -1;
     }
-    void refusedProxyCredentialsAreAskedOnce()
+    void proxyFailureIsToldForWhatItIs()
     {
         QFETCH(int, kind);
-        QFETCH(int, connectionsOfOneAttempt);
+        QFETCH(QString, password);
+        QFETCH(int, delayMs);
+        QFETCH(bool, serverUp);
+        QFETCH(bool, refused);
+        QFETCH(int, connections);
         // A client leaves loopback addresses and "localhost" out of its proxy.
-        const QString name = LocalProxy::loopbackHostName();
-        if (name.isEmpty())
-            QSKIP("no name but localhost resolves to a loopback address here");
-        LocalProxy proxy(LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));
-        QVERIFY2(proxy.start(), qPrintable(proxy.error()));
+        VK_LOCAL_PROXY(proxy, kind, name);
+        proxy.setDelay(delayMs);
         const QNetworkProxy kept = QNetworkProxy::applicationProxy();
-        QNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), QStringLiteral("wrong")));
+        QNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), password));
         const int before = m_recorder.delivered().size();
-        CWQTcpShortConnect::start(new CWQPtclIsMobileRegistered, name, m_fixture->port());
+        CWQTcpShortConnect::start(
+            new CWQPtclIsMobileRegistered, name, serverUp ? m_fixture->port() : VkTest::freePort());
         const bool delivered = waitDelivered(before + 1);
         QThreadPool::globalInstance()->waitForDone();
         QNetworkProxy::setApplicationProxy(kept);
@@ -363,8 +379,9 @@ private slots:
         const QList<Delivered> all = m_recorder.delivered().mid(before);
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.at(0).stateCode, -12);
-        QCOMPARE(all.at(0).stateDesc, CWQPtclBase::proxyRefusedText());
-        QTRY_COMPARE(proxy.connections(), connectionsOfOneAttempt);
+        QCOMPARE(all.at(0).stateDesc == CWQPtclBase::proxyRefusedText(), refused);
+        if (connections >= 0)
+            QTRY_COMPARE(proxy.connections(), connections);
     }
 
     void proxyTest()
@@ -383,6 +400,30 @@ private slots:
             QNetworkProxy(QNetworkProxy::NoProxy), QStringLiteral("127.0.0.1"), VkTest::freePort());
         QVERIFY(VkTest::waitUntil([&] { return codes.size() == 2; }));
         QCOMPARE(codes, (QList<int> { 0, -1 }));
+    }
+
+    // Qt's text for an HTTP proxy's refusal says only that the proxy answered oddly.
+    void proxyTestTellsARefusal_data()
+    {
+        LocalProxy::addKinds();
+    }
+    void proxyTestTellsARefusal()
+    {
+        QFETCH(int, kind);
+        VK_LOCAL_PROXY(proxy, kind, name);
+        QList<QPair<int, QString>> answers;
+        QObject scope;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &scope,
+            [&](qulonglong, WQNR::NOTIFY_TYPE type, int code, const QString& text, const QVariantMap&) {
+                if (type == WQNR::NOTIFY_PROXY_TEST)
+                    answers.append({ code, text });
+            });
+        CWQTcpTestConnect::start(
+            proxy.proxy(QStringLiteral("vokara"), QStringLiteral("wrong")), name, m_fixture->port());
+        QVERIFY(VkTest::waitUntil([&] { return answers.size() == 1; }));
+        QCOMPARE(answers.at(0).first, -1);
+        QCOMPARE(answers.at(0).second,
+            QCoreApplication::translate("CWQTcpTestConnect", "The proxy refused the user name or password."));
     }
 };
 

@@ -7,8 +7,10 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQServiceStartup.h"
+#include "protocol/CWQPtclBase.h"
 #include "shell/CWQMainTabForms.h"
 #include "shell/CWQMainTabWindow.h"
+#include "shell/CWQOfflineNotice.h"
 #include "shell/CWQPemtoLauncher.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellSettings.h"
@@ -199,6 +201,49 @@ private slots:
             QString(), { { QStringLiteral("orgCard"), QVariant::fromValue(card) } });
         QVERIFY(VkTest::waitUntil([&] { return window.ownCard().name == card.name; }));
         QCOMPARE(window.ui->btnMyHeader->resId(), card.photoResId + QStringLiteral("_96"));
+    }
+
+    // While the platform is offline the window says why and what to do, whatever the reason;
+    // another platform's connection says nothing here, and the sentence goes once online.
+    void offlineNoticeSaysWhy_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("says"); // a part of the sentence
+        QTest::newRow("proxy refused") << CWQPtclBase::proxyRefusedText() << "sign out";
+        QTest::newRow("no answer") << CWQPtclBase::noAnswerText() << "does not answer";
+        QTest::newRow("unreachable") << QString() << "cannot be reached";
+        QTest::newRow("keyring locked") << CWQPtclBase::proxyPasswordAwaitedText() << "unlock it";
+    }
+    void offlineNoticeSaysWhy()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, says);
+        CWQMainTabWindow window;
+        window.resize(850, 590);
+        window.show();
+        const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
+        CWQNotifyCenter* center = CWQNotifyCenter::instance();
+        QLabel* notice = window.offlineNotice();
+        QVERIFY(!notice->isVisible());
+        center->notifyNetStatus(current + 1, WQ::WQNetUnconnect, reason);
+        QCoreApplication::processEvents();
+        QVERIFY(!notice->isVisible());
+        center->notifyNetStatus(current, WQ::WQNetUnconnect, reason);
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(says), qPrintable(notice->text()));
+        // One sentence, whole on the window's width.
+        QCOMPARE(notice->text().count(QLatin1Char('.')), 1);
+        QVERIFY(notice->width() <= window.width());
+        QVERIFY(notice->height() >= notice->heightForWidth(notice->width()));
+        if (reason == CWQPtclBase::proxyRefusedText())
+            QVERIFY(WidgetShots::save(&window, QStringLiteral("maintab_offline_notice")));
+        // Trying again, it stays; the platform signed in again, it goes.
+        center->notifyNetStatus(current, WQ::WQNetConnecting, QString());
+        center->notifyUserStatus(current + 1, WQ::WQUserOnline, QString());
+        QCoreApplication::processEvents();
+        QVERIFY(notice->isVisible());
+        center->notifyUserStatus(current, WQ::WQUserOnline, QString());
+        QTRY_VERIFY(!notice->isVisible());
     }
 
     // The start-up and periodic update queries are answered in the window's corner; the about

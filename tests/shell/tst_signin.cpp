@@ -5,6 +5,7 @@
 #include "FakeSystemTray.h"
 #include "XvfbServer.h"
 #include "support/ClientEnd.h"
+#include "support/LocalProxy.h"
 #include "support/LocalServerFixture.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
@@ -23,6 +24,8 @@
 #include "modules/CWQUniPlatManager.h"
 #include "platform/SecretStore.h"
 #include "platform/desktop/NativeWindow.h"
+#include "protocol/CWQNetworkProxy.h"
+#include "protocol/CWQPtclBase.h"
 #include "protocol/CWQPtclTimings.h"
 #include "protocol/CWQTcpShortConnect.h"
 #include "protocol/packets/MessagePackets.h"
@@ -461,15 +464,25 @@ private slots:
         QCOMPARE(login()->passwordPage->passwordStatus(), reason);
     }
 
-    // A mistyped password with the box ticked is refused and leaves the remembered one as it
-    // was: the next start signs in with it.
+    void mistypedPasswordKeepsTheRemembered_data()
+    {
+        QTest::addColumn<bool>("unticked");
+        QTest::newRow("box ticked") << false;
+        QTest::newRow("box unticked") << true;
+    }
+    // A mistyped password is refused and leaves the remembered one as it was, the box ticked or
+    // not (unticked, it is forgotten only by a sign-in that succeeds): the next start signs in
+    // with it.
     void mistypedPasswordKeepsTheRemembered()
     {
+        QFETCH(bool, unticked);
         CWQLoginPassword* page = startRemembered();
         QVERIFY(page);
         page->ui->edtPwdPwd->clear();
         QTest::keyClicks(page->ui->edtPwdPwd, QStringLiteral("nope"));
         QVERIFY(page->ui->chkPwdRemember->isChecked());
+        if (unticked)
+            page->ui->chkPwdRemember->setChecked(false);
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
         QVERIFY(VkTest::waitUntil([page] { return !page->passwordStatus().isEmpty(); }, 15000));
         QCOMPARE(page->passwordStatus(), QString::fromUtf8("手机号或密码错误"));
@@ -507,6 +520,52 @@ private slots:
         screenshot(login(), QStringLiteral("signin-network-failed"));
         QTest::mouseClick(page->btnUserNameStatus, Qt::LeftButton);
         QVERIFY(page->ui->lblPwdLogoImg->isVisible());
+    }
+
+    // Credentials the proxy refused before the sign-in: typing the number says so at once, the
+    // whole sentence in the bubble above the field, instead of a spin without a word.
+    void refusingProxyIsToldAtTheSignIn_data()
+    {
+        LocalProxy::addKinds();
+    }
+    void refusingProxyIsToldAtTheSignIn()
+    {
+        QFETCH(int, kind);
+        VK_LOCAL_PROXY(proxy, kind, name);
+        struct Restore {
+            ~Restore()
+            {
+                CWQNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+                CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
+            }
+        } restore;
+        CWQNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), QStringLiteral("wrong")));
+        CWQSettingsGlobal::instance()->setServerIp(name, false);
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        CWQSettingsGlobal::instance()->setLoginMobile(QString());
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        const QString refused = CWQPtclBase::proxyRefusedText();
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        // The page's connection met the refusal before a number was typed.
+        QVERIFY(VkTest::waitUntil([&] {
+            for (const QList<QVariant>& e : qAsConst(statuses)) {
+                if (e.value(1).toInt() == WQ::WQNetUnconnect && e.value(2).toString() == refused)
+                    return true;
+            }
+            return false;
+        }));
+        QTest::keyClicks(page->ui->edtPwdName, kMobileA);
+        QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 8000));
+        QCOMPARE(page->userNameStatus(), refused);
+        QVERIFY(!page->isLoading());
+        QVERIFY(page->isEnabled());
+        const QLabel* text = page->lblUserNameStatus;
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        QVERIFY(page->btnUserNameStatus->geometry().top() >= 0);
+        QVERIFY(
+            page->btnUserNameStatus->geometry().bottom() < page->ui->edtPwdName->mapTo(page, QPoint()).y());
+        screenshot(login(), QStringLiteral("signin-proxy-refused"));
     }
 
     void signInWithoutAnswer_data()
@@ -896,6 +955,61 @@ private slots:
         page->on_cmbProxyType_activated(0);
         QTest::mouseClick(page->ui->btnLoginSettingOk, Qt::LeftButton);
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    }
+
+    // A start whose proxy password is in a locked keyring: the proxy refuses the connection that
+    // could not wait for it, and the page says the keyring is to be unlocked, not that the proxy
+    // refused the password; the unlock brings the password and the connection.
+    void proxyPasswordInALockedKeyringIsNoRefusal()
+    {
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        VK_LOCAL_PROXY(proxy, LocalProxy::Socks5, name);
+        CWQSettingsGlobal* settings = CWQSettingsGlobal::instance();
+        struct Restore {
+            ~Restore()
+            {
+                CWQSettingsGlobal::instance()->setProxyType(WQ::NoProxy);
+                CWQNetworkProxy::applyFromSettings();
+                CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
+            }
+        } restore;
+        const QString file = settings->getAppPath() + QStringLiteral("/settings.ini");
+        settings->setProxyType(WQ::Socks5Proxy);
+        settings->setProxyAddress(WQ::Socks5Proxy, QStringLiteral("127.0.0.1"));
+        settings->setProxyPort(WQ::Socks5Proxy, QString::number(proxy.proxy(QString(), QString()).port()));
+        settings->setProxyUserName(WQ::Socks5Proxy, QStringLiteral("vokara"));
+        settings->setProxyPassword(WQ::Socks5Proxy, QStringLiteral("secret"));
+        QVERIFY(VkTest::waitUntil([&file] {
+            return QSettings(file, QSettings::IniFormat).value(QStringLiteral("Proxy/2/keyring")).toString()
+                == QLatin1String("1");
+        }));
+        settings->setServerIp(name, false);
+        settings->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        settings->setLoginMobile(QString());
+        QVERIFY(SecretServiceSession::lock());
+        // As the start reads and applies them.
+        settings->proxySecrets()->load(file, {});
+        CWQNetworkProxy::applyFromSettings();
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        const QString awaited = CWQPtclBase::proxyPasswordAwaitedText();
+        auto told = [&statuses](const QString& reason) {
+            int n = 0;
+            for (const QList<QVariant>& e : qAsConst(statuses))
+                n += e.value(1).toInt() == WQ::WQNetUnconnect && e.value(2).toString() == reason;
+            return n;
+        };
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil([&] { return told(awaited) >= 1; }, 20000));
+        QCOMPARE(told(CWQPtclBase::proxyRefusedText()), 0);
+        QTest::keyClicks(page->ui->edtPwdName, kMobileA);
+        QVERIFY(VkTest::waitUntil([page] { return !page->userNameStatus().isEmpty(); }, 8000));
+        QCOMPARE(page->userNameStatus(), awaited);
+        QVERIFY(SecretServiceSession::unlock());
+        // The number typed again, as the user would once the keyring is open.
+        QVERIFY(VkTest::waitUntil([settings] { return !settings->proxySecrets()->isBeingRead(WQ::Socks5Proxy); }));
+        QVERIFY(typeMobile(page, kMobileA));
     }
 
     // A proxy password set while the keyring stays locked to the end of the run: the next

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -25,15 +27,27 @@ QString programPath(const QString& program)
                             : onPath;
 }
 
-// Pipes bytes both ways until either side hangs up.
-void join(QTcpSocket* a, QTcpSocket* b)
+// Pipes bytes from one socket to the other, each held delayMs, and the hang-up after them.
+void pipe(QTcpSocket* from, QTcpSocket* to, int delayMs)
 {
-    QObject::connect(a, &QTcpSocket::readyRead, b, [a, b] { b->write(a->readAll()); });
-    QObject::connect(b, &QTcpSocket::readyRead, a, [a, b] { a->write(b->readAll()); });
-    QObject::connect(a, &QTcpSocket::disconnected, b, &QTcpSocket::disconnectFromHost);
-    QObject::connect(b, &QTcpSocket::disconnected, a, &QTcpSocket::disconnectFromHost);
-    QObject::connect(a, &QTcpSocket::disconnected, a, &QObject::deleteLater);
-    QObject::connect(b, &QTcpSocket::disconnected, b, &QObject::deleteLater);
+    QObject::connect(from, &QTcpSocket::readyRead, to, [from, to, delayMs] {
+        const QByteArray bytes = from->readAll();
+        if (delayMs <= 0)
+            to->write(bytes);
+        else
+            QTimer::singleShot(delayMs, to, [to, bytes] { to->write(bytes); });
+    });
+    QObject::connect(from, &QTcpSocket::disconnected, to, [to, delayMs] {
+        QTimer::singleShot(qMax(delayMs, 0), to, [to] { to->disconnectFromHost(); });
+    });
+    QObject::connect(from, &QTcpSocket::disconnected, from, &QObject::deleteLater);
+}
+
+// Pipes bytes both ways until either side hangs up.
+void join(QTcpSocket* a, QTcpSocket* b, int delayMs)
+{
+    pipe(a, b, delayMs);
+    pipe(b, a, delayMs);
 }
 
 } // namespace
@@ -51,6 +65,11 @@ LocalProxy::LocalProxy(Kind kind, const QString& user, const QString& password)
 LocalProxy::~LocalProxy()
 {
     m_relay->close();
+    stopProgram();
+}
+
+void LocalProxy::stopProgram()
+{
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
         if (!m_process.waitForFinished(5000))
@@ -59,17 +78,32 @@ LocalProxy::~LocalProxy()
     }
 }
 
+bool LocalProxy::setCredentials(const QString& user, const QString& password)
+{
+    stopProgram();
+    m_user = user;
+    m_password = password;
+    return startOnFreePort();
+}
+
 bool LocalProxy::start()
+{
+    if (!startOnFreePort())
+        return false;
+    if (m_relay->listen(QHostAddress::LocalHost, 0))
+        return true;
+    m_error = m_relay->errorString();
+    return false;
+}
+
+bool LocalProxy::startOnFreePort()
 {
     // Another process may take the port between the look-up and the program's bind: try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const quint16 port = freePort();
         if (port && startProgram(port)) {
             m_programPort = port;
-            if (m_relay->listen(QHostAddress::LocalHost, 0))
-                return true;
-            m_error = m_relay->errorString();
-            return false;
+            return true;
         }
     }
     return false;
@@ -142,9 +176,16 @@ void LocalProxy::relay()
         client->setParent(this);
         auto* upstream = new QTcpSocket(this);
         upstream->setProxy(QNetworkProxy::NoProxy);
-        join(client, upstream);
+        join(client, upstream, m_delayMs);
         upstream->connectToHost(QHostAddress::LocalHost, m_programPort);
     }
+}
+
+void LocalProxy::addKinds()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("SOCKS5") << int(Socks5);
+    QTest::newRow("HTTP") << int(Http);
 }
 
 QString LocalProxy::loopbackHostName()

@@ -173,6 +173,13 @@ bool SecretServiceSession::lock()
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+bool SecretServiceSession::deleteLogin()
+{
+    const QDBusMessage reply = callService(
+        kLogin, QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Delete"), {});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 bool SecretServiceSession::unlock()
 {
     qDBusRegisterMetaType<PlainSecret>();

@@ -16,6 +16,9 @@ bool startWithoutLogin();
 bool lock();
 // Unlocks it with its password, as the user does at the desktop's prompt.
 bool unlock();
+// Deletes the login collection, as the user does in the keyring's manager; restart() makes it
+// anew.
+bool deleteLogin();
 // Ends the keyring daemon and starts it again on the same bus and keyring files, its login
 // collection unlocked, as a desktop does after the daemon crashed. Nothing in the process
 // may ask the store meanwhile. Only after start().

@@ -384,4 +384,19 @@
         <translation>沃卡安装不完整：无法加载 %1。请重新安装本程序。</translation>
     </message>
 </context>
+<context>
+    <name>CWQOfflineNotice</name>
+    <message>
+        <source>The proxy refused the user name or password: sign out and correct them in the network settings of the sign-in window.</source>
+        <translation>代理服务器拒绝了用户名或密码：请退出登录，在登录窗口的网络设置中更正。</translation>
+    </message>
+    <message>
+        <source>The server does not answer: Vokara keeps trying; if this goes on, tell your administrator.</source>
+        <translation>服务器没有响应：沃卡会继续尝试；如果一直如此，请联系管理员。</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached: check the network connection; Vokara reconnects by itself.</source>
+        <translation>无法连接到服务器：请检查网络连接，沃卡会自动重新连接。</translation>
+    </message>
+</context>
 </TS>
