@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -45,10 +46,32 @@ const QObject* contextOf(const QObject* context, QWidget* owner)
     return context ? context : owner;
 }
 
+// Where a file dialog starts: Qt starts one whose folder does not exist (~/Pictures in a fresh
+// home) in the process's working folder, which means nothing to the user. The nearest folder
+// above it that exists takes its place, the proposed name kept; the home folder at the last.
+QString startOf(const QString& proposed, QFileDialog::AcceptMode mode)
+{
+    if (proposed.isEmpty())
+        return proposed;
+    const QFileInfo info(proposed);
+    const bool named = mode == QFileDialog::AcceptSave || info.isFile();
+    QString folder = named ? info.absolutePath() : info.absoluteFilePath();
+    if (QFileInfo(folder).isDir())
+        return proposed;
+    while (!QFileInfo(folder).isDir() && folder != QDir::rootPath())
+        folder = QFileInfo(folder).absolutePath();
+    if (folder == QDir::rootPath())
+        folder = QDir::homePath();
+    return named ? QDir(folder).filePath(info.fileName()) : folder;
+}
+
 QFileDialog* fileDialog(const QString& caption, const QString& proposed, const QString& filter,
     QFileDialog::AcceptMode mode, QFileDialog::FileMode files)
 {
-    auto* dialog = new QFileDialog(nullptr, caption, proposed, filter);
+    auto* dialog = new QFileDialog(nullptr, caption, startOf(proposed, mode), filter);
+    // Without a proposal Qt starts where a file dialog was left last, else in the working folder.
+    if (proposed.isEmpty() && dialog->directory() == QDir::current())
+        dialog->setDirectory(QDir::home());
     dialog->setAcceptMode(mode);
     dialog->setFileMode(files);
     // A file dialog is not a file manager. Its views start no drag (QDrag::exec is a loop of

@@ -182,6 +182,43 @@ private slots:
         QTRY_VERIFY(cancelled.isNull());
     }
 
+    // A proposal in a folder that does not exist (~/Pictures in a fresh home) starts in the
+    // nearest folder above it, the name kept; no proposal starts where the user was, never in the
+    // process's working folder.
+    void fileDialogStartsInAFolderThatExists_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("proposed"); // under the test's folder
+        QTest::addColumn<QString>("folder"); // "" : anywhere but the working folder
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("save, missing folders") << true << "Pictures/2026/a.png" << "." << "a.png";
+        QTest::newRow("save, existing folder") << true << "b.png" << "." << "b.png";
+        QTest::newRow("open, missing folder") << false << "Pictures" << "." << "";
+        QTest::newRow("open, existing folder") << false << "." << "." << "";
+        QTest::newRow("open, nothing proposed") << false << "" << "" << "";
+    }
+    void fileDialogStartsInAFolderThatExists()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, proposed);
+        QFETCH(QString, folder);
+        QFETCH(QString, selected);
+        QTemporaryDir dir;
+        QWidget owner;
+        const QString path = proposed.isEmpty() ? QString() : QDir::cleanPath(dir.filePath(proposed));
+        QPointer<QFileDialog> dialog = save
+            ? CWQAsk::saveFile(&owner, QString(), path, QString(), &owner, [](const QString&) {})
+            : CWQAsk::openFile(&owner, QString(), path, QString(), &owner, [](const QString&) {});
+        if (folder.isEmpty())
+            QVERIFY(dialog->directory() != QDir::current());
+        else
+            QCOMPARE(dialog->directory().absolutePath(), QDir(dir.filePath(folder)).absolutePath());
+        if (!selected.isEmpty())
+            QCOMPARE(dialog->selectedFiles().value(0), dir.filePath(selected));
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(dialog.isNull());
+    }
+
     void saveFileAsksBeforeReplacing_data()
     {
         QTest::addColumn<bool>("replace");
