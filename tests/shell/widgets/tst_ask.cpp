@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 namespace {
 
@@ -215,6 +217,39 @@ private slots:
             QCOMPARE(dialog->directory().absolutePath(), QDir(dir.filePath(folder)).absolutePath());
         if (!selected.isEmpty())
             QCOMPARE(dialog->selectedFiles().value(0), dir.filePath(selected));
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    // The date column of a file dialog's list holds the dates as the locale writes them, inside
+    // the dialog.
+    void fileDialogShowsWholeDates()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("report.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QWidget owner;
+        owner.show();
+        QPointer<QFileDialog> dialog
+            = CWQAsk::openFile(&owner, QString(), dir.path(), QString(), &owner, [](const QString&) {});
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) == 1);
+        const QModelIndex date = view->model()->index(0, 3, view->rootIndex());
+        const QString text = date.data().toString();
+        QVERIFY(!text.isEmpty());
+        const int needs = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3);
+        QVERIFY2(view->header()->sectionSize(3) >= needs,
+            qPrintable(QStringLiteral("\"%1\" needs %2, the column is %3")
+                           .arg(text)
+                           .arg(needs)
+                           .arg(view->header()->sectionSize(3))));
+        const int end = view->header()->sectionViewportPosition(3) + view->header()->sectionSize(3);
+        QVERIFY2(end <= view->viewport()->width(),
+            qPrintable(QStringLiteral("the date ends at %1 of %2").arg(end).arg(view->viewport()->width())));
+        dialog->grab().save(QDir::currentPath() + QStringLiteral("/file-dialog.png"));
         QMetaObject::invokeMethod(dialog, "reject");
         QTRY_VERIFY(dialog.isNull());
     }
