@@ -5,6 +5,7 @@
 #include "core/CKLFaceData.h"
 #include "core/CWQSettingsGlobal.h"
 #include "shell/widgets/CWQMenuNoShadow.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -21,7 +22,7 @@ QPointer<CWQFacePicker> sharedPicker;
 QIcon resourceIcon(const QString& url)
 {
     // "qrc:///images/x.png" -> ":/images/x.png"
-    return QIcon(QStringLiteral(":") + url.mid(6));
+    return CWQWidgetStyle::scaledIcon(QStringLiteral(":") + url.mid(6));
 }
 } // namespace
 

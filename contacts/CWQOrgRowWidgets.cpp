@@ -5,6 +5,7 @@
 #include "core/CWQUtil.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QDebug>
 
@@ -401,7 +402,7 @@ void CWQOrgOrgItemWidget::setHoverStyle(bool hover)
 void CWQOrgOrgItemWidget::setIcon(const QString& path)
 {
     ui->btnOrgIcon->setIconSize(QSize(scaledPixels(24), scaledPixels(20)));
-    ui->btnOrgIcon->setIcon(QIcon(CWQUtil::getPixmap(path, true, 0, 0, false)));
+    ui->btnOrgIcon->setIcon(CWQWidgetStyle::scaledIcon(path));
 }
 
 void CWQOrgOrgItemWidget::enterEvent(QEvent* event)

@@ -21,9 +21,14 @@ CWQSendInviteDialog::CWQSendInviteDialog()
         if (points > 0)
             w->setFont(CWQCardStyle::font(points));
     };
+    // The panel is the picture below its top margin, scaled over the whole window: placed at its
+    // own size the window's grey showed below it, a band that grew with the UI scale.
     m_lbe_bg = new QLabel(this);
-    place(m_lbe_bg, "m_lbe_bg", 0, -10, 451, 141, 0);
-    m_lbe_bg->setPixmap(CWQCardStyle::picture(QStringLiteral(":/images/feedback_bg_ok.png")));
+    m_lbe_bg->setObjectName(QStringLiteral("m_lbe_bg"));
+    m_lbe_bg->setGeometry(rect());
+    m_lbe_bg->setScaledContents(true);
+    const QPixmap panel = CWQCardStyle::picture(QStringLiteral(":/images/feedback_bg_ok.png"));
+    m_lbe_bg->setPixmap(panel.copy(0, panel.height() - 132, 450, 132));
     // The text column starts where its longest line ends inside the 450-wide panel, with the
     // margin the tick keeps on its left.
     m_lbe_text = new QLabel(this);

@@ -16,7 +16,8 @@
 CWQConManagerItemWidget::CWQConManagerItemWidget()
 {
     setObjectName(QStringLiteral("CWQConManagerItemWidget"));
-    setFixedSize(scaledPixels(332), scaledPixels(44));
+    // As wide as its cell: a scroll bar (past eight members) takes its width off the table's.
+    setFixedHeight(scaledPixels(44));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, scaledPixels(4), 0, scaledPixels(4));
     row->setSpacing(scaledPixels(8));

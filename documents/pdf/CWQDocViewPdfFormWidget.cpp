@@ -339,6 +339,10 @@ void CWQDocViewPdfFormWidget::onNotifyResource(
     }
     if (mapData.isEmpty())
         return;
+    // A failed run the transfer keeps is tried again by it: only its last failure is the download's.
+    // Leaving here would miss the run that succeeds, the view left blank.
+    if (statCode != 0 && mapData.value(QStringLiteral("reqKeep")).toBool())
+        return;
     if (statCode != 0) {
         m_ui->txtDownloadError->setText(tr("Download failed"));
         m_ui->txtDownloadError->show();

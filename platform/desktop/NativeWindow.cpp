@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QX11Info>
 
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -65,19 +66,15 @@ bool NativeWindow::startResize(QWindow* window, Qt::Edges edges)
 
 namespace {
 
-// Runs `use` on a connection of its own to the X display of DISPLAY, with the screen number;
-// false when there is none.
+// Runs `use` on Qt's own connection to the X display it draws on, with its screen number; false
+// off X11. A connection of our own would be one more client at every call, and DISPLAY need not
+// name the display Qt was given.
 template <class Use> bool onDisplay(Use use)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (!QX11Info::isPlatformX11())
         return false;
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    bool result = false;
-    if (!xcb_connection_has_error(c))
-        result = use(c, screen);
-    xcb_disconnect(c);
-    return result;
+    xcb_connection_t* c = QX11Info::connection();
+    return c && !xcb_connection_has_error(c) && use(c, QX11Info::appScreen());
 }
 
 xcb_atom_t atomNamed(xcb_connection_t* c, const QByteArray& name)
@@ -112,6 +109,14 @@ xcb_screen_t* screenOf(xcb_connection_t* c, int number)
     return screens.rem ? screens.data : nullptr;
 }
 
+// Qt scales a place on the screen by the window's device pixel ratio from the top-left corner of
+// the window's screen, which device and logical pixels share.
+QPoint logicalPlace(const QWindow* window, const QPoint& device)
+{
+    const QPoint origin = window->screen() ? window->screen()->geometry().topLeft() : QPoint();
+    return origin + (QPointF(device - origin) / window->devicePixelRatio()).toPoint();
+}
+
 } // namespace
 
 bool NativeWindow::hasCompositor()
@@ -121,12 +126,12 @@ bool NativeWindow::hasCompositor()
 
 bool NativeWindow::canBringBackMinimized()
 {
-    return QGuiApplication::platformName() != QLatin1String("xcb") || managerRuns(QByteArrayLiteral("WM_S"));
+    return !QX11Info::isPlatformX11() || managerRuns(QByteArrayLiteral("WM_S"));
 }
 
 void NativeWindow::cancelMoveResize(QWindow* window)
 {
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!window || !QX11Info::isPlatformX11())
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     onDisplay([id](xcb_connection_t* c, int number) {
@@ -145,18 +150,17 @@ void NativeWindow::cancelMoveResize(QWindow* window)
         xcb_send_event(c, 0, screen->root,
             XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&message));
-        // Answered before the connection closes, so that the server has taken the message.
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_flush(c);
         return true;
     });
 }
 
 bool NativeWindow::placeOnScreen(QWindow* window, QPoint* place)
 {
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!window || !QX11Info::isPlatformX11())
         return false;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    return onDisplay([id, place](xcb_connection_t* c, int number) {
+    return onDisplay([window, id, place](xcb_connection_t* c, int number) {
         const xcb_screen_t* screen = screenOf(c, number);
         if (!screen)
             return false;
@@ -164,7 +168,7 @@ bool NativeWindow::placeOnScreen(QWindow* window, QPoint* place)
             c, xcb_translate_coordinates(c, id, screen->root, 0, 0), nullptr);
         const bool found = reply != nullptr;
         if (found)
-            *place = QPoint(reply->dst_x, reply->dst_y);
+            *place = logicalPlace(window, QPoint(reply->dst_x, reply->dst_y));
         std::free(reply);
         return found;
     });

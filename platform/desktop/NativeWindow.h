@@ -20,8 +20,9 @@ void setStaysOnTop(QWidget* window, bool onTop);
 // Lets the window manager move the window as if its caption were dragged.
 bool startMove(QWindow* window);
 bool startResize(QWindow* window, Qt::Edges edges);
-// True when a compositing manager runs on the X display of DISPLAY (it owns the selection
+// True when a compositing manager runs on the X display Qt draws on (it owns the selection
 // _NET_WM_CM_S<screen>): only then do translucent window pixels blend with what lies below.
+// The X services here ask through Qt's own connection; off X11 they do nothing.
 bool hasCompositor();
 // Whether a minimised window can be brought back by the user. On X11 only a window manager
 // (the owner of the selection WM_S<screen>) gives it a task bar entry or a window list.
@@ -29,7 +30,8 @@ bool canBringBackMinimized();
 // Ends a move or resize the window manager was asked for and has not taken (it would start
 // it with the button already up and follow the pointer until the next click).
 void cancelMoveResize(QWindow* window);
-// Where the X server has the window's top-left corner on the screen; false off X11.
+// Where the X server has the window's top-left corner on the screen, in Qt's logical pixels
+// (the server counts device pixels); false off X11.
 bool placeOnScreen(QWindow* window, QPoint* place);
 
 } // namespace NativeWindow

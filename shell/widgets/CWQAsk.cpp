@@ -1,14 +1,23 @@
 #include "shell/widgets/CWQAsk.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 
@@ -45,10 +54,32 @@ const QObject* contextOf(const QObject* context, QWidget* owner)
     return context ? context : owner;
 }
 
+// Where a file dialog starts: Qt starts one whose folder does not exist (~/Pictures in a fresh
+// home) in the process's working folder, which means nothing to the user. The nearest folder
+// above it that exists takes its place, the proposed name kept; the home folder at the last.
+QString startOf(const QString& proposed, QFileDialog::AcceptMode mode)
+{
+    if (proposed.isEmpty())
+        return proposed;
+    const QFileInfo info(proposed);
+    const bool named = mode == QFileDialog::AcceptSave || info.isFile();
+    QString folder = named ? info.absolutePath() : info.absoluteFilePath();
+    if (QFileInfo(folder).isDir())
+        return proposed;
+    while (!QFileInfo(folder).isDir() && folder != QDir::rootPath())
+        folder = QFileInfo(folder).absolutePath();
+    if (folder == QDir::rootPath())
+        folder = QDir::homePath();
+    return named ? QDir(folder).filePath(info.fileName()) : folder;
+}
+
 QFileDialog* fileDialog(const QString& caption, const QString& proposed, const QString& filter,
     QFileDialog::AcceptMode mode, QFileDialog::FileMode files)
 {
-    auto* dialog = new QFileDialog(nullptr, caption, proposed, filter);
+    auto* dialog = new QFileDialog(nullptr, caption, startOf(proposed, mode), filter);
+    // Without a proposal Qt starts where a file dialog was left last, else in the working folder.
+    if (proposed.isEmpty() && dialog->directory() == QDir::current())
+        dialog->setDirectory(QDir::home());
     dialog->setAcceptMode(mode);
     dialog->setFileMode(files);
     // A file dialog is not a file manager. Its views start no drag (QDrag::exec is a loop of
@@ -58,6 +89,27 @@ QFileDialog* fileDialog(const QString& caption, const QString& proposed, const Q
         view->setDragDropMode(QAbstractItemView::NoDragDrop);
     if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
         places->setContextMenuPolicy(Qt::NoContextMenu);
+    // Qt gives the date column the width of a short US date, the locale's own (the long one of C,
+    // a Chinese one with its morning and afternoon) being wider, and the name column so much that
+    // the date lies past the dialog's edge. The name takes what the other columns leave.
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        dialog->ensurePolished();
+        const QString widest = QLocale::system().toString(
+            QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+        const QFontMetrics metrics(list->font());
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        QHeaderView* header = list->header();
+        header->resizeSection(3,
+            qMax(header->sectionSize(3),
+                metrics.horizontalAdvance(widest) + margins + metrics.averageCharWidth()));
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        // Wide enough that the names keep room beside the other columns, where the screen has it.
+        QSize size(qMax(dialog->sizeHint().width(), scaledPixels(800)), dialog->sizeHint().height());
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableSize());
+        dialog->resize(size);
+    }
     return dialog;
 }
 

@@ -5,6 +5,8 @@
 #include "shell/widgets/CWQWidgetStyle.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -50,21 +52,29 @@ void CWQMovedDialogBase::setVisible(bool visible)
     // A subclass may have asked for a translucent background after the frame settled it.
     if (visible)
         CWQWidgetStyle::settleTranslucency(this);
-    if (visible && !parentWidget() && !testAttribute(Qt::WA_Moved) && !isVisible()) {
-        if (QWidget* owner = ownerWindow()) {
-            ensurePolished();
-            QRect target(QPoint(), testAttribute(Qt::WA_Resized) ? size() : sizeHint());
-            target.moveCenter(owner->frameGeometry().center());
-            // Whole on the owner's screen where it fits.
-            if (const QScreen* screen = owner->screen()) {
-                const QRect screenArea = screen->availableGeometry();
-                target.moveLeft(
-                    qMax(screenArea.left(), qMin(target.left(), screenArea.right() - target.width() + 1)));
-                target.moveTop(
-                    qMax(screenArea.top(), qMin(target.top(), screenArea.bottom() - target.height() + 1)));
-            }
-            move(target.topLeft());
-            // The window manager keeps a transient window above its owner.
+    // Placed here, not by Qt: for a window not shown yet Qt guesses a frame of the window
+    // manager's, which a frameless window never gets, and sets it off the centre by half of it.
+    if (visible && !testAttribute(Qt::WA_Moved) && !isVisible()) {
+        QWidget* owner = parentWidget() ? parentWidget()->window() : ownerWindow();
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        ensurePolished();
+        QRect target(QPoint(), testAttribute(Qt::WA_Resized) ? size() : sizeHint());
+        const QRect screenArea = screen ? screen->availableGeometry() : QRect();
+        // The owner's own rectangle: Qt's idea of a frameless window's frame is a guess of the
+        // window manager's until it has told, at times far off.
+        target.moveCenter(owner ? owner->geometry().center() : screenArea.center());
+        // Whole on the owner's screen where it fits.
+        if (screen) {
+            target.moveLeft(
+                qMax(screenArea.left(), qMin(target.left(), screenArea.right() - target.width() + 1)));
+            target.moveTop(
+                qMax(screenArea.top(), qMin(target.top(), screenArea.bottom() - target.height() + 1)));
+        }
+        move(target.topLeft());
+        // The window manager keeps a transient window above its owner.
+        if (owner && !parentWidget()) {
             winId();
             if (windowHandle() && owner->windowHandle())
                 windowHandle()->setTransientParent(owner->windowHandle());

@@ -14,8 +14,9 @@ public:
     explicit CWQMovedDialogBase(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~CWQMovedDialogBase() override;
 
-    // A dialog without a parent opens over the window the user works in (the active one,
-    // else the largest shown), not at the screen centre, and stays above it.
+    // A dialog opens centred over its parent's window; one without a parent over the window the
+    // user works in (the active one, else the largest shown), and stays above it; the first
+    // window in the middle of the screen. Whole on the screen where it fits.
     void setVisible(bool visible) override;
 
 protected:

@@ -184,7 +184,8 @@ bool CWQMovedDialogWin::isUserResizable() const
 
 void CWQMovedDialogWin::mouseDoubleClickEvent(QMouseEvent*)
 {
-    if (!m_btnMax->isHidden())
+    // Hidden with the title label too (a card hides its title, the buttons with it).
+    if (m_btnMax->isVisibleTo(this))
         onBtnMaxClicked();
 }
 

@@ -1,9 +1,11 @@
 #include "shell/widgets/CWQWidgetStyle.h"
 
+#include "core/CWQSettingsGlobal.h"
 #include "platform/desktop/NativeWindow.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QWidget>
 
 static void registerWidgetResources()
@@ -49,4 +51,13 @@ bool CWQWidgetStyle::settleTranslucency(QWidget* window)
     // Asking for translucency turned the system background off as well.
     window->setAttribute(Qt::WA_NoSystemBackground, false);
     return false;
+}
+
+QIcon CWQWidgetStyle::scaledIcon(const QString& path)
+{
+    const QPixmap picture(path);
+    if (picture.isNull() || g_uiScale <= 1.0)
+        return QIcon(picture);
+    return QIcon(picture.scaled(
+        (QSizeF(picture.size()) * g_uiScale).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

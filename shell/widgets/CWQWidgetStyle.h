@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -23,4 +24,7 @@ public:
     // it only where the display blends it; elsewhere the system paints its background.
     // Returns whether the window is translucent.
     static bool settleTranslucency(QWidget* window);
+    // The picture at `path` as an icon at the program's UI scale: an icon never draws a picture
+    // larger than it is, so the plain picture would stay at its own size in a scaled button.
+    static QIcon scaledIcon(const QString& path);
 };

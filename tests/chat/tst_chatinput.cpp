@@ -8,6 +8,7 @@
 #include "chat/CWQFacePicker.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQSettingsGlobal.h"
 
 #include "support/VkTest.h"
 
@@ -211,6 +212,22 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(paste.size(), 1);
         CWQSettingsGlobal::instance()->setIsEnterSend(true);
+    }
+
+    // At the program's own scale the faces and their group tabs are drawn as large as their
+    // buttons ask, not at the pictures' own size.
+    void facesFollowTheScale()
+    {
+        const double scale = g_uiScale;
+        g_uiScale = 2.0;
+        CWQFacePicker picker(nullptr);
+        g_uiScale = scale;
+        const QList<QAbstractButton*> buttons = picker.findChildren<QAbstractButton*>();
+        QVERIFY(buttons.size() > CKLFaceData::instance()->getFaceGroupCount());
+        for (QAbstractButton* button : buttons) {
+            QCOMPARE(button->iconSize(), QSize(44, 44));
+            QCOMPARE(button->icon().actualSize(button->iconSize()), button->iconSize());
+        }
     }
 
     void facePickerPagesAndClicks()

@@ -11,6 +11,7 @@
 #include "contacts/CWQOrgCardResumeItemWidget.h"
 #include "contacts/CWQOrgCardResumeSummaryWidget.h"
 #include "contacts/CWQOrgCardResumeWidget.h"
+#include "contacts/CWQSendInviteDialog.h"
 #include "core/CWQSettingsGlobal.h"
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelCard.h"
@@ -453,6 +454,36 @@ private slots:
         QCOMPARE(dialog.phoneEdit()->text(), QStringLiteral("86139001390"));
         QTest::keyClicks(dialog.nameEdit(), QString(60, QLatin1Char('n')));
         QCOMPARE(dialog.nameEdit()->text().size(), 50);
+    }
+
+    // The invitation-sent notice is its panel to its edges at every UI scale: no row or column
+    // of the window's own grey shows around the picture.
+    void invitationSentPanelFillsTheWindow_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("1.25") << 1.25;
+        QTest::newRow("2") << 2.0;
+    }
+    void invitationSentPanelFillsTheWindow()
+    {
+        QFETCH(double, scale);
+        const double before = g_uiScale;
+        g_uiScale = scale;
+        CWQSendInviteDialog notice;
+        g_uiScale = before;
+        const QImage shot = notice.grab().toImage();
+        const QColor panel = shot.pixelColor(shot.width() / 2, shot.height() / 2 + 1);
+        const int right = shot.width() - 1;
+        const int bottom = shot.height() - 1;
+        for (const QPoint& at : { QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom),
+                 QPoint(right / 2, bottom), QPoint(right / 2, 0) })
+            QVERIFY2(qAbs(shot.pixelColor(at).lightness() - panel.lightness()) <= 4
+                    && qAbs(shot.pixelColor(at).blue() - panel.blue()) <= 4,
+                qPrintable(QStringLiteral("%1,%2 is %3, the panel %4")
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(shot.pixelColor(at).name(), panel.name())));
     }
 };
 

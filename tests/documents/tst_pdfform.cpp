@@ -160,6 +160,24 @@ private slots:
         QCOMPARE(widget->pdfView()->getPageCount(), 5);
     }
 
+    // A failed run that the transfer tries again is no failure of the download: the form waits
+    // for the run that succeeds and shows the document.
+    void aFailedRunTheTransferRetriesIsWaitedFor()
+    {
+        auto widget = form(QStringLiteral("res-doc"));
+        widget->showPdf(true);
+        QVariantMap retried = sizes(0, 0);
+        retried.insert(QStringLiteral("reqKeep"), true);
+        notify(m_resources.plat, QStringLiteral("res-doc"), -3, retried);
+        QVERIFY(!widget->form()->txtDownloadError->isVisible());
+        m_resources.onDisk = true;
+        m_resources.path = m_folder + QStringLiteral("/doc.pdf");
+        notify(m_resources.plat, QStringLiteral("res-doc"), 0, sizes(3000, 3000));
+        QVERIFY(widget->pdfView());
+        QCOMPARE(widget->pdfView()->getPageCount(), 5);
+        QCOMPARE(m_resources.calls, QStringList { "get res-doc" });
+    }
+
     void openErrorsAreShown()
     {
         m_resources.onDisk = true;

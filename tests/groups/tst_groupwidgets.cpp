@@ -32,11 +32,13 @@
 #include "support/LabelChecks.h"
 #include "support/VkTest.h"
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
@@ -471,6 +473,39 @@ private slots:
         QCOMPARE(window.mutedCount(), 0);
         QVERIFY(!window.allSilentButton()->isChecked());
         QCOMPARE(window.allSilentButton()->text(), QStringLiteral("all mute"));
+    }
+
+    // Past eight members the table scrolls: every row's buttons stay whole beside the scroll bar.
+    void rowsFitBesideTheScrollBar()
+    {
+        CWQModelAudioCon con;
+        con.id = 58;
+        for (int id = 1; id <= 12; ++id)
+            con.conMemberList << conMember(id, 3, id == 1 ? 1 : 0);
+        CWQAudioConManagerWidget window(QStringLiteral("Qun-101@local.vokara"));
+        window.setAudioCon(&con, {}, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView* table = window.table();
+        QVERIFY(table->verticalScrollBar()->isVisible());
+        const QRect viewport = table->viewport()->rect();
+        for (int row = 0; row < 8; ++row) {
+            auto* item
+                = qobject_cast<CWQConManagerItemWidget*>(table->indexWidget(table->model()->index(row, 0)));
+            QVERIFY(item);
+            for (QPushButton* button : { item->callControl(), item->memberControl() }) {
+                if (!button->isVisibleTo(item))
+                    continue;
+                const int right = button->mapTo(table->viewport(), QPoint(button->width() - 1, 0)).x();
+                QVERIFY2(right <= viewport.right(),
+                    qPrintable(QStringLiteral("row %1: %2 ends at %3 of %4")
+                                   .arg(row)
+                                   .arg(button->objectName())
+                                   .arg(right)
+                                   .arg(viewport.right())));
+            }
+        }
+        window.grab().save(QDir::currentPath() + QStringLiteral("/conference_twelve_members.png"));
     }
 
     void onlyModeratorsLeaveMuteAllDisabled()

@@ -28,7 +28,7 @@ const Allowed kAllowed[] = {
     { "chat/CWQSpokenChat.cpp", 117,
         "a public-account button's sub-menu: Qt runs it under a guard of the button, and the page outlives "
         "it" },
-    { "shell/widgets/CWQAsk.cpp", 51,
+    { "shell/widgets/CWQAsk.cpp", 79,
         "the shared file dialog: its questions are ours, its views start no drag, its places list opens no "
         "menu" },
     { "shell/CWQStartup.cpp", 191, "after the application's loop ended: the windows the exit retired go" },

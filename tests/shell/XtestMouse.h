@@ -35,12 +35,13 @@ public:
     // The left button unless another is given (3 is the right one).
     void press(uint8_t button = 1) { fake(XCB_BUTTON_PRESS, button); }
     void release(uint8_t button = 1) { fake(XCB_BUTTON_RELEASE, button); }
-    // The place of a widget's point on the screen as the X server has it: a window manager may
-    // have placed the window without Qt knowing yet.
+    // The place of a widget's point on the screen as the X server has it, in its device pixels:
+    // a window manager may have placed the window without Qt knowing yet.
     QPoint onScreen(const QWidget* widget, const QPoint& local)
     {
         const QWidget* window = widget->window();
-        const QPoint inWindow = widget->mapTo(window, local);
+        const QPoint inWindow
+            = (QPointF(widget->mapTo(window, local)) * window->devicePixelRatioF()).toPoint();
         xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(m_connection,
             xcb_translate_coordinates(m_connection, static_cast<xcb_window_t>(window->winId()), m_root,
                 static_cast<int16_t>(inWindow.x()), static_cast<int16_t>(inWindow.y())),

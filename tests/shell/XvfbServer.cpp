@@ -13,7 +13,7 @@ XvfbServer::~XvfbServer()
     }
 }
 
-bool XvfbServer::start(const QString& screen)
+bool XvfbServer::start(const QString& screen, int dpi)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty())
@@ -21,10 +21,11 @@ bool XvfbServer::start(const QString& screen)
     // Xvfb picks a free display itself and writes its number once it accepts clients, so
     // tests running side by side never meet on one server.
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(program,
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-            screen });
+    QStringList arguments { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen };
+    if (dpi > 0)
+        arguments << QStringLiteral("-dpi") << QString::number(dpi);
+    m_process.start(program, arguments);
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray number;

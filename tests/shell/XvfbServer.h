@@ -10,8 +10,8 @@ public:
     ~XvfbServer();
 
     // False (and the test should skip) when Xvfb is missing or does not come up. The screen is
-    // given as Xvfb takes it, width x height x depth.
-    bool start(const QString& screen = QStringLiteral("640x480x24"));
+    // given as Xvfb takes it, width x height x depth; `dpi` is the resolution it reports (0: its own).
+    bool start(const QString& screen = QStringLiteral("640x480x24"), int dpi = 0);
     // Starts the server and has this process's Qt, not yet made, draw on it through xcb.
     bool startForThisProcess(const QString& screen);
     QString display() const { return m_display; }

@@ -1,7 +1,9 @@
 // The main window on a real X desktop of the test's own, signed in against the local server,
 // driven by real input (XTEST): where it opens under a window manager (openbox) and where Qt
 // thinks it is; Escape where nothing could bring a minimised window back; the window hidden
-// into a tray that goes away. Screenshots of the screen go to the test's output folder.
+// into a tray that goes away. The windows of a session at each scale of the table below, each
+// run in a process of its own on a screen of its own. Screenshots of the screen go to the
+// test's output folder.
 #include "FakeSystemTray.h"
 #include "SignedInPlatform.h"
 #include "XcbTest.h"
@@ -11,29 +13,65 @@
 #include "support/LocalServerFixture.h"
 #include "support/VkTest.h"
 
+#include "contacts/CWQContactsSubsystem.h"
+#include "contacts/CWQPersonalInfoDialog.h"
 #include "core/CWQSettingsGlobal.h"
 #include "documents/CWQDocumentsSubsystem.h"
+#include "documents/CWQPictureShowDialog.h"
 #include "documents/CWQQRCodeSubsystem.h"
+#include "modules/CWQBuilder.h"
 #include "modules/CWQServiceStartup.h"
 #include "platform/desktop/NativeWindow.h"
 #include "shell/CWQDeamonWidget.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
+#include "shell/CWQShellHooks.h"
 #include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
+#include "shell/CWQSysSettingsDialog.h"
+#include "shell/widgets/CWQAsk.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
 
 XvfbServer* g_xvfb = nullptr;
+
+// How the desktop scales the screen for one run of the session's windows: Qt's scale factor,
+// Qt's scale taken from the screen's resolution, or the program's own scale from it.
+struct ScaleRow {
+    const char* name;
+    const char* screen;
+    int dpi;
+    const char* qtVariable; // set to 1 or 2 as the row says; none for the program's own scale
+    const char* qtValue;
+};
+const ScaleRow kScaleRows[] = {
+    { "scale 1", "1280x800x24", 96, nullptr, nullptr },
+    { "Qt scale factor 2", "2560x1600x24", 96, "QT_SCALE_FACTOR", "2" },
+    { "192 dpi, Qt's screen scale", "2560x1600x24", 192, "QT_AUTO_SCREEN_SCALE_FACTOR", "1" },
+    { "192 dpi, the program's own scale", "2560x1600x24", 192, nullptr, nullptr },
+};
+// Names the row a child process of this test runs.
+const char kScaleRowVariable[] = "VK_DESKTOP_SCALE_ROW";
+
+const ScaleRow& scaleRowOfThisRun()
+{
+    const int row = qEnvironmentVariableIntValue(kScaleRowVariable);
+    return kScaleRows[qBound(0, row, int(std::size(kScaleRows)) - 1)];
+}
 
 QString outputFolder()
 {
@@ -62,7 +100,222 @@ bool viewable(QWidget* window)
     return shown;
 }
 
+// Where the X server has the window, in its device pixels (what xwininfo shows).
+QRect onXScreen(QWidget* window)
+{
+    xcb_connection_t* connection = xcb_connect(g_xvfb->display().toLatin1().constData(), nullptr);
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    xcb_get_geometry_reply_t* size
+        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    const QRect rect = place && size ? QRect(place->dst_x, place->dst_y, size->width, size->height) : QRect();
+    std::free(place);
+    std::free(size);
+    xcb_disconnect(connection);
+    return rect;
+}
+
+// Whether the window manager maps a window that asks (in a frame of its own). It takes its
+// selection before it does, and drops what a window asked meanwhile: the probe asks again until
+// it is framed.
+bool windowManagerMaps()
+{
+    xcb_connection_t* connection = xcb_connect(g_xvfb->display().toLatin1().constData(), nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const bool mapped = VkTest::waitUntil([&] {
+        xcb_map_window(connection, probe);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, probe), nullptr);
+        xcb_query_tree_reply_t* tree
+            = xcb_query_tree_reply(connection, xcb_query_tree(connection, probe), nullptr);
+        const bool framed = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && tree
+            && tree->parent != screen->root;
+        std::free(attributes);
+        std::free(tree);
+        return framed;
+    });
+    xcb_disconnect(connection);
+    return mapped;
+}
+
+// Starts openbox on the test's screen; false when it does not come up.
+bool startWindowManager(QProcess& openbox)
+{
+    openbox.setProcessChannelMode(QProcess::ForwardedChannels);
+    openbox.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    return openbox.waitForStarted() && VkTest::waitUntil([] { return NativeWindow::canBringBackMinimized(); })
+        && windowManagerMaps();
+}
+
+// The client's settings, style and subsystems as the program installs them, and a local server
+// the client is pointed at.
+void prepareClient(std::unique_ptr<LocalServerFixture>& fixture)
+{
+    CWQStartup::initResources();
+    LocalServerFixture::prepareClientSettings();
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    qApp->setStyleSheet(CWQStartup::styleSheet(g_uiScale));
+    CWQStartup::installTranslators(qApp);
+    CWQStartup::loadSupplementMap();
+    CWQServiceStartup::install();
+    CWQShellWidgetServices::install();
+    CWQQRCodeSubsystem::install();
+    CWQDocumentsSubsystem::install();
+    CWQContactsSubsystem::install();
+    fixture = std::make_unique<LocalServerFixture>();
+    QVERIFY2(fixture->start(), qPrintable(fixture->error()));
+    CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
+    CWQSettingsGlobal::instance()->setServerPort(fixture->port(), false);
+    CWQSettingsGlobal::instance()->setAlertWhenClose(false);
+    CWQSettingsGlobal::instance()->setExitWhenClose(false);
+}
+
 } // namespace
+
+// The windows of a session on a screen of one row of the scale table, under openbox: each
+// opens whole on the screen where it belongs, and the X server has it where Qt thinks it is.
+class TestWindowsAtScale : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalServerFixture> m_fixture;
+    QString m_row;
+
+    CWQDeamonWidget* deamon() { return CWQDeamonWidget::instance(); }
+
+    // `window` is shown at `belongs` (Qt's logical pixels, give or take the rounding of a
+    // centre), whole on its screen, and the X server has it at that place times the device
+    // pixel ratio.
+    void placedAt(QWidget* window, const QString& name, const std::function<QRect()>& belongs)
+    {
+        QVERIFY(window);
+        QVERIFY2(QTest::qWaitForWindowExposed(window), qPrintable(name));
+        const qreal ratio = window->devicePixelRatioF();
+        const auto device = [ratio](const QRect& logical) {
+            return QRect(
+                (QPointF(logical.topLeft()) * ratio).toPoint(), (QSizeF(logical.size()) * ratio).toSize());
+        };
+        const auto near = [](const QPoint& a, const QPoint& b) {
+            return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1;
+        };
+        // The window manager has its last word on the place once it maps the window.
+        VkTest::waitUntil([&] {
+            return onXScreen(window) == device(window->geometry())
+                && near(window->pos(), belongs().topLeft());
+        });
+        screenGrab(m_row + QLatin1Char('-') + name);
+        const QRect screen = window->screen()->geometry();
+        const QRect x = onXScreen(window);
+        const auto text = [](const QRect& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(near(window->geometry().topLeft(), belongs().topLeft()),
+            qPrintable(QStringLiteral("%1 at %2 (the X server: %3); belongs at %4")
+                           .arg(name, text(window->geometry()), text(x), text(belongs()))));
+        QCOMPARE(x, device(window->geometry()));
+        QVERIFY2(device(screen).contains(x),
+            qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 on the X screen")
+                           .arg(name)
+                           .arg(x.x())
+                           .arg(x.y())
+                           .arg(x.width())
+                           .arg(x.height())));
+    }
+
+    // Centred on the screen's free area.
+    static QRect centredOnScreen(const QWidget* window)
+    {
+        QRect rect(QPoint(), window->size());
+        rect.moveCenter(window->screen()->availableGeometry().center());
+        return rect;
+    }
+    // Centred over the main window, moved in to be whole on the screen.
+    QRect overTheMainWindow(const QWidget* window)
+    {
+        QRect rect(QPoint(), window->size());
+        rect.moveCenter(deamon()->mainWindow()->geometry().center());
+        const QRect area = window->screen()->availableGeometry();
+        rect.moveLeft(qMax(area.left(), qMin(rect.left(), area.right() - rect.width() + 1)));
+        rect.moveTop(qMax(area.top(), qMin(rect.top(), area.bottom() - rect.height() + 1)));
+        return rect;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!g_xvfb)
+            QSKIP("needs an X screen of the test's own");
+        m_row = QString::fromLatin1(scaleRowOfThisRun().name);
+        m_row.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        prepareClient(m_fixture);
+    }
+    void cleanupTestCase()
+    {
+        delete CWQDeamonWidget::existingInstance();
+        VkTest::destroyBuilder();
+        m_fixture.reset();
+    }
+
+    void windowsOpenWhereTheyBelong()
+    {
+        QProcess openbox;
+        if (!startWindowManager(openbox))
+            QSKIP("openbox does not come up");
+        QVERIFY(deamon()->startUp());
+        placedAt(deamon()->loginWindow(), QStringLiteral("sign-in"),
+            [this] { return centredOnScreen(deamon()->loginWindow()); });
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(SignedInPlatform::start(*m_fixture));
+        QVERIFY(
+            VkTest::waitUntil([this] { return deamon()->mainWindow() && !deamon()->loginWindow(); }, 15000));
+        QWidget* main = deamon()->mainWindow();
+        placedAt(main, QStringLiteral("main-window"), [main] { return centredOnScreen(main); });
+        if (QTest::currentTestFailed())
+            return;
+
+        QPointer<CWQMessageBoxDialog> question
+            = CWQAsk::question(main, QStringLiteral("确定要删除该联系人吗？"), main, {});
+        placedAt(question, QStringLiteral("question"), [&] { return overTheMainWindow(question); });
+        if (QTest::currentTestFailed())
+            return;
+        // A question where it belongs is one the user can answer: a click on its button.
+        XtestMouse mouse(g_xvfb->display());
+        auto* ok = question->findChild<QPushButton*>(QStringLiteral("btnOKBase"));
+        QVERIFY(ok && ok->isVisible());
+        mouse.click(ok);
+        QVERIFY(VkTest::waitUntil([&] { return !question; }));
+
+        CWQShellHooks::instance().showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
+        QWidget* card = CWQPersonalInfoDialog::instance();
+        placedAt(card, QStringLiteral("card"), [&] { return overTheMainWindow(card); });
+        if (QTest::currentTestFailed())
+            return;
+        card->hide();
+
+        CWQShellHooks::instance().showSysSettingsDialog();
+        QWidget* settings = CWQSysSettingsDialog::shared();
+        placedAt(settings, QStringLiteral("settings"), [&] { return overTheMainWindow(settings); });
+        if (QTest::currentTestFailed())
+            return;
+        settings->close();
+
+        auto* viewer = static_cast<CWQPictureShowDialog*>(deamon()->getPictureShowDialog());
+        viewer->setResIDList(QString(), {});
+        viewer->show();
+        placedAt(viewer, QStringLiteral("picture-viewer"), [&] { return overTheMainWindow(viewer); });
+        if (QTest::currentTestFailed())
+            return;
+        viewer->close();
+        openbox.terminate();
+        openbox.waitForFinished();
+    }
+};
 
 class TestDesktopWindows : public QObject {
     Q_OBJECT
@@ -72,14 +325,6 @@ class TestDesktopWindows : public QObject {
     CWQDeamonWidget* deamon() { return CWQDeamonWidget::instance(); }
     CWQMainTabWindow* window() { return deamon()->mainWindow(); }
 
-    // Starts openbox on the test's screen; false when it does not come up.
-    static bool startWindowManager(QProcess& openbox)
-    {
-        openbox.setProcessChannelMode(QProcess::ForwardedChannels);
-        openbox.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-        return openbox.waitForStarted()
-            && VkTest::waitUntil([] { return NativeWindow::canBringBackMinimized(); });
-    }
     static void stopWindowManager(QProcess& openbox)
     {
         openbox.terminate();
@@ -92,28 +337,39 @@ private slots:
     {
         if (!g_xvfb)
             QSKIP("needs an X screen of the test's own");
-        CWQStartup::initResources();
-        LocalServerFixture::prepareClientSettings();
-        QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
-        qApp->setStyleSheet(CWQStartup::styleSheet(1.0));
-        CWQStartup::installTranslators(qApp);
-        CWQStartup::loadSupplementMap();
-        CWQServiceStartup::install();
-        CWQShellWidgetServices::install();
-        CWQQRCodeSubsystem::install();
-        CWQDocumentsSubsystem::install();
-        m_fixture = std::make_unique<LocalServerFixture>();
-        QVERIFY2(m_fixture->start(), qPrintable(m_fixture->error()));
-        CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
-        CWQSettingsGlobal::instance()->setServerPort(m_fixture->port(), false);
-        CWQSettingsGlobal::instance()->setAlertWhenClose(false);
-        CWQSettingsGlobal::instance()->setExitWhenClose(false);
+        prepareClient(m_fixture);
     }
     void cleanupTestCase()
     {
         delete CWQDeamonWidget::existingInstance();
         VkTest::destroyBuilder();
         m_fixture.reset();
+    }
+
+    // Each row runs the session's windows in a child process on an X screen of its own.
+    void windowsOpenWhereTheyBelongAtEveryScale_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(std::size(kScaleRows)); ++row)
+            QTest::newRow(kScaleRows[row].name) << row;
+    }
+    void windowsOpenWhereTheyBelongAtEveryScale()
+    {
+        QFETCH(int, row);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kScaleRowVariable), QString::number(row));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(150000));
+        const QByteArray output = child.readAll();
+        if (output.contains("SKIP   :") && !output.contains("FAIL!"))
+            QSKIP(output.constData());
+        const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        if (!passed)
+            qWarning().noquote() << output; // whole: a failure's message is cut short
+        QVERIFY2(passed, "the row's process failed");
     }
 
     // The first main window of a run opens, under a window manager, where Qt places it: centred
@@ -207,7 +463,16 @@ int main(int argc, char** argv)
 {
     VkTest::isolateHome();
     XvfbServer xvfb;
-    if (xvfb.start(QStringLiteral("1280x800x24"))) {
+    const bool child = qEnvironmentVariableIsSet(kScaleRowVariable);
+    const ScaleRow& row = scaleRowOfThisRun();
+    // Scaled by the row alone, never by the desktop the test was started on.
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    if (child && row.qtVariable)
+        qputenv(row.qtVariable, row.qtValue);
+    if (child ? xvfb.start(QString::fromLatin1(row.screen), row.dpi)
+              : xvfb.start(QStringLiteral("1280x800x24"))) {
         g_xvfb = &xvfb;
         qputenv("DISPLAY", xvfb.display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -216,10 +481,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
+    // The program's own scale follows the screen's resolution; every other run is drawn at 96 dpi.
+    app.setAttribute(Qt::AA_Use96Dpi, !child);
     app.setQuitOnLastWindowClosed(false);
-    TestDesktopWindows test;
     QTEST_SET_MAIN_SOURCE_PATH
+    if (child) {
+        TestWindowsAtScale test;
+        return QTest::qExec(&test, argc, argv);
+    }
+    TestDesktopWindows test;
     return QTest::qExec(&test, argc, argv);
 }
 

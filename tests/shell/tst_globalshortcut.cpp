@@ -1,7 +1,6 @@
 #include "support/VkTest.h"
 
 #include "XvfbServer.h"
-#include "platform/desktop/NativeWindow.h"
 #include "platform/desktop/QxtGlobalShortcut.h"
 
 #include <cstdlib>
@@ -57,23 +56,6 @@ public:
         xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
         std::free(error);
         return !error;
-    }
-
-    // Takes the compositing manager's selection of screen 0, as a compositor does.
-    bool ownCompositorSelection()
-    {
-        const char name[] = "_NET_WM_CM_S0";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
-        if (!atom)
-            return false;
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_set_selection_owner(m_connection, window, atom->atom, XCB_CURRENT_TIME);
-        std::free(atom);
-        xcb_aux_sync();
-        return true;
     }
 
 private:
@@ -178,14 +160,6 @@ private slots:
         QVERIFY(!shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Q"))));
         QVERIFY(!shortcut.isRegistered());
         QVERIFY(m_other->grab('k', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
-    }
-
-    // Translucent pop-ups are drawn only where a compositor blends them.
-    void compositorIsTheOwnerOfItsSelection()
-    {
-        QVERIFY(!NativeWindow::hasCompositor());
-        QVERIFY(m_other->ownCompositorSelection());
-        QVERIFY(NativeWindow::hasCompositor());
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 namespace {
 
@@ -180,6 +182,76 @@ private slots:
         QMetaObject::invokeMethod(cancelled, "reject");
         QCOMPARE(chosen, proposed);
         QTRY_VERIFY(cancelled.isNull());
+    }
+
+    // A proposal in a folder that does not exist (~/Pictures in a fresh home) starts in the
+    // nearest folder above it, the name kept; no proposal starts where the user was, never in the
+    // process's working folder.
+    void fileDialogStartsInAFolderThatExists_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("proposed"); // under the test's folder
+        QTest::addColumn<QString>("folder"); // "" : anywhere but the working folder
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("save, missing folders") << true << "Pictures/2026/a.png" << "." << "a.png";
+        QTest::newRow("save, existing folder") << true << "b.png" << "." << "b.png";
+        QTest::newRow("open, missing folder") << false << "Pictures" << "." << "";
+        QTest::newRow("open, existing folder") << false << "." << "." << "";
+        QTest::newRow("open, nothing proposed") << false << "" << "" << "";
+    }
+    void fileDialogStartsInAFolderThatExists()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, proposed);
+        QFETCH(QString, folder);
+        QFETCH(QString, selected);
+        QTemporaryDir dir;
+        QWidget owner;
+        const QString path = proposed.isEmpty() ? QString() : QDir::cleanPath(dir.filePath(proposed));
+        QPointer<QFileDialog> dialog = save
+            ? CWQAsk::saveFile(&owner, QString(), path, QString(), &owner, [](const QString&) {})
+            : CWQAsk::openFile(&owner, QString(), path, QString(), &owner, [](const QString&) {});
+        if (folder.isEmpty())
+            QVERIFY(dialog->directory() != QDir::current());
+        else
+            QCOMPARE(dialog->directory().absolutePath(), QDir(dir.filePath(folder)).absolutePath());
+        if (!selected.isEmpty())
+            QCOMPARE(dialog->selectedFiles().value(0), dir.filePath(selected));
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    // The date column of a file dialog's list holds the dates as the locale writes them, inside
+    // the dialog.
+    void fileDialogShowsWholeDates()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("report.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QWidget owner;
+        owner.show();
+        QPointer<QFileDialog> dialog
+            = CWQAsk::openFile(&owner, QString(), dir.path(), QString(), &owner, [](const QString&) {});
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) == 1);
+        const QModelIndex date = view->model()->index(0, 3, view->rootIndex());
+        const QString text = date.data().toString();
+        QVERIFY(!text.isEmpty());
+        const int needs = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3);
+        QVERIFY2(view->header()->sectionSize(3) >= needs,
+            qPrintable(QStringLiteral("\"%1\" needs %2, the column is %3")
+                           .arg(text)
+                           .arg(needs)
+                           .arg(view->header()->sectionSize(3))));
+        const int end = view->header()->sectionViewportPosition(3) + view->header()->sectionSize(3);
+        QVERIFY2(end <= view->viewport()->width(),
+            qPrintable(QStringLiteral("the date ends at %1 of %2").arg(end).arg(view->viewport()->width())));
+        dialog->grab().save(QDir::currentPath() + QStringLiteral("/file-dialog.png"));
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void saveFileAsksBeforeReplacing_data()

@@ -240,6 +240,12 @@ private slots:
         dialog.m_btnMax->hide();
         QTest::mouseDClick(dialog.m_lblTitle, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
         QVERIFY(!dialog.isMaximized());
+
+        // A window without a title (a card) hides the button with the label.
+        dialog.m_btnMax->show();
+        dialog.m_lblTitle->hide();
+        QTest::mouseDClick(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+        QVERIFY(!dialog.isMaximized());
     }
 
     void minimisedMaximisedWindowComesBackMaximised()
