@@ -31,9 +31,9 @@ const Allowed kAllowed[] = {
     { "shell/widgets/CWQAsk.cpp", 79,
         "the shared file dialog: its questions are ours, its views start no drag, its places list opens no "
         "menu" },
-    { "shell/CWQStartup.cpp", 191, "after the application's loop ended: the windows the exit retired go" },
-    { "shell/CWQStartup.cpp", 193, "after the application's loop ended: the controller goes" },
-    { "shell/CWQStartup.cpp", 308, "the application's own loop, the one every window runs in" },
+    { "shell/CWQStartup.cpp", 194, "after the application's loop ended: the windows the exit retired go" },
+    { "shell/CWQStartup.cpp", 196, "after the application's loop ended: the controller goes" },
+    { "shell/CWQStartup.cpp", 337, "the application's own loop, the one every window runs in" },
 };
 
 // A string literal's text that names exec, which is how invokeMethod reaches it.
