@@ -1,19 +1,37 @@
 // What hostile content costs the client: a link whose answer never ends (bytes taken in, peak
-// memory, time), a voice clip of one-byte frames (time to read and to refuse it, bytes written),
-// a picture whose header names 16000 x 16000 pixels (time and peak memory to refuse it), each
-// beside the ordinary case; and pictures shown in a message page as another person sends them
-// (rich-media pictures whose headers lie, a WebP no reader of Qt's reads, a GIF of many frames),
-// each with peak memory, bytes written and the longest time the window thread was held. Prints
-// the figures; run by hand.
+// memory, time), a voice clip of one-byte frames (time to read and to refuse it, bytes written)
+// and a picture whose header names 16000 x 16000 pixels (time and peak memory to refuse it),
+// each beside the ordinary case; then what other people send, shown in a message page:
+// rich-media pictures whose headers lie, WebP pictures no reader of Qt's reads, a GIF of many
+// frames, rich-media answers of many articles or a long summary (fetched, and cached from
+// before), and links that answer a byte at a time, many at once, with a voice clip after them.
+// Each page row prints the longest time the window thread was held, peak memory above its start
+// and what it wrote to disk (the account's store included). Prints the figures; run by hand.
 #include "tests/support/EndlessBody.h"
 #include "tests/support/PictureBombs.h"
+#include "tests/support/TrickleBody.h"
 
 #include "chat/MsgShowWidget.h"
+#include "chat/MsgViewServices.h"
+#include "chat/MsgVoiceClips.h"
 #include "core/CWQCommonVoice.h"
+#include "core/CWQFetchGate.h"
+#include "core/CWQNotifyCenter.h"
+#include "core/CWQPlatformDirectory.h"
+#include "core/CWQRichMediaBounds.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "core/CWQWebFetch.h"
+#include "modules/CWQBuilderSeams.h"
+#include "modules/CWQModuleReqResource.h"
 #include "protocol/CWQHttpSync.h"
+#include "records/CWQModelUserMessage.h"
+#include "records/ConversationRecords.h"
+#include "store/CKLUserMessageDB.h"
+#include "store/CWQDbContext.h"
+#include "store/CWQDbSession.h"
+#include "store/CWQStoreLookupImpl.h"
+#include "tools/localserver/CWQLocalHttpServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,9 +39,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QWebFrame>
@@ -34,18 +52,28 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
+const QString kDialog = QStringLiteral("10086@hostile");
+
+// A number of a /proc/self file's field (the fields of "status" in kB, of "io" in bytes); 0
+// when the field is missing.
+qint64 procField(const char* file, const QByteArray& field)
+{
+    QFile proc(QStringLiteral("/proc/self/") + QLatin1String(file));
+    if (!proc.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : proc.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 long peakKilobytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
+    return procField("status", "VmHWM:");
 }
 
 // The peak so far set back to what is in use now (Linux), so each case reads its own peak.
@@ -54,6 +82,21 @@ void resetPeak()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// Bytes the process has put to storage so far, as the kernel counts them when it dirties the
+// pages: files and the store's database, not what goes to sockets (the served answers).
+qint64 writtenBytes()
+{
+    return procField("io", "write_bytes:");
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void endlessLink()
@@ -111,59 +154,38 @@ void picture(const QString& folder, const char* label, const QByteArray& png)
         timer.elapsed(), (peakKilobytes() - before) / 1024.0, image.isNull() ? "not decoded" : "decoded");
 }
 
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// Bytes the process handed to write calls so far.
-qint64 bytesWritten()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return 0;
-}
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The window thread's longest stretch without running its event loop, from a timer that should
-// fire every 2 ms.
-class HoldMeter {
+// The window thread's longest stretch without running its event loop since start(), from a
+// timer that should fire every 2 ms; a stretch still running counts too.
+class WindowThreadWatch {
 public:
-    HoldMeter()
+    WindowThreadWatch()
     {
-        m_timer.setInterval(2);
-        QObject::connect(
-            &m_timer, &QTimer::timeout, [this] { m_longest = qMax(m_longest, m_since.restart()); });
-        m_since.start();
-        m_timer.start();
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(2);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = qMax(m_longest, now - m_last);
+            m_last = now;
+        });
     }
-    qint64 longest() const { return m_longest; }
+    void start()
+    {
+        m_longest = 0;
+        m_last = 0;
+        m_clock.start();
+        m_tick.start();
+    }
+    qint64 longest() const { return qMax(m_longest, m_clock.elapsed() - m_last); }
 
 private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
     qint64 m_longest = 0;
 };
 
 // Runs the events until done says so or limitMs passes; false on the limit. Looks every 10 ms
-// and sleeps in between, so the process's time is the page's and the gate's.
+// and sleeps in between, so the process's time is the page's and the gates'.
 bool runUntil(const std::function<bool()>& done, int limitMs)
 {
     QElapsedTimer timer;
@@ -196,70 +218,93 @@ QString source(MsgShowWidget& view, const QString& selector)
         .toString();
 }
 
-// What one page row cost: the figures are taken from before the page gets the pictures to
-// after showRun ends.
-void pageRow(
-    const char* label, const std::function<void()>& show, const std::function<bool()>& shown, int onScreenMs)
+// What one page row cost: the figures are taken from before show runs to onScreenMs after shown
+// says so (at most limitMs).
+void pageRow(const QString& label, const std::function<void()>& show, const std::function<bool()>& shown,
+    int onScreenMs, int limitMs = 120000)
 {
     resetPeak();
-    const long start = residentKilobytes();
-    const qint64 written = bytesWritten();
+    const long start = peakKilobytes();
+    const qint64 written = writtenBytes();
     const double cpu = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    HoldMeter meter;
+    WindowThreadWatch watch;
+    watch.start();
     show();
-    const bool done = runUntil(shown, 120000);
+    const bool done = runUntil(shown, limitMs);
     const qint64 shownMs = timer.elapsed();
     runUntil([] { return false; }, onScreenMs);
     std::printf("%s: %s in %lld ms, then %d ms on screen; window thread held at most %lld ms, "
                 "peak +%.1f MB above start, %.1f MB written, %.0f %% of a core\n",
-        label, done ? "shown" : "NOT shown", shownMs, onScreenMs, meter.longest(),
-        (peakKilobytes() - start) / 1024.0, (bytesWritten() - written) / 1048576.0,
+        qPrintable(label), done ? "shown" : "NOT shown", shownMs, onScreenMs, watch.longest(),
+        (peakKilobytes() - start) / 1024.0, (writtenBytes() - written) / 1048576.0,
         100.0 * (cpuSeconds() - cpu) / (timer.elapsed() / 1000.0));
 }
 
-// Serves every rich-media picture address with a JPEG of a few hundred bytes naming side x side
-// pixels.
-class LyingPictures : public CWQWebFetch {
-public:
-    explicit LyingPictures(int side)
-        : m_side(side)
-    {
-    }
-    QByteArray getBytes(const QString&, qint64) override { return PictureBombs::jpeg(m_side, m_side); }
-
-private:
-    int m_side;
-};
-
-void richMediaPictures(const char* label, int side, const QString& expected)
+// A rich-media message another person sent, stored in the account's store as received, so what
+// the client keeps of its answer is written there, as the program writes it.
+std::unique_ptr<CWQModelUserMessage> richMediaMessage(
+    const QString& address, const QString& cache = QString())
 {
-    LyingPictures fetch(side);
-    CWQWebFetch::install(&fetch);
-    auto view = messagePage();
+    auto message = std::make_unique<CWQModelUserMessage>();
+    message->dialogId = kDialog;
+    message->direction = 2;
+    message->contentType = WQ::MESSAGE_CONTENTTYPE_RICHMEDIA;
+    message->message = address;
+    message->cache = cache;
+    const quint64 plat = CWQPlatformDirectory::instance()->getCurrentPlatId();
+    CKLUserMessageDB::addMessage(plat, message.get());
+    // The log copied into the file now, so no row counts what the messages before it wrote.
+    CWQDbSession(plat).execText(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"), CWQDbSession::kErrorOnly);
+    return message;
+}
+
+void showMessage(MsgShowWidget& view, CWQModelUserMessage* message)
+{
+    CWQModelChatItem account;
+    account.dialogType = WQ::WQDILAOG_TYPE_GONGHAO_SUBSCRIPTION;
+    MsgShowItem item;
+    item.message = message;
+    view.parseMsgResource(0, item, message);
+    view.insertMsgBefore(0, item, &account, false);
+}
+
+// The pictures of a link preview, served as JPEG files of a few hundred bytes naming side x side
+// pixels, as they arrive, a message a turn of the event loop.
+void richMediaPictures(CWQLocalHttpServer& server, const char* label, int side, const QString& expected)
+{
     const int count = 12;
+    const QByteArray picture = PictureBombs::jpeg(side, side);
+    QStringList addresses;
+    for (int i = 1; i <= count; ++i) {
+        const QString path = QStringLiteral("/cdn/%1/%2.jpg").arg(side).arg(i);
+        server.addRoute(path, [picture](const CWQLocalHttpServer::Request&) {
+            CWQLocalHttpServer::Response answer;
+            answer.body = picture;
+            answer.contentType = "image/jpeg";
+            return answer;
+        });
+        addresses << server.baseUrl() + path;
+    }
+    auto view = messagePage();
     pageRow(
-        label,
+        QLatin1String(label),
         [&] {
-            // One message a turn of the event loop, as they arrive.
             for (int i = 1; i <= count; ++i)
-                QTimer::singleShot(0, view.get(), [&view, i] {
+                QTimer::singleShot(0, view.get(), [&view, &addresses, i] {
                     view->appendHtml(QStringLiteral("<div id=\"Root_%1\" name=\"name_%1\"><div "
                                                     "class=\"httpContent\"></div></div>")
                                          .arg(i),
                         false);
                     view->updateLinkCache(
                         QVariantMap { { "title", "T" }, { "link", "https://news.example.com/p" },
-                            { "img",
-                                QStringLiteral("https://cdn.example.com/%1/%2.jpg")
-                                    .arg(QCoreApplication::applicationPid())
-                                    .arg(i) } },
+                            { "img", addresses.at(i - 1) } },
                         QString::number(i));
                 });
         },
         [&] {
-            if (QThreadPool::globalInstance()->activeThreadCount() > 0)
+            if (!CWQFetchGate::instance()->waitForDone(0))
                 return false;
             for (int i = 1; i <= count; ++i)
                 if (!source(*view, QStringLiteral("#Root_%1 .httpContent img").arg(i)).contains(expected))
@@ -267,14 +312,12 @@ void richMediaPictures(const char* label, int side, const QString& expected)
             return true;
         },
         2000);
-    QThreadPool::globalInstance()->waitForDone();
-    CWQWebFetch::install(nullptr);
 }
 
-void richMediaPicturesWithLyingHeaders()
+void richMediaPicturesWithLyingHeaders(CWQLocalHttpServer& server)
 {
-    richMediaPictures("12 rich-media pictures naming 50000 x 50000", 50000, QStringLiteral("qrc:"));
-    richMediaPictures("12 rich-media pictures naming 20000 x 20000", 20000, QStringLiteral("shown_"));
+    richMediaPictures(server, "12 rich-media pictures naming 50000 x 50000", 50000, QStringLiteral("qrc:"));
+    richMediaPictures(server, "12 rich-media pictures naming 20000 x 20000", 20000, QStringLiteral("shown_"));
 }
 
 // Pictures in bubbles as their downloads finish: count of them, each holding bytes.
@@ -295,7 +338,7 @@ void bubblePictures(const char* label, const QByteArray& bytes, int count, const
             res.filePath(QStringLiteral("%1_%2").arg(QLatin1String(label).left(8)).arg(i)), bytes);
     }
     pageRow(
-        label,
+        QLatin1String(label),
         [&] {
             for (int i = 1; i <= count; ++i)
                 view->updateImageSrc(QStringLiteral("pic%1_200").arg(i), paths.at(i - 1), QVariantMap());
@@ -327,7 +370,7 @@ void animatedPictureOfManyFrames()
     plain.resize(800, 700);
     plain.show();
     pageRow(
-        "  the same GIF given to a web view as it is",
+        QStringLiteral("  the same GIF given to a web view as it is"),
         [&] {
             plain.setHtml(QStringLiteral("<img src=\"%1\" />").arg(QUrl::fromLocalFile(path).toString()),
                 QUrl::fromLocalFile(path));
@@ -341,7 +384,142 @@ void animatedPictureOfManyFrames()
         3000);
 }
 
-// The first page and its first rich-media bubble, so no row pays for what every page pays once.
+QString emptyArticles(int count)
+{
+    QString list = QStringLiteral("[");
+    for (int i = 0; i < count; ++i)
+        list += QStringLiteral("{},");
+    return list + QStringLiteral("{}]");
+}
+
+QString articlesOf(int count, int kilobytes)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QStringLiteral(
+            "{\"title\":\"Article %1\",\"link\":\"https://pub.test/%1\",\"summary\":\"%2\"}")
+                    .arg(i)
+                    .arg(QString(kilobytes * 1024, QLatin1Char('s')));
+    return QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString longSummary(int kilobytes)
+{
+    return QStringLiteral("[{\"title\":\"T\",\"summary\":\"%1\"}]")
+        .arg(QStringLiteral("<b>x</b> ").repeated(kilobytes * 1024 / 9));
+}
+
+// One rich-media answer, by both roads: fetched now (through the gate, then put into the bubble
+// as the chat pane does on the notice) and cached from before (rendered with the bubble; a cache
+// over the bounds is fetched again, and its answer shown too).
+void richMedia(CWQLocalHttpServer& server, const char* label, const QString& answer)
+{
+    static int serial = 0;
+    QStringList addresses;
+    for (int i = 0; i < 2; ++i) {
+        ++serial;
+        server.addPage(QStringLiteral("/rich/json/%1").arg(serial), answer.toUtf8());
+        addresses << server.baseUrl() + QStringLiteral("/rich/%1").arg(serial);
+    }
+    const auto fetched = richMediaMessage(addresses.at(0));
+    const auto cached = richMediaMessage(addresses.at(1), answer);
+    const QString cachedAnswer = QStringLiteral("/rich/json/%1").arg(serial);
+    auto view = messagePage();
+    QSet<QString> refilled;
+    QObject context;
+    QObject::connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyRefresh, &context,
+        [&](qulonglong, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& data) {
+            if (type != WQNR::NOTIFY_REFRESH_RESP_GETCACHE)
+                return;
+            const QString msgId = data.value(QStringLiteral("msgId")).toString();
+            view->updateRichMediaCache(
+                CWQRichMediaBounds::articles(data.value(QStringLiteral("cache")).toString()), msgId);
+            refilled.insert(msgId);
+        });
+    const QString title = QStringLiteral("rich media, %1 (%2 KB)")
+                              .arg(QLatin1String(label))
+                              .arg(answer.toUtf8().size() / 1024);
+    pageRow(
+        title + QStringLiteral(", fetched"), [&] { showMessage(*view, fetched.get()); },
+        [&] { return refilled.contains(QString::number(fetched->id)); }, 500);
+    pageRow(
+        title + QStringLiteral(", cached from before"), [&] { showMessage(*view, cached.get()); },
+        [&] {
+            return CWQFetchGate::instance()->waitForDone(0)
+                && (server.requestCount(cachedAnswer) == 0 || refilled.contains(QString::number(cached->id)));
+        },
+        500);
+}
+
+// The view services as far as a voice clip's length goes: read from a clip in the home, off the
+// window thread as the program's are.
+class ClipLength : public MsgViewServices {
+public:
+    explicit ClipLength(const QString& clip)
+        : m_clip(clip)
+    {
+    }
+    QMediaPlayer* mediaPlayer() override { return nullptr; }
+    QVariantMap decryptResFile(quint64, const QString&) override { return QVariantMap(); }
+    QVariantMap measureVoiceClip(quint64, const QString&) override
+    {
+        return { { QStringLiteral("duration"),
+            CWQModuleReqResource::durationText(CWQCommon::getAmrDuration(m_clip)) } };
+    }
+    void queryHtmlMicroCard(quint64, const QString&, quint64, const QString&, int) override { }
+    void showPictureViewer(const QString&, const QStringList&) override { }
+    void showContactCard(const CWQModelMicroCard&) override { }
+    void showMessageBox(const QString&) override { }
+
+private:
+    QString m_clip;
+};
+
+// Sixteen rich-media messages whose links answer Content-Length 1000000 and then a byte every
+// 20 s, then a voice clip: its length is read on the global pool as its bubble asks for it. The
+// row lasts until every link is let go.
+void tricklingLinks(const QString& clip)
+{
+    TrickleBody trickle(true, 1000000, 20000);
+    trickle.listen();
+    ClipLength services(clip);
+    MsgViewServices::install(&services);
+    std::vector<std::unique_ptr<CWQModelUserMessage>> messages;
+    for (int i = 0; i < 16; ++i)
+        messages.push_back(richMediaMessage(trickle.url(QStringLiteral("/slow/%1").arg(i))));
+    auto view = messagePage();
+    QElapsedTimer asked;
+    qint64 knownMs = -1;
+    QString length;
+    QObject context;
+    QObject::connect(MsgVoiceClips::instance(), &MsgVoiceClips::clipKnown, &context,
+        [&](const QString& resId, const QVariantMap& result, bool) {
+            if (resId != QLatin1String("clip_1") || knownMs >= 0)
+                return;
+            knownMs = asked.elapsed();
+            length = result.value(QStringLiteral("duration")).toString();
+        });
+    QElapsedTimer row;
+    row.start();
+    pageRow(
+        QStringLiteral("16 links trickling a byte every 20 s, then a voice clip"),
+        [&] {
+            for (auto& message : messages)
+                showMessage(*view, message.get());
+            runUntil([&] { return trickle.connections() >= CWQFetchGate::kThreads; }, 10000);
+            asked.start();
+            MsgVoiceClips::instance()->request(CWQPlatformDirectory::instance()->getCurrentPlatId(),
+                QStringLiteral("clip_1"), QStringLiteral("2"), MsgVoiceClips::Step::Measure);
+        },
+        [&] { return knownMs >= 0 && CWQFetchGate::instance()->waitForDone(0); }, 0, 300000);
+    std::printf("  the voice clip's length %s known %lld ms after it was asked; every link let go after "
+                "%lld ms (%d connections)\n",
+        length.isEmpty() ? "NEVER" : qPrintable(length), knownMs, row.elapsed(), trickle.connections());
+    MsgViewServices::install(nullptr);
+}
+
+// The first page, a link preview and a rich-media answer in it, so no row pays for what every
+// page pays once.
 void warmUp()
 {
     auto view = messagePage();
@@ -349,6 +527,8 @@ void warmUp()
         QStringLiteral("<div id=\"Root_1\" name=\"name_1\"><div class=\"httpContent\"></div></div>"), false);
     view->updateLinkCache(
         QVariantMap { { "title", "T" }, { "link", "https://news.example.com/p" } }, QStringLiteral("1"));
+    const auto cached = richMediaMessage(QStringLiteral("https://pub.test/rich/1"), articlesOf(8, 1));
+    showMessage(*view, cached.get());
     runUntil([] { return false; }, 500);
 }
 
@@ -365,16 +545,42 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CWQSettingsGlobal::instance()->load();
-    QTemporaryDir folder;
+    CWQModelUserMessage::installTextConverters();
+    CWQNotifyCenter::registerMetaTypes();
+    CWQBuilderSeams::install();
+    const quint64 plat = CWQPlatformDirectory::instance()->getCurrentPlatId();
+    const auto store = CWQDbContext::open(
+        plat, home.filePath(QStringLiteral("messages.db")), QStringLiteral("hostile-content-bench-key"));
+    if (!store.ok()) {
+        std::fprintf(stderr, "the store did not open: %s\n", qPrintable(store.text));
+        return 1;
+    }
+    CKLUserMessageDB().checkTable(plat);
+    CWQStoreLookupImpl::install();
+    CWQLocalHttpServer server(home.path());
+    server.listen();
+
     endlessLink();
-    voiceClip(folder.path(), "voice clip of 60 s", QByteArray("#!AMR\n") + QByteArray(3000 * 32, '\x3c'));
+    voiceClip(home.path(), "voice clip of 60 s", QByteArray("#!AMR\n") + QByteArray(3000 * 32, '\x3c'));
     voiceClip(
-        folder.path(), "voice clip of one-byte frames", QByteArray("#!AMR\n") + QByteArray(13400000, '\x7c'));
-    picture(folder.path(), "picture of 4000 x 3000", PictureBombs::png(4000, 3000));
-    picture(folder.path(), "picture of 16000 x 16000", PictureBombs::png(16000, 16000));
+        home.path(), "voice clip of one-byte frames", QByteArray("#!AMR\n") + QByteArray(13400000, '\x7c'));
+    picture(home.path(), "picture of 4000 x 3000", PictureBombs::png(4000, 3000));
+    picture(home.path(), "picture of 16000 x 16000", PictureBombs::png(16000, 16000));
+
     warmUp();
-    richMediaPicturesWithLyingHeaders();
+    richMediaPicturesWithLyingHeaders(server);
     formatWithoutAQtReader();
     animatedPictureOfManyFrames();
+    richMedia(server, "8 articles of 1 KB", articlesOf(8, 1));
+    richMedia(server, "900 articles of 1 KB", articlesOf(900, 1));
+    richMedia(server, "300000 empty articles", emptyArticles(300000));
+    richMedia(server, "a summary of 300 KB", longSummary(300));
+    richMedia(server, "a summary of 900 KB", longSummary(900));
+    tricklingLinks(home.filePath(QStringLiteral("voice clip of 60 s.amr")));
+
+    CWQFetchGate::instance()->stop();
+    CWQStoreLookup::install(nullptr);
+    CWQDbContext::remove(plat);
+    CWQBuilderSeams::uninstall();
     return 0;
 }
