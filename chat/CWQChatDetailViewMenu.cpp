@@ -30,6 +30,17 @@
 
 #include <memory>
 
+namespace {
+
+// The name a download of the message's file writes, not the sender's: that may name a path or a
+// dot-file.
+QString attachmentFileName(const CWQModelUserMessage* msg)
+{
+    return CWQCommon::safeFileName(CWQCommon::leftOfLastComma(msg->attachmentName));
+}
+
+} // namespace
+
 QList<int> CWQChatDetailView::menuEntries(const CWQModelUserMessage& msg)
 {
     const bool sent = msg.sendingState == 0;
@@ -360,6 +371,8 @@ void CWQChatDetailView::runDocumentLink(
             return;
         operation = QStringLiteral("download");
     }
+    // An open that found no file opens it once fetched.
+    const bool openWhenDone = op == QLatin1String("open");
     CWQModelUserMessage* msg = nullptr;
     if (operation == QLatin1String("saveas")) {
         const QString path = services->getRealResPath(uPlatId, resId);
@@ -371,7 +384,9 @@ void CWQChatDetailView::runDocumentLink(
                 return;
             }
             const quint64 msgId = quint64(msg->id);
-            services->saveFile(path, this, [this, uPlatId, resId, msgId](const QString& target) {
+            // Proposed under the message's file name: an enciphered file is stored under its id.
+            const QString name = attachmentFileName(msg);
+            services->saveFile(name.isEmpty() ? path : name, this, [this, uPlatId, resId, msgId](const QString& target) {
                 if (stillShown(msgId, nullptr))
                     saveFileAs(uPlatId, resId, target, msgId);
             });
@@ -388,13 +403,14 @@ void CWQChatDetailView::runDocumentLink(
         { QStringLiteral("direction"), second }, { QStringLiteral("opType"), operation },
         { QStringLiteral("attachType"), QStringLiteral("document") },
         { QStringLiteral("type"), QStringLiteral("document") } };
+    if (openWhenDone)
+        state.insert(QStringLiteral("openWhenDone"), true);
     const QString folder = CWQSettingsGlobal::instance()->getDocPath();
     if (operation == QLatin1String("download")) {
         watchResource(resId);
         services->getResource(uPlatId, resId, folder, QVariantMap(), state);
     } else if (operation == QLatin1String("download-saveas")) {
-        // The name the download writes, not the sender's: it may name a path or a dot-file.
-        const QString name = CWQCommon::safeFileName(CWQCommon::leftOfLastComma(msg->attachmentName));
+        const QString name = attachmentFileName(msg);
         state.insert(QStringLiteral("size"), MsgHtml::attachmentSizeText(msg->attachmentName));
         services->saveFile(name, this, [this, name, folder, state](const QString& target) mutable {
             const QString resId = state.value(QStringLiteral("resId")).toString();

@@ -226,6 +226,8 @@ void CWQModuleReqResource::onNotifyResource(
     const quint64 taskId = mapData.value(QStringLiteral("reqTask")).toULongLong();
     if (taskId == 0)
         return;
+    if (statCode == 0 && mapData.value(QStringLiteral("openWhenDone")).toBool())
+        openArrived(uPlatId, resID, mapData.value(QStringLiteral("localPath")).toString());
     const bool found = CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) {
         // A platform removed meanwhile took its tasks with it: then nothing is found here.
         CWQResourceTaskBase* task = platform->resDownloadTask(taskId);
@@ -348,6 +350,18 @@ int CWQModuleReqResource::openResFile(
     }
     const QString path = storedFile(*record);
     return !path.isEmpty() && CWQUtil::openLocalFile(path) ? 1 : 0;
+}
+
+void CWQModuleReqResource::openArrived(quint64 uPlatId, const QString& resID, const QString& localPath)
+{
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record || localPath.isEmpty())
+        return;
+    // The stored form of an enciphered file is never handed over: its plain copy is made first.
+    if (record->isEncrypted == 1 && QFileInfo(localPath) == QFileInfo(record->localPath))
+        openResFile(uPlatId, resID, this, nullptr);
+    else
+        CWQUtil::openLocalFile(localPath);
 }
 
 bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, const QString& filePath)

@@ -50,6 +50,8 @@ public:
     // null without a record, without its local file, or when the server has the file already.
     Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
     // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
+    // retMap travels with every notice of it; its "openWhenDone" (bool) opens the file once the
+    // download ends well (an open that found no file).
     Q_INVOKABLE void getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
         bool notifyProgress, const QVariantMap& options = QVariantMap(),
         const QVariantMap& retMap = QVariantMap(), bool insertFirst = true);
@@ -112,6 +114,8 @@ public slots:
     void onNotifyResource(qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
 
 private:
+    // Opens what a download asked to open delivered (localPath of its final notice).
+    void openArrived(quint64 uPlatId, const QString& resID, const QString& localPath);
     // convertToWav, decoding only when decode is set.
     QVariantMap voiceClip(quint64 uPlatId, const QString& resID, bool decode);
     struct PlainSave {

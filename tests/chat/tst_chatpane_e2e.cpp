@@ -119,9 +119,12 @@ public:
     }
     // The Save As dialog is answered with this path when one is set.
     QString saveAnswer;
+    // The names the dialog was to propose, in order.
+    QStringList offered;
     void saveFile(
         const QString& source, const QObject* context, std::function<void(const QString&)> chosen) override
     {
+        offered << source;
         if (saveAnswer.isEmpty())
             CWQChatModuleServices::saveFile(source, context, std::move(chosen));
         else
@@ -367,6 +370,8 @@ private slots:
         QVERIFY(QFile::remove(cipher.value(QStringLiteral("decFilePath")).toString()));
         m_services.saveAnswer = m_state->filePath(QStringLiteral("saved NDA.pdf"));
         m_pane->slotClickedFromWebkit(saveAs);
+        // Proposed under the file's name, not the stored form's.
+        QCOMPARE(m_services.offered.last(), title);
         QVERIFY(VkTest::waitUntil([&] { return notedAs(m_services.saveAnswer); }));
         QCOMPARE(bytesOf(m_services.saveAnswer), plain);
         m_services.saveAnswer.clear();
