@@ -354,11 +354,12 @@ void CWQChatDetailView::runDocumentLink(
     const quint64 uPlatId = platId();
     QString operation = op;
     if (operation == QLatin1String("openDir")) {
-        const QString path = services->userCopyPath(uPlatId, resId);
-        if (path.isEmpty())
-            showTip(tr("The file does not exist, probably was deleted or moved to elsewhere"));
-        else
-            services->showInFolder(path);
+        services->findUserCopy(uPlatId, resId, this, [this](const QString& path) {
+            if (path.isEmpty())
+                showTip(tr("The file does not exist, probably was deleted or moved to elsewhere"));
+            else
+                CWQChatPaneServices::instance()->showInFolder(path);
+        });
         return;
     }
     if (operation == QLatin1String("open")) {

@@ -16,6 +16,7 @@
 #include "protocol/resource/CWQResourcePostTask.h"
 #include "store/CWQResourceDB.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -305,6 +306,27 @@ QString CWQModuleReqResource::userCopyPath(quint64 uPlatId, const QString& resID
             return named;
     }
     return readyDecryptedCopy(*record);
+}
+
+void CWQModuleReqResource::findUserCopy(quint64 uPlatId, const QString& resID, const QObject* context,
+    std::function<void(const QString& path)> found)
+{
+    // The pool thread only carries the answer: the asker is looked at on the window thread.
+    struct Asker {
+        QPointer<const QObject> context;
+        std::function<void(const QString&)> found;
+    };
+    auto asker = std::make_shared<Asker>(Asker { context, std::move(found) });
+    QtConcurrent::run([this, uPlatId, resID, asker] {
+        const QString path = userCopyPath(uPlatId, resID);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [asker, path] {
+                if (asker->context && asker->found)
+                    asker->found(path);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CWQModuleReqResource::discardLocalCopy(quint64 uPlatId, const QString& resID)

@@ -62,7 +62,12 @@ public:
     // The file to show the user in a folder: the stored file of a plain resource; for an
     // enciphered one its plain copy in the documents folder, made when it is missing (the stored
     // form stays in the program's folder). Empty when there is none.
+    // It may hash and decipher the whole file: never on the window thread.
     Q_INVOKABLE QString userCopyPath(quint64 uPlatId, const QString& resID);
+    // userCopyPath on the global pool; found(path) runs on the window thread, only while context
+    // lives.
+    void findUserCopy(quint64 uPlatId, const QString& resID, const QObject* context,
+        std::function<void(const QString& path)> found);
     // Drops the local forms of an enciphered resource that would not open, so it is fetched anew.
     Q_INVOKABLE void discardLocalCopy(quint64 uPlatId, const QString& resID);
     // 0 no file to open (for an enciphered one: its stored form gone or damaged too), 1 handed

@@ -85,11 +85,13 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
     if (resId.isEmpty())
         return;
     if (op == QLatin1String("openDir")) {
-        const QString path = services()->userCopyPath(uPlatId, resId);
-        if (path.isEmpty())
-            services()->messageBox(this, tr("The file does not exist, probably was deleted or moved to elsewhere"), false);
-        else
-            services()->showInFolder(path);
+        services()->findUserCopy(uPlatId, resId, this, [this](const QString& path) {
+            if (path.isEmpty())
+                services()->messageBox(
+                    this, tr("The file does not exist, probably was deleted or moved to elsewhere"), false);
+            else
+                services()->showInFolder(path);
+        });
         return;
     }
     // The name of the file: the option's own for an option's attachment.

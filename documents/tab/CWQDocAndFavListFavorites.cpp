@@ -268,12 +268,13 @@ void CWQDocAndFavListDlg::documentLink(
     QString step = op;
     if (step == QLatin1String("openDir")) {
         // The plain copy the user can open, not an enciphered file's stored form.
-        const QString path = resources->userCopyPath(uPlatId, resId);
-        if (!path.isEmpty())
-            CWQUtil::showInFolder(path);
-        else if (m_favoriteView)
-            m_favoriteView->showTopToolTip(
-                tr("The file does not exist, probably was deleted or moved to elsewhere"), QString(), true);
+        resources->findUserCopy(uPlatId, resId, this, [this](const QString& path) {
+            if (!path.isEmpty())
+                CWQUtil::showInFolder(path);
+            else if (m_favoriteView)
+                m_favoriteView->showTopToolTip(
+                    tr("The file does not exist, probably was deleted or moved to elsewhere"), QString(), true);
+        });
         return;
     }
     if (step == QLatin1String("open")) {

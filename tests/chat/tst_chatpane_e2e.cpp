@@ -405,7 +405,8 @@ private slots:
                                                .arg(received->id)
                                                .arg(received->direction)
                                                .arg(resId)));
-        QCOMPARE(m_services.shownFolders.size(), 1);
+        // Found off the window thread, then shown.
+        QVERIFY(VkTest::waitUntil([&] { return m_services.shownFolders.size() == 1; }));
         const QFileInfo shown(m_services.shownFolders.first());
         QCOMPARE(shown.fileName(), title);
         QCOMPARE(

@@ -961,7 +961,8 @@ private slots:
         page.detailPage()->slotClickedFromWebkit(
             QUrl(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
                      .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
-        QCOMPARE(m_services.shownFolders.size(), 1);
+        // Found off the window thread, then shown.
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.shownFolders.size(), 1, kWait);
         QCOMPARE(bytesOf(m_services.shownFolders.first()), file.plain);
         QCOMPARE(QFileInfo(m_services.shownFolders.first()).fileName(), kEncipheredTitle);
         // Without the stored form the plain copy made before is shown still.
@@ -969,7 +970,7 @@ private slots:
         page.detailPage()->slotClickedFromWebkit(
             QUrl(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
                      .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
-        QCOMPARE(m_services.shownFolders.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.shownFolders.size(), 2, kWait);
         QCOMPARE(m_services.shownFolders.last(), m_services.shownFolders.first());
     }
 };

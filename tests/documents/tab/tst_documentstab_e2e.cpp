@@ -807,7 +807,8 @@ private slots:
         QVERIFY(!stored.isEmpty() && fileBytes(stored) != plain);
         QVERIFY(!CWQUtil::isInsideFolder(CWQSettingsGlobal::instance()->getDocPath(), stored));
         m_page->docViewer()->form()->btnOpen->click();
-        QCOMPARE(spy.shown, QStringList { inDownloads });
+        // Found off the window thread, then shown.
+        QTRY_COMPARE_WITH_TIMEOUT(spy.shown, QStringList { inDownloads }, kWait);
 
         clickRow(department(), 0);
         navView()->form->m_btn_pre->click();
