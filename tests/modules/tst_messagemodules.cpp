@@ -706,7 +706,8 @@ private slots:
     }
 
     // The folder link's plain copy is found off the window thread: the asker hears of it later,
-    // on the window thread, and not at all once it has gone.
+    // on the window thread, and not at all once it has gone. A name taken by the user's own file
+    // gives the copy a numbered one.
     void plainCopyIsFoundLater()
     {
         auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
@@ -726,7 +727,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(stored) == stored.size());
         file.close();
         CWQResourceDB::addResource(kPlat, &record);
-        QVERIFY(QDir().mkpath(CWQSettingsGlobal::instance()->getDocPath()));
+        // The user has another file of that name: it stays, and the copy takes the numbered name.
+        const QDir documents(CWQSettingsGlobal::instance()->getDocPath());
+        QVERIFY(documents.mkpath(QStringLiteral(".")));
+        QFile users(documents.filePath(record.fileName));
+        QVERIFY(users.open(QIODevice::WriteOnly) && users.write("the user's own") == 14);
+        users.close();
 
         QObject asker;
         QStringList found;
@@ -741,7 +747,10 @@ private slots:
         QFile copy(found.first());
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), plain);
-        QCOMPARE(QFileInfo(found.first()).fileName(), record.fileName);
+        QCOMPARE(found.first(), documents.filePath(QStringLiteral("found later(1).txt")));
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), QByteArray("the user's own"));
+        users.close();
 
         bool heard = false;
         {
@@ -751,7 +760,7 @@ private slots:
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(!heard);
-        QVERIFY(QFile::remove(found.first()));
+        QVERIFY(QFile::remove(found.first()) && users.remove());
     }
 
 private:
