@@ -525,6 +525,39 @@ private slots:
         }
     }
 
+    // A download whose bytes fail their check is shown failed, with the retry link, never as a
+    // file to open.
+    void aDownloadFailingItsCheckIsShownFailed()
+    {
+        QVERIFY(openReceiversPane());
+        const QString resId = QStringLiteral("damaged-on-the-way");
+        const QByteArray body(2 * 1048576 + 5, 'd');
+        m_server->server()->resources().files().putResource(resId, body, QStringLiteral("damaged.bin"));
+        m_server->server()->resources().files().setAnnouncedMd5(resId, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        CWQModelResourceInfo file;
+        file.resourceId = resId;
+        file.fileName = QStringLiteral("damaged.bin, %1B").arg(body.size());
+        sendAttachment(file, QStringLiteral("application/octet-stream"), QString());
+        const CWQModelUserMessage* received = nullptr;
+        QVERIFY(VkTest::waitUntil([&] { return (received = shownAttachment(resId)) != nullptr; }));
+        const WebkitWidget& view = *m_pane->view();
+        const QString links = QStringLiteral("#Root_%1 .buttonLink a").arg(received->id);
+        m_pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=document_%1_%2&op=download&resid=%3")
+                                               .arg(received->id)
+                                               .arg(received->direction)
+                                               .arg(resId)));
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        QVERIFY(VkTest::waitUntil([&] { return resources->isTransfering(kPlatB, resId); }));
+        QVERIFY(VkTest::waitUntil([&] { return !resources->isTransfering(kPlatB, resId); }, 30000));
+        QVERIFY(VkTest::waitUntil([&] {
+            return text(view, QStringLiteral("#Root_%1 .file_style_progressbar").arg(received->id))
+                .contains(QStringLiteral("Download failed"));
+        }));
+        QCOMPARE(count(view, links), 1);
+        QVERIFY(attr(view, links, QStringLiteral("href")).contains(QLatin1String("op=retry")));
+        QVERIFY(resources->getRealResPath(kPlatB, resId).isEmpty());
+    }
+
     // Save As of a file whose sender named a path proposes the name a download writes, in the
     // download folder: Enter in the dialog writes there, never a dot-file of the home folder.
     void saveAsProposesTheDownloadsNameInItsFolder()
