@@ -294,18 +294,16 @@ QString CWQModuleReqResource::userCopyPath(quint64 uPlatId, const QString& resID
     const bool stored = soundStoredForm(*record);
     if (stored && CWQUtil::isInsideFolder(documents, record->localPath) && !moveStoredForm(uPlatId, *record))
         return QString();
-    if (stored) {
-        const QString plain = CWQResourceFiles::placePlainCopy(*record, record->localPath, documents);
-        if (!plain.isEmpty())
-            return plain;
-    } else {
-        // Without the stored form, a plain copy made before still serves.
-        const QString named = getResLocalPath(*record, documents);
-        if (QFileInfo(named) != QFileInfo(record->localPath)
-            && CWQResourceFiles::hasContent(named, record->size, record->md5))
-            return named;
-    }
-    return readyDecryptedCopy(*record);
+    if (stored)
+        return CWQResourceFiles::placePlainCopy(*record, record->localPath, documents);
+    // Without the stored form a plain copy made before still serves: one in the documents
+    // folder, else the working copy, copied there. The working folder itself is never shown.
+    bool present = false;
+    const QString target = CWQResourceFiles::plainCopyTarget(*record, record->localPath, documents, &present);
+    if (target.isEmpty() || present)
+        return target;
+    const QString working = readyDecryptedCopy(*record);
+    return !working.isEmpty() && CWQUtil::copyFileOverwrite(working, target) ? target : QString();
 }
 
 void CWQModuleReqResource::findUserCopy(quint64 uPlatId, const QString& resID, const QObject* context,
@@ -380,7 +378,7 @@ void CWQModuleReqResource::openArrived(quint64 uPlatId, const QString& resID, co
     if (!record || localPath.isEmpty())
         return;
     // The stored form of an enciphered file is never handed over: its plain copy is made first.
-    if (record->isEncrypted == 1 && QFileInfo(localPath) == QFileInfo(record->localPath))
+    if (record->isEncrypted == 1 && QFileInfo(localPath).absoluteFilePath() == QFileInfo(record->localPath).absoluteFilePath())
         openResFile(uPlatId, resID, this, nullptr);
     else
         CWQUtil::openLocalFile(localPath);

@@ -216,25 +216,40 @@ void keepOwnPrivate(const QString& path)
         QFile::setPermissions(path, CWQPrivateFolder::userFileMode());
 }
 
+QString plainCopyTarget(
+    const CWQModelResourceInfo& record, const QString& stored, const QString& folder, bool* present)
+{
+    *present = false;
+    const QString plainPath = resLocalPath(record, folder);
+    if (plainPath.isEmpty())
+        return QString();
+    // Two paths of files that are not there compare equal as file infos.
+    if (!QFileInfo::exists(plainPath))
+        return QFileInfo(plainPath).absoluteFilePath() == QFileInfo(stored).absoluteFilePath() ? QString() : plainPath;
+    if (QFileInfo(plainPath) == QFileInfo(stored))
+        return QString();
+    if (hasContent(plainPath, record.size, record.md5)) {
+        *present = true;
+        return plainPath;
+    }
+    // This resource's stored form as earlier versions kept it gives way to the plain copy.
+    if (!record.fileMd5.isEmpty() && hasContent(plainPath, record.fileSize, record.fileMd5))
+        return plainPath;
+    // Another file of that name is the user's: the copy gets a numbered name beside it, the one
+    // an earlier copy of it holds or the next free one.
+    const QString numbered = numberedCopy(record, plainPath);
+    *present = !numbered.isEmpty() && QFileInfo::exists(numbered);
+    return numbered;
+}
+
 QString placePlainCopy(const CWQModelResourceInfo& record, const QString& stored, const QString& folder)
 {
-    const QString plainPath = resLocalPath(record, folder);
-    if (plainPath.isEmpty() || QFileInfo(plainPath) == QFileInfo(stored))
+    bool present = false;
+    const QString target = plainCopyTarget(record, stored, folder, &present);
+    if (target.isEmpty())
         return QString();
-    QString target = plainPath;
-    if (QFileInfo::exists(plainPath)) {
-        if (hasContent(plainPath, record.size, record.md5))
-            return clearSide(plainPath);
-        const bool ownStoredForm
-            = !record.fileMd5.isEmpty() && hasContent(plainPath, record.fileSize, record.fileMd5);
-        // Another file of that name is the user's: this one gets a numbered name beside it,
-        // the one an earlier copy of it holds or the next free one.
-        if (!ownStoredForm) {
-            target = numberedCopy(record, plainPath);
-            if (target.isEmpty() || QFileInfo::exists(target))
-                return target.isEmpty() ? target : clearSide(target);
-        }
-    }
+    if (present)
+        return clearSide(target);
     return decipherInto(record, stored, target) ? target : QString();
 }
 

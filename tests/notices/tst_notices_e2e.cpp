@@ -972,6 +972,31 @@ private slots:
                      .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
         QTRY_COMPARE_WITH_TIMEOUT(m_services.shownFolders.size(), 2, kWait);
         QCOMPARE(m_services.shownFolders.last(), m_services.shownFolders.first());
+        // That copy gone too, the program's working copy is copied there, never shown where it is.
+        const QUrl openDir(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
+                               .arg(record->noticeEntity->noticeUniId, kEncipheredId));
+        const QString shownCopy = m_services.shownFolders.first();
+        QVERIFY(QFile::remove(shownCopy));
+        const QString working = file.resources->getEncryptionStatus(file.uPlatId, kEncipheredId)
+                                    .toMap()
+                                    .value(QStringLiteral("decFilePath"))
+                                    .toString();
+        QVERIFY(QDir().mkpath(QFileInfo(working).path()) && writeBytes(working, file.plain));
+        const int boxesBefore = m_services.boxes.size();
+        page.detailPage()->slotClickedFromWebkit(openDir);
+        QTRY_VERIFY_WITH_TIMEOUT(m_services.shownFolders.size() == 3 || m_services.boxes.size() > boxesBefore, kWait);
+        QCOMPARE(m_services.boxes.size(), boxesBefore);
+        QCOMPARE(m_services.shownFolders.size(), 3);
+        QCOMPARE(m_services.shownFolders.last(), shownCopy);
+        QCOMPARE(bytesOf(shownCopy), file.plain);
+        // With no copy left the user hears that the file is not there, and no folder is shown.
+        QVERIFY(QFile::remove(shownCopy));
+        file.dropDecipheredCopy();
+        page.detailPage()->slotClickedFromWebkit(openDir);
+        QTRY_VERIFY_WITH_TIMEOUT(m_services.boxes.contains(
+                                     QStringLiteral("The file does not exist, probably was deleted or moved to elsewhere")),
+            kWait);
+        QCOMPARE(m_services.shownFolders.size(), 3);
     }
 };
 
