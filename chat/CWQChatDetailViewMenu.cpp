@@ -387,10 +387,11 @@ void CWQChatDetailView::runDocumentLink(
             const quint64 msgId = quint64(msg->id);
             // Proposed under the message's file name: an enciphered file is stored under its id.
             const QString name = attachmentFileName(msg);
-            services->saveFile(name.isEmpty() ? path : name, this, [this, uPlatId, resId, msgId](const QString& target) {
-                if (stillShown(msgId, nullptr))
-                    saveFileAs(uPlatId, resId, target, msgId);
-            });
+            services->saveFile(
+                name.isEmpty() ? path : name, this, [this, uPlatId, resId, msgId](const QString& target) {
+                    if (stillShown(msgId, nullptr))
+                        saveFileAs(uPlatId, resId, target, msgId);
+                });
             return;
         }
     }

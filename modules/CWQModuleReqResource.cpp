@@ -378,7 +378,8 @@ void CWQModuleReqResource::openArrived(quint64 uPlatId, const QString& resID, co
     if (!record || localPath.isEmpty())
         return;
     // The stored form of an enciphered file is never handed over: its plain copy is made first.
-    if (record->isEncrypted == 1 && QFileInfo(localPath).absoluteFilePath() == QFileInfo(record->localPath).absoluteFilePath())
+    if (record->isEncrypted == 1
+        && QFileInfo(localPath).absoluteFilePath() == QFileInfo(record->localPath).absoluteFilePath())
         openResFile(uPlatId, resID, this, nullptr);
     else
         CWQUtil::openLocalFile(localPath);

@@ -273,7 +273,8 @@ void CWQDocAndFavListDlg::documentLink(
                 CWQUtil::showInFolder(path);
             else if (m_favoriteView)
                 m_favoriteView->showTopToolTip(
-                    tr("The file does not exist, probably was deleted or moved to elsewhere"), QString(), true);
+                    tr("The file does not exist, probably was deleted or moved to elsewhere"), QString(),
+                    true);
         });
         return;
     }

@@ -225,7 +225,8 @@ QString plainCopyTarget(
         return QString();
     // Two paths of files that are not there compare equal as file infos.
     if (!QFileInfo::exists(plainPath))
-        return QFileInfo(plainPath).absoluteFilePath() == QFileInfo(stored).absoluteFilePath() ? QString() : plainPath;
+        return QFileInfo(plainPath).absoluteFilePath() == QFileInfo(stored).absoluteFilePath() ? QString()
+                                                                                               : plainPath;
     if (QFileInfo(plainPath) == QFileInfo(stored))
         return QString();
     if (hasContent(plainPath, record.size, record.md5)) {

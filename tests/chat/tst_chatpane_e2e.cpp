@@ -533,7 +533,8 @@ private slots:
         const QString resId = QStringLiteral("damaged-on-the-way");
         const QByteArray body(2 * 1048576 + 5, 'd');
         m_server->server()->resources().files().putResource(resId, body, QStringLiteral("damaged.bin"));
-        m_server->server()->resources().files().setAnnouncedMd5(resId, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        m_server->server()->resources().files().setAnnouncedMd5(
+            resId, QStringLiteral("0123456789abcdef0123456789abcdef"));
         CWQModelResourceInfo file;
         file.resourceId = resId;
         file.fileName = QStringLiteral("damaged.bin, %1B").arg(body.size());

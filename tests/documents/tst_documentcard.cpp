@@ -54,7 +54,8 @@ struct FakeResources : CWQDocumentResources {
     bool dropsOnOpen = false;
     QString userCopy;
     QStringList folders;
-    void findUserCopy(quint64, const QString&, const QObject*, std::function<void(const QString&)> found) override
+    void findUserCopy(
+        quint64, const QString&, const QObject*, std::function<void(const QString&)> found) override
     {
         found(userCopy);
     }

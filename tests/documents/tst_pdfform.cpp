@@ -45,7 +45,8 @@ struct FakeResources : CWQDocumentResources {
     }
     int openResFile(quint64, const QString&) override { return 1; }
     QString userCopy;
-    void findUserCopy(quint64, const QString&, const QObject*, std::function<void(const QString&)> found) override
+    void findUserCopy(
+        quint64, const QString&, const QObject*, std::function<void(const QString&)> found) override
     {
         found(userCopy);
     }

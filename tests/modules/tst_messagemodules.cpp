@@ -11,8 +11,8 @@
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
-#include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/packets/MessagePackets.h"
+#include "protocol/resource/CWQResourceFiles.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CKLConvGroupDB.h"
@@ -720,7 +720,8 @@ private slots:
         record.size = plain.size();
         record.fileSize = plain.size();
         const QByteArray stored = CWQResourceFiles::applyStoredCipher(plain, record.cipherKey.toUtf8());
-        record.fileMd5 = QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Md5).toHex());
+        record.fileMd5
+            = QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Md5).toHex());
         record.localPath = CWQResourceFiles::storedFormPath(record);
         QVERIFY(QDir().mkpath(QFileInfo(record.localPath).path()));
         QFile file(record.localPath);

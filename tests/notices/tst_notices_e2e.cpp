@@ -984,7 +984,8 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(working).path()) && writeBytes(working, file.plain));
         const int boxesBefore = m_services.boxes.size();
         page.detailPage()->slotClickedFromWebkit(openDir);
-        QTRY_VERIFY_WITH_TIMEOUT(m_services.shownFolders.size() == 3 || m_services.boxes.size() > boxesBefore, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_services.shownFolders.size() == 3 || m_services.boxes.size() > boxesBefore, kWait);
         QCOMPARE(m_services.boxes.size(), boxesBefore);
         QCOMPARE(m_services.shownFolders.size(), 3);
         QCOMPARE(m_services.shownFolders.last(), shownCopy);
@@ -993,8 +994,8 @@ private slots:
         QVERIFY(QFile::remove(shownCopy));
         file.dropDecipheredCopy();
         page.detailPage()->slotClickedFromWebkit(openDir);
-        QTRY_VERIFY_WITH_TIMEOUT(m_services.boxes.contains(
-                                     QStringLiteral("The file does not exist, probably was deleted or moved to elsewhere")),
+        QTRY_VERIFY_WITH_TIMEOUT(m_services.boxes.contains(QStringLiteral(
+                                     "The file does not exist, probably was deleted or moved to elsewhere")),
             kWait);
         QCOMPARE(m_services.shownFolders.size(), 3);
     }

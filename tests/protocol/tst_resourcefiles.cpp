@@ -120,12 +120,14 @@ void TestResourceFiles::killedDecipherLeavesOneSideFile()
     {
         QFile file(stored);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(CWQResourceFiles::applyStoredCipher(plain, record.cipherKey.toUtf8())), qint64(plain.size()));
+        QCOMPARE(file.write(CWQResourceFiles::applyStoredCipher(plain, record.cipherKey.toUtf8())),
+            qint64(plain.size()));
     }
     QDir folder(dir.filePath(QStringLiteral("down")));
     QVERIFY(folder.mkpath(QStringLiteral(".")));
     const QString target = folder.filePath(QStringLiteral("report.txt"));
-    const auto sideFiles = [&] { return folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden); };
+    const auto sideFiles
+        = [&] { return folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden); };
     int kills = 0;
     for (int attempt = 0; attempt < 20 && kills < 3; ++attempt) {
         const pid_t child = ::fork();

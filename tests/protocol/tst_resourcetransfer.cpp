@@ -383,7 +383,8 @@ void TestResourceTransfer::downloadResumesAfterDrop()
     QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("doc.pdf"))), data);
     // In the download folder the file has the user's usual mode, as one fetched in one go.
     struct stat info { };
-    QCOMPARE(::stat(QFile::encodeName(QDir(folder).filePath(QStringLiteral("doc.pdf"))).constData(), &info), 0);
+    QCOMPARE(
+        ::stat(QFile::encodeName(QDir(folder).filePath(QStringLiteral("doc.pdf"))).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, mode_t(0644));
     QList<qint64> positions;
     for (const auto& request : m_server->resources().requests()) {
@@ -416,7 +417,8 @@ void TestResourceTransfer::wrongMd5IsRefused()
         if (notice.at(2).toInt() != 0 || !map.contains(QStringLiteral("currSize")))
             continue;
         ++reports;
-        QVERIFY(map.value(QStringLiteral("currSize")).toLongLong() < map.value(QStringLiteral("totalSize")).toLongLong());
+        QVERIFY(map.value(QStringLiteral("currSize")).toLongLong()
+            < map.value(QStringLiteral("totalSize")).toLongLong());
     }
     QVERIFY(reports > 0);
     QCOMPARE(result.runs, int(CWQResourceTaskBase::kMaxRepeatedFailures));
@@ -586,8 +588,8 @@ void TestResourceTransfer::encipheredDownloadsKeepTheirCopies()
         const QString key = document.id + QStringLiteral("-key");
         const QByteArray stored = CWQResourceFiles::applyStoredCipher(document.plain, key.toUtf8());
         QVERIFY(writeFile(QDir(root).filePath(document.id + QStringLiteral(".bin")), stored));
-        m_server->resources().files().putEnciphered(
-            document.id, stored, document.plain, document.id + QStringLiteral(".bin"), key, QStringLiteral("report.txt"));
+        m_server->resources().files().putEnciphered(document.id, stored, document.plain,
+            document.id + QStringLiteral(".bin"), key, QStringLiteral("report.txt"));
     }
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
@@ -605,7 +607,8 @@ void TestResourceTransfer::encipheredDownloadsKeepTheirCopies()
     const QString secondCopy = QDir(folder).filePath(QStringLiteral("report(1).txt"));
     QVERIFY(download(QStringLiteral("first")));
     QVERIFY(download(QStringLiteral("second")));
-    QCOMPARE(m_results.value(QStringLiteral("second")).map.value(QStringLiteral("localPath")).toString(), secondCopy);
+    QCOMPARE(m_results.value(QStringLiteral("second")).map.value(QStringLiteral("localPath")).toString(),
+        secondCopy);
     QCOMPARE(readAll(firstCopy), documents.at(0).plain);
     QCOMPARE(readAll(secondCopy), documents.at(1).plain);
     QCOMPARE(keyQueries(), 2);
@@ -614,7 +617,8 @@ void TestResourceTransfer::encipheredDownloadsKeepTheirCopies()
     // Again: the stored form and its key serve, and the copy already made is the one named.
     m_store.written.clear();
     QVERIFY(download(QStringLiteral("second")));
-    QCOMPARE(m_results.value(QStringLiteral("second")).map.value(QStringLiteral("localPath")).toString(), secondCopy);
+    QCOMPARE(m_results.value(QStringLiteral("second")).map.value(QStringLiteral("localPath")).toString(),
+        secondCopy);
     QCOMPARE(keyQueries(), 2);
     QCOMPARE(http.requestCount(QStringLiteral("/second.bin")), 1);
     QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("report(2).txt"))));
@@ -723,7 +727,7 @@ void TestResourceTransfer::failuresAreBounded()
         QVERIFY(writeFile(source, "0123456789"));
         CWQResourcePostTask* task = postTask(resId, source, 10);
         m_store.rows.clear();
-    m_store.written.clear();
+        m_store.written.clear();
         m_queue->addResDownload(task, false);
     } else if (kind == 3) {
         m_directory.port = VkTest::freePort();
