@@ -30,6 +30,17 @@
 
 #include <memory>
 
+namespace {
+
+// The name a download of the message's file writes, not the sender's: that may name a path or a
+// dot-file.
+QString attachmentFileName(const CWQModelUserMessage* msg)
+{
+    return CWQCommon::safeFileName(CWQCommon::leftOfLastComma(msg->attachmentName));
+}
+
+} // namespace
+
 QList<int> CWQChatDetailView::menuEntries(const CWQModelUserMessage& msg)
 {
     const bool sent = msg.sendingState == 0;
@@ -343,11 +354,12 @@ void CWQChatDetailView::runDocumentLink(
     const quint64 uPlatId = platId();
     QString operation = op;
     if (operation == QLatin1String("openDir")) {
-        const QString path = services->userCopyPath(uPlatId, resId);
-        if (path.isEmpty())
-            showTip(tr("The file does not exist, probably was deleted or moved to elsewhere"));
-        else
-            services->showInFolder(path);
+        services->findUserCopy(uPlatId, resId, this, [this](const QString& path) {
+            if (path.isEmpty())
+                showTip(tr("The file does not exist, probably was deleted or moved to elsewhere"));
+            else
+                CWQChatPaneServices::instance()->showInFolder(path);
+        });
         return;
     }
     if (operation == QLatin1String("open")) {
@@ -360,6 +372,8 @@ void CWQChatDetailView::runDocumentLink(
             return;
         operation = QStringLiteral("download");
     }
+    // An open that found no file opens it once fetched.
+    const bool openWhenDone = op == QLatin1String("open");
     CWQModelUserMessage* msg = nullptr;
     if (operation == QLatin1String("saveas")) {
         const QString path = services->getRealResPath(uPlatId, resId);
@@ -371,10 +385,13 @@ void CWQChatDetailView::runDocumentLink(
                 return;
             }
             const quint64 msgId = quint64(msg->id);
-            services->saveFile(path, this, [this, uPlatId, resId, msgId](const QString& target) {
-                if (stillShown(msgId, nullptr))
-                    saveFileAs(uPlatId, resId, target, msgId);
-            });
+            // Proposed under the message's file name: an enciphered file is stored under its id.
+            const QString name = attachmentFileName(msg);
+            services->saveFile(
+                name.isEmpty() ? path : name, this, [this, uPlatId, resId, msgId](const QString& target) {
+                    if (stillShown(msgId, nullptr))
+                        saveFileAs(uPlatId, resId, target, msgId);
+                });
             return;
         }
     }
@@ -388,6 +405,8 @@ void CWQChatDetailView::runDocumentLink(
         { QStringLiteral("direction"), second }, { QStringLiteral("opType"), operation },
         { QStringLiteral("attachType"), QStringLiteral("document") },
         { QStringLiteral("type"), QStringLiteral("document") } };
+    if (openWhenDone)
+        state.insert(QStringLiteral("openWhenDone"), true);
     const QString folder = CWQSettingsGlobal::instance()->getDocPath();
     // The file is saved under the name its card shows (the save form of the message's name),
     // never under another that the server's record gives.
@@ -399,7 +418,7 @@ void CWQChatDetailView::runDocumentLink(
     } else if (operation == QLatin1String("download-saveas")) {
         // The save form of the shown name, which the download writes: the sender's may name a
         // path or a dot-file.
-        const QString name = CWQCommon::safeFileName(shownName);
+        const QString name = attachmentFileName(msg);
         state.insert(QStringLiteral("size"), MsgHtml::attachmentSizeText(msg->attachmentName));
         services->saveFile(name, this, [this, name, shownName, folder, state](const QString& target) mutable {
             const QString resId = state.value(QStringLiteral("resId")).toString();

@@ -86,9 +86,10 @@ QString CWQChatModuleServices::getRealResPath(quint64 uPlatId, const QString& re
     return module<CWQModuleReqResource>()->getRealResPath(uPlatId, resId);
 }
 
-QString CWQChatModuleServices::userCopyPath(quint64 uPlatId, const QString& resId)
+void CWQChatModuleServices::findUserCopy(quint64 uPlatId, const QString& resId, const QObject* context,
+    std::function<void(const QString& path)> found)
 {
-    return module<CWQModuleReqResource>()->userCopyPath(uPlatId, resId);
+    module<CWQModuleReqResource>()->findUserCopy(uPlatId, resId, context, std::move(found));
 }
 
 int CWQChatModuleServices::openResFile(

@@ -20,7 +20,8 @@ public:
         quint64 uPlatId, const QString& resId, bool notifyProgress) override;
     void cancelTransfer(quint64 uPlatId, const QString& resId) override;
     QString getRealResPath(quint64 uPlatId, const QString& resId) override;
-    QString userCopyPath(quint64 uPlatId, const QString& resId) override;
+    void findUserCopy(quint64 uPlatId, const QString& resId, const QObject* context,
+        std::function<void(const QString& path)> found) override;
     int openResFile(quint64 uPlatId, const QString& resId, const QObject* context,
         std::function<void(bool opened)> done) override;
     void savePlainAs(quint64 uPlatId, const QString& resId, const QString& target, const QObject* context,

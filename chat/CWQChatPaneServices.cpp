@@ -109,9 +109,10 @@ QString CWQChatPaneServices::getRealResPath(quint64, const QString&)
     return QString();
 }
 
-QString CWQChatPaneServices::userCopyPath(quint64, const QString&)
+void CWQChatPaneServices::findUserCopy(
+    quint64, const QString&, const QObject*, std::function<void(const QString&)> found)
 {
-    return QString();
+    found(QString());
 }
 
 int CWQChatPaneServices::openResFile(quint64, const QString&, const QObject*, std::function<void(bool)>)

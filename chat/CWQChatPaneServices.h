@@ -52,8 +52,10 @@ public:
         quint64 uPlatId, const QString& resId, bool notifyProgress);
     virtual void cancelTransfer(quint64 uPlatId, const QString& resId);
     virtual QString getRealResPath(quint64 uPlatId, const QString& resId);
-    // The file to show in a folder: an enciphered one's plain copy, never its stored form.
-    virtual QString userCopyPath(quint64 uPlatId, const QString& resId);
+    // The file to show in a folder: an enciphered one's plain copy, never its stored form; empty
+    // when there is none. found(path) runs on the window thread, only while `context` lives.
+    virtual void findUserCopy(quint64 uPlatId, const QString& resId, const QObject* context,
+        std::function<void(const QString& path)> found);
     // 0 not stored, 1 opened, 2 deciphering first: then the copy opens when it is made and
     // done(opened) tells how that went, both only while `context` lives.
     virtual int openResFile(

@@ -187,18 +187,21 @@ void CWQUtil::showInFolder(const QString& path)
     });
 }
 
-QString CWQUtil::getUniqueFileName(const QString& path)
+QString CWQUtil::numberedFileName(const QString& path, int counter)
 {
     // Split inside the file name only: a dot in a folder name is no extension.
     const int nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
     int dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < nameStart)
         dot = path.size();
-    const QString base = path.left(dot);
-    const QString extension = path.mid(dot);
+    return QStringLiteral("%1(%2)%3").arg(path.left(dot)).arg(counter).arg(path.mid(dot));
+}
+
+QString CWQUtil::getUniqueFileName(const QString& path)
+{
     QString candidate = path;
     for (int counter = 1; QFileInfo::exists(candidate); ++counter)
-        candidate = QStringLiteral("%1(%2)%3").arg(base).arg(counter).arg(extension);
+        candidate = numberedFileName(path, counter);
     return candidate;
 }
 

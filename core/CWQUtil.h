@@ -40,6 +40,8 @@ public:
 
     // Files. "%1(%2)%3" with the name's base, a counter from 1 and its extension.
     static QString getUniqueFileName(const QString& path);
+    // The path with that counter, as getUniqueFileName names it.
+    static QString numberedFileName(const QString& path, int counter);
     // The cache file of a web picture, always inside the resource folder.
     static QString getUrlImageCachePath(const QString& url);
     static QString getFileName(const QString& path);

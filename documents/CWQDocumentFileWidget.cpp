@@ -242,9 +242,10 @@ void CWQDocumentFileWidget::onBtnDownloadDoc()
         return;
     }
     // Made when asked: the plain copy the user can open, not an enciphered file's stored form.
-    const QString shown = resources()->userCopyPath(currentPlatId(), m_resId);
-    if (!shown.isEmpty())
-        resources()->showInFolder(shown);
+    resources()->findUserCopy(currentPlatId(), m_resId, this, [](const QString& shown) {
+        if (!shown.isEmpty())
+            resources()->showInFolder(shown);
+    });
 }
 
 void CWQDocumentFileWidget::onBtnOpenDocFile()

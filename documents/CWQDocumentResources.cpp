@@ -57,10 +57,13 @@ QString CWQDocumentResources::realResPath(quint64 uPlatId, const QString& resId)
     return module ? module->getRealResPath(uPlatId, resId) : QString();
 }
 
-QString CWQDocumentResources::userCopyPath(quint64 uPlatId, const QString& resId)
+void CWQDocumentResources::findUserCopy(quint64 uPlatId, const QString& resId, const QObject* context,
+    std::function<void(const QString& path)> found)
 {
-    CWQModuleReqResource* module = resourceModule();
-    return module ? module->userCopyPath(uPlatId, resId) : QString();
+    if (CWQModuleReqResource* module = resourceModule())
+        module->findUserCopy(uPlatId, resId, context, std::move(found));
+    else
+        found(QString());
 }
 
 void CWQDocumentResources::discardLocalCopy(quint64 uPlatId, const QString& resId)

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
+class QObject;
+
 // What the document viewers and cards ask of the resource module: whether a document is on
 // disk, its plain or deciphered path, deciphering, downloading, opening and saving it. The default goes to
 // the program's resource module; without one it logs once and answers "not there".
@@ -19,8 +23,10 @@ public:
     // {"status": 0 plain, 1 enciphered without a copy, -1 a deciphered copy; "decFilePath"}
     virtual QVariantMap encryptionStatus(quint64 uPlatId, const QString& resId);
     virtual QString realResPath(quint64 uPlatId, const QString& resId);
-    // The file to show in a folder: an enciphered one's plain copy in the documents folder.
-    virtual QString userCopyPath(quint64 uPlatId, const QString& resId);
+    // The file to show in a folder: an enciphered one's plain copy in the documents folder; empty
+    // when there is none. found(path) runs on the window thread, only while context lives.
+    virtual void findUserCopy(quint64 uPlatId, const QString& resId, const QObject* context,
+        std::function<void(const QString& path)> found);
     // Drops the local forms of an enciphered document that would not open.
     virtual void discardLocalCopy(quint64 uPlatId, const QString& resId);
     virtual void cryptResource(quint64 uPlatId, const QString& resId);

@@ -17,6 +17,7 @@
 #include "protocol/resource/CWQResourcePostTask.h"
 #include "store/CWQResourceDB.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,6 +229,8 @@ void CWQModuleReqResource::onNotifyResource(
     const quint64 taskId = mapData.value(QStringLiteral("reqTask")).toULongLong();
     if (taskId == 0)
         return;
+    if (statCode == 0 && mapData.value(QStringLiteral("openWhenDone")).toBool())
+        openArrived(uPlatId, resID, mapData.value(QStringLiteral("localPath")).toString());
     const bool found = CWQBuilder::instance()->withPlatform(uPlatId, [&](CWQUniPlatManager* platform) {
         // A platform removed meanwhile took its tasks with it: then nothing is found here.
         CWQResourceTaskBase* task = platform->resDownloadTask(taskId);
@@ -293,18 +296,37 @@ QString CWQModuleReqResource::userCopyPath(quint64 uPlatId, const QString& resID
     const bool stored = soundStoredForm(*record);
     if (stored && CWQUtil::isInsideFolder(documents, record->localPath) && !moveStoredForm(uPlatId, *record))
         return QString();
-    if (stored) {
-        const QString plain = CWQResourceFiles::placePlainCopy(*record, record->localPath, documents);
-        if (!plain.isEmpty())
-            return plain;
-    } else {
-        // Without the stored form, a plain copy made before still serves.
-        const QString named = getResLocalPath(*record, documents);
-        if (QFileInfo(named) != QFileInfo(record->localPath)
-            && CWQResourceFiles::hasContent(named, record->size, record->md5))
-            return named;
-    }
-    return readyDecryptedCopy(*record);
+    if (stored)
+        return CWQResourceFiles::placePlainCopy(*record, record->localPath, documents);
+    // Without the stored form a plain copy made before still serves: one in the documents
+    // folder, else the working copy, copied there. The working folder itself is never shown.
+    bool present = false;
+    const QString target = CWQResourceFiles::plainCopyTarget(*record, record->localPath, documents, &present);
+    if (target.isEmpty() || present)
+        return target;
+    const QString working = readyDecryptedCopy(*record);
+    return !working.isEmpty() && CWQUtil::copyFileOverwrite(working, target) ? target : QString();
+}
+
+void CWQModuleReqResource::findUserCopy(quint64 uPlatId, const QString& resID, const QObject* context,
+    std::function<void(const QString& path)> found)
+{
+    // The pool thread only carries the answer: the asker is looked at on the window thread.
+    struct Asker {
+        QPointer<const QObject> context;
+        std::function<void(const QString&)> found;
+    };
+    auto asker = std::make_shared<Asker>(Asker { context, std::move(found) });
+    QtConcurrent::run([this, uPlatId, resID, asker] {
+        const QString path = userCopyPath(uPlatId, resID);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [asker, path] {
+                if (asker->context && asker->found)
+                    asker->found(path);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CWQModuleReqResource::discardLocalCopy(quint64 uPlatId, const QString& resID)
@@ -350,6 +372,19 @@ int CWQModuleReqResource::openResFile(
     }
     const QString path = storedFile(*record);
     return !path.isEmpty() && CWQUtil::openLocalFile(path) ? 1 : 0;
+}
+
+void CWQModuleReqResource::openArrived(quint64 uPlatId, const QString& resID, const QString& localPath)
+{
+    const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
+    if (!record || localPath.isEmpty())
+        return;
+    // The stored form of an enciphered file is never handed over: its plain copy is made first.
+    if (record->isEncrypted == 1
+        && QFileInfo(localPath).absoluteFilePath() == QFileInfo(record->localPath).absoluteFilePath())
+        openResFile(uPlatId, resID, this, nullptr);
+    else
+        CWQUtil::openLocalFile(localPath);
 }
 
 bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, const QString& filePath)

@@ -50,6 +50,8 @@ public:
     // null without a record, without its local file, or when the server has the file already.
     Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
     // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
+    // retMap travels with every notice of it; its "openWhenDone" (bool) opens the file once the
+    // download ends well (an open that found no file).
     Q_INVOKABLE void getResource(quint64 uPlatId, const QString& resId, const QString& localPath,
         bool notifyProgress, const QVariantMap& options = QVariantMap(),
         const QVariantMap& retMap = QVariantMap(), bool insertFirst = true);
@@ -60,7 +62,12 @@ public:
     // The file to show the user in a folder: the stored file of a plain resource; for an
     // enciphered one its plain copy in the documents folder, made when it is missing (the stored
     // form stays in the program's folder). Empty when there is none.
+    // It may hash and decipher the whole file: never on the window thread.
     Q_INVOKABLE QString userCopyPath(quint64 uPlatId, const QString& resID);
+    // userCopyPath on the global pool; found(path) runs on the window thread, only while context
+    // lives.
+    void findUserCopy(quint64 uPlatId, const QString& resID, const QObject* context,
+        std::function<void(const QString& path)> found);
     // Drops the local forms of an enciphered resource that would not open, so it is fetched anew.
     Q_INVOKABLE void discardLocalCopy(quint64 uPlatId, const QString& resID);
     // 0 no file to open (for an enciphered one: its stored form gone or damaged too), 1 handed
@@ -112,6 +119,8 @@ public slots:
     void onNotifyResource(qulonglong uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
 
 private:
+    // Opens what a download asked to open delivered (localPath of its final notice).
+    void openArrived(quint64 uPlatId, const QString& resID, const QString& localPath);
     // convertToWav, decoding only when decode is set.
     QVariantMap voiceClip(quint64 uPlatId, const QString& resID, bool decode);
     struct PlainSave {

@@ -85,9 +85,21 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
     if (resId.isEmpty())
         return;
     if (op == QLatin1String("openDir")) {
-        services()->showInFolder(services()->userCopyPath(uPlatId, resId));
+        services()->findUserCopy(uPlatId, resId, this, [this](const QString& path) {
+            if (path.isEmpty())
+                services()->messageBox(
+                    this, tr("The file does not exist, probably was deleted or moved to elsewhere"), false);
+            else
+                services()->showInFolder(path);
+        });
         return;
     }
+    // The name of the file: the option's own for an option's attachment.
+    QString fileName = shown && shown->noticeEntity ? shown->noticeEntity->resourceName : QString();
+    for (const NoticeTopicHandle& topic : qAsConst(questions))
+        for (const CWQModelNoticeOption* option : topic->optionList)
+            if (!optionId.isEmpty() && QStringLiteral("option_%1").arg(option->id) == optionId)
+                fileName = option->resourceName;
     if (op == QLatin1String("open")) {
         const bool opening = services()->openResource(uPlatId, resId, this, [this](bool opened) {
             if (!opened)
@@ -99,7 +111,9 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
     } else if (op == QLatin1String("saveas")) {
         const QString path = services()->resourcePath(uPlatId, resId);
         if (!path.isEmpty()) {
-            services()->saveFileAs(QFileInfo(path).fileName(), this,
+            // The attachment's own name: an enciphered file is stored under its id.
+            const QString proposed = plainFileName(fileName);
+            services()->saveFileAs(proposed.isEmpty() ? QFileInfo(path).fileName() : proposed, this,
                 [this, uPlatId, resId](const QString& target) { saveStoredAs(uPlatId, resId, target); });
             return;
         }
@@ -109,18 +123,15 @@ void CWQNoticeDetail::runDocumentLink(const QUrlQuery& query)
     }
     if (op != QLatin1String("download") && op != QLatin1String("download-saveas"))
         return;
-    // The name of the file: the option's own for an option's attachment.
-    QString fileName = shown->noticeEntity->resourceName;
-    for (const NoticeTopicHandle& topic : qAsConst(questions))
-        for (const CWQModelNoticeOption* option : topic->optionList)
-            if (!optionId.isEmpty() && QStringLiteral("option_%1").arg(option->id) == optionId)
-                fileName = option->resourceName;
     const QString elementId = MsgHtml::makeDetailElementId(noticeId);
     QVariantMap request { { QStringLiteral("msgId"), elementId },
         { QStringLiteral("noticeDetailFileMsgId"), elementId }, { QStringLiteral("optionId"), optionId },
         { QStringLiteral("resId"), resId }, { QStringLiteral("direction"), 2 },
         { QStringLiteral("attachType"), QStringLiteral("document") },
         { QStringLiteral("type"), QStringLiteral("document") }, { QStringLiteral("opType"), op } };
+    // An open that found no file opens it once fetched.
+    if (query.queryItemValue(QStringLiteral("op"), QUrl::FullyDecoded) == QLatin1String("open"))
+        request.insert(QStringLiteral("openWhenDone"), true);
     if (op != QLatin1String("download-saveas")) {
         startDownload(request, QVariantMap());
         return;

@@ -117,10 +117,13 @@ QString CWQNoticeServices::resourcePath(quint64 uPlatId, const QString& resId)
     return resources ? resources->getRealResPath(uPlatId, resId) : QString();
 }
 
-QString CWQNoticeServices::userCopyPath(quint64 uPlatId, const QString& resId)
+void CWQNoticeServices::findUserCopy(quint64 uPlatId, const QString& resId, const QObject* context,
+    std::function<void(const QString& path)> found)
 {
-    CWQModuleReqResource* resources = resource();
-    return resources ? resources->userCopyPath(uPlatId, resId) : QString();
+    if (CWQModuleReqResource* resources = resource())
+        resources->findUserCopy(uPlatId, resId, context, std::move(found));
+    else
+        found(QString());
 }
 
 bool CWQNoticeServices::openResource(

@@ -55,8 +55,10 @@ public:
     // `context` lives.
     virtual bool resourceOnDisk(quint64 uPlatId, const QString& resId, quint64* size);
     virtual QString resourcePath(quint64 uPlatId, const QString& resId);
-    // The file to show in a folder: an enciphered one's plain copy, never its stored form.
-    virtual QString userCopyPath(quint64 uPlatId, const QString& resId);
+    // The file to show in a folder: an enciphered one's plain copy, never its stored form; empty
+    // when there is none. found(path) runs on the window thread, only while context lives.
+    virtual void findUserCopy(quint64 uPlatId, const QString& resId, const QObject* context,
+        std::function<void(const QString& path)> found);
     virtual bool openResource(
         quint64 uPlatId, const QString& resId, const QObject* context, std::function<void(bool opened)> done);
     virtual void getResource(quint64 uPlatId, const QString& resId, const QString& folder,

@@ -1,5 +1,6 @@
 #include "shell/CWQCrashReport.h"
 
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
 #include "platform/desktop/CrashCapture.h"
 #include "protocol/CWQPtclLog.h"
@@ -41,6 +42,8 @@ QStringList CWQCrashReport::backupLogs(const QString& dataFolder)
         const QString log = dataFolder + QLatin1String(name);
         const QString backup = log + QStringLiteral(".bak");
         CWQUtil::copyFileOverwrite(log, backup);
+        // A copy takes a saved file's mode: the logs are the program's own, private to the user.
+        CWQPrivateFolder::makePrivate(backup);
         backups << backup;
     }
     return backups;

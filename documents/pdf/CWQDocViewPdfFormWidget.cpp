@@ -395,9 +395,10 @@ void CWQDocViewPdfFormWidget::on_btnOpen_clicked()
     // documents folder, not its stored form nor the program's hidden working copy. Without
     // one, no folder: not the working folder that an empty path would open.
     CWQDocumentResources* resources = CWQDocumentResources::instance();
-    const QString path = resources->userCopyPath(resources->currentPlatId(), m_resId);
-    if (!path.isEmpty())
-        resources->showInFolder(path);
+    resources->findUserCopy(resources->currentPlatId(), m_resId, this, [](const QString& path) {
+        if (!path.isEmpty())
+            CWQDocumentResources::instance()->showInFolder(path);
+    });
 }
 
 bool CWQDocViewPdfFormWidget::fetchAgain()

@@ -269,7 +269,14 @@ void CWQDocAndFavListDlg::documentLink(
     QString step = op;
     if (step == QLatin1String("openDir")) {
         // The plain copy the user can open, not an enciphered file's stored form.
-        CWQUtil::showInFolder(resources->userCopyPath(uPlatId, resId));
+        resources->findUserCopy(uPlatId, resId, this, [this](const QString& path) {
+            if (!path.isEmpty())
+                CWQUtil::showInFolder(path);
+            else if (m_favoriteView)
+                m_favoriteView->showTopToolTip(
+                    tr("The file does not exist, probably was deleted or moved to elsewhere"), QString(),
+                    true);
+        });
         return;
     }
     if (step == QLatin1String("open")) {
@@ -295,6 +302,9 @@ void CWQDocAndFavListDlg::documentLink(
         { QStringLiteral("direction"), direction },
         { QStringLiteral("attachType"), QStringLiteral("document") },
         { QStringLiteral("type"), QStringLiteral("document") }, { QStringLiteral("opType"), step } };
+    // An open that found no file opens it once fetched.
+    if (op == QLatin1String("open"))
+        request.insert(QStringLiteral("openWhenDone"), true);
     const QString attachmentName
         = CWQFavoriteDB::getInfo(favId).value(QStringLiteral("attachmentName")).toString();
     if (step != QLatin1String("download-saveas")) {

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QThread>
+#include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
 
 #include <unistd.h>
 
@@ -21,6 +23,8 @@ namespace {
 constexpr int kCopyCounterRoom = 8;
 // An ending longer than this is part of the name, not a kind.
 constexpr int kMaxEndingLength = 16;
+// Numbered names tried for a plain copy whose name is taken.
+constexpr int kMaxNumberedCopies = 1000;
 
 int nameBytesAllowed(const QString& folder)
 {
@@ -28,9 +32,65 @@ int nameBytesAllowed(const QString& folder)
     return int(allowed > 0 ? qMin(allowed, 4096L) : 255L) - kCopyCounterRoom;
 }
 
+// One writer at a time per plain copy: its side file has one fixed name, so a decipherment
+// killed halfway leaves one file that the next run of the same target empties and reuses.
+class TargetWriter {
+public:
+    explicit TargetWriter(const QString& target)
+        : m_target(target)
+    {
+        QMutexLocker lock(&s_mutex);
+        while (s_busy.contains(m_target))
+            s_freed.wait(&s_mutex);
+        s_busy.insert(m_target);
+    }
+    ~TargetWriter()
+    {
+        QMutexLocker lock(&s_mutex);
+        s_busy.remove(m_target);
+        s_freed.wakeAll();
+    }
+    TargetWriter(const TargetWriter&) = delete;
+    TargetWriter& operator=(const TargetWriter&) = delete;
+
+private:
+    const QString m_target;
+    static QMutex s_mutex;
+    static QWaitCondition s_freed;
+    static QSet<QString> s_busy;
+};
+
+QMutex TargetWriter::s_mutex;
+QWaitCondition TargetWriter::s_freed;
+QSet<QString> TargetWriter::s_busy;
+
+// The first numbered name beside plainPath (as a download of a taken name gets) that holds
+// this resource's plain content, else the first free one; empty when none is left.
+QString numberedCopy(const CWQModelResourceInfo& record, const QString& plainPath)
+{
+    for (int n = 1; n < kMaxNumberedCopies; ++n) {
+        const QString candidate = CWQUtil::numberedFileName(plainPath, n);
+        if (!QFileInfo::exists(candidate) || CWQResourceFiles::hasContent(candidate, record.size, record.md5))
+            return candidate;
+    }
+    return QString();
+}
+
 } // namespace
 
 namespace CWQResourceFiles {
+
+QString sidePath(const QString& plainPath)
+{
+    return plainPath + QStringLiteral(".part");
+}
+
+QString clearSide(const QString& plainPath)
+{
+    const TargetWriter writer(plainPath);
+    QFile::remove(sidePath(plainPath));
+    return plainPath;
+}
 
 QString fitName(const QString& name, int maxBytes)
 {
@@ -123,8 +183,9 @@ bool decipherInto(const CWQModelResourceInfo& record, const QString& stored, con
     QFile in(stored);
     if (!in.open(QIODevice::ReadOnly) || in.size() != record.fileSize)
         return false;
-    // Aside first: a second writer of the same copy never interleaves, a reader never sees half.
-    const QString side = plainPath + QStringLiteral(".%1.part").arg(quintptr(QThread::currentThreadId()));
+    // Aside first: a reader never sees half.
+    const TargetWriter writer(plainPath);
+    const QString side = sidePath(plainPath);
     QFile out(side);
     const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && applyStoredCipher(&in, &out, record.fileSize, record.cipherKey.toUtf8()) && out.flush();
@@ -150,24 +211,47 @@ void keepOwnPrivate(const QString& path)
     if (CWQUtil::isInsideFolder(settings->getResPath(), path)
         || CWQUtil::isInsideFolder(settings->getDecPath(), path))
         CWQPrivateFolder::makePrivate(path);
+    else
+        // A partial file resumed after a restart was made private with the program's folder.
+        QFile::setPermissions(path, CWQPrivateFolder::userFileMode());
+}
+
+QString plainCopyTarget(
+    const CWQModelResourceInfo& record, const QString& stored, const QString& folder, bool* present)
+{
+    *present = false;
+    const QString plainPath = resLocalPath(record, folder);
+    if (plainPath.isEmpty())
+        return QString();
+    // Two paths of files that are not there compare equal as file infos.
+    if (!QFileInfo::exists(plainPath))
+        return QFileInfo(plainPath).absoluteFilePath() == QFileInfo(stored).absoluteFilePath() ? QString()
+                                                                                               : plainPath;
+    if (QFileInfo(plainPath) == QFileInfo(stored))
+        return QString();
+    if (hasContent(plainPath, record.size, record.md5)) {
+        *present = true;
+        return plainPath;
+    }
+    // This resource's stored form as earlier versions kept it gives way to the plain copy.
+    if (!record.fileMd5.isEmpty() && hasContent(plainPath, record.fileSize, record.fileMd5))
+        return plainPath;
+    // Another file of that name is the user's: the copy gets a numbered name beside it, the one
+    // an earlier copy of it holds or the next free one.
+    const QString numbered = numberedCopy(record, plainPath);
+    *present = !numbered.isEmpty() && QFileInfo::exists(numbered);
+    return numbered;
 }
 
 QString placePlainCopy(const CWQModelResourceInfo& record, const QString& stored, const QString& folder)
 {
-    const QString plainPath = resLocalPath(record, folder);
-    if (plainPath.isEmpty() || QFileInfo(plainPath) == QFileInfo(stored))
+    bool present = false;
+    const QString target = plainCopyTarget(record, stored, folder, &present);
+    if (target.isEmpty())
         return QString();
-    if (QFileInfo::exists(plainPath)) {
-        if (hasContent(plainPath, record.size, record.md5))
-            return plainPath;
-        const bool ownStoredForm
-            = !record.fileMd5.isEmpty() && hasContent(plainPath, record.fileSize, record.fileMd5);
-        if (!ownStoredForm) {
-            qCDebug(lcProtocol) << "plain copy name taken:" << record.resourceId;
-            return QString();
-        }
-    }
-    return decipherInto(record, stored, plainPath) ? plainPath : QString();
+    if (present)
+        return clearSide(target);
+    return decipherInto(record, stored, target) ? target : QString();
 }
 
 QByteArray applyStoredCipher(const QByteArray& data, const QByteArray& key)

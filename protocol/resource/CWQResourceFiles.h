@@ -26,15 +26,25 @@ QString decFilePath(const QString& resId, const QString& fileName);
 // "<resource folder>/<id>.enc": the stored form of an enciphered resource, kept away from the
 // folders where the user looks for documents.
 QString storedFormPath(const CWQModelResourceInfo& record);
+// "<plain path>.part": the one side file a decipherment into plainPath writes before the rename.
+QString sidePath(const QString& plainPath);
+// Removes what an interrupted decipherment left beside plainPath; gives plainPath.
+QString clearSide(const QString& plainPath);
 // The file at path has that length and, when md5 is not empty, that MD5.
 bool hasContent(const QString& path, qint64 size, const QString& md5);
 // Deciphers the record's stored form at stored into plainPath, written aside and renamed: only
 // the record's plain content (its length, its MD5 when known) ever lands there. False, with
 // nothing left behind, when the stored form cannot be read or deciphers to something else.
 bool decipherInto(const CWQModelResourceInfo& record, const QString& stored, const QString& plainPath);
-// The plain copy of an enciphered resource under its own name in folder, deciphered from stored
-// unless it is there already; empty when it cannot be made. A file of that name with other
-// content is left alone, unless it is this resource's stored form as earlier versions kept it.
+// Where the plain copy of an enciphered resource goes in folder: under its own name, or, when a
+// file of other content has that name (other than this resource's stored form as earlier
+// versions kept it, which gives way), the numbered name a download of a taken name gets.
+// *present tells that the plain content is there already. Empty when there is no such name or
+// it is the stored form at stored itself.
+QString plainCopyTarget(
+    const CWQModelResourceInfo& record, const QString& stored, const QString& folder, bool* present);
+// The plain copy at plainCopyTarget, deciphered from stored unless it is there already; empty
+// when it cannot be made.
 QString placePlainCopy(const CWQModelResourceInfo& record, const QString& stored, const QString& folder);
 // A file written into the resource or decryption folder is the program's: private to the user.
 // Anywhere else (downloads, the user's chosen file) it keeps the user's usual mode.

@@ -59,6 +59,9 @@ CWQPtclBase* CWQResourceGetTask::nextRequest()
         return pending;
     switch (step) {
     case 0:
+        // From the stored row: its local copy, state and key stay what this machine knows.
+        if (!CWQResourceStore::instance()->getResource(uPlatId, resourceId(), &resourceInfo))
+            resourceInfo = CWQModelResourceInfo();
         return newQueryResourceInfo(resourceId(), QString(), 1);
     case 1: {
         CWQPtclBase* request = nullptr;
@@ -77,10 +80,9 @@ CWQPtclBase* CWQResourceGetTask::nextRequest()
 bool CWQResourceGetTask::prepare(CWQPtclBase** request)
 {
     // An enciphered resource's stored form is the program's own: never the user's file nor a
-    // name in the documents folder, whatever an earlier run recorded.
-    targetPath = encrypted()      ? CWQResourceFiles::storedFormPath(resourceInfo)
-        : !specFilePath.isEmpty() ? specFilePath
-                                  : resourceInfo.localPath;
+    // name in the documents folder, whatever an earlier run recorded. A plain one goes where the
+    // caller asked, whatever file the row names (the sender's own, for one sent from here).
+    targetPath = encrypted() ? CWQResourceFiles::storedFormPath(resourceInfo) : specFilePath;
     totalSize = encrypted() ? resourceInfo.fileSize : resourceInfo.size;
     if (targetPath.isEmpty() || encrypted()) {
         if (targetPath.isEmpty())
@@ -257,15 +259,10 @@ void CWQResourceGetTask::onResponse(const QByteArray& frame)
             fail("queryResourceInfo status error:", QStringLiteral("query"), desc);
             return;
         }
-        {
-            const QString keptKey = resourceInfo.cipherKey;
-            resourceInfo = static_cast<CKLPtclQueryResourceInfo*>(curRequest)->resourceInfo;
-            // The server never sends the key; one fetched in an earlier run stays.
-            if (resourceInfo.cipherKey.isEmpty())
-                resourceInfo.cipherKey = keptKey;
-            if (!saveName.isEmpty())
-                resourceInfo.fileName = saveName;
-        }
+        keepLocalFields(static_cast<CKLPtclQueryResourceInfo*>(curRequest)->resourceInfo);
+        // The file is saved under the name its card shows, not the server record's.
+        if (!saveName.isEmpty())
+            resourceInfo.fileName = saveName;
         CWQResourceStore::instance()->addResource(uPlatId, resourceInfo);
         break;
     case 2: {
@@ -307,7 +304,7 @@ void CWQResourceGetTask::onResponse(const QByteArray& frame)
         markProgress();
         remain -= bytes.size();
         currPos += bytes.size();
-        notifyProgressOf(totalSize, currPos);
+        notifyPartial(totalSize, currPos);
         break;
     }
     default:
@@ -315,6 +312,24 @@ void CWQResourceGetTask::onResponse(const QByteArray& frame)
     }
     dropCurRequest();
     requestNext();
+}
+
+void CWQResourceGetTask::keepLocalFields(const CWQModelResourceInfo& server)
+{
+    const CWQModelResourceInfo local = resourceInfo;
+    resourceInfo = server;
+    // The server knows neither where the file is kept here nor the key fetched in an earlier run;
+    // a record stored without them would call a sound local copy "not stored".
+    if (resourceInfo.cipherKey.isEmpty())
+        resourceInfo.cipherKey = local.cipherKey;
+    if (resourceInfo.localPath.isEmpty()) {
+        resourceInfo.localPath = local.localPath;
+        resourceInfo.status = local.status;
+    }
+    if (resourceInfo.imgWidth == 0 && resourceInfo.imgHeight == 0) {
+        resourceInfo.imgWidth = local.imgWidth;
+        resourceInfo.imgHeight = local.imgHeight;
+    }
 }
 
 CWQPtclBase* CWQResourceGetTask::newQueryKey(const QString& resId)
@@ -348,5 +363,13 @@ void CWQResourceGetTask::onHttpUpdateDownloaded(qlonglong updateCount)
 {
     // Counted on the connection's thread, where the client runs.
     const qint64 received = m_rangeReceived.fetch_add(updateCount) + updateCount;
-    notifyProgressOf(resourceInfo.fileSize, rangeStart.load() + received);
+    notifyPartial(resourceInfo.fileSize, rangeStart.load() + received);
+}
+
+void CWQResourceGetTask::notifyPartial(qint64 total, qint64 current)
+{
+    // The last bytes are no completion: the views show a file as there once its check passed,
+    // with the whole file's report.
+    if (current < total)
+        notifyProgressOf(total, current);
 }

@@ -55,6 +55,10 @@ private:
     CWQPtclBase* complete();
     // The whole file's report: its path (for an enciphered one the plain copy handed over) and sizes.
     void announceWhole();
+    // A progress report short of the whole file.
+    void notifyPartial(qint64 total, qint64 current);
+    // The server's record becomes the task's, with the local fields of the stored row kept.
+    void keepLocalFields(const CWQModelResourceInfo& server);
     CWQPtclBase* newQueryKey(const QString& resId);
     CWQPtclBase* newGetPart(const QString& resId, qint64 position, qint64 length);
     void prepareHttp();

@@ -89,6 +89,10 @@
 <context>
     <name>CWQDocAndFavListDlg</name>
     <message>
+        <source>The file does not exist, probably was deleted or moved to elsewhere</source>
+        <translation>文件不存在，可能已被删除或移动到别处</translation>
+    </message>
+    <message>
         <source>The file could not be opened</source>
         <translation>无法打开此文件</translation>
     </message>

@@ -89,6 +89,10 @@
 <context>
     <name>CWQNoticeDetail</name>
     <message>
+        <source>The file does not exist, probably was deleted or moved to elsewhere</source>
+        <translation>文件不存在，可能已被删除或移动到别处</translation>
+    </message>
+    <message>
         <source>Copy file failed!</source>
         <translation>复制文件失败！</translation>
     </message>

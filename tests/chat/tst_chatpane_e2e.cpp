@@ -122,9 +122,12 @@ public:
     }
     // The Save As dialog is answered with this path when one is set.
     QString saveAnswer;
+    // The names the dialog was to propose, in order.
+    QStringList offered;
     void saveFile(
         const QString& source, const QObject* context, std::function<void(const QString&)> chosen) override
     {
+        offered << source;
         if (saveAnswer.isEmpty())
             CWQChatModuleServices::saveFile(source, context, std::move(chosen));
         else
@@ -425,6 +428,8 @@ private slots:
         QVERIFY(QFile::remove(cipher.value(QStringLiteral("decFilePath")).toString()));
         m_services.saveAnswer = m_state->filePath(QStringLiteral("saved NDA.pdf"));
         m_pane->slotClickedFromWebkit(saveAs);
+        // Proposed under the file's name, not the stored form's.
+        QCOMPARE(m_services.offered.last(), title);
         QVERIFY(VkTest::waitUntil([&] { return notedAs(m_services.saveAnswer); }));
         QCOMPARE(bytesOf(m_services.saveAnswer), plain);
         m_services.saveAnswer.clear();
@@ -458,7 +463,8 @@ private slots:
                                                .arg(received->id)
                                                .arg(received->direction)
                                                .arg(resId)));
-        QCOMPARE(m_services.shownFolders.size(), 1);
+        // Found off the window thread, then shown.
+        QVERIFY(VkTest::waitUntil([&] { return m_services.shownFolders.size() == 1; }));
         const QFileInfo shown(m_services.shownFolders.first());
         QCOMPARE(shown.fileName(), title);
         QCOMPARE(
@@ -579,6 +585,40 @@ private slots:
             QVERIFY2(FakeLauncher::asked(bin.path()).isEmpty(),
                 qPrintable(FakeLauncher::asked(bin.path()).join(' ')));
         }
+    }
+
+    // A download whose bytes fail their check is shown failed, with the retry link, never as a
+    // file to open.
+    void aDownloadFailingItsCheckIsShownFailed()
+    {
+        QVERIFY(openReceiversPane());
+        const QString resId = QStringLiteral("damaged-on-the-way");
+        const QByteArray body(2 * 1048576 + 5, 'd');
+        m_server->server()->resources().files().putResource(resId, body, QStringLiteral("damaged.bin"));
+        m_server->server()->resources().files().setAnnouncedMd5(
+            resId, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        CWQModelResourceInfo file;
+        file.resourceId = resId;
+        file.fileName = QStringLiteral("damaged.bin, %1B").arg(body.size());
+        sendAttachment(file, QStringLiteral("application/octet-stream"), QString());
+        const CWQModelUserMessage* received = nullptr;
+        QVERIFY(VkTest::waitUntil([&] { return (received = shownAttachment(resId)) != nullptr; }));
+        const WebkitWidget& view = *m_pane->view();
+        const QString links = QStringLiteral("#Root_%1 .buttonLink a").arg(received->id);
+        m_pane->slotClickedFromWebkit(QUrl(QStringLiteral("custom://?id=document_%1_%2&op=download&resid=%3")
+                                               .arg(received->id)
+                                               .arg(received->direction)
+                                               .arg(resId)));
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        QVERIFY(VkTest::waitUntil([&] { return resources->isTransfering(kPlatB, resId); }));
+        QVERIFY(VkTest::waitUntil([&] { return !resources->isTransfering(kPlatB, resId); }, 30000));
+        QVERIFY(VkTest::waitUntil([&] {
+            return text(view, QStringLiteral("#Root_%1 .file_style_progressbar").arg(received->id))
+                .contains(QStringLiteral("Download failed"));
+        }));
+        QCOMPARE(count(view, links), 1);
+        QVERIFY(attr(view, links, QStringLiteral("href")).contains(QLatin1String("op=retry")));
+        QVERIFY(resources->getRealResPath(kPlatB, resId).isEmpty());
     }
 
     // Save As of a file whose sender named a path proposes the name a download writes, in the

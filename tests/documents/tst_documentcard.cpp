@@ -54,7 +54,11 @@ struct FakeResources : CWQDocumentResources {
     bool dropsOnOpen = false;
     QString userCopy;
     QStringList folders;
-    QString userCopyPath(quint64, const QString&) override { return userCopy; }
+    void findUserCopy(
+        quint64, const QString&, const QObject*, std::function<void(const QString&)> found) override
+    {
+        found(userCopy);
+    }
     void showInFolder(const QString& path) override { folders << path; }
     bool saveResource(quint64, const QString&, const QString& target) override
     {

@@ -45,7 +45,11 @@ struct FakeResources : CWQDocumentResources {
     }
     int openResFile(quint64, const QString&) override { return 1; }
     QString userCopy;
-    QString userCopyPath(quint64, const QString&) override { return userCopy; }
+    void findUserCopy(
+        quint64, const QString&, const QObject*, std::function<void(const QString&)> found) override
+    {
+        found(userCopy);
+    }
     void discardLocalCopy(quint64, const QString& resId) override
     {
         calls << QStringLiteral("discard ") + resId;

@@ -12,6 +12,7 @@
 #include "modules/CWQSettings.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/packets/MessagePackets.h"
+#include "protocol/resource/CWQResourceFiles.h"
 #include "records/CKLModelConvGroup.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CKLConvGroupDB.h"
@@ -21,6 +22,7 @@
 #include "store/CWQResourceDB.h"
 #include "support/VkTest.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +30,8 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -699,6 +703,65 @@ private slots:
         QVERIFY(resources->getRealResPath(kPlat, QStringLiteral("none")).isEmpty());
         CWQModuleReqResource::clearDecDir();
         QVERIFY(!QFile::exists(copy));
+    }
+
+    // The folder link's plain copy is found off the window thread: the asker hears of it later,
+    // on the window thread, and not at all once it has gone. A name taken by the user's own file
+    // gives the copy a numbered one.
+    void plainCopyIsFoundLater()
+    {
+        auto* resources = CWQBuilder::instance()->module<CWQModuleReqResource>();
+        const QByteArray plain(9000, 'p');
+        CWQModelResourceInfo record;
+        record.resourceId = QStringLiteral("enc-found");
+        record.fileName = QStringLiteral("found later.txt");
+        record.isEncrypted = 1;
+        record.cipherKey = QStringLiteral("found-key");
+        record.size = plain.size();
+        record.fileSize = plain.size();
+        const QByteArray stored = CWQResourceFiles::applyStoredCipher(plain, record.cipherKey.toUtf8());
+        record.fileMd5
+            = QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Md5).toHex());
+        record.localPath = CWQResourceFiles::storedFormPath(record);
+        QVERIFY(QDir().mkpath(QFileInfo(record.localPath).path()));
+        QFile file(record.localPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(stored) == stored.size());
+        file.close();
+        CWQResourceDB::addResource(kPlat, &record);
+        // The user has another file of that name: it stays, and the copy takes the numbered name.
+        const QDir documents(CWQSettingsGlobal::instance()->getDocPath());
+        QVERIFY(documents.mkpath(QStringLiteral(".")));
+        QFile users(documents.filePath(record.fileName));
+        QVERIFY(users.open(QIODevice::WriteOnly) && users.write("the user's own") == 14);
+        users.close();
+
+        QObject asker;
+        QStringList found;
+        QThread* answeredOn = nullptr;
+        resources->findUserCopy(kPlat, record.resourceId, &asker, [&](const QString& path) {
+            found << path;
+            answeredOn = QThread::currentThread();
+        });
+        QVERIFY(found.isEmpty());
+        QTRY_COMPARE(found.size(), 1);
+        QCOMPARE(answeredOn, QThread::currentThread());
+        QFile copy(found.first());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), plain);
+        QCOMPARE(found.first(), documents.filePath(QStringLiteral("found later(1).txt")));
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), QByteArray("the user's own"));
+        users.close();
+
+        bool heard = false;
+        {
+            QObject gone;
+            resources->findUserCopy(kPlat, record.resourceId, &gone, [&](const QString&) { heard = true; });
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!heard);
+        QVERIFY(QFile::remove(found.first()) && users.remove());
     }
 
 private:

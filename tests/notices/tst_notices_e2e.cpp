@@ -808,6 +808,8 @@ private slots:
         const QUrl saveAs(QStringLiteral("custom://?id=document_%1_2&op=saveas&resid=%2")
                               .arg(record->noticeEntity->noticeUniId, resId));
         page.detailPage()->slotClickedFromWebkit(saveAs);
+        // Offered under the attachment's name, not the stored form's.
+        QCOMPARE(m_services.offeredNames.last(), title);
         QTRY_COMPARE_WITH_TIMEOUT(
             m_services.boxes, QStringList { QStringLiteral("Copy file failed!") }, kWait);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -857,8 +859,9 @@ private slots:
     }
 
     // Opening an enciphered attachment whose stored form is gone, or damaged so that it would
-    // decipher to other bytes, fetches it from the server again instead of failing. A download
-    // leaves the plain file in the documents folder and keeps the stored form out of it.
+    // decipher to other bytes, fetches it from the server again instead of failing, and then
+    // opens it. A download leaves the plain file in the documents folder and keeps the stored
+    // form out of it.
     void anEncipheredAttachmentGoneOrDamagedIsFetchedAgain_data()
     {
         QTest::addColumn<bool>("damaged");
@@ -896,12 +899,16 @@ private slots:
         page.detailPage()->slotClickedFromWebkit(open);
         QTRY_VERIFY_WITH_TIMEOUT(serverRequests(PTCL_QUERY_RESOURCE_INFO, kEncipheredId) > asked, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(bytesOf(file.stored()), cipher, kWait);
-        QVERIFY(desktop.asked().isEmpty());
-
-        // Fetched whole: the next open deciphers it and hands the plain copy to the desktop.
-        page.detailPage()->slotClickedFromWebkit(open);
+        // Fetched whole, it is opened as asked: the plain copy goes to the desktop.
         QTRY_COMPARE_WITH_TIMEOUT(desktop.asked().size(), 1, kWait);
         QCOMPARE(bytesOf(QUrl(desktop.asked().first()).toLocalFile()), file.plain);
+
+        // The next open hands over the plain copy again, with nothing fetched.
+        const int fetched = serverRequests(PTCL_QUERY_RESOURCE_INFO, kEncipheredId);
+        page.detailPage()->slotClickedFromWebkit(open);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.asked().size(), 2, kWait);
+        QCOMPARE(bytesOf(QUrl(desktop.asked().last()).toLocalFile()), file.plain);
+        QCOMPARE(serverRequests(PTCL_QUERY_RESOURCE_INFO, kEncipheredId), fetched);
         QCOMPARE(m_services.boxes, QStringList());
     }
 
@@ -954,7 +961,8 @@ private slots:
         page.detailPage()->slotClickedFromWebkit(
             QUrl(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
                      .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
-        QCOMPARE(m_services.shownFolders.size(), 1);
+        // Found off the window thread, then shown.
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.shownFolders.size(), 1, kWait);
         QCOMPARE(bytesOf(m_services.shownFolders.first()), file.plain);
         QCOMPARE(QFileInfo(m_services.shownFolders.first()).fileName(), kEncipheredTitle);
         // Without the stored form the plain copy made before is shown still.
@@ -962,8 +970,34 @@ private slots:
         page.detailPage()->slotClickedFromWebkit(
             QUrl(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
                      .arg(record->noticeEntity->noticeUniId, kEncipheredId)));
-        QCOMPARE(m_services.shownFolders.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services.shownFolders.size(), 2, kWait);
         QCOMPARE(m_services.shownFolders.last(), m_services.shownFolders.first());
+        // That copy gone too, the program's working copy is copied there, never shown where it is.
+        const QUrl openDir(QStringLiteral("custom://?id=document_%1_2&op=openDir&resid=%2")
+                               .arg(record->noticeEntity->noticeUniId, kEncipheredId));
+        const QString shownCopy = m_services.shownFolders.first();
+        QVERIFY(QFile::remove(shownCopy));
+        const QString working = file.resources->getEncryptionStatus(file.uPlatId, kEncipheredId)
+                                    .toMap()
+                                    .value(QStringLiteral("decFilePath"))
+                                    .toString();
+        QVERIFY(QDir().mkpath(QFileInfo(working).path()) && writeBytes(working, file.plain));
+        const int boxesBefore = m_services.boxes.size();
+        page.detailPage()->slotClickedFromWebkit(openDir);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_services.shownFolders.size() == 3 || m_services.boxes.size() > boxesBefore, kWait);
+        QCOMPARE(m_services.boxes.size(), boxesBefore);
+        QCOMPARE(m_services.shownFolders.size(), 3);
+        QCOMPARE(m_services.shownFolders.last(), shownCopy);
+        QCOMPARE(bytesOf(shownCopy), file.plain);
+        // With no copy left the user hears that the file is not there, and no folder is shown.
+        QVERIFY(QFile::remove(shownCopy));
+        file.dropDecipheredCopy();
+        page.detailPage()->slotClickedFromWebkit(openDir);
+        QTRY_VERIFY_WITH_TIMEOUT(m_services.boxes.contains(QStringLiteral(
+                                     "The file does not exist, probably was deleted or moved to elsewhere")),
+            kWait);
+        QCOMPARE(m_services.shownFolders.size(), 3);
     }
 };
 

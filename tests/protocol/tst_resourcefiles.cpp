@@ -5,7 +5,15 @@
 #include "support/VkTest.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TestResourceFiles : public QObject {
     Q_OBJECT
@@ -17,6 +25,7 @@ private slots:
     void downloadsAreNamed_data();
     void downloadsAreNamed();
     void storedCipher();
+    void killedDecipherLeavesOneSideFile();
     void overlongNamesAreCut_data();
     void overlongNamesAreCut();
 };
@@ -91,6 +100,67 @@ void TestResourceFiles::downloadsAreNamed()
     QCOMPARE(CWQResourceFiles::resLocalPath(record, folder), QDir(expectedFolder).filePath(name));
     record.resourceId.clear();
     QVERIFY(CWQResourceFiles::resLocalPath(record, folder).isEmpty());
+}
+
+// A decipherment killed halfway, again and again, leaves one side file beside its target, which the
+// next run takes over: the folder ends with the plain file alone.
+void TestResourceFiles::killedDecipherLeavesOneSideFile()
+{
+    QTemporaryDir dir;
+    QByteArray plain(24 * 1048576, '\0');
+    for (int i = 0; i < plain.size(); ++i)
+        plain[i] = char((i * 7 + i / 997) & 0xff);
+    CWQModelResourceInfo record;
+    record.resourceId = QStringLiteral("killed");
+    record.cipherKey = QStringLiteral("killed-key");
+    record.size = plain.size();
+    record.fileSize = plain.size();
+    record.md5 = QString::fromLatin1(QCryptographicHash::hash(plain, QCryptographicHash::Md5).toHex());
+    const QString stored = dir.filePath(QStringLiteral("killed.enc"));
+    {
+        QFile file(stored);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(CWQResourceFiles::applyStoredCipher(plain, record.cipherKey.toUtf8())),
+            qint64(plain.size()));
+    }
+    QDir folder(dir.filePath(QStringLiteral("down")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString target = folder.filePath(QStringLiteral("report.txt"));
+    const auto sideFiles
+        = [&] { return folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden); };
+    int kills = 0;
+    for (int attempt = 0; attempt < 20 && kills < 3; ++attempt) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // On a thread of its own, as the connections and the pool decipher.
+            std::thread writer([&] { CWQResourceFiles::decipherInto(record, stored, target); });
+            writer.join();
+            ::_exit(0);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000 && !QFileInfo::exists(target)) {
+            const QStringList sides = sideFiles();
+            if (!sides.isEmpty() && QFileInfo(folder.filePath(sides.first())).size() > 0)
+                break;
+            ::usleep(500);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (QFileInfo::exists(target))
+            QVERIFY(QFile::remove(target)); // finished before the kill: not a case
+        else
+            ++kills;
+    }
+    QCOMPARE(kills, 3);
+    QCOMPARE(sideFiles().size(), 1);
+    QVERIFY(CWQResourceFiles::decipherInto(record, stored, target));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList({ QStringLiteral("report.txt") }));
+    QFile result(target);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QVERIFY(result.readAll() == plain);
 }
 
 void TestResourceFiles::storedCipher()

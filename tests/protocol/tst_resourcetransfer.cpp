@@ -80,6 +80,7 @@ public:
     {
         QMutexLocker lock(&mutex);
         rows.insert(record.resourceId, record);
+        written << record;
         return true;
     }
     bool updateResource(quint64 plat, const CWQModelResourceInfo& record) override
@@ -89,6 +90,8 @@ public:
     bool updateCipherKey(quint64, const QString&, const QString&) override { return true; }
     mutable QMutex mutex;
     QHash<QString, CWQModelResourceInfo> rows;
+    // Every row as it was stored, in order.
+    QList<CWQModelResourceInfo> written;
 };
 
 struct Result {
@@ -138,6 +141,7 @@ private slots:
     void cancelEndsWithoutRetry();
     void refusedBindIsNotReused();
     void encipheredDownloadAndPlainCopy();
+    void encipheredDownloadsKeepTheirCopies();
     void demoLibraryHoldsAnEncipheredFile();
     void knownContentIsSavedAs();
     void failuresAreBounded_data();
@@ -194,6 +198,7 @@ void TestResourceTransfer::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_results.clear();
     m_store.rows.clear();
+    m_store.written.clear();
     // What the resource module does with a task's final notification.
     m_module = connect(
         CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
@@ -367,12 +372,22 @@ void TestResourceTransfer::downloadResumesAfterDrop()
     QVERIFY(writeFile(CWQResourceGetTask::tempFilePath(QStringLiteral("res-9")), data.left(int(kMiB))));
     // The connection drops on the first part request; then one part is refused.
     m_server->resources().dropOn(8104, 1);
+    // A restart made the partial file private with the program's folder.
+    QVERIFY(QFile::setPermissions(CWQResourceGetTask::tempFilePath(QStringLiteral("res-9")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
+    const mode_t mask = ::umask(022);
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
     m_queue->addResDownload(getTask(QStringLiteral("res-9"), folder), false);
     QVERIFY(waitFor(QStringLiteral("res-9")));
     QCOMPARE(m_results.value(QStringLiteral("res-9")).status, 0);
     QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("doc.pdf"))), data);
+    // In the download folder the file has the user's usual mode, as one fetched in one go.
+    struct stat info { };
+    QCOMPARE(
+        ::stat(QFile::encodeName(QDir(folder).filePath(QStringLiteral("doc.pdf"))).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0644));
     QList<qint64> positions;
     for (const auto& request : m_server->resources().requests()) {
         if (request.command == 8104)
@@ -385,15 +400,29 @@ void TestResourceTransfer::downloadResumesAfterDrop()
 void TestResourceTransfer::wrongMd5IsRefused()
 {
     m_server->resources().files().putResource(
-        QStringLiteral("bad"), pattern(5000, 1), QStringLiteral("bad.txt"));
+        QStringLiteral("bad"), pattern(2 * kMiB + 5, 1), QStringLiteral("bad.txt"));
     m_server->resources().files().setAnnouncedMd5(
         QStringLiteral("bad"), QStringLiteral("00000000000000000000000000000000"));
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
-    m_queue->addResDownload(getTask(QStringLiteral("bad"), folder), false);
+    NotifySpy spy(&CWQNotifyCenter::notifyResource);
+    CWQResourceGetTask* task = getTask(QStringLiteral("bad"), folder);
+    task->notifyProgress = true;
+    m_queue->addResDownload(task, false);
     QVERIFY(waitFor(QStringLiteral("bad")));
     const Result& result = m_results.value(QStringLiteral("bad"));
     QCOMPARE(result.status, -1);
+    // No report ever called the refused file whole: the views would offer to open it.
+    int reports = 0;
+    for (const QList<QVariant>& notice : qAsConst(spy)) {
+        const QVariantMap map = notice.at(3).toMap();
+        if (notice.at(2).toInt() != 0 || !map.contains(QStringLiteral("currSize")))
+            continue;
+        ++reports;
+        QVERIFY(map.value(QStringLiteral("currSize")).toLongLong()
+            < map.value(QStringLiteral("totalSize")).toLongLong());
+    }
+    QVERIFY(reports > 0);
     QCOMPARE(result.runs, int(CWQResourceTaskBase::kMaxRepeatedFailures));
     QVERIFY(!result.map.value(QStringLiteral("reqKeep")).toBool());
     QVERIFY(!QFile::exists(CWQResourceGetTask::tempFilePath(QStringLiteral("bad"))));
@@ -544,6 +573,69 @@ void TestResourceTransfer::encipheredDownloadAndPlainCopy()
     QCOMPARE(spy.at(3).at(2).toInt(), -1);
 }
 
+// Two enciphered documents of one name each get their own plain copy in the download folder, and
+// a download of one whose stored form and key are here fetches nothing again, its row naming the
+// stored form all along.
+void TestResourceTransfer::encipheredDownloadsKeepTheirCopies()
+{
+    const QString root = m_dir->filePath(QStringLiteral("http"));
+    QDir().mkpath(root);
+    CWQLocalHttpServer http(root);
+    QVERIFY(http.listen());
+    m_directory.httpBase = http.baseUrl();
+    struct Document {
+        QString id;
+        QByteArray plain;
+    };
+    const QList<Document> documents { { QStringLiteral("first"), pattern(5000, 1) },
+        { QStringLiteral("second"), pattern(7000, 2) } };
+    for (const Document& document : documents) {
+        const QString key = document.id + QStringLiteral("-key");
+        const QByteArray stored = CWQResourceFiles::applyStoredCipher(document.plain, key.toUtf8());
+        QVERIFY(writeFile(QDir(root).filePath(document.id + QStringLiteral(".bin")), stored));
+        m_server->resources().files().putEnciphered(document.id, stored, document.plain,
+            document.id + QStringLiteral(".bin"), key, QStringLiteral("report.txt"));
+    }
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    const auto download = [&](const QString& id) {
+        m_results.remove(id);
+        m_queue->addResDownload(getTask(id, folder), false);
+        return waitFor(id) && m_results.value(id).status == 0;
+    };
+    const auto keyQueries = [&] {
+        const auto requests = m_server->resources().requests();
+        return int(std::count_if(requests.begin(), requests.end(),
+            [](const CWQLocalResourceServer::Request& r) { return r.command == 8108; }));
+    };
+    const QString firstCopy = QDir(folder).filePath(QStringLiteral("report.txt"));
+    const QString secondCopy = QDir(folder).filePath(QStringLiteral("report(1).txt"));
+    QVERIFY(download(QStringLiteral("first")));
+    QVERIFY(download(QStringLiteral("second")));
+    QCOMPARE(m_results.value(QStringLiteral("second")).map.value(QStringLiteral("localPath")).toString(),
+        secondCopy);
+    QCOMPARE(readAll(firstCopy), documents.at(0).plain);
+    QCOMPARE(readAll(secondCopy), documents.at(1).plain);
+    QCOMPARE(keyQueries(), 2);
+    QCOMPARE(http.requestCount(QStringLiteral("/second.bin")), 1);
+
+    // Again: the stored form and its key serve, and the copy already made is the one named.
+    m_store.written.clear();
+    QVERIFY(download(QStringLiteral("second")));
+    QCOMPARE(m_results.value(QStringLiteral("second")).map.value(QStringLiteral("localPath")).toString(),
+        secondCopy);
+    QCOMPARE(keyQueries(), 2);
+    QCOMPARE(http.requestCount(QStringLiteral("/second.bin")), 1);
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("report(2).txt"))));
+    CWQModelResourceInfo named;
+    named.resourceId = QStringLiteral("second");
+    QVERIFY(!m_store.written.isEmpty());
+    for (const CWQModelResourceInfo& row : qAsConst(m_store.written))
+        QCOMPARE(row.localPath, CWQResourceFiles::storedFormPath(named));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ QStringLiteral("report(1).txt"), QStringLiteral("report.txt") }));
+}
+
 // The demo library's enciphered file comes from the resource download server the server
 // names, in its stored form, and its plain copy is the document.
 void TestResourceTransfer::demoLibraryHoldsAnEncipheredFile()
@@ -643,6 +735,7 @@ void TestResourceTransfer::failuresAreBounded()
         QVERIFY(writeFile(source, "0123456789"));
         CWQResourcePostTask* task = postTask(resId, source, 10);
         m_store.rows.clear();
+        m_store.written.clear();
         m_queue->addResDownload(task, false);
     } else if (kind == 3) {
         m_directory.port = VkTest::freePort();

@@ -13,6 +13,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 class TestCrashCapture : public QObject {
     Q_OBJECT
 
@@ -118,8 +120,16 @@ private slots:
         writeFile(data.filePath(QStringLiteral("vokara.log")), "this run\n");
         writeFile(data.filePath(QStringLiteral("ptcl.log")), "trace\n");
         writeFile(data.filePath(QStringLiteral("vokara.log.bak")), "an earlier run\n");
+        const mode_t mask = ::umask(022);
         // The stand-in library calls the callback as soon as it is bound.
         QVERIFY(CWQCrashReport::bindDumpLibrary(QStringLiteral(VK_DUMP_LIBRARY_DIR), data.path()));
+        ::umask(mask);
+        // The backups are the program's own files, private as the logs are, whatever the mask.
+        for (const char* name : { "vokara.log.bak", "ptcl.log.bak" }) {
+            struct stat info { };
+            QCOMPARE(::stat(QFile::encodeName(data.filePath(QLatin1String(name))).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        }
         QVERIFY(QFile::exists(data.filePath(QStringLiteral("vokara.dmp.seen"))));
         QCOMPARE(readFile(data.filePath(QStringLiteral("vokara.log.bak"))), QStringLiteral("this run\n"));
         QCOMPARE(readFile(data.filePath(QStringLiteral("ptcl.log.bak"))), QStringLiteral("trace\n"));

@@ -745,6 +745,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(FakeLauncher::asked(bin.path()), opened, kWait);
         QCOMPARE(fileBytes(blocked), plain);
 
+        // Every local form gone: the folder link says the file is not there, and opening it
+        // fetches it and then opens it.
+        const QString documentsCopy = resources->userCopyPath(kPlatA, resId);
+        QVERIFY(!documentsCopy.isEmpty());
+        for (const QString& path : { blocked, documentsCopy, resources->getRealResPath(kPlatA, resId) })
+            QVERIFY2(QFile::remove(path), qPrintable(path));
+        m_page->slotClickedFromWebkit(link(QStringLiteral("openDir"), favId, resId));
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->favoriteView()->tipLabel()
+                && m_page->favoriteView()->tipLabel()->text()
+                    == QStringLiteral("The file does not exist, probably was deleted or moved to elsewhere"),
+            kWait);
+        m_page->slotClickedFromWebkit(link(QStringLiteral("open"), favId, resId));
+        QTRY_COMPARE_WITH_TIMEOUT(FakeLauncher::asked(bin.path()).size(), 2, kWait);
+        QCOMPARE(fileBytes(QUrl(FakeLauncher::asked(bin.path()).last()).toLocalFile()), plain);
+
         m_answers.menuAction = QStringLiteral("Remove from Favorites");
         m_answers.boxAnswer = 1;
         m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
@@ -792,7 +807,8 @@ private slots:
         QVERIFY(!stored.isEmpty() && fileBytes(stored) != plain);
         QVERIFY(!CWQUtil::isInsideFolder(CWQSettingsGlobal::instance()->getDocPath(), stored));
         m_page->docViewer()->form()->btnOpen->click();
-        QCOMPARE(spy.shown, QStringList { inDownloads });
+        // Found off the window thread, then shown.
+        QTRY_COMPARE_WITH_TIMEOUT(spy.shown, QStringList { inDownloads }, kWait);
 
         clickRow(department(), 0);
         navView()->form->m_btn_pre->click();
