@@ -20,6 +20,7 @@
 #include "shell/CWQShellLog.h"
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQRetire.h"
 
 #include <QAction>
 #include <QApplication>
@@ -383,7 +384,7 @@ template <class Window> void retireWindow(Window*& window)
     if (!window)
         return;
     window->close();
-    window->deleteLater();
+    CWQRetire::later(window);
     window = nullptr;
 }
 
@@ -399,8 +400,7 @@ void CWQDeamonWidget::returnToSignIn(const QString& reason)
         if (CWQSettingsGlobal::instance()->isMainWinPosInit())
             storeMainWindowPlace();
         restoreHookedWindow();
-        m_mainWindow->hide();
-        m_mainWindow->deleteLater();
+        CWQRetire::later(m_mainWindow);
         m_mainWindow = nullptr;
     }
     closeLoginWindowQuietly();
@@ -421,7 +421,7 @@ void CWQDeamonWidget::closeLoginWindowQuietly()
         return;
     m_login->quietClose = true;
     m_login->close();
-    m_login->deleteLater();
+    CWQRetire::later(m_login);
     m_login = nullptr;
 }
 
@@ -483,11 +483,7 @@ void CWQDeamonWidget::showMainWindow()
     restoreHookedWindow();
     if (m_pictureShowDialog)
         m_pictureShowDialog->close();
-    if (m_mainWindow) {
-        m_mainWindow->close();
-        m_mainWindow->deleteLater();
-        m_mainWindow = nullptr;
-    }
+    retireWindow(m_mainWindow);
     clearPictureCaches();
 
     // Its tabs come from the subsystems installed after the sign-in window's first paint.
