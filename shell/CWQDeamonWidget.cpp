@@ -383,6 +383,8 @@ template <class Window> void retireWindow(Window*& window)
 {
     if (!window)
         return;
+    // Closed for its own close handling; freed only by CWQRetire, not by a close that deletes.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->close();
     CWQRetire::later(window);
     window = nullptr;

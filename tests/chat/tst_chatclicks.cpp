@@ -124,7 +124,7 @@ private slots:
         at.setPosition(3);
         XtestMouse mouse(g_xvfb->display());
         const bool ran = dragAndRun(
-            mouse, page, mouse.onScreen(input->viewport(), input->cursorRect(at).center()),
+            mouse, page, [&] { return mouse.onScreen(input->viewport(), input->cursorRect(at).center()); },
             [&] {
                 CWQNotifyCenter::instance()->wqNotifyRefresh(ChatListTest::kPlat,
                     WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS, 0, QString(), { { QStringLiteral("dialogId"), group } });

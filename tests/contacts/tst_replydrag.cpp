@@ -46,7 +46,7 @@ private slots:
         XtestMouse mouse(g_xvfb->display());
         bool wasShown = false;
         const bool ran = dragAndRun(
-            mouse, dialog, mouse.onScreen(edit->viewport(), edit->cursorRect(at).center()),
+            mouse, dialog, [&] { return mouse.onScreen(edit->viewport(), edit->cursorRect(at).center()); },
             [&] {
                 wasShown = reply && reply->isVisible();
                 // What a sign-out the server forces closes first.

@@ -380,7 +380,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         bool draggedWhenRetired = false;
         const bool ran = dragAndRun(
-            mouse, dialog, mouse.onScreen(child, from()),
+            mouse, dialog, [&] { return mouse.onScreen(child, from()); },
             [&] {
                 draggedWhenRetired = window && window->findChild<QDrag*>();
                 if (signOut)
