@@ -77,6 +77,8 @@ private:
     void setDefaultHeadPicture();
     // Shows a page made by a hook, creating it on first use; an absent hook gives an empty page.
     QWidget* showPage(QWidget*& page, const std::function<QWidget*()>& make, QWidget* button);
+    // True, and the user told why, when `hook` is empty because the feature module did not load.
+    bool toldFeaturesMissing(const CWQHookBase& hook);
     void adoptChatlistWidgets();
     void forcedLogout(const QString& reason);
     // The answer to the start-up and the periodic update queries.

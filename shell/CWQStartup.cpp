@@ -215,7 +215,18 @@ void CWQStartup::applyStoredProxy()
 
 namespace {
 std::function<void()> g_wireLater;
+QString g_featuresMissing;
 } // namespace
+
+void CWQStartup::setFeaturesMissing(const QString& sentence)
+{
+    g_featuresMissing = sentence;
+}
+
+QString CWQStartup::featuresMissing()
+{
+    return g_featuresMissing;
+}
 
 void CWQStartup::ensureWired()
 {
