@@ -8,8 +8,8 @@
 #include "modules/CWQModuleReqContact.h"
 #include "records/ContactRecords.h"
 #include "shell/widgets/CWQAsk.h"
-#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQShadow.h"
 
 #include <QJsonDocument>

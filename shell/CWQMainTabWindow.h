@@ -21,7 +21,7 @@ class CWQUpdateInfoWidget;
 // a vertical tab bar (own head picture, conversations, organisation, documents, work bench,
 // create menu, settings) and the stack of pages, each made on first use through the hook
 // its subsystem installs.
-// Owner: the controller, which retires it with deleteLater at a switch, a sign-out or the exit,
+// Owner: the controller, which retires it through CWQRetire at a switch, a sign-out or the exit,
 // once what is open on it is closed; it owns its tabs.
 class CWQMainTabWindow : public CWQMovedDialog {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include <QDrag>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>

@@ -127,7 +127,8 @@ private slots:
             mouse, page, [&] { return mouse.onScreen(input->viewport(), input->cursorRect(at).center()); },
             [&] {
                 CWQNotifyCenter::instance()->wqNotifyRefresh(ChatListTest::kPlat,
-                    WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS, 0, QString(), { { QStringLiteral("dialogId"), group } });
+                    WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS, 0, QString(),
+                    { { QStringLiteral("dialogId"), group } });
             },
             [&] { return page.isNull(); });
         QVERIFY(ran);

@@ -54,7 +54,8 @@ public:
                 QStringLiteral("--log-level=error"), QStringLiteral("-L"),
                 QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket()),
                 QStringLiteral("-L"), QStringLiteral("module-null-sink") });
-        return m_server.waitForStarted() && VkTest::waitUntil([this] { return QFile::exists(socket()); }, 20000);
+        return m_server.waitForStarted()
+            && VkTest::waitUntil([this] { return QFile::exists(socket()); }, 20000);
     }
     ~SoundServer()
     {
@@ -75,7 +76,8 @@ bool hideTheDecoder(const QString& folder)
 {
     QString system;
     for (const QString& arch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (QFile::exists(QStringLiteral("/usr/lib/%1/gstreamer-1.0/%2").arg(arch, QLatin1String(kHiddenDecoder))))
+        if (QFile::exists(
+                QStringLiteral("/usr/lib/%1/gstreamer-1.0/%2").arg(arch, QLatin1String(kHiddenDecoder))))
             system = QStringLiteral("/usr/lib/%1/gstreamer-1.0").arg(arch);
     if (system.isEmpty())
         return false;
@@ -162,9 +164,10 @@ private slots:
         QCOMPARE(NotificationSound::instance()->output(), NotificationSound::Output::Available);
         QVERIFY2(services.messageBoxes.isEmpty(), qPrintable(services.messageBoxes.join(QLatin1Char('|'))));
         // The link still names the clip, so a click once a decoder is there plays it.
-        QVERIFY(js(*view, QStringLiteral("document.getElementById('res_clip').parentNode.getAttribute('href')"))
-                    .toString()
-                    .contains(QStringLiteral("clip.wav")));
+        QVERIFY(
+            js(*view, QStringLiteral("document.getElementById('res_clip').parentNode.getAttribute('href')"))
+                .toString()
+                .contains(QStringLiteral("clip.wav")));
     }
 };
 

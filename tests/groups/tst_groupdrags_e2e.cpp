@@ -54,7 +54,8 @@ private slots:
         at.setPosition(3);
         XtestMouse mouse(g_xvfb->display());
         const bool ran = dragAndRun(
-            mouse, settings, [&] { return mouse.onScreen(intro->viewport(), intro->cursorRect(at).center()); },
+            mouse, settings,
+            [&] { return mouse.onScreen(intro->viewport(), intro->cursorRect(at).center()); },
             [&] {
                 // What the list does with a dismissed group's page.
                 page->retire();

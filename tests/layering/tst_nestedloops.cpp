@@ -32,12 +32,16 @@ const Allowed kAllowed[] = {
         "the shared file dialog: its questions are ours, its views start no drag, its places list opens no "
         "menu" },
     { "shell/CWQStartup.cpp", 191, "after the application's loop ended: the windows the exit retired go" },
+    { "shell/CWQStartup.cpp", 193, "after the application's loop ended: the controller goes" },
+    { "shell/CWQStartup.cpp", 319, "the application's own loop, the one every window runs in" },
     // Drag sources by Qt's default, each listed where it is made: a window that holds one and may
     // be retired under the user's hand leaves through CWQRetire, which cancels a running drag
     // and frees the window after its loop.
-    { "shell/CWQUpdateInfoWidget.cpp", 71, "the update notes, a child of the main window, which goes through CWQRetire" },
+    { "shell/CWQUpdateInfoWidget.cpp", 71,
+        "the update notes, a child of the main window, which goes through CWQRetire" },
     { "shell/CWQUnopenedFileBox.cpp", 62, "a box's text, which CWQAsk retires" },
-    { "shell/CWQFeedBackWidget.cpp", 73, "the feedback text, a child of the main window, which goes through CWQRetire" },
+    { "shell/CWQFeedBackWidget.cpp", 73,
+        "the feedback text, a child of the main window, which goes through CWQRetire" },
     { "chat/CWQChatEdit.h", 9, "the chat input; the list retires its page through CWQRetire" },
     { "contacts/CWQNewContactReplyDialog.cpp", 27, "the reply; CWQAsk and the next reply retire it" },
     { "contacts/CWQOrgCardResumeSummaryWidget.cpp", 49, "a card's text" },
@@ -48,10 +52,9 @@ const Allowed kAllowed[] = {
     { "contacts/CWQNewContactItem.cpp", 58, "an invitation's text in its row" },
     { "groups/CWQGroupImageDialog.cpp", 47, "a group's pictures; the group page retires the dialog" },
     { "groups/CWQMemberGridWidget.cpp", 43, "the member grid; the group page retires its menu" },
-    { "groups/CWQGroupManagementDialog.cpp", 162, "the group's introduction; the group page retires the dialog" },
+    { "groups/CWQGroupManagementDialog.cpp", 162,
+        "the group's introduction; the group page retires the dialog" },
     { "notices/CWQNoticeEditorWidget.cpp", 129, "a notice's text in the editor, which the user closes" },
-    { "shell/CWQStartup.cpp", 193, "after the application's loop ended: the controller goes" },
-    { "shell/CWQStartup.cpp", 308, "the application's own loop, the one every window runs in" },
 };
 
 // A string literal's text that names exec, which is how invokeMethod reaches it.

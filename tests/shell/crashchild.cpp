@@ -24,7 +24,8 @@ extern "C" __attribute__((noinline)) void vkCrashInnermost(const char* how)
         const int fd = ::mkstemp(path);
         const long page = ::sysconf(_SC_PAGESIZE);
         if (fd >= 0 && ::ftruncate(fd, page) == 0) {
-            auto* mapped = static_cast<volatile char*>(::mmap(nullptr, size_t(page), PROT_READ, MAP_SHARED, fd, 0));
+            auto* mapped
+                = static_cast<volatile char*>(::mmap(nullptr, size_t(page), PROT_READ, MAP_SHARED, fd, 0));
             ::unlink(path);
             if (::ftruncate(fd, 0) == 0 && mapped != MAP_FAILED)
                 std::printf("%d\n", mapped[0]);

@@ -25,13 +25,13 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QStandardItemModel>
-#include <QTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>

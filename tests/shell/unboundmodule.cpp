@@ -2,7 +2,8 @@
 // load, and end the program with a symbol lookup error at the first call.
 extern "C" void vkNoProgramHasThis();
 
-extern "C" __attribute__((section(".vokara_stamp"), used)) const char vokaraFeaturesStamp[] = VOKARA_BUILD_STAMP;
+extern "C" __attribute__((section(".vokara_stamp"), used)) const char vokaraFeaturesStamp[]
+    = VOKARA_BUILD_STAMP;
 
 extern "C" __attribute__((visibility("default"))) void vokaraInstallFeatures()
 {

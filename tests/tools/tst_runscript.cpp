@@ -150,7 +150,8 @@ private slots:
         QByteArray output;
         QCOMPARE(run(VkTest::freePort(), &output, runtime.path()), 0);
         const QList<QByteArray> seen = readAll(m_clientEnv).split('\n');
-        QVERIFY2(seen.contains("runtime=" + m_build.toLocal8Bit() + "/run-home/run"), readAll(m_clientEnv).constData());
+        QVERIFY2(seen.contains("runtime=" + m_build.toLocal8Bit() + "/run-home/run"),
+            readAll(m_clientEnv).constData());
         QCOMPARE(seen.contains("sound=unix:" + socket.toLocal8Bit()), listening);
         QCOMPARE(seen.contains("sound="), !listening);
     }

@@ -32,7 +32,8 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::newRow("whole, of this build") << "whole" << kStamp << "";
         QTest::newRow("whole, of another build") << "whole" << QByteArray("1.0-other") << "of another build";
-        QTest::newRow("a stamp that only begins alike") << "whole" << QByteArray("1.0-test") << "of another build";
+        QTest::newRow("a stamp that only begins alike")
+            << "whole" << QByteArray("1.0-test") << "of another build";
         QTest::newRow("the headers only") << "64" << kStamp << "cut short";
         QTest::newRow("cut in the middle") << "half" << kStamp << "cut short";
         QTest::newRow("one byte short") << "less1" << kStamp << "cut short";
