@@ -4,6 +4,10 @@
 
 #include <QtGlobal>
 
+// Read from the file by the program before it loads the module (ModuleFile::check).
+extern "C" Q_DECL_EXPORT __attribute__((section(".vokara_stamp"), used)) const char vokaraFeaturesStamp[]
+    = VOKARA_BUILD_STAMP;
+
 extern "C" Q_DECL_EXPORT void vokaraInstallFeatures()
 {
     CWQProgramWiring::installFeatures();

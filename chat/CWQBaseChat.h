@@ -29,7 +29,7 @@ public:
     virtual bool leaveChat(quint64 uPlatId, bool quit, bool markRead);
     // A finished screen capture joins the pane's pending pictures.
     void addCapturedPicture(const QString& path);
-    // The list drops the page's row now and the page a moment later (deleteLater): until then
+    // The list drops the page's row now and the page a moment later (CWQRetire): until then
     // the page keeps a copy of the row of its own and no longer answers for the list's row.
     void retire();
     bool isRetired() const { return bool(m_ownRecord); }

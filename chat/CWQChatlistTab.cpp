@@ -15,6 +15,7 @@
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMenuNoShadow.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQUnReadLabel.h"
 
 #include <QDateTime>
@@ -471,8 +472,7 @@ void CWQChatlistTab::retirePage(CWQBaseChat* page)
     if (page == currentPage)
         currentPage = nullptr;
     page->retire();
-    page->hide();
-    page->deleteLater();
+    CWQRetire::later(page);
 }
 
 void CWQChatlistTab::removeChatItemById(const QString& dialogId)

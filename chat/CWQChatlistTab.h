@@ -52,7 +52,7 @@ public:
     CWQChatListItem* addNewChatItem(
         const QString& dialogId, qint8 dialogType, const QString& name, const QString& headerResId, int* row);
     void removeChatItem(CWQChatListItem* record, int row);
-    // Takes a page out of its stack and retires it (deleteLater).
+    // Takes a page out of its stack and retires it (CWQRetire).
     void retirePage(CWQBaseChat* page);
     void removeChatItemById(const QString& dialogId);
     CWQChatListItem* selectChatItem(const QString& dialogId);

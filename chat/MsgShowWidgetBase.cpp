@@ -99,6 +99,8 @@ QMediaPlayer* MsgShowWidgetBase::acquirePlayer()
     if (!m_playerConnected) {
         connect(g_player.data(), &QMediaPlayer::stateChanged, this,
             &MsgShowWidgetBase::slotMediaPlayerStateChanged);
+        connect(g_player.data(), QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+            &MsgShowWidgetBase::slotMediaPlayerError);
         m_playerConnected = true;
     }
     return g_player.data();
@@ -114,6 +116,25 @@ void MsgShowWidgetBase::slotMediaPlayerStateChanged(QMediaPlayer::State state)
     map.insert(QStringLiteral("operation"), QStringLiteral("stop"));
     map.insert(QStringLiteral("direction"), g_player->property("direction").toString());
     updateMsgElement(map);
+}
+
+void MsgShowWidgetBase::slotMediaPlayerError(QMediaPlayer::Error error)
+{
+    // The media framework reports a clip it cannot play (no decoder for it, an unreadable file)
+    // after play() has returned: the clip's bubble says so in place of its length, once however
+    // often the error is repeated, and its link plays it again when clicked.
+    const QString resId = g_player ? g_player->property("currentResId").toString() : QString();
+    if (error == QMediaPlayer::NoError || resId.isEmpty() || m_clipFailed == resId)
+        return;
+    m_clipFailed = resId;
+    qCWarning(lcChat) << "the voice clip" << resId << "cannot be played:" << g_player->errorString();
+    const bool undecodable = error == QMediaPlayer::FormatError || error == QMediaPlayer::ServiceMissingError;
+    updateResourceElement(QVariantMap { { QStringLiteral("mimeType"), QStringLiteral("voice") },
+        { QStringLiteral("resId"), resId }, { QStringLiteral("direction"), g_player->property("direction") },
+        { QStringLiteral("path"), g_player->property("clipUrl") },
+        { QStringLiteral("duration"),
+            undecodable ? tr("This clip cannot be played here: a decoder for it is missing.")
+                        : tr("This clip cannot be played here.") } });
 }
 
 void MsgShowWidgetBase::hideEvent(QHideEvent* event)
@@ -195,6 +216,8 @@ void MsgShowWidgetBase::startVoiceClip(const QUrl& fileUrl, const QStringList& f
     player->setVolume(100);
     player->setProperty("currentResId", resId);
     player->setProperty("direction", direction);
+    player->setProperty("clipUrl", fileUrl.toString());
+    m_clipFailed.clear();
     player->play();
     if (player->state() == QMediaPlayer::StoppedState) {
         qCDebug(lcChat) << ":state:" << player->state() << "error:" << player->errorString();

@@ -44,6 +44,7 @@ public:
 
 public slots:
     void slotMediaPlayerStateChanged(QMediaPlayer::State state);
+    void slotMediaPlayerError(QMediaPlayer::Error error);
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -61,4 +62,6 @@ private:
     bool m_playerConnected = false;
     // The clip this view asked to decode to play it.
     QString m_voiceToPlay;
+    // The clip whose failure to play this view's bubble tells already.
+    QString m_clipFailed;
 };

@@ -69,8 +69,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vokara.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binaries do not name but the client needs when it runs: Chinese faces, Qt's own
-# Chinese catalogues and the sound back end; a secret store to remember passwords in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qttranslations5-l10n, libqt5multimedia5-plugins")
+# Chinese catalogues and the sound back end with what of the media framework plays the voice
+# clips (its player and converters, the WAV reader and the sound server's output); a secret
+# store to remember passwords in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qttranslations5-l10n, libqt5multimedia5-plugins, \
+gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-data, gnome-keyring")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

@@ -9,6 +9,7 @@
 #include "records/ContactRecords.h"
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQShadow.h"
 
 #include <QJsonDocument>
@@ -217,7 +218,7 @@ void CWQNewContactItem::onReply()
         return;
     // Not the row's: a reload of the list rebuilds its rows while the user writes.
     static QPointer<CWQNewContactReplyDialog> open;
-    delete open.data();
+    CWQRetire::later(open.data());
     open = new CWQNewContactReplyDialog;
     open->invitationId = m_invitation->id;
     CWQAsk::openDialog(open, nullptr, nullptr);

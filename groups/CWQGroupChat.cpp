@@ -23,6 +23,7 @@
 #include "records/ContactRecords.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQAsk.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 #include "store/CKLConvGroupDB.h"
 
@@ -147,9 +148,10 @@ CWQGroupChat::CWQGroupChat(CWQModelChatItem* record)
 
 CWQGroupChat::~CWQGroupChat()
 {
+    // Windows of their own, which a drag in them may be running from.
     for (int kind : { Members, Management, Notice, Files, Pictures })
-        delete m_dialogs[kind].data();
-    delete m_gridMenu.data();
+        CWQRetire::later(m_dialogs[kind].data());
+    CWQRetire::later(m_gridMenu.data());
 }
 
 bool CWQGroupChat::stillShows(const QString& groupDialogId) const

@@ -22,7 +22,7 @@ public:
 // Every picture sent in one group conversation as a grid of thumbnails, newest at the top,
 // paged like the group's files; a click opens the picture viewer on that picture with all
 // pictures of the grid to browse.
-// Owner: the group page, which holds it by QPointer and deletes it with itself; it deletes itself on close.
+// Owner: the group page, which holds it by QPointer and retires it with itself; it deletes itself on close.
 class CWQGroupImageDialog : public CWQMovedDialog {
     Q_OBJECT
 public:

@@ -20,7 +20,7 @@ class QTextEdit;
 // The group's settings: head picture, name, creator, introduction, the two group-wide
 // switches and the leave or dismiss button. Every change goes to the server as the whole
 // group record; the dialog does not wait for the answer.
-// Owner: the group page, which holds it by QPointer and deletes it with itself; it deletes itself on close.
+// Owner: the group page, which holds it by QPointer and retires it with itself; it deletes itself on close.
 class CWQGroupManagementDialog : public CWQMovedDialog {
     Q_OBJECT
 public:

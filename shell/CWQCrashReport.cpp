@@ -30,7 +30,7 @@ bool CWQCrashReport::bindDumpLibrary(const QString& companionFolder, const QStri
 void CWQCrashReport::installSignalHandlers(const QString& dataFolder)
 {
     const QString log = dataFolder + QStringLiteral("/vokara.log");
-    CrashCapture::install(log, log + QStringLiteral(".bak.sav"), { SIGABRT, SIGILL, SIGSEGV, SIGFPE });
+    CrashCapture::install(log, log + QStringLiteral(".bak.sav"), CrashCapture::crashSignals());
     // The protocol trace's last entries may still wait for its writer thread.
     CrashCapture::setBeforeCrashFiles(&CWQPtclLog::writeAfterCrash);
 }

@@ -21,6 +21,7 @@
 #include "shell/CWQShellLog.h"
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQRetire.h"
 
 #include <QAction>
 #include <QApplication>
@@ -383,8 +384,10 @@ template <class Window> void retireWindow(Window*& window)
 {
     if (!window)
         return;
+    // Closed for its own close handling; freed only by CWQRetire, not by a close that deletes.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->close();
-    window->deleteLater();
+    CWQRetire::later(window);
     window = nullptr;
 }
 
@@ -400,8 +403,7 @@ void CWQDeamonWidget::returnToSignIn(const QString& reason)
         if (CWQSettingsGlobal::instance()->isMainWinPosInit())
             storeMainWindowPlace();
         restoreHookedWindow();
-        m_mainWindow->hide();
-        m_mainWindow->deleteLater();
+        CWQRetire::later(m_mainWindow);
         m_mainWindow = nullptr;
     }
     closeLoginWindowQuietly();
@@ -422,7 +424,7 @@ void CWQDeamonWidget::closeLoginWindowQuietly()
         return;
     m_login->quietClose = true;
     m_login->close();
-    m_login->deleteLater();
+    CWQRetire::later(m_login);
     m_login = nullptr;
 }
 
@@ -484,11 +486,7 @@ void CWQDeamonWidget::showMainWindow()
     restoreHookedWindow();
     if (m_pictureShowDialog)
         m_pictureShowDialog->close();
-    if (m_mainWindow) {
-        m_mainWindow->close();
-        m_mainWindow->deleteLater();
-        m_mainWindow = nullptr;
-    }
+    retireWindow(m_mainWindow);
     clearPictureCaches();
 
     // Its tabs come from the subsystems installed after the sign-in window's first paint.

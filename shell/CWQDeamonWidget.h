@@ -158,7 +158,7 @@ private:
     void notify(WQNR::NOTIFY_TYPE type);
     void onLoadOk(qulonglong uPlatId, int statCode);
     void closeLoginWindowQuietly();
-    // Closes what is open and retires the sign-in, main and viewer windows by deleteLater.
+    // Closes what is open and retires the sign-in, main and viewer windows through CWQRetire.
     void retireWindows();
     void storeMainWindowPlace();
     void showMessage(const QString& text);

@@ -14,6 +14,7 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/CWQStartup.h"
 #include "shell/CWQUpdateInfoWidget.h"
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonBase.h"
@@ -132,12 +133,34 @@ void CWQMainTabWindow::applyOwnCard(const CWQModelCard& card)
     m_ownCard = card;
 }
 
+namespace {
+
+// The page of a tab whose subsystem is not part of this run: it says why when the feature
+// module did not load.
+QWidget* missingPage()
+{
+    auto* page = new CWQWidget;
+    const QString why = CWQStartup::featuresMissing();
+    if (!why.isEmpty()) {
+        auto* layout = new QVBoxLayout(page);
+        auto* text = new QLabel(why, page);
+        text->setObjectName(QStringLiteral("lblFeaturesMissing"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        layout->addWidget(text);
+    }
+    return page;
+}
+
+} // namespace
+
 QWidget* CWQMainTabWindow::showPage(QWidget*& page, const std::function<QWidget*()>& make, QWidget* button)
 {
     if (!page) {
         page = make();
         if (!page)
-            page = new CWQWidget; // the subsystem is not part of this program
+            page = missingPage(); // the subsystem is not part of this run
         ui->stackedWidget->addWidget(page);
     }
     ui->stackedWidget->setCurrentWidget(page);
@@ -232,6 +255,15 @@ void CWQMainTabWindow::on_tabbtnWork_clicked()
         m_workBenchTab, [] { return CWQShellHooks::instance().createWorkBenchTab(); }, ui->tabbtnWork);
 }
 
+bool CWQMainTabWindow::toldFeaturesMissing(const CWQHookBase& hook)
+{
+    const QString why = CWQStartup::featuresMissing();
+    if (hook.isSet() || why.isEmpty())
+        return false;
+    CWQAsk::inform(this, why, this);
+    return true;
+}
+
 void CWQMainTabWindow::on_tabbtnSettings_clicked()
 {
     CWQShellHooks::instance().showSysSettingsDialog();
@@ -271,12 +303,14 @@ void CWQMainTabWindow::onbtnNewAdd_MenuTriggered(QAction* action)
 {
     // The member picker, the conference manager and the add-contact dialog belong to the
     // subsystems above the shell; each entry reaches them through its hook.
-    CWQShellHooks::instance().runCreateEntry(action->data().toInt());
+    if (!toldFeaturesMissing(CWQShellHooks::instance().runCreateEntry))
+        CWQShellHooks::instance().runCreateEntry(action->data().toInt());
 }
 
 void CWQMainTabWindow::on_btnMyHeader_clicked()
 {
-    CWQShellHooks::instance().showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
+    if (!toldFeaturesMissing(CWQShellHooks::instance().showPersonalCard))
+        CWQShellHooks::instance().showPersonalCard(CWQBuilder::instance()->getCurrentUserUniId());
 }
 
 void CWQMainTabWindow::on_tabbtnPemto_clicked()

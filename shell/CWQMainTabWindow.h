@@ -22,7 +22,7 @@ class CWQUpdateInfoWidget;
 // a vertical tab bar (own head picture, conversations, organisation, documents, work bench,
 // create menu, settings) and the stack of pages, each made on first use through the hook
 // its subsystem installs.
-// Owner: the controller, which retires it with deleteLater at a switch, a sign-out or the exit,
+// Owner: the controller, which retires it through CWQRetire at a switch, a sign-out or the exit,
 // once what is open on it is closed; it owns its tabs.
 class CWQMainTabWindow : public CWQMovedDialog {
     Q_OBJECT
@@ -80,6 +80,8 @@ private:
     void setDefaultHeadPicture();
     // Shows a page made by a hook, creating it on first use; an absent hook gives an empty page.
     QWidget* showPage(QWidget*& page, const std::function<QWidget*()>& make, QWidget* button);
+    // True, and the user told why, when `hook` is empty because the feature module did not load.
+    bool toldFeaturesMissing(const CWQHookBase& hook);
     void adoptChatlistWidgets();
     void forcedLogout(const QString& reason);
     // The answer to the start-up and the periodic update queries.

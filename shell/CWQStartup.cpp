@@ -233,7 +233,18 @@ void quitRoadAtExit()
         deamon->onMenuExit();
     CWQStartup::shutDown();
 }
+QString g_featuresMissing;
 } // namespace
+
+void CWQStartup::setFeaturesMissing(const QString& sentence)
+{
+    g_featuresMissing = sentence;
+}
+
+QString CWQStartup::featuresMissing()
+{
+    return g_featuresMissing;
+}
 
 void CWQStartup::ensureWired()
 {

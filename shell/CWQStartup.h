@@ -23,6 +23,10 @@ int run(int argc, char** argv, const std::function<void()>& wire, const std::fun
 // Runs the wiring handed to run() for after the first paint, once: the controller calls it
 // before it makes a window that the later subsystems fill.
 void ensureWired();
+// Set when the feature module did not load: the sentence that tells it, which the main window's
+// entries that the module would fill show instead of doing nothing. Empty otherwise.
+void setFeaturesMissing(const QString& sentence);
+QString featuresMissing();
 
 // Where the program's companions are looked up (the crash-dump library, the sibling
 // product): beside the program in a build folder; the package's library folder for vokara

@@ -162,6 +162,11 @@ void CrashCapture::install(
         ::sigaction(signalNumber, &action, nullptr);
 }
 
+QList<int> CrashCapture::crashSignals()
+{
+    return { SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS };
+}
+
 void CrashCapture::setBeforeCrashFiles(void (*hook)())
 {
     g_beforeCrashFiles.store(hook);

@@ -14,6 +14,10 @@ using DumpCallback = void (*)();
 // each signal, in the order given. The handler runs once (SA_RESETHAND) and raises
 // the signal again, so the signal's default action follows it.
 void install(const QString& logPath, const QString& savedCopyPath, const QList<int>& signalNumbers);
+// The signals a crash ends the process with, in the order they are installed: abort, illegal
+// instruction, segmentation fault, floating-point error, and the bus error of a mapped file
+// (a library) cut short under the process.
+QList<int> crashSignals();
 // Called by the handler before the crash files are written, so logs that gather their lines in
 // memory can put them in their files first. It must use async-signal-safe calls only.
 void setBeforeCrashFiles(void (*hook)());

@@ -430,6 +430,14 @@
         <source>too long to play</source>
         <translation>过长，无法播放</translation>
     </message>
+    <message>
+        <source>This clip cannot be played here: a decoder for it is missing.</source>
+        <translation>无法在此播放该语音：缺少相应的解码器。</translation>
+    </message>
+    <message>
+        <source>This clip cannot be played here.</source>
+        <translation>无法在此播放该语音。</translation>
+    </message>
 </context>
 <context>
     <name>WebkitWidget</name>

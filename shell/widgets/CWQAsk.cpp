@@ -2,6 +2,7 @@
 
 #include "core/CWQSettingsGlobal.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
+#include "shell/widgets/CWQRetire.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -30,7 +31,7 @@ bool adopt(QDialog* dialog, QWidget* owner, const QObject* context)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // An asker other than the owner takes the window along too: its answer could reach no one.
     if (context && context != owner)
-        QObject::connect(context, &QObject::destroyed, dialog, &QObject::deleteLater);
+        QObject::connect(context, &QObject::destroyed, dialog, [dialog] { CWQRetire::later(dialog); });
     if (owner) {
         dialog->setParent(owner, dialog->windowFlags());
         return true;
@@ -302,7 +303,7 @@ void closeAll()
             // Hidden rather than rejected, so no answer runs; one on a caller's stack is left to it.
             dialog->hide();
             if (dialog->testAttribute(Qt::WA_DeleteOnClose))
-                dialog->deleteLater();
+                CWQRetire::later(dialog);
         }
     }
 }

@@ -1,8 +1,15 @@
 // The chat pane clicked as a user clicks it: real X mouse events on an X server of the test's
 // own, at the control's place on the screen.
+#include "../shell/XtestDrag.h"
 #include "../shell/XtestMouse.h"
 #include "../shell/XvfbServer.h"
+#include "ChatListTestSupport.h"
 #include "PaneTestSupport.h"
+
+#include "chat/CWQBaseChat.h"
+#include "chat/CWQChatEdit.h"
+#include "chat/CWQChatItemModel.h"
+#include "chat/CWQChatlistTab.h"
 
 #include "core/CWQNotifyCenter.h"
 #include "documents/CWQDocumentsSubsystem.h"
@@ -18,7 +25,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 using namespace ChatTest;
 
@@ -86,6 +95,45 @@ private slots:
         mouse.click(pane->sendButton());
         QTRY_COMPARE(fx.services.stored.size(), 1);
         QVERIFY(pane->getPendingAttachments().isEmpty());
+    }
+
+    // The user drags words out of a group's input while the group is dismissed: the list
+    // retires the page, whose text box runs the drag's loop; the page goes once it has returned.
+    void theGroupGoesFromUnderADragInItsInput()
+    {
+        ChatListTest::FakeServices rows;
+        const QString group = QStringLiteral("Qun-7");
+        rows.rows.insert(group, ChatListTest::row(group, QStringLiteral("Team"), 100, 0));
+        CWQChatListServices::install(&rows);
+        auto restore = qScopeGuard([] { CWQChatListServices::install(nullptr); });
+        CWQChatlistTab tab;
+        tab.resize(900, 640);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QTRY_COMPARE(tab.model()->rowCount(), 1);
+        QVERIFY(tab.openChatRow(0, false));
+        QPointer<CWQBaseChat> page = tab.currentChatPage();
+        QVERIFY(page);
+        auto* pane = qobject_cast<CWQChatDetailView*>(page->chatPane());
+        QVERIFY(pane);
+        QTextEdit* input = pane->inputBox();
+        input->setPlainText(QStringLiteral("words to drag away"));
+        input->selectAll();
+        QTRY_VERIFY(input->isVisible() && input->viewport()->width() > 0);
+        QTextCursor at = input->textCursor();
+        at.setPosition(3);
+        XtestMouse mouse(g_xvfb->display());
+        const bool ran = dragAndRun(
+            mouse, page, [&] { return mouse.onScreen(input->viewport(), input->cursorRect(at).center()); },
+            [&] {
+                CWQNotifyCenter::instance()->wqNotifyRefresh(ChatListTest::kPlat,
+                    WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS, 0, QString(),
+                    { { QStringLiteral("dialogId"), group } });
+            },
+            [&] { return page.isNull(); });
+        QVERIFY(ran);
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(tab.model()->rowCount(), 0);
     }
 
 private:

@@ -119,7 +119,7 @@ private slots:
     {
         if (m_withStore)
             QVERIFY2(SecretServiceSession::start(),
-                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup --tests)");
         CWQPlatformDirectory::install(&m_cipher);
     }
     void cleanupTestCase() { CWQPlatformDirectory::install(nullptr); }

@@ -28,12 +28,33 @@ const Allowed kAllowed[] = {
     { "chat/CWQSpokenChat.cpp", 117,
         "a public-account button's sub-menu: Qt runs it under a guard of the button, and the page outlives "
         "it" },
-    { "shell/widgets/CWQAsk.cpp", 79,
+    { "shell/widgets/CWQAsk.cpp", 52,
         "the shared file dialog: its questions are ours, its views start no drag, its places list opens no "
         "menu" },
-    { "shell/CWQStartup.cpp", 194, "after the application's loop ended: the windows the exit retired go" },
-    { "shell/CWQStartup.cpp", 196, "after the application's loop ended: the controller goes" },
-    { "shell/CWQStartup.cpp", 337, "the application's own loop, the one every window runs in" },
+    { "shell/CWQStartup.cpp", 191, "after the application's loop ended: the windows the exit retired go" },
+    { "shell/CWQStartup.cpp", 193, "after the application's loop ended: the controller goes" },
+    { "shell/CWQStartup.cpp", 319, "the application's own loop, the one every window runs in" },
+    // Drag sources by Qt's default, each listed where it is made: a window that holds one and may
+    // be retired under the user's hand leaves through CWQRetire, which cancels a running drag
+    // and frees the window after its loop.
+    { "shell/CWQUpdateInfoWidget.cpp", 71,
+        "the update notes, a child of the main window, which goes through CWQRetire" },
+    { "shell/CWQUnopenedFileBox.cpp", 62, "a box's text, which CWQAsk retires" },
+    { "shell/CWQFeedBackWidget.cpp", 73,
+        "the feedback text, a child of the main window, which goes through CWQRetire" },
+    { "chat/CWQChatEdit.h", 9, "the chat input; the list retires its page through CWQRetire" },
+    { "contacts/CWQNewContactReplyDialog.cpp", 27, "the reply; CWQAsk and the next reply retire it" },
+    { "contacts/CWQOrgCardResumeSummaryWidget.cpp", 49, "a card's text" },
+    { "contacts/CWQOrgCardResumeSummaryWidget.cpp", 163, "a card's photos" },
+    { "contacts/CWQContactShowCardInfo.cpp", 34, "a card's text" },
+    { "contacts/CWQContactDetailInfoViewEx.cpp", 74, "a card's field" },
+    { "contacts/CWQContactDetailInfoViewEx.cpp", 85, "a card's field" },
+    { "contacts/CWQNewContactItem.cpp", 58, "an invitation's text in its row" },
+    { "groups/CWQGroupImageDialog.cpp", 47, "a group's pictures; the group page retires the dialog" },
+    { "groups/CWQMemberGridWidget.cpp", 43, "the member grid; the group page retires its menu" },
+    { "groups/CWQGroupManagementDialog.cpp", 162,
+        "the group's introduction; the group page retires the dialog" },
+    { "notices/CWQNoticeEditorWidget.cpp", 129, "a notice's text in the editor, which the user closes" },
 };
 
 // A string literal's text that names exec, which is how invokeMethod reaches it.
@@ -122,7 +143,9 @@ QStringList codeOf(const QString& text)
 // dialog; a file dialog made by hand (its replace and "not found" questions run exec inside
 // accept()); a button's menu (setMenu, showMenu, a tool button's menu modes); a menu made of a
 // widget's actions; the context menu of a spin box or date edit and a context menu policy set
-// back to Qt's default (a web view's menu); and a view that starts drags (QDrag::exec).
+// back to Qt's default (a web view's menu); and a view that starts drags (QDrag::exec), among
+// them what starts one by Qt's default: a text box, a text browser, a label whose text the
+// mouse selects, a free-moving icon view.
 const QRegularExpression& loopPattern()
 {
     static const QRegularExpression loop(QStringLiteral(
@@ -134,7 +157,11 @@ const QRegularExpression& loopPattern()
         "\\b(setMenu|showMenu)\\s*\\(|\\b(InstantPopup|MenuButtonPopup)\\b|"
         "\\b(ActionsContextMenu|DefaultContextMenu)\\b|"
         "\\bQ(Abstract|Double)?SpinBox\\b|\\bQ(DateTime|Date|Time)Edit\\b|"
-        "\\bsetDragEnabled\\s*\\(\\s*true\\b|\\b(DragOnly|DragDrop|InternalMove)\\b|\"dragEnabled\""));
+        "\\bsetDragEnabled\\s*\\(\\s*true\\b|\\b(DragOnly|DragDrop|InternalMove)\\b|\"dragEnabled\"|"
+        "\\bnew\\s+Q(Text|PlainText)Edit\\b|\\bpublic\\s+Q(Text|PlainText)Edit\\b|\\bQTextBrowser\\b|"
+        "\\bQ(Text|PlainText)Edit\\s+\\w+\\s*[({;]|\"Q(Text|PlainText)Edit\"|"
+        "\\b(IconMode|TextSelectableByMouse|TextBrowserInteraction|TextEditorInteraction)\\b|"
+        "\\bQListView::(Free|Snap)\\b"));
     return loop;
 }
 
@@ -361,6 +388,22 @@ private slots:
                                            << "    list->setDragDropMode(QAbstractItemView::InternalMove);\n"
                                               "    tree->setDragEnabled(true);\n"
                                            << 2;
+        QTest::newRow("what drags by Qt's default")
+            << "case.cpp"
+            << "    auto* text = new QTextEdit(this);\n    QPlainTextEdit plain;\n    auto* b = new "
+               "QTextBrowser;\n    label->setTextInteractionFlags(Qt::TextSelectableByMouse);\n    "
+               "view->setViewMode(QListView::IconMode);\n    view->setMovement(QListView::Free);\n"
+               "class Input : public QTextEdit {\n"
+            << 7;
+        QTest::newRow("a form's text box") << "case.ui"
+                                           << "   <widget class=\"QPlainTextEdit\" name=\"notes\"/>\n"
+                                           << 1;
+        QTest::newRow("text boxes named, not made")
+            << "case.cpp"
+            << "#include <QTextEdit>\nclass QTextEdit;\n    QTextEdit* edit = nullptr;\n    "
+               "connect(e, &QTextEdit::textChanged, this, f);\n"
+               "    label->setTextInteractionFlags(Qt::NoTextInteraction);\n"
+            << 0;
         QTest::newRow("a form's view that drags")
             << "case.ui"
             << "    <property name=\"dragEnabled\">\n     <bool>true</bool>\n"

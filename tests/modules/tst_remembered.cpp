@@ -94,14 +94,14 @@ class TestRemembered : public QObject {
     // The keyring's prompt goes to an X screen of the test's own, as on the desktop.
     void startWithoutLogin()
     {
-        QVERIFY2(m_xvfb.start(), "Xvfb is needed (scripts/setup)");
+        QVERIFY2(m_xvfb.start(), "Xvfb is needed (scripts/setup --tests)");
         qputenv("DISPLAY", m_xvfb.display().toLocal8Bit());
         SecretStore::Timings timings;
         timings.tellAfterMs = 300;
         timings.giveUpAfterMs = 3000;
         SecretStore::setTimings(timings);
         QVERIFY2(SecretServiceSession::startWithoutLogin(),
-            "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+            "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup --tests)");
     }
 
 private slots:
@@ -109,7 +109,7 @@ private slots:
     {
         if (m_desktop.isEmpty())
             QVERIFY2(SecretServiceSession::start(),
-                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup --tests)");
         else if (m_desktop == "withoutALogin")
             startWithoutLogin();
         CWQSettingsGlobal::instance()->load();

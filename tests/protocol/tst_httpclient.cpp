@@ -151,7 +151,7 @@ private slots:
     {
         if (m_withStore)
             QVERIFY2(SecretServiceSession::start(),
-                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup)");
+                "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup --tests)");
         QVERIFY(m_root.isValid());
         m_file = pattern(5000);
         QFile file(m_root.filePath(QStringLiteral("data.bin")));

@@ -3,8 +3,11 @@
 // button behind the open question does nothing, and the same click works once it is answered.
 // A frameless window's title strip hands a drag to the window manager, never a mere click. The
 // shared file dialog runs none of Qt's loops that its owner's going could free it under: its
-// views start no drag, its places list opens no menu.
+// views start no drag, its places list opens no menu. A window retired while a drag runs from a
+// child of it (a text box, a selectable label, an icon view start one by default) goes only once
+// the drag's loop has returned.
 #include "MoveResizeWatch.h"
+#include "XtestDrag.h"
 #include "XtestMouse.h"
 #include "XvfbServer.h"
 #include "support/VkTest.h"
@@ -12,17 +15,23 @@
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQMovedDialog.h"
+#include "shell/widgets/CWQRetire.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDrag>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -142,6 +151,48 @@ protected:
 private:
     int* m_count;
 };
+
+// A text box showing `words`, all selected, and where a press on its viewport starts a drag.
+template <class Edit> std::function<QPoint()> selectedText(Edit* text, const QString& words, QWidget** child)
+{
+    text->setGeometry(10, 10, 360, 120);
+    text->setPlainText(words);
+    text->selectAll();
+    *child = text->viewport();
+    return [text] {
+        QTextCursor at = text->textCursor();
+        at.setPosition(3);
+        return text->cursorRect(at).center();
+    };
+}
+
+// Gives `window` one child that starts a drag by Qt's default, its words selected; *child is
+// the widget the press goes to, and `from` tells where on it a press starts the drag, once shown.
+std::function<QPoint()> dragSource(QDialog* window, const QString& kind, QWidget** child)
+{
+    const QString words = QStringLiteral("drag these words away");
+    if (kind == QLatin1String("text box"))
+        return selectedText(new QTextEdit(window), words, child);
+    if (kind == QLatin1String("plain text box"))
+        return selectedText(new QPlainTextEdit(window), words, child);
+    if (kind == QLatin1String("selectable label")) {
+        auto* label = new QLabel(words, window);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setGeometry(10, 10, 360, 40);
+        label->setSelection(0, words.size());
+        *child = label;
+        return [] { return QPoint(12, 20); };
+    }
+    auto* model = new QStandardItemModel(window);
+    for (const QString& name : { QStringLiteral("one"), QStringLiteral("two") })
+        model->appendRow(new QStandardItem(name));
+    auto* icons = new QListView(window);
+    icons->setViewMode(QListView::IconMode);
+    icons->setModel(model);
+    icons->setGeometry(10, 10, 360, 200);
+    *child = icons->viewport();
+    return [icons, model] { return icons->visualRect(model->index(0, 0)).center(); };
+}
 
 } // namespace
 
@@ -298,6 +349,49 @@ private slots:
         QTRY_VERIFY(dialog.isNull());
         QVERIFY(!dragged);
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // The user drags words or an icon out of a window when it is retired (a page that leaves, a
+    // dialog of an account that signs out): the drag is cancelled and the window goes once its
+    // loop has returned. Freed inside it, Qt returns into the freed child.
+    void aWindowRetiredUnderADragGoesAfterIt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("signOut");
+        for (const char* kind : { "text box", "plain text box", "selectable label", "icon view" })
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+        QTest::newRow("text box of a dialog at sign-out") << QStringLiteral("text box") << true;
+    }
+
+    void aWindowRetiredUnderADragGoesAfterIt()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, signOut);
+        XtestMouse mouse(g_xvfb->display());
+        auto* dialog = new CWQMovedDialog(nullptr);
+        dialog->resize(420, 260);
+        QWidget* child = nullptr;
+        const std::function<QPoint()> from = dragSource(dialog, kind, &child);
+        QPointer<QWidget> window = dialog;
+        if (signOut)
+            CWQAsk::openDialog(dialog, nullptr, nullptr);
+        else
+            dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        bool draggedWhenRetired = false;
+        const bool ran = dragAndRun(
+            mouse, dialog, [&] { return mouse.onScreen(child, from()); },
+            [&] {
+                draggedWhenRetired = window && window->findChild<QDrag*>();
+                if (signOut)
+                    CWQAsk::closeAll();
+                else
+                    CWQRetire::later(window);
+            },
+            [&] { return window.isNull(); });
+        QVERIFY(ran);
+        QVERIFY(draggedWhenRetired);
+        QTRY_VERIFY(window.isNull());
     }
 
     // A right click on the dialog's places list opens no menu (Qt's own is a parentless one

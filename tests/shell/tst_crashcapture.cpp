@@ -26,6 +26,7 @@ private slots:
         QTest::newRow("segmentation fault") << "segv" << int(SIGSEGV);
         QTest::newRow("abort") << "abort" << int(SIGABRT);
         QTest::newRow("floating-point error") << "fpe" << int(SIGFPE);
+        QTest::newRow("bus error of a file cut short") << "bus" << int(SIGBUS);
     }
 
     void crashLeavesTheRecordWithAStack()

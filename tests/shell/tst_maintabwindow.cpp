@@ -19,10 +19,13 @@
 #include "shell/CWQUpdateInfoWidget.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQButtonResImage.h"
+#include "shell/widgets/CWQMessageBoxDialog.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -89,6 +92,48 @@ private slots:
         QVERIFY(name);
         QCOMPARE(name->x(), 10);
         QCOMPARE(name->height(), 42);
+    }
+
+    // The feature module did not load: the pages it would fill and the entries whose hooks stay
+    // empty say why instead of doing nothing.
+    void withoutTheFeatureModuleTheEntriesSayWhy_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("own card") << "card";
+        QTest::newRow("new group") << "create";
+    }
+
+    void withoutTheFeatureModuleTheEntriesSayWhy()
+    {
+        QFETCH(QString, entry);
+        const QString why = QStringLiteral(
+            "Vokara is not installed completely: /opt/vokara/vokara-features.so could not be loaded. Install "
+            "the program again.");
+        CWQStartup::setFeaturesMissing(why);
+        auto restore = qScopeGuard([] { CWQStartup::setFeaturesMissing(QString()); });
+        CWQMainTabWindow window;
+        window.resize(900, 600);
+        auto* told = window.chatlistTab()->findChild<QLabel*>(QStringLiteral("lblFeaturesMissing"));
+        QVERIFY(told);
+        QCOMPARE(told->text(), why);
+        window.on_tabbtnDoc_clicked();
+        QVERIFY(window.documentsTab()->findChild<QLabel*>(QStringLiteral("lblFeaturesMissing")));
+        if (entry == QLatin1String("card")) {
+            window.on_btnMyHeader_clicked();
+        } else {
+            QAction action;
+            action.setData(0);
+            window.onbtnNewAdd_MenuTriggered(&action);
+        }
+        auto* box = window.findChild<CWQMessageBoxDialog*>();
+        QVERIFY(box);
+        QCOMPARE(box->messageLabel()->text(), why);
+        if (entry == QLatin1String("card")) {
+            box->close();
+            window.show();
+            window.on_tabbtnChat_clicked();
+            QVERIFY(WidgetShots::save(&window, QStringLiteral("maintab_features_missing")));
+        }
     }
 
     void hookPagesAndTheirWidgets()

@@ -394,22 +394,53 @@ private slots:
         QVERIFY2(readFile(log).contains(QStringLiteral("CWQDeamonWidget::onMenuExit()")), qPrintable(readFile(log).right(2000)));
     }
 
-    // A program whose feature module is not beside it still shows its sign-in window, and says
-    // that it is not installed completely.
-    void aMissingFeatureModuleIsTold()
+    // A program whose feature module is missing, cut short, of another build or wanting a
+    // function the program lacks still shows its sign-in window and says that it is not installed
+    // completely: none of the module's code runs, so nothing of it can end the program.
+    void aFeatureModuleThatCannotRunIsTold_data()
     {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << "" << "";
+        QTest::newRow("cut short") << "cut" << "cut short";
+        QTest::newRow("of another build") << "other build" << "of another build";
+        QTest::newRow("wanting a function") << "unbound" << "vkNoProgramHasThis";
+    }
+
+    void aFeatureModuleThatCannotRunIsTold()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, why);
         QTemporaryDir home;
         QDir(home.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(
             home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString alone = home.filePath(QStringLiteral("vokara"));
         QVERIFY(QFile::copy(QStringLiteral(VK_PROGRAM), alone));
+        const QString placed = home.filePath(QStringLiteral("vokara-features.so"));
+        if (module == QLatin1String("unbound")) {
+            QVERIFY(QFile::copy(QStringLiteral(VK_UNBOUND_MODULE), placed));
+        } else if (!module.isEmpty()) {
+            QFile real(QStringLiteral(VK_FEATURES));
+            QVERIFY(real.open(QIODevice::ReadOnly));
+            QByteArray bytes = real.readAll();
+            if (module == QLatin1String("cut")) {
+                bytes.truncate(bytes.size() / 2);
+            } else {
+                const int stamp = bytes.indexOf(QByteArray(CWQStartup::kMajorVersion) + '-');
+                QVERIFY(stamp > 0);
+                bytes[stamp + 1] = bytes.at(stamp + 1) == '0' ? '1' : '0';
+            }
+            writeFile(placed, bytes);
+        }
         Program program(home.path());
         program.start({}, alone);
         const QString log = home.filePath(QStringLiteral(".local/share/vokara/vokara.log"));
         QVERIFY(VkTest::waitUntil(
             [&] { return readFile(log).contains(QStringLiteral("the feature module did not load:")); }, 30000));
+        QVERIFY2(readFile(log).contains(why), qPrintable(readFile(log).right(600)));
         QVERIFY(readFile(log).contains(QStringLiteral("Input dialogId:")));
+        QVERIFY(!readFile(log).contains(QStringLiteral("feature module installed:")));
         QCOMPARE(program.process().state(), QProcess::Running);
     }
 

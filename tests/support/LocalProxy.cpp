@@ -114,7 +114,7 @@ bool LocalProxy::startProgram(quint16 port)
     const QString program = m_kind == Socks5 ? QStringLiteral("microsocks") : QStringLiteral("tinyproxy");
     const QString path = programPath(program);
     if (path.isEmpty()) {
-        m_error = program + QStringLiteral(" is not installed (scripts/setup installs it)");
+        m_error = program + QStringLiteral(" is not installed (scripts/setup --tests installs it)");
         return false;
     }
     QStringList arguments;

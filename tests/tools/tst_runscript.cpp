@@ -1,10 +1,12 @@
 // scripts/run as a developer starts it, in a build folder of its own whose cmake, local server
-// and client are stand-ins: it builds only the two programs it runs, and a run beside another
-// on the same port stops with a sentence before touching any file of the first.
+// and client are stand-ins: it builds only the two programs it runs, a run beside another on
+// the same port stops with a sentence before touching any file of the first, and the client
+// reaches the user's sound server from a runtime folder of its own.
 #include "support/VkTest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -35,12 +37,19 @@ class TestRunScript : public QObject {
     QTemporaryDir m_dir;
     QString m_build;
     QString m_cmakeLog;
+    QString m_clientEnv;
 
-    // scripts/run with the stand-ins first on the path; its output and exit code.
-    int run(quint16 port, QByteArray* output)
+    // scripts/run with the stand-ins first on the path, with `runtime` as the user's runtime
+    // folder; its output and exit code.
+    int run(quint16 port, QByteArray* output, const QString& runtime = QString())
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("PATH"),
             m_dir.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("VK_BUILD_DIR"), m_build);
@@ -78,7 +87,11 @@ private slots:
             "s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
             "s.bind((\"127.0.0.1\", int(sys.argv[2]))); s.listen()\n"
             "sys.stdin.read()' \"$@\"\n"));
-        QVERIFY(writeScript(m_build + QStringLiteral("/app/vokara"), "exit 0\n"));
+        // The client notes where it would look for the sound server.
+        m_clientEnv = m_dir.filePath(QStringLiteral("client.env"));
+        QVERIFY(writeScript(m_build + QStringLiteral("/app/vokara"),
+            "printf '%s\\n' \"runtime=$XDG_RUNTIME_DIR\" \"sound=${PULSE_SERVER:-}\" > '"
+                + m_clientEnv.toLocal8Bit() + "'\n"));
     }
 
     // A port already taken stops the run with a sentence, before any build, and leaves the
@@ -114,6 +127,33 @@ private slots:
         const QByteArray builds = readAll(m_cmakeLog);
         QVERIFY2(builds.contains("--build " + m_build.toLocal8Bit()), builds.constData());
         QVERIFY2(builds.contains("--target vokara --target vokara-localserver"), builds.constData());
+    }
+
+    // The client keeps a runtime folder of its own (its single-instance lock is there) and is
+    // pointed at the sound server in the user's, where one listens; elsewhere at none.
+    void theClientReachesTheUsersSoundServer_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("a sound server runs") << true;
+        QTest::newRow("none runs") << false;
+    }
+    void theClientReachesTheUsersSoundServer()
+    {
+        QFETCH(bool, listening);
+        QTemporaryDir runtime;
+        QVERIFY(QDir(runtime.path()).mkpath(QStringLiteral("pulse")));
+        const QString socket = runtime.filePath(QStringLiteral("pulse/native"));
+        QLocalServer sound;
+        if (listening)
+            QVERIFY(sound.listen(socket));
+        QFile::remove(m_clientEnv);
+        QByteArray output;
+        QCOMPARE(run(VkTest::freePort(), &output, runtime.path()), 0);
+        const QList<QByteArray> seen = readAll(m_clientEnv).split('\n');
+        QVERIFY2(seen.contains("runtime=" + m_build.toLocal8Bit() + "/run-home/run"),
+            readAll(m_clientEnv).constData());
+        QCOMPARE(seen.contains("sound=unix:" + socket.toLocal8Bit()), listening);
+        QCOMPARE(seen.contains("sound="), !listening);
     }
 };
 
