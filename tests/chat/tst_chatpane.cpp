@@ -813,7 +813,8 @@ private slots:
         };
         auto arrive = [&](qint64 id, qint64 sendTime) {
             notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
-                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msg"), record(id, sendTime) } });
+                { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                    { QStringLiteral("msg"), record(id, sendTime) } });
         };
         // Ten a second: a minute holds them all, and only the first shows its time.
         auto at = [t0](qint64 n) { return t0 + n * 100; };
@@ -856,7 +857,8 @@ private slots:
             const QList<CWQModelUserMessage*>& shown = pane->messages();
             const qint64 low = shown.at(shown.size() / 4)->sendTime;
             arrive(++replayed, low + 1);
-            QVERIFY2(pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
+            QVERIFY2(
+                pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
             const qint64 high = pane->messages().at(pane->messages().size() * 3 / 4)->sendTime;
             QVariantList batch;
             for (int i = 0; i < 3; ++i)
@@ -864,11 +866,13 @@ private slots:
             notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
                 { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), batch.size() },
                     { QStringLiteral("msgs"), batch } });
-            QVERIFY2(pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
+            QVERIFY2(
+                pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
             ++newest;
             arrive(newest, at(newest));
             QCOMPARE(pane->messages().last()->id, newest);
-            QVERIFY2(pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
+            QVERIFY2(
+                pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
         }
     }
 

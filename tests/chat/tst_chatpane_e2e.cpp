@@ -1218,7 +1218,8 @@ private slots:
         CWQLocalServer* server = m_server->server();
         const auto storedFromB = [](const QString& like) {
             return CWQBuilder::instance()
-                ->querySql(kPlatA, QStringLiteral("select id from userMessage where message like '%1'").arg(like))
+                ->querySql(
+                    kPlatA, QStringLiteral("select id from userMessage where message like '%1'").arg(like))
                 .size();
         };
         // Pushed in runs of eight, and after each one that the server keeps for the client without
@@ -1295,7 +1296,8 @@ private slots:
             const bool labelled = view.hasTimeLabel(quint64(msg->id));
             // Without a label above on the page, the one it hangs from has left with the oldest.
             if (label && labelled)
-                QVERIFY2(minute(msg) >= minute(label) + 2 || minute(msg) >= minute(shown.at(i - 1)) + 2, qPrintable(at));
+                QVERIFY2(minute(msg) >= minute(label) + 2 || minute(msg) >= minute(shown.at(i - 1)) + 2,
+                    qPrintable(at));
             if (label && !labelled)
                 QVERIFY2(minute(msg) < minute(label) + 2, qPrintable(at));
             if (labelled)

@@ -380,7 +380,8 @@ void TestContactsTab::searchResultsOpenAtTheirFirstRow()
     };
     search(QStringLiteral("first"));
     // The server finds nobody by that name; the long answer comes after its own.
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->noResultLabel()->isHidden() && browser->model()->rowCount() == 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !browser->noResultLabel()->isHidden() && browser->model()->rowCount() == 0, 60000);
     answer(QStringLiteral("first"));
     QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 60000);
     bar->setValue(bar->maximum());

@@ -431,8 +431,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->name, longName, kWait);
         QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
         const auto updates = [&] {
-            return std::count_if(requests.cbegin(), requests.cend(),
-                [](const QList<QVariant>& request) { return request.at(0).toUInt() == PTCL_CONVGROUP_UPDATE; });
+            return std::count_if(requests.cbegin(), requests.cend(), [](const QList<QVariant>& request) {
+                return request.at(0).toUInt() == PTCL_CONVGROUP_UPDATE;
+            });
         };
         CWQGroupManagementDialog dialog(kGroup);
         dialog.show();
