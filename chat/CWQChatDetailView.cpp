@@ -458,15 +458,19 @@ void CWQChatDetailView::showMsg(CWQModelUserMessage* msg, int existIndex, int in
     else
         item.showSendTime = needsTimeLabel(insertPos, quint64(copy->sendTime));
     prepareMsgItem(item, copy);
+    const quint64 copyId = quint64(copy->id);
     if (insertPos >= msgs.size()) {
         appendShown(copy, item);
     } else {
-        messageView->insertMsgBefore(quint64(msgs.at(insertPos)->id), item, chatItem, false);
+        // Into the list first: the insertion may trim the page, and the bubbles that leave take
+        // their records with them, which moves every index past them.
+        const quint64 beforeId = quint64(msgs.at(insertPos)->id);
         msgs.insert(insertPos, copy);
+        messageView->insertMsgBefore(beforeId, item, chatItem, false);
     }
     // The page's oldest is where the next history page starts.
-    if (msgs.value(0) == copy)
-        noteOldestMsg(copy);
+    if (!msgs.isEmpty() && quint64(msgs.first()->id) == copyId)
+        noteOldestMsg(msgs.first());
 }
 
 bool CWQChatDetailView::needsTimeLabel(int insertPos, quint64 sendTime) const
@@ -480,7 +484,9 @@ bool CWQChatDetailView::needsTimeLabel(int insertPos, quint64 sendTime) const
         if (messageView->hasTimeLabel(quint64(before->id)))
             return false;
     }
-    return true;
+    // No label before it on the page: the run above hangs from one that left with the oldest
+    // bubbles, and the place is within two minutes of all of it. Only the very first is labelled.
+    return insertPos == 0;
 }
 
 void CWQChatDetailView::redrawShown(CWQModelUserMessage* shown, bool timeLabel)

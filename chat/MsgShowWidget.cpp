@@ -214,11 +214,16 @@ void MsgShowWidget::insertMsgBefore(
     quint64 beforeMsgId, MsgShowItem& item, const CWQModelChatItem* chat, bool scrollToEnd)
 {
     const QString html = buildMsgHtml(item, chat);
+    // Asked before the page grows: a bubble put among the others pushes the end down, and the
+    // reader who stood there stays with it.
+    const bool atTheEnd = standsAtEnd();
     if (beforeMsgId == 0)
         appendHtml(html, true);
     else
         placeBubble(html, beforeMsgId, false);
-    if (scrollToEnd)
+    // The page's scroll range is laid out anew only when asked: after an edit among the bubbles
+    // it may still say "at the end" while the end has moved.
+    if (scrollToEnd || (atTheEnd && (beforeMsgId != 0 || !atEnd())))
         WebkitWidget::scrollToEnd(true);
     // A reader above the end is reading what would leave: arrivals then wait in the store once
     // the page is full (fullAboveTheEnd). One put among the bubbles lets the newest go instead,
@@ -239,7 +244,7 @@ int MsgShowWidget::bubbleCount() const
 
 bool MsgShowWidget::fullAboveTheEnd() const
 {
-    return viewMode == 0 && !atEnd() && bubbleCount() >= kBubbleWindow + kBubbleSlack;
+    return viewMode == 0 && !standsAtEnd() && bubbleCount() >= kBubbleWindow + kBubbleSlack;
 }
 
 void MsgShowWidget::newestLeftThePage()

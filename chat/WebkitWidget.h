@@ -63,6 +63,8 @@ public:
     bool hasBodyText() const;
     int scrollValue() const;
     bool atEnd() const;
+    // At the end, or where the end was before the page grew and the view has not yet followed.
+    bool standsAtEnd() const;
     int insertions() const { return insertCount; }
 
     // Element states.

@@ -28,6 +28,11 @@ bool WebkitWidget::atEnd() const
     return mainFrame()->scrollBarValue(Qt::Vertical) >= maximum;
 }
 
+bool WebkitWidget::standsAtEnd() const
+{
+    return atEnd() || (followsEnd && endValue >= 0 && scrollValue() == endValue);
+}
+
 int WebkitWidget::pageHeight() const
 {
     // Reading the height from the page makes it lay out what changed.

@@ -577,6 +577,26 @@ void CWQContactDetailInfoViewEx::applyCardDetail(const QVariantMap& retData)
     rebuildBody(false);
 }
 
+void CWQContactDetailInfoViewEx::takeSavedElsewhere(WQNR::NOTIFY_TYPE type, const QVariantMap& retData)
+{
+    // The part the other card saved, over what this card holds (or holds back for its edit's end).
+    const QVariant deferred = m_deferredDetail.value(QStringLiteral("orgCard"));
+    CWQModelCard saved = deferred.isValid() ? deferred.value<CWQModelCard>() : ensureCard();
+    if (!deferred.isValid())
+        saved.photoResId = m_photoResId;
+    if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD) {
+        const CWQModelCard answered = retData.value(QStringLiteral("orgCard")).value<CWQModelCard>();
+        saved.photoResId = answered.photoResId;
+        saved.sign = answered.sign;
+    } else if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION) {
+        saved.careerList = retData.value(QStringLiteral("CareerList")).toString();
+        saved.educationList = retData.value(QStringLiteral("EduList")).toString();
+    } else {
+        saved.summary = retData.value(QStringLiteral("Summary")).toString();
+    }
+    applyCardDetail({ { QStringLiteral("orgCard"), QVariant::fromValue(saved) } });
+}
+
 void CWQContactDetailInfoViewEx::onNotifyRefresh(
     qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, QString, QVariantMap retData)
 {
@@ -587,8 +607,11 @@ void CWQContactDetailInfoViewEx::onNotifyRefresh(
         || type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY) {
         // Answered by the card that saved, whoever it shows now; another card's answers are
         // not this card's to take back.
-        if (retData.value(QStringLiteral("reqTag")).toString() != m_saveTag)
+        if (retData.value(QStringLiteral("reqTag")).toString() != m_saveTag) {
+            if (statCode == 0 && isOwnCard())
+                takeSavedElsewhere(type, retData);
             return;
+        }
         if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD && m_cardChangesInFlight > 0)
             --m_cardChangesInFlight;
         if (statCode != 0)

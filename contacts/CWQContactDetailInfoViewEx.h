@@ -96,6 +96,8 @@ private:
     void headUploadFailed();
     void restoreFailedPart(WQNR::NOTIFY_TYPE type);
     void applyCardDetail(const QVariantMap& retData);
+    // Another card of the user's own saved a part: this one shows it too.
+    void takeSavedElsewhere(WQNR::NOTIFY_TYPE type, const QVariantMap& retData);
     // Sends the own card's head and sign; answered by NOTIFY_REFRESH_ORG_MODIFY_CARD.
     void sendCardChange(const QString& headId);
     CWQModelCard& ensureCard();

@@ -270,9 +270,12 @@ void CWQContactDetailInfoViewEx::cancelEdit()
         uploadedPhotoCurrent = false;
         photoDialog = nullptr;
     }
-    // An upload under way goes on and names the head once done; a picture not sent is dropped.
+    // An upload under way goes on and names the head once done; a picture not sent is dropped,
+    // and so is an uploaded one the server refused: the next save sends the head it kept.
     if (m_uploadingPhotoFile.isEmpty())
         pendingPhotoFile.clear();
+    if (uploadedPhotoCurrent && photoResInfo.resourceId != m_photoResId)
+        uploadedPhotoCurrent = false;
     m_head->clearImage();
     m_head->setResId(m_photoResId, QStringLiteral("_96"));
     leaveEditButtons();
@@ -313,6 +316,8 @@ void CWQContactDetailInfoViewEx::restoreFailedPart(WQNR::NOTIFY_TYPE type)
     if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD) {
         card.photoResId = oldPhotoResId;
         card.sign = oldSign;
+        // The head shown once the edit ends, which the upload had made the refused one.
+        m_photoResId = oldPhotoResId;
     } else if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION) {
         card.careerList = oldCareerList;
         card.educationList = oldEducationList;

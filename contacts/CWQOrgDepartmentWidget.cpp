@@ -514,6 +514,8 @@ void CWQOrgDepartmentWidget::showSearchResult(const QVariantList& members)
     lastMemberIndex = QModelIndex();
     m_model->clear();
     m_model->setMembers(members);
+    // The results are read from their first row, wherever the department before stood.
+    ui->tvOrgDepartment->scrollToTop();
     if (m_model->rowCount() == 0)
         placeNoResult(false);
     else

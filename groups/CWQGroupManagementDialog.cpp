@@ -239,6 +239,8 @@ bool CWQGroupManagementDialog::loadGroupInfo()
     // Shown as every other window shows them; the edit keeps the name as it is, to edit it.
     CWQLabel::showName(lblGroupName, m_name);
     leGroupName->setText(m_name);
+    m_nameAsLoaded = leGroupName->text();
+    m_introAsLoaded = teGroupIntro->toPlainText();
     CWQLabel::showName(lblGroupCreator, m_creatorName);
     lblGroupIntro->setText(m_introduction.isEmpty() ? tr("no introduction") : m_introduction);
     fitIntroLabel();
@@ -335,19 +337,26 @@ void CWQGroupManagementDialog::onBtnSaveGroupInfo()
     teGroupIntro->hide();
     btnEditGroupName->show();
     btnEditGroupIntro->show();
-    const QString name = leGroupName->text().trimmed();
+    // A field left as it was filled keeps the group's own value, which the field's limits may
+    // have cut (a name of more than 30 characters, an introduction from another client).
+    const QString typedName = leGroupName->text();
+    const QString name = typedName == m_nameAsLoaded ? m_name : typedName.trimmed();
     if (name.isEmpty()) {
         leGroupName->setText(m_group ? m_group->name : m_name);
+        m_nameAsLoaded = leGroupName->text();
         CWQGroupServices::instance()->messageBox(tr("Hint"), tr("Group name can not be empty!"), false, this);
         return;
     }
     CWQLabel::showName(lblGroupName, name);
-    const QString introduction = teGroupIntro->toPlainText();
+    const QString typedIntro = teGroupIntro->toPlainText();
+    const QString introduction = typedIntro == m_introAsLoaded ? m_introduction : typedIntro;
     lblGroupIntro->setText(introduction.isEmpty() ? tr("no introduction") : introduction);
     fitIntroLabel();
     const bool changed = name != m_name || introduction != m_introduction;
     m_name = name;
     m_introduction = introduction;
+    m_nameAsLoaded = typedName;
+    m_introAsLoaded = typedIntro;
     if (changed)
         sendGroupUpdate();
 }

@@ -90,6 +90,9 @@ private:
     QString m_name;
     QString m_creatorName;
     QString m_introduction;
+    // What the name and introduction edits held once filled: unchanged, they stand for the values.
+    QString m_nameAsLoaded;
+    QString m_introAsLoaded;
     bool m_isCreator = false;
     int m_maintainType = 0;
     std::unique_ptr<CKLModelConvGroup> m_group;

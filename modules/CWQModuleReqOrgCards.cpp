@@ -44,12 +44,16 @@ void respCardDetail(CWQPtclGetTarnCardDetail* packet)
 
 void respModifyCard(CWQPtclModifyCard* packet)
 {
-    // Written whatever the answer: the server's card on success, the one sent otherwise.
+    // Only the server's card is written: a refused change leaves the head and sign it kept,
+    // in the organisation, every group and the contacts alike.
     const quint64 uPlatId = packet->uPlatId;
     const CWQModelCard& card = packet->card;
-    CKLOrganizaionDB::updatePhotoAndSign(uPlatId, card.photoResId, card.sign);
-    CKLConvGroupDB::updatePhotoAndSign(uPlatId, card);
-    CWQContactDB::updateContactPhoto(uPlatId, CWQBuilder::instance()->getUserUniId(uPlatId), card.photoResId);
+    if (packet->stateCode == 0) {
+        CKLOrganizaionDB::updatePhotoAndSign(uPlatId, card.photoResId, card.sign);
+        CKLConvGroupDB::updatePhotoAndSign(uPlatId, card);
+        CWQContactDB::updateContactPhoto(
+            uPlatId, CWQBuilder::instance()->getUserUniId(uPlatId), card.photoResId);
+    }
     notifyReply(packet, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD,
         { { QStringLiteral("orgCard"), QVariant::fromValue(card) }, { kReqTag, packet->reqTag } });
 }

@@ -3,11 +3,11 @@
 // user and sends a run of messages at a set rate through the local server (each its own
 // process, their output to files, so only the client's work is counted here). Prints the
 // resident memory growth per 1 000 messages after the first fifth, the CPU per message in the
-// first and last fifth, the idle CPU over the minute afterwards, the log bytes per message, and
-// whether a sound server answered the notification sound. With --page-up the conversation
-// instead holds --count stored messages, and the open chat is paged up to the first with the
-// wheel at its top: it prints the resident memory growth per 1 000 messages paged in after the
-// first fifth, and how many bubbles the page holds at the end.
+// first and last fifth (of each busy thread too), the idle CPU over the minute afterwards, the
+// log bytes per message, and whether a sound server answered the notification sound. With
+// --page-up the conversation instead holds --count stored messages, and the open chat is paged up
+// to the first with the wheel at its top: it prints the resident memory growth per 1 000 messages
+// paged in after the first fifth, and how many bubbles the page holds at the end.
 //
 //   chat_soak [--count 3000] [--rate 3] [--idle 60] [--elsewhere | --page-up]
 #include "MessageTestRig.h"
@@ -49,6 +49,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,7 +106,28 @@ double cpuMs()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// User and system CPU of each named thread of this process, in ms (threads of one name summed).
+QHash<QString, double> threadCpuMs()
+{
+    QHash<QString, double> byName;
+    const double msPerTick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    for (const QString& task :
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the name, which may hold spaces: state is the first, utime the 12th.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        byName[QString::fromUtf8(comm.readAll().trimmed())]
+            += (fields.value(11).toDouble() + fields.value(12).toDouble()) * msPerTick;
+    }
+    return byName;
+}
+
 struct Sample {
+    QHash<QString, double> threads;
     double cpu = 0;
     qint64 rss = 0;
     qint64 anon = 0;
@@ -200,7 +222,7 @@ int pageUp(quint64 uPlatId, int count)
         qgetenv("QT_QPA_PLATFORM").constData());
     std::fflush(stdout);
     auto sample = [] {
-        return Sample { cpuMs(), statusKiB("VmRSS:"), statusKiB("RssAnon:"),
+        return Sample { {}, cpuMs(), statusKiB("VmRSS:"), statusKiB("RssAnon:"),
             qint64(mallinfo2().uordblks / 1024), qint64((mallinfo2().arena + mallinfo2().hblkhd) / 1024), 0,
             0 };
     };
@@ -360,7 +382,7 @@ int main(int argc, char** argv)
     const QString logPath = dataFolder + QStringLiteral("/vokara.log");
     const QString ptclPath = dataFolder + QStringLiteral("/ptcl.log");
     auto sample = [&] {
-        return Sample { cpuMs(), statusKiB("VmRSS:"), statusKiB("RssAnon:"),
+        return Sample { threadCpuMs(), cpuMs(), statusKiB("VmRSS:"), statusKiB("RssAnon:"),
             qint64(mallinfo2().uordblks / 1024), qint64((mallinfo2().arena + mallinfo2().hblkhd) / 1024),
             QFileInfo(logPath).size(), QFileInfo(ptclPath).size() };
     };
@@ -455,6 +477,15 @@ int main(int argc, char** argv)
     const double last = (samples[3].cpu - samples[2].cpu) / fifth;
     std::printf(
         "  CPU per message: first fifth %.2f ms, last fifth %.2f ms (x%.2f)\n", first, last, last / first);
+    // Where it goes: the threads that take a tenth of a millisecond a message or more.
+    for (auto it = samples[3].threads.cbegin(); it != samples[3].threads.cend(); ++it) {
+        const QString& name = it.key();
+        const double threadFirst = (samples[1].threads.value(name) - samples[0].threads.value(name)) / fifth;
+        const double threadLast = (it.value() - samples[2].threads.value(name)) / fifth;
+        if (qMax(threadFirst, threadLast) >= 0.1)
+            std::printf(
+                "    thread %-16s %.2f ms, last fifth %.2f ms\n", qPrintable(name), threadFirst, threadLast);
+    }
     std::printf("  idle CPU over %d s: %.3f %% of a core\n", idleSeconds,
         (after.cpu - samples[3].cpu) / (idleSeconds * 10.0));
     std::printf(

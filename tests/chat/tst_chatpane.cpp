@@ -824,6 +824,91 @@ private slots:
         QCOMPARE(labelled, (QList<qint64> { 1, 2, 3 }));
     }
 
+    // A replay after a reconnection puts messages among the bubbles of a full page whose reader is
+    // at the end, one at a time and in a batch, between new arrivals: each takes its place by its
+    // send time in the page and the list alike, the reader stays at the end with the newest in
+    // sight, and a bubble within two minutes of those before it shows no time, though the labels
+    // of the page have left with its oldest bubbles.
+    void insertsIntoAFullPageAtTheEndKeepOrderEndAndLabels()
+    {
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        MsgShowWidget& view = *pane->view();
+        notify(WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 0 } });
+        const qint64 t0 = 1700000040000;
+        auto record = [&](qint64 id, qint64 sendTime) {
+            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
+            msg.dialogId = fx.chat.dialogId;
+            msg.serverId = id;
+            msg.sendTime = sendTime;
+            return QVariant::fromValue(msg);
+        };
+        auto arrive = [&](qint64 id, qint64 sendTime) {
+            notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                    { QStringLiteral("msg"), record(id, sendTime) } });
+        };
+        // Ten a second: a minute holds them all, and only the first shows its time.
+        auto at = [t0](qint64 n) { return t0 + n * 100; };
+        // The page in the list's order, the page's order and by send time, with its labels.
+        auto pageFault = [&]() -> QString {
+            const QList<CWQModelUserMessage*>& shown = pane->messages();
+            QStringList ids;
+            for (const CWQModelUserMessage* msg : shown)
+                ids << QStringLiteral("Root_%1").arg(msg->id);
+            const QString onPage = js(view,
+                QStringLiteral("Array.prototype.map.call(document.querySelectorAll('[id^=Root_]'),"
+                               "function(e){return e.id;}).join(',')"))
+                                       .toString();
+            if (onPage != ids.join(QLatin1Char(',')))
+                return QStringLiteral("page %1, list %2").arg(onPage, ids.join(QLatin1Char(',')));
+            for (int i = 1; i < shown.size(); ++i)
+                if (shown.at(i)->sendTime < shown.at(i - 1)->sendTime)
+                    return QStringLiteral("%1 after %2").arg(shown.at(i)->id).arg(shown.at(i - 1)->id);
+            for (const CWQModelUserMessage* msg : shown)
+                if (view.hasTimeLabel(quint64(msg->id)))
+                    return QStringLiteral("%1 labelled").arg(msg->id);
+            if (shown.size() >= MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack)
+                return QStringLiteral("%1 bubbles").arg(shown.size());
+            if (!view.atEnd() || view.moreNewer)
+                return QStringLiteral("not at the end: %1 of %2")
+                    .arg(view.scrollValue())
+                    .arg(view.mainFrame()->scrollBarMaximum(Qt::Vertical));
+            return QString();
+        };
+        qint64 newest = 0;
+        for (; newest < 249; ++newest)
+            arrive(newest + 1, at(newest + 1));
+        QVERIFY(view.hasTimeLabel(quint64(newest)) == false);
+        QCOMPARE(pageFault(), QString());
+        QCOMPARE(pane->messages().size(), 199);
+
+        qint64 replayed = 10000;
+        for (int round = 0; round < 60; ++round) {
+            // One among the older half of the page, and a batch of three among the newer half.
+            const QList<CWQModelUserMessage*>& shown = pane->messages();
+            const qint64 low = shown.at(shown.size() / 4)->sendTime;
+            arrive(++replayed, low + 1);
+            QVERIFY2(
+                pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
+            const qint64 high = pane->messages().at(pane->messages().size() * 3 / 4)->sendTime;
+            QVariantList batch;
+            for (int i = 0; i < 3; ++i)
+                batch << record(++replayed, high + 1 + i);
+            notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), batch.size() },
+                    { QStringLiteral("msgs"), batch } });
+            QVERIFY2(
+                pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
+            ++newest;
+            arrive(newest, at(newest));
+            QCOMPARE(pane->messages().last()->id, newest);
+            QVERIFY2(
+                pageFault().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + pageFault()));
+        }
+    }
+
     // Arrivals while the reader is above the end: every bubble stays until the page is full, then
     // they wait in the store and the bottom pages them in.
     void arrivalsWhileReadingAboveStopAtTheBound()

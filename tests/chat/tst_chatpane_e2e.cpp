@@ -1304,6 +1304,109 @@ private slots:
         QCOMPARE(count(view, QStringLiteral("[id^=Root_]")), shown.size());
     }
 
+    // The reader stands at the end of a full page while the other user sends through a server
+    // restart; pushes the client never got come back with the reconnection's synchronisation, among
+    // the bubbles. Bubble by bubble the page is the newest run of the store, in its order, each
+    // time label where the rule puts it; the newest stays in sight.
+    void aReconnectionAtTheEndOfAFullPageKeepsItsOrder()
+    {
+        const OwnDataFolder data(m_state->filePath(QStringLiteral("client")));
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
+        CWQBuilder::instance()->setMainWinShowed(true);
+        openPane();
+        MsgShowWidget& view = *m_pane->view();
+        CWQLocalServer* server = m_server->server();
+        const auto storedFromB = [](const QString& like) {
+            return CWQBuilder::instance()
+                ->querySql(
+                    kPlatA, QStringLiteral("select id from userMessage where message like '%1'").arg(like))
+                .size();
+        };
+        // Pushed in runs of eight, and after each one that the server keeps for the client without
+        // pushing it: the synchronisation brings those.
+        int sent = 0;
+        int held = 0;
+        const auto sendRun = [&] {
+            for (int i = 0; i < 8; ++i)
+                sendText(kPlatB, kUserA, QStringLiteral("b%1").arg(++sent, 3, 10, QLatin1Char('0')));
+            if (!VkTest::waitUntil([&] { return storedFromB(QStringLiteral("b___")) == sent; }))
+                return false;
+            const std::unique_ptr<CWQModelUserMessage> missed(
+                CWQModelUserMessage::newOutgoingMessage(kUserA, WQ::WQDILAOG_TYPE_PERSONAL));
+            missed->message = QStringLiteral("h%1").arg(++held, 3, 10, QLatin1Char('0'));
+            QVariantMap body = missed->toMap();
+            body.remove(QStringLiteral("id"));
+            body.insert(QStringLiteral("sender"), kUserB);
+            server->messages().add(kUserB, kUserA, false, { kUserB, kUserA }, body);
+            return true;
+        };
+        while (sent < 240)
+            QVERIFY(sendRun());
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("b240")), VkTest::kWaitLimitMs);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
+
+        const int signIns = m_link.signIns(kPlatA);
+        const int signInsB = m_link.signIns(kPlatB);
+        const int statuses = m_log->netStatuses(kPlatA).size();
+        m_server->stop();
+        QVERIFY(VkTest::waitUntil([&] { return attemptsFailed(m_log->netStatuses(kPlatA).mid(statuses)); }));
+        // Sent while the server is away: failed at the sender, never at the reader.
+        sendText(kPlatB, kUserA, QStringLiteral("while away"));
+        m_log->clear();
+        QVERIFY(m_server->recreate());
+        server = m_server->server();
+        QVERIFY(VkTest::waitUntil([&] {
+            return m_link.signIns(kPlatA) > signIns && m_link.signIns(kPlatB) > signInsB
+                && !m_log->of(kPlatA, WQNR::NOTIFY_USERMESSAGE_RESP_SYNC_ALL).isEmpty();
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shows(view, QStringLiteral("h%1").arg(held, 3, 10, QLatin1Char('0'))), VkTest::kWaitLimitMs);
+        for (int i = 0; i < 8; ++i)
+            sendText(kPlatB, kUserA, QStringLiteral("b%1").arg(++sent, 3, 10, QLatin1Char('0')));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(view, QStringLiteral("b%1").arg(sent)), VkTest::kWaitLimitMs);
+        QTRY_VERIFY2(newestInSight(view), qPrintable(scrollState(view)));
+
+        QList<qint64> order; // the conversation's stored ids, oldest first
+        for (const QVariantMap& row : CWQBuilder::instance()->querySql(kPlatA,
+                 QStringLiteral("select id from userMessage where dialogId='%1' and sendingState!=-1 "
+                                "order by sendTime, id")
+                     .arg(kUserB)))
+            order.append(row.value(QStringLiteral("id")).toLongLong());
+        QCOMPARE(storedFromB(QStringLiteral("h___")), held);
+        const QList<CWQModelUserMessage*>& shown = m_pane->messages();
+        QVERIFY(!view.moreNewer);
+        QVERIFY(shown.size() < MsgShowWidget::kBubbleWindow + MsgShowWidget::kBubbleSlack);
+        QCOMPARE(shown.last()->id, order.last());
+        const int first = order.indexOf(shown.first()->id);
+        QVERIFY(first >= 0);
+        QStringList onPage;
+        for (const QVariant& id : js(view,
+                 QStringLiteral("Array.prototype.map.call(document.querySelectorAll('[id^=Root_]'),"
+                                "function(e){return e.id;})"))
+                                      .toList())
+            onPage << id.toString();
+        QCOMPARE(onPage.size(), shown.size());
+        auto minute = [](const CWQModelUserMessage* msg) { return quint64(msg->sendTime) / 60000; };
+        const CWQModelUserMessage* label = nullptr; // the nearest labelled bubble above
+        for (int i = 0; i < shown.size(); ++i) {
+            const CWQModelUserMessage* msg = shown.at(i);
+            const QString at = QStringLiteral("%1 at %2").arg(msg->message).arg(i);
+            QVERIFY2(order.value(first + i) == msg->id, qPrintable(at));
+            QCOMPARE(onPage.at(i), QStringLiteral("Root_%1").arg(msg->id));
+            const bool labelled = view.hasTimeLabel(quint64(msg->id));
+            // Without a label above on the page, the one it hangs from has left with the oldest.
+            if (label && labelled)
+                QVERIFY2(minute(msg) >= minute(label) + 2 || minute(msg) >= minute(shown.at(i - 1)) + 2,
+                    qPrintable(at));
+            if (label && !labelled)
+                QVERIFY2(minute(msg) < minute(label) + 2, qPrintable(at));
+            if (labelled)
+                label = msg;
+        }
+    }
+
     void aConfirmedActionReachesAMessageThatLeftThePage_data()
     {
         QTest::addColumn<int>("action"); // the menu entry

@@ -66,6 +66,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -401,6 +402,88 @@ private slots:
         CWQPersonalInfoDialog::instance()->hide();
     }
 
+    // The server refuses the change that names a new head: cancelling the edit shows the head it
+    // kept, on the card and in the user's group, and the next save does not name the refused one.
+    void aRefusedHeadIsGoneAfterCancelling()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        QVERIFY(showOwnCard(card));
+        const auto groupHead = [&] {
+            std::unique_ptr<CKLModelConvGroupMember> self(
+                CKLConvGroupDB::getMemberByUserUniId(kPlatA, kUserA, kSharedGroup));
+            return self ? self->photoResId : QStringLiteral("(not a member)");
+        };
+        QVERIFY(VkTest::waitUntil([&] { return groupHead() == serverHead(); }, 20000));
+        const QString before = serverHead();
+        const QColor shownBefore = paintedMiddle(card.headButton());
+        m_server->server()->setRefused(PTCL_MODIFY_CARD, 7);
+        ModalWatcher watcher;
+        card.editContact();
+        QVERIFY(chooseHead(card, QStringLiteral("refused-change.png"), Qt::darkGreen));
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty() && card.isEditing(); }, 30000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 7);
+        card.cancelEdit();
+        QCOMPARE(card.headButton()->resId(), before.isEmpty() ? QString() : before + QStringLiteral("_96"));
+        QCOMPARE(paintedMiddle(card.headButton()), shownBefore);
+        QCOMPARE(groupHead(), before);
+        QCOMPARE(serverHead(), before);
+
+        m_server->server()->setRefused(PTCL_MODIFY_CARD, 0);
+        card.editContact();
+        card.body()->signEdit()->setPlainText(QStringLiteral("after the refusal"));
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        QCOMPARE(serverHead(), before);
+        QCOMPARE(groupHead(), before);
+        QCOMPARE(card.headButton()->resId(), before.isEmpty() ? QString() : before + QStringLiteral("_96"));
+    }
+
+    // Saved in the personal card dialog: the contacts tab's card of the user shows what was saved,
+    // and a card that is being edited shows it once its edit is cancelled.
+    void aSaveInTheDialogReachesTheTabsOwnCard_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("shown") << false;
+        QTest::newRow("being edited") << true;
+    }
+    void aSaveInTheDialogReachesTheTabsOwnCard()
+    {
+        QFETCH(bool, editing);
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx tabCard;
+        QVERIFY(showOwnCard(tabCard));
+        if (editing)
+            tabCard.editContact();
+        CWQShellHooks::instance().showPersonalCard(kUserA);
+        CWQContactDetailInfoViewEx* saving = CWQPersonalInfoDialog::instance()->cardView();
+        QVERIFY(VkTest::waitUntil([&] { return saving->body() != nullptr; }, 20000));
+        const auto restore = qScopeGuard([] { CWQPersonalInfoDialog::instance()->hide(); });
+        saving->editContact();
+        saving->body()->signEdit()->setPlainText(QStringLiteral("saved in the dialog"));
+        saving->body()->summaryEdit()->setPlainText(QStringLiteral("A summary from the dialog."));
+        m_log->clear();
+        saving->saveEdit();
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD_SUMMARY).last().code, 0);
+        if (editing) {
+            QVERIFY(tabCard.isEditing());
+            tabCard.cancelEdit();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shownSign(&tabCard), QStringLiteral("saved in the dialog"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tabCard.body()->getSummary() == QStringLiteral("A summary from the dialog."), 20000);
+        QCOMPARE(tabCard.card()->sign, QStringLiteral("saved in the dialog"));
+    }
+
     // The server refuses the new head's upload: the user is told, the card shows the head the
     // server has, and the next save sends the chosen picture again.
     void aFailedHeadUploadIsToldAndSentAgainByTheNextSave()
@@ -409,18 +492,12 @@ private slots:
         current(kPlatA);
         CWQContactDetailInfoViewEx card;
         QVERIFY(showOwnCard(card));
-        const auto serverHead
-            = [&] { return m_server->server()->directory().memberByUserUniId(kUserA)->photoResId; };
         const QString before = serverHead();
         const QColor shownBefore = paintedMiddle(card.headButton());
         m_server->server()->setRefused(PTCL_RESOURCE_POST, 503);
         ModalWatcher watcher;
         card.editContact();
-        const QString head = m_state->filePath(QStringLiteral("refused-upload.png"));
-        QImage headImage(96, 96, QImage::Format_RGB32);
-        headImage.fill(Qt::darkRed);
-        QVERIFY(headImage.save(head, "PNG"));
-        QVERIFY(QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, head)));
+        QVERIFY(chooseHead(card, QStringLiteral("refused-upload.png"), Qt::darkRed));
         QCOMPARE(paintedMiddle(card.headButton()), QColor(Qt::darkRed));
         card.saveEdit();
         QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty(); }, 30000));
@@ -500,11 +577,7 @@ private slots:
         CWQContactDetailInfoViewEx card;
         QVERIFY(showOwnCard(card));
         card.editContact();
-        const QString head = m_state->filePath(QStringLiteral("own-head.png"));
-        QImage headImage(96, 96, QImage::Format_RGB32);
-        headImage.fill(Qt::darkYellow);
-        QVERIFY(headImage.save(head, "PNG"));
-        QVERIFY(QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, head)));
+        QVERIFY(chooseHead(card, QStringLiteral("own-head.png"), Qt::darkYellow));
         m_log->clear();
         card.saveEdit();
         QVERIFY(card.setUserUniId(kUserB, true));
@@ -539,11 +612,7 @@ private slots:
         ModalWatcher watcher;
         card.editContact();
         card.body()->signEdit()->setPlainText(QStringLiteral("refused"));
-        const QString head = m_state->filePath(QStringLiteral("refused-head.png"));
-        QImage headImage(96, 96, QImage::Format_RGB32);
-        headImage.fill(Qt::darkBlue);
-        QVERIFY(headImage.save(head, "PNG"));
-        QVERIFY(QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, head)));
+        QVERIFY(chooseHead(card, QStringLiteral("refused-head.png"), Qt::darkBlue));
         m_log->clear();
         card.saveEdit();
         QVERIFY(card.setUserUniId(kUserB, true));
@@ -581,15 +650,6 @@ private slots:
                     return r.command == PTCL_RESOURCE_POST || r.command == PTCL_SAVE_AS_RESOURCE;
                 });
         };
-        const auto serverHead
-            = [&] { return m_server->server()->directory().memberByUserUniId(kUserA)->photoResId; };
-        const auto chooseHead = [&](const QString& name, Qt::GlobalColor colour) {
-            QImage image(96, 96, QImage::Format_RGB32);
-            image.fill(colour);
-            const QString path = m_state->filePath(name);
-            return image.save(path, "PNG")
-                && QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, path));
-        };
         const auto saveAndWait = [&](const QString& sign, int answers) {
             card.editContact();
             card.body()->signEdit()->setPlainText(sign);
@@ -601,7 +661,7 @@ private slots:
         };
 
         card.editContact();
-        QVERIFY(chooseHead(QStringLiteral("head-once.png"), Qt::darkGreen));
+        QVERIFY(chooseHead(card, QStringLiteral("head-once.png"), Qt::darkGreen));
         QVERIFY(saveAndWait(QStringLiteral("first"), 2));
         QVERIFY(VkTest::waitUntil(
             [&] { return !serverHead().isEmpty() && resources.files().hasResource(serverHead()); }, 20000));
@@ -617,7 +677,7 @@ private slots:
         // The next head's upload never ends: the change that leaves meanwhile names the head in use.
         resources.dropOn(PTCL_RESOURCE_POST, 1000);
         card.editContact();
-        QVERIFY(chooseHead(QStringLiteral("head-lost.png"), Qt::darkRed));
+        QVERIFY(chooseHead(card, QStringLiteral("head-lost.png"), Qt::darkRed));
         QVERIFY(saveAndWait(QStringLiteral("third"), 1));
         QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
         QCOMPARE(serverHead(), uploaded);
@@ -1127,6 +1187,20 @@ private slots:
     }
 
 private:
+    // The user's head as the server's directory keeps it.
+    QString serverHead() const
+    {
+        return m_server->server()->directory().memberByUserUniId(kUserA)->photoResId;
+    }
+    // A head picture of one colour, chosen in the card's crop dialog.
+    bool chooseHead(CWQContactDetailInfoViewEx& card, const QString& fileName, Qt::GlobalColor colour)
+    {
+        QImage image(96, 96, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_state->filePath(fileName);
+        return image.save(path, "PNG")
+            && QMetaObject::invokeMethod(&card, "onPhotoEditted", Q_ARG(QString, path));
+    }
     void current(quint64 uPlatId) { CWQBuilder::instance()->switchLoginedServer(uPlatId); }
     // The first user's own card on its own, with the server's answer to it in.
     bool showOwnCard(CWQContactDetailInfoViewEx& card)

@@ -188,6 +188,7 @@ private slots:
     void walksTheTreeAndBreadcrumb();
     void searchesMembers_data();
     void searchesMembers();
+    void searchResultsOpenAtTheirFirstRow();
     void memberDoubleClickOpensChat();
     void contactListGroupsAndDeletes();
     void deleteMenuAndQuestionOutliveWhatTheyAsk_data();
@@ -346,6 +347,50 @@ void TestContactsTab::searchesMembers()
     // Clearing the search shows the department again.
     tab->searchBox()->onClose();
     QTRY_COMPARE_WITH_TIMEOUT(departmentNames(browser->model()), QStringList { "设计组 Design" }, 60000);
+}
+
+// A long list of results, read down to its end: the next search's results start from their first
+// row, not where the reader left the list before.
+void TestContactsTab::searchResultsOpenAtTheirFirstRow()
+{
+    ContactsTestRig rig;
+    QString error;
+    QVERIFY2(rig.start(&error), qPrintable(error));
+    QVERIFY(rig.signIn(kWang, 1));
+    CWQContactFormViewEx* tab = rig.openTab();
+    tab->resize(900, 640);
+    tab->show();
+    CWQOrgDepartmentWidget* browser = tab->orgBrowser();
+    QTRY_VERIFY_WITH_TIMEOUT(browser->model()->rowCount() > 0, 60000);
+    QScrollBar* bar = browser->table()->verticalScrollBar();
+    // Many found: an answer for the words searched, as the server gives it.
+    auto answer = [&](const QString& text) {
+        QVariantList found;
+        for (int i = 0; i < 120; ++i)
+            found << QVariantMap { { QStringLiteral("name"), QStringLiteral("%1 %2").arg(text).arg(i) },
+                { QStringLiteral("userUniId"), QStringLiteral("s%1@local.vokara").arg(i) } };
+        CWQNotifyCenter::instance()->wqNotifyRefresh(kWang, WQNR::NOTIFY_REFRESH_ORG_SEARCH_ORG_MEMBER, 0,
+            QString(),
+            { { QStringLiteral("keyword"), text }, { QStringLiteral("type"), 0 },
+                { QStringLiteral("memberIdList"), found } });
+    };
+    auto search = [&](const QString& text) {
+        tab->searchBox()->edit()->setText(text);
+        QTest::keyClick(tab->searchBox()->edit(), Qt::Key_Return);
+    };
+    search(QStringLiteral("first"));
+    // The server finds nobody by that name; the long answer comes after its own.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !browser->noResultLabel()->isHidden() && browser->model()->rowCount() == 0, 60000);
+    answer(QStringLiteral("first"));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 60000);
+    bar->setValue(bar->maximum());
+    QVERIFY(bar->value() > 0);
+    // The next results replace these at once, before the view has laid out anything between.
+    search(QStringLiteral("second"));
+    answer(QStringLiteral("second"));
+    QVERIFY(memberNames(browser->model()).contains(QStringLiteral("second 119")));
+    QCOMPARE(bar->value(), 0);
 }
 
 void TestContactsTab::memberDoubleClickOpensChat()

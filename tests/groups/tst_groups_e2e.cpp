@@ -417,6 +417,43 @@ private slots:
         QCOMPARE(again.nameEdit()->text(), typed);
     }
 
+    // A name longer than the name edit takes, given by another client: a save that changes only
+    // the introduction keeps it whole everywhere, and a save that changes nothing sends nothing.
+    void aSaveSendsOnlyWhatChanged()
+    {
+        const QString longName = QStringLiteral("研发部 R&D, with the friends from the other floors");
+        QVERIFY(longName.size() > 30);
+        std::unique_ptr<CKLModelConvGroup> renamed = storedGroup(kPlatA, kGroup);
+        QVERIFY(renamed);
+        renamed->name = longName;
+        CWQBuilder::instance()->module<CWQModuleReqConvGroup>()->updateConvgroupNew(kPlatA, renamed->toMap());
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatA, kGroup)->name, longName, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->name, longName, kWait);
+        QSignalSpy requests(m_server->server(), &CWQLocalServer::requestReceived);
+        const auto updates = [&] {
+            return std::count_if(requests.cbegin(), requests.cend(), [](const QList<QVariant>& request) {
+                return request.at(0).toUInt() == PTCL_CONVGROUP_UPDATE;
+            });
+        };
+        CWQGroupManagementDialog dialog(kGroup);
+        dialog.show();
+        dialog.onBtnEditGroupName();
+        dialog.onBtnEditGroupInfo();
+        dialog.onBtnSaveGroupInfo();
+        QCOMPARE(dialog.nameLabel()->fullText(), longName);
+
+        const QString intro = QStringLiteral("Only the introduction changes");
+        dialog.onBtnEditGroupInfo();
+        dialog.introEdit()->setPlainText(intro);
+        dialog.onBtnSaveGroupInfo();
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->introduction, intro, kWait);
+        QCOMPARE(storedGroup(kPlatB, kGroup)->name, longName);
+        QCOMPARE(storedGroup(kPlatA, kGroup)->name, longName);
+        QCOMPARE(dialog.nameLabel()->fullText(), longName);
+        // The server takes requests in order: the first save would have come before this one.
+        QCOMPARE(updates(), 1);
+    }
+
     // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
     // the next newer ones (not the highest) at the top.
     void filesArePagedBothWays()
