@@ -90,12 +90,6 @@ void NotificationSound::play(const QString& file)
 void NotificationSound::start(const QString& file)
 {
     if (m_output == Output::Available) {
-        // A burst of messages makes one sound a second: every play is a stream the sound server
-        // and its client thread work through, and a flood of thirty a second costs more the
-        // longer it goes on.
-        if (m_lastPlay.isValid() && m_lastPlay.elapsed() < kBurstGapMs)
-            return;
-        m_lastPlay.start();
         if (m_player->source() != soundUrl(file))
             m_player->setSource(soundUrl(file));
         m_player->play();

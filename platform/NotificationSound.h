@@ -12,8 +12,7 @@ class QSoundEffect;
 // player is made, a worker asks whether a sound server answers at all: where none does (a
 // remote or virtual desktop, a stopped sound service) every player would retry its own
 // connection and log each failure for as long as it lives, so then plays are silent, the
-// fact is logged once and the question asked again at a play after kRetryMs. A burst of plays
-// sounds once per kBurstGapMs.
+// fact is logged once and the question asked again at a play after kRetryMs.
 class NotificationSound : public QObject {
     Q_OBJECT
 
@@ -33,8 +32,6 @@ public:
     void setRetryInterval(int ms) { m_retryMs = ms; }
 
     static constexpr int kRetryMs = 5 * 60 * 1000;
-    // Plays asked within this time of the last one are silent.
-    static constexpr int kBurstGapMs = 1000;
 
 signals:
     // A check of the sound server has ended.
@@ -52,7 +49,6 @@ private:
     // What a play asked for while the server was being checked.
     QString m_waiting;
     QElapsedTimer m_sinceCheck;
-    QElapsedTimer m_lastPlay;
     int m_retryMs = kRetryMs;
     bool m_missingLogged = false;
 };

@@ -11,8 +11,6 @@
 #include "support/VkTest.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSettings>
@@ -345,61 +343,6 @@ private slots:
         QCOMPARE(soundObjects(), 0);
         QCOMPARE(log.count({ QStringLiteral("No sound server answers") }), 1);
         QCOMPARE(log.count({ QStringLiteral("pa_context_connect") }), 0);
-    }
-
-    // With a sound server of the test's own, a burst of message sounds is one sound: the player
-    // starts once and stops once; after the gap the next one sounds again.
-    void aBurstOfSoundsPlaysOnce()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty())
-            QSKIP("no sound server on this machine");
-        QTemporaryDir run;
-        QProcess server;
-        QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-        own.insert(QStringLiteral("HOME"), run.path());
-        own.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.path());
-        own.insert(QStringLiteral("XDG_CONFIG_HOME"), run.path());
-        own.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        server.setProcessEnvironment(own);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QString socket = run.filePath(QStringLiteral("sound"));
-        server.start(program,
-            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                QStringLiteral("--use-pid-file=no"),
-                QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
-                QStringLiteral("--load=module-null-sink") });
-        const auto stop = qScopeGuard([&] {
-            server.terminate();
-            if (!server.waitForFinished(5000))
-                server.kill();
-            qunsetenv("PULSE_SERVER");
-        });
-        QVERIFY(server.waitForStarted(VkTest::kWaitLimitMs));
-        QVERIFY(VkTest::waitUntil([&] { return QFileInfo::exists(socket); }));
-        qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + socket));
-        NotificationSound* sound = NotificationSound::instance();
-        QSignalSpy checked(sound, &NotificationSound::outputChecked);
-        sound->setRetryInterval(0);
-        settings()->soundNotify();
-        QVERIFY(checked.wait(VkTest::kWaitLimitMs));
-        sound->setRetryInterval(NotificationSound::kRetryMs);
-        QCOMPARE(checked.constLast().constFirst().toBool(), true);
-        QObject* player = nullptr;
-        for (QObject* child : sound->children())
-            if (child->inherits("QSoundEffect"))
-                player = child;
-        QVERIFY(player);
-        // The first sound ends; then a burst, as fast as messages come from the network.
-        QVERIFY(VkTest::waitUntil([&] { return !player->property("playing").toBool(); }));
-        QTest::qWait(NotificationSound::kBurstGapMs);
-        QSignalSpy changes(player, SIGNAL(playingChanged()));
-        for (int i = 0; i < 25; ++i) {
-            settings()->soundNotify();
-            QTest::qWait(10);
-        }
-        QVERIFY(VkTest::waitUntil([&] { return !changes.isEmpty() && !player->property("playing").toBool(); }));
-        QCOMPARE(changes.size(), 2);
     }
 
     void soundFileIsNotKeptAside()
