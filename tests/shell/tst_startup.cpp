@@ -90,6 +90,13 @@ public:
         env.insert(QStringLiteral("DISPLAY"), display);
         m_process.setProcessEnvironment(env);
     }
+    void appendSanitizerOptions(const QString& options)
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        const QString current = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), current.isEmpty() ? options : current + QLatin1Char(':') + options);
+        m_process.setProcessEnvironment(env);
+    }
     void start(const QStringList& arguments = {}, const QString& program = QStringLiteral(VK_PROGRAM))
     {
         m_process.start(program, arguments);
@@ -378,6 +385,10 @@ private slots:
             if (!xvfb->start())
                 QSKIP("Xvfb is missing or did not come up");
             program.useDisplay(xvfb->display());
+            // Qt's X platform ends the process by exit() from inside its event handling, so
+            // Qt's own state (its font database among it) is never destroyed: a leak check
+            // there would report Qt's, not ours.
+            program.appendSanitizerOptions(QStringLiteral("detect_leaks=0"));
         }
         program.start();
         QVERIFY(program.process().waitForStarted());
