@@ -150,7 +150,8 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
     }
     noteAnswered(header.seq);
     if (const int held = m_server->heldMs(header.ptclType)) {
-        qCInfo(lcLocalServer) << "localserver: held" << held << "ms:" << header.ptclType << "seq" << header.seq;
+        qCInfo(lcLocalServer) << "localserver: held" << held << "ms:" << header.ptclType << "seq"
+                              << header.seq;
         QTimer::singleShot(held, this, [this, header, status, body, binary] {
             if (m_socket->state() == QAbstractSocket::ConnectedState)
                 answer(header, status, body, binary);
