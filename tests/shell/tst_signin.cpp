@@ -598,6 +598,57 @@ private slots:
         QVERIFY(page->ui->chkPwdRemember->isChecked());
     }
 
+    void slowLoginAnswer_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<bool>("signedIn");
+        // The request's time-out is 3 s; the login is sent once more before the sign-in ends.
+        QTest::newRow("answered after the first time-out") << 4500 << true;
+        QTest::newRow("answered after the sign-in ended") << 12000 << false;
+    }
+    // A login the server answers late signs in while the sign-in still waits for it; once the
+    // sign-in has ended as unanswered, the page says so and a late answer changes nothing.
+    void slowLoginAnswer()
+    {
+        QFETCH(int, heldMs);
+        QFETCH(bool, signedIn);
+        CWQPtclTimings quick;
+        quick.checkIntervalMs = 100;
+        quick.requestTimeoutMs = 3000;
+        CWQUniPlatManager::setConnectionTimings(quick);
+        CWQLoginPassword* page = startRemembered();
+        QVERIFY(page);
+        CWQLocalServer* server = m_fixture->server();
+        const auto sessions = [server] {
+            int n = 0;
+            server->anySession([&n](const QString&) { return ++n, false; });
+            return n;
+        };
+        const int before = sessions();
+        server->setHeld(kLoginCommand, heldMs);
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        const auto shown = [page] { return page->userNameStatus() + page->passwordStatus(); };
+        const auto mainShown
+            = [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); };
+        QVERIFY(VkTest::waitUntil([&] { return mainShown() || !shown().isEmpty(); }, 30000));
+        server->setHeld(kLoginCommand, 0);
+        if (signedIn) {
+            QVERIFY2(VkTest::waitUntil(mainShown, 15000), qPrintable(shown()));
+            return;
+        }
+        QCOMPARE(shown(), QStringLiteral("服务器没有响应，请稍后重试"));
+        QVERIFY(page->isEnabled());
+        QVERIFY(page->ui->btnPwdLogin->isEnabled());
+        QVERIFY(!page->isLoading());
+        // The late answer opened a session at the server; the client stays where it was, and
+        // the next sign-in takes its own answer.
+        QVERIFY(VkTest::waitUntil([&] { return sessions() > before; }, 30000));
+        QCOMPARE(shown(), QStringLiteral("服务器没有响应，请稍后重试"));
+        QVERIFY(!mainShown());
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(mainShown, 15000));
+    }
+
     // The server list unanswered: told once, and the number is left to the user, who may be
     // correcting it (a selected field would give every digit typed to the selection).
     void unansweredServerListLeavesTheNumberAlone()

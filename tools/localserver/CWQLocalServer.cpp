@@ -490,6 +490,14 @@ void CWQLocalServer::setRefused(quint32 command, int stateCode)
         m_refused.remove(command);
 }
 
+void CWQLocalServer::setHeld(quint32 command, int delayMs)
+{
+    if (delayMs > 0)
+        m_held.insert(command, delayMs);
+    else
+        m_held.remove(command);
+}
+
 QString CWQLocalServer::createSession(const QString& mobile, const QByteArray& sessionKey)
 {
     const QString id = CWQCommon::createUuid();

@@ -104,6 +104,9 @@ public:
     // change alone, as a server that refuses it does (0 lifts the refusal).
     void setRefused(quint32 command, int stateCode);
     int refusedState(quint32 command) const { return m_refused.value(command); }
+    // Answers every request of the command that many ms late, as a busy server does (0: at once).
+    void setHeld(quint32 command, int delayMs);
+    int heldMs(quint32 command) const { return m_held.value(command); }
 
     // Signed-in sessions live in the state folder ("sessions.json") when there is one, so a
     // client whose connection came back after a restart resumes its session, as with the service.
@@ -156,6 +159,7 @@ private:
     QHash<QString, Session> m_sessions;
     QSet<quint32> m_silent;
     QHash<quint32, int> m_refused;
+    QHash<quint32, int> m_held;
     CWQLocalWriteRate m_writeRate;
     quint16 m_pushSeq = 0;
     int m_peak = 0;

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -148,6 +149,22 @@ void CWQLocalSession::handleFrame(const QByteArray& frame)
         return;
     }
     noteAnswered(header.seq);
+    if (const int held = m_server->heldMs(header.ptclType)) {
+        qCInfo(lcLocalServer) << "localserver: held" << held << "ms:" << header.ptclType << "seq"
+                              << header.seq;
+        QTimer::singleShot(held, this, [this, header, status, body, binary] {
+            if (m_socket->state() == QAbstractSocket::ConnectedState)
+                answer(header, status, body, binary);
+        });
+        return;
+    }
+    answer(header, status, body, binary);
+}
+
+void CWQLocalSession::answer(
+    const PackageHeader& header, int status, const QVariantMap& body, const QByteArray& binary)
+{
+    const bool enciphered = header.encrypt > 1;
     CWQLocalReply reply;
     if (status != PTCL_CODEC_OK) {
         reply.body = localReply(status, CWQFrameCodec::statusText(status));

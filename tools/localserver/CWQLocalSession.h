@@ -45,6 +45,8 @@ signals:
 private:
     void onReadyRead();
     void handleFrame(const QByteArray& frame);
+    // The reply to a request, now or, for a held command, later.
+    void answer(const PackageHeader& header, int status, const QVariantMap& body, const QByteArray& binary);
     void writeFrame(PackageHeader header, const QVariantMap& body, bool encipher, const QByteArray& binary);
     void writeJsonFrame(
         PackageHeader header, const QByteArray& json, bool encipher, const QByteArray& binary);

@@ -67,6 +67,13 @@ void runControl(CWQLocalServer& server, const QStringList& words)
         if (ok)
             server.setRefused(refused, state);
         qCInfo(lcLocalServer) << "localserver: control refuse" << (ok ? "done" : "refused");
+    } else if (command == QLatin1String("hold")) {
+        // "hold COMMAND MS": answers the command MS ms late (0 lifts it)
+        bool ok = false;
+        const quint32 held = words.value(1).toUInt(&ok);
+        if (ok)
+            server.setHeld(held, words.value(2).toInt());
+        qCInfo(lcLocalServer) << "localserver: control hold" << (ok ? "done" : "refused");
     } else if (!command.isEmpty()) {
         qCInfo(lcLocalServer) << "localserver: unknown control" << command;
     }
@@ -163,7 +170,7 @@ int main(int argc, char** argv)
     // or from a test: "scan MOBILE [CODE]", "expire [CODE]", "force-logout MOBILE REASON", "kick MOBILE
     // [REASON]", "writes N|pause|resume", "system-message TEXT", "rename-department ID NAME", "update
     // good|bad|none", "conference ID end", "conference ID MEMBER join|leave|mute|unmute", "refuse
-    // COMMAND [STATE]".
+    // COMMAND [STATE]", "hold COMMAND MS".
     auto* control = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(control, &QSocketNotifier::activated, &app, [&server, control, pending] {
