@@ -5,6 +5,9 @@
 #include "core/WQ.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqOrg.h"
+// Complete where its records are deleted: a delete through a declaration alone frees them
+// without their destructors, and the linker may pick that qDeleteAll for the whole program.
+#include "records/CKLModelOrg.h"
 #include "records/CWQVariantRef.h"
 #include "records/ContactRecords.h"
 #include "store/CWQChatListDB.h"
