@@ -35,6 +35,27 @@ const char kServerIdIndex[]
 // more page written for every message stored, and the second for every answer to a send too.
 const char* const kUnusedIndexes[] = { "message_dialogid_index", "message_sendTime_index" };
 
+// The unread count of a conversation at a read mark, kept on the connection beside the file:
+// an open chat that is not read gets message after message, each asking for its conversation's
+// count, and counting would visit every unread message so far. Triggers keep each kept count up
+// to date with every write to the messages; a count at another mark is counted again. A temporary
+// table and temporary triggers leave the file as it was for every other version of the program.
+const char* const kUnreadTally[] = {
+    "DROP TABLE IF EXISTS temp.unreadTally",
+    "CREATE TEMP TABLE unreadTally (dialogId text PRIMARY KEY, readMark integer, unread integer)",
+    "CREATE TEMP TRIGGER IF NOT EXISTS unreadTally_insert AFTER INSERT ON main.userMessage "
+    "WHEN new.direction=2 AND new.beenRead=0 BEGIN UPDATE unreadTally SET unread=unread+1 "
+    "WHERE dialogId=new.dialogId AND new.serverId>readMark; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS unreadTally_delete AFTER DELETE ON main.userMessage "
+    "WHEN old.direction=2 AND old.beenRead=0 BEGIN UPDATE unreadTally SET unread=unread-1 "
+    "WHERE dialogId=old.dialogId AND old.serverId>readMark; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS unreadTally_update AFTER UPDATE OF dialogId, serverId, "
+    "direction, beenRead ON main.userMessage BEGIN UPDATE unreadTally SET unread=unread-1 "
+    "WHERE old.direction=2 AND old.beenRead=0 AND dialogId=old.dialogId AND old.serverId>readMark; "
+    "UPDATE unreadTally SET unread=unread+1 WHERE new.direction=2 AND new.beenRead=0 AND "
+    "dialogId=new.dialogId AND new.serverId>readMark; END",
+};
+
 // Messages the user deleted on this client only: the server still holds them, and its
 // synchronisation and history pages would bring them back.
 const char kCreateDeleted[]
@@ -196,6 +217,9 @@ void CKLUserMessageDB::checkTable(quint64 uPlatId)
         for (const char* index : kUnusedIndexes)
             session.execText(
                 QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)), CWQDbSession::kSilent);
+        // Counts kept from before this check may have missed a table made again.
+        for (const char* statement : kUnreadTally)
+            session.execText(QString::fromLatin1(statement), "unread tally error:");
     }
 }
 
@@ -452,14 +476,26 @@ int CKLUserMessageDB::getUserChatUnread_unsafe(
     const QSqlDatabase& db, const QString& dialogId, qint64 lastReadId)
 {
     CWQDbSession session(db);
+    const CWQBinds binds { { QStringLiteral(":dialogId"), dialogId },
+        { QStringLiteral(":serverId"), qint64(lastReadId) } };
+    // Without the kept counts (a connection the table was not checked on) every call counts.
+    const bool kept = session.exec(
+        QStringLiteral("select unread from temp.unreadTally where dialogId=:dialogId and readMark=:serverId"),
+        binds, CWQDbSession::kSilent);
+    if (kept && session.next())
+        return session.value(0).toInt();
     if (!session.exec(
             QStringLiteral(
                 R"(select count(*) as unreadCount from userMessage where dialogId=:dialogId and serverId>:serverId and direction=2 and beenRead=0)"),
-            { { QStringLiteral(":dialogId"), dialogId },
-                { QStringLiteral(":serverId"), qint64(lastReadId) } },
-            "getUserChatUnread error:"))
+            binds, "getUserChatUnread error:"))
         return 0;
-    return session.firstValue(0).toInt();
+    const int unread = session.firstValue(0).toInt();
+    if (kept) {
+        session.exec(QStringLiteral("replace into temp.unreadTally (dialogId, readMark, unread) values "
+                                    "(:dialogId, :serverId, :unread)"),
+            { binds[0], binds[1], { QStringLiteral(":unread"), unread } }, "getUserChatUnread error:");
+    }
+    return unread;
 }
 
 namespace {

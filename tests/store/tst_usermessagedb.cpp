@@ -283,6 +283,88 @@ private slots:
                 QStringLiteral("%1 steps with 50 read messages, %2 with 3000").arg(fewRead).arg(steps)));
     }
 
+    // An open chat that is not read asks for its count with every message that arrives: the work
+    // must not grow with the unread messages it holds either.
+    void unreadCountDoesNotRecountWhatArrived()
+    {
+        QVERIFY(m_store->exec(receivedRange(1, 50)));
+        QCOMPARE(CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 0), 50);
+        const int few = stepsOf([] { CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 0); });
+        QVERIFY(m_store->exec(receivedRange(51, 3000)));
+        int unread = 0;
+        const int many = stepsOf([&] { unread = CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 0); });
+        QCOMPARE(unread, 3000);
+        QVERIFY2(many <= few + 8,
+            qPrintable(QStringLiteral("%1 steps with 50 unread messages, %2 with 3000").arg(few).arg(many)));
+    }
+
+    // The count kept from an earlier call follows every kind of write to the messages, and a
+    // moved read mark is counted afresh.
+    void unreadCountFollowsEveryWrite_data()
+    {
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<bool>("checkAgain");
+        QTest::addColumn<qint64>("mark");
+        QTest::addColumn<int>("expected");
+        const QString insert = QStringLiteral(
+            "insert into userMessage(serverId, direction, dialogId, sendTime, sendingState, beenRead) "
+            "values (%1, %2, '%3', %1, 2, %4)");
+        const QString other = QStringLiteral("2002@dom");
+        QTest::newRow("nothing written") << QStringList() << false << qint64(10) << 10;
+        QTest::newRow("received above the mark")
+            << QStringList { insert.arg(30).arg(2).arg(kDialog).arg(0) } << false << qint64(10) << 11;
+        QTest::newRow("received at the mark")
+            << QStringList { insert.arg(10).arg(2).arg(kDialog).arg(0) } << false << qint64(10) << 10;
+        QTest::newRow("sent") << QStringList { insert.arg(31).arg(1).arg(kDialog).arg(0) } << false
+                              << qint64(10) << 10;
+        QTest::newRow("received already read")
+            << QStringList { insert.arg(32).arg(2).arg(kDialog).arg(1) } << false << qint64(10) << 10;
+        QTest::newRow("another conversation")
+            << QStringList { insert.arg(33).arg(2).arg(other).arg(0) } << false << qint64(10) << 10;
+        QTest::newRow("flagged read")
+            << QStringList { QStringLiteral("update userMessage set beenRead=1 where serverId in (12, 13)") }
+            << false << qint64(10) << 8;
+        QTest::newRow("flag cleared")
+            << QStringList { QStringLiteral("update userMessage set beenRead=1 where serverId=12"),
+                   QStringLiteral("update userMessage set beenRead=0 where serverId=12") }
+            << false << qint64(10) << 10;
+        QTest::newRow("deleted") << QStringList {
+            QStringLiteral("delete from userMessage where serverId>15")
+        } << false << qint64(10) << 5;
+        QTest::newRow("server id below the mark") << QStringList {
+            QStringLiteral("update userMessage set serverId=serverId-100 where serverId=20")
+        } << false << qint64(10) << 9;
+        QTest::newRow("moved to another conversation") << QStringList {
+            QStringLiteral("update userMessage set dialogId='%1' where serverId=20").arg(other)
+        } << false << qint64(10) << 9;
+        QTest::newRow("undone") << QStringList { QStringLiteral("savepoint w"),
+            insert.arg(34).arg(2).arg(kDialog).arg(0), QStringLiteral("rollback to w"),
+            QStringLiteral("release w") }
+                                << false << qint64(10) << 10;
+        QTest::newRow("mark moved") << QStringList() << false << qint64(15) << 5;
+        QTest::newRow("table made again")
+            << QStringList { QStringLiteral("drop table userMessage") } << true << qint64(10) << 10;
+    }
+    void unreadCountFollowsEveryWrite()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(bool, checkAgain);
+        QFETCH(qint64, mark);
+        QFETCH(int, expected);
+        QVERIFY(m_store->exec(receivedRange(1, 20)));
+        QCOMPARE(CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, 10), 10);
+        for (const QString& write : writes)
+            QVERIFY2(m_store->exec(write), qPrintable(write));
+        if (checkAgain) {
+            m_table.checkTable(kPlat);
+            QVERIFY(m_store->exec(receivedRange(1, 20)));
+        }
+        QCOMPARE(CKLUserMessageDB::getUserChatUnread(kPlat, kDialog, mark), expected);
+        const dbContextPtr context = CWQDbContext::find(kPlat);
+        QMutexLocker lock(&context->mutex);
+        QCOMPARE(CKLUserMessageDB::getUserChatUnread_unsafe(context->database, kDialog, mark), expected);
+    }
+
     void lookupsVisitNoMoreAsAConversationGrows_data()
     {
         QTest::addColumn<bool>("fileFromBefore");
