@@ -54,6 +54,18 @@ void wheelUp(CWQChatDetailView& pane)
 {
     wheelNotch(*pane.view(), true);
 }
+
+// A message another person sent in the conversation, with its server id and time, as the store
+// or a synchronisation hands it to the pane.
+QVariant received(const QString& dialogId, qint64 id, qint64 sendTime, int action = WQ::SYNC_CMD_ACTION_ADD)
+{
+    CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
+    msg.dialogId = dialogId;
+    msg.serverId = id;
+    msg.sendTime = sendTime;
+    msg.syncAction = qint8(action);
+    return QVariant::fromValue(msg);
+}
 } // namespace
 
 class TestChatPane : public QObject {
@@ -677,13 +689,7 @@ private slots:
         PaneFixture fx;
         CWQChatDetailView* pane = fx.pane.get();
         const qint64 t = 1700000000000;
-        auto record = [&](qint64 id, qint64 sendTime) {
-            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
-            msg.dialogId = fx.chat.dialogId;
-            msg.serverId = id;
-            msg.sendTime = sendTime;
-            return QVariant::fromValue(msg);
-        };
+        auto record = [&](qint64 id, qint64 sendTime) { return received(fx.chat.dialogId, id, sendTime); };
         auto storePage = [&](const QVariantList& msgs) {
             notify(WQNR::NOTIFY_REFRESH_DBANSYNC_HISTORYMSGS, 0,
                 { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("reqCount"), 15 },
@@ -717,12 +723,7 @@ private slots:
         const qint64 t0 = 1700000040000; // a whole minute
         auto at = [t0](qint64 id) { return t0 + (id - 26) * 30000; }; // two a minute
         auto record = [&](qint64 id, qint64 sendTime, int action = WQ::SYNC_CMD_ACTION_ADD) {
-            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
-            msg.dialogId = fx.chat.dialogId;
-            msg.serverId = id;
-            msg.sendTime = sendTime;
-            msg.syncAction = qint8(action);
-            return QVariant::fromValue(msg);
+            return received(fx.chat.dialogId, id, sendTime, action);
         };
         auto storePage = [&](qint64 newest, qint64 oldest) {
             QVariantList msgs;
@@ -799,14 +800,9 @@ private slots:
         CWQChatDetailView* pane = fx.pane.get();
         const qint64 t0 = 1700000040000;
         auto sync = [&](qint64 id, qint64 sendTime, int action) {
-            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
-            msg.dialogId = fx.chat.dialogId;
-            msg.serverId = id;
-            msg.sendTime = sendTime;
-            msg.syncAction = qint8(action);
             notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
                 { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 1 },
-                    { QStringLiteral("msgs"), QVariantList { QVariant::fromValue(msg) } } });
+                    { QStringLiteral("msgs"), QVariantList { received(fx.chat.dialogId, id, sendTime, action) } } });
         };
         sync(1, t0, WQ::SYNC_CMD_ACTION_ADD);
         sync(2, t0 + 2 * 3600 * 1000, WQ::SYNC_CMD_ACTION_ADD);
@@ -837,13 +833,7 @@ private slots:
         notify(WQNR::NOTIFY_REFRESH_USERMESSAGE_HISTORY, 0,
             { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 0 } });
         const qint64 t0 = 1700000040000;
-        auto record = [&](qint64 id, qint64 sendTime) {
-            CWQModelUserMessage msg = *message(id, 2, 0, QStringLiteral("m%1").arg(id));
-            msg.dialogId = fx.chat.dialogId;
-            msg.serverId = id;
-            msg.sendTime = sendTime;
-            return QVariant::fromValue(msg);
-        };
+        auto record = [&](qint64 id, qint64 sendTime) { return received(fx.chat.dialogId, id, sendTime); };
         auto arrive = [&](qint64 id, qint64 sendTime) {
             notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
                 { { QStringLiteral("dialogId"), fx.chat.dialogId },
