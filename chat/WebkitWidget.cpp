@@ -123,6 +123,8 @@ WebkitWidget::WebkitWidget(QWidget* parent)
             // The copy is made to the shown size already: its header need not be read again.
             setPictureSource(imageId, MsgHtml::urlForPath(copyPath), QString());
         });
+    connect(CWQPictureGate::instance(), &CWQPictureGate::copyFailed, this,
+        [this](const QString& imageId) { showPictureAsFile(imageId, false); });
 }
 
 WebkitWidget::~WebkitWidget()

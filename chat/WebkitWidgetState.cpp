@@ -126,14 +126,16 @@ void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, con
     }
     CWQPictureGate::Form form;
     const QString shown = CWQPictureGate::instance()->shownPath(resId, path, &form);
-    if (form == CWQPictureGate::Form::TooLarge)
-        setPictureSource(resId, CWQCommon::getFileIconUrl(QStringLiteral("image/png")),
-            trWebkit("The picture is too large to show"));
-    else if (form == CWQPictureGate::Form::Unreadable)
-        setPictureSource(resId, CWQCommon::getFileIconUrl(QStringLiteral("image/png")),
-            trWebkit("The picture cannot be shown"));
+    if (form == CWQPictureGate::Form::TooLarge || form == CWQPictureGate::Form::Unreadable)
+        showPictureAsFile(resId, form == CWQPictureGate::Form::TooLarge);
     else if (form == CWQPictureGate::Form::Picture)
         setPictureSource(resId, MsgHtml::urlForPath(shown), QString());
+}
+
+void WebkitWidget::showPictureAsFile(const QString& resId, bool tooLarge)
+{
+    setPictureSource(resId, CWQCommon::getFileIconUrl(QStringLiteral("image/png")),
+        tooLarge ? trWebkit("The picture is too large to show") : trWebkit("The picture cannot be shown"));
 }
 
 void WebkitWidget::setPictureSource(const QString& resId, const QString& url, const QString& title)

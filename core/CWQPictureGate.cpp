@@ -4,6 +4,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "core/CoreLog.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -14,6 +15,8 @@
 #include <QThread>
 #include <QUrl>
 #include <QWaitCondition>
+
+#include <cmath>
 
 namespace {
 
@@ -59,19 +62,20 @@ QWaitCondition DecodeSlot::s_freed;
 int DecodeSlot::s_running = 0;
 qint64 DecodeSlot::s_held = 0;
 
-// What a decode to target holds: JPEG decodes reduced by the largest of 2, 4 or 8 that keeps
-// it at least as large as the target, the others whole; then the scaled copy.
-qint64 decodeBytes(const CWQPictureHeader& header, const QSize& target)
+// Qt's JPEG reader has libjpeg reduce the picture by M/8, the smallest M that keeps it at
+// least as large as the target both ways (libjpeg rounds each side up).
+QSize jpegDecodedSize(const QSize& size, const QSize& target)
 {
-    qint64 decoded = header.pixels();
-    if (header.format == "jpeg") {
-        int divisor = 1;
-        while (divisor < 8 && header.size.width() / (2 * divisor) >= target.width()
-            && header.size.height() / (2 * divisor) >= target.height())
-            divisor *= 2;
-        decoded /= qint64(divisor) * divisor;
-    }
-    return 4 * (decoded + qint64(target.width()) * target.height());
+    if (target.isEmpty() || target == size)
+        return size;
+    const double f = qMin(double(size.width()) / target.width(), double(size.height()) / target.height());
+    const qint64 m = qBound(1, int(std::ceil(8 / f)), 8);
+    return QSize(int((size.width() * m + 7) / 8), int((size.height() * m + 7) / 8));
+}
+
+qint64 area(const QSize& size)
+{
+    return qint64(size.width()) * size.height();
 }
 
 QString localFileOf(const QString& path)
@@ -112,6 +116,67 @@ bool makeCopy(const QString& source, const QString& copyPath)
     return true;
 }
 
+// The judgement of each file as it is now (its size and time), for the last kJudgedFiles files
+// asked about: a page drawn again reads no header, and a file whose data failed to decode is
+// not decoded again until it changes.
+class Judgements {
+public:
+    static Judgements& instance()
+    {
+        static Judgements judgements;
+        return judgements;
+    }
+    // The file's header and verdict, read when not kept.
+    CWQPictureGate::Verdict of(const QString& local, CWQPictureHeader* header)
+    {
+        const QFileInfo file(local);
+        const QString stamp = stampOf(file);
+        if (!stamp.isEmpty()) {
+            QMutexLocker locker(&m_lock);
+            if (const Entry* entry = m_entries.object(file.absoluteFilePath());
+                entry && entry->stamp == stamp) {
+                *header = entry->header;
+                return entry->verdict;
+            }
+        }
+        *header = CWQPictureHeader::readFile(local);
+        const CWQPictureGate::Verdict verdict = CWQPictureGate::judge(*header);
+        if (!stamp.isEmpty()) {
+            QMutexLocker locker(&m_lock);
+            m_entries.insert(file.absoluteFilePath(), new Entry { stamp, *header, verdict });
+        }
+        return verdict;
+    }
+    bool failedToDecode(const QString& local)
+    {
+        const QFileInfo file(local);
+        const QString stamp = stampOf(file);
+        QMutexLocker locker(&m_lock);
+        const Entry* entry = m_entries.object(file.absoluteFilePath());
+        return !stamp.isEmpty() && entry && entry->stamp == stamp && entry->failed;
+    }
+    void markFailed(const QString& local)
+    {
+        const QFileInfo file(local);
+        const QString stamp = stampOf(file);
+        if (stamp.isEmpty())
+            return;
+        QMutexLocker locker(&m_lock);
+        m_entries.insert(file.absoluteFilePath(),
+            new Entry { stamp, CWQPictureHeader(), CWQPictureGate::Verdict::Unreadable, true });
+    }
+
+private:
+    struct Entry {
+        QString stamp;
+        CWQPictureHeader header;
+        CWQPictureGate::Verdict verdict;
+        bool failed = false;
+    };
+    QMutex m_lock;
+    QCache<QString, Entry> m_entries { CWQPictureGate::kJudgedFiles };
+};
+
 } // namespace
 
 CWQPictureGate::CWQPictureGate(QObject* parent)
@@ -136,14 +201,49 @@ CWQPictureGate::Verdict CWQPictureGate::judge(const CWQPictureHeader& header)
     // Only the page decodes WebP, and it decodes it whole.
     if (header.format == "webp")
         return fitsPage(header) ? Verdict::Fits : Verdict::TooLarge;
-    return header.pixels() <= (header.format == "jpeg" ? kMaxJpegPixels : kMaxPixels) ? Verdict::Fits
-                                                                                      : Verdict::TooLarge;
+    if (header.pixels() > (header.format == "jpeg" ? kMaxJpegPixels : kMaxPixels))
+        return Verdict::TooLarge;
+    // Even decoded as small as it may be, what its decoder holds for the whole picture.
+    return decodeCost(header, QSize(1, 1)) <= kDecodeBudget ? Verdict::Fits : Verdict::TooLarge;
 }
 
 bool CWQPictureGate::fitsPage(const CWQPictureHeader& header)
 {
     return header.isValid() && header.size.width() <= kShownSide && header.size.height() <= kShownSide
         && header.frames <= kMaxShownFrames && header.frames * header.pixels() <= kMaxShownFramePixels;
+}
+
+qint64 CWQPictureGate::decodeCost(const CWQPictureHeader& header, const QSize& target)
+{
+    QSize decoded = header.size;
+    qint64 bytes = 0;
+    if (header.format == "jpeg") {
+        decoded = jpegDecodedSize(header.size, target);
+        bytes = header.coefficientBytes + 4 * area(decoded);
+    } else if (header.format == "gif") {
+        // Its canvas, and the copy of it a frame's disposal restores from.
+        bytes = 2 * 4 * header.pixels();
+    } else {
+        bytes = header.pixelBytes * header.pixels();
+    }
+    if (!target.isEmpty() && target != decoded)
+        bytes += header.pixelBytes * area(target);
+    return bytes;
+}
+
+QSize CWQPictureGate::boundedTarget(const CWQPictureHeader& header, const QSize& wanted)
+{
+    QSize target = wanted.isValid() && !wanted.isEmpty() ? wanted : header.size;
+    if (target.width() > header.size.width() || target.height() > header.size.height())
+        target = target.scaled(header.size, Qt::KeepAspectRatio);
+    if (area(target) > kMaxPixels) {
+        const double scale = std::sqrt(double(kMaxPixels) / double(area(target)));
+        target = QSize(int(target.width() * scale), int(target.height() * scale));
+    }
+    target = target.expandedTo(QSize(1, 1));
+    while (decodeCost(header, target) > kDecodeBudget && target != QSize(1, 1))
+        target = QSize(target.width() * 4 / 5, target.height() * 4 / 5).expandedTo(QSize(1, 1));
+    return target;
 }
 
 CWQPictureGate::SizeFor CWQPictureGate::inside(const QSize& box)
@@ -166,28 +266,38 @@ QImage CWQPictureGate::decode(QIODevice* device, const SizeFor& sizeFor, Verdict
                         << "frames";
         return QImage();
     }
-    QSize target = sizeFor ? sizeFor(header.size) : header.size;
-    if (!target.isValid() || target.isEmpty())
-        target = header.size;
+    const QSize target = boundedTarget(header, sizeFor ? sizeFor(header.size) : header.size);
     QImageReader reader(device, header.format);
     if (target != header.size)
         reader.setScaledSize(target);
-    const DecodeSlot slot(decodeBytes(header, target));
+    const DecodeSlot slot(decodeCost(header, target));
     const QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
         qCDebug(lcCore) << "picture not decoded:" << reader.errorString();
+        if (verdict)
+            *verdict = Verdict::Unreadable;
+    }
     return image;
 }
 
 QImage CWQPictureGate::decodeFile(const QString& path, const SizeFor& sizeFor, Verdict* verdict)
 {
-    const std::unique_ptr<QIODevice> device = CWQPictureHeader::openFile(localFileOf(path));
+    const QString local = localFileOf(path);
+    Judgements& judgements = Judgements::instance();
+    const std::unique_ptr<QIODevice> device
+        = judgements.failedToDecode(local) ? nullptr : CWQPictureHeader::openFile(local);
     if (!device) {
         if (verdict)
             *verdict = Verdict::Unreadable;
         return QImage();
     }
-    return decode(device.get(), sizeFor, verdict);
+    Verdict judged = Verdict::Unreadable;
+    const QImage image = decode(device.get(), sizeFor, &judged);
+    if (image.isNull() && judged == Verdict::Unreadable)
+        judgements.markFailed(local);
+    if (verdict)
+        *verdict = judged;
+    return image;
 }
 
 QString CWQPictureGate::shownPath(const QString& imageId, const QString& path, Form* form)
@@ -197,8 +307,8 @@ QString CWQPictureGate::shownPath(const QString& imageId, const QString& path, F
     // Compiled-in pictures are ours.
     if (local.startsWith(QLatin1String(":/")) || path.startsWith(QLatin1String("qrc:")))
         return path;
-    const CWQPictureHeader header = CWQPictureHeader::readFile(local);
-    const Verdict judged = judge(header);
+    CWQPictureHeader header;
+    const Verdict judged = Judgements::instance().of(local, &header);
     if (judged != Verdict::Fits) {
         qCDebug(lcCore) << "picture not shown:" << header.format << header.size << header.frames << "frames";
         *form = judged == Verdict::TooLarge ? Form::TooLarge : Form::Unreadable;
@@ -231,11 +341,14 @@ QString CWQPictureGate::shownPath(const QString& imageId, const QString& path, F
 void CWQPictureGate::finished(const QString& copyPath, bool made)
 {
     const QStringList waiting = m_pending.take(copyPath);
-    if (!made)
-        return;
-    clear(copyPath);
-    for (const QString& imageId : waiting)
-        emit copyReady(imageId, copyPath);
+    if (made)
+        clear(copyPath);
+    for (const QString& imageId : waiting) {
+        if (made)
+            emit copyReady(imageId, copyPath);
+        else
+            emit copyFailed(imageId);
+    }
 }
 
 void CWQPictureGate::clear(const QString& localPath)

@@ -15,10 +15,15 @@ class QIODevice;
 
 // The one way a picture from outside reaches the screen or a page. Its header is read first
 // and judged against the bounds below: a few kilobytes can name a picture of gigabytes, or
-// ten thousand frames. It is only ever decoded scaled to what is shown, at most kMaxDecodes at
-// a time within kDecodeBudget bytes (one more on the window thread, which never waits). A page is handed the
-// original only when what the page's own decoder takes is no more than what is shown; otherwise a bounded
-// copy the gate made (off the window thread), or nothing.
+// ten thousand frames. What its decode holds at its peak is reckoned from the header by format
+// and mode (decodeCost), and a picture whose decode would pass kDecodeBudget is never decoded.
+// It is only ever decoded scaled to what is shown, never past its own pixels, at most
+// kMaxDecodes at a time within kDecodeBudget bytes together (one more on the window thread,
+// which never waits). A page is handed the original only when what the page's own decoder
+// takes is no more than what is shown; otherwise a bounded copy the gate made (off the window
+// thread), or nothing. A file's judgement is kept by its path, size and time, so a page drawn
+// again reads no header; a picture whose data fails to decode is told so, once, until its file
+// changes.
 class CWQPictureGate : public QObject {
     Q_OBJECT
 
@@ -34,9 +39,11 @@ public:
     static constexpr int kShownSide = 1024;
     static constexpr int kMaxShownFrames = 300;
     static constexpr qint64 kMaxShownFramePixels = 16 * 1024 * 1024;
-    // Decodes in flight, and the memory they hold together.
+    // Decodes in flight, and the memory they hold together at their peak.
     static constexpr int kMaxDecodes = 2;
-    static constexpr qint64 kDecodeBudget = 192 * 1024 * 1024;
+    static constexpr qint64 kDecodeBudget = 256 * 1024 * 1024;
+    // The files whose judgement is kept.
+    static constexpr int kJudgedFiles = 1024;
 
     enum class Verdict {
         Fits, // may be decoded, scaled to what is shown
@@ -46,11 +53,20 @@ public:
     static Verdict judge(const CWQPictureHeader& header);
     // Whether the page may decode the picture whole itself.
     static bool fitsPage(const CWQPictureHeader& header);
+    // What Qt's decoder holds at its peak to make the picture at target: what it decodes at
+    // (a JPEG reduced by its decoder, with every coefficient when it comes in passes; other
+    // formats whole), and the copy scaled from that.
+    static qint64 decodeCost(const CWQPictureHeader& header, const QSize& target);
+    // The size a decode asked for wanted is made at: no larger than the picture either way,
+    // within kMaxPixels, and reduced further until decodeCost is within kDecodeBudget.
+    static QSize boundedTarget(const CWQPictureHeader& header, const QSize& wanted);
 
     // The decoded size for the picture's own size.
     using SizeFor = std::function<QSize(const QSize&)>;
-    // The picture on the device decoded at the size sizeFor gives (its own when that gives none);
-    // a null image, with no pixel decoded, unless it fits. verdict, when given, gets the judgement.
+    // The picture on the device decoded at the size sizeFor gives (its own when that gives none),
+    // bounded by boundedTarget; a null image, with no pixel decoded, unless it fits. verdict,
+    // when given, gets the judgement: Unreadable too when the data behind a good header fails.
+    // decodeFile keeps that failure for the file until it changes, and decodes it no more.
     static QImage decode(QIODevice* device, const SizeFor& sizeFor, Verdict* verdict = nullptr);
     static QImage decodeFile(const QString& path, const SizeFor& sizeFor, Verdict* verdict = nullptr);
     // sizeFor for a picture drawn inside a box: fitted into it, never enlarged.
@@ -70,8 +86,11 @@ public:
     bool isCleared(const QString& localPath) const;
 
 signals:
-    // GUI thread.
+    // GUI thread; one of the two for each image shownPath answered Pending. copyFailed: the
+    // picture's data could not be decoded (or its copy not written), "The picture cannot be
+    // shown".
     void copyReady(const QString& imageId, const QString& copyPath);
+    void copyFailed(const QString& imageId);
 
 private:
     explicit CWQPictureGate(QObject* parent = nullptr);

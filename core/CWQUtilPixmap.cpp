@@ -142,10 +142,11 @@ QSize CWQUtil::decodeSize(const QSize& fileSize, int width, int height)
     if (w <= 0 || h <= 0)
         return fileSize;
     if (width > 0 && height > 0) {
-        // Cover the box with the picture's proportions.
+        // Cover the box with the picture's proportions, never past its own pixels: a thin
+        // picture covering a square would be decoded to thousands of times its size.
         if (qint64(width) * h > w * qint64(height))
-            return QSize(width, int(qint64(width) * h / w));
-        return QSize(int(qint64(height) * w / h), height);
+            return width >= w ? fileSize : QSize(width, int(qMax<qint64>(1, qint64(width) * h / w)));
+        return height >= h ? fileSize : QSize(int(qMax<qint64>(1, qint64(height) * w / h)), height);
     }
     if (w * h > kMaxDecodedPixels) {
         const double scale = std::sqrt(double(kMaxDecodedPixels) / double(w * h));

@@ -54,11 +54,16 @@ void CWQImgLoaderThread::run()
         if (local.isEmpty())
             return; // the download is on its way; its notifications restart the load
     }
-    const bool previewed = emitPreview(local);
-    bool tooLarge = false;
-    const QImage picture = CWQUtil::GetImageFromFile(local, &tooLarge);
-    if (tooLarge)
+    // The header is read and judged once: a picture past the bounds is refused before any decode.
+    const std::unique_ptr<QIODevice> file = CWQPictureHeader::openFile(local);
+    const CWQPictureHeader header = file ? CWQPictureHeader::read(file.get()) : CWQPictureHeader();
+    if (CWQPictureGate::judge(header) == CWQPictureGate::Verdict::TooLarge) {
         emit refusedAsTooLarge(local);
+        emit loaded(QImage(), local, ImageViewer::ImagePyramid());
+        return;
+    }
+    const bool previewed = emitPreview(file.get(), header, local);
+    const QImage picture = CWQUtil::GetImageFromFile(local);
     ImageViewer::ImagePyramid halvedCopies;
     if (previewed && !picture.isNull()) {
         const QSize fitted = picture.size().scaled(m_previewBox, Qt::KeepAspectRatio);
@@ -82,20 +87,18 @@ QSize CWQImgLoaderThread::previewSize(const QSize& picture, const QSize& box)
     return QSize(picture.width() / divisor, picture.height() / divisor);
 }
 
-bool CWQImgLoaderThread::emitPreview(const QString& local)
+bool CWQImgLoaderThread::emitPreview(QIODevice* file, const CWQPictureHeader& header, const QString& local)
 {
     if (m_previewBox.isEmpty() || local.startsWith(QLatin1String(":/")))
         return false;
-    // Other formats would decode the whole picture to reduce it: no faster than the whole. A
-    // picture past the decode bound is not decoded reduced either.
-    const std::unique_ptr<QIODevice> file = CWQPictureHeader::openFile(local);
-    const CWQPictureHeader header = file ? CWQPictureHeader::read(file.get()) : CWQPictureHeader();
-    if (header.format != "jpeg")
+    // Other formats would decode the whole picture to reduce it, and a JPEG that comes in
+    // passes holds every coefficient of the whole: no faster than the whole, which follows.
+    if (header.format != "jpeg" || header.coefficientBytes > 0)
         return false;
     const QSize size = previewSize(header.size, m_previewBox);
     if (size.isEmpty())
         return false;
-    const QImage preview = CWQPictureGate::decode(file.get(), [size](const QSize&) { return size; });
+    const QImage preview = CWQPictureGate::decode(file, [size](const QSize&) { return size; });
     if (preview.isNull())
         return false;
     emit previewLoaded(preview, local);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CWQPictureHeader.h"
 #include "documents/imageviewer/ImagePyramid.h"
 
 #include <QImage>
@@ -11,7 +12,8 @@
 // and emits nothing. A picture that fitting into the box reduces by half or more, in a format
 // that decodes reduced (JPEG), first comes as a reduced copy still as large as the fitted
 // picture, in a fraction of the whole decode; the whole picture follows with its halved copies
-// for that fit, so the GUI thread does not make them while the user looks at the preview.
+// for that fit, so the GUI thread does not make them while the user looks at the preview. A
+// picture whose header names more than it may cost is refused before any decode.
 class CWQImgLoaderThread : public QThread {
     Q_OBJECT
 
@@ -43,7 +45,7 @@ protected:
 
 private:
     // True when the preview went out.
-    bool emitPreview(const QString& local);
+    bool emitPreview(QIODevice* file, const CWQPictureHeader& header, const QString& local);
 
     QString m_path;
     QSize m_previewBox;

@@ -1,7 +1,10 @@
 // The picture gate: what a header says, read for every format a page or Qt decodes, the
-// judgement on it, and what reaches a page; pictures are decoded only scaled.
+// judgement on it, what a decode costs at its peak, and what reaches a page; pictures are
+// decoded only scaled.
 #include "core/CWQPictureGate.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQUtil.h"
+#include "support/PeakMemory.h"
 #include "support/PictureBombs.h"
 #include "support/VkTest.h"
 
@@ -18,19 +21,29 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 Q_DECLARE_METATYPE(CWQPictureGate::Verdict)
 Q_DECLARE_METATYPE(CWQPictureGate::Form)
 
 namespace {
 
-QByteArray encoded(int width, int height, const char* format)
+QByteArray encoded(int width, int height, const char* format, QImage::Format pixels = QImage::Format_RGB32)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width, height, pixels);
     image.fill(Qt::darkYellow);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+// The RIFF container's length filled in, as libwebp wants it.
+QByteArray riff(QByteArray bytes)
+{
+    qToLittleEndian(quint32(bytes.size() - 8), bytes.data() + 4);
     return bytes;
 }
 
@@ -44,7 +57,7 @@ QByteArray webpLossy(int width, int height)
     payload += QByteArray(size, 4) + QByteArray(8, '\0');
     char length[4];
     qToLittleEndian(quint32(payload.size()), length);
-    return QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16) + QByteArray(length, 4) + payload;
+    return riff(QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16) + QByteArray(length, 4) + payload);
 }
 
 QByteArray webpAnimated(int width, int height, int frames)
@@ -60,7 +73,7 @@ QByteArray webpAnimated(int width, int height, int frames)
         + QByteArray("ANIM\x06\0\0\0\0\0\0\0\0\0", 14);
     for (int i = 0; i < frames; ++i)
         bytes += QByteArray("ANMF\x03\0\0\0\0\0\0\0", 12); // odd length, padded
-    return bytes;
+    return riff(bytes);
 }
 
 // A GIF whose screen is 10 x 10 but whose one frame reaches 9000 x 9000.
@@ -72,6 +85,84 @@ QByteArray gifPastItsScreen()
     qToLittleEndian(quint16(9000), bytes.data() + frame + 7);
     return bytes;
 }
+
+// A baseline JPEG of width x height coded arithmetically, written by libjpeg itself.
+QByteArray arithmeticJpeg(int width, int height)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.arith_code = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    QByteArray row(width, char(0x80));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = { reinterpret_cast<JSAMPLE*>(row.data()) };
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), int(outSize));
+    jpeg_destroy_compress(&info);
+    free(out);
+    return bytes;
+}
+
+// A file the walk of its header would cross to the end, 60 MB of one block again and again: GIF
+// frames of one pixel, GIF comments, WebP chunks of nothing, PNG text chunks before the picture.
+QByteArray manyBlocks(const QByteArray& head, const QByteArray& block, const QByteArray& tail)
+{
+    const int count = int((60 * 1024 * 1024 - head.size()) / block.size());
+    return head + block.repeated(count) + tail;
+}
+
+QByteArray gifOfOnePixelFrames()
+{
+    const QByteArray gif = PictureBombs::gif(1, 1, 1);
+    const int frame = gif.indexOf('\x2c');
+    return manyBlocks(gif.left(frame), gif.mid(frame, gif.size() - frame - 1), ";");
+}
+
+QByteArray gifOfComments()
+{
+    const QByteArray gif = PictureBombs::gif(1, 1, 1);
+    return manyBlocks(
+        gif.left(gif.indexOf('\x21')), QByteArray("\x21\xfe\x00", 3), gif.mid(gif.indexOf('\x21')));
+}
+
+QByteArray webpOfEmptyChunks()
+{
+    const QByteArray start = webpAnimated(100, 100, 0);
+    return riff(manyBlocks(start, QByteArray("JUNK\0\0\0\0", 8), QByteArray()));
+}
+
+QByteArray pngOfTextChunks()
+{
+    const QByteArray png = PictureBombs::png(100, 100);
+    return manyBlocks(png.left(33), PictureBombs::chunk("tEXt", QByteArray()), png.mid(33));
+}
+
+// What a header walk reads of its device.
+class CountingBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char* data, qint64 length) override
+    {
+        const qint64 read = QBuffer::readData(data, length);
+        bytesRead += qMax<qint64>(read, 0);
+        return read;
+    }
+};
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -110,6 +201,20 @@ private slots:
                                                    << QSize(20000, 20000) << 1 << V::Fits << false;
         QTest::newRow("jpeg naming 50000 x 50000") << PictureBombs::jpeg(50000, 50000) << QByteArray("jpeg")
                                                    << QSize(50000, 50000) << 1 << V::TooLarge << false;
+        QTest::newRow("progressive jpeg") << PictureBombs::jpeg(64, 48, true) << QByteArray("jpeg")
+                                          << QSize(64, 48) << 1 << V::Fits << true;
+        QTest::newRow("arithmetic jpeg")
+            << arithmeticJpeg(40, 30) << QByteArray("jpeg") << QSize(40, 30) << 1 << V::Fits << true;
+        // Its decoder holds every coefficient of the whole, 1.2 GB, however small it is shown.
+        QTest::newRow("progressive jpeg naming 20000 x 20000")
+            << PictureBombs::jpeg(20000, 20000, true) << QByteArray("jpeg") << QSize(20000, 20000) << 1
+            << V::TooLarge << false;
+        QTest::newRow("progressive jpeg of 6000 x 4000")
+            << PictureBombs::progressiveJpeg(6000, 4000) << QByteArray("jpeg") << QSize(6000, 4000) << 1
+            << V::Fits << false;
+        QTest::newRow("png of 16 bits a sample")
+            << encoded(64, 64, "PNG", QImage::Format_RGBA64) << QByteArray("png") << QSize(64, 64) << 1
+            << V::Fits << true;
         QTest::newRow("bmp") << encoded(20, 10, "BMP") << QByteArray("bmp") << QSize(20, 10) << 1 << V::Fits
                              << true;
         QTest::newRow("webp lossless")
@@ -123,13 +228,16 @@ private slots:
                                                     << QSize(16000, 9000) << 1 << V::TooLarge << false;
         QTest::newRow("webp animated")
             << webpAnimated(100, 100, 20) << QByteArray("webp") << QSize(100, 100) << 20 << V::Fits << true;
-        QTest::newRow("webp of 10000 frames") << webpAnimated(100, 100, 10000) << QByteArray("webp")
-                                              << QSize(100, 100) << 10000 << V::TooLarge << false;
+        // Counted no further than the bound.
+        QTest::newRow("webp of 10000 frames")
+            << webpAnimated(100, 100, 10000) << QByteArray("webp") << QSize(100, 100)
+            << CWQPictureHeader::kMaxCountedFrames + 1 << V::TooLarge << false;
         QTest::newRow("gif") << PictureBombs::gif(40, 30, 12) << QByteArray("gif") << QSize(40, 30) << 12
                              << V::Fits << true;
         // Shown as a still copy.
-        QTest::newRow("gif of 10000 frames") << PictureBombs::gif(100, 100, 10000) << QByteArray("gif")
-                                             << QSize(100, 100) << 10000 << V::Fits << false;
+        QTest::newRow("gif of 10000 frames")
+            << PictureBombs::gif(100, 100, 10000) << QByteArray("gif") << QSize(100, 100)
+            << CWQPictureHeader::kMaxCountedFrames + 1 << V::Fits << false;
         QTest::newRow("gif frame past its screen")
             << gifPastItsScreen() << QByteArray("gif") << QSize(9000, 9000) << 1 << V::TooLarge << false;
         QTest::newRow("gif of no frame") << PictureBombs::gif(10, 10, 0) << QByteArray("gif") << QSize(10, 10)
@@ -164,6 +272,144 @@ private slots:
         }
         QCOMPARE(CWQPictureGate::judge(header), verdict);
         QCOMPARE(CWQPictureGate::fitsPage(header), fitsPage);
+    }
+
+    // What a JPEG's decoder holds besides its pixels, as libjpeg reads the header: nothing for a
+    // picture in one pass, every coefficient of the whole (128 bytes a block) for one in passes.
+    void jpegModesAreTold_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<bool>("arithmetic");
+        QTest::addColumn<qint64>("coefficientBytes");
+        QTest::newRow("baseline") << PictureBombs::jpeg(640, 480) << false << false << qint64(0);
+        QTest::newRow("arithmetic") << arithmeticJpeg(40, 30) << false << true << qint64(0);
+        // Grey: one block of 8 x 8 each.
+        QTest::newRow("progressive grey 25000 x 25000")
+            << PictureBombs::progressiveJpeg(25000, 25000) << true << false << qint64(3125) * 3125 * 128;
+        // Colour with its two chroma planes at half the size each way.
+        QTest::newRow("progressive colour naming 20000 x 20000") << PictureBombs::jpeg(
+            20000, 20000, true) << true << false << (qint64(2500) * 2500 + 2 * qint64(1250) * 1250) * 128;
+    }
+    void jpegModesAreTold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, progressive);
+        QFETCH(bool, arithmetic);
+        QFETCH(qint64, coefficientBytes);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const CWQPictureHeader header = CWQPictureHeader::read(&buffer);
+        QCOMPARE(header.format, QByteArray("jpeg"));
+        QCOMPARE(header.progressive, progressive);
+        QCOMPARE(header.arithmetic, arithmetic);
+        QCOMPARE(header.coefficientBytes, coefficientBytes);
+    }
+
+    // Hostile files decoded the ways the program asks, with what the process really held at the
+    // decode's peak: refused ones cost nothing, the others no more than what they show.
+    void decodesCostNoMoreThanTheyShow_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("covered"); // the box covered, as a picture button is, else fitted into
+        QTest::addColumn<QSize>("decoded"); // empty: refused
+        QTest::addColumn<int>("peakMB");
+        QTest::newRow("progressive header naming 20000 x 20000")
+            << PictureBombs::jpeg(20000, 20000, true) << QSize(100, 100) << false << QSize() << 32;
+        QTest::newRow("real progressive 25000 x 25000")
+            << PictureBombs::progressiveJpeg(25000, 25000) << QSize(1024, 1024) << false << QSize() << 32;
+        QTest::newRow("progressive 6000 x 4000 fitted")
+            << PictureBombs::progressiveJpeg(6000, 4000) << QSize(1024, 1024) << false << QSize(1024, 682)
+            << 96;
+        QTest::newRow("baseline header naming 20000 x 20000")
+            << PictureBombs::jpeg(20000, 20000) << QSize(1024, 1024) << false << QSize(1024, 1024) << 64;
+        QTest::newRow("10000 x 1 png covering 100 x 100")
+            << PictureBombs::png(10000, 1) << QSize(100, 100) << true << QSize(10000, 1) << 32;
+        QTest::newRow("1 x 10000 png covering 100 x 100")
+            << PictureBombs::png(1, 10000) << QSize(100, 100) << true << QSize(1, 10000) << 32;
+        QTest::newRow("damaged 6000 x 6000 png")
+            << PictureBombs::png(6000, 6000).chopped(3000) << QSize(100, 100) << false << QSize() << 64;
+    }
+    void decodesCostNoMoreThanTheyShow()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, box);
+        QFETCH(bool, covered);
+        QFETCH(QSize, decoded);
+        QFETCH(int, peakMB);
+        QTemporaryDir dir;
+        const QString path = write(dir, QStringLiteral("picture"), bytes);
+        bytes.clear();
+        const CWQPictureGate::SizeFor sizeFor = covered ? CWQPictureGate::SizeFor([box](const QSize& size) {
+            return CWQUtil::decodeSize(size, box.width(), box.height());
+        })
+                                                        : CWQPictureGate::inside(box);
+        const PeakMemory peak;
+        QVERIFY(peak.measures());
+        const QImage image = CWQPictureGate::decodeFile(path, sizeFor);
+        const qint64 held = peak.aboveStart();
+        QCOMPARE(image.isNull(), decoded.isEmpty());
+        if (!image.isNull())
+            QCOMPARE(image.size(), decoded);
+        QVERIFY2(held <= qint64(peakMB) * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(held >> 20)));
+    }
+
+    // A walk over a header's frames or chunks reads no more than its bound of a file that goes on
+    // for 60 MB, and what it could not count reads as more frames than any page animates.
+    void headerWalksStopAtTheirBounds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("gif of 4 000 000 frames") << gifOfOnePixelFrames() << QByteArray("gif");
+        QTest::newRow("gif of 20 000 000 comments") << gifOfComments() << QByteArray("gif");
+        QTest::newRow("webp of 7 500 000 chunks") << webpOfEmptyChunks() << QByteArray("webp");
+        QTest::newRow("png of 5 000 000 chunks") << pngOfTextChunks() << QByteArray("png");
+    }
+    void headerWalksStopAtTheirBounds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, format);
+        CountingBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const CWQPictureHeader header = CWQPictureHeader::read(&buffer);
+        QCOMPARE(header.format, format);
+        QCOMPARE(header.frames, CWQPictureHeader::kMaxCountedFrames + 1);
+        QVERIFY(!CWQPictureGate::fitsPage(header));
+        QVERIFY2(buffer.bytesRead <= CWQPictureHeader::kMaxWalkBytes + 1024 * 1024,
+            qPrintable(QString::number(buffer.bytesRead)));
+    }
+
+    // A picture whose header passes but whose data is damaged: the pages waiting for its copy
+    // are told once, and it is not decoded again until its file changes.
+    void aDamagedPictureIsToldOnce()
+    {
+        QTemporaryDir dir;
+        const QString path
+            = write(dir, QStringLiteral("damaged.png"), PictureBombs::png(6000, 6000).chopped(3000));
+        CWQPictureGate* gate = CWQPictureGate::instance();
+        QSignalSpy failed(gate, &CWQPictureGate::copyFailed);
+        QSignalSpy ready(gate, &CWQPictureGate::copyReady);
+        CWQPictureGate::Form form;
+        QVERIFY(gate->shownPath(QStringLiteral("damaged_1"), path, &form).isEmpty());
+        QCOMPARE(form, CWQPictureGate::Form::Pending);
+        gate->shownPath(QStringLiteral("damaged_2"), path, &form);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, VkTest::kWaitLimitMs);
+        QCOMPARE(QSet<QString>({ failed.at(0).at(0).toString(), failed.at(1).at(0).toString() }),
+            QSet<QString>({ QStringLiteral("damaged_1"), QStringLiteral("damaged_2") }));
+        // Known now: answered at once, nothing decoded.
+        QVERIFY(gate->shownPath(QStringLiteral("damaged_3"), path, &form).isEmpty());
+        QCOMPARE(form, CWQPictureGate::Form::Unreadable);
+        CWQPictureGate::Verdict verdict;
+        QVERIFY(CWQPictureGate::decodeFile(path, CWQPictureGate::inside(QSize(100, 100)), &verdict).isNull());
+        QCOMPARE(verdict, CWQPictureGate::Verdict::Unreadable);
+        QVERIFY(ready.isEmpty());
+        // Written again whole, it is another picture.
+        write(dir, QStringLiteral("damaged.png"), PictureBombs::png(6000, 6000));
+        QVERIFY(gate->shownPath(QStringLiteral("damaged_4"), path, &form).isEmpty());
+        QCOMPARE(form, CWQPictureGate::Form::Pending);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, VkTest::kWaitLimitMs);
+        QCOMPARE(failed.count(), 2);
     }
 
     // Decoded scaled to the size asked, whatever the format; refused unread otherwise.

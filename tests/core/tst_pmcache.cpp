@@ -78,7 +78,14 @@ private slots:
         QTest::addColumn<QSize>("box");
         QTest::addColumn<QSize>("decoded");
         QTest::newRow("square box") << QSize(400, 200) << QSize(100, 100) << QSize(200, 100);
-        QTest::newRow("tall box") << QSize(400, 200) << QSize(100, 400) << QSize(800, 400);
+        // Covered, never past its own pixels.
+        QTest::newRow("tall box") << QSize(400, 200) << QSize(100, 400) << QSize(400, 200);
+        QTest::newRow("thin picture covering a square")
+            << QSize(10000, 1) << QSize(100, 100) << QSize(10000, 1);
+        QTest::newRow("tall thin picture covering a square")
+            << QSize(1, 10000) << QSize(100, 100) << QSize(1, 10000);
+        QTest::newRow("thin picture covering a wide box")
+            << QSize(10000, 10) << QSize(2000, 4) << QSize(4000, 4);
         QTest::newRow("wide box") << QSize(400, 200) << QSize(400, 100) << QSize(400, 200);
         QTest::newRow("large picture") << QSize(6000, 4000) << QSize(0, 0) << QSize(5609, 3740);
         QTest::newRow("small picture") << QSize(640, 480) << QSize(0, 0) << QSize(640, 480);
@@ -138,7 +145,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly)
             && file.write(PictureBombs::png(size.width(), size.height())) > 0);
         file.close();
-        QCOMPARE(CWQPictureGate::judge(CWQPictureHeader::readFile(path)) == CWQPictureGate::Verdict::Fits, decoded);
+        QCOMPARE(CWQPictureGate::judge(CWQPictureHeader::readFile(path)) == CWQPictureGate::Verdict::Fits,
+            decoded);
         QCOMPARE(!CWQUtil::GetImageFromFile(path).isNull(), decoded);
         QCOMPARE(!CWQUtil::getCachedUrlPixmap(path, false, 100, 100, false).isNull(), decoded);
         QCOMPARE(

@@ -4,11 +4,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 
 // Pictures whose few bytes name far more than they hold: a PNG of width x height in a few
 // kilobytes (one bit of grey a pixel, every row zero, which compresses about a thousandfold), a
-// JPEG whose frame header lies, a WebP that only names its size, a GIF of many frames. Decoded
+// JPEG whose frame header lies, a real progressive JPEG of a bit a block, a WebP that only
+// names its size, a GIF of many frames. Decoded
 // whole they take what their headers say; their files tell nothing of that.
 namespace PictureBombs {
 
@@ -46,21 +48,85 @@ inline QByteArray png(int width, int height)
         + chunk("IEND", QByteArray());
 }
 
-// A real 16 x 16 JPEG whose frame header then names width x height.
-inline QByteArray jpeg(int width, int height)
+// A real 16 x 16 JPEG, baseline or progressive, whose frame header then names width x height.
+inline QByteArray jpeg(int width, int height, bool progressive = false)
 {
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    const int frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    const int frame = bytes.indexOf(progressive ? QByteArray("\xff\xc2", 2) : QByteArray("\xff\xc0", 2));
     if (frame > 0) {
         qToBigEndian(quint16(height), bytes.data() + frame + 5);
         qToBigEndian(quint16(width), bytes.data() + frame + 7);
     }
     return bytes;
+}
+
+// A real progressive grey JPEG of width x height, all one grey, in about a bit a block: a scan
+// of the blocks' DC values (every difference zero, a one-bit code) and one of their AC values
+// (runs of up to 32767 empty blocks). Its decoder holds 128 bytes a block for the whole picture.
+inline QByteArray progressiveJpeg(int width, int height)
+{
+    auto segment = [](quint8 marker, const QByteArray& body) {
+        char length[2];
+        qToBigEndian(quint16(body.size() + 2), length);
+        return QByteArray(1, char(0xff)) + char(marker) + QByteArray(length, 2) + body;
+    };
+    char size[4];
+    qToBigEndian(quint16(height), size);
+    qToBigEndian(quint16(width), size + 2);
+    QByteArray dcTable(17, '\0');
+    dcTable[1] = 1; // one code of one bit: a difference of zero
+    dcTable += '\0';
+    QByteArray acTable(17, '\0');
+    acTable[0] = 0x10;
+    acTable[4] = 15; // fifteen codes of four bits: the runs of 2^r to 2^(r+1) - 1 empty blocks
+    for (int r = 0; r < 15; ++r)
+        acTable += char(r << 4);
+    QByteArray bytes("\xff\xd8", 2);
+    bytes += segment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    bytes += segment(0xc2, QByteArray(1, '\x08') + QByteArray(size, 4) + QByteArray("\x01\x01\x11\x00", 4));
+    bytes += segment(0xc4, dcTable) + segment(0xc4, acTable);
+    const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+    // The DC scan: a zero bit a block, padded with ones.
+    bytes += segment(0xda, QByteArray("\x01\x01\x00\x00\x00\x00", 6));
+    QByteArray dc(int(blocks / 8), '\0');
+    if (blocks % 8)
+        dc += char(0xff >> (blocks % 8));
+    bytes += dc;
+    // The AC scan: each run its four-bit code and its r extra bits, a zero byte after each 0xff.
+    bytes += segment(0xda, QByteArray("\x01\x01\x00\x01\x3f\x00", 6));
+    quint32 bits = 0;
+    int count = 0;
+    auto put = [&](quint32 value, int width) {
+        for (int bit = width - 1; bit >= 0; --bit) {
+            bits = bits << 1 | ((value >> bit) & 1);
+            if (++count == 8) {
+                bytes += char(bits);
+                if (quint8(bits) == 0xff)
+                    bytes += '\0';
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    for (qint64 left = blocks; left > 0;) {
+        const quint32 run = quint32(qMin<qint64>(left, 32767));
+        int r = 0;
+        while ((run >> (r + 1)) != 0)
+            ++r;
+        put(quint32(r), 4);
+        put(run - (1u << r), r);
+        left -= run;
+    }
+    while (count != 0)
+        put(1, 1);
+    return bytes + QByteArray("\xff\xd9", 2);
 }
 
 // A lossless WebP naming width x height (each at most 16384), with no picture data after.
