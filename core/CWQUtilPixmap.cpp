@@ -125,12 +125,10 @@ bool decipherResource(const QString& localCopy, qint64 storedSize, const QByteAr
     return complete && (decPath.isEmpty() || writing);
 }
 
-// The picture on the device at the size decodeSize gives, through the picture gate.
-QImage readBounded(QIODevice* device, int width, int height, CWQPictureGate::Verdict* verdict = nullptr)
+// A picture decoded through the picture gate at the size decodeSize gives for the box.
+CWQPictureGate::SizeFor boxed(int width, int height)
 {
-    return CWQPictureGate::decode(
-        device, [width, height](const QSize& size) { return CWQUtil::decodeSize(size, width, height); },
-        verdict);
+    return [width, height](const QSize& size) { return CWQUtil::decodeSize(size, width, height); };
 }
 
 } // namespace
@@ -230,7 +228,7 @@ QPixmap CWQUtil::loadResPixmap(quint64 uPlatId, const QString& resId, QString* p
             if (!onlyPath) {
                 QBuffer buffer(&picture);
                 buffer.open(QIODevice::ReadOnly);
-                pixmap = QPixmap::fromImage(readBounded(&buffer, 0, 0));
+                pixmap = QPixmap::fromImage(CWQPictureGate::decode(&buffer, boxed(0, 0)));
             }
             if (done && !target.isEmpty())
                 filePath = target;
@@ -283,8 +281,7 @@ QPixmap CWQUtil::getCachedUrlPixmap(const QString& path, bool cacheFlag, int wid
         return pixmap;
     }
 
-    const std::unique_ptr<QIODevice> file = CWQPictureHeader::openFile(localFile);
-    pixmap = QPixmap::fromImage(file ? readBounded(file.get(), width, height) : QImage());
+    pixmap = QPixmap::fromImage(CWQPictureGate::decodeFile(localFile, boxed(width, height)));
 
     // A failed decode is cached as well, so the file is not read again and again.
     if (cache && cache->insert(key, pixmap, QPMCache::cost(pixmap)))
@@ -300,9 +297,8 @@ QImage CWQUtil::GetImageFromFile(const QString& path, bool* tooLarge)
         *tooLarge = false;
     if (path.startsWith(QLatin1String(":/images/")))
         return QImage(path);
-    const std::unique_ptr<QIODevice> file = CWQPictureHeader::openFile(localFileOf(path));
     CWQPictureGate::Verdict verdict = CWQPictureGate::Verdict::Unreadable;
-    const QImage image = file ? readBounded(file.get(), 0, 0, &verdict) : QImage();
+    const QImage image = CWQPictureGate::decodeFile(localFileOf(path), boxed(0, 0), &verdict);
     if (tooLarge)
         *tooLarge = verdict == CWQPictureGate::Verdict::TooLarge;
     return image;

@@ -285,7 +285,8 @@ private slots:
 
     // A picture another user sends whose server copy lies about its size, in every format a page
     // decodes: the page shows the downloaded file only when it is no larger than shown, else
-    // the gate's scaled still copy, else a file icon with its word.
+    // the gate's scaled still copy, else a file icon with its word (also when the data behind a
+    // good header is damaged).
     void aReceivedPictureReachesThePageOnlyThroughTheGate_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -296,6 +297,12 @@ private slots:
         QTest::newRow("gif of 10000 frames") << PictureBombs::gif(120, 90, 10000) << "copy";
         QTest::newRow("png of 16000 x 16000") << PictureBombs::png(16000, 16000) << "too large";
         QTest::newRow("webp of 11000 x 11000") << PictureBombs::webp(11000, 11000) << "too large";
+        // Its decoder would hold every coefficient of the whole, however small it is shown.
+        QTest::newRow("progressive jpeg naming 20000 x 20000")
+            << PictureBombs::jpeg(20000, 20000, true) << "too large";
+        // Its header passes; its data ends a third of the way through.
+        QTest::newRow("damaged png of 6000 x 6000")
+            << PictureBombs::png(6000, 6000).chopped(3000) << "cannot be shown";
     }
     void aReceivedPictureReachesThePageOnlyThroughTheGate()
     {
@@ -319,10 +326,11 @@ private slots:
         }),
             qPrintable(attr(view, img, QStringLiteral("src"))));
         const QString src = attr(view, img, QStringLiteral("src"));
-        if (shown == QLatin1String("too large")) {
+        if (shown == QLatin1String("too large") || shown == QLatin1String("cannot be shown")) {
             QCOMPARE(src, fileIcon);
-            QCOMPARE(
-                attr(view, img, QStringLiteral("title")), QStringLiteral("The picture is too large to show"));
+            QCOMPARE(attr(view, img, QStringLiteral("title")),
+                shown == QLatin1String("too large") ? QStringLiteral("The picture is too large to show")
+                                                    : QStringLiteral("The picture cannot be shown"));
             return;
         }
         const QString file = QUrl(src).toLocalFile();

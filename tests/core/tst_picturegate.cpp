@@ -86,8 +86,9 @@ QByteArray gifPastItsScreen()
     return bytes;
 }
 
-// A baseline JPEG of width x height coded arithmetically, written by libjpeg itself.
-QByteArray arithmeticJpeg(int width, int height)
+// A JPEG of width x height in one colour written by libjpeg itself: coded arithmetically, or with a
+// scan of its own for each component (which is no progressive file, but comes in passes too).
+QByteArray libjpegFile(int width, int height, bool arithmetic, bool scanPerComponent = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -98,12 +99,19 @@ QByteArray arithmeticJpeg(int width, int height)
     jpeg_mem_dest(&info, &out, &outSize);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
-    info.arith_code = TRUE;
+    info.arith_code = arithmetic;
+    jpeg_scan_info scans[3];
+    if (scanPerComponent) {
+        for (int i = 0; i < 3; ++i)
+            scans[i] = { 1, { i }, 0, 63, 0, 0 };
+        info.scan_info = scans;
+        info.num_scans = 3;
+    }
     jpeg_start_compress(&info, TRUE);
-    QByteArray row(width, char(0x80));
+    QByteArray row(3 * width, char(0x80));
     while (info.next_scanline < info.image_height) {
         JSAMPROW rows[1] = { reinterpret_cast<JSAMPLE*>(row.data()) };
         jpeg_write_scanlines(&info, rows, 1);
@@ -204,7 +212,7 @@ private slots:
         QTest::newRow("progressive jpeg") << PictureBombs::jpeg(64, 48, true) << QByteArray("jpeg")
                                           << QSize(64, 48) << 1 << V::Fits << true;
         QTest::newRow("arithmetic jpeg")
-            << arithmeticJpeg(40, 30) << QByteArray("jpeg") << QSize(40, 30) << 1 << V::Fits << true;
+            << libjpegFile(40, 30, true) << QByteArray("jpeg") << QSize(40, 30) << 1 << V::Fits << true;
         // Its decoder holds every coefficient of the whole, 1.2 GB, however small it is shown.
         QTest::newRow("progressive jpeg naming 20000 x 20000")
             << PictureBombs::jpeg(20000, 20000, true) << QByteArray("jpeg") << QSize(20000, 20000) << 1
@@ -283,7 +291,10 @@ private slots:
         QTest::addColumn<bool>("arithmetic");
         QTest::addColumn<qint64>("coefficientBytes");
         QTest::newRow("baseline") << PictureBombs::jpeg(640, 480) << false << false << qint64(0);
-        QTest::newRow("arithmetic") << arithmeticJpeg(40, 30) << false << true << qint64(0);
+        QTest::newRow("arithmetic") << libjpegFile(40, 30, true) << false << true << qint64(0);
+        // Luma in blocks of 2 x 2 sampled at full size, chroma at half each way.
+        QTest::newRow("a scan per component")
+            << libjpegFile(48, 32, false, true) << false << false << qint64(24 + 6 + 6) * 128;
         // Grey: one block of 8 x 8 each.
         QTest::newRow("progressive grey 25000 x 25000")
             << PictureBombs::progressiveJpeg(25000, 25000) << true << false << qint64(3125) * 3125 * 128;
@@ -349,10 +360,10 @@ private slots:
         QVERIFY(peak.measures());
         const QImage image = CWQPictureGate::decodeFile(path, sizeFor);
         const qint64 held = peak.aboveStart();
+        QVERIFY2(held <= qint64(peakMB) * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(held >> 20)));
         QCOMPARE(image.isNull(), decoded.isEmpty());
         if (!image.isNull())
             QCOMPARE(image.size(), decoded);
-        QVERIFY2(held <= qint64(peakMB) * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(held >> 20)));
     }
 
     // A walk over a header's frames or chunks reads no more than its bound of a file that goes on
@@ -373,11 +384,11 @@ private slots:
         CountingBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         const CWQPictureHeader header = CWQPictureHeader::read(&buffer);
+        QVERIFY2(buffer.bytesRead <= CWQPictureHeader::kMaxWalkBytes + 1024 * 1024,
+            qPrintable(QString::number(buffer.bytesRead)));
         QCOMPARE(header.format, format);
         QCOMPARE(header.frames, CWQPictureHeader::kMaxCountedFrames + 1);
         QVERIFY(!CWQPictureGate::fitsPage(header));
-        QVERIFY2(buffer.bytesRead <= CWQPictureHeader::kMaxWalkBytes + 1024 * 1024,
-            qPrintable(QString::number(buffer.bytesRead)));
     }
 
     // A picture whose header passes but whose data is damaged: the pages waiting for its copy
