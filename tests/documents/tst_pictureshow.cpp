@@ -11,6 +11,7 @@
 #include "documents/imageviewer/DocumentView.h"
 #include "documents/imageviewer/DocumentViewContainer.h"
 #include "modules/CWQBuilder.h"
+#include "support/PeakMemory.h"
 #include "support/PictureBombs.h"
 
 #include "support/PictureBombs.h"
@@ -271,9 +272,9 @@ private slots:
         QVERIFY(dialog.failureLabel()->isHidden());
     }
 
-    // A file that is no picture, and one whose header names more pixels than may be decoded
-    // (never decoded: a few kilobytes would take gigabytes), show the default picture; the one
-    // past the bound says why.
+    // A file that is no picture, and one whose decode would hold more than may be held (never
+    // decoded: a few kilobytes would take gigabytes), show the default picture, at no cost; the
+    // one past the bound says why.
     void unreadablePictureShowsTheDefault_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -283,6 +284,11 @@ private slots:
             << PictureBombs::png(16000, 16000) << QStringLiteral("The picture is too large to show.");
         QTest::newRow("webp of 11000 x 11000")
             << PictureBombs::webp(11000, 11000) << QStringLiteral("The picture is too large to show.");
+        // Their decoders would hold every coefficient of the whole, however small it is shown.
+        QTest::newRow("progressive header naming 20000 x 20000")
+            << PictureBombs::jpeg(20000, 20000, true) << QStringLiteral("The picture is too large to show.");
+        QTest::newRow("real progressive 25000 x 25000") << PictureBombs::progressiveJpeg(25000, 25000)
+                                                        << QStringLiteral("The picture is too large to show.");
     }
     void unreadablePictureShowsTheDefault()
     {
@@ -294,8 +300,10 @@ private slots:
         file.write(content);
         file.close();
         CWQPictureShowDialog dialog;
+        const PeakMemory peak;
         dialog.setResIDList(junk, { junk });
         QVERIFY(shown(dialog));
+        QVERIFY2(peak.aboveStart() < 96 * 1024 * 1024, qPrintable(QString::number(peak.aboveStart() >> 20)));
         QCOMPARE(dialog.currentView()->document()->image(),
             QImage(QStringLiteral(":/images/picview_default.png")));
         QCOMPARE(dialog.currentPath(), junk);
