@@ -131,20 +131,16 @@ public:
     {
         const QFileInfo file(local);
         const QString stamp = stampOf(file);
-        if (!stamp.isEmpty()) {
+        {
             QMutexLocker locker(&m_lock);
-            if (const Entry* entry = m_entries.object(file.absoluteFilePath());
-                entry && entry->stamp == stamp) {
+            if (const Entry* entry = current(file, stamp)) {
                 *header = entry->header;
                 return entry->verdict;
             }
         }
         *header = CWQPictureHeader::readFile(local);
         const CWQPictureGate::Verdict verdict = CWQPictureGate::judge(*header);
-        if (!stamp.isEmpty()) {
-            QMutexLocker locker(&m_lock);
-            m_entries.insert(file.absoluteFilePath(), new Entry { stamp, *header, verdict });
-        }
+        keep(file, new Entry { stamp, *header, verdict });
         return verdict;
     }
     bool failedToDecode(const QString& local)
@@ -152,18 +148,14 @@ public:
         const QFileInfo file(local);
         const QString stamp = stampOf(file);
         QMutexLocker locker(&m_lock);
-        const Entry* entry = m_entries.object(file.absoluteFilePath());
-        return !stamp.isEmpty() && entry && entry->stamp == stamp && entry->failed;
+        const Entry* entry = current(file, stamp);
+        return entry && entry->failed;
     }
     void markFailed(const QString& local)
     {
         const QFileInfo file(local);
-        const QString stamp = stampOf(file);
-        if (stamp.isEmpty())
-            return;
-        QMutexLocker locker(&m_lock);
-        m_entries.insert(file.absoluteFilePath(),
-            new Entry { stamp, CWQPictureHeader(), CWQPictureGate::Verdict::Unreadable, true });
+        keep(
+            file, new Entry { stampOf(file), CWQPictureHeader(), CWQPictureGate::Verdict::Unreadable, true });
     }
 
 private:
@@ -173,6 +165,21 @@ private:
         CWQPictureGate::Verdict verdict;
         bool failed = false;
     };
+    // Under m_lock. A file that is no regular file (a pipe) is never kept.
+    const Entry* current(const QFileInfo& file, const QString& stamp)
+    {
+        const Entry* entry = stamp.isEmpty() ? nullptr : m_entries.object(file.absoluteFilePath());
+        return entry && entry->stamp == stamp ? entry : nullptr;
+    }
+    void keep(const QFileInfo& file, Entry* entry)
+    {
+        if (entry->stamp.isEmpty()) {
+            delete entry;
+            return;
+        }
+        QMutexLocker locker(&m_lock);
+        m_entries.insert(file.absoluteFilePath(), entry);
+    }
     QMutex m_lock;
     QCache<QString, Entry> m_entries { CWQPictureGate::kJudgedFiles };
 };
