@@ -34,7 +34,7 @@ struct CWQPictureHeader {
     // Frames are counted up to this many; a file of more, or whose walk stopped at
     // kMaxWalkBytes, reads as kMaxCountedFrames + 1.
     static constexpr int kMaxCountedFrames = 1024;
-    static constexpr qint64 kMaxWalkBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxWalkBytes = 8 * 1024 * 1024;
 
     // Reads from the device's current position and seeks back there; a device that cannot
     // seek gives no header.
