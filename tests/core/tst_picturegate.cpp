@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -389,6 +390,33 @@ private slots:
         QCOMPARE(header.format, format);
         QCOMPARE(header.frames, CWQPictureHeader::kMaxCountedFrames + 1);
         QVERIFY(!CWQPictureGate::fitsPage(header));
+    }
+
+    // A page drawn again reads no header: a file's judgement is kept while it keeps its size and
+    // time, and made anew once either changes.
+    void aFileIsJudgedOnceAsItIs()
+    {
+        QTemporaryDir dir;
+        const QByteArray picture = encoded(300, 200, "PNG");
+        const QString path = write(dir, QStringLiteral("kept.png"), picture);
+        const QDateTime written = QFileInfo(path).lastModified();
+        CWQPictureGate* gate = CWQPictureGate::instance();
+        CWQPictureGate::Form form;
+        QCOMPARE(gate->shownPath(QStringLiteral("kept_1"), path, &form), path);
+        QCOMPARE(form, CWQPictureGate::Form::Picture);
+        // Other bytes of the same length, under the same time: the kept judgement answers.
+        write(dir, QStringLiteral("kept.png"), QByteArray(picture.size(), 'x'));
+        QFile file(path);
+        QVERIFY(
+            file.open(QIODevice::ReadWrite) && file.setFileTime(written, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(gate->shownPath(QStringLiteral("kept_2"), path, &form), path);
+        QCOMPARE(form, CWQPictureGate::Form::Picture);
+        QVERIFY(file.open(QIODevice::ReadWrite)
+            && file.setFileTime(written.addSecs(1), QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(gate->shownPath(QStringLiteral("kept_3"), path, &form).isEmpty());
+        QCOMPARE(form, CWQPictureGate::Form::Unreadable);
     }
 
     // A picture whose header passes but whose data is damaged: the pages waiting for its copy
