@@ -27,6 +27,9 @@
 #include <QMutex>
 #include <QUrl>
 
+#include <memory>
+#include <vector>
+
 using namespace ChatTest;
 
 namespace {
@@ -292,25 +295,35 @@ private slots:
         QCOMPARE(fetch.asked.size(), 2);
     }
 
-    // Sixteen rich-media messages whose links answer a byte every 20 s, fetched by the program's
-    // own fetch: they hold the fetch gate's threads only, and a voice clip shown after them gets
-    // its length at once; each link is let go by the rate bound, not held until it ends.
+    // Sixteen rich-media messages whose links, on four hosts, answer a byte every 20 s, fetched by
+    // the program's own fetch: they hold the fetch gate's threads only, and a voice clip shown
+    // after them gets its length at once; each link is let go by the rate bound, not held until it
+    // ends, and its host with it.
     void aVoiceClipIsMeasuredWhileLinksTrickle()
     {
-        TrickleBody trickle(true, 1000000, 20000);
-        QVERIFY(trickle.listen());
+        std::vector<std::unique_ptr<TrickleBody>> hosts;
+        for (int h = 1; h <= 4; ++h) {
+            hosts.push_back(std::make_unique<TrickleBody>(true, 1000000, 20000));
+            QVERIFY(hosts.back()->listen(QHostAddress(QStringLiteral("127.0.0.%1").arg(h))));
+        }
+        const auto connections = [&hosts] {
+            int made = 0;
+            for (const auto& host : hosts)
+                made += host->connections();
+            return made;
+        };
+        const auto link = [&hosts](int i) { return hosts[i % 4]->url(QStringLiteral("/slow/%1").arg(i)); };
         CWQHttpWebFetch fetch;
         CWQWebFetch::install(&fetch);
         Page page;
         for (int i = 0; i < 16; ++i) {
-            page.messages.push_back(message(300 + i, 2, WQ::MESSAGE_CONTENTTYPE_RICHMEDIA,
-                trickle.url(QStringLiteral("/slow/%1").arg(i))));
+            page.messages.push_back(message(300 + i, 2, WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, link(i)));
             MsgShowItem it;
             it.message = page.messages.back().get();
             page.view->parseMsgResource(0, it, page.messages.back().get());
             page.view->insertMsgBefore(0, it, &page.group, false);
         }
-        QVERIFY(VkTest::waitUntil([&] { return trickle.connections() >= CWQFetchGate::kThreads; }));
+        QVERIFY(VkTest::waitUntil([&] { return connections() >= CWQFetchGate::kThreads; }));
         QObject context;
         bool measured = false;
         connect(MsgVoiceClips::instance(), &MsgVoiceClips::clipKnown, &context,
@@ -323,12 +336,10 @@ private slots:
             1, QStringLiteral("clip_300"), QStringLiteral("2"), MsgVoiceClips::Step::Measure);
         QVERIFY(VkTest::waitUntil([&] { return measured; }, CWQWebFetch::kRateGraceMs));
         // The first links are let go by the rate bound, so later ones get their turn.
-        QVERIFY(VkTest::waitUntil([&] { return trickle.connections() > CWQFetchGate::kThreads; }));
+        QVERIFY(VkTest::waitUntil([&] { return connections() > CWQFetchGate::kThreads; }));
         for (int i = 0; i < 16; ++i)
             QVERIFY(!CWQFetchGate::instance()->start(
-                CWQUtil::richContentAddress(
-                    WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, trickle.url(QStringLiteral("/slow/%1").arg(i))),
-                [] {}));
+                CWQUtil::richContentAddress(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, link(i)), [] {}));
         // What is left ends at once once the program is ending.
         struct Quitting : CWQPlatformDirectory {
             bool isQuitStatus() const override { return true; }
