@@ -14,11 +14,14 @@
 #include "core/CWQWebFetch.h"
 #include "modules/CWQBuilderSeams.h"
 
+#include "core/CWQCommonCompress.h"
 #include "support/PictureBombs.h"
+#include "support/PlayedHost.h"
 #include "support/TrickleBody.h"
 #include "support/VkTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -348,6 +351,80 @@ private slots:
         QVERIFY(VkTest::waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); }));
         CWQPlatformDirectory::install(nullptr);
         CWQWebFetch::install(nullptr);
+    }
+
+    // A rich-media picture through the program's own fetch, from a host that plays each way of
+    // answering: a compressed body is judged as the bytes that came (no picture), a picture at a
+    // slow link's steady pace arrives.
+    void remotePicturesAsTheyArrive_data()
+    {
+        QTest::addColumn<int>("play");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<bool>("kept");
+        const QByteArray picture = PictureBombs::png(64, 64);
+        QTest::newRow("picture") << int(PlayedHost::Play::Plain) << picture << true;
+        QTest::newRow("compressed picture")
+            << int(PlayedHost::Play::Gzip) << CWQCommon::compress(picture) << false;
+        QTest::newRow("compressed bomb")
+            << int(PlayedHost::Play::Gzip) << CWQCommon::compress(QByteArray(64 << 20, '\0')) << false;
+        QTest::newRow("at 8000 B/s") << int(PlayedHost::Play::Paced) << picture + QByteArray(24000, '\0')
+                                     << true;
+    }
+    void remotePicturesAsTheyArrive()
+    {
+        QFETCH(int, play);
+        QFETCH(QByteArray, served);
+        QFETCH(bool, kept);
+        PlayedHost host(PlayedHost::Play(play), served, 8000);
+        QVERIFY(host.listen(QHostAddress(QStringLiteral("127.0.0.10"))));
+        CWQHttpWebFetch fetch;
+        CWQWebFetch::install(&fetch);
+        const QString address
+            = host.url(QStringLiteral("/%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QString imageClass;
+        QObject context;
+        bool ready = false;
+        connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageReady, &context,
+            [&](const QString& readyClass, const QString&) { ready = ready || readyClass == imageClass; });
+        MsgRemoteImages::instance()->source(address, &imageClass);
+        QVERIFY(VkTest::waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); }));
+        QCoreApplication::processEvents();
+        CWQWebFetch::install(nullptr);
+        QCOMPARE(ready, kept);
+        QCOMPARE(QFileInfo(CWQUtil::getUrlImageCachePath(address)).size(), kept ? qint64(served.size()) : 0);
+        QCOMPARE(CWQFetchGate::instance()->isRefused(address), !kept);
+    }
+
+    // Six messages name six addresses of a host that takes the connection and never answers; a
+    // picture of a sound host shown after them arrives at once, and the silent host, once let
+    // go, is refused as a host: its other addresses are never asked.
+    void aSilentHostHoldsNoOtherHostsPictures()
+    {
+        PlayedHost silent(PlayedHost::Play::Silent, QByteArray());
+        QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.11"))));
+        PlayedHost sound(PlayedHost::Play::Plain, PictureBombs::png(64, 64));
+        QVERIFY(sound.listen(QHostAddress(QStringLiteral("127.0.0.12"))));
+        CWQHttpWebFetch fetch;
+        CWQWebFetch::install(&fetch);
+        QString imageClass;
+        for (int i = 0; i < 6; ++i)
+            MsgRemoteImages::instance()->source(silent.url(QStringLiteral("/%1.png").arg(i)), &imageClass);
+        QVERIFY(VkTest::waitUntil([&] { return silent.connections() >= 1; }));
+        QObject context;
+        bool ready = false;
+        connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageReady, &context,
+            [&](const QString& readyClass, const QString&) { ready = ready || readyClass == imageClass; });
+        QElapsedTimer clock;
+        clock.start();
+        MsgRemoteImages::instance()->source(sound.url(QStringLiteral("/good.png")), &imageClass);
+        QVERIFY(VkTest::waitUntil([&] { return ready; }, CWQWebFetch::kDeadlineMs / 2));
+        // Let go by the silence time-out or the deadline, whichever comes first.
+        QVERIFY(VkTest::waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); },
+            CWQWebFetch::kDeadlineMs + VkTest::kWaitLimitMs));
+        CWQWebFetch::install(nullptr);
+        QCOMPARE(silent.connections(), 1);
+        QVERIFY(CWQFetchGate::instance()->isRefused(silent.url(QStringLiteral("/5.png"))));
+        QVERIFY(!CWQFetchGate::instance()->isRefused(sound.url(QStringLiteral("/other.png"))));
     }
 
     // A picture whose few kilobytes name 16000 x 16000 pixels is neither decoded nor kept.

@@ -13,6 +13,7 @@
 #include "protocol/resource/CWQResourceStore.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "support/NotifySpy.h"
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
@@ -881,7 +882,8 @@ void TestResourceTransfer::urlPictureJob()
 {
     CWQLocalHttpServer http(m_dir->path());
     QVERIFY(http.listen());
-    http.addPage(QStringLiteral("/pic.png"), QByteArray("picture bytes"));
+    const QByteArray picture = PictureBombs::png(32, 32);
+    http.addPage(QStringLiteral("/pic.png"), picture);
     http.addPage(QStringLiteral("/empty.png"), QByteArray());
     NotifySpy spy(&CWQNotifyCenter::notifyResource);
     const QString url = http.baseUrl() + QStringLiteral("/pic.png");
@@ -890,20 +892,25 @@ void TestResourceTransfer::urlPictureJob()
     QCOMPARE(spy.at(0).at(1).toString(), url);
     const QVariantMap map = spy.at(0).at(3).toMap();
     QVERIFY(map.value(QStringLiteral("isURLImg")).toBool());
-    QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), QByteArray("picture bytes"));
+    QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), picture);
     // No URL: nothing. No body, a picture past the bound (abandoned as it comes, never held
-    // whole), an address that is not on the web: nothing is written, and the failure is
-    // reported to whoever waits.
+    // whole), an address that is not on the web, a body that is no picture (a page, a picture
+    // naming gigapixels): nothing is written, and the failure is reported to whoever waits.
     const QString empty = http.baseUrl() + QStringLiteral("/empty.png");
     const QString big = http.baseUrl() + QStringLiteral("/big.png");
-    http.addPage(QStringLiteral("/big.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes) + 1, 'p'));
-    http.addPage(QStringLiteral("/bound.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes), 'p'));
+    const QString page = http.baseUrl() + QStringLiteral("/page.png");
+    const QString bomb = http.baseUrl() + QStringLiteral("/bomb.png");
+    const QByteArray padding(int(CWQHttpResourceThread::kMaxBytes) - picture.size(), '\0');
+    http.addPage(QStringLiteral("/big.png"), picture + padding + 'p');
+    http.addPage(QStringLiteral("/bound.png"), picture + padding);
+    http.addPage(QStringLiteral("/page.png"), QByteArray("<html><script>x()</script></html>"));
+    http.addPage(QStringLiteral("/bomb.png"), PictureBombs::png(16000, 16000));
     const QString local = m_dir->filePath(QStringLiteral("local.png"));
-    QVERIFY(writeFile(local, "local bytes"));
+    QVERIFY(writeFile(local, picture));
     const QString localUrl = QUrl::fromLocalFile(local).toString();
     CWQHttpResourceThread(kPlat, QString()).run();
     QCOMPARE(spy.count(), 1);
-    const QStringList failing { empty, big, localUrl };
+    const QStringList failing { empty, big, localUrl, page, bomb };
     for (const QString& url : failing)
         CWQHttpResourceThread(kPlat, url).run();
     QCOMPARE(spy.count(), 1 + failing.size());
