@@ -24,9 +24,6 @@ QNetworkRequest makeRequest(const QString& url)
     request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(CWQHttpSync::kTransferTimeoutMs);
-    // Qt inflates a compressed answer whole, block by block, before any bound can see it: the
-    // body is asked for as it is, and one that comes compressed anyway is judged as those bytes.
-    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 

@@ -11,9 +11,9 @@ namespace CWQHttpSync {
 // No data in either direction for this long ends the request as failed.
 constexpr int kTransferTimeoutMs = 30000;
 
-// What one request may take. Every request asks for the body as it is (no compression), so the
-// bytes counted are the bytes that arrive. maxBytes >= 0: a longer body is abandoned as soon as
-// it announces or passes that size. deadlineMs > 0: an answer that has not begun by then
+// What one request may take. Every request asks for the body as it is (no compression,
+// CWQNetworkAccessManager), so the bytes counted are the bytes that arrive. maxBytes >= 0: a longer body is
+// abandoned as soon as it announces or passes that size. deadlineMs > 0: an answer that has not begun by then
 // (redirects included) is given up; the body itself is judged by its rate, so a big answer at a
 // slow link's steady pace arrives however long it takes. minBytesPerSecond > 0: once rateGraceMs
 // have passed since the answer began, a body arriving slower than that on average is abandoned;
