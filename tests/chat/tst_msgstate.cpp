@@ -354,8 +354,8 @@ private slots:
     }
 
     // A rich-media picture through the program's own fetch, from a host that plays each way of
-    // answering: a compressed body is judged as the bytes that came (no picture), a picture at a
-    // slow link's steady pace arrives.
+    // answering: a compressed body is judged as the bytes that came (no picture). (A bomb and a
+    // slow, steady link are tried on the HTTP helper, where their limits can be set.)
     void remotePicturesAsTheyArrive_data()
     {
         QTest::addColumn<int>("play");
@@ -365,10 +365,6 @@ private slots:
         QTest::newRow("picture") << int(PlayedHost::Play::Plain) << picture << true;
         QTest::newRow("compressed picture")
             << int(PlayedHost::Play::Gzip) << CWQCommon::compress(picture) << false;
-        QTest::newRow("compressed bomb")
-            << int(PlayedHost::Play::Gzip) << CWQCommon::compress(QByteArray(64 << 20, '\0')) << false;
-        QTest::newRow("at 8000 B/s") << int(PlayedHost::Play::Paced) << picture + QByteArray(24000, '\0')
-                                     << true;
     }
     void remotePicturesAsTheyArrive()
     {
