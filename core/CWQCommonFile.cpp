@@ -214,6 +214,36 @@ QString fileIconUrlOfName(const QString& fileName)
     return getFileIconUrl(CWQUtil::getMimeType(displayFileName(fileName)));
 }
 
+int fileNameBytesAllowed(const QString& folder)
+{
+    const long allowed = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return int(allowed > 0 ? qMin(allowed, 4096L) : 255L);
+}
+
+QString fitFileNameBase(const QString& base, const QString& suffix, int maxBytes)
+{
+    QString cut = base;
+    const int room = maxBytes - QFile::encodeName(suffix).size();
+    while (!cut.isEmpty() && QFile::encodeName(cut).size() > room) {
+        cut.chop(1);
+        // Never half a surrogate pair.
+        if (!cut.isEmpty() && cut.at(cut.size() - 1).isHighSurrogate())
+            cut.chop(1);
+    }
+    return cut + suffix;
+}
+
+QString fitFileName(const QString& name, int maxBytes)
+{
+    // An ending longer than this is part of the name, not a kind.
+    constexpr int kMaxEndingLength = 16;
+    if (QFile::encodeName(name).size() <= maxBytes)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ending = dot > 0 && name.size() - dot <= kMaxEndingLength ? name.mid(dot) : QString();
+    return fitFileNameBase(name.left(name.size() - ending.size()), ending, maxBytes);
+}
+
 QString safeFileName(const QString& fileName)
 {
     // The name as shown is the name saved: no invisible character or trailing dot hides

@@ -31,6 +31,15 @@ QString fileIconUrlOfName(const QString& fileName);
 // ending a desktop runs (.exe, .sh, .desktop, ..., in any case) gets ".bak" appended. Apply it
 // to the name before joining the folder.
 QString safeFileName(const QString& fileName);
+// The longest file name, in bytes of the file system's encoding, that folder takes (255 when it
+// cannot be asked).
+int fileNameBytesAllowed(const QString& folder);
+// name cut by characters, at the end of the part before its ending, to at most maxBytes in the
+// file system's encoding; its ending (a last "." and up to 16 characters) is kept.
+QString fitFileName(const QString& name, int maxBytes);
+// base + suffix with base cut by characters (never half a character) until the whole is at most
+// maxBytes in the file system's encoding; suffix is kept whole.
+QString fitFileNameBase(const QString& base, const QString& suffix, int maxBytes);
 // Whether a desktop would run the file, or hand it to an interpreter, when asked to open it:
 // by its name's ending, or by its content where that says program (an MZ or ELF header, a
 // "#!" line, a desktop entry) whatever the name says.

@@ -194,7 +194,16 @@ QString CWQUtil::numberedFileName(const QString& path, int counter)
     int dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < nameStart)
         dot = path.size();
-    return QStringLiteral("%1(%2)%3").arg(path.left(dot)).arg(counter).arg(path.mid(dot));
+    const QString folder = path.left(nameStart);
+    // Only a name that the number makes too long is cut, by characters, keeping the number and
+    // the ending; a name that fits keeps every letter. An "ending" too long to keep is name.
+    const int allowed = CWQCommon::fileNameBytesAllowed(folder.isEmpty() ? QStringLiteral(".") : folder);
+    QString numbered = QStringLiteral("(%1)%2").arg(counter).arg(path.mid(dot));
+    if (QFile::encodeName(numbered).size() >= allowed) {
+        dot = path.size();
+        numbered = QStringLiteral("(%1)").arg(counter);
+    }
+    return folder + CWQCommon::fitFileNameBase(path.mid(nameStart, dot - nameStart), numbered, allowed);
 }
 
 QString CWQUtil::getUniqueFileName(const QString& path)

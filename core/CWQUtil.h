@@ -40,7 +40,8 @@ public:
 
     // Files. "%1(%2)%3" with the name's base, a counter from 1 and its extension.
     static QString getUniqueFileName(const QString& path);
-    // The path with that counter, as getUniqueFileName names it.
+    // The path with that counter, as getUniqueFileName names it; a name the counter makes longer
+    // than the folder takes loses characters at the end of its base.
     static QString numberedFileName(const QString& path, int counter);
     // The cache file of a web picture, always inside the resource folder.
     static QString getUrlImageCachePath(const QString& url);

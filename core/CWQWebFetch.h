@@ -6,18 +6,20 @@
 #include <QString>
 
 // The blocking GET of the HTTP helpers for the fetches a message causes, run on the threads of
-// CWQFetchGate. Each is bounded in bytes, in total time and in rate. The modules layer installs
-// the protocol's helper; its fallback fetches nothing.
+// CWQFetchGate. Each is bounded in the bytes that arrive (never inflated), in the wait for its
+// answer and in rate; a host that gives no answer or is cut by those bounds is refused as a host
+// (CWQFetchGate::refuseHost). The modules layer installs the protocol's helper; its fallback
+// fetches nothing.
 class CWQWebFetch : public CWQSeam<CWQWebFetch> {
 public:
     virtual ~CWQWebFetch() = default;
 
     // What the rich content behind a link message can be: a page of JSON.
     static constexpr qint64 kMaxPageBytes = 1024 * 1024;
-    // The whole fetch, redirect included, ends by then.
+    // A fetch whose answer has not begun by then, redirect included, is given up.
     static constexpr int kDeadlineMs = 45000;
     // Once the answer has begun and kRateGraceMs have passed, a body slower than this on
-    // average is abandoned.
+    // average is abandoned; one that keeps the pace arrives however long it takes.
     static constexpr qint64 kMinBytesPerSecond = 4096;
     static constexpr int kRateGraceMs = 5000;
 

@@ -1,5 +1,6 @@
 #include "modules/CWQBuilderSeams.h"
 
+#include "core/CWQFetchGate.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqAccount.h"
 #include "modules/CWQModuleReqBase.h"
@@ -263,12 +264,17 @@ QNetworkConfigurationManager* CWQBuilderLink::networkConfigurationManager() cons
 
 QString CWQHttpWebFetch::getText(const QString& url)
 {
-    return QString::fromUtf8(CWQHttpSync::getBytes(url, CWQHttpSync::Limits::messageFetch(kMaxPageBytes)));
+    return QString::fromUtf8(getBytes(url, kMaxPageBytes));
 }
 
 QByteArray CWQHttpWebFetch::getBytes(const QString& url, qint64 maxBytes)
 {
-    return CWQHttpSync::getBytes(url, CWQHttpSync::Limits::messageFetch(maxBytes));
+    bool hostFailed = false;
+    const QByteArray body
+        = CWQHttpSync::getBytes(url, CWQHttpSync::Limits::messageFetch(maxBytes), &hostFailed);
+    if (hostFailed)
+        CWQFetchGate::instance()->refuseHost(url);
+    return body;
 }
 
 bool CWQBuilderLink::beginStoreBatch(quint64 uPlatId)

@@ -395,7 +395,8 @@ bool CWQModuleReqResource::saveResource(quint64 uPlatId, const QString& resID, c
     return record && savePlain(*record, localPathOf(filePath));
 }
 
-bool CWQModuleReqResource::savePlain(const CWQModelResourceInfo& record, const QString& target, QString source)
+bool CWQModuleReqResource::savePlain(
+    const CWQModelResourceInfo& record, const QString& target, QString source)
 {
     // The user gets the plain content: an enciphered resource is saved from its deciphered
     // copy, never as stored.
@@ -563,11 +564,15 @@ QVariant CWQModuleReqResource::getEncryptionStatus(quint64 uPlatId, const QStrin
 void CWQModuleReqResource::getHttpResource(quint64 uPlatId, const QString& url)
 {
     // An address a server or a sender wrote: fetched on the gate's threads, not the global pool.
-    // One the gate refuses for now is reported failed at once, as its fetch would be.
+    // One the gate refuses for now, or has no room for, is reported failed at once, as its fetch
+    // would be, and so is one dropped while it waited for a host that then failed.
     if (url.isEmpty())
         return;
-    if (!CWQFetchGate::instance()->start(url, [uPlatId, url] { CWQHttpResourceThread(uPlatId, url).run(); })
-        && CWQFetchGate::instance()->isRefused(url))
+    CWQFetchGate* gate = CWQFetchGate::instance();
+    if (!gate->start(
+            url, [uPlatId, url] { CWQHttpResourceThread(uPlatId, url).run(); },
+            [uPlatId, url] { CWQHttpResourceThread::reportFailed(uPlatId, url); })
+        && !gate->isPending(url))
         CWQHttpResourceThread::reportFailed(uPlatId, url);
 }
 

@@ -41,46 +41,55 @@ constexpr qint64 kReadAheadBytes = 256 * 1024;
 // How often a waiting call looks whether the program is ending.
 constexpr int kQuitCheckMs = 100;
 
+// Why a wait ended.
+enum class Wait { Finished, Quit, TimeBound };
+
 // Runs a local loop until the reply finishes; a program that is ending aborts it, and so does a
-// request past its deadline or, once its answer has begun and the grace has passed, one whose
-// body comes slower than the limits' rate. The registry's quit flag is read on the calling
-// thread rather than heard from the application's aboutToQuit: a worker's loop that went while
-// that signal was being emitted left its connection orphaned, and Qt never freed its slot.
-void waitFor(QNetworkReply* reply, const CWQHttpSync::Limits& limits = CWQHttpSync::Limits())
+// request whose answer has not begun by its deadline or, once its answer has begun and the grace
+// has passed, one whose body comes slower than the limits' rate. The deadline is the wait for a
+// host to answer: a big body at an honest pace takes as long as it takes. The registry's quit
+// flag is read on the calling thread rather than heard from the application's aboutToQuit: a
+// worker's loop that went while that signal was being emitted left its connection orphaned, and
+// Qt never freed its slot.
+Wait waitFor(QNetworkReply* reply, const CWQHttpSync::Limits& limits = CWQHttpSync::Limits())
 {
     if (reply->isFinished())
-        return;
+        return Wait::Finished;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QElapsedTimer sinceStart;
     sinceStart.start();
-    // The rate is judged from the answer's header on: a host slow to begin is the deadline's.
     QElapsedTimer sinceAnswer;
     qint64 received = 0;
-    if (limits.minBytesPerSecond > 0) {
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&sinceAnswer] {
-            if (!sinceAnswer.isValid())
-                sinceAnswer.start();
-        });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
-            [&received](qint64 done, qint64) { received = done; });
-    }
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&sinceAnswer] {
+        if (!sinceAnswer.isValid())
+            sinceAnswer.start();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+        [&received](qint64 done, qint64) { received = done; });
+    Wait ended = Wait::Finished;
     QTimer quitCheck;
     QObject::connect(&quitCheck, &QTimer::timeout, reply, [&] {
         if (CWQPlatformDirectory::instance()->isQuitStatus()) {
+            ended = Wait::Quit;
             reply->abort();
-        } else if (limits.deadlineMs > 0 && sinceStart.elapsed() >= limits.deadlineMs) {
+        } else if (!sinceAnswer.isValid() && limits.deadlineMs > 0
+            && sinceStart.elapsed() >= limits.deadlineMs) {
             qCDebug(lcProtocol) << "http request past its deadline:" << CWQUtil::addressForLog(reply->url());
+            ended = Wait::TimeBound;
             reply->abort();
-        } else if (sinceAnswer.isValid() && sinceAnswer.elapsed() >= limits.rateGraceMs
+        } else if (limits.minBytesPerSecond > 0 && sinceAnswer.isValid()
+            && sinceAnswer.elapsed() >= limits.rateGraceMs
             && received * 1000 < limits.minBytesPerSecond * sinceAnswer.elapsed()) {
             qCDebug(lcProtocol) << "http answer too slow:" << received << "bytes in" << sinceAnswer.elapsed()
                                 << "ms" << CWQUtil::addressForLog(reply->url());
+            ended = Wait::TimeBound;
             reply->abort();
         }
     });
     quitCheck.start(kQuitCheckMs);
     loop.exec();
+    return ended;
 }
 
 } // namespace
@@ -106,8 +115,15 @@ QString get(const QString& url, QByteArray* body, qint64 maxBytes)
 
 QString get(const QString& url, QByteArray* body, const Limits& limits)
 {
+    return get(url, body, limits, nullptr);
+}
+
+QString get(const QString& url, QByteArray* body, const Limits& limits, bool* hostFailed)
+{
     const qint64 maxBytes = limits.maxBytes;
     body->clear();
+    if (hostFailed)
+        *hostFailed = false;
     if (CWQPlatformDirectory::instance()->isQuitStatus())
         return QString();
     auto manager = makeManager();
@@ -129,7 +145,11 @@ QString get(const QString& url, QByteArray* body, const Limits& limits)
                 reply->abort();
         });
     }
-    waitFor(reply, limits);
+    const Wait ended = waitFor(reply, limits);
+    // No answer at all, or one cut by the time bounds: the host, not this address, is at fault.
+    if (hostFailed && ended != Wait::Quit)
+        *hostFailed = ended == Wait::TimeBound
+            || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     QString redirect;
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcProtocol) << "http request error1:"
@@ -170,6 +190,11 @@ QByteArray getBytes(const QString& url, qint64 maxBytes)
 
 QByteArray getBytes(const QString& url, const Limits& limits)
 {
+    return getBytes(url, limits, nullptr);
+}
+
+QByteArray getBytes(const QString& url, const Limits& limits, bool* hostFailed)
+{
     const qint64 maxBytes = limits.maxBytes;
     const auto isWeb = [](const QString& address) {
         const QString scheme = QUrl(address).scheme().toLower();
@@ -180,14 +205,16 @@ QByteArray getBytes(const QString& url, const Limits& limits)
         return body;
     QElapsedTimer clock;
     clock.start();
-    const QString target = get(url, &body, limits);
+    if (hostFailed)
+        *hostFailed = false;
+    const QString target = get(url, &body, limits, hostFailed);
     // Another scheme would read a local file or start a program's handler for the sender.
     if (!target.isEmpty() && isWeb(target)) {
-        // The deadline is the whole fetch's, redirect included.
+        // The deadline is the wait for the final answer to begin, redirect included.
         Limits rest = limits;
         if (rest.deadlineMs > 0)
             rest.deadlineMs = int(qMax<qint64>(1, rest.deadlineMs - clock.elapsed()));
-        get(target, &body, rest);
+        get(target, &body, rest, hostFailed);
     }
     if (body.size() > maxBytes)
         body.clear();

@@ -32,6 +32,11 @@ QNetworkReply* CWQNetworkAccessManager::createRequest(
 {
     QNetworkRequest changed(request);
     changed.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+    // Qt inflates a compressed answer whole, block by block, before any bound of its reader can
+    // see it: the body is asked for as it is, so what a reader counts is what arrives, and one
+    // that comes compressed anyway is read as those bytes (Qt inflates only what it asked for).
+    if (!changed.hasRawHeader("Accept-Encoding"))
+        changed.setRawHeader("Accept-Encoding", "identity");
     if (request.url().scheme() == QLatin1String("mailto")) {
         MailtoOpener opener;
         {

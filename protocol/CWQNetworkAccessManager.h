@@ -7,8 +7,9 @@
 #include <functional>
 
 // The access manager of the synchronous HTTP helpers: allows pipelining on every
-// request, hands "mailto" addresses to the desktop, and leaves certificate errors
-// unaccepted so such a reply fails.
+// request, asks for every body uncompressed (a request may name another encoding itself),
+// hands "mailto" addresses to the desktop, and leaves certificate errors unaccepted so such
+// a reply fails.
 class CWQNetworkAccessManager : public QNetworkAccessManager {
     Q_OBJECT
 public:

@@ -4,9 +4,12 @@
 // each beside the ordinary case; then what other people send, shown in a message page:
 // rich-media pictures whose headers lie, WebP pictures no reader of Qt's reads, a GIF of many
 // frames, rich-media answers of many articles or a long summary (fetched, and cached from
-// before), and links that answer a byte at a time, many at once, with a voice clip after them.
+// before), and links that answer a byte at a time, many at once, with a voice clip after them;
+// then the fetch rows (FetchRows.h): a compressed bomb, a silent host, a slow link.
 // Each page row prints the longest time the window thread was held, peak memory above its start
 // and what it wrote to disk (the account's store included). Prints the figures; run by hand.
+#include "bench/hostile_content/FetchRows.h"
+#include "bench/hostile_content/Probes.h"
 #include "tests/support/EndlessBody.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/TrickleBody.h"
@@ -57,32 +60,6 @@
 namespace {
 
 const QString kDialog = QStringLiteral("10086@hostile");
-
-// A number of a /proc/self file's field (the fields of "status" in kB, of "io" in bytes); 0
-// when the field is missing.
-qint64 procField(const char* file, const QByteArray& field)
-{
-    QFile proc(QStringLiteral("/proc/self/") + QLatin1String(file));
-    if (!proc.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : proc.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-long peakKilobytes()
-{
-    return procField("status", "VmHWM:");
-}
-
-// The peak so far set back to what is in use now (Linux), so each case reads its own peak.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // Bytes the process has put to storage so far, as the kernel counts them when it dirties the
 // pages: files and the store's database, not what goes to sockets (the served answers).
@@ -183,22 +160,6 @@ private:
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
-
-// Runs the events until done says so or limitMs passes; false on the limit. Looks every 10 ms
-// and sleeps in between, so the process's time is the page's and the gates'.
-bool runUntil(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QEventLoop wait;
-        QTimer::singleShot(10, &wait, &QEventLoop::quit);
-        wait.exec();
-    }
-    return true;
-}
 
 // A message page as the chat pane shows it.
 std::unique_ptr<MsgShowWidget> messagePage()
@@ -506,7 +467,8 @@ void tricklingLinks(const QString& clip)
         [&] {
             for (auto& message : messages)
                 showMessage(*view, message.get());
-            runUntil([&] { return trickle.connections() >= CWQFetchGate::kThreads; }, 10000);
+            // One host holds one of the gate's threads at most.
+            runUntil([&] { return trickle.connections() >= 1; }, 10000);
             asked.start();
             MsgVoiceClips::instance()->request(CWQPlatformDirectory::instance()->getCurrentPlatId(),
                 QStringLiteral("clip_1"), QStringLiteral("2"), MsgVoiceClips::Step::Measure);
@@ -577,6 +539,7 @@ int main(int argc, char** argv)
     richMedia(server, "a summary of 300 KB", longSummary(300));
     richMedia(server, "a summary of 900 KB", longSummary(900));
     tricklingLinks(home.filePath(QStringLiteral("voice clip of 60 s.amr")));
+    fetchRows();
 
     CWQFetchGate::instance()->stop();
     CWQStoreLookup::install(nullptr);

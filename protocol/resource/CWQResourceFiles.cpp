@@ -7,33 +7,25 @@
 #include "core/CWQUtil.h"
 #include "protocol/ProtocolLog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMutex>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QWaitCondition>
-
-#include <unistd.h>
 
 namespace {
 
-// Room left for the "(n)" that a second download of the same name gets.
-constexpr int kCopyCounterRoom = 8;
-// An ending longer than this is part of the name, not a kind.
-constexpr int kMaxEndingLength = 16;
 // Numbered names tried for a plain copy whose name is taken.
 constexpr int kMaxNumberedCopies = 1000;
+// The characters an exclusive create adds to a side file's prefix.
+constexpr int kSideRandomLength = 6;
 
-int nameBytesAllowed(const QString& folder)
-{
-    const long allowed = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-    return int(allowed > 0 ? qMin(allowed, 4096L) : 255L) - kCopyCounterRoom;
-}
-
-// One writer at a time per plain copy: its side file has one fixed name, so a decipherment
-// killed halfway leaves one file that the next run of the same target empties and reuses.
+// One writer at a time per plain copy: the next one clears what a decipherment killed halfway
+// left beside the same target.
 class TargetWriter {
 public:
     explicit TargetWriter(const QString& target)
@@ -80,38 +72,46 @@ QString numberedCopy(const CWQModelResourceInfo& record, const QString& plainPat
 
 namespace CWQResourceFiles {
 
-QString sidePath(const QString& plainPath)
+QString sidePrefix(const QString& plainPath)
 {
-    return plainPath + QStringLiteral(".part");
+    // Hidden, marked as ours and short whatever the target's name: the name of the user's own
+    // partial download of the same file ("report.pdf.part") is never ours.
+    const QFileInfo target(plainPath);
+    const QByteArray digest = QCryptographicHash::hash(target.fileName().toUtf8(), QCryptographicHash::Sha1);
+    return target.dir().filePath(
+        QStringLiteral(".vokara-") + QString::fromLatin1(digest.toHex().left(16)) + QStringLiteral("-"));
 }
+
+namespace {
+
+// What earlier, killed decipherments into plainPath left: files of its side prefix and the six
+// characters of an exclusive create. Under the target's writer.
+void removeLeftSides(const QString& plainPath)
+{
+    const QString prefix = sidePrefix(plainPath);
+    const QFileInfo prefixInfo(prefix);
+    const QString start = prefixInfo.fileName();
+    const QDir folder = prefixInfo.dir();
+    const QStringList found
+        = folder.entryList({ start + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : found)
+        if (name.size() == start.size() + kSideRandomLength && name.startsWith(start))
+            QFile::remove(folder.filePath(name));
+}
+
+} // namespace
 
 QString clearSide(const QString& plainPath)
 {
     const TargetWriter writer(plainPath);
-    QFile::remove(sidePath(plainPath));
+    removeLeftSides(plainPath);
     return plainPath;
-}
-
-QString fitName(const QString& name, int maxBytes)
-{
-    if (QFile::encodeName(name).size() <= maxBytes)
-        return name;
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString ending = dot > 0 && name.size() - dot <= kMaxEndingLength ? name.mid(dot) : QString();
-    QString base = name.left(name.size() - ending.size());
-    const int room = maxBytes - QFile::encodeName(ending).size();
-    while (!base.isEmpty() && QFile::encodeName(base).size() > room) {
-        base.chop(1);
-        // Never half a surrogate pair.
-        if (!base.isEmpty() && base.at(base.size() - 1).isHighSurrogate())
-            base.chop(1);
-    }
-    return base + ending;
 }
 
 QString joinInside(const QString& folder, const QString& name)
 {
-    const QString safe = fitName(CWQCommon::safeFileName(name), nameBytesAllowed(folder));
+    const QString safe
+        = CWQCommon::fitFileName(CWQCommon::safeFileName(name), CWQCommon::fileNameBytesAllowed(folder));
     if (folder.isEmpty() || safe.isEmpty())
         return QString();
     const QString path = QDir(folder).filePath(safe);
@@ -183,24 +183,25 @@ bool decipherInto(const CWQModelResourceInfo& record, const QString& stored, con
     QFile in(stored);
     if (!in.open(QIODevice::ReadOnly) || in.size() != record.fileSize)
         return false;
-    // Aside first: a reader never sees half.
+    // Aside first: a reader never sees half. The side file is made afresh, exclusively, so no
+    // file that was there (the user's) is ever opened, emptied or removed; only the one made here
+    // goes when the run fails.
     const TargetWriter writer(plainPath);
-    const QString side = sidePath(plainPath);
-    QFile out(side);
-    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    removeLeftSides(plainPath);
+    QTemporaryFile out(sidePrefix(plainPath) + QString(kSideRandomLength, QLatin1Char('X')));
+    const bool written = out.open()
         && applyStoredCipher(&in, &out, record.fileSize, record.cipherKey.toUtf8()) && out.flush();
+    const QString side = out.fileName();
     out.close();
     // A damaged stored form or a wrong key gives other bytes: never kept as the plain file.
     if (!written || !hasContent(side, record.size, record.md5)) {
-        QFile::remove(side);
         qCDebug(lcProtocol) << "decipher error:" << record.resourceId;
         return false;
     }
     QFile::remove(plainPath);
-    if (!QFile::rename(side, plainPath)) {
-        QFile::remove(side);
+    if (!QFile::rename(side, plainPath))
         return false;
-    }
+    out.setAutoRemove(false);
     keepOwnPrivate(plainPath);
     return true;
 }

@@ -26,9 +26,11 @@ QString decFilePath(const QString& resId, const QString& fileName);
 // "<resource folder>/<id>.enc": the stored form of an enciphered resource, kept away from the
 // folders where the user looks for documents.
 QString storedFormPath(const CWQModelResourceInfo& record);
-// "<plain path>.part": the one side file a decipherment into plainPath writes before the rename.
-QString sidePath(const QString& plainPath);
-// Removes what an interrupted decipherment left beside plainPath; gives plainPath.
+// The start of the name of the side file a decipherment into plainPath writes before the rename
+// (beside it, hidden, marked as the program's; an exclusive create adds six characters).
+QString sidePrefix(const QString& plainPath);
+// Removes what an interrupted decipherment left beside plainPath (never a file of another name);
+// gives plainPath.
 QString clearSide(const QString& plainPath);
 // The file at path has that length and, when md5 is not empty, that MD5.
 bool hasContent(const QString& path, qint64 size, const QString& md5);
@@ -50,12 +52,9 @@ QString placePlainCopy(const CWQModelResourceInfo& record, const QString& stored
 // Anywhere else (downloads, the user's chosen file) it keeps the user's usual mode.
 void keepOwnPrivate(const QString& path);
 // folder + "/" + name, with the name made safe and cut to what the folder's file system
-// allows (less room for a copy counter); empty when it still would leave the folder.
+// allows (a copy counter, when one is added, makes its own room); empty when it still would
+// leave the folder.
 QString joinInside(const QString& folder, const QString& name);
-
-// name cut, at the end of the part before its ending, to at most maxBytes in the file
-// system's encoding; its ending (a last "." and up to 16 characters) is kept.
-QString fitName(const QString& name, int maxBytes);
 
 // Enciphers or deciphers (the same operation) size bytes of in into out. False when the
 // key is empty, in ends early or out cannot be written.

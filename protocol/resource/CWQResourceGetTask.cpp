@@ -2,6 +2,7 @@
 
 #include "core/CWQCommonCrypto.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "protocol/CWQHttp.h"
@@ -37,9 +38,17 @@ QString CWQResourceGetTask::tempFilePath(const QString& resId)
 
 void CWQResourceGetTask::abandon()
 {
+    if (!isCancelled() && !m_noSuchResource)
+        return;
     const QString partial = tempFilePath(resourceId());
     if (!partial.isEmpty())
         QFile::remove(partial);
+}
+
+void CWQResourceGetTask::announceKeptProgress()
+{
+    if (currPos > 0)
+        notifyPartial(totalSize, currPos);
 }
 
 void CWQResourceGetTask::fail(const char* log, const QString& reason, const QString& stateDesc)
@@ -59,6 +68,7 @@ CWQPtclBase* CWQResourceGetTask::nextRequest()
         return pending;
     switch (step) {
     case 0:
+        m_noSuchResource = false;
         // From the stored row: its local copy, state and key stay what this machine knows.
         if (!CWQResourceStore::instance()->getResource(uPlatId, resourceId(), &resourceInfo))
             resourceInfo = CWQModelResourceInfo();
@@ -124,6 +134,11 @@ bool CWQResourceGetTask::prepare(CWQPtclBase** request)
         finish(-1, QStringLiteral("openfile"));
         return false;
     }
+    // The partial file lies in the program's private folder, private like the rest of it; the
+    // finished file gets the mode of where it lands (keepOwnPrivate).
+    CWQPrivateFolder::makePrivate(tempPath);
+    // A resumed download shows at once what it has, not 0 until its next part.
+    announceKeptProgress();
     if (encrypted()) {
         if (resourceInfo.cipherKey.isEmpty()) {
             *request = newQueryKey(resourceInfo.resourceId);
@@ -256,6 +271,7 @@ void CWQResourceGetTask::onResponse(const QByteArray& frame)
     switch (step) {
     case 1:
         if (code != 0) {
+            m_noSuchResource = true;
             fail("queryResourceInfo status error:", QStringLiteral("query"), desc);
             return;
         }

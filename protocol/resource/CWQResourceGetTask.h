@@ -41,9 +41,14 @@ public:
 public slots:
     void onHttpUpdateDownloaded(qlonglong updateCount);
 
+public:
+    void announceKeptProgress() override;
+
 protected:
     void endRun() override;
-    // Removes the partial download: no later run resumes it.
+    // Removes the partial download when the task was cancelled or the server has no such
+    // resource: no later run resumes it. A download given up on a held or failing link keeps
+    // it, and a retry resumes from there.
     void abandon() override;
 
 private:
@@ -65,4 +70,5 @@ private:
     void fail(const char* log, const QString& reason, const QString& stateDesc = QString());
 
     std::atomic<qint64> m_rangeReceived { 0 };
+    bool m_noSuchResource = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQPrivateFolder.h"
 #include "core/CWQUtil.h"
 #include "protocol/CWQHttpSync.h"
@@ -9,6 +10,7 @@
 #include "protocol/resource/CWQResourceFiles.h"
 #include "protocol/resource/CWQResourceStore.h"
 
+#include <QBuffer>
 #include <QFile>
 
 CWQHttpResourceThread::CWQHttpResourceThread(quint64 platId, const QString& address)
@@ -27,9 +29,20 @@ void CWQHttpResourceThread::run()
         CWQFetchGate::instance()->refuse(url);
         reportFailed(uPlatId, url);
     };
-    const QByteArray body = CWQHttpSync::getBytes(url, CWQHttpSync::Limits::messageFetch(kMaxBytes));
+    bool hostFailed = false;
+    QByteArray body = CWQHttpSync::getBytes(url, CWQHttpSync::Limits::messageFetch(kMaxBytes), &hostFailed);
+    if (hostFailed)
+        CWQFetchGate::instance()->refuseHost(url);
     if (body.isEmpty())
         return failed();
+    // Kept as a picture only when its header says it is one that can be shown: a page, a
+    // compressed body or a few kilobytes naming gigapixels never reach the cache.
+    QBuffer buffer(&body);
+    buffer.open(QIODevice::ReadOnly);
+    if (CWQPictureGate::judge(CWQPictureHeader::read(&buffer)) != CWQPictureGate::Verdict::Fits) {
+        qCDebug(lcProtocol) << "url picture refused:" << CWQUtil::addressForLog(url);
+        return failed();
+    }
     const QString path = CWQUtil::getUrlImageCachePath(url);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -10,7 +10,9 @@ public:
     static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 
     CWQHttpResourceThread(quint64 uPlatId, const QString& url);
-    // Fetches within CWQWebFetch's bounds; a failure is remembered by CWQFetchGate.
+    // Fetches within CWQWebFetch's bounds and keeps the body only when its header is a picture's
+    // that fits (CWQPictureGate); a failure is remembered by CWQFetchGate, for the address or,
+    // when it gave no answer, its host.
     void run() override;
     // The notice of a picture that cannot be had: whoever waits for it must not wait on.
     static void reportFailed(quint64 uPlatId, const QString& url);

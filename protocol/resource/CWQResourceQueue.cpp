@@ -79,6 +79,7 @@ void CWQResourceQueue::addResDownload(CWQResourceTaskBase* task, bool priority)
     if (known != m_tasks.constEnd() && known.value() != task) {
         qCDebug(lcProtocol) << "resource is downloading:" << resId << " uPlatId:" << m_uPlatId;
         delete task;
+        retryNow(known.value());
         return;
     }
     m_tasks.insert(resId, task);
@@ -89,6 +90,28 @@ void CWQResourceQueue::addResDownload(CWQResourceTaskBase* task, bool priority)
         m_waiting.prepend(task);
     } else {
         m_waiting.append(task);
+    }
+}
+
+void CWQResourceQueue::retryNow(CWQResourceTaskBase* task)
+{
+    // A task that is moving bytes, or has yet to fail, goes on as it is: asked again by every
+    // showing of its picture, it must not start over.
+    if (!task->lastRunFailed())
+        return;
+    qCDebug(lcProtocol) << "resource asked again after a failed run, retried now:" << task->resourceId();
+    // The connection of the failed run may hold a link that says nothing: the retry does not
+    // wait for its silence to time out.
+    task->wantFreshConnection();
+    const int waiting = m_waiting.indexOf(task);
+    if (waiting >= 0) {
+        m_waiting.removeAt(waiting);
+        if (CWQResourceThread* connection = freeConnection())
+            startOn(task, connection);
+        else
+            m_waiting.prepend(task);
+    } else if (CWQResourceThread* connection = task->connection()) {
+        connection->restartNow();
     }
 }
 

@@ -18,7 +18,8 @@ public:
     explicit CWQResourceQueue(quint64 uPlatId);
     ~CWQResourceQueue();
 
-    // Takes the task over; a second task for a resource in transfer is deleted.
+    // Takes the task over; a second task for a resource in transfer is deleted, and when the
+    // transfer's last run failed (the second is the user's retry) it is run again at once.
     void addResDownload(CWQResourceTaskBase* task, bool priority);
     // Marks the resource's task cancelled; it ends at its next step.
     void cancelResDownload(const QString& resId);
@@ -40,6 +41,8 @@ private:
     // A slot's connection able to take a task, made when the slot is free; null when none.
     CWQResourceThread* freeConnection();
     void startOn(CWQResourceTaskBase* task, CWQResourceThread* connection);
+    // The known task of a resource asked for again. Under m_mutex.
+    void retryNow(CWQResourceTaskBase* task);
     // Empties the slots under the lock and returns their connections.
     QList<CWQResourceThread*> takeConnections();
 

@@ -7,7 +7,6 @@
 #include "protocol/packets/ResourcePackets.h"
 #include "protocol/resource/CWQResourceThread.h"
 
-
 #include <atomic>
 
 namespace {
@@ -72,6 +71,7 @@ void CWQResourceTaskBase::finish(int statCode, const QString& reason)
         }
     }
     m_progressInRun = false;
+    m_lastRunFailed.store(statCode != 0);
     map.insert(QStringLiteral("reqKeep"), keep);
     map.insert(QStringLiteral("reqTask"), m_taskId);
     if (thread) {

@@ -42,6 +42,14 @@ public:
     // The connection serving the task (null before the first hand-over).
     CWQResourceThread* connection() const { return thread; }
     CWQPtclBase* currentRequest() const { return curRequest; }
+    // The last run ended in a failure and no byte has moved since: the task is kept for another
+    // run, and an ask for it again (the user's retry) should not wait for that run's time-outs.
+    bool lastRunFailed() const { return m_lastRunFailed.load(); }
+    // The next chance to run goes on a fresh connection (the user's retry); taken once. Any thread.
+    void wantFreshConnection() { m_freshConnection.store(true); }
+    bool takeFreshConnection() { return m_freshConnection.exchange(false); }
+    // Tells the progress already made (the bytes kept from earlier runs). Connection thread.
+    virtual void announceKeptProgress() { }
 
     CWQResourceThread* thread = nullptr;
     CKLPtclResource* resPacket = nullptr;
@@ -64,7 +72,11 @@ protected:
     // Emits a progress notification (status 0, retMap with the two sizes) when asked for.
     void notifyProgressOf(qint64 total, qint64 current);
     // Called when bytes reached their destination in this run: failures before it are not repeats.
-    void markProgress() { m_progressInRun = true; }
+    void markProgress()
+    {
+        m_progressInRun = true;
+        m_lastRunFailed.store(false);
+    }
     // The bytes of this run were thrown away (a damaged download): they were no progress.
     void forgetProgress() { m_progressInRun = false; }
     // Replaces curRequest (deleting the old one) and returns the new one.
@@ -89,4 +101,6 @@ private:
     QString m_lastFailure;
     int m_repeatedFailures = 0;
     bool m_progressInRun = false;
+    std::atomic<bool> m_lastRunFailed { false };
+    std::atomic<bool> m_freshConnection { false };
 };

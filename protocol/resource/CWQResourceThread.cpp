@@ -94,6 +94,8 @@ void CWQResourceThread::run()
         this, &CWQResourceThread::ready_send, this, &CWQResourceThread::on_ready_send, Qt::QueuedConnection);
     connect(
         this, &CWQResourceThread::startTask, this, &CWQResourceThread::on_startTask, Qt::QueuedConnection);
+    connect(this, &CWQResourceThread::restartRequested, this, &CWQResourceThread::on_restartRequested,
+        Qt::QueuedConnection);
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
     if (!stopRequested.load() && _innerStatus == 0) {
         _innerStatus = 1;
@@ -418,6 +420,8 @@ void CWQResourceThread::on_startTask(CWQResourceTaskBase* resTask)
     task.store(resTask);
     if (!resTask)
         return;
+    if (resTask->takeFreshConnection())
+        return restartRun();
     if (_innerStatus == 2 && tcpSocket && tcpSocket->state() == QAbstractSocket::ConnectedState)
         on_ready_send(nullptr);
     else
@@ -455,6 +459,28 @@ void CWQResourceThread::onSendCheckTimer()
     } else if (silent >= heartbeatAfter) {
         sendHeartBeat();
     }
+}
+
+void CWQResourceThread::on_restartRequested()
+{
+    CWQResourceTaskBase* current = task.load();
+    // Between two runs the wish waits for on_startTask.
+    if (!current || idle.load() || !current->takeFreshConnection())
+        return;
+    restartRun();
+}
+
+void CWQResourceThread::restartRun()
+{
+    if (stopRequested.load())
+        return;
+    if (CWQResourceTaskBase* current = task.load())
+        current->announceKeptProgress();
+    // As the silence of a busy connection does, only now.
+    lastActiveTime = nowMs();
+    forcedReconnect = true;
+    _innerStatus = 0;
+    reconnectToHost();
 }
 
 int CWQResourceThread::checkTimeout(qint64 now)

@@ -34,6 +34,10 @@ public:
     bool wasRefused() const { return sessionRefused.load(); }
     // Asks the thread to end; safe from any thread.
     void requestStop();
+    // The attached task, when it wants a fresh connection (CWQResourceTaskBase), goes on now
+    // over a new socket, its unanswered request sent again, rather than after the silence of a
+    // held link times out; safe from any thread.
+    void restartNow() { emit restartRequested(); }
 
     std::atomic<CWQResourceTaskBase*> task { nullptr };
     std::atomic<bool> stopRequested { false };
@@ -43,6 +47,7 @@ public:
 signals:
     void ready_send(CWQPtclBase* ptcl);
     void startTask(CWQResourceTaskBase* resTask);
+    void restartRequested();
 
 public slots:
     void on_netManager_configurationChanged(const QNetworkConfiguration& config);
@@ -55,6 +60,7 @@ public slots:
     void on_ready_send(CWQPtclBase* ptcl);
     void on_startTask(CWQResourceTaskBase* resTask);
     void onSendCheckTimer();
+    void on_restartRequested();
 
 protected:
     void run() override;
@@ -63,6 +69,8 @@ private:
     void createSocket();
     void closeSocket();
     void reconnectToHost();
+    // The attached task's run goes on over a new socket and session.
+    void restartRun();
     void startSession();
     void bindSession();
     int sendReq(CWQPtclBase* packet);

@@ -14,11 +14,14 @@
 #include "core/CWQWebFetch.h"
 #include "modules/CWQBuilderSeams.h"
 
+#include "core/CWQCommonCompress.h"
 #include "support/PictureBombs.h"
+#include "support/PlayedHost.h"
 #include "support/TrickleBody.h"
 #include "support/VkTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +29,9 @@
 #include <QMediaPlayer>
 #include <QMutex>
 #include <QUrl>
+
+#include <memory>
+#include <vector>
 
 using namespace ChatTest;
 
@@ -292,25 +298,35 @@ private slots:
         QCOMPARE(fetch.asked.size(), 2);
     }
 
-    // Sixteen rich-media messages whose links answer a byte every 20 s, fetched by the program's
-    // own fetch: they hold the fetch gate's threads only, and a voice clip shown after them gets
-    // its length at once; each link is let go by the rate bound, not held until it ends.
+    // Sixteen rich-media messages whose links, on four hosts, answer a byte every 20 s, fetched by
+    // the program's own fetch: they hold the fetch gate's threads only, and a voice clip shown
+    // after them gets its length at once; each link is let go by the rate bound, not held until it
+    // ends, and its host with it.
     void aVoiceClipIsMeasuredWhileLinksTrickle()
     {
-        TrickleBody trickle(true, 1000000, 20000);
-        QVERIFY(trickle.listen());
+        std::vector<std::unique_ptr<TrickleBody>> hosts;
+        for (int h = 1; h <= 4; ++h) {
+            hosts.push_back(std::make_unique<TrickleBody>(true, 1000000, 20000));
+            QVERIFY(hosts.back()->listen(QHostAddress(QStringLiteral("127.0.0.%1").arg(h))));
+        }
+        const auto connections = [&hosts] {
+            int made = 0;
+            for (const auto& host : hosts)
+                made += host->connections();
+            return made;
+        };
+        const auto link = [&hosts](int i) { return hosts[i % 4]->url(QStringLiteral("/slow/%1").arg(i)); };
         CWQHttpWebFetch fetch;
         CWQWebFetch::install(&fetch);
         Page page;
         for (int i = 0; i < 16; ++i) {
-            page.messages.push_back(message(300 + i, 2, WQ::MESSAGE_CONTENTTYPE_RICHMEDIA,
-                trickle.url(QStringLiteral("/slow/%1").arg(i))));
+            page.messages.push_back(message(300 + i, 2, WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, link(i)));
             MsgShowItem it;
             it.message = page.messages.back().get();
             page.view->parseMsgResource(0, it, page.messages.back().get());
             page.view->insertMsgBefore(0, it, &page.group, false);
         }
-        QVERIFY(VkTest::waitUntil([&] { return trickle.connections() >= CWQFetchGate::kThreads; }));
+        QVERIFY(VkTest::waitUntil([&] { return connections() >= CWQFetchGate::kThreads; }));
         QObject context;
         bool measured = false;
         connect(MsgVoiceClips::instance(), &MsgVoiceClips::clipKnown, &context,
@@ -323,12 +339,10 @@ private slots:
             1, QStringLiteral("clip_300"), QStringLiteral("2"), MsgVoiceClips::Step::Measure);
         QVERIFY(VkTest::waitUntil([&] { return measured; }, CWQWebFetch::kRateGraceMs));
         // The first links are let go by the rate bound, so later ones get their turn.
-        QVERIFY(VkTest::waitUntil([&] { return trickle.connections() > CWQFetchGate::kThreads; }));
+        QVERIFY(VkTest::waitUntil([&] { return connections() > CWQFetchGate::kThreads; }));
         for (int i = 0; i < 16; ++i)
             QVERIFY(!CWQFetchGate::instance()->start(
-                CWQUtil::richContentAddress(
-                    WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, trickle.url(QStringLiteral("/slow/%1").arg(i))),
-                [] {}));
+                CWQUtil::richContentAddress(WQ::MESSAGE_CONTENTTYPE_RICHMEDIA, link(i)), [] {}));
         // What is left ends at once once the program is ending.
         struct Quitting : CWQPlatformDirectory {
             bool isQuitStatus() const override { return true; }
@@ -337,6 +351,76 @@ private slots:
         QVERIFY(VkTest::waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); }));
         CWQPlatformDirectory::install(nullptr);
         CWQWebFetch::install(nullptr);
+    }
+
+    // A rich-media picture through the program's own fetch, from a host that plays each way of
+    // answering: a compressed body is judged as the bytes that came (no picture). (A bomb and a
+    // slow, steady link are tried on the HTTP helper, where their limits can be set.)
+    void remotePicturesAsTheyArrive_data()
+    {
+        QTest::addColumn<int>("play");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<bool>("kept");
+        const QByteArray picture = PictureBombs::png(64, 64);
+        QTest::newRow("picture") << int(PlayedHost::Play::Plain) << picture << true;
+        QTest::newRow("compressed picture")
+            << int(PlayedHost::Play::Gzip) << CWQCommon::compress(picture) << false;
+    }
+    void remotePicturesAsTheyArrive()
+    {
+        QFETCH(int, play);
+        QFETCH(QByteArray, served);
+        QFETCH(bool, kept);
+        PlayedHost host(PlayedHost::Play(play), served, 8000);
+        QVERIFY(host.listen(QHostAddress(QStringLiteral("127.0.0.10"))));
+        CWQHttpWebFetch fetch;
+        CWQWebFetch::install(&fetch);
+        const QString address
+            = host.url(QStringLiteral("/%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QString imageClass;
+        QObject context;
+        bool ready = false;
+        connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageReady, &context,
+            [&](const QString& readyClass, const QString&) { ready = ready || readyClass == imageClass; });
+        MsgRemoteImages::instance()->source(address, &imageClass);
+        QVERIFY(VkTest::waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); }));
+        QCoreApplication::processEvents();
+        CWQWebFetch::install(nullptr);
+        QCOMPARE(ready, kept);
+        QCOMPARE(QFileInfo(CWQUtil::getUrlImageCachePath(address)).size(), kept ? qint64(served.size()) : 0);
+        QCOMPARE(CWQFetchGate::instance()->isRefused(address), !kept);
+    }
+
+    // Six messages name six addresses of a host that takes the connection and never answers; a
+    // picture of a sound host shown after them arrives at once, and the silent host, once let
+    // go, is refused as a host: its other addresses are never asked.
+    void aSilentHostHoldsNoOtherHostsPictures()
+    {
+        PlayedHost silent(PlayedHost::Play::Silent, QByteArray());
+        QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.11"))));
+        PlayedHost sound(PlayedHost::Play::Plain, PictureBombs::png(64, 64));
+        QVERIFY(sound.listen(QHostAddress(QStringLiteral("127.0.0.12"))));
+        CWQHttpWebFetch fetch;
+        CWQWebFetch::install(&fetch);
+        QString imageClass;
+        for (int i = 0; i < 6; ++i)
+            MsgRemoteImages::instance()->source(silent.url(QStringLiteral("/%1.png").arg(i)), &imageClass);
+        QVERIFY(VkTest::waitUntil([&] { return silent.connections() >= 1; }));
+        QObject context;
+        bool ready = false;
+        connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageReady, &context,
+            [&](const QString& readyClass, const QString&) { ready = ready || readyClass == imageClass; });
+        QElapsedTimer clock;
+        clock.start();
+        MsgRemoteImages::instance()->source(sound.url(QStringLiteral("/good.png")), &imageClass);
+        QVERIFY(VkTest::waitUntil([&] { return ready; }, CWQWebFetch::kDeadlineMs / 2));
+        // Let go by the silence time-out or the deadline, whichever comes first.
+        QVERIFY(VkTest::waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); },
+            CWQWebFetch::kDeadlineMs + VkTest::kWaitLimitMs));
+        CWQWebFetch::install(nullptr);
+        QCOMPARE(silent.connections(), 1);
+        QVERIFY(CWQFetchGate::instance()->isRefused(silent.url(QStringLiteral("/5.png"))));
+        QVERIFY(!CWQFetchGate::instance()->isRefused(sound.url(QStringLiteral("/other.png"))));
     }
 
     // A picture whose few kilobytes name 16000 x 16000 pixels is neither decoded nor kept.

@@ -3,6 +3,7 @@
 // starting a waiting transfer when a finish report carries no task.
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQWebFetch.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqResource.h"
 #include "modules/CWQServiceStartup.h"
@@ -14,6 +15,7 @@
 #include "protocol/resource/CWQResourceStore.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "store/CWQResourceDB.h"
+#include "support/PlayedHost.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalServer.h"
 
@@ -143,6 +145,32 @@ private slots:
         for (int status : qAsConst(m_finished))
             QCOMPARE(status, 0);
         QCOMPARE(m_platform->resourceQueue()->waitingCount(), 0);
+    }
+
+    // URL pictures of a host that begins its answers and then trickles: the first fetch is let
+    // go by the rate bound and the host refused with it; every picture asked for is told as
+    // failed, those that waited behind the first on the gate too, so no view waits on for them.
+    void urlPicturesOfAFailedHostAreAllTold()
+    {
+        PlayedHost trickling(PlayedHost::Play::Paced, QByteArray(100000, 'p'), 1);
+        QVERIFY(trickling.listen(QHostAddress(QStringLiteral("127.0.0.31"))));
+        QStringList failed;
+        QObject context;
+        connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, &context,
+            [&](qulonglong, const QString& url, int status, const QVariantMap& map) {
+                if (status == -1 && map.value(QStringLiteral("isURLImg")).toBool())
+                    failed << url;
+            });
+        QStringList asked;
+        for (int i = 0; i < 4; ++i) {
+            asked << trickling.url(QStringLiteral("/%1.png").arg(i));
+            CWQBuilder::instance()->module<CWQModuleReqResource>()->getHttpResource(kPlat, asked.last());
+        }
+        QVERIFY(
+            VkTest::waitUntil([&] { return failed.size() == asked.size(); }, 4 * CWQWebFetch::kRateGraceMs));
+        failed.sort();
+        QCOMPARE(failed, asked);
+        QCOMPARE(trickling.connections(), 1);
     }
 
     void adapterWithoutDatabaseKnowsNothing()

@@ -1,8 +1,11 @@
 // The synchronous HTTP helpers and their access manager against the local HTTP server.
+#include "core/CWQCommonCompress.h"
 #include "core/CWQPlatformDirectory.h"
 #include "protocol/CWQHttpSync.h"
 #include "protocol/CWQNetworkAccessManager.h"
 #include "support/EndlessBody.h"
+#include "support/PictureBombs.h"
+#include "support/PlayedHost.h"
 #include "support/TrickleBody.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
@@ -157,6 +160,63 @@ private slots:
         QVERIFY(body.isEmpty());
 
         QCOMPARE(CWQHttpSync::getBytes(url(QStringLiteral("/page")), limits), QByteArray("hello"));
+    }
+
+    // What a fetch gives is the bytes that arrive: asked for without compression, a body the host
+    // compresses anyway comes as those compressed bytes (never inflated inside the bound), a big
+    // answer at a slow link's steady pace comes whole past the deadline, which bounds only the
+    // wait for the answer, and a host that never answers is let go and named as the fault.
+    void answersAsTheyArrive_data()
+    {
+        const QByteArray picture = PictureBombs::png(64, 64);
+        QTest::addColumn<int>("play");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("hostFailed");
+        QTest::newRow("plain picture")
+            << int(PlayedHost::Play::Plain) << picture << qint64(1 << 20) << picture << false;
+        const QByteArray packed = CWQCommon::compress(picture);
+        QTest::newRow("compressed picture")
+            << int(PlayedHost::Play::Gzip) << packed << qint64(1 << 20) << packed << false;
+        const QByteArray bomb = CWQCommon::compress(QByteArray(64 << 20, '\0'));
+        QTest::newRow("64 MB inflating from a bound's share")
+            << int(PlayedHost::Play::Gzip) << bomb << qint64(1 << 20) << bomb << false;
+        const QByteArray big(48000, 'p');
+        QTest::newRow("48 KB at 8000 B/s, past the deadline")
+            << int(PlayedHost::Play::Paced) << big << qint64(1 << 20) << big << false;
+        QTest::newRow("silent host") << int(PlayedHost::Play::Silent) << picture << qint64(1 << 20)
+                                     << QByteArray() << true;
+    }
+    void answersAsTheyArrive()
+    {
+        QFETCH(int, play);
+        QFETCH(QByteArray, served);
+        QFETCH(qint64, maxBytes);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, hostFailed);
+        PlayedHost host(PlayedHost::Play(play), served, 8000);
+        QVERIFY(host.listen());
+        CWQHttpSync::Limits limits;
+        limits.maxBytes = maxBytes;
+        limits.deadlineMs = 2000;
+        limits.minBytesPerSecond = 4096;
+        limits.rateGraceMs = 1000;
+        const QString address = host.url(QStringLiteral("/p.png"));
+        QByteArray body("x");
+        bool failed = !hostFailed;
+        std::unique_ptr<QThread> fetch(QThread::create(
+            [&body, &failed, address, limits] { body = CWQHttpSync::getBytes(address, limits, &failed); }));
+        if (hostFailed) {
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http request past its deadline:"));
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^http request error1:"));
+        }
+        fetch->start();
+        QVERIFY(VkTest::waitUntil([&] { return fetch->isFinished(); }));
+        QCOMPARE(body.size(), expected.size());
+        QVERIFY(body == expected);
+        QCOMPARE(failed, hostFailed);
+        QCOMPARE(host.acceptEncoding(), QByteArray("identity"));
     }
 
     // The bounded byte fetch of remote pictures: a size limit, web schemes only.

@@ -1,4 +1,5 @@
 // Local resource paths built from server values, and the stored-resource cipher.
+#include "core/CWQCommonFile.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "protocol/resource/CWQResourceFiles.h"
@@ -15,6 +16,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// The record of an enciphered resource of that plain content, its stored form written at stored.
+CWQModelResourceInfo sealedRecord(const QString& resId, const QByteArray& plain, const QString& stored)
+{
+    CWQModelResourceInfo record;
+    record.resourceId = resId;
+    record.cipherKey = resId + QStringLiteral("-key");
+    record.size = plain.size();
+    record.fileSize = plain.size();
+    record.md5 = QString::fromLatin1(QCryptographicHash::hash(plain, QCryptographicHash::Md5).toHex());
+    QFile file(stored);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(CWQResourceFiles::applyStoredCipher(plain, record.cipherKey.toUtf8()));
+    return record;
+}
+
+} // namespace
+
 class TestResourceFiles : public QObject {
     Q_OBJECT
 
@@ -26,6 +46,7 @@ private slots:
     void downloadsAreNamed();
     void storedCipher();
     void killedDecipherLeavesOneSideFile();
+    void theUsersPartFileIsLeftAlone();
     void overlongNamesAreCut_data();
     void overlongNamesAreCut();
 };
@@ -110,24 +131,14 @@ void TestResourceFiles::killedDecipherLeavesOneSideFile()
     QByteArray plain(24 * 1048576, '\0');
     for (int i = 0; i < plain.size(); ++i)
         plain[i] = char((i * 7 + i / 997) & 0xff);
-    CWQModelResourceInfo record;
-    record.resourceId = QStringLiteral("killed");
-    record.cipherKey = QStringLiteral("killed-key");
-    record.size = plain.size();
-    record.fileSize = plain.size();
-    record.md5 = QString::fromLatin1(QCryptographicHash::hash(plain, QCryptographicHash::Md5).toHex());
     const QString stored = dir.filePath(QStringLiteral("killed.enc"));
-    {
-        QFile file(stored);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(CWQResourceFiles::applyStoredCipher(plain, record.cipherKey.toUtf8())),
-            qint64(plain.size()));
-    }
+    const CWQModelResourceInfo record = sealedRecord(QStringLiteral("killed"), plain, stored);
+    QVERIFY(QFileInfo(stored).size() == plain.size());
     QDir folder(dir.filePath(QStringLiteral("down")));
     QVERIFY(folder.mkpath(QStringLiteral(".")));
     const QString target = folder.filePath(QStringLiteral("report.txt"));
     const auto sideFiles
-        = [&] { return folder.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden); };
+        = [&] { return folder.entryList({ QStringLiteral(".vokara-*") }, QDir::Files | QDir::Hidden); };
     int kills = 0;
     for (int attempt = 0; attempt < 20 && kills < 3; ++attempt) {
         const pid_t child = ::fork();
@@ -161,6 +172,40 @@ void TestResourceFiles::killedDecipherLeavesOneSideFile()
     QFile result(target);
     QVERIFY(result.open(QIODevice::ReadOnly));
     QVERIFY(result.readAll() == plain);
+}
+
+// A file of the user's beside the target, named as a side file might be (a browser's partial
+// download of the same file), is never emptied nor removed: not by a decipherment that succeeds,
+// one that fails, nor the clearing of what a killed one left.
+void TestResourceFiles::theUsersPartFileIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QByteArray plain("plain content of the report");
+    const QString stored = dir.filePath(QStringLiteral("beside.enc"));
+    const CWQModelResourceInfo record = sealedRecord(QStringLiteral("beside"), plain, stored);
+    QVERIFY(QFileInfo(stored).size() == plain.size());
+    const QString target = dir.filePath(QStringLiteral("report.txt"));
+    const QByteArray users("the user's own half of report.txt");
+    const QStringList names { QStringLiteral("report.txt.part"), QStringLiteral(".report.txt.part"),
+        QStringLiteral("report.txt.vkpart") };
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(users) == users.size());
+    }
+    CWQModelResourceInfo wrongKey = record;
+    wrongKey.cipherKey = QStringLiteral("another key");
+    QVERIFY(!CWQResourceFiles::decipherInto(wrongKey, stored, target));
+    QVERIFY(CWQResourceFiles::decipherInto(record, stored, target));
+    CWQResourceFiles::clearSide(target);
+    QFile result(target);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), plain);
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+        QCOMPARE(file.readAll(), users);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size() + 2);
 }
 
 void TestResourceFiles::storedCipher()
@@ -218,15 +263,15 @@ void TestResourceFiles::overlongNamesAreCut()
     record.fileName = name;
     const QString path = CWQResourceFiles::resLocalPath(record, QString());
     const QString fileName = QFileInfo(path).fileName();
-    QVERIFY2(QFile::encodeName(fileName).size() <= 255 - 8, qPrintable(fileName));
+    QVERIFY2(QFile::encodeName(fileName).size() <= 255, qPrintable(fileName));
     QVERIFY(fileName.endsWith(ending));
     QVERIFY(name.startsWith(fileName.left(fileName.size() - ending.size()).left(100)));
     QVERIFY(!fileName.contains(QChar(QChar::ReplacementCharacter)));
     const QString plain = CWQResourceFiles::decFilePath(record.resourceId, name);
-    QVERIFY(QFile::encodeName(QFileInfo(plain).fileName()).size() <= 255 - 8);
+    QVERIFY(QFile::encodeName(QFileInfo(plain).fileName()).size() <= 255);
     QVERIFY(plain.endsWith(ending));
     // A name that fits is left as it is.
-    QCOMPARE(CWQResourceFiles::fitName(QStringLiteral("report.pdf"), 20), QStringLiteral("report.pdf"));
+    QCOMPARE(CWQCommon::fitFileName(QStringLiteral("report.pdf"), 20), QStringLiteral("report.pdf"));
 }
 
 VK_TEST_MAIN(TestResourceFiles)

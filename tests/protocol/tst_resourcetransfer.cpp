@@ -11,8 +11,10 @@
 #include "protocol/resource/CWQResourcePostTask.h"
 #include "protocol/resource/CWQResourceQueue.h"
 #include "protocol/resource/CWQResourceStore.h"
+#include "protocol/resource/CWQResourceThread.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "support/NotifySpy.h"
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalDemoFiles.h"
 #include "tools/localserver/CWQLocalHttpServer.h"
@@ -28,6 +30,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -136,6 +140,8 @@ private slots:
     void partsStaySealedWhenThePlatformLeaves();
     void uploadSendsOnlyMissingParts();
     void downloadResumesAfterDrop();
+    void aRetryAfterAHeldRunResumesAtOnce();
+    void thePartialDownloadIsPrivate();
     void wrongMd5IsRefused();
     void parallelTransfersUseFourConnections();
     void cancelEndsWithoutRetry();
@@ -146,6 +152,7 @@ private slots:
     void knownContentIsSavedAs();
     void failuresAreBounded_data();
     void failuresAreBounded();
+    void overlongNameDownloads_data();
     void overlongNameDownloads();
     void savedUnderTheShownName_data();
     void savedUnderTheShownName();
@@ -395,6 +402,95 @@ void TestResourceTransfer::downloadResumesAfterDrop()
     }
     QCOMPARE(positions, (QList<qint64> { kMiB, kMiB, 2 * kMiB }));
     QVERIFY(m_server->resources().bindCount() >= 2);
+}
+
+// A run held by a link that says nothing fails and is told, and its task is kept; the user's
+// retry, once the server answers again, goes out at once on a fresh connection, shows the bytes
+// already on disk from the start and resumes after them.
+void TestResourceTransfer::aRetryAfterAHeldRunResumesAtOnce()
+{
+    const QByteArray data = pattern(3 * kMiB, 8);
+    const QString resId = QStringLiteral("held");
+    m_server->resources().files().putResource(resId, data, QStringLiteral("held.bin"));
+    QVERIFY(writeFile(CWQResourceGetTask::tempFilePath(resId), data.left(int(2 * kMiB))));
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    QList<qint64> shown;
+    QObject context;
+    connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, &context,
+        [&](qulonglong, const QString& id, int status, const QVariantMap& map) {
+            if (id == resId && status == 0 && !map.contains(QStringLiteral("reqTask")))
+                shown << map.value(QStringLiteral("currSize")).toLongLong();
+        },
+        Qt::QueuedConnection);
+    // The binds go unanswered: the run ends by its session time-out.
+    m_server->setSilent(PTCL_BIND_SESSION, true);
+    CWQResourceGetTask* held = getTask(resId, folder);
+    held->notifyProgress = true;
+    m_queue->addResDownload(held, false);
+    QVERIFY(VkTest::waitUntil(
+        [&] { return m_results.value(resId).runs >= 1; }, 3 * CWQResourceThread::kCheckIntervalMs));
+    QCOMPARE(m_results.value(resId).status, 1);
+    QVERIFY(m_queue->isQueued(resId));
+
+    m_server->setSilent(PTCL_BIND_SESSION, false);
+    const int asked = m_server->resources().requests().size();
+    CWQResourceGetTask* retry = getTask(resId, folder);
+    retry->notifyProgress = true;
+    m_queue->addResDownload(retry, false);
+    // Well before the held connection's silence would have ended it.
+    QVERIFY(waitFor(resId, CWQResourceThread::kCheckIntervalMs));
+    QCOMPARE(m_results.value(resId).status, 0);
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("held.bin"))), data);
+    QList<qint64> positions;
+    for (const auto& request : m_server->resources().requests().mid(asked)) {
+        if (request.command == 8104)
+            positions << request.position;
+    }
+    QCOMPARE(positions, QList<qint64> { 2 * kMiB });
+    QVERIFY(VkTest::waitUntil([&] { return !shown.isEmpty(); }));
+    QCOMPARE(shown.first(), 2 * kMiB);
+}
+
+// The partial download lies in the program's private folder and is private like the rest of it;
+// the finished file has the user's usual mode where it lands.
+void TestResourceTransfer::thePartialDownloadIsPrivate()
+{
+    const QByteArray data = pattern(3 * kMiB, 2);
+    const QString resId = QStringLiteral("private");
+    m_server->resources().files().putResource(resId, data, QStringLiteral("private.bin"));
+    const QString folder = m_dir->filePath(QStringLiteral("down"));
+    QDir().mkpath(folder);
+    const mode_t mask = ::umask(022);
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+    // Slow enough that the partial file is seen between its parts.
+    CWQLocalWriteRate rate;
+    rate.bytesPerSecond = kMiB;
+    m_server->setWriteRate(rate);
+    const QString partial = CWQResourceGetTask::tempFilePath(resId);
+    std::atomic<mode_t> partialMode { 0 };
+    QObject context;
+    connect(
+        CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, &context,
+        [&](qulonglong, const QString& id, int status, const QVariantMap& map) {
+            struct stat info { };
+            if (id == resId && status == 0 && !map.contains(QStringLiteral("reqTask")) && partialMode == 0
+                && ::stat(QFile::encodeName(partial).constData(), &info) == 0)
+                partialMode = info.st_mode & 0777;
+        },
+        Qt::DirectConnection);
+    CWQResourceGetTask* task = getTask(resId, folder);
+    task->notifyProgress = true;
+    m_queue->addResDownload(task, false);
+    QVERIFY(waitFor(resId));
+    QCOMPARE(m_results.value(resId).status, 0);
+    QCOMPARE(partialMode.load(), mode_t(0600));
+    struct stat info { };
+    QCOMPARE(
+        ::stat(QFile::encodeName(QDir(folder).filePath(QStringLiteral("private.bin"))).constData(), &info),
+        0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0644));
 }
 
 void TestResourceTransfer::wrongMd5IsRefused()
@@ -723,7 +819,8 @@ void TestResourceTransfer::failuresAreBounded()
 {
     QFETCH(int, kind);
     const QString resId = QStringLiteral("nothing");
-    // A download given up leaves no partial file behind, not even one of an earlier run.
+    // A download of a resource the server does not have leaves no partial file behind, not even
+    // one of an earlier run; one given up on a server out of reach keeps it for a retry.
     const QString partial = CWQResourceGetTask::tempFilePath(resId);
     QVERIFY(writeFile(partial, "partial"));
     if (kind == 0) {
@@ -756,8 +853,10 @@ void TestResourceTransfer::failuresAreBounded()
             result.map.value(QStringLiteral("stateDesc")).toString(), QStringLiteral("No such resource"));
     QVERIFY(!m_queue->isQueued(resId));
     QVERIFY(!m_server->resources().files().hasResource(resId));
-    if (kind == 0 || kind == 3)
+    if (kind == 0)
         QVERIFY(!QFile::exists(partial));
+    if (kind == 3)
+        QCOMPARE(readAll(partial), QByteArray("partial"));
     QFile::remove(partial);
 }
 
@@ -839,22 +938,45 @@ void TestResourceTransfer::existingTargets()
 
 // A file named longer than the file system allows still downloads, under its name cut and
 // its ending kept, and leaves no partial file behind.
+void TestResourceTransfer::overlongNameDownloads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("numbered");
+    const QChar bao(0x62a5);
+    // A name the file system takes is saved whole; only the number a taken name gets makes it
+    // lose characters, at the end of its base, its ending kept. (The save form itself holds at
+    // most CWQGlobal::kMaxShownNameChars characters.)
+    QTest::newRow("249 bytes") << QString(81, bao) + "xx.txt" << QString(81, bao) + "xx.txt"
+                               << QString(81, bao) + "xx(1).txt";
+    QTest::newRow("255 bytes") << QString(83, bao) + "xx.txt" << QString(83, bao) + "xx.txt"
+                               << QString(82, bao) + "(1).txt";
+    QTest::newRow("253 bytes, three a character")
+        << QString(83, bao) + ".txt" << QString(83, bao) + ".txt" << QString(82, bao) + "(1).txt";
+    QTest::newRow("600 bytes, three a character")
+        << QString(200, bao) + ".pdf" << QString(83, bao) + ".pdf" << QString(82, bao) + "(1).pdf";
+}
+
 void TestResourceTransfer::overlongNameDownloads()
 {
-    const QByteArray data = pattern(5000, 3);
-    const QString name = QString(200, QChar(0x62a5)) + QStringLiteral(".pdf");
-    m_server->resources().files().putResource(QStringLiteral("long"), data, name);
+    QFETCH(QString, name);
+    QFETCH(QString, saved);
+    QFETCH(QString, numbered);
     const QString folder = m_dir->filePath(QStringLiteral("down"));
     QDir().mkpath(folder);
-    m_queue->addResDownload(getTask(QStringLiteral("long"), folder), false);
-    QVERIFY(waitFor(QStringLiteral("long")));
-    const Result& result = m_results.value(QStringLiteral("long"));
-    QCOMPARE(result.status, 0);
-    const QString path = result.map.value(QStringLiteral("localPath")).toString();
-    QVERIFY(path.endsWith(QLatin1String(".pdf")));
-    QVERIFY(QFileInfo(path).fileName().startsWith(QString(20, QChar(0x62a5))));
-    QCOMPARE(readAll(path), data);
-    QVERIFY(!QFile::exists(CWQResourceGetTask::tempFilePath(QStringLiteral("long"))));
+    for (int i : { 1, 2 }) {
+        const QString resId = QStringLiteral("long-%1").arg(i);
+        const QByteArray data = pattern(5000, i);
+        m_server->resources().files().putResource(resId, data, name);
+        m_queue->addResDownload(getTask(resId, folder), false);
+        QVERIFY(waitFor(resId));
+        const Result& result = m_results.value(resId);
+        QCOMPARE(result.status, 0);
+        const QString path = result.map.value(QStringLiteral("localPath")).toString();
+        QCOMPARE(QFileInfo(path).fileName(), i == 1 ? saved : numbered);
+        QCOMPARE(readAll(path), data);
+        QVERIFY(!QFile::exists(CWQResourceGetTask::tempFilePath(resId)));
+    }
 }
 
 void TestResourceTransfer::idleConnectionRebindsForNextTask()
@@ -881,7 +1003,8 @@ void TestResourceTransfer::urlPictureJob()
 {
     CWQLocalHttpServer http(m_dir->path());
     QVERIFY(http.listen());
-    http.addPage(QStringLiteral("/pic.png"), QByteArray("picture bytes"));
+    const QByteArray picture = PictureBombs::png(32, 32);
+    http.addPage(QStringLiteral("/pic.png"), picture);
     http.addPage(QStringLiteral("/empty.png"), QByteArray());
     NotifySpy spy(&CWQNotifyCenter::notifyResource);
     const QString url = http.baseUrl() + QStringLiteral("/pic.png");
@@ -890,20 +1013,25 @@ void TestResourceTransfer::urlPictureJob()
     QCOMPARE(spy.at(0).at(1).toString(), url);
     const QVariantMap map = spy.at(0).at(3).toMap();
     QVERIFY(map.value(QStringLiteral("isURLImg")).toBool());
-    QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), QByteArray("picture bytes"));
+    QCOMPARE(readAll(map.value(QStringLiteral("localPath")).toString()), picture);
     // No URL: nothing. No body, a picture past the bound (abandoned as it comes, never held
-    // whole), an address that is not on the web: nothing is written, and the failure is
-    // reported to whoever waits.
+    // whole), an address that is not on the web, a body that is no picture (a page, a picture
+    // naming gigapixels): nothing is written, and the failure is reported to whoever waits.
     const QString empty = http.baseUrl() + QStringLiteral("/empty.png");
     const QString big = http.baseUrl() + QStringLiteral("/big.png");
-    http.addPage(QStringLiteral("/big.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes) + 1, 'p'));
-    http.addPage(QStringLiteral("/bound.png"), QByteArray(int(CWQHttpResourceThread::kMaxBytes), 'p'));
+    const QString page = http.baseUrl() + QStringLiteral("/page.png");
+    const QString bomb = http.baseUrl() + QStringLiteral("/bomb.png");
+    const QByteArray padding(int(CWQHttpResourceThread::kMaxBytes) - picture.size(), '\0');
+    http.addPage(QStringLiteral("/big.png"), picture + padding + 'p');
+    http.addPage(QStringLiteral("/bound.png"), picture + padding);
+    http.addPage(QStringLiteral("/page.png"), QByteArray("<html><script>x()</script></html>"));
+    http.addPage(QStringLiteral("/bomb.png"), PictureBombs::png(16000, 16000));
     const QString local = m_dir->filePath(QStringLiteral("local.png"));
-    QVERIFY(writeFile(local, "local bytes"));
+    QVERIFY(writeFile(local, picture));
     const QString localUrl = QUrl::fromLocalFile(local).toString();
     CWQHttpResourceThread(kPlat, QString()).run();
     QCOMPARE(spy.count(), 1);
-    const QStringList failing { empty, big, localUrl };
+    const QStringList failing { empty, big, localUrl, page, bomb };
     for (const QString& url : failing)
         CWQHttpResourceThread(kPlat, url).run();
     QCOMPARE(spy.count(), 1 + failing.size());

@@ -39,10 +39,14 @@ public:
             }
         });
     }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    // Another loopback address (127.0.0.2, ...) is another host to the client.
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost) { return m_server.listen(address); }
     QString url(const QString& path = QStringLiteral("/a/1")) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+        return QStringLiteral("http://%1:%2%3")
+            .arg(m_server.serverAddress().toString())
+            .arg(m_server.serverPort())
+            .arg(path);
     }
     int connections() const { return m_connections; }
 
