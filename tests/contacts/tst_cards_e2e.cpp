@@ -1159,6 +1159,82 @@ private slots:
         window.reset();
     }
 
+    // An invitation that arrives while the invitation list is open is seen there: neither the
+    // 新的联系人 row nor the Org tab counts it. One answered while the list is closed (from the
+    // card, another road) is counted no more either.
+    void invitationBadgesFollowTheAnswer_data()
+    {
+        QTest::addColumn<bool>("listOpen");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted on the open list") << true << true;
+        QTest::newRow("refused on the open list") << true << false;
+        QTest::newRow("accepted with the list closed") << false << true;
+        QTest::newRow("refused with the list closed") << false << false;
+    }
+
+    void invitationBadgesFollowTheAnswer()
+    {
+        QFETCH(bool, listOpen);
+        QFETCH(bool, accept);
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        current(kPlatB);
+        auto window = std::make_unique<CWQMainTabWindow>();
+        window->resize(scaledPixels(900), scaledPixels(600));
+        window->show();
+        auto* chatTab = qobject_cast<CWQChatlistTab*>(window->chatlistTab());
+        QVERIFY(chatTab);
+        window->on_tabbtnOrg_clicked();
+        auto* tab = qobject_cast<CWQContactFormViewEx*>(window->contactsTab());
+        QVERIFY(tab);
+        if (listOpen) {
+            CWQSendInviteDialog notice;
+            notice.show();
+            notice.linkButton()->click();
+            QVERIFY(tab->invitationList() && tab->invitationList()->isVisible());
+        } else {
+            tab->onContactSelected();
+        }
+        const auto badges = [&] {
+            return QPair<int, int>(
+                tab->contactListView()->listDelegate()->newContactCount, chatTab->unreadInvitationCount());
+        };
+
+        auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
+        std::unique_ptr<CWQModelContact> b(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+        QVERIFY(b);
+        contacts->deleteContact(kPlatA, b->id);
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_DELETE_CONTACT, 20000));
+        contacts->inviteContactByMobile(
+            kPlatA, QStringLiteral("13900139000"), QStringLiteral("Anna"), QString());
+        quint64 invitationId = 0;
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                const QList<CWQModelContactInvitation*> pending = CWQContactDB::getPendingInvitations(kPlatB);
+                invitationId = pending.isEmpty() ? 0 : pending.first()->id;
+                qDeleteAll(pending);
+                return invitationId != 0;
+            },
+            20000));
+        if (listOpen) {
+            QTRY_COMPARE_WITH_TIMEOUT(tab->invitationList()->model()->rowCount(), 1, 20000);
+            QCOMPARE(badges(), qMakePair(0, 0));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(badges(), qMakePair(1, 1), 20000);
+        }
+
+        m_log->clear();
+        if (accept)
+            contacts->acceptContactInvitation(kPlatB, invitationId);
+        else
+            contacts->deleteContactInvitation(kPlatB, invitationId);
+        QVERIFY(waitFor(kPlatB,
+            accept ? WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT : WQNR::NOTIFY_REFRESH_INVITE_CONTACT_DELETE,
+            20000));
+        QTRY_COMPARE_WITH_TIMEOUT(badges(), qMakePair(0, 0), 20000);
+        window.reset();
+    }
+
     void subscriptionCardAsksToSubscribe()
     {
         QVERIFY(signIn(kPlatA));
