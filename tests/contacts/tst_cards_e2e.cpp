@@ -444,6 +444,47 @@ private slots:
         QCOMPARE(card.headButton()->resId(), before.isEmpty() ? QString() : before + QStringLiteral("_96"));
     }
 
+    // A save with a new head and a new sign sends the change before and after the head's upload;
+    // the server refuses both: behind the box the card shows the head and sign it kept, and
+    // the edit comes back with the sign as typed.
+    void aRefusedHeadAndSignKeepWhatWasTyped()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        QVERIFY(showOwnCard(card));
+        const QString head = serverHead();
+        const QString sign = card.card()->sign;
+        const QString typed = QStringLiteral("typed, then refused 拒绝");
+        m_server->server()->setRefused(PTCL_MODIFY_CARD, 7);
+        card.editContact();
+        QVERIFY(chooseHead(card, QStringLiteral("refused-with-sign.png"), Qt::darkMagenta));
+        card.body()->signEdit()->setPlainText(typed);
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() == 2; }, 30000));
+        for (const NotifyLog::Entry& answer : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD))
+            QCOMPARE(answer.code, 7);
+        QCoreApplication::processEvents();
+        QVERIFY(!card.isEditing());
+        QCOMPARE(card.headButton()->resId(), head.isEmpty() ? QString() : head + QStringLiteral("_96"));
+        QCOMPARE(shownSign(&card), sign);
+        QCOMPARE(card.card()->sign, sign);
+
+        ModalWatcher watcher;
+        QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty() && card.isEditing(); }, 10000));
+        QCOMPARE(watcher.boxes, QStringList { QStringLiteral("保存个人信息失败，请重试。") });
+        QCOMPARE(shownSign(&card), typed);
+        m_server->server()->setRefused(PTCL_MODIFY_CARD, 0);
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(serverHead() != head, 20000);
+        QCOMPARE(shownSign(&card), typed);
+    }
+
     // Saved in the personal card dialog: the contacts tab's card of the user shows what was saved,
     // and a card that is being edited shows it once its edit is cancelled.
     void aSaveInTheDialogReachesTheTabsOwnCard_data()
