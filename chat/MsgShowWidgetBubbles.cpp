@@ -132,7 +132,9 @@ QString MsgShowWidget::buildCommonMsgHtml(const MsgShowItem& item, bool noHead)
     }
     if (!msg.mimeType.contains(QLatin1String("image")) && !msg.attachmentResId.isEmpty()) {
         html = familyTemplate("file", d, noHead, "_noheadname");
-        const QString size = MsgHtml::attachmentSizeText(msg.attachmentName);
+        QString size = MsgHtml::attachmentSizeText(msg.attachmentName);
+        if (size.isEmpty())
+            size = item.extra.toMap().value(QStringLiteral("recordSize")).toString();
         // The card shows the name the file is saved under, ".bak" of a program's ending included.
         const QString fileName = CWQCommon::safeFileName(CWQCommon::leftOfLastComma(msg.attachmentName));
         const QString cloudMarker = item.extraMap.value(QStringLiteral("send_myDocument")).toString();

@@ -140,6 +140,10 @@ void MsgShowWidget::parseMsgResource(int requestType, MsgShowItem& item, CWQMode
             document.insert(QStringLiteral("attachType"), QStringLiteral("document"));
             document.insert(QStringLiteral("msgId"), msgId);
             document.insert(QStringLiteral("name"), message->attachmentName);
+            // A text without the size (as some senders write it) leaves the record's to the card.
+            if (MsgHtml::attachmentSizeText(message->attachmentName).isEmpty())
+                document.insert(QStringLiteral("recordSize"),
+                    services->resourceSizeText(uPlatId, message->attachmentResId));
             document.insert(QStringLiteral("state"),
                 services->resFileExists(uPlatId, message->attachmentResId, true) ? QStringLiteral("exist")
                                                                                  : QStringLiteral("noexist"));

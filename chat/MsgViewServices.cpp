@@ -1,6 +1,7 @@
 #include "chat/MsgViewServices.h"
 
 #include "chat/ChatLog.h"
+#include "core/CWQCommon.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQStoreLookup.h"
 #include "core/CWQUtil.h"
@@ -28,6 +29,13 @@ template <>
 CWQSeamSlot CWQSeam<MsgViewServices>::s_slot { "MsgViewServices", lcChat,
     &cwqSeamFallback<MsgViewServices, Unwired> };
 static const CWQSeamList listed(MsgViewServices::s_slot);
+
+QString MsgViewServices::resourceSizeText(quint64 uPlatId, const QString& resId)
+{
+    const qint64 size
+        = CWQStoreLookup::instance()->getResource(uPlatId, resId).value(QStringLiteral("size")).toLongLong();
+    return size > 0 ? CWQCommon::formatFileSize(quint64(size)) : QString();
+}
 
 bool MsgViewServices::resFileExists(quint64 uPlatId, const QString& resId, bool checkSize)
 {

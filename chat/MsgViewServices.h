@@ -22,6 +22,8 @@ public:
 
     // Resource module.
     virtual bool resFileExists(quint64 uPlatId, const QString& resId, bool checkSize);
+    // The size of the resource as its record holds it, for a card; empty when none is known.
+    virtual QString resourceSizeText(quint64 uPlatId, const QString& resId);
     // "wavFile" and "duration" of a downloaded voice clip; empty when it cannot be read; only
     // "duration" and "tooLong" for a clip longer than any recording, which is not decoded.
     // Reads and writes files: called off the GUI thread (MsgVoiceClips).

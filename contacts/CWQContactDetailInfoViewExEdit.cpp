@@ -286,10 +286,14 @@ void CWQContactDetailInfoViewEx::cancelEdit()
 
 void CWQContactDetailInfoViewEx::handleSaveFailure(WQNR::NOTIFY_TYPE type)
 {
-    if (!failureMessageArmed) {
+    // The head and sign go in two changes (before and after a head's upload): each refusal
+    // shows what the server kept at once, behind the box too, and the edit brings back the
+    // sign as typed.
+    const bool headAndSign = type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD;
+    if (headAndSign || !failureMessageArmed)
         restoreFailedPart(type);
+    if (!failureMessageArmed)
         return;
-    }
     failureMessageArmed = false;
     const char* text = type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD
         ? "Save personal information failed please try again."
@@ -297,10 +301,14 @@ void CWQContactDetailInfoViewEx::handleSaveFailure(WQNR::NOTIFY_TYPE type)
         ? "Save education information failed please try again."
         : "Save summary information failed please try again.";
     // Edit mode comes back over the values the user typed, which the card takes back after.
-    CWQAsk::inform(this, tr(text), this, [this, type] {
-        if (isOwnCard())
+    CWQAsk::inform(this, tr(text), this, [this, type, headAndSign] {
+        if (isOwnCard()) {
             editContact();
-        restoreFailedPart(type);
+            if (CWQOrgCardResumeSummaryWidget* edited = headAndSign ? body() : nullptr)
+                edited->updateSign(newSign);
+        }
+        if (!headAndSign)
+            restoreFailedPart(type);
     });
 }
 
@@ -318,6 +326,12 @@ void CWQContactDetailInfoViewEx::restoreFailedPart(WQNR::NOTIFY_TYPE type)
         card.sign = oldSign;
         // The head shown once the edit ends, which the upload had made the refused one.
         m_photoResId = oldPhotoResId;
+        if (!isEditing()) {
+            m_head->clearImage();
+            showHeadImage(m_photoResId);
+            m_head->repaint();
+            rebuildBody(false);
+        }
     } else if (type == WQNR::NOTIFY_REFRESH_ORG_MODIFY_CAREER_EDUCATION) {
         card.careerList = oldCareerList;
         card.educationList = oldEducationList;

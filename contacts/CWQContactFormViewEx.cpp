@@ -388,13 +388,18 @@ void CWQContactFormViewEx::onOrgNavClicked()
     m_searchBox->edit()->clear();
 }
 
+void CWQContactFormViewEx::readInvitations()
+{
+    CWQContactListView::markInvitationsRead();
+    emit CWQNotifyCenter::instance()->notifyRefresh(currentPlat(), WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST,
+        0, QString(), QVariantMap { { QStringLiteral("uReadCount"), 0 } });
+}
+
 void CWQContactFormViewEx::showInvitationList()
 {
     invitationsShown = true;
     contactCardShown = managerCardShown = false;
-    CWQContactListView::markInvitationsRead();
-    emit CWQNotifyCenter::instance()->notifyRefresh(currentPlat(), WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST,
-        0, QString(), QVariantMap { { QStringLiteral("uReadCount"), 0 } });
+    readInvitations();
     if (!m_invitationList) {
         m_invitationList = new CWQNewContactTableviewEx;
         if (m_invitationList) {
@@ -665,8 +670,15 @@ void CWQContactFormViewEx::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST:
         // The invitation list follows the invitation notifications itself.
-        if (statCode == 0)
-            setUnreadInvitationCount(mapData.value(QStringLiteral("uReadCount")).toInt());
+        if (statCode != 0)
+            break;
+        // One that arrives while the list is on screen is seen at once.
+        if (mapData.value(QStringLiteral("uReadCount")).toInt() > 0 && invitationsShown && m_invitationList
+            && m_invitationList->isVisible()) {
+            readInvitations();
+            break;
+        }
+        setUnreadInvitationCount(mapData.value(QStringLiteral("uReadCount")).toInt());
         break;
     case WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT:
         if (statCode == 0 && m_invitationList) {

@@ -68,6 +68,8 @@ protected:
 
 private:
     void showInvitationList();
+    // The invitations are on screen: marked read, and every badge told.
+    void readInvitations();
     void backToContacts();
     void ensureMemberCard();
     void showPersonResult(bool shown);

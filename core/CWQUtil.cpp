@@ -27,7 +27,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -304,21 +307,29 @@ bool CWQUtil::copyFileOverwrite(const QString& source, const QString& target)
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())
         return true;
-    // Copy beside the target first, so a failed copy leaves the old target in place.
-    const QString partial = target + QStringLiteral(".vkcopy");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial)) {
-        QFile::remove(partial);
+    // Copy beside the target first, so a failed copy leaves the old target in place; under a
+    // name of its own, so two copies to one target at once never remove each other's, and
+    // short, so the longest target name still has room.
+    QTemporaryFile partial(targetInfo.absolutePath() + QStringLiteral("/.vkcopy.XXXXXX"));
+    QFile in(source);
+    if (!partial.open() || !in.open(QIODevice::ReadOnly))
         return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (partial.write(chunk) != chunk.size())
+            return false;
     }
     // What the user saves gets the mode of a new file of theirs, not the source's: a private
     // working copy would make it readable by the owner alone.
-    QFile::setPermissions(partial, CWQPrivateFolder::userFileMode());
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
+    if (in.error() != QFileDevice::NoError || !partial.flush()
+        || !partial.setPermissions(CWQPrivateFolder::userFileMode()))
         return false;
-    }
+    partial.close();
+    // One step replaces the target: whoever opens it meanwhile finds the old file or the new.
+    if (std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(target).constData())
+        != 0)
+        return false;
+    partial.setAutoRemove(false);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/widgets/CWQTableModel.h"
 #include "shell/widgets/CWQWidget.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,6 +32,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The server's state code for a conference id it does not know.
+const int kNoSuchConference = 80;
 
 QFrame* line(QWidget* parent, const QString& name, QFrame::Shape shape)
 {
@@ -468,6 +472,28 @@ void CWQAudioConManagerWidget::endRefused(const QString& statDesc)
         statDesc.isEmpty() ? tr("The audio conference could not be ended.") : statDesc, false, this);
 }
 
+void CWQAudioConManagerWidget::conferenceGone()
+{
+    // The server no longer runs it (ended while the client was away, or the server restarted):
+    // nothing in the window can act on it any more, and a new conference waits for it to go.
+    m_gone = true;
+    m_endAnswerDue = false;
+    m_elapsedTimer->stop();
+    lblAudioConTime->hide();
+    lblAudioConOnline->setText(tr("Conference is ended"));
+    // Told apart from the window, which closes now.
+    CWQGroupServices::instance()->messageBox(QString(), tr("The audio conference has ended."), false, qApp);
+    close();
+}
+
+void CWQAudioConManagerWidget::queryFailed(const QString& statDesc)
+{
+    // The conference may still run: the window stays usable and says so until its next event.
+    lblAudioConOnline->setText(statDesc.isEmpty()
+            ? tr("The conference could not be checked")
+            : tr("The conference could not be checked: %1").arg(statDesc));
+}
+
 void CWQAudioConManagerWidget::on_btnAudioConAllSilent_clicked(bool checked)
 {
     CWQGroupServices* services = CWQGroupServices::instance();
@@ -595,11 +621,26 @@ void CWQAudioConManagerWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
 {
     if (uPlatId != CWQGroupServices::instance()->currentPlatId() || retData.isEmpty() || m_conId == 0)
         return;
+    if (m_gone)
+        return;
     if (type == WQNR::NOTIFY_REFRESH_AUDIO_CON_CONTROL && statCode != 0 && m_endAnswerDue) {
         // A refusal need not name the conference: the one end asked for is the one refused.
         const qint64 conId = retData.value(QStringLiteral("conId")).toLongLong();
-        if (conId == 0 || conId == m_conId)
+        if (conId != 0 && conId != m_conId)
+            return;
+        if (statCode == kNoSuchConference)
+            conferenceGone();
+        else
             endRefused(statDesc);
+        return;
+    }
+    if (type == WQNR::NOTIFY_REFRESH_QUERY_AUDIO_CON_BY_ID && statCode != 0) {
+        if (retData.value(QStringLiteral("conId")).toLongLong() != m_conId)
+            return;
+        if (statCode == kNoSuchConference)
+            conferenceGone();
+        else
+            queryFailed(statDesc);
         return;
     }
     if (statCode != 0)
@@ -620,6 +661,8 @@ void CWQAudioConManagerWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             fill(&con, retData.value(QStringLiteral("qunMemberList")).toList());
             recount();
             updateSummary();
+        } else if (retData.contains(QStringLiteral("audioCon"))) {
+            conferenceGone();
         } else {
             close();
         }

@@ -78,6 +78,8 @@ private:
     void handleConferenceEvent(const QString& event);
     void confirmEnd(const QString& text);
     void endRefused(const QString& statDesc);
+    void conferenceGone();
+    void queryFailed(const QString& statDesc);
     void setControlsEnabled(bool enabled);
     void setSilentLook(bool checked);
 
@@ -107,4 +109,6 @@ private:
     // An end was asked for and neither its answer nor the conference's end has come.
     bool m_endAnswerDue = false;
     bool m_offline = false;
+    // The server no longer knows the conference; the window is closing.
+    bool m_gone = false;
 };

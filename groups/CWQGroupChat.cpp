@@ -451,8 +451,15 @@ void CWQGroupChat::handleMemberModify(const QVariantMap& retData)
 void CWQGroupChat::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode,
     const QString& statDesc, const QVariantMap& retData)
 {
-    if (uPlatId != CWQGroupServices::instance()->currentPlatId() || retData.isEmpty()
-        || retData.value(QStringLiteral("dialogId")).toString() != dialogId())
+    if (uPlatId != CWQGroupServices::instance()->currentPlatId() || retData.isEmpty())
+        return;
+    // The synchronisation (after a reconnection) names the groups it changed in a list.
+    if (type == WQNR::NOTIFY_REFRESH_CONVGROUP_SYNC_ALL) {
+        if (statCode == 0 && retData.value(QStringLiteral("addIdList")).toStringList().contains(dialogId()))
+            updateGroupInfo(nullptr);
+        return;
+    }
+    if (retData.value(QStringLiteral("dialogId")).toString() != dialogId())
         return;
     switch (type) {
     case WQNR::NOTIFY_REFRESH_CREATE_AUDIO_CON:

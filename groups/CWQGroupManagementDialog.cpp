@@ -213,6 +213,10 @@ bool CWQGroupManagementDialog::loadGroupInfo()
     std::unique_ptr<CKLModelConvGroup> group(CKLConvGroupDB::getGroupInfo(uPlatId, m_dialogId));
     if (!group)
         return false;
+    // A change made elsewhere (another manager) leaves what the user is typing here alone;
+    // the save sends it, as typed, over the group as it is now.
+    const bool nameTyped = leGroupName->text() != m_nameAsLoaded;
+    const bool introTyped = teGroupIntro->toPlainText() != m_introAsLoaded;
     m_group = std::move(group);
     const QString self = services->currentUserUniId();
     m_isCreator = m_group->creatorUniId == self;
@@ -234,13 +238,17 @@ bool CWQGroupManagementDialog::loadGroupInfo()
     m_creatorName = m_group->creatorName;
     m_introduction = m_group->introduction;
     m_photoResId = m_group->photoResId;
-    teGroupIntro->setPlainText(m_introduction);
+    if (!introTyped) {
+        teGroupIntro->setPlainText(m_introduction);
+        m_introAsLoaded = teGroupIntro->toPlainText();
+    }
     btnGroupHeadImage->setResId(m_photoResId, QStringLiteral("_96"));
     // Shown as every other window shows them; the edit keeps the name as it is, to edit it.
     CWQLabel::showName(lblGroupName, m_name);
-    leGroupName->setText(m_name);
-    m_nameAsLoaded = leGroupName->text();
-    m_introAsLoaded = teGroupIntro->toPlainText();
+    if (!nameTyped) {
+        leGroupName->setText(m_name);
+        m_nameAsLoaded = leGroupName->text();
+    }
     CWQLabel::showName(lblGroupCreator, m_creatorName);
     lblGroupIntro->setText(m_introduction.isEmpty() ? tr("no introduction") : m_introduction);
     fitIntroLabel();

@@ -3,8 +3,8 @@
 #include "modules/CWQModuleReqContact.h"
 
 #include "core/CWQNotifyCenter.h"
-#include "modules/CWQModuleNotify.h"
 #include "modules/CWQBuilder.h"
+#include "modules/CWQModuleNotify.h"
 #include "modules/CWQModuleTransaction.h"
 #include "modules/CWQModulesLog.h"
 #include "modules/CWQSettings.h"
@@ -30,6 +30,28 @@ QVariantMap storeInvitation(CWQPtclInvitationRequest* packet)
         { QStringLiteral("inviteeMobile"), invitation.inviteeMobile } };
 }
 
+// Pending invitations changed since the user last looked at the list, as the store holds them.
+int unreadInvitations(quint64 uPlatId)
+{
+    const CWQSettings* settings = CWQBuilder::instance()->getPlatSettings(uPlatId);
+    const quint64 seen = settings ? quint64(settings->invitationLastReadedTime()) : 0;
+    int unread = 0;
+    for (CWQModelContactInvitation* invitation : CWQContactDB::getPendingInvitations(uPlatId)) {
+        if (invitation->status == WQ::INVITATIONSTATUS_INVITING && quint64(invitation->modTimeByOpp) > seen)
+            ++unread;
+        delete invitation;
+    }
+    return unread;
+}
+
+// An invitation answered here leaves the list: the badges count again.
+void recountAfter(CWQPtclBase* packet)
+{
+    if (packet->stateCode == 0)
+        notifyReply(packet, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST,
+            { { QStringLiteral("uReadCount"), unreadInvitations(packet->uPlatId) } });
+}
+
 void respInvitationList(CWQPtclQueryContactInvitationList* packet)
 {
     if (packet->stateCode != 0)
@@ -38,22 +60,14 @@ void respInvitationList(CWQPtclQueryContactInvitationList* packet)
     QElapsedTimer timer;
     timer.start();
     CWQSettings* settings = CWQBuilder::instance()->getPlatSettings(uPlatId);
-    quint64 seen = settings ? quint64(settings->invitationLastReadedTime()) : 0;
-    if (quint64(packet->lastReadTime) > seen) {
-        seen = quint64(packet->lastReadTime);
-        if (settings)
-            settings->saveInvitationLastReadedTime(packet->lastReadTime);
-    }
-    int unread = 0;
+    if (settings && quint64(packet->lastReadTime) > quint64(settings->invitationLastReadedTime()))
+        settings->saveInvitationLastReadedTime(packet->lastReadTime);
     bool stored = false;
     {
         CWQModuleTransaction batch(uPlatId);
         CWQContactDB::removeInvitation(uPlatId, 0);
-        for (const CWQModelContactInvitation& invitation : qAsConst(packet->invitationList)) {
+        for (const CWQModelContactInvitation& invitation : qAsConst(packet->invitationList))
             CWQContactDB::addInvitation(uPlatId, &invitation);
-            if (invitation.status == WQ::INVITATIONSTATUS_INVITING && invitation.modTimeByOpp > seen)
-                ++unread;
-        }
         stored = batch.commit();
     }
     qCDebug(vkModules).nospace() << "Time respQueryContactInvitationList:" << timer.elapsed()
@@ -63,8 +77,8 @@ void respInvitationList(CWQPtclQueryContactInvitationList* packet)
         return;
     if (settings)
         settings->saveSyncContactInvitationTime(packet->serverSynchTime);
-    notifyReply(
-        packet, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST, { { QStringLiteral("uReadCount"), unread } });
+    notifyReply(packet, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_LIST,
+        { { QStringLiteral("uReadCount"), unreadInvitations(uPlatId) } });
 }
 
 } // namespace
@@ -98,6 +112,7 @@ bool CWQModuleReqContact::handleInvitationReply(CWQPtclBase* packet)
             CWQContactDB::removeInvitation(uPlatId, id);
         notifyReply(
             packet, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT, { { QStringLiteral("invitationId"), id } });
+        recountAfter(packet);
         return true;
     }
     case PTCL_SEND_INVITE_MESSAGE: {
@@ -121,6 +136,7 @@ bool CWQModuleReqContact::handleInvitationReply(CWQPtclBase* packet)
             CWQContactDB::removeInvitation(uPlatId, id);
         notifyReply(
             packet, WQNR::NOTIFY_REFRESH_INVITE_CONTACT_DELETE, { { QStringLiteral("invitationId"), id } });
+        recountAfter(packet);
         return true;
     }
     case PTCL_MARK_INVITATIONS_BEEN_READ:

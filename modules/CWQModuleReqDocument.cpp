@@ -2,6 +2,7 @@
 #include "modules/CWQModulesLog.h"
 
 #include "core/CWQCommonFile.h"
+#include "core/CWQJsonReader.h"
 #include "core/CWQJsonWriter.h"
 #include "core/CWQNotifyCenter.h"
 #include "modules/CWQBuilder.h"
@@ -10,6 +11,29 @@
 #include "store/CWQCommonDB.h"
 
 #include <QDateTime>
+
+const QString CWQModuleReqDocument::kCreationRefused = QStringLiteral("creationRefused");
+
+namespace {
+
+// Marks the provisional row of the resource as refused, keeping what it holds.
+void markRefused(CWQCommonDB* rows, quint64 uPlatId, const QString& resId, const QString& reason)
+{
+    QStringList texts;
+    rows->getUnloadedMsg(uPlatId, CWQModuleReqDocument::kDocumentRowType, texts);
+    for (const QString& text : qAsConst(texts)) {
+        QVariantMap map;
+        CWQJsonReader::parseObject(text.toUtf8(), &map);
+        if (map.value(QStringLiteral("resourceId")).toString() != resId)
+            continue;
+        map.insert(CWQModuleReqDocument::kCreationRefused, reason);
+        rows->setUnloadedMsg(uPlatId, CWQModuleReqDocument::kDocumentRowType, resId,
+            QString::fromUtf8(CWQJsonWriter::toJson(map)));
+        return;
+    }
+}
+
+} // namespace
 
 void CWQModuleReqDocument::createDB()
 {
@@ -93,6 +117,9 @@ bool CWQModuleReqDocument::handleResponse(CWQPtclBase* packet, const QByteArray&
             rows->removeMsgByKeyword(uPlatId, kDocumentRowType, reply->resourceId);
             addDocument(reply->document);
             CWQBaseDB::commitTransaction(uPlatId);
+        } else if (reply->stateCode > 0 && rows) {
+            // Refused by the server, not lost on the way (those codes are negative).
+            markRefused(rows, uPlatId, reply->resourceId, reply->stateDesc);
         }
         if (reply->document)
             map.insert(QStringLiteral("docId"), quint64(reply->document->id));

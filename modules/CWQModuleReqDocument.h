@@ -15,6 +15,9 @@ public:
     static constexpr int kModuleId = WQ::WQMODULE_ID_DOCUMENT;
     // The commonData type of document rows.
     static constexpr int kDocumentRowType = 6;
+    // Key of a provisional row whose creation the server refused, with the reason: the row
+    // waits for the user's retry instead of being created again at the next load.
+    static const QString kCreationRefused;
 
     void createDB() override;
     void sync(quint64 uPlatId, int type) override;

@@ -349,29 +349,68 @@ int CWQModuleReqResource::openResFile(
     const std::unique_ptr<CWQModelResourceInfo> record(CWQResourceDB::getResource(uPlatId, resID));
     if (!record)
         return 0;
+    if (record->isEncrypted == 1 && context) {
+        // Only sizes are looked at here: hashing the copy or the stored form takes as long as the
+        // file is large, and runs on the pool. A stored form found damaged there is removed and
+        // the file fetched again, then opened, as when it was not there.
+        if (!fileWithSize(decryptedPath(*record), record->size)
+            && !fileWithSize(record->localPath, record->fileSize))
+            return 0; // nothing to decipher: the caller fetches the file again, as for a plain one
+        const QPointer<const QObject> asker(context);
+        auto shared = std::make_shared<const CWQModelResourceInfo>(*record);
+        QtConcurrent::run([this, uPlatId, resID, asker, done, shared] {
+            const QString copy = readyDecryptedCopy(*shared);
+            const bool stored = copy.isEmpty() && soundStoredForm(*shared);
+            QMetaObject::invokeMethod(
+                this,
+                [this, uPlatId, resID, asker, done, copy, stored, shared] {
+                    if (!asker)
+                        return;
+                    if (copy.isEmpty() && !stored) {
+                        getResource(uPlatId, resID, CWQSettingsGlobal::instance()->getDocPath(), true,
+                            { { QStringLiteral("fileName"), shared->fileName } },
+                            { { QStringLiteral("openWhenDone"), true } });
+                        return;
+                    }
+                    if (!copy.isEmpty()) {
+                        const bool opened = CWQUtil::openLocalFile(copy);
+                        if (done)
+                            done(opened);
+                        return;
+                    }
+                    whenDeciphered(uPlatId, resID, openedFor(asker, done));
+                },
+                Qt::QueuedConnection);
+        });
+        return 2;
+    }
     if (record->isEncrypted == 1) {
         const QString copy = readyDecryptedCopy(*record);
         // Nothing to decipher: the caller fetches the file again, as for a plain one.
         if (copy.isEmpty() && !soundStoredForm(*record))
             return 0;
         if (copy.isEmpty()) {
-            PlainCopyWait open;
-            // Opened for the asker alone: another's decipherment of the same file opens nothing.
-            if (context)
-                open = [asker = QPointer<const QObject>(context), done](const QString& plainCopy) {
-                    if (!asker)
-                        return;
-                    const bool opened = !plainCopy.isEmpty() && CWQUtil::openLocalFile(plainCopy);
-                    if (done)
-                        done(opened);
-                };
-            whenDeciphered(uPlatId, resID, std::move(open));
+            // Nobody asked: another's decipherment of the same file opens nothing.
+            whenDeciphered(uPlatId, resID, PlainCopyWait());
             return 2;
         }
         return CWQUtil::openLocalFile(copy) ? 1 : 0;
     }
     const QString path = storedFile(*record);
     return !path.isEmpty() && CWQUtil::openLocalFile(path) ? 1 : 0;
+}
+
+CWQModuleReqResource::PlainCopyWait CWQModuleReqResource::openedFor(
+    const QPointer<const QObject>& asker, std::function<void(bool opened)> done)
+{
+    // Opened for the asker alone: another's decipherment of the same file opens nothing.
+    return [asker, done](const QString& plainCopy) {
+        if (!asker)
+            return;
+        const bool opened = !plainCopy.isEmpty() && CWQUtil::openLocalFile(plainCopy);
+        if (done)
+            done(opened);
+    };
 }
 
 void CWQModuleReqResource::openArrived(quint64 uPlatId, const QString& resID, const QString& localPath)
@@ -429,14 +468,34 @@ void CWQModuleReqResource::savePlainAs(quint64 uPlatId, const QString& resID, co
             report(save, false);
             return;
         }
-        const QString copy = readyDecryptedCopy(*record);
-        if (copy.isEmpty()) {
-            whenDeciphered(uPlatId, resID, [save, record](const QString& plainCopy) {
-                report(save, !plainCopy.isEmpty() && savePlain(*record, save.target, plainCopy));
-            });
-            return;
-        }
-        report(save, savePlain(*record, save.target, copy));
+        // Hashing the plain copy and copying it take as long as the file is large: both run on
+        // the pool, and so does the copy of one deciphered for this save.
+        auto asker = std::make_shared<const PlainSave>(save);
+        QtConcurrent::run([this, uPlatId, resID, asker, record] {
+            const QString copy = readyDecryptedCopy(*record);
+            const bool saved = !copy.isEmpty() && savePlain(*record, asker->target, copy);
+            QMetaObject::invokeMethod(
+                this,
+                [this, uPlatId, resID, asker, record, copy, saved] {
+                    if (!copy.isEmpty()) {
+                        report(*asker, saved);
+                        return;
+                    }
+                    whenDeciphered(uPlatId, resID, [asker, record](const QString& plainCopy) {
+                        if (plainCopy.isEmpty()) {
+                            report(*asker, false);
+                            return;
+                        }
+                        QtConcurrent::run([asker, record, plainCopy] {
+                            const bool saved = savePlain(*record, asker->target, plainCopy);
+                            QMetaObject::invokeMethod(
+                                QCoreApplication::instance(), [asker, saved] { report(*asker, saved); },
+                                Qt::QueuedConnection);
+                        });
+                    });
+                },
+                Qt::QueuedConnection);
+        });
         return;
     }
     report(save, savePlain(*record, save.target));

@@ -43,12 +43,14 @@ public:
     // False for a file outside 1 .. kMaxFileSize - 1 bytes; the size is written in every case.
     Q_INVOKABLE static bool generateResInfo(const QString& sFileName, CWQModelResourceInfo& info);
     // The upload preparation as a job on the global thread pool.
-    Q_INVOKABLE void postAnsyncResource(quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
-    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID, bool notifyProgress,
-        CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postAnsyncResource(
+        quint64 uPlatId, bool notifyProgress, const CWQModelResourceInfo& resInfo);
+    Q_INVOKABLE void postResource(quint64 uPlatId, const QString& file, const QString& appID,
+        bool notifyProgress, CWQModelResourceInfo& resInfo);
     // The stored record (the caller owns it), queued again only when 1 <= size < kMaxFileSize;
     // null without a record, without its local file, or when the server has the file already.
-    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(quint64 uPlatId, const QString& resID, bool notifyProgress);
+    Q_INVOKABLE CWQModelResourceInfo* retryPostResource(
+        quint64 uPlatId, const QString& resID, bool notifyProgress);
     // Queues a download. options: "specFilePath" (the exact file), "decryptAtOnce" (bool).
     // retMap travels with every notice of it; its "openWhenDone" (bool) opens the file once the
     // download ends well (an open that found no file).
@@ -134,6 +136,9 @@ private:
     // one is started unless one is under way. A null then only shares the decipherment.
     using PlainCopyWait = std::function<void(const QString& plainCopy)>;
     void whenDeciphered(quint64 uPlatId, const QString& resID, PlainCopyWait then);
+    // Opens the plain copy once made and tells done, only while asker lives.
+    static PlainCopyWait openedFor(
+        const QPointer<const QObject>& asker, std::function<void(bool opened)> done);
     // Ends the waits for that resource's plain copy, when the notice ends its decipherment.
     void finishDecipherWaits(quint64 uPlatId, const QString& resID, int statCode, const QVariantMap& mapData);
     // The stored file moves to the program's own place for it, so that the record keeps naming
@@ -141,7 +146,8 @@ private:
     static bool moveStoredForm(quint64 uPlatId, CWQModelResourceInfo& record);
     static void report(const PlainSave& save, bool saved);
     // The record's plain content copied to target, from source where the caller has it ready.
-    static bool savePlain(const CWQModelResourceInfo& record, const QString& target, QString source = QString());
+    static bool savePlain(
+        const CWQModelResourceInfo& record, const QString& target, QString source = QString());
     // The record's local file with its length; else empty.
     static QString storedFile(const CWQModelResourceInfo& record);
     // The enciphered record's stored form is whole; a damaged one of ours is removed.

@@ -111,6 +111,16 @@ void CWQCommonDB::getSearchResult(qulonglong uPlatId, int type, QStringList& lis
         { { QStringLiteral(":type"), type }, { QStringLiteral(":key"), containsPattern(key) } }, listMsg);
 }
 
+void CWQCommonDB::setUnloadedMsg(qulonglong uPlatId, int type, const QString& keyword, const QString& msg)
+{
+    run(uPlatId,
+        QStringLiteral(
+            "update commonData set content=:content where type=:type and msgId=0 and keyword=:keyword"),
+        { { QStringLiteral(":content"), msg }, { QStringLiteral(":type"), type },
+            { QStringLiteral(":keyword"), keyword } },
+        "CWQCommonDB setUnloadedMsg error:");
+}
+
 void CWQCommonDB::removeMsgByKeyword(qulonglong uPlatId, int type, QString keyword)
 {
     CWQDbSession session(uPlatId);

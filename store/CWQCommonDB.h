@@ -28,6 +28,8 @@ public slots:
     void getMsg(qulonglong uPlatId, qulonglong docID, QString& msg, int type);
     // Appends the contents whose keyword contains key, taken literally.
     void getSearchResult(qulonglong uPlatId, int type, QStringList& listMsg, QString& key);
+    // Replaces the content of the rows without a server id that carry the keyword.
+    void setUnloadedMsg(qulonglong uPlatId, int type, const QString& keyword, const QString& msg);
     void removeMsgByKeyword(qulonglong uPlatId, int type, QString keyword);
     void removeMsgByDocID(qulonglong uPlatId, int type, qulonglong id);
 };

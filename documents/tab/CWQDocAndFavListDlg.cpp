@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 bool usable(const QModelIndex& index)
@@ -413,11 +415,11 @@ void CWQDocAndFavListDlg::handleUpload(const QString& resID, int statCode, const
     quint64 currSize = retData.value(QStringLiteral("currSize")).toULongLong();
     const quint64 totalSize = retData.value(QStringLiteral("totalSize")).toULongLong();
     if (currSize == 0 && totalSize == 0) {
+        // The file is on the server; the row stays pending until the document's creation is answered.
         if (CWQModelResourceInfo* upload = view->pendingUpload(resID)) {
             CWQMyDocuments::instance()->createDocument(
                 CWQDocumentsTabModules::platId(), resID, upload->fileName, upload->mimeType);
         }
-        model->setUploadProgress(resID, 0);
         view->viewport()->update();
         view->removePendingUpload(resID);
     }
@@ -437,6 +439,16 @@ void CWQDocAndFavListDlg::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE 
         CWQAsk::inform(this, statDesc);
         return;
     }
+    if (type == WQNR::NOTIFY_REFRESH_DOC_CREATE && statCode != 0) {
+        creationFailed(retData.value(QStringLiteral("resId")).toString(), statDesc);
+        return;
+    }
+    if (type == WQNR::NOTIFY_REFRESH_FAV_REMOVE && statCode != 0) {
+        CWQAsk::inform(this,
+            statDesc.isEmpty() ? tr("The favorite could not be removed.")
+                               : tr("The favorite could not be removed: %1").arg(statDesc));
+        return;
+    }
     if (statCode != 0) {
         if (type == WQNR::NOTIFY_REFRESH_LIBBASE_FOLDER_GET)
             m_foldersAsked = false; // the next key may ask again
@@ -453,10 +465,8 @@ void CWQDocAndFavListDlg::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE 
         view->loadingAnimation->hide();
         return;
     case WQNR::NOTIFY_REFRESH_DOC_CREATE: {
-        const QString resId = retData.value(QStringLiteral("resId")).toString();
-        view->documentModel()->updateDocument(
-            resId, qint64(retData.value(QStringLiteral("docId")).toULongLong()));
-        view->documentModel()->setUploadProgress(resId, -1);
+        view->documentModel()->setDocumentCreated(retData.value(QStringLiteral("resId")).toString(),
+            qint64(retData.value(QStringLiteral("docId")).toULongLong()));
         view->viewport()->update();
         return;
     }
@@ -481,6 +491,23 @@ void CWQDocAndFavListDlg::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE 
         return;
     }
     handleFavorites(type, retData);
+}
+
+void CWQDocAndFavListDlg::creationFailed(const QString& resId, const QString& reason)
+{
+    CWQDocmentTableView* view = m_documentWidget->documentView;
+    // Only a row this list shows is told; its retry asks again.
+    const bool shown
+        = std::any_of(view->documentModel()->documents().cbegin(), view->documentModel()->documents().cend(),
+            [&](const CWQDocItem* item) { return item->resourceId == resId; });
+    if (!shown)
+        return;
+    view->documentModel()->setUploadFailed(resId);
+    view->refreshView();
+    view->viewport()->update();
+    CWQAsk::inform(this,
+        reason.isEmpty() ? tr("The document could not be created.")
+                         : tr("The document could not be created: %1").arg(reason));
 }
 
 void CWQDocAndFavListDlg::handleLibrary(WQNR::NOTIFY_TYPE type, const QVariantMap& retData)

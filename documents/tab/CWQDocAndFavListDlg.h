@@ -70,6 +70,8 @@ private:
     void closeViewer();
     void handleUpload(const QString& resID, int statCode, const QVariantMap& retData);
     void handleLibrary(WQNR::NOTIFY_TYPE type, const QVariantMap& retData);
+    // A creation refused or lost: the row shows its retry and the reason is told.
+    void creationFailed(const QString& resId, const QString& reason);
     void showLibraryFailure(WQNR::NOTIFY_TYPE type, const QString& reason);
     void askForLibraryLevel();
     void upload(const QString& chosen);

@@ -100,7 +100,7 @@ void CWQDocmentModel::clearDocuments()
     m_documents.clear();
 }
 
-void CWQDocmentModel::fill(CWQDocItem* item, const QString& json)
+QVariantMap CWQDocmentModel::fill(CWQDocItem* item, const QString& json)
 {
     QVariantMap map;
     CWQJsonReader::parseObject(json.toUtf8(), &map);
@@ -112,6 +112,7 @@ void CWQDocmentModel::fill(CWQDocItem* item, const QString& json)
     item->resourceId = map.value(QStringLiteral("resourceId")).toString();
     item->showSize = map.value(QStringLiteral("showSize")).toString();
     item->documentName = map.value(QStringLiteral("documentName")).toString();
+    return map;
 }
 
 void CWQDocmentModel::loadDocuments()
@@ -126,7 +127,7 @@ void CWQDocmentModel::loadDocuments()
     CWQModuleReqResource* resources = CWQDocumentsTabModules::resources();
     for (const QString& text : qAsConst(texts)) {
         auto* item = new CWQDocItem;
-        fill(item, text);
+        const QVariantMap map = fill(item, text);
         if (item->id == 0) {
             std::unique_ptr<CWQModelResourceInfo> stored(
                 CWQResourceDB::getResource(uPlatId, item->resourceId));
@@ -137,8 +138,11 @@ void CWQDocmentModel::loadDocuments()
                 if (!known && stored && m_pending)
                     m_pending->append(stored.release());
                 item->uploadState = CWQDocItem::Pending;
+            } else if (map.contains(CWQModuleReqDocument::kCreationRefused)) {
+                // The server refused the document: only the user's retry asks again.
+                item->uploadState = CWQDocItem::Failed;
             } else if (stored && !stored->filePath.isEmpty()) {
-                // Uploaded, but the document was never created: ask once more.
+                // Uploaded, but the creation was never answered: ask once more.
                 item->uploadState = CWQDocItem::Pending;
                 CWQMyDocuments::instance()->createDocument(
                     uPlatId, item->resourceId, item->documentName, item->mimeType);
@@ -168,14 +172,16 @@ void CWQDocmentModel::searchDocuments(const QString& text)
 }
 
 void CWQDocmentModel::addUploadingDocument(
-    const QString& resourceId, const QString& fileName, const QString& showSize)
+    const QString& resourceId, const QString& fileName, const QString& mimeType, const QString& showSize)
 {
     if (resourceId.isEmpty() || fileName.isEmpty() || showSize.isEmpty())
         return;
     auto* item = new CWQDocItem;
     item->resourceId = resourceId;
     item->documentName = fileName;
+    item->mimeType = mimeType;
     item->showSize = showSize;
+    item->uploadState = CWQDocItem::Pending;
     item->createTime = item->modifyTime = QDateTime::currentMSecsSinceEpoch();
     m_documents.insert(0, item);
 }
@@ -193,12 +199,7 @@ CWQDocItem* CWQDocmentModel::find(const QString& resourceId) const
 
 void CWQDocmentModel::setUploadProgress(const QString& resourceId, int value)
 {
-    CWQDocItem* item = find(resourceId);
-    if (!item)
-        return;
-    if (value == 0)
-        item->uploadState = CWQDocItem::Normal;
-    else
+    if (CWQDocItem* item = find(resourceId))
         item->progress = value;
 }
 
@@ -212,19 +213,21 @@ void CWQDocmentModel::setUploadFailed(const QString& resourceId)
     refreshModel();
 }
 
-void CWQDocmentModel::updateDocument(const QString& resourceId, qint64 docId)
+void CWQDocmentModel::setDocumentCreated(const QString& resourceId, qint64 docId)
 {
     CWQDocItem* item = find(resourceId);
     if (!item)
         return;
+    updateDocument(item, docId);
+    item->uploadState = CWQDocItem::Normal;
+    item->progress = -1;
+}
+
+void CWQDocmentModel::updateDocument(CWQDocItem* item, qint64 docId)
+{
     QString text;
     if (CWQCommonDB* table = CWQDocumentsTabModules::documentTable())
         table->getMsg(CWQDocumentsTabModules::platId(), qulonglong(docId), text, kDocumentRows);
-    if (text.isEmpty())
-        return; // nothing stored under that id: the row keeps what it shows
-    const int state = item->uploadState;
-    const int progress = item->progress;
-    fill(item, text);
-    item->uploadState = state;
-    item->progress = progress;
+    if (!text.isEmpty()) // else nothing stored under that id: the row keeps what it shows
+        fill(item, text);
 }

@@ -45,10 +45,13 @@ public:
     // Every stored document; a stored upload whose transfer still runs joins the pending list.
     void loadDocuments();
     void searchDocuments(const QString& text);
-    void addUploadingDocument(const QString& resourceId, const QString& fileName, const QString& showSize);
+    // A new upload's row, pending until the server has created its document.
+    void addUploadingDocument(
+        const QString& resourceId, const QString& fileName, const QString& mimeType, const QString& showSize);
     void setUploadProgress(const QString& resourceId, int value);
     void setUploadFailed(const QString& resourceId);
-    void updateDocument(const QString& resourceId, qint64 docId);
+    // The server created the document: the row takes the stored document and can be opened.
+    void setDocumentCreated(const QString& resourceId, qint64 docId);
 
     const QList<CWQDocItem*>& documents() const { return m_documents; }
     const QList<CWQDocRootItem*>& rootItems() const { return m_rootItems; }
@@ -58,8 +61,10 @@ public:
 
 private:
     CWQDocItem* find(const QString& resourceId) const;
+    void updateDocument(CWQDocItem* item, qint64 docId);
     void clearDocuments();
-    static void fill(CWQDocItem* item, const QString& json);
+    // Also returns the stored map, for what the record does not hold.
+    static QVariantMap fill(CWQDocItem* item, const QString& json);
     CWQDocRootItem* makeRoot(int kind) const;
 
     QList<CWQDocRootItem*> m_rootItems;

@@ -52,7 +52,7 @@ void CWQDocumentTableWidget::addUploadingDocument(CWQModelResourceInfo* upload, 
     if (!upload)
         return;
     if (CWQDocmentModel* model = documentView->documentModel()) {
-        model->addUploadingDocument(upload->resourceId, upload->fileName, showSize);
+        model->addUploadingDocument(upload->resourceId, upload->fileName, upload->mimeType, showSize);
         documentView->refreshView();
     }
     documentView->pendingUploads.append(upload);

@@ -89,6 +89,22 @@
 <context>
     <name>CWQDocAndFavListDlg</name>
     <message>
+        <source>The document could not be created.</source>
+        <translation>无法创建文档。</translation>
+    </message>
+    <message>
+        <source>The document could not be created: %1</source>
+        <translation>无法创建文档：%1</translation>
+    </message>
+    <message>
+        <source>The favorite could not be removed.</source>
+        <translation>无法取消收藏。</translation>
+    </message>
+    <message>
+        <source>The favorite could not be removed: %1</source>
+        <translation>无法取消收藏：%1</translation>
+    </message>
+    <message>
         <source>The file does not exist, probably was deleted or moved to elsewhere</source>
         <translation>文件不存在，可能已被删除或移动到别处</translation>
     </message>

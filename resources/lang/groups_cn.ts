@@ -98,6 +98,18 @@
         <source>Already offline</source>
         <translation>已离线</translation>
     </message>
+    <message>
+        <source>The audio conference has ended.</source>
+        <translation>语音会议已结束。</translation>
+    </message>
+    <message>
+        <source>The conference could not be checked</source>
+        <translation>无法查询会议状态</translation>
+    </message>
+    <message>
+        <source>The conference could not be checked: %1</source>
+        <translation>无法查询会议状态：%1</translation>
+    </message>
 </context>
 <context>
     <name>CWQConManagerItemWidget</name>

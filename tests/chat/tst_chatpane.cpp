@@ -7,7 +7,9 @@
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatInputRules.h"
 #include "core/CKLFaceData.h"
+#include "core/CWQCommon.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQStoreLookup.h"
 #include "protocol/CWQFrameCodec.h"
 
 #include "support/NotifySpy.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebView>
@@ -802,7 +805,8 @@ private slots:
         auto sync = [&](qint64 id, qint64 sendTime, int action) {
             notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
                 { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 1 },
-                    { QStringLiteral("msgs"), QVariantList { received(fx.chat.dialogId, id, sendTime, action) } } });
+                    { QStringLiteral("msgs"),
+                        QVariantList { received(fx.chat.dialogId, id, sendTime, action) } } });
         };
         sync(1, t0, WQ::SYNC_CMD_ACTION_ADD);
         sync(2, t0 + 2 * 3600 * 1000, WQ::SYNC_CMD_ACTION_ADD);
@@ -960,6 +964,44 @@ private slots:
         QCOMPARE(pane->messages().size(), total + 1);
         QCOMPARE(pane->messages().first()->id, uploading);
         QCOMPARE(count(*pane->view(), QStringLiteral("[id^=Root_]")), total + 1);
+    }
+
+    // A file card's size line: the one the message's text carries, else the resource record's
+    // (the text of some senders, and so the stored message after a restart, has none).
+    void aFileCardShowsItsSize_data()
+    {
+        QTest::addColumn<QString>("attachmentName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("in the text") << QStringLiteral("plan.pdf, 3KB") << QStringLiteral("3KB");
+        QTest::newRow("from the record") << QStringLiteral("plan.pdf") << CWQCommon::formatFileSize(5 << 20);
+    }
+    void aFileCardShowsItsSize()
+    {
+        QFETCH(QString, attachmentName);
+        QFETCH(QString, shown);
+        struct Records : CWQStoreLookup {
+            QVariantMap getResource(quint64, const QString& resId) const override
+            {
+                return resId == QLatin1String("res-plan_1")
+                    ? QVariantMap { { QStringLiteral("size"), 5 << 20 } }
+                    : QVariantMap();
+            }
+        } records;
+        CWQStoreLookup::install(&records);
+        const auto restore = qScopeGuard([] { CWQStoreLookup::install(nullptr); });
+        PaneFixture fx;
+        CWQModelUserMessage msg = *message(42, 2, 0, QString());
+        msg.dialogId = fx.chat.dialogId;
+        msg.mimeType = QStringLiteral("application/pdf");
+        msg.attachmentResId = QStringLiteral("res-plan_1");
+        msg.attachmentName = attachmentName;
+        notify(WQNR::NOTIFY_USERMESSAGE_RECV, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId },
+                { QStringLiteral("msg"), QVariant::fromValue(msg) } });
+        QCOMPARE(fx.pane->messages().size(), 1);
+        QTRY_VERIFY(fx.pane->view()->mainFrame()->toPlainText().contains(QStringLiteral("plan.pdf")));
+        QVERIFY2(fx.pane->view()->mainFrame()->toPlainText().contains(shown),
+            qPrintable(fx.pane->view()->mainFrame()->toPlainText()));
     }
 
     void onlyOurOwnSavedFilesOpen()

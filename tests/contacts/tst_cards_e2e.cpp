@@ -444,6 +444,47 @@ private slots:
         QCOMPARE(card.headButton()->resId(), before.isEmpty() ? QString() : before + QStringLiteral("_96"));
     }
 
+    // A save with a new head and a new sign sends the change before and after the head's upload;
+    // the server refuses both: behind the box the card shows the head and sign it kept, and
+    // the edit comes back with the sign as typed.
+    void aRefusedHeadAndSignKeepWhatWasTyped()
+    {
+        QVERIFY(signIn(kPlatA));
+        current(kPlatA);
+        CWQContactDetailInfoViewEx card;
+        QVERIFY(showOwnCard(card));
+        const QString head = serverHead();
+        const QString sign = card.card()->sign;
+        const QString typed = QStringLiteral("typed, then refused 拒绝");
+        m_server->server()->setRefused(PTCL_MODIFY_CARD, 7);
+        card.editContact();
+        QVERIFY(chooseHead(card, QStringLiteral("refused-with-sign.png"), Qt::darkMagenta));
+        card.body()->signEdit()->setPlainText(typed);
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(VkTest::waitUntil(
+            [&] { return m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).size() == 2; }, 30000));
+        for (const NotifyLog::Entry& answer : m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD))
+            QCOMPARE(answer.code, 7);
+        QCoreApplication::processEvents();
+        QVERIFY(!card.isEditing());
+        QCOMPARE(card.headButton()->resId(), head.isEmpty() ? QString() : head + QStringLiteral("_96"));
+        QCOMPARE(shownSign(&card), sign);
+        QCOMPARE(card.card()->sign, sign);
+
+        ModalWatcher watcher;
+        QVERIFY(VkTest::waitUntil([&] { return !watcher.boxes.isEmpty() && card.isEditing(); }, 10000));
+        QCOMPARE(watcher.boxes, QStringList { QStringLiteral("保存个人信息失败，请重试。") });
+        QCOMPARE(shownSign(&card), typed);
+        m_server->server()->setRefused(PTCL_MODIFY_CARD, 0);
+        m_log->clear();
+        card.saveEdit();
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD).last().code, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(serverHead() != head, 20000);
+        QCOMPARE(shownSign(&card), typed);
+    }
+
     // Saved in the personal card dialog: the contacts tab's card of the user shows what was saved,
     // and a card that is being edited shows it once its edit is cancelled.
     void aSaveInTheDialogReachesTheTabsOwnCard_data()
@@ -1156,6 +1197,82 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tab->contactListView()->listDelegate()->newContactCount, 0, 20000);
         QApplication::processEvents();
         window->grab().save(outputFolder() + QStringLiteral("/main_window_invitations.png"));
+        window.reset();
+    }
+
+    // An invitation that arrives while the invitation list is open is seen there: neither the
+    // 新的联系人 row nor the Org tab counts it. One answered while the list is closed (from the
+    // card, another road) is counted no more either.
+    void invitationBadgesFollowTheAnswer_data()
+    {
+        QTest::addColumn<bool>("listOpen");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted on the open list") << true << true;
+        QTest::newRow("refused on the open list") << true << false;
+        QTest::newRow("accepted with the list closed") << false << true;
+        QTest::newRow("refused with the list closed") << false << false;
+    }
+
+    void invitationBadgesFollowTheAnswer()
+    {
+        QFETCH(bool, listOpen);
+        QFETCH(bool, accept);
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        current(kPlatB);
+        auto window = std::make_unique<CWQMainTabWindow>();
+        window->resize(scaledPixels(900), scaledPixels(600));
+        window->show();
+        auto* chatTab = qobject_cast<CWQChatlistTab*>(window->chatlistTab());
+        QVERIFY(chatTab);
+        window->on_tabbtnOrg_clicked();
+        auto* tab = qobject_cast<CWQContactFormViewEx*>(window->contactsTab());
+        QVERIFY(tab);
+        if (listOpen) {
+            CWQSendInviteDialog notice;
+            notice.show();
+            notice.linkButton()->click();
+            QVERIFY(tab->invitationList() && tab->invitationList()->isVisible());
+        } else {
+            tab->onContactSelected();
+        }
+        const auto badges = [&] {
+            return QPair<int, int>(
+                tab->contactListView()->listDelegate()->newContactCount, chatTab->unreadInvitationCount());
+        };
+
+        auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
+        std::unique_ptr<CWQModelContact> b(CWQContactDB::getContactByUniId(kPlatA, kUserB));
+        QVERIFY(b);
+        contacts->deleteContact(kPlatA, b->id);
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_DELETE_CONTACT, 20000));
+        contacts->inviteContactByMobile(
+            kPlatA, QStringLiteral("13900139000"), QStringLiteral("Anna"), QString());
+        quint64 invitationId = 0;
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                const QList<CWQModelContactInvitation*> pending = CWQContactDB::getPendingInvitations(kPlatB);
+                invitationId = pending.isEmpty() ? 0 : pending.first()->id;
+                qDeleteAll(pending);
+                return invitationId != 0;
+            },
+            20000));
+        if (listOpen) {
+            QTRY_COMPARE_WITH_TIMEOUT(tab->invitationList()->model()->rowCount(), 1, 20000);
+            QCOMPARE(badges(), qMakePair(0, 0));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(badges(), qMakePair(1, 1), 20000);
+        }
+
+        m_log->clear();
+        if (accept)
+            contacts->acceptContactInvitation(kPlatB, invitationId);
+        else
+            contacts->deleteContactInvitation(kPlatB, invitationId);
+        QVERIFY(waitFor(kPlatB,
+            accept ? WQNR::NOTIFY_REFRESH_INVITE_CONTACT_ACCEPT : WQNR::NOTIFY_REFRESH_INVITE_CONTACT_DELETE,
+            20000));
+        QTRY_COMPARE_WITH_TIMEOUT(badges(), qMakePair(0, 0), 20000);
         window.reset();
     }
 

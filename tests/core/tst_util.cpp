@@ -19,6 +19,10 @@
 #include <QScopeGuard>
 #include <QUrlQuery>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -247,6 +251,39 @@ private slots:
         QFile copied(target);
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QCOMPARE(copied.readAll(), QByteArray("new"));
+    }
+
+    // Copies to one target at once (two asks for the same plain copy) all succeed, the target
+    // is never missing meanwhile, and no partial copy is left; nor with a name of the longest
+    // length a folder takes.
+    void copiesToOneTargetAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("big.bin");
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(4 << 20, 'v')) == 4 << 20);
+        file.close();
+        const QString target = dir.filePath(QString(255, QLatin1Char('t')));
+        QVERIFY(CWQUtil::copyFileOverwrite(source, target));
+        std::atomic<int> failures { 0 };
+        std::atomic<int> done { 0 };
+        std::vector<std::thread> askers;
+        for (int i = 0; i < 3; ++i)
+            askers.emplace_back([&] {
+                for (int n = 0; n < 15; ++n)
+                    failures += !CWQUtil::copyFileOverwrite(source, target);
+                ++done;
+            });
+        int missing = 0;
+        while (done < int(askers.size()))
+            missing += !QFileInfo::exists(target);
+        for (std::thread& asker : askers)
+            asker.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(missing, 0);
+        QCOMPARE(QFileInfo(target).size(), qint64(4 << 20));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     // A saved copy gets the mode of a new file of the user's, not the private mode of the

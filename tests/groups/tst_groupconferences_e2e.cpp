@@ -5,10 +5,12 @@
 
 #include "groups/CWQGroupChat.h"
 #include "modules/CWQModuleReqAudio.h"
+#include "protocol/packets/AudioPackets.h"
 #include "records/CWQModelAudioCon.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "tools/localserver/CWQLocalServer.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -140,6 +142,59 @@ private slots:
         QCOMPARE(m_services.boxes.last().text, QStringLiteral("Only the moderator may end the conference"));
         QVERIFY(window && window->isVisible());
         QCOMPARE(server->conferences().conference(conId)->status, 1);
+    }
+
+    // A conference the server no longer knows (gone with a restart, or an end refused as
+    // unknown) closes its window and is told once, and a new one can start; a re-query that
+    // fails otherwise says so and keeps the window.
+    void aConferenceTheServerForgotGoes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("server restarted") << QStringLiteral("restart") << true;
+        QTest::newRow("end refused as unknown") << QStringLiteral("end") << true;
+        QTest::newRow("re-query refused otherwise") << QStringLiteral("query") << false;
+    }
+
+    void aConferenceTheServerForgotGoes()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, gone);
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.button("btnGroupInfoTeleConference")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
+        QPointer<CWQAudioConManagerWidget> window(CWQGroupWindows::audioConManager());
+        m_services.boxes.clear();
+        if (road == QLatin1String("restart")) {
+            QVERIFY(m_server->recreate());
+        } else if (road == QLatin1String("end")) {
+            m_server->server()->setRefused(PTCL_AUDIO_CON_CONTROL, 80);
+            window->endButton()->click();
+        } else {
+            m_server->server()->setRefused(PTCL_QUERY_AUDIO_CON_BY_ID, 83);
+            window->onNotifyUserStatus(kPlatA, WQ::WQUserOffline, QString());
+            window->onNotifyUserStatus(kPlatA, WQ::WQUserOnline, QString());
+        }
+        if (!gone) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                window->onlineLabel()->text().contains(QStringLiteral("could not be checked")), kWait);
+            QVERIFY(window && window->isVisible());
+            QVERIFY(window->endButton()->isEnabled());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window, kWait);
+        const auto ended = [&] {
+            int told = 0;
+            for (const ScriptedServices::Box& box : qAsConst(m_services.boxes))
+                told += box.text == QLatin1String("The audio conference has ended.");
+            return told;
+        };
+        QCOMPARE(ended(), 1);
+        m_server->server()->setRefused(PTCL_AUDIO_CON_CONTROL, 0);
+        page.button("btnGroupInfoTeleConference")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(CWQGroupWindows::audioConManager() != nullptr, kWait);
+        QCOMPARE(ended(), 1);
     }
 
     // The members called answer by themselves; one who left is called again as the same

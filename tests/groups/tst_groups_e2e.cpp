@@ -454,6 +454,51 @@ private slots:
         QCOMPARE(updates(), 1);
     }
 
+    // A rename made while the client was away comes with its next group synchronisation (as
+    // after a reconnection) and reaches the open page's header, not only the list.
+    void aRenameWhileAwayReachesTheOpenPage()
+    {
+        CWQModelChatItem row = groupRow(kGroup);
+        CWQGroupChat page(&row);
+        page.resize(760, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.updateGroupInfo(nullptr);
+        QCOMPARE(page.header()->nameLabel()->fullText(), storedGroup(kPlatA, kGroup)->name);
+        const QString renamed = QStringLiteral("研发群 renamed while away");
+        CWQLocalServer* server = m_server->server();
+        server->groups().group(101)->name = renamed;
+        server->groups().touch(101, server->messages().tick());
+        CWQBuilder::instance()->module<CWQModuleReqConvGroup>()->sync(kPlatA, CWQModuleReqBase::SyncGroups);
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatA, kGroup)->name, renamed, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page.header()->nameLabel()->fullText(), renamed, kWait);
+    }
+
+    // Another manager changes the introduction while this user types a new name in the
+    // settings: the introduction shown is the new one, the typed name stays, and the save
+    // sends both.
+    void anotherManagersChangeKeepsWhatIsTyped()
+    {
+        CWQLocalServer* server = m_server->server();
+        server->groups().setRole(101, kUserB, QStringLiteral("QUN-MANAGER"), server->messages().tick());
+        CWQGroupManagementDialog dialog(kGroup);
+        dialog.show();
+        dialog.onBtnEditGroupName();
+        const QString typed = QStringLiteral("新名字 typed here");
+        dialog.nameEdit()->setText(typed);
+        std::unique_ptr<CKLModelConvGroup> changed = storedGroup(kPlatB, kGroup);
+        QVERIFY(changed);
+        const QString intro = QStringLiteral("Set by the other manager");
+        changed->introduction = intro;
+        CWQBuilder::instance()->module<CWQModuleReqConvGroup>()->updateConvgroupNew(kPlatB, changed->toMap());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.introLabel()->fullText(), intro, kWait);
+        QCOMPARE(dialog.nameEdit()->text(), typed);
+        QVERIFY(dialog.nameEdit()->isVisible());
+        dialog.onBtnSaveGroupInfo();
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->name, typed, kWait);
+        QCOMPARE(storedGroup(kPlatB, kGroup)->introduction, intro);
+    }
+
     // Files page both ways: the newest 25 of the store first, older ones at the bottom, and
     // the next newer ones (not the highest) at the top.
     void filesArePagedBothWays()

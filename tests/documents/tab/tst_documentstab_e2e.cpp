@@ -31,6 +31,7 @@
 #include "modules/CWQModuleReqLibBase.h"
 #include "modules/CWQModuleReqResource.h"
 #include "protocol/packets/DocumentPackets.h"
+#include "protocol/packets/FavoritePackets.h"
 #include "protocol/packets/MessagePackets.h"
 #include "records/CWQModelRealServerInfo.h"
 #include "records/CWQModelUserMessage.h"
@@ -532,6 +533,60 @@ private slots:
         navView()->form->m_btn_pre->click();
     }
 
+    // A document the server refuses to create after its upload: the row carries its type from
+    // the start, is never shown as done, says why and waits for its retry, also at the next
+    // load; the retry creates it and it opens.
+    void aRefusedCreationWaitsForItsRetry()
+    {
+        clickRow(documents(), 0);
+        m_answers.openFile = PdfFixtures::writeDocument(m_state->filePath(QStringLiteral("refused.pdf")), 1);
+        m_answers.boxes.clear();
+        m_log->clear();
+        int creations = 0;
+        const QMetaObject::Connection watching = connect(m_server->server(), &CWQLocalServer::requestReceived,
+            this, [&creations](quint32 command, quint16, const QVariantMap&) {
+                creations += command == PTCL_DOCUMENT_CREATE;
+            });
+        m_server->server()->setRefused(PTCL_DOCUMENT_CREATE, 55);
+        navView()->form->m_btn_update->click();
+        QTRY_VERIFY_WITH_TIMEOUT(firstDocument() && firstDocument()->documentName == "refused.pdf", kWait);
+        QCOMPARE(firstDocument()->mimeType, QStringLiteral("application/pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 55);
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.boxes,
+            QStringList { "The document could not be created: Refused by the server" }, kWait);
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Failed));
+        clickRow(documents(), 0);
+        QVERIFY(!m_page->docViewer());
+        shot(QStringLiteral("documentstab_creation_refused"));
+
+        // As at the next start: the row still waits for the user, and nothing was asked again.
+        m_server->server()->setRefused(PTCL_DOCUMENT_CREATE, 0);
+        documents()->reloadDocuments();
+        QVERIFY(firstDocument());
+        QCOMPARE(firstDocument()->documentName, QStringLiteral("refused.pdf"));
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Failed));
+        QCOMPARE(creations, 1);
+
+        m_log->clear();
+        const QRect rowRect = documents()->visualRect(documents()->model()->index(0, 0));
+        QTest::mouseClick(
+            documents()->viewport(), Qt::LeftButton, {}, CWQDocumentDelgate::retryArea(rowRect).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).isEmpty(), kWait);
+        disconnect(watching);
+        QCOMPARE(m_log->of(kPlatA, WQNR::NOTIFY_REFRESH_DOC_CREATE).first().code, 0);
+        QCOMPARE(creations, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(firstDocument() && firstDocument()->id > 0, kWait);
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Normal));
+        documents()->reloadDocuments();
+        QCOMPARE(firstDocument()->uploadState, int(CWQDocItem::Normal));
+        QCOMPARE(documentNames().count(QStringLiteral("refused.pdf")), 1);
+        clickRow(documents(), 0);
+        QVERIFY(m_page->docViewer());
+        QTRY_VERIFY_WITH_TIMEOUT(viewerShowsPages(), kWait);
+        navView()->form->m_btn_pre->click();
+    }
+
     // An upload keeps its name through a reload, during the transfer and after it; one that
     // reached the server while its document stayed uncreated (the request unanswered, as when
     // the program ended) is created again under that name.
@@ -657,6 +712,17 @@ private slots:
                      .map.value(QStringLiteral("dialogId"))
                      .toString(),
             kUserA);
+
+        // A removal the server refuses is told and keeps the favourite.
+        m_server->server()->setRefused(PTCL_FAVORITE_REMOVE, 56);
+        m_answers.boxes.clear();
+        m_answers.menuAction = QStringLiteral("Remove from Favorites");
+        m_page->on_messageView_signalContextMenuForMsgId(QString::number(favId));
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.boxes,
+            QStringList { "The favorite could not be removed: Refused by the server" }, kWait);
+        m_server->server()->setRefused(PTCL_FAVORITE_REMOVE, 0);
+        QVERIFY(m_page->favoriteView());
+        QCOMPARE(favoriteIds(), QList<quint64> { favId });
 
         // Removing the last favourite shows the empty page.
         m_answers.menuAction = QStringLiteral("Remove from Favorites");
