@@ -310,6 +310,8 @@ private slots:
         writeFile(data + QStringLiteral("/ptcl.log.1"), "PREVIOUS TRACE, ROTATED\n");
 
         Program first(home.path());
+        // Its crash record is looked at below: the program's handler, not the sanitizer's.
+        first.appendSanitizerOptions(QStringLiteral("allow_user_segv_handler=1"));
         first.start();
         QVERIFY(first.process().waitForStarted());
         const QString log = data + QStringLiteral("/vokara.log");
