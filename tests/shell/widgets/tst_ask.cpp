@@ -371,6 +371,36 @@ private slots:
     }
 
     // The chosen action still fires, and the menu is gone afterwards.
+    // A question asked on a file dialog's choice, with no owner named, opens over the window the
+    // user was in, not over the file dialog that is still active while it hands out the choice.
+    void questionAfterAFileDialogIsOverTheWindowBehindIt()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("report.pdf"));
+        QVERIFY(writeFile(existing, "old"));
+        QWidget window;
+        window.setGeometry(40, 30, 420, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QPointer<QFileDialog> dialog = CWQAsk::saveFile(
+            nullptr, QStringLiteral("Save As"), existing, QString(), &window, [](const QString&) {});
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QApplication::setActiveWindow(dialog);
+        QCOMPARE(QApplication::activeWindow(), dialog.data());
+        QVERIFY(dialog->geometry().center() != window.geometry().center());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QPointer<CWQMessageBoxDialog> box
+            = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QPoint off = box->geometry().center() - window.geometry().center();
+        QVERIFY2(off.manhattanLength() <= 2,
+            qPrintable(QStringLiteral("%1, %2 off the window's centre").arg(off.x()).arg(off.y())));
+        box->m_btnOK->click();
+        QTRY_VERIFY(box.isNull());
+    }
+
     void menuPopsUpAndGoes()
     {
         QWidget owner;
