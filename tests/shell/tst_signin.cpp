@@ -705,6 +705,32 @@ private slots:
         QVERIFY(page->ui->chkPwdRemember->isChecked());
     }
 
+    // Return pressed while the remembered password is still being read (here a locked keyring
+    // holds it back) signs in once it is there, instead of being dropped.
+    void returnWhileTheRememberedPasswordIsReadSignsIn()
+    {
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        QVERIFY(startRemembered());
+        stopClient();
+        QVERIFY(SecretServiceSession::lock());
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil(
+            [page] {
+                return page->ui->btnPwdLogin->isEnabled()
+                    && CWQBuilder::instance()->isRememberedPasswordAwaited(
+                        page->ui->cmbPwdServer->currentData().toULongLong());
+            },
+            15000));
+        QVERIFY(page->ui->edtPwdPwd->text().isEmpty());
+        QTest::keyClick(page->ui->edtPwdPwd, Qt::Key_Return);
+        QCOMPARE(page->keyringStatus(), QStringLiteral("正在等待解锁密钥环"));
+        QVERIFY(SecretServiceSession::unlock());
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+    }
+
     void untickedRememberedPasswordIsForgotten_data()
     {
         QTest::addColumn<bool>("locked");
