@@ -308,8 +308,9 @@ private slots:
         QCOMPARE(bare.recordDomain(), QStringLiteral("@local.vokara"));
     }
 
-    // A rename in the settings dialog reaches the other member, and the open page's header
-    // shows the new name whole where the page has the room; leaving is asked first.
+    // A rename in the settings dialog (its field takes the keyboard) reaches the other member,
+    // and the open page's header shows the new name whole where the page has the room; leaving
+    // is asked first.
     void settingsRenameTheGroupForEverybody()
     {
         CWQModelChatItem row = groupRow(kGroup);
@@ -322,6 +323,8 @@ private slots:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         dialog->onBtnEditGroupName();
+        // The field is ready for typing.
+        QCOMPARE(dialog->focusWidget(), dialog->nameEdit());
         dialog->nameEdit()->setText(QStringLiteral("  R&D renamed  "));
         dialog->onBtnSaveGroupInfo();
         QCOMPARE(dialog->nameLabel()->fullText(), QStringLiteral("R&D renamed"));
