@@ -568,11 +568,15 @@ void CWQLoginPassword::showInputStatus(const QString& text)
         btnPasswordStatus = new QPushButton(this);
         btnPasswordStatus->setObjectName(QStringLiteral("btnPasswordStatus"));
         btnPasswordStatus->setFocusPolicy(Qt::NoFocus);
-        const QPoint icon = ui->lblPwdPwdImg->mapTo(this, QPoint(0, 0));
-        btnPasswordStatus->setGeometry(
-            icon.x(), icon.y() + ui->lblPwdPwdImg->height() - 1 + 3, scaledPixels(240), scaledPixels(50));
         connect(btnPasswordStatus, &QPushButton::clicked, btnPasswordStatus, &QPushButton::hide);
     }
+    // Under the remember row, in the room above the login button: right under the password
+    // field it would lie over the remember box and the forgotten-password link.
+    const QPoint icon = ui->lblPwdPwdImg->mapTo(this, QPoint(0, 0));
+    const int top = ui->chkPwdRemember->mapTo(this, QPoint(0, ui->chkPwdRemember->height())).y() + 3;
+    const int room = ui->btnPwdLogin->mapTo(this, QPoint(0, 0)).y() - 3 - top;
+    btnPasswordStatus->setGeometry(icon.x(), top, scaledPixels(240),
+        qMax(btnPasswordStatus->fontMetrics().height() + scaledPixels(8), qMin(scaledPixels(50), room)));
     btnPasswordStatus->setText(text);
     btnPasswordStatus->show();
     btnPasswordStatus->raise();

@@ -381,6 +381,13 @@ private slots:
         QVERIFY(page->isEnabled());
         QVERIFY(page->ui->btnPwdLogin->isEnabled());
         QCOMPARE(page->ui->lblPwdPwdImg->property("status").toInt(), 1);
+        // The bubble leaves the remember row and the login button free.
+        const auto onPage
+            = [page](const QWidget* widget) { return QRect(widget->mapTo(page, QPoint()), widget->size()); };
+        const QRect bubble = page->btnPasswordStatus->geometry();
+        for (const QWidget* free : std::initializer_list<const QWidget*> { page->ui->chkPwdRemember,
+                 page->ui->btnPwdForget, page->ui->btnPwdLogin, page->ui->edtPwdPwd })
+            QVERIFY2(!bubble.intersects(onPage(free)), qPrintable(free->objectName()));
         screenshot(login(), QStringLiteral("signin-wrong-password"));
     }
 
