@@ -298,6 +298,10 @@ private slots:
         const QRect code = codeWidget->geometry();
         const QPoint codeAt = page->mapTo(login(), code.topLeft());
         QVERIFY(hasDarkPixel(shot, QRect(codeAt, code.size()).adjusted(20, 20, -20, -20)));
+        // White between the head band and the code's frame.
+        for (int y = codeAt.y() - 8; y < codeAt.y(); ++y)
+            QVERIFY2(near(shot.pixelColor(codeAt.x() + code.width() / 2, y), Qt::white),
+                qPrintable(QString::number(y)));
         QVERIFY(near(shot.pixelColor(shot.width() / 2, shot.height() - 8), Qt::white));
 
         QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
