@@ -8,6 +8,7 @@
 #include "shell/CWQLogHandler.h"
 #include "shell/CWQStartup.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -164,6 +165,29 @@ private slots:
         const QString sheet = CWQStartup::styleSheet(scale);
         QVERIFY(sheet.endsWith(rules));
         QVERIFY(sheet.contains(QStringLiteral("QScrollBar:vertical")));
+
+        // The check box's picture fills the indicator at the scale: the style sheet's image
+        // shrinks a picture to fit and never enlarges one.
+        QCheckBox box;
+        box.setStyleSheet(sheet);
+        box.setChecked(true);
+        box.adjustSize();
+        const QImage shot = box.grab().toImage();
+        const QColor background = shot.pixelColor(shot.width() - 1, 0);
+        int left = shot.width();
+        int right = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.red() - background.red()) + qAbs(c.blue() - background.blue()) > 60) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        const int inked = right - left + 1;
+        QVERIFY2(qAbs(inked - int(16 * scale)) <= 2,
+            qPrintable(
+                QStringLiteral("%1 columns of the box drawn, %2 wanted").arg(inked).arg(int(16 * scale))));
     }
 
     void supplementDictionaryAndCatalogues()
