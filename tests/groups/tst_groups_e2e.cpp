@@ -332,8 +332,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             page.header()->nameLabel()->fullText(), QStringLiteral("R&D renamed"), kWait);
         QTRY_COMPARE(page.header()->nameLabel()->text(), QStringLiteral("R&D renamed"));
-        // The header ends before the tools begin.
+        // The header ends before the tools begin; the tools stand on the title's line.
         const QWidget* firstTool = page.button("btnGroupInfoTeleConference");
+        const int titleLine
+            = page.header()->nameLabel()->mapTo(&page, page.header()->nameLabel()->rect().center()).y();
+        QVERIFY2(qAbs(firstTool->mapTo(&page, firstTool->rect().center()).y() - titleLine) <= 2,
+            qPrintable(QStringLiteral("tools at %1, the title at %2")
+                           .arg(firstTool->mapTo(&page, firstTool->rect().center()).y())
+                           .arg(titleLine)));
         QVERIFY(page.header()->mapTo(&page, QPoint(page.header()->width(), 0)).x()
             <= firstTool->mapTo(&page, QPoint()).x());
         m_services.answers = { 0 };
