@@ -242,8 +242,10 @@ void CWQChatItemDelegate::paint(
     if (!invite.isEmpty())
         tail += metrics.horizontalAdvance(invite);
     const bool muteIcon = item->muted() && !dotOnly;
+    // The mark stands apart from the summary it follows.
+    const int muteGap = px(4);
     if (muteIcon)
-        tail += px(14);
+        tail += muteGap + px(14);
     const int textRight = right - tail;
     int x = drawRun(painter, item->drawnRuns[CWQChatListItem::MutedCountRun], left, textRight, bottomLine,
         mutedCountText(item), selected ? white : QColor(QStringLiteral("#999999")));
@@ -252,6 +254,7 @@ void CWQChatItemDelegate::paint(
     x = drawRun(painter, item->drawnRuns[CWQChatListItem::SummaryRun], x, textRight, bottomLine,
         item->shownSummary, selected ? white : QColor(QStringLiteral("#999999")));
     if (muteIcon) {
+        x += muteGap;
         drawMuteIcon(painter, QRect(x, bottomLine.center().y() - px(7), px(14), px(14)));
         x += px(14);
     }

@@ -270,6 +270,8 @@ void CWQContactDetailInfoViewEx::setEmbeddedMode(bool mode)
     dialogMode = mode;
     const QString ground = mode ? QStringLiteral("#fcfcfc") : QStringLiteral("#ffffff");
     m_btnClose->setVisible(mode);
+    // The close mark stands off the card's top edge as off its right one, not against it.
+    m_closeGrid->setContentsMargins(0, mode ? scaledPixels(12) : 0, 0, 0);
     m_closeGrid->setColumnMinimumWidth(0, mode ? scaledPixels(387) : 0);
     m_closeGrid->setRowMinimumHeight(0, mode ? scaledPixels(13) : 0);
     m_closeGrid->setColumnMinimumWidth(1, mode ? scaledPixels(13) : 0);

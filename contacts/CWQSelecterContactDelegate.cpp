@@ -68,6 +68,8 @@ void CWQSelecterContactDelegate::paint(
                                       : QStringLiteral(":/images/checkbox_normal.png");
         const QRect box(cell.left() + scaledPixels(20), cell.top() + cell.height() / 2 - scaledPixels(8),
             scaledPixels(16), scaledPixels(16));
+        // The pictures are drawn larger than the box, for every scale: shrunk smoothly.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawPixmap(box, CWQUtil::getPixmap(image, true, 0, 0, false));
     } else {
         painter->fillRect(cell, Qt::white);

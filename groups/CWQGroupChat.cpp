@@ -85,7 +85,8 @@ CWQGroupChat::CWQGroupChat(CWQModelChatItem* record)
     auto* hlGroupInfoButtons = new QHBoxLayout;
     m_toolRow = hlGroupInfoButtons;
     hlGroupInfoButtons->setSpacing(scaledPixels(10));
-    hlGroupInfoButtons->setContentsMargins(scaledPixels(10), 0, scaledPixels(12), scaledPixels(12));
+    // On the title's line: both centred in the bar.
+    hlGroupInfoButtons->setContentsMargins(scaledPixels(10), 0, scaledPixels(12), 0);
     for (int i = 0; i < 7; ++i) {
         auto* button = new QPushButton(tr(kCaptions[i]), chatTopBg);
         button->setObjectName(QString::fromLatin1(kButtons[i]));
@@ -97,6 +98,7 @@ CWQGroupChat::CWQGroupChat(CWQModelChatItem* record)
         hlGroupInfoButtons->addWidget(button);
     }
     vlGroupInfoTools->addLayout(hlGroupInfoButtons);
+    vlGroupInfoTools->addStretch(1);
     bar->addLayout(vlGroupInfoTools);
     chatTopBg->setStyleSheet(
         QStringLiteral("#chatTopBg{background:#f3f3f3;border-bottom:1px solid #e6e9f1;}"

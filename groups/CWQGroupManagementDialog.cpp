@@ -277,6 +277,8 @@ void CWQGroupManagementDialog::onBtnEditGroupName()
     btnEditGroupName->hide();
     btnGroupSave->show();
     btnGroupSave->raise();
+    leGroupName->setFocus();
+    leGroupName->end(false);
 }
 
 void CWQGroupManagementDialog::onBtnEditGroupInfo()

@@ -86,6 +86,7 @@ CWQDeamonWidget::CWQDeamonWidget()
         &CWQDeamonWidget::onNotifyUserStatus);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &CWQDeamonWidget::restoreFlashedTitle);
     watchTray();
+    watchScreens();
 }
 
 void CWQDeamonWidget::watchTray()

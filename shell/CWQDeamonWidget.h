@@ -149,6 +149,8 @@ private slots:
 
 private:
     void watchTray();
+    // Brings back the windows a change of the monitors left out of reach.
+    void watchScreens();
     // The window's own title again once it is active.
     void restoreFlashedTitle();
     CWQDeamonWidget();
@@ -193,6 +195,7 @@ private:
     quint64 m_blinkStep = 0;
     QString m_chatDialogId;
     QPointer<QWindow> m_hookedWindow;
+    bool m_screensLookedAtSoon = false;
     CMyServer m_server;
     CWQStoreNotice m_storeNotice;
 };

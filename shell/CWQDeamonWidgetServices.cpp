@@ -30,6 +30,7 @@
 #include <QNetworkProxy>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -221,16 +222,54 @@ void CWQDeamonWidget::onMainWindowScreenChanged(QScreen* screen)
         hook->onScreenChanged(screen);
 }
 
+void CWQDeamonWidget::watchScreens()
+{
+    // A monitor that comes or goes, or changes its size, changes what is on a screen; the
+    // windows are looked at once the change has settled (a monitor unplugged removes one screen
+    // and resizes another).
+    const auto changed = [this] {
+        if (m_screensLookedAtSoon)
+            return;
+        m_screensLookedAtSoon = true;
+        QTimer::singleShot(0, this, [this] {
+            m_screensLookedAtSoon = false;
+            onScreenCountChanged(QGuiApplication::screens().size());
+        });
+    };
+    const auto watch = [this, changed](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+}
+
 void CWQDeamonWidget::onScreenCountChanged(int)
 {
-    QWidget* window = currentWindow();
-    if (!window || CWQUtil::isOnAnyScreen(window->geometry()))
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
         return;
-    const QSize available = QGuiApplication::primaryScreen()->availableSize();
-    if (window->width() > available.width() || window->height() > available.height())
-        window->resize(CWQMainWindowHook::minimumSizeFor(available));
-    window->move((available.width() - window->width()) / 2, (available.height() - window->height()) / 2);
-    window->showNormal();
+    const QRect available = primary->availableGeometry();
+    QWidget* current = currentWindow();
+    // Every window of the program, boxes and cards too: one left on a monitor that went has
+    // its buttons out of reach. One is within reach while both its top-left corner (its title)
+    // and its bottom-right corner (its buttons) lie on a screen.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const QRect geometry = window->geometry();
+        if (window == this || !window->isVisible() || window->isMinimized()
+            || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip
+            || (CWQUtil::isOnAnyScreen(geometry)
+                && CWQUtil::isOnAnyScreen(QRect(geometry.topLeft(), QSize(1, 1)))))
+            continue;
+        window->setGeometry(CWQMainWindowHook::broughtBack(geometry, available, window == current));
+        if (window == current)
+            window->showNormal();
+    }
 }
 
 void CWQDeamonWidget::windowMove()

@@ -207,7 +207,9 @@ void Ui_CWQLoginQrCode::setupUi(QWidget* page, std::function<void()> codeClicked
     verticalLayout = named(new QVBoxLayout(page), "verticalLayout");
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->addItem(fixedGap(42));
+    // Below the head band of the window's picture (150 of its 498 rows, stretched with the
+    // window) with room to spare: 42 put the code's frame against the band.
+    verticalLayout->addItem(fixedGap(54));
     auto* row = named(new QHBoxLayout, "horizontalLayout_2");
     row->setSpacing(0);
     widgetQRCode = CWQShellHooks::instance().createQRCodeWidget(page, std::move(codeClicked));

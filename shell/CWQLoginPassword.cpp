@@ -23,6 +23,8 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
+#include <utility>
+
 namespace {
 CWQModuleReqAccount* account()
 {
@@ -368,13 +370,17 @@ void CWQLoginPassword::on_btnPwdLogin_clicked()
         return;
     showUserNameStatus(QString(), false);
     showInputStatus(QString());
+    m_signInWhenFilled = 0;
     if (ui->edtPwdPwd->text().isEmpty()) {
-        // The remembered password a locked keyring has not given yet is waited for.
+        // The remembered password the keyring has not given yet is waited for, and the
+        // sign-in asked for meanwhile goes on with it.
         if (ui->chkPwdRemember->isChecked()
-            && CWQBuilder::instance()->isRememberedPasswordAwaited(chosenPlatId()))
+            && CWQBuilder::instance()->isRememberedPasswordAwaited(chosenPlatId())) {
+            m_signInWhenFilled = chosenPlatId();
             showKeyringStatus(waitingText());
-        else
+        } else {
             showInputStatus(tr("Please input password"));
+        }
         return;
     }
     CWQSettingsGlobal::instance()->setLoginMobile(ui->edtPwdName->text());
@@ -452,6 +458,11 @@ void CWQLoginPassword::onRememberedPasswordAnswered(quint64 platId, CWQRemembere
     if (platId != chosenPlatId() || !isEnabled() || !ui->edtPwdPwd->text().isEmpty())
         return;
     fillRemembered(platId);
+    if (std::exchange(m_signInWhenFilled, 0) == platId) {
+        if (keyringStatus() == waitingText())
+            showKeyringStatus(QString());
+        on_btnPwdLogin_clicked();
+    }
 }
 
 void CWQLoginPassword::on_edtPwdPwd_returnPressed()
@@ -557,11 +568,15 @@ void CWQLoginPassword::showInputStatus(const QString& text)
         btnPasswordStatus = new QPushButton(this);
         btnPasswordStatus->setObjectName(QStringLiteral("btnPasswordStatus"));
         btnPasswordStatus->setFocusPolicy(Qt::NoFocus);
-        const QPoint icon = ui->lblPwdPwdImg->mapTo(this, QPoint(0, 0));
-        btnPasswordStatus->setGeometry(
-            icon.x(), icon.y() + ui->lblPwdPwdImg->height() - 1 + 3, scaledPixels(240), scaledPixels(50));
         connect(btnPasswordStatus, &QPushButton::clicked, btnPasswordStatus, &QPushButton::hide);
     }
+    // Under the remember row, in the room above the login button: right under the password
+    // field it would lie over the remember box and the forgotten-password link.
+    const QPoint icon = ui->lblPwdPwdImg->mapTo(this, QPoint(0, 0));
+    const int top = ui->chkPwdRemember->mapTo(this, QPoint(0, ui->chkPwdRemember->height())).y() + 3;
+    const int room = ui->btnPwdLogin->mapTo(this, QPoint(0, 0)).y() - 3 - top;
+    btnPasswordStatus->setGeometry(icon.x(), top, scaledPixels(240),
+        qMax(btnPasswordStatus->fontMetrics().height() + scaledPixels(8), qMin(scaledPixels(50), room)));
     btnPasswordStatus->setText(text);
     btnPasswordStatus->show();
     btnPasswordStatus->raise();

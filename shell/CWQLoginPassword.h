@@ -85,4 +85,7 @@ private:
     bool m_signingIn = false;
     bool m_registeredAsked = false;
     bool m_loginSent = false;
+    // The platform whose remembered password was still being read when the user asked to sign
+    // in: the sign-in goes on once it is filled in; 0 for none.
+    quint64 m_signInWhenFilled = 0;
 };

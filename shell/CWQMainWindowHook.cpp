@@ -47,6 +47,19 @@ CWQMainWindowHook::HitResult CWQMainWindowHook::hitTest(const QPoint& point, int
     return HitCaption;
 }
 
+namespace {
+
+// Centred on the area, from the area's own origin: a screen other than the first starts
+// elsewhere than 0,0 in the desktop's coordinates.
+QRect centred(const QSize& size, const QRect& area)
+{
+    return QRect(
+        area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+        size);
+}
+
+}
+
 QSize CWQMainWindowHook::minimumSizeFor(const QSize& available)
 {
     return QSize(qMin(scaledPixels(850), available.width()), qMin(scaledPixels(590), available.height()));
@@ -56,9 +69,15 @@ QRect CWQMainWindowHook::fitToScreen(const QRect& geometry, const QRect& availab
 {
     if (geometry.right() < available.right() && geometry.bottom() < available.bottom())
         return geometry;
-    const QSize size = minimumSizeFor(available.size());
-    return QRect(
-        QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2), size);
+    return centred(minimumSizeFor(available.size()), available);
+}
+
+QRect CWQMainWindowHook::broughtBack(const QRect& geometry, const QRect& available, bool currentWindow)
+{
+    QSize size = geometry.size();
+    if (size.width() > available.width() || size.height() > available.height())
+        size = currentWindow ? minimumSizeFor(available.size()) : size.boundedTo(available.size());
+    return centred(size, available);
 }
 
 CWQMainWindowHook::Placement CWQMainWindowHook::placement(

@@ -29,8 +29,11 @@ public:
     // The minimum size on an available area: (850, 590) scaled, limited to the area.
     static QSize minimumSizeFor(const QSize& available);
     // The geometry a window gets when it moved to a screen whose available area it
-    // no longer fits; the same geometry when it fits.
+    // no longer fits: the minimum size centred on that area; the same geometry when it fits.
     static QRect fitToScreen(const QRect& geometry, const QRect& available);
+    // Where a window that screens left out of reach comes back: centred on the available area,
+    // shrunk to fit it, to the minimum size for the current window, else to the area's size.
+    static QRect broughtBack(const QRect& geometry, const QRect& available, bool currentWindow);
 
     // Where a new main window opens: from the attributes of the window it replaces
     // ("x", "y", "width", "height", "visibility"), or centred at the minimum size.

@@ -16,7 +16,8 @@ CWQNormalSettingsDlg::CWQNormalSettingsDlg()
     font.setPointSize(9);
     auto* verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    auto row = [&](const char* name, int gap, QWidget* first, int secondGap, QWidget* second) {
+    // `wide`: the second widget takes what the row leaves, up to the page's right margin.
+    auto row = [&](const char* name, int gap, QWidget* first, int secondGap, QWidget* second, bool wide) {
         auto* layout = new QHBoxLayout;
         layout->setObjectName(QLatin1String(name));
         if (gap)
@@ -28,9 +29,10 @@ CWQNormalSettingsDlg::CWQNormalSettingsDlg()
         if (second) {
             layout->addSpacing(scaledPixels(secondGap));
             second->setFont(font);
-            layout->addWidget(second);
+            layout->addWidget(second, wide ? 1 : 0);
         }
-        layout->addStretch();
+        if (!wide)
+            layout->addStretch();
         verticalLayout->addLayout(layout);
     };
     auto label = [this](const char* name, const QString& text) {
@@ -42,26 +44,27 @@ CWQNormalSettingsDlg::CWQNormalSettingsDlg()
     lineEdit->setObjectName(QStringLiteral("lineEdit"));
     lineEdit->setReadOnly(true);
     lineEdit->setMinimumSize(scaledPixels(180), scaledPixels(26));
-    row("horizontalLayout", 0, label("label", tr("File Management")), 60, lineEdit);
+    // The download folder's path whole where the page has the room for it.
+    row("horizontalLayout", 0, label("label", tr("File Management")), 60, lineEdit, true);
     verticalLayout->addSpacing(scaledPixels(4));
     lblDefaultDocPath = label("lblDefaultDocPath", tr("The default storage location Vokara file"));
-    row("horizontalLayout_2", 210, lblDefaultDocPath, 0, nullptr);
+    row("horizontalLayout_2", 210, lblDefaultDocPath, 0, nullptr, false);
     verticalLayout->addSpacing(scaledPixels(30));
     autoRunChkBox = new QCheckBox(tr("Automatically run Vokchat when restarting my computer"), this);
     autoRunChkBox->setObjectName(QStringLiteral("autoRunChkBox"));
     autoRunChkBox->setIconSize(QSize(scaledPixels(20), scaledPixels(18)));
-    row("horizontalLayout_3", 0, label("label_3", tr("Normal setting")), 70, autoRunChkBox);
+    row("horizontalLayout_3", 0, label("label_3", tr("Normal setting")), 70, autoRunChkBox, false);
     verticalLayout->addSpacing(scaledPixels(30));
     minimizedRadioBtn = new QRadioButton(tr("Minimized to system tray without exiting"), this);
     minimizedRadioBtn->setObjectName(QStringLiteral("minimizedRadioBtn"));
     minimizedRadioBtn->setIconSize(QSize(scaledPixels(20), scaledPixels(18)));
-    row("horizontalLayout_4", 0, label("label_4", tr("Closing setting")), 50, minimizedRadioBtn);
+    row("horizontalLayout_4", 0, label("label_4", tr("Closing setting")), 50, minimizedRadioBtn, false);
     verticalLayout->addSpacing(scaledPixels(10));
     exitRadioBtn = new QRadioButton(tr("Exit program"), this);
     exitRadioBtn->setObjectName(QStringLiteral("exitRadioBtn"));
     exitRadioBtn->setIconSize(QSize(scaledPixels(20), scaledPixels(18)));
     exitRadioBtn->setChecked(true);
-    row("horizontalLayout_5", 210, exitRadioBtn, 0, nullptr);
+    row("horizontalLayout_5", 210, exitRadioBtn, 0, nullptr, false);
     verticalLayout->addStretch();
     QMetaObject::connectSlotsByName(this);
 

@@ -12,6 +12,7 @@
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/CWQWindowClassHint.h"
 #include "shell/WQMyApplication.h"
 #include "shell/widgets/CWQWidgetStyle.h"
 
@@ -298,6 +299,7 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire, co
     // Looking the icon up in the desktop's theme reads the theme's folders, which the sign-in
     // window need not wait for: it shows the built-in logo until it has painted.
     applyWindowIcon(false);
+    CWQWindowClassHint::install();
     loadSupplementMap();
     const QString name = CWQCommon::getMapString(*CWQCommon::supplementMap(), QStringLiteral("VokChat"));
     QGuiApplication::setApplicationDisplayName(name);

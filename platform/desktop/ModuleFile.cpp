@@ -61,6 +61,9 @@ QString ModuleFile::check(const QString& path, const QByteArray& stamp)
         const quint64 room = names.sh_size - entry.sh_name;
         const size_t length = std::strlen(kStampSection);
         if (room > length && std::memcmp(name, kStampSection, length + 1) == 0) {
+            // A section without bytes in the file has no contents to read at its offset.
+            if (entry.sh_type == SHT_NOBITS)
+                return QStringLiteral("carries an empty build stamp");
             // The stamp is kept as a C string: its terminating zero is not compared.
             const QByteArray found = QByteArray(reinterpret_cast<const char*>(data + entry.sh_offset),
                 int(qMin<quint64>(entry.sh_size, 4096)))

@@ -173,3 +173,17 @@ bool NativeWindow::placeOnScreen(QWindow* window, QPoint* place)
         return found;
     });
 }
+
+void NativeWindow::setClassHint(QWindow* window, const QByteArray& instance, const QByteArray& className)
+{
+    if (!window)
+        return;
+    onDisplay([&](xcb_connection_t* c, int) {
+        // Two strings, each with its terminating zero, as ICCCM lays the property out.
+        const QByteArray value = instance + '\0' + className + '\0';
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_CLASS,
+            XCB_ATOM_STRING, 8, quint32(value.size()), value.constData());
+        xcb_flush(c);
+        return true;
+    });
+}

@@ -30,6 +30,9 @@ bool canBringBackMinimized();
 // Ends a move or resize the window manager was asked for and has not taken (it would start
 // it with the button already up and follow the pointer until the next click).
 void cancelMoveResize(QWindow* window);
+// Gives the window the X class hint WM_CLASS (instance and class), by which desktops match a
+// window to its menu entry (StartupWMClass); nothing off X11.
+void setClassHint(QWindow* window, const QByteArray& instance, const QByteArray& className);
 // Where the X server has the window's top-left corner on the screen, in Qt's logical pixels
 // (the server counts device pixels); false off X11.
 bool placeOnScreen(QWindow* window, QPoint* place);

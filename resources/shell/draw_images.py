@@ -90,6 +90,13 @@ with open(os.path.join(DESKTOP_ICONS, "scalable", "org.vokara.Vokara.svg"), "w")
               '<circle cx="32" cy="32" r="29" fill="#%02X%02X%02X"/>'
               '<polyline points="18,20 32,45 46,20" fill="none" stroke="#FFFFFF" stroke-width="7.2" '
               'stroke-linecap="round" stroke-linejoin="round"/></svg>\n' % blue)
-write_png(os.path.join(HERE, "checkbox_normal.png"), 16, 16, render(16, check_box((0xB8, 0xC2, 0xCC), (255, 255, 255), False)))
-write_png(os.path.join(HERE, "checkbox_hover.png"), 16, 16, render(16, check_box(blue, (255, 255, 255), False)))
-write_png(os.path.join(HERE, "checkbox_pressed.png"), 16, 16, render(16, check_box(blue, blue, True)))
+# Drawn at three times the 16 px box: the style sheet's indicator, 16 px times the program's
+# scale, fits them in smoothly at 1, 1.5, 2 and 3 (it shrinks a picture, it never enlarges one).
+def enlarged(paint, factor):
+    return lambda x, y: paint(x / factor, y / factor)
+
+
+for name, box in (("checkbox_normal.png", check_box((0xB8, 0xC2, 0xCC), (255, 255, 255), False)),
+                  ("checkbox_hover.png", check_box(blue, (255, 255, 255), False)),
+                  ("checkbox_pressed.png", check_box(blue, blue, True))):
+    write_png(os.path.join(HERE, name), 48, 48, render(48, enlarged(box, 3)))

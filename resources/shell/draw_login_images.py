@@ -161,7 +161,10 @@ for kind, stem in (("chat", "icon-chat"), ("group", "icon-group"), ("document", 
     save(stem + "-checked.png", 70, 50, layered((everywhere, DARK, 1), (shape, WHITE, 1)))
 save("mycard_icon_head.png", 96, 96, layered((lambda x, y: math.hypot(x - 48, y - 48) < 48, (0xDD, 0xE3, 0xEA), 1),
                                              (glyph("user", 48, 52, 56), WHITE, 1)))
-save("logo_confirm_update.png", 38, 38, layered(
+# Drawn at three times its 38 px place, which the style sheet's image shrinks it into at every
+# scale (stretched from 38 px it blurs at scale 2).
+info = layered(
     (lambda x, y: math.hypot(x - 19, y - 19) < 18.5, BLUE, 1),
     (strokes([(19, 16, 19, 28)], 3.4), WHITE, 1),
-    (lambda x, y: math.hypot(x - 19, y - 10.5) < 2.1, WHITE, 1)))
+    (lambda x, y: math.hypot(x - 19, y - 10.5) < 2.1, WHITE, 1))
+save("logo_confirm_update.png", 114, 114, lambda x, y: info(x / 3, y / 3))

@@ -91,18 +91,28 @@ QFileDialog* fileDialog(const QString& caption, const QString& proposed, const Q
     if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
         places->setContextMenuPolicy(Qt::NoContextMenu);
     // Qt gives the date column the width of a short US date, the locale's own (the long one of C,
-    // a Chinese one with its morning and afternoon) being wider, and the name column so much that
-    // the date lies past the dialog's edge. The name takes what the other columns leave.
+    // a Chinese one with its morning and afternoon) being wider, the size column too little for
+    // "193 bytes", and the name column so much that the date lies past the dialog's edge. The
+    // name takes what the other columns leave.
     if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         dialog->ensurePolished();
-        const QString widest = QLocale::system().toString(
-            QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+        const QLocale locale = QLocale::system();
         const QFontMetrics metrics(list->font());
-        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1)
+            + metrics.averageCharWidth();
         QHeaderView* header = list->header();
-        header->resizeSection(3,
-            qMax(header->sectionSize(3),
-                metrics.horizontalAdvance(widest) + margins + metrics.averageCharWidth()));
+        const auto fit = [&](int section, const QStringList& texts) {
+            int widest = header->sectionSize(section);
+            for (const QString& text : texts)
+                widest = qMax(widest, metrics.horizontalAdvance(text) + margins);
+            header->resizeSection(section, widest);
+        };
+        // The widest size of each unit: the model writes sizes as the locale does.
+        fit(1,
+            { locale.formattedDataSize(999), locale.formattedDataSize(1023 * 1024),
+                locale.formattedDataSize(qint64(1023) * 1024 * 1024),
+                locale.formattedDataSize(qint64(1023) * 1024 * 1024 * 1024) });
+        fit(3, { locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat) });
         header->setStretchLastSection(false);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         // Wide enough that the names keep room beside the other columns, where the screen has it.

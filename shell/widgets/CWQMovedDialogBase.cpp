@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -32,13 +33,17 @@ CWQMovedDialogBase::~CWQMovedDialogBase() = default;
 QWidget* CWQMovedDialogBase::ownerWindow() const
 {
     QWidget* active = QApplication::activeWindow();
-    if (active && active != this && active->isVisible())
+    // A file dialog hands out its choice while it is still shown and active, and goes right
+    // after: a question opened on the choice belongs to the window the file dialog came from.
+    if (qobject_cast<QFileDialog*>(active) && active->parentWidget())
+        active = active->parentWidget()->window();
+    if (active && active != this && active->isVisible() && !qobject_cast<QFileDialog*>(active))
         return active;
     QWidget* largest = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = widget->windowType();
         if (widget == this || !widget->isVisible() || widget->isMinimized()
-            || (type != Qt::Window && type != Qt::Dialog))
+            || (type != Qt::Window && type != Qt::Dialog) || qobject_cast<QFileDialog*>(widget))
             continue;
         const QSize size = widget->frameGeometry().size();
         if (!largest || size.width() * size.height() > largest->width() * largest->height())

@@ -183,6 +183,44 @@ private slots:
         QCOMPARE(tab->pages()->currentWidget()->metaObject()->className(), "CWQNoChat");
     }
 
+    // A read muted row ends its summary line with the mute mark, a gap between them.
+    void muteMarkStandsApartFromTheSummary()
+    {
+        CWQModelChatItem quiet = row(QStringLiteral("Qun-7"), QStringLiteral("Quiet too"), 150, 0);
+        quiet.forbidSmsDown = 1;
+        services->rows.insert(quiet.dialogId, quiet);
+        auto tab = makeTab();
+        QVERIFY(QTest::qWaitForWindowExposed(tab.get()));
+        const QRect rect = tab->listView()->visualRect(tab->model()->index(rowOf(*tab, "Qun-7"), 0));
+        const QImage image = tab->listView()->viewport()->grab().toImage();
+        // Columns of the summary line's lower half, from the right: background, the mark, the gap.
+        const QColor background = image.pixelColor(rect.right() - 1, rect.bottom() - 2);
+        const auto inked = [&](int x) {
+            for (int y = rect.center().y() + 2; y < rect.bottom() - 4; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                        + qAbs(c.blue() - background.blue())
+                    > 90)
+                    return true;
+            }
+            return false;
+        };
+        int x = rect.right();
+        while (x > rect.left() && !inked(x))
+            --x;
+        const int markRight = x;
+        while (x > rect.left() && inked(x))
+            --x;
+        QVERIFY(markRight - x >= 6 && markRight - x <= 16);
+        int gap = 0;
+        while (x > rect.left() && !inked(x)) {
+            --x;
+            ++gap;
+        }
+        image.save(QDir::currentPath() + QStringLiteral("/chatlist-muted-row.png"));
+        QVERIFY2(gap >= 4, qPrintable(QStringLiteral("%1 blank columns before the mark").arg(gap)));
+    }
+
     // The conversation named at start ("dialogId=") opens once the first list is in.
     void startupConversationOpens()
     {

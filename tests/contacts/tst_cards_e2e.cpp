@@ -806,7 +806,11 @@ private slots:
         CWQPersonalInfoDialog* dialog = CWQPersonalInfoDialog::instance();
         CWQContactDetailInfoViewEx* card = dialog->cardView();
         QVERIFY(card->editButton()->isHidden());
-        // Its close button: the dialog goes, the card leaves any edit.
+        // Its close button stands off the card's top edge; a click: the dialog goes, the card
+        // leaves any edit.
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY2(card->closeButton()->mapTo(dialog, QPoint()).y() >= scaledPixels(10),
+            qPrintable(QString::number(card->closeButton()->mapTo(dialog, QPoint()).y())));
         card->closeButton()->click();
         QVERIFY(!dialog->isVisible());
         QVERIFY(card->editButton()->isHidden());

@@ -308,8 +308,9 @@ private slots:
         QCOMPARE(bare.recordDomain(), QStringLiteral("@local.vokara"));
     }
 
-    // A rename in the settings dialog reaches the other member, and the open page's header
-    // shows the new name whole where the page has the room; leaving is asked first.
+    // A rename in the settings dialog (its field takes the keyboard) reaches the other member,
+    // and the open page's header shows the new name whole where the page has the room; leaving
+    // is asked first.
     void settingsRenameTheGroupForEverybody()
     {
         CWQModelChatItem row = groupRow(kGroup);
@@ -322,6 +323,8 @@ private slots:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         dialog->onBtnEditGroupName();
+        // The field is ready for typing.
+        QCOMPARE(dialog->focusWidget(), dialog->nameEdit());
         dialog->nameEdit()->setText(QStringLiteral("  R&D renamed  "));
         dialog->onBtnSaveGroupInfo();
         QCOMPARE(dialog->nameLabel()->fullText(), QStringLiteral("R&D renamed"));
@@ -329,8 +332,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             page.header()->nameLabel()->fullText(), QStringLiteral("R&D renamed"), kWait);
         QTRY_COMPARE(page.header()->nameLabel()->text(), QStringLiteral("R&D renamed"));
-        // The header ends before the tools begin.
+        // The header ends before the tools begin; the tools stand on the title's line.
         const QWidget* firstTool = page.button("btnGroupInfoTeleConference");
+        const int titleLine
+            = page.header()->nameLabel()->mapTo(&page, page.header()->nameLabel()->rect().center()).y();
+        QVERIFY2(qAbs(firstTool->mapTo(&page, firstTool->rect().center()).y() - titleLine) <= 2,
+            qPrintable(QStringLiteral("tools at %1, the title at %2")
+                           .arg(firstTool->mapTo(&page, firstTool->rect().center()).y())
+                           .arg(titleLine)));
         QVERIFY(page.header()->mapTo(&page, QPoint(page.header()->width(), 0)).x()
             <= firstTool->mapTo(&page, QPoint()).x());
         m_services.answers = { 0 };

@@ -31,9 +31,9 @@ const Allowed kAllowed[] = {
     { "shell/widgets/CWQAsk.cpp", 80,
         "the shared file dialog: its questions are ours, its views start no drag, its places list opens no "
         "menu" },
-    { "shell/CWQStartup.cpp", 194, "after the application's loop ended: the windows the exit retired go" },
-    { "shell/CWQStartup.cpp", 196, "after the application's loop ended: the controller goes" },
-    { "shell/CWQStartup.cpp", 348, "the application's own loop, the one every window runs in" },
+    { "shell/CWQStartup.cpp", 195, "after the application's loop ended: the windows the exit retired go" },
+    { "shell/CWQStartup.cpp", 197, "after the application's loop ended: the controller goes" },
+    { "shell/CWQStartup.cpp", 350, "the application's own loop, the one every window runs in" },
     // Drag sources by Qt's default, each listed where it is made: a window that holds one and may
     // be retired under the user's hand leaves through CWQRetire, which cancels a running drag
     // and frees the window after its loop.

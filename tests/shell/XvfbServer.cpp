@@ -15,16 +15,31 @@ XvfbServer::~XvfbServer()
 
 bool XvfbServer::start(const QString& screen, int dpi)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (program.isEmpty())
-        return false;
-    // Xvfb picks a free display itself and writes its number once it accepts clients, so
-    // tests running side by side never meet on one server.
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList arguments { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen };
+    QStringList arguments { QStringLiteral("-screen"), QStringLiteral("0"), screen };
     if (dpi > 0)
         arguments << QStringLiteral("-dpi") << QString::number(dpi);
+    return launch(QStringLiteral("Xvfb"), arguments);
+}
+
+bool XvfbServer::startNested(const QString& host, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), host);
+    m_process.setProcessEnvironment(environment);
+    return launch(QStringLiteral("Xephyr"), arguments);
+}
+
+bool XvfbServer::launch(const QString& name, const QStringList& serverArguments)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        return false;
+    // The server picks a free display itself and writes its number once it accepts clients, so
+    // tests running side by side never meet on one server.
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    const QStringList arguments = QStringList {
+        QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")
+    } + serverArguments;
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(5000))
         return false;

@@ -14,9 +14,14 @@ public:
     bool start(const QString& screen = QStringLiteral("640x480x24"), int dpi = 0);
     // Starts the server and has this process's Qt, not yet made, draw on it through xcb.
     bool startForThisProcess(const QString& screen);
+    // Starts Xephyr instead, in a window on the X server `host`, with its own arguments: its
+    // screens as the heads of one Xinerama desktop, or one that follows its window's size.
+    bool startNested(const QString& host, const QStringList& arguments);
     QString display() const { return m_display; }
 
 private:
+    bool launch(const QString& name, const QStringList& arguments);
+
     QProcess m_process;
     QString m_display;
 };

@@ -38,6 +38,11 @@ private slots:
         writeFile(folder.filePath(QStringLiteral("vokara.log.bak.sav")), "OLD RECORD\n");
 
         QProcess child;
+        // The handler under test, not the sanitizer's, takes the crash.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":allow_user_segv_handler=1"));
+        child.setProcessEnvironment(env);
         child.start(QStringLiteral(VK_CRASH_CHILD), { folder.path(), how });
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);

@@ -201,6 +201,17 @@ private slots:
             QRect(258, 69, 850, 590));
         QCOMPARE(CWQMainWindowHook::fitToScreen(QRect(10, 10, 900, 600), QRect(0, 0, 1366, 728)),
             QRect(10, 10, 900, 600));
+        // On a second screen, from that screen's origin.
+        QCOMPARE(CWQMainWindowHook::fitToScreen(QRect(1900, 300, 900, 600), QRect(1366, 40, 1024, 728)),
+            QRect(1453, 109, 850, 590));
+        // Brought back: the current window at the minimum size where it does not fit, any other
+        // window kept as it is where it fits, else limited to the area.
+        QCOMPARE(CWQMainWindowHook::broughtBack(QRect(3000, 10, 1200, 700), QRect(0, 40, 1024, 728), true),
+            QRect(87, 109, 850, 590));
+        QCOMPARE(CWQMainWindowHook::broughtBack(QRect(3000, 10, 300, 157), QRect(0, 40, 1024, 728), false),
+            QRect(362, 325, 300, 157));
+        QCOMPARE(CWQMainWindowHook::broughtBack(QRect(3000, 10, 1200, 700), QRect(0, 40, 1024, 728), false),
+            QRect(0, 54, 1024, 700));
     }
 
     void invitationOfAnOuterContact()

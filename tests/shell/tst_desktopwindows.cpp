@@ -4,7 +4,9 @@
 // into a tray that goes away. The windows of a session at each scale of the table below, each
 // run in a process of its own on a screen of its own. Screenshots of the screen go to the
 // test's output folder.
+#include "DesktopClient.h"
 #include "FakeSystemTray.h"
+#include "RowProcess.h"
 #include "SignedInPlatform.h"
 #include "XcbTest.h"
 #include "XtestMouse.h"
@@ -152,29 +154,6 @@ bool startWindowManager(QProcess& openbox)
         && windowManagerMaps();
 }
 
-// The client's settings, style and subsystems as the program installs them, and a local server
-// the client is pointed at.
-void prepareClient(std::unique_ptr<LocalServerFixture>& fixture)
-{
-    CWQStartup::initResources();
-    LocalServerFixture::prepareClientSettings();
-    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
-    qApp->setStyleSheet(CWQStartup::styleSheet(g_uiScale));
-    CWQStartup::installTranslators(qApp);
-    CWQStartup::loadSupplementMap();
-    CWQServiceStartup::install();
-    CWQShellWidgetServices::install();
-    CWQQRCodeSubsystem::install();
-    CWQDocumentsSubsystem::install();
-    CWQContactsSubsystem::install();
-    fixture = std::make_unique<LocalServerFixture>();
-    QVERIFY2(fixture->start(), qPrintable(fixture->error()));
-    CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
-    CWQSettingsGlobal::instance()->setServerPort(fixture->port(), false);
-    CWQSettingsGlobal::instance()->setAlertWhenClose(false);
-    CWQSettingsGlobal::instance()->setExitWhenClose(false);
-}
-
 } // namespace
 
 // The windows of a session on a screen of one row of the scale table, under openbox: each
@@ -251,7 +230,7 @@ private slots:
             QSKIP("needs an X screen of the test's own");
         m_row = QString::fromLatin1(scaleRowOfThisRun().name);
         m_row.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-        prepareClient(m_fixture);
+        prepareDesktopClient(m_fixture);
     }
     void cleanupTestCase()
     {
@@ -337,7 +316,7 @@ private slots:
     {
         if (!g_xvfb)
             QSKIP("needs an X screen of the test's own");
-        prepareClient(m_fixture);
+        prepareDesktopClient(m_fixture);
     }
     void cleanupTestCase()
     {
@@ -356,20 +335,7 @@ private slots:
     void windowsOpenWhereTheyBelongAtEveryScale()
     {
         QFETCH(int, row);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kScaleRowVariable), QString::number(row));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(child.waitForFinished(150000));
-        const QByteArray output = child.readAll();
-        if (output.contains("SKIP   :") && !output.contains("FAIL!"))
-            QSKIP(output.constData());
-        const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-        if (!passed)
-            qWarning().noquote() << output; // whole: a failure's message is cut short
-        QVERIFY2(passed, "the row's process failed");
+        runRowProcess(kScaleRowVariable, row);
     }
 
     // The first main window of a run opens, under a window manager, where Qt places it: centred

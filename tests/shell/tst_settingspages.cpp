@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -150,9 +151,13 @@ private slots:
             QCOMPARE(page.lineEdit->text(),
                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
                     + QStringLiteral("/DIRedarode"));
-            // Longer than the field: its start is in view, the whole path in the tool tip.
-            QVERIFY(page.lineEdit->fontMetrics().horizontalAdvance(page.lineEdit->text())
-                > page.lineEdit->width());
+            // The field takes the row's room, so the path shows whole where the page has it; a
+            // longer one shows from its start, the whole path in the tool tip.
+            QCOMPARE(page.lineEdit->geometry().right(),
+                page.width() - page.layout()->contentsMargins().right() - 1);
+            QVERIFY2(page.lineEdit->fontMetrics().horizontalAdvance(page.lineEdit->text())
+                    <= page.lineEdit->width() - 8,
+                qPrintable(QStringLiteral("the field is %1 wide").arg(page.lineEdit->width())));
             QCOMPARE(page.lineEdit->cursorPosition(), 0);
             QCOMPARE(page.lineEdit->toolTip(), page.lineEdit->text());
             // The description and the three controls stand under the path field.

@@ -298,6 +298,10 @@ private slots:
         const QRect code = codeWidget->geometry();
         const QPoint codeAt = page->mapTo(login(), code.topLeft());
         QVERIFY(hasDarkPixel(shot, QRect(codeAt, code.size()).adjusted(20, 20, -20, -20)));
+        // White between the head band and the code's frame.
+        for (int y = codeAt.y() - 8; y < codeAt.y(); ++y)
+            QVERIFY2(near(shot.pixelColor(codeAt.x() + code.width() / 2, y), Qt::white),
+                qPrintable(QString::number(y)));
         QVERIFY(near(shot.pixelColor(shot.width() / 2, shot.height() - 8), Qt::white));
 
         QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
@@ -381,6 +385,13 @@ private slots:
         QVERIFY(page->isEnabled());
         QVERIFY(page->ui->btnPwdLogin->isEnabled());
         QCOMPARE(page->ui->lblPwdPwdImg->property("status").toInt(), 1);
+        // The bubble leaves the remember row and the login button free.
+        const auto onPage
+            = [page](const QWidget* widget) { return QRect(widget->mapTo(page, QPoint()), widget->size()); };
+        const QRect bubble = page->btnPasswordStatus->geometry();
+        for (const QWidget* free : std::initializer_list<const QWidget*> { page->ui->chkPwdRemember,
+                 page->ui->btnPwdForget, page->ui->btnPwdLogin, page->ui->edtPwdPwd })
+            QVERIFY2(!bubble.intersects(onPage(free)), qPrintable(free->objectName()));
         screenshot(login(), QStringLiteral("signin-wrong-password"));
     }
 
@@ -703,6 +714,32 @@ private slots:
         QVERIFY(SecretServiceSession::unlock());
         QVERIFY(VkTest::waitUntil([page] { return page->keyringStatus().isEmpty(); }, 15000));
         QVERIFY(page->ui->chkPwdRemember->isChecked());
+    }
+
+    // Return pressed while the remembered password is still being read (here a locked keyring
+    // holds it back) signs in once it is there, instead of being dropped.
+    void returnWhileTheRememberedPasswordIsReadSignsIn()
+    {
+        if (!m_secrets)
+            QSKIP("no secret store in this run");
+        QVERIFY(startRemembered());
+        stopClient();
+        QVERIFY(SecretServiceSession::lock());
+        startClient();
+        CWQLoginPassword* page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil(
+            [page] {
+                return page->ui->btnPwdLogin->isEnabled()
+                    && CWQBuilder::instance()->isRememberedPasswordAwaited(
+                        page->ui->cmbPwdServer->currentData().toULongLong());
+            },
+            15000));
+        QVERIFY(page->ui->edtPwdPwd->text().isEmpty());
+        QTest::keyClick(page->ui->edtPwdPwd, Qt::Key_Return);
+        QCOMPARE(page->keyringStatus(), QStringLiteral("正在等待解锁密钥环"));
+        QVERIFY(SecretServiceSession::unlock());
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
     }
 
     void untickedRememberedPasswordIsForgotten_data()

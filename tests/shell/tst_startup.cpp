@@ -8,6 +8,7 @@
 #include "shell/CWQLogHandler.h"
 #include "shell/CWQStartup.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -20,10 +21,12 @@
 #include <QtConcurrent>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -106,6 +109,39 @@ public:
 private:
     QProcess m_process;
 };
+// The class hints (WM_CLASS, "instance/class") of the windows the X server shows.
+QStringList classHintsShown(const QString& display)
+{
+    QStringList hints;
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+        const xcb_window_t window = xcb_query_tree_children(tree)[i];
+        xcb_get_window_attributes_reply_t* attributes
+            = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        xcb_get_property_reply_t* property = shown
+            ? xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr)
+            : nullptr;
+        if (property && xcb_get_property_value_length(property) > 0) {
+            const QByteArray value(static_cast<const char*>(xcb_get_property_value(property)),
+                xcb_get_property_value_length(property));
+            QStringList parts;
+            for (const QByteArray& part : value.split('\0'))
+                if (!part.isEmpty())
+                    parts << QString::fromUtf8(part);
+            hints << parts.join(QLatin1Char('/'));
+        }
+        std::free(property);
+    }
+    std::free(tree);
+    xcb_disconnect(c);
+    return hints;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -164,6 +200,29 @@ private slots:
         const QString sheet = CWQStartup::styleSheet(scale);
         QVERIFY(sheet.endsWith(rules));
         QVERIFY(sheet.contains(QStringLiteral("QScrollBar:vertical")));
+
+        // The check box's picture fills the indicator at the scale: the style sheet's image
+        // shrinks a picture to fit and never enlarges one.
+        QCheckBox box;
+        box.setStyleSheet(sheet);
+        box.setChecked(true);
+        box.adjustSize();
+        const QImage shot = box.grab().toImage();
+        const QColor background = shot.pixelColor(shot.width() - 1, 0);
+        int left = shot.width();
+        int right = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.red() - background.red()) + qAbs(c.blue() - background.blue()) > 60) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        const int inked = right - left + 1;
+        QVERIFY2(qAbs(inked - int(16 * scale)) <= 2,
+            qPrintable(
+                QStringLiteral("%1 columns of the box drawn, %2 wanted").arg(inked).arg(int(16 * scale))));
     }
 
     void supplementDictionaryAndCatalogues()
@@ -310,6 +369,8 @@ private slots:
         writeFile(data + QStringLiteral("/ptcl.log.1"), "PREVIOUS TRACE, ROTATED\n");
 
         Program first(home.path());
+        // Its crash record is looked at below: the program's handler, not the sanitizer's.
+        first.appendSanitizerOptions(QStringLiteral("allow_user_segv_handler=1"));
         first.start();
         QVERIFY(first.process().waitForStarted());
         const QString log = data + QStringLiteral("/vokara.log");
@@ -394,9 +455,14 @@ private slots:
         QVERIFY(program.process().waitForStarted());
         QVERIFY(VkTest::waitUntil(
             [&] { return readFile(log).contains(QStringLiteral("feature module installed:")); }, 30000));
-        if (xServerGoes)
+        if (xServerGoes) {
+            // Its windows carry the class the desktop entry names (StartupWMClass).
+            const QStringList hints = classHintsShown(xvfb->display());
+            QVERIFY(!hints.isEmpty());
+            for (const QString& hint : hints)
+                QCOMPARE(hint, QStringLiteral("vokara/vokara"));
             xvfb.reset();
-        else
+        } else
             ::kill(pid_t(program.process().processId()), SIGTERM);
         QVERIFY(program.process().waitForFinished(60000));
         QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);

@@ -9,6 +9,9 @@
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <elf.h>
+
 namespace {
 
 const QByteArray kStamp = QByteArrayLiteral("1.0-test-stamp");
@@ -17,6 +20,28 @@ QByteArray moduleBytes()
 {
     QFile file(QStringLiteral(VK_STAMPED_MODULE));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The module with its stamp section marked as one that has no bytes in the file, its offset
+// far past the end: what it claims to hold is nowhere to be read.
+QByteArray withStampWithoutBytes(QByteArray bytes)
+{
+    Elf64_Ehdr header;
+    std::memcpy(&header, bytes.constData(), sizeof(header));
+    char* sections = bytes.data() + header.e_shoff;
+    Elf64_Shdr names;
+    std::memcpy(&names, sections + header.e_shstrndx * sizeof(Elf64_Shdr), sizeof(names));
+    for (int i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr entry;
+        std::memcpy(&entry, sections + i * sizeof(Elf64_Shdr), sizeof(entry));
+        if (qstrcmp(bytes.constData() + names.sh_offset + entry.sh_name, ModuleFile::kStampSection) != 0)
+            continue;
+        entry.sh_type = SHT_NOBITS;
+        entry.sh_offset = quint64(1) << 40;
+        std::memcpy(sections + i * sizeof(Elf64_Shdr), &entry, sizeof(entry));
+        return bytes;
+    }
+    return QByteArray();
 }
 
 } // namespace
@@ -38,6 +63,7 @@ private slots:
         QTest::newRow("cut in the middle") << "half" << kStamp << "cut short";
         QTest::newRow("one byte short") << "less1" << kStamp << "cut short";
         QTest::newRow("without a stamp") << "qt" << kStamp << "carries no build stamp";
+        QTest::newRow("a stamp without bytes in the file") << "nobits" << kStamp << "empty build stamp";
         QTest::newRow("not a library") << "text" << kStamp << "not a 64-bit shared object";
         QTest::newRow("empty") << "empty" << kStamp << "too short";
         QTest::newRow("missing") << "missing" << kStamp << "cannot be read";
@@ -63,6 +89,9 @@ private slots:
             bytes = QByteArray(4096, 'x');
         else if (shape == QLatin1String("empty"))
             bytes.clear();
+        else if (shape == QLatin1String("nobits"))
+            bytes = withStampWithoutBytes(bytes);
+        QVERIFY(!bytes.isEmpty() || shape == QLatin1String("empty"));
         if (shape == QLatin1String("qt")) {
             path = QLibraryInfo::location(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt5Core.so.5");
         } else if (shape != QLatin1String("missing")) {

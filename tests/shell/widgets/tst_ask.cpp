@@ -223,12 +223,11 @@ private slots:
 
     // The date column of a file dialog's list holds the dates as the locale writes them, inside
     // the dialog.
-    void fileDialogShowsWholeDates()
+    // Its size and date columns are wide enough for what they show, and the date ends inside.
+    void fileDialogShowsWholeSizesAndDates()
     {
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("report.pdf")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("report.pdf")), QByteArray(193, 'x')));
         QWidget owner;
         owner.show();
         QPointer<QFileDialog> dialog
@@ -237,15 +236,16 @@ private slots:
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         QVERIFY(view);
         QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) == 1);
-        const QModelIndex date = view->model()->index(0, 3, view->rootIndex());
-        const QString text = date.data().toString();
-        QVERIFY(!text.isEmpty());
-        const int needs = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3);
-        QVERIFY2(view->header()->sectionSize(3) >= needs,
-            qPrintable(QStringLiteral("\"%1\" needs %2, the column is %3")
-                           .arg(text)
-                           .arg(needs)
-                           .arg(view->header()->sectionSize(3))));
+        for (const int column : { 1, 3 }) {
+            const QString text = view->model()->index(0, column, view->rootIndex()).data().toString();
+            QVERIFY(!text.isEmpty());
+            const int needs = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column);
+            QVERIFY2(view->header()->sectionSize(column) >= needs,
+                qPrintable(QStringLiteral("\"%1\" needs %2, the column is %3")
+                               .arg(text)
+                               .arg(needs)
+                               .arg(view->header()->sectionSize(column))));
+        }
         const int end = view->header()->sectionViewportPosition(3) + view->header()->sectionSize(3);
         QVERIFY2(end <= view->viewport()->width(),
             qPrintable(QStringLiteral("the date ends at %1 of %2").arg(end).arg(view->viewport()->width())));
@@ -371,6 +371,36 @@ private slots:
     }
 
     // The chosen action still fires, and the menu is gone afterwards.
+    // A question asked on a file dialog's choice, with no owner named, opens over the window the
+    // user was in, not over the file dialog that is still active while it hands out the choice.
+    void questionAfterAFileDialogIsOverTheWindowBehindIt()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("report.pdf"));
+        QVERIFY(writeFile(existing, "old"));
+        QWidget window;
+        window.setGeometry(40, 30, 420, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QPointer<QFileDialog> dialog = CWQAsk::saveFile(
+            nullptr, QStringLiteral("Save As"), existing, QString(), &window, [](const QString&) {});
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QApplication::setActiveWindow(dialog);
+        QCOMPARE(QApplication::activeWindow(), dialog.data());
+        QVERIFY(dialog->geometry().center() != window.geometry().center());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QPointer<CWQMessageBoxDialog> box
+            = qobject_cast<CWQMessageBoxDialog*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QPoint off = box->geometry().center() - window.geometry().center();
+        QVERIFY2(off.manhattanLength() <= 2,
+            qPrintable(QStringLiteral("%1, %2 off the window's centre").arg(off.x()).arg(off.y())));
+        box->m_btnOK->click();
+        QTRY_VERIFY(box.isNull());
+    }
+
     void menuPopsUpAndGoes()
     {
         QWidget owner;
