@@ -129,7 +129,8 @@ protected:
 
 private:
     // The source (and, when given, the title) of the picture elements of a resource.
-    void setPictureSource(const QString& resId, const QString& url, const QString& title);
+    void setPictureSource(
+        const QString& resId, const QString& url, const QString& title, const QString& headUrl = QString());
     void countInsertion();
     void goToEnd();
     void keepAtEnd();

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 
 // Pictures whose few bytes name far more than they hold: a PNG of width x height in a few
@@ -56,6 +57,26 @@ inline QByteArray jpeg(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     const int frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame > 0) {
+        qToBigEndian(quint16(height), bytes.data() + frame + 5);
+        qToBigEndian(quint16(width), bytes.data() + frame + 7);
+    }
+    return bytes;
+}
+
+// A real 16 x 16 progressive JPEG whose frame header then names width x height: a decoder
+// of progressive scans keeps the coefficients of the whole picture it names.
+inline QByteArray progressiveJpeg(int width, int height)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    const int frame = bytes.indexOf(QByteArray("\xff\xc2", 2));
     if (frame > 0) {
         qToBigEndian(quint16(height), bytes.data() + frame + 5);
         qToBigEndian(quint16(width), bytes.data() + frame + 7);
