@@ -47,16 +47,19 @@ inline QByteArray png(int width, int height)
         + chunk("IEND", QByteArray());
 }
 
-// A real 16 x 16 JPEG whose frame header then names width x height.
-inline QByteArray jpeg(int width, int height)
+// A real 16 x 16 JPEG whose frame header then names width x height; a progressive one keeps,
+// in a decoder of progressive scans, the coefficients of the whole picture it names.
+inline QByteArray namedJpeg(int width, int height, bool progressive)
 {
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    const int frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    const int frame = bytes.indexOf(progressive ? QByteArray("\xff\xc2", 2) : QByteArray("\xff\xc0", 2));
     if (frame > 0) {
         qToBigEndian(quint16(height), bytes.data() + frame + 5);
         qToBigEndian(quint16(width), bytes.data() + frame + 7);
@@ -64,24 +67,14 @@ inline QByteArray jpeg(int width, int height)
     return bytes;
 }
 
-// A real 16 x 16 progressive JPEG whose frame header then names width x height: a decoder
-// of progressive scans keeps the coefficients of the whole picture it names.
+inline QByteArray jpeg(int width, int height)
+{
+    return namedJpeg(width, height, false);
+}
+
 inline QByteArray progressiveJpeg(int width, int height)
 {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPEG");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    const int frame = bytes.indexOf(QByteArray("\xff\xc2", 2));
-    if (frame > 0) {
-        qToBigEndian(quint16(height), bytes.data() + frame + 5);
-        qToBigEndian(quint16(width), bytes.data() + frame + 7);
-    }
-    return bytes;
+    return namedJpeg(width, height, true);
 }
 
 // A lossless WebP naming width x height (each at most 16384), with no picture data after.
