@@ -141,6 +141,26 @@ QColor paintedMiddle(QWidget* button)
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// The other user's window with their conversation list, where the first user's chat opens.
+struct ChatWithFirstUser {
+    ChatWithFirstUser()
+        : tab(new CWQChatlistTab(&window))
+    {
+        window.resize(scaledPixels(900), scaledPixels(600));
+        (new QVBoxLayout(&window))->addWidget(tab);
+        window.show();
+    }
+    int row() const
+    {
+        for (int row = 0; row < tab->model()->rowCount(); ++row)
+            if (tab->model()->item(row)->dialogId == kUserA)
+                return row;
+        return -1;
+    }
+    QWidget window;
+    CWQChatlistTab* tab;
+};
+
 // What the button paints with no picture: its default head.
 QColor defaultLook(const CWQButtonResImage& button)
 {
@@ -544,17 +564,10 @@ private slots:
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         current(kPlatB);
-        QWidget window;
-        window.resize(scaledPixels(900), scaledPixels(600));
-        CWQChatlistTab tab(&window);
-        (new QVBoxLayout(&window))->addWidget(&tab);
-        window.show();
-        const auto rowOfA = [&] {
-            for (int row = 0; row < tab.model()->rowCount(); ++row)
-                if (tab.model()->item(row)->dialogId == kUserA)
-                    return row;
-            return -1;
-        };
+        ChatWithFirstUser chat;
+        CWQChatlistTab& tab = *chat.tab;
+        QWidget& window = chat.window;
+        const auto rowOfA = [&chat] { return chat.row(); };
         QTRY_VERIFY_WITH_TIMEOUT(rowOfA() >= 0, 20000);
         QVERIFY(tab.openChatRow(rowOfA(), false));
         QVERIFY(tab.currentChatPage());
@@ -606,17 +619,10 @@ private slots:
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         current(kPlatB);
-        QWidget window;
-        window.resize(scaledPixels(900), scaledPixels(600));
-        CWQChatlistTab tab(&window);
-        (new QVBoxLayout(&window))->addWidget(&tab);
-        window.show();
-        const auto rowOfA = [&] {
-            for (int row = 0; row < tab.model()->rowCount(); ++row)
-                if (tab.model()->item(row)->dialogId == kUserA)
-                    return row;
-            return -1;
-        };
+        ChatWithFirstUser chat;
+        CWQChatlistTab& tab = *chat.tab;
+        QWidget& window = chat.window;
+        const auto rowOfA = [&chat] { return chat.row(); };
         QTRY_VERIFY_WITH_TIMEOUT(rowOfA() >= 0, 20000);
         QVERIFY(tab.openChatRow(rowOfA(), false));
         auto* header = tab.currentChatPage()->findChild<CWQButtonResImage*>(QStringLiteral("personalPhoto"));
