@@ -134,7 +134,9 @@ void CWQChatItemDelegate::refreshTexts(CWQChatListItem* item)
 {
     const quint32 mask = item->changeMask;
     if (mask & CWQChatListItem::NameChanged)
-        item->shownName = item->name.isEmpty() ? QStringLiteral("...") : CWQGlobal::displayName(item->name);
+        item->shownName = item->name.isEmpty()
+            ? QStringLiteral("...")
+            : CWQGlobal::displayName(item->name, CWQGlobal::accountNumber(item->dialogId));
     if (mask & CWQChatListItem::SummaryChanged) {
         if (item->lastTime != 0)
             item->shownTime = CWQGlobal::getTimeText(qint64(item->lastTime), 1);
