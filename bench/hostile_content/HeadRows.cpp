@@ -4,10 +4,13 @@
 #include "tests/support/PictureBombs.h"
 
 #include "chat/CWQClipBoardInfo.h"
+#include "chat/MsgShowWidget.h"
 #include "contacts/CWQHeadPictures.h"
+#include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQShownPictures.h"
 #include "core/QPMCache.h"
+#include "modules/CWQModuleReqResource.h"
 #include "records/CWQModelResourceInfo.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "store/CWQResourceDB.h"
@@ -17,14 +20,19 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QMimeData>
 #include <QSet>
 #include <QTimer>
+#include <QWebFrame>
 #include <QWidget>
+#include <QtConcurrent>
 
 #include <cstdio>
+// libjpeg wants FILE and size_t declared first.
 #include <functional>
+#include <jpeglib.h>
 #include <memory>
 #include <vector>
 
@@ -189,6 +197,91 @@ void pictureButton(const QString& folder, const QString& label, const QByteArray
     cost.print(label, done);
 }
 
+// A real progressive greyscale JPEG of side x side, written row by row. Its encoder, like
+// its decoder, holds every coefficient of the picture: about 2 bytes a pixel while it runs.
+bool writeProgressiveJpeg(const QString& path, int side)
+{
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = JDIMENSION(side);
+    info.image_height = JDIMENSION(side);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 40, TRUE);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(side));
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < side; ++x)
+            row[size_t(x)] = JSAMPLE(((x / 512) + (y / 512)) % 2 ? 200 : 60);
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(out) == 0;
+}
+
+// The picture in a bubble of a message page, as its download ends: the gate makes the copy
+// the page shows, or shows it as a file.
+void bubblePicture(const QString& label, const QString& path)
+{
+    auto page = std::make_unique<MsgShowWidget>(nullptr, 0);
+    page->resize(800, 700);
+    page->show();
+    page->loadIndex();
+    runUntil([&page] { return page->indexLoaded(); }, kRowLimitMs);
+    page->appendHtml(
+        QStringLiteral(
+            "<div id=\"Root_1\"><img class=\"big_200\" src=\"qrc:/images/picview_default.png\" /></div>"),
+        false);
+    RowCost cost;
+    page->updateImageSrc(QStringLiteral("big_200"), path, QVariantMap());
+    const bool done = runUntil(
+        [&page] {
+            const QString source = page->mainFrame()
+                                       ->evaluateJavaScript(QStringLiteral("document.querySelector('#Root_1 "
+                                                                           "img').getAttribute('src')"))
+                                       .toString();
+            return !source.contains(QLatin1String("picview_default"));
+        },
+        kRowLimitMs);
+    page.reset();
+    cost.print(label, done);
+}
+
+// A file picked to send: its preview in the picker strip and the thumbnails its upload makes.
+void pickedToSend(const QString& label, const QString& path)
+{
+    RowCost cost;
+    auto preview = std::make_unique<CWQButtonResImage>();
+    preview->setFixedSize(60, 60);
+    preview->setOption(CWQButtonImage::OptSized, true);
+    preview->setLocalImage(path);
+    preview->show();
+    bool previewed = false;
+    int thumbnails = 0;
+    QObject context;
+    QObject::connect(CWQShownPictures::instance(), &CWQShownPictures::shown, &context,
+        [&](const QString& source) { previewed |= source == path; });
+    QObject::connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, &context,
+        [&](qulonglong, const QString& resId, int, const QVariantMap&) {
+            thumbnails += resId.startsWith(QLatin1String("picked-send_"));
+        });
+    QtConcurrent::run(&CWQModuleReqResource::makeThumbnails, plat(), QStringLiteral("picked-send"), path);
+    const bool done = runUntil([&] { return previewed && thumbnails >= 1; }, kRowLimitMs);
+    preview.reset();
+    cost.print(label, done);
+}
+
 } // namespace
 
 void headRows(const QString& folder)
@@ -237,6 +330,13 @@ void headRows(const QString& folder)
         PictureBombs::png(10000, 1), QSize(100, 100));
     pictureButton(folder, QStringLiteral("a 60 MB GIF of 4000000 frames in a picture button"),
         PictureBombs::gif(1, 1, 4000000), QSize(100, 100));
+    const QString progressive = folder + QStringLiteral("/progressive-25000.jpg");
+    if (writeProgressiveJpeg(progressive, 25000)) {
+        std::printf("(a real progressive 25000 x 25000 JPEG of %.1f MB)\n",
+            QFileInfo(progressive).size() / 1048576.0);
+        bubblePicture(QStringLiteral("a real progressive 25000 x 25000 JPEG in a bubble"), progressive);
+        pickedToSend(QStringLiteral("a real progressive 25000 x 25000 JPEG picked to send"), progressive);
+    }
     pictureButton(folder, QStringLiteral("a damaged 6000 x 6000 PNG in a picture button"),
         PictureBombs::png(6000, 6000).left(2000), QSize(100, 100));
 }
