@@ -209,6 +209,11 @@ void CWQPictureGate::decodeLater(
     });
 }
 
+void CWQPictureGate::startDecoding(const std::function<void()>& work)
+{
+    m_copies.start(work);
+}
+
 QString CWQPictureGate::shownPath(const QString& imageId, const QString& path, Form* form)
 {
     *form = Form::Picture;

@@ -60,6 +60,9 @@ public:
     // only: what it shows it finds again by the ids it holds.
     using Decoded = std::function<void(const QImage& image, Verdict verdict)>;
     void decodeLater(const QString& path, const SizeFor& sizeFor, QObject* context, const Decoded& done);
+    // Work that decodes pictures through decode() and keeps what it makes (an upload's
+    // thumbnails), run on the gate's pool beside its other decodes.
+    void startDecoding(const std::function<void()>& work);
 
     enum class Form {
         Picture, // the path returned is what the page shows
