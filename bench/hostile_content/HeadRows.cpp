@@ -7,6 +7,7 @@
 #include "chat/MsgShowWidget.h"
 #include "contacts/CWQHeadPictures.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQPlatformDirectory.h"
 #include "core/CWQShownPictures.h"
 #include "core/QPMCache.h"
@@ -27,7 +28,6 @@
 #include <QTimer>
 #include <QWebFrame>
 #include <QWidget>
-#include <QtConcurrent>
 
 #include <cstdio>
 // libjpeg wants FILE and size_t declared first.
@@ -276,7 +276,10 @@ void pickedToSend(const QString& label, const QString& path)
         [&](qulonglong, const QString& resId, int, const QVariantMap&) {
             thumbnails += resId.startsWith(QLatin1String("picked-send_"));
         });
-    QtConcurrent::run(&CWQModuleReqResource::makeThumbnails, plat(), QStringLiteral("picked-send"), path);
+    // As the upload of a picked picture has them made.
+    CWQPictureGate::instance()->startDecoding([path, account = plat()] {
+        CWQModuleReqResource::makeThumbnails(account, QStringLiteral("picked-send"), path);
+    });
     const bool done = runUntil([&] { return previewed && thumbnails >= 1; }, kRowLimitMs);
     preview.reset();
     cost.print(label, done);
