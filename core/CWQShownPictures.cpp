@@ -99,8 +99,15 @@ void CWQShownPictures::onNotifyResource(
         emit shown(resId);
         return;
     }
-    if (path.isEmpty())
-        return; // progress of its fetch
+    if (path.isEmpty()) {
+        // Progress of its fetch; or a picture decoded for another asker, which is not what
+        // this one keeps: the next paint asks for its file.
+        if (data.contains(QStringLiteral("lpixmap"))) {
+            m_headsAsked.remove(id);
+            emit shown(resId);
+        }
+        return;
+    }
     m_headsAsked.remove(id);
     m_headFiles.insert(id, localFileOf(path));
     fileFor(resId, localFileOf(path), headBox());

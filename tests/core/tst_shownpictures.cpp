@@ -165,6 +165,29 @@ private slots:
         m_directory.fetched.clear();
     }
 
+    // Another asker's answer carries a decoded picture and no file: the head asks for its file.
+    void anAnswerWithoutAFileIsAskedAgain()
+    {
+        CWQShownPictures* pictures = CWQShownPictures::instance();
+        const quint64 plat = m_directory.getCurrentPlatId();
+        const QString id = QStringLiteral("late_96");
+        QVERIFY(pictures->head(plat, id).isNull());
+        QVERIFY(VkTest::waitUntil([&] { return m_directory.fetched.contains(id); }));
+        // The fetch ends; the first answer heard is another asker's.
+        const QByteArray bytes = encoded(filled(300, 300, Qt::cyan), "PNG");
+        const QString path = writeFile(m_dir.filePath(id), bytes);
+        m_store.resources.insert(
+            id, QVariantMap { { "localPath", path }, { "size", bytes.size() }, { "isEncrypted", 0 } });
+        CWQNotifyCenter::instance()->wqNotifyResource(
+            plat, id, 0, { { QStringLiteral("lpixmap"), QPixmap::fromImage(filled(4000, 4000, Qt::red)) } });
+        QVERIFY(VkTest::waitUntil([&] {
+            const QPixmap shown = pictures->head(plat, id);
+            return !shown.isNull() && shown.toImage().pixelColor(5, 5) == QColor(Qt::cyan);
+        }));
+        QVERIFY(pictures->head(plat, id).width() <= CWQShownPictures::headBox().width());
+        m_directory.fetched.clear();
+    }
+
     void aFileWrittenAgainReplacesItsEntry()
     {
         CWQShownPictures* pictures = CWQShownPictures::instance();
