@@ -2,6 +2,7 @@
 
 #include "chat/CWQChatDetailView.h"
 
+#include "core/CWQGlobal.h"
 #include "core/CWQSettingsGlobal.h"
 #include "records/ConversationRecords.h"
 #include "shell/widgets/CWQButtonResImage.h"
@@ -120,7 +121,8 @@ QHBoxLayout* CWQBaseChat::buildPaneForm(
 
 void CWQBaseChat::showHeader(const QString& name, bool restoreDraft)
 {
-    CWQLabel::showName(personalName, name);
+    CWQLabel::showName(
+        personalName, name, CWQGlobal::accountNumber(paneRecord ? paneRecord->dialogId : QString()));
     if (personalPhoto->setResId(paneRecord->headerResId, QStringLiteral("_96")) && !restoreDraft)
         personalPhoto->repaint();
 }

@@ -5,8 +5,8 @@
 
 #include "core/CWQCommon.h"
 #include "core/CWQGlobal.h"
-#include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQShownPictures.h"
 #include "core/CWQUtil.h"
 
 #include <QAbstractItemView>
@@ -97,8 +97,8 @@ void drawMuteIcon(QPainter* painter, const QRect& box)
 CWQChatItemDelegate::CWQChatItemDelegate(QAbstractItemView* view)
     : CWQAbstractItemDelegate(view)
 {
-    connect(CWQNotifyCenter::instance(), &CWQNotifyCenter::notifyResource, this,
-        &CWQChatItemDelegate::onNotifyResource);
+    connect(CWQShownPictures::instance(), &CWQShownPictures::shown, view->viewport(),
+        qOverload<>(&QWidget::update));
 }
 
 QSize CWQChatItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -134,7 +134,9 @@ void CWQChatItemDelegate::refreshTexts(CWQChatListItem* item)
 {
     const quint32 mask = item->changeMask;
     if (mask & CWQChatListItem::NameChanged)
-        item->shownName = item->name.isEmpty() ? QStringLiteral("...") : CWQGlobal::displayName(item->name);
+        item->shownName = item->name.isEmpty()
+            ? QStringLiteral("...")
+            : CWQGlobal::displayName(item->name, CWQGlobal::accountNumber(item->dialogId));
     if (mask & CWQChatListItem::SummaryChanged) {
         if (item->lastTime != 0)
             item->shownTime = CWQGlobal::getTimeText(qint64(item->lastTime), 1);
@@ -147,39 +149,18 @@ void CWQChatItemDelegate::refreshTexts(CWQChatListItem* item)
 QPixmap CWQChatItemDelegate::headPixmap(const CWQChatListItem* item) const
 {
     if (!item->headerResId.isEmpty()) {
-        const QString resId = CWQCommon::removeResIdSuffix(item->headerResId) + QStringLiteral("_96");
-        const auto found = m_pictures.constFind(resId);
-        if (found != m_pictures.constEnd())
-            return found.value();
-        if (!m_requested.contains(resId)) {
-            m_requested.insert(resId);
-            // Loaded on the picture thread; the row is painted again when it arrives.
-            CWQUtil::getResPixmap(CWQChatListServices::instance()->currentUPlatId(), resId, nullptr, false,
-                false, QString(), true, true, false);
-        }
+        // Decoded off the window thread; the row is painted again when it is ready.
+        const QPixmap head
+            = CWQShownPictures::instance()->head(CWQChatListServices::instance()->currentUPlatId(),
+                CWQCommon::removeResIdSuffix(item->headerResId) + QStringLiteral("_96"));
+        if (!head.isNull())
+            return head;
     }
-    // Kept here: loading even a cached resource picture asks the file's time every time.
     const QString icon = CWQGlobal::getDialogTypeIcon(item->dialogType);
-    auto kept = m_pictures.find(icon);
-    if (kept == m_pictures.end())
-        kept = m_pictures.insert(icon, CWQUtil::getPixmap(icon, true, 0, 0, false));
+    auto kept = m_defaultHeads.find(icon);
+    if (kept == m_defaultHeads.end())
+        kept = m_defaultHeads.insert(icon, CWQUtil::getPixmap(icon, true, 0, 0, false));
     return kept.value();
-}
-
-void CWQChatItemDelegate::onNotifyResource(qulonglong, QString resID, int statCode, QVariantMap mapData)
-{
-    if (!m_requested.contains(resID))
-        return;
-    m_requested.remove(resID);
-    if (statCode != 0)
-        return;
-    QPixmap pixmap = mapData.value(QStringLiteral("lpixmap")).value<QPixmap>();
-    if (pixmap.isNull())
-        pixmap = CWQUtil::getPixmap(mapData.value(QStringLiteral("localPath")).toString(), true, 0, 0, false);
-    if (pixmap.isNull())
-        return;
-    m_pictures.insert(resID, pixmap);
-    m_view->viewport()->update();
 }
 
 void CWQChatItemDelegate::paint(

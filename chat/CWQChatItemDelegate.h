@@ -32,12 +32,9 @@ public:
     // Computes the shown texts that the change mask names and clears the mask.
     static void refreshTexts(CWQChatListItem* item);
 
-private slots:
-    void onNotifyResource(qulonglong uPlatId, QString resID, int statCode, QVariantMap mapData);
-
 private:
     QPixmap headPixmap(const CWQChatListItem* item) const;
 
-    mutable QHash<QString, QPixmap> m_pictures;
-    mutable QSet<QString> m_requested;
+    // The default head of each kind of dialog (a compiled-in picture, a handful in all).
+    mutable QHash<QString, QPixmap> m_defaultHeads;
 };

@@ -270,7 +270,8 @@ void CWQChatlistTab::updateWindowTitle(const CWQChatListItem* record)
     if (!window)
         return;
     if (isVisible() && record && !record->name.isEmpty())
-        window->setWindowTitle(CWQGlobal::displayName(record->name));
+        window->setWindowTitle(
+            CWQGlobal::displayName(record->name, CWQGlobal::accountNumber(record->dialogId)));
     else
         window->setWindowTitle(tr("Vokara"));
 }

@@ -272,7 +272,8 @@ void CWQChatlistTab::startUnreadAlert(CWQChatListItem* record)
     QWidget* window = services->mainWindow();
     const bool shown = record == currentItem && (!currentPage || currentPage->isVisible()) && window
         && window->isVisible() && window->isActiveWindow();
-    services->startUnreadBlink(CWQGlobal::displayName(record->name),
+    services->startUnreadBlink(
+        CWQGlobal::displayName(record->name, CWQGlobal::accountNumber(record->dialogId)),
         CWQCommon::removeResIdSuffix(record->headerResId), CWQGlobal::getDialogTypeIcon(record->dialogType),
         shown);
 }

@@ -1,16 +1,19 @@
 #include "chat/CWQClipBoardInfo.h"
 
 #include "chat/ChatLog.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQPrivateFolder.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 #include <QUuid>
@@ -33,6 +36,54 @@ bool isInside(const QString& path, const QString& folder)
 
 namespace {
 CWQClipBoardInfo* g_info = nullptr;
+
+// The encoded picture another program offers, in the first of the formats we send; the
+// bytes are taken as they are, so nothing is decoded or encoded on the window thread.
+QByteArray pastedPictureFormat(const QMimeData& data)
+{
+    for (const char* format : { "image/png", "image/jpeg", "image/gif", "image/bmp" })
+        if (data.hasFormat(QLatin1String(format)))
+            return format;
+    return QByteArray();
+}
+
+QString pastedPicturePath(const QByteArray& suffix)
+{
+    const QString folder = CWQSettingsGlobal::instance()->getCopypastePath();
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/cp_") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + QLatin1Char('.') + QString::fromLatin1(suffix);
+}
+
+// The pasted picture written to the copy-paste folder; empty when none was, or when its
+// header is refused by the picture gate (it would cost more than it may to show or send).
+QString savePastedPicture(const QMimeData& data)
+{
+    const QByteArray format = pastedPictureFormat(data);
+    if (format.isEmpty()) {
+        // A picture this program copied is held decoded already.
+        const QImage image = qvariant_cast<QImage>(data.imageData());
+        const QString file = pastedPicturePath("png");
+        if (image.isNull() || !image.save(file, "PNG"))
+            return QString();
+        CWQPrivateFolder::makePrivate(file);
+        return file;
+    }
+    QByteArray bytes = data.data(QLatin1String(format));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const CWQPictureHeader header = CWQPictureHeader::read(&buffer);
+    if (CWQPictureGate::judge(header) != CWQPictureGate::Verdict::Fits) {
+        qCInfo(lcChat) << "pasted picture refused:" << header.format << header.size;
+        return QString();
+    }
+    const QString file = pastedPicturePath(header.format);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return QString();
+    CWQPrivateFolder::makePrivate(file);
+    return file;
+}
 }
 
 CWQClipBoardInfo* CWQClipBoardInfo::instance()
@@ -110,15 +161,9 @@ void CWQClipBoardInfo::getImagePath(QList<QPair<QString, int>>& paths)
     const QMimeData* data = mime();
     if (!data)
         return;
-    if (data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        const QString folder = CWQSettingsGlobal::instance()->getCopypastePath();
-        QDir().mkpath(folder);
-        const QString file = folder + QStringLiteral("/cp_")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
-        if (image.save(file, "PNG"))
-            CWQPrivateFolder::makePrivate(file);
-        if (QFileInfo::exists(file))
+    if (data->hasImage() || !pastedPictureFormat(*data).isEmpty()) {
+        const QString file = savePastedPicture(*data);
+        if (!file.isEmpty())
             paths.append(qMakePair(QUrl::fromLocalFile(file).toDisplayString(), 0));
         return;
     }
@@ -154,8 +199,10 @@ void CWQClipBoardInfo::getImagePath(QList<QPair<QString, int>>& paths)
             continue;
         if (source.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
             || source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+            // Its header is judged, never decoded here: the picker decodes it off the window thread.
             const QString cached = CWQUtil::getUrlImageCachePath(source);
-            if (!cached.isEmpty() && !CWQUtil::getPixmap(cached, false, 0, 0, false).isNull())
+            if (!cached.isEmpty()
+                && CWQPictureGate::judge(CWQPictureHeader::readFile(cached)) == CWQPictureGate::Verdict::Fits)
                 source = QStringLiteral("file:///") + cached;
         } else if (!mayUseLocalSource(source)) {
             qCInfo(lcChat) << "pasted html names a local file that was not pasted:" << source;

@@ -232,9 +232,14 @@ QString MsgHtml::attachmentSizeText(const QString& attachmentName)
                                                         : QString();
 }
 
+QString MsgHtml::defaultHeadUrl()
+{
+    return QStringLiteral("qrc:/images/chat_persional.png");
+}
+
 bool MsgHtml::resolveHeadIcon(const QString& resId, MsgShowItemBase& item, const QString& name)
 {
-    const QString defaultPicture = QStringLiteral("qrc%1").arg(QStringLiteral(":/images/chat_persional.png"));
+    const QString defaultPicture = defaultHeadUrl();
     item.name = name;
     if (resId.isEmpty()) {
         item.headIconPath = defaultPicture;

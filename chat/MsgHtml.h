@@ -63,6 +63,8 @@ QString optionLinkSuffix(const QString& optionId);
 // when the name has no such separator.
 QString attachmentSizeText(const QString& attachmentName);
 
+// The head shown for a person without a picture, or whose picture cannot be shown.
+QString defaultHeadUrl();
 // Fills the head-photo fields and name of an item; true when the photo is still to come.
 bool resolveHeadIcon(const QString& resId, MsgShowItemBase& item, const QString& name);
 

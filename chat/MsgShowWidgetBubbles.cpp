@@ -18,6 +18,17 @@
 
 namespace {
 
+// A file's caption: the text sent with it, or where that is the file's own name (as clients
+// send a file), the name as its card shows it, lookalike dots and length mended alike.
+QString captionOf(const CWQModelUserMessage& msg, const QString& description)
+{
+    const QString name = CWQCommon::leftOfLastComma(msg.attachmentName);
+    if (msg.attachmentResId.isEmpty() || msg.mimeType.contains(QLatin1String("image")) || name.isEmpty()
+        || msg.message.trimmed() != name.trimmed())
+        return description;
+    return MsgHtml::isolate(CWQCommon::safeFileName(name));
+}
+
 QString trView(const char* text)
 {
     return QCoreApplication::translate("MsgShowWidget", text);
@@ -65,7 +76,10 @@ void MsgShowWidget::fillHeadTokens(QString& html, const MsgShowItem& item)
         QLatin1String("@time@"), MsgHtml::escape(CWQGlobal::getTimeText(msg ? msg->sendTime : 0, 2)));
     html.replace(QLatin1String("@imgHeadIcon@"), MsgHtml::escape(item.headIconResId));
     html.replace(QLatin1String("@headIcon@"), MsgHtml::escape(MsgHtml::urlForPath(item.headIconPath)));
-    html.replace(QLatin1String("@name@"), MsgHtml::isolate(item.name));
+    // A name of invisible characters alone shows the sender's number, never nothing.
+    const QString sender = CWQGlobal::accountNumber(msg ? msg->sender : QString());
+    html.replace(QLatin1String("@name@"),
+        MsgHtml::isolate(item.name.isEmpty() ? QString() : CWQGlobal::displayName(item.name, sender)));
 }
 
 QString MsgShowWidget::buildCommonMsgHtml(const MsgShowItem& item, bool noHead)
@@ -158,7 +172,7 @@ QString MsgShowWidget::buildCommonMsgHtml(const MsgShowItem& item, bool noHead)
         html.replace(QLatin1String("@file_style_progressbar@"), MsgHtml::tokenFree(progress));
     }
     fillHeadTokens(html, item);
-    html.replace(QLatin1String("@content@"), description);
+    html.replace(QLatin1String("@content@"), captionOf(msg, description));
     return html.replace(QLatin1String("@image@"), MsgHtml::tokenFree(images));
 }
 

@@ -129,8 +129,10 @@ protected:
 
 private:
     // The source (and, when given, the title) of the picture elements of a resource.
-    void setPictureSource(const QString& resId, const QString& url, const QString& title);
-    // The file icon in the picture's place, and why: too large, or its data cannot be decoded.
+    void setPictureSource(
+        const QString& resId, const QString& url, const QString& title, const QString& headUrl = QString());
+    // The file icon in the picture's place, and why: too large, or its data cannot be decoded; a
+    // head element shows the default head instead.
     void showPictureAsFile(const QString& resId, bool tooLarge);
     void countInsertion();
     void goToEnd();

@@ -134,24 +134,32 @@ void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, con
 
 void WebkitWidget::showPictureAsFile(const QString& resId, bool tooLarge)
 {
+    // A head refused is the default head, as in every list; other pictures show as a file.
     setPictureSource(resId, CWQCommon::getFileIconUrl(QStringLiteral("image/png")),
-        tooLarge ? trWebkit("The picture is too large to show") : trWebkit("The picture cannot be shown"));
+        tooLarge ? trWebkit("The picture is too large to show") : trWebkit("The picture cannot be shown"),
+        MsgHtml::defaultHeadUrl());
 }
 
-void WebkitWidget::setPictureSource(const QString& resId, const QString& url, const QString& title)
+void WebkitWidget::setPictureSource(
+    const QString& resId, const QString& url, const QString& title, const QString& headUrl)
 {
-    // The element named by the resource's prefixed id, else those of its class.
-    // setAttribute takes the value as it stands, so the address is not html-escaped here.
+    // The element named by the resource's prefixed id, else those of its class; a head
+    // element takes headUrl when one is given. setAttribute takes the value as it stands, so
+    // the address is not html-escaped here.
     const QString set = title.isEmpty()
         ? QStringLiteral("e.setAttribute('src', '%2');")
         : QStringLiteral("e.setAttribute('src', '%2');e.setAttribute('title', '%4');");
-    runScript(MsgHtml::fill(QStringLiteral("var set=function(e){") + set
+    runScript(MsgHtml::fill(QStringLiteral("var set=function(e){if ('%5' != '' && "
+                                           "e.getAttribute('ctype') == 'headicon') {e.setAttribute('src', "
+                                           "'%5');return;}")
+            + set
             + QStringLiteral("};var idval=document.getElementById('%3');if (idval != null && "
                              "idval.hasAttribute('src')) {set(idval);} else { var "
                              "classVals=[]; classVals=document.getElementsByClassName('%1');for(var "
                              "idx=0;idx<classVals.length;idx++) {if (classVals[idx].hasAttribute('src')) "
                              "{set(classVals[idx]);}}classVals=null;}idval=null;set=null;"),
-        { literal(resId), literal(url), literal(MsgHtml::resourceElementId(resId)), literal(title) }));
+        { literal(resId), literal(url), literal(MsgHtml::resourceElementId(resId)), literal(title),
+            literal(headUrl) }));
 }
 
 void WebkitWidget::updateResourceElement(const QVariant& resultValue)

@@ -209,7 +209,8 @@ void CWQContactListDelegate::paintContactRow(
         painter->drawText(firstLine, Qt::AlignLeft | Qt::AlignTop,
             metrics.elidedText(contact.mobile, Qt::ElideLeft, s(180)));
     } else {
-        const QString name = metrics.elidedText(CWQGlobal::displayName(contact.name), Qt::ElideLeft, s(180));
+        const QString name
+            = metrics.elidedText(CWQGlobal::displayName(contact.name, contact.mobile), Qt::ElideLeft, s(180));
         painter->drawText(firstLine, Qt::AlignLeft | Qt::AlignTop, name);
         if (row->isOuter)
             paintOuterMark(painter, cell, metrics.horizontalAdvance(name));

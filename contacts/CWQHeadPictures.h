@@ -1,33 +1,21 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QPixmap>
-#include <QSet>
-#include <QVariantMap>
 
-// Head pictures for delegates that paint rows themselves. A paint only looks here: a missing
-// picture is asked once from the pixmap loader thread (which deciphers it or has it
-// downloaded), and changed() tells the view to repaint when it arrives, so nothing is read
-// or deciphered on the GUI thread while painting.
+// Head pictures for delegates that paint rows themselves: the "_96" variant of a person's
+// photo, decoded off the window thread and kept in the one picture cache (CWQShownPictures).
+// A paint only looks; changed() tells the view to repaint when a picture is ready.
 class CWQHeadPictures : public QObject {
     Q_OBJECT
 
 public:
     explicit CWQHeadPictures(QObject* parent = nullptr);
 
-    // The "_96" variant of the resource for the current platform, or null while it loads.
+    // The picture for the current platform, or null while it loads or when it cannot be shown.
     QPixmap picture(const QString& photoResId);
     static QString sizedId(const QString& photoResId);
 
 signals:
     void changed();
-
-private slots:
-    void onNotifyResource(qulonglong uPlatId, QString resID, int statCode, QVariantMap mapData);
-
-private:
-    QHash<QString, QPixmap> m_pictures;
-    QSet<QString> m_asked;
-    QSet<QString> m_failed;
 };

@@ -165,38 +165,12 @@ bool isImageMime(const QString& type)
     return type.startsWith(QLatin1String("image"));
 }
 
-namespace {
-
-bool isLookalikeDot(uint code)
-{
-    // Single dots on the base line that a reader takes for a full stop.
-    static const uint dots[] = { 0x0701, 0x0702, 0x2024, 0xA4F8, 0xA60E, 0xFE52, 0xFF0E, 0x10A50, 0x1D16D };
-    return std::find(std::begin(dots), std::end(dots), code) != std::end(dots);
-}
-
-} // namespace
-
 QString displayFileName(const QString& fileName)
 {
     QString plain = CWQGlobal::withoutInvisibles(fileName).trimmed();
     // The ending is judged by the real dot alone: a lookalike shows as what it counts for, no
     // dot, so "report\u2024pdf" cannot read as a PDF while it is judged a file without a kind.
-    QString mended;
-    mended.reserve(plain.size());
-    for (int i = 0; i < plain.size(); ++i) {
-        uint code = plain.at(i).unicode();
-        const bool pair
-            = plain.at(i).isHighSurrogate() && i + 1 < plain.size() && plain.at(i + 1).isLowSurrogate();
-        if (pair)
-            code = QChar::surrogateToUcs4(plain.at(i), plain.at(i + 1));
-        if (isLookalikeDot(code))
-            mended += QLatin1Char('_');
-        else
-            mended += pair ? plain.mid(i, 2) : QString(plain.at(i));
-        if (pair)
-            ++i;
-    }
-    plain = mended;
+    plain = CWQGlobal::withoutLookalikeDots(plain);
     int end = plain.size();
     while (end > 0 && (plain.at(end - 1) == QLatin1Char('.') || plain.at(end - 1) == QLatin1Char(' ')))
         --end;

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QString twoDigits(int n)
@@ -173,7 +176,44 @@ QString CWQGlobal::elideName(const QString& name)
 
 QString CWQGlobal::displayName(const QString& name)
 {
-    return elideName(withoutInvisibles(name).simplified());
+    return elideName(withoutLookalikeDots(withoutInvisibles(name)).simplified());
+}
+
+QString CWQGlobal::displayName(const QString& name, const QString& standIn)
+{
+    const QString shown = displayName(name);
+    return shown.isEmpty() ? displayName(standIn) : shown;
+}
+
+QString CWQGlobal::accountNumber(const QString& userUniId)
+{
+    return userUniId.section(QLatin1Char('@'), 0, 0);
+}
+
+bool CWQGlobal::isLookalikeDot(uint code)
+{
+    static const uint dots[] = { 0x0701, 0x0702, 0x2024, 0xA4F8, 0xA60E, 0xFE52, 0xFF0E, 0x10A50, 0x1D16D };
+    return std::find(std::begin(dots), std::end(dots), code) != std::end(dots);
+}
+
+QString CWQGlobal::withoutLookalikeDots(const QString& text)
+{
+    QString mended;
+    mended.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        uint code = text.at(i).unicode();
+        const bool pair
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        if (isLookalikeDot(code))
+            mended += QLatin1Char('_');
+        else
+            mended += pair ? text.mid(i, 2) : QString(text.at(i));
+        if (pair)
+            ++i;
+    }
+    return mended;
 }
 
 QString CWQGlobal::contentTypeTag(int contentType)

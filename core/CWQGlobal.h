@@ -37,10 +37,20 @@ public:
     // The one form in which a name from the server or another user (a person, group,
     // organisation, file, folder, notice) is shown: without format characters (direction
     // controls, zero-width and invisible marks), other default-ignorable characters
-    // (variation selectors, fillers) or other controls, on one line, trimmed, runs of blanks
-    // made one, elided past kMaxShownNameChars. Show it as plain text: markup in it is part of
-    // the name.
+    // (variation selectors, fillers) or other controls, lookalike dots as "_", on one line,
+    // trimmed, runs of blanks made one, elided past kMaxShownNameChars. Show it as plain text:
+    // markup in it is part of the name.
     static QString displayName(const QString& name);
+    // displayName, or where nothing of the name would show (a name of invisible characters
+    // alone), the display form of standIn: the account's number, so no one shows nameless.
+    static QString displayName(const QString& name, const QString& standIn);
+    // The number of an account id ("10001@local.vokara"): what stands in for a name.
+    static QString accountNumber(const QString& userUniId);
+    // Whether the code point is a dot on the base line a reader takes for a full stop.
+    static bool isLookalikeDot(uint code);
+    // The text with each lookalike dot as "_", which is what it counts for: no dot. Names and
+    // file names show so, so "www\u2024bank\u2024com" cannot pass for an address.
+    static QString withoutLookalikeDots(const QString& text);
     // The characters of displayName, but white space left as it is (a file name keeps its
     // own blanks) apart from line breaks, which become blanks.
     static QString withoutInvisibles(const QString& text);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThread>
 #include <QUrl>
@@ -305,6 +306,29 @@ QImage CWQPictureGate::decodeFile(const QString& path, const SizeFor& sizeFor, V
     if (verdict)
         *verdict = judged;
     return image;
+}
+
+void CWQPictureGate::decodeLater(
+    const QString& path, const SizeFor& sizeFor, QObject* context, const Decoded& done)
+{
+    const QPointer<QObject> asker(context);
+    m_copies.start([this, path, sizeFor, asker, done] {
+        Verdict verdict = Verdict::Unreadable;
+        const QImage image = decodeFile(path, sizeFor, &verdict);
+        // The asker is looked at on the window thread only, where it lives and is deleted.
+        QMetaObject::invokeMethod(
+            this,
+            [asker, image, verdict, done] {
+                if (asker)
+                    done(image, verdict);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CWQPictureGate::startDecoding(const std::function<void()>& work)
+{
+    m_copies.start(work);
 }
 
 QString CWQPictureGate::shownPath(const QString& imageId, const QString& path, Form* form)

@@ -71,6 +71,14 @@ public:
     static QImage decodeFile(const QString& path, const SizeFor& sizeFor, Verdict* verdict = nullptr);
     // sizeFor for a picture drawn inside a box: fitted into it, never enlarged.
     static SizeFor inside(const QSize& box);
+    // decodeFile run on the gate's pool; done gets the image and the judgement on the window
+    // thread (where context lives), and never runs once context is gone. It is handed values
+    // only: what it shows it finds again by the ids it holds.
+    using Decoded = std::function<void(const QImage& image, Verdict verdict)>;
+    void decodeLater(const QString& path, const SizeFor& sizeFor, QObject* context, const Decoded& done);
+    // Work that decodes pictures through decode() and keeps what it makes (an upload's
+    // thumbnails), run on the gate's pool beside its other decodes.
+    void startDecoding(const std::function<void()>& work);
 
     enum class Form {
         Picture, // the path returned is what the page shows

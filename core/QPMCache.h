@@ -6,10 +6,12 @@
 #include <QString>
 
 // The process-wide cache of decoded pictures, bounded by their total size in bytes
-// and shared by the GUI thread and the picture loader thread under one lock.
+// and shared by the GUI thread and the picture loader thread under one lock. Every decoded
+// head and picture a view keeps beyond its own paint lives here, so this is what the
+// client keeps of them, however many people, groups or ids it has seen.
 class QPMCache {
 public:
-    static constexpr int kCostLimit = 10 * 1024 * 1024;
+    static constexpr int kCostLimit = 48 * 1024 * 1024;
 
     static QPMCache* instance();
     // Width × height × colour depth / 8.

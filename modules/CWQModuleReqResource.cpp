@@ -5,6 +5,7 @@
 #include "core/CWQCommonVoice.h"
 #include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
+#include "core/CWQPictureGate.h"
 #include "core/CWQSettingsGlobal.h"
 #include "core/CWQUtil.h"
 #include "modules/CWQBuilder.h"
@@ -150,8 +151,12 @@ void CWQModuleReqResource::prepareUpload(
             const QSize size = reader.size();
             record.imgWidth = size.width();
             record.imgHeight = size.height();
-            QtConcurrent::run(
-                &CWQModuleReqResource::makeThumbnails, uPlatId, record.resourceId, record.localPath);
+            // On the picture gate's pool, with its other decodes: a picked file is a picture
+            // from outside like any other.
+            const QString resourceId = record.resourceId;
+            const QString localPath = record.localPath;
+            CWQPictureGate::instance()->startDecoding(
+                [uPlatId, resourceId, localPath] { makeThumbnails(uPlatId, resourceId, localPath); });
         }
         CWQResourceDB::addResource(uPlatId, &record);
     }

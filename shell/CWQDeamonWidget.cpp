@@ -5,6 +5,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQResUIThread.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQShownPictures.h"
 #include "core/CWQUtil.h"
 #include "modules/CWQModuleReqUserMessage.h"
 #include "platform/desktop/NativeWindow.h"
@@ -14,11 +15,11 @@
 #include "shell/CWQDownloadUpdateDlg.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
-#include "shell/CWQStartup.h"
 #include "shell/CWQMainWindowHook.h"
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/CWQStartup.h"
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQRetire.h"
@@ -198,8 +199,9 @@ void CWQDeamonWidget::updateTrayIcon(bool blank)
     }
     if (m_blinkPixmap.isNull()) {
         if (!m_blinkPhoto.isEmpty()) {
-            m_blinkPixmap = CWQUtil::getResPixmap(CWQRegistryLink::currentUPlatId(), m_blinkPhoto, nullptr,
-                false, false, QString(), true, false, false);
+            // The head's size, decoded off the window thread: the logo blinks until it is ready.
+            m_blinkPixmap = CWQShownPictures::instance()->head(
+                CWQRegistryLink::currentUPlatId(), m_blinkPhoto + QStringLiteral("_96"));
         } else if (!m_blinkIcon.isEmpty()) {
             m_blinkPixmap = CWQUtil::getPixmap(m_blinkIcon, true, 0, 0, false);
         }

@@ -1,6 +1,8 @@
 // The conversation list over 5 000 stored conversations: the time from building the list
 // to its first painting, then 1 000 incoming messages, each moving its row to the top.
 // Prints the figures; run by hand (offscreen by default).
+#include "bench/BenchHome.h"
+
 #include "tests/chat/ChatListTestSupport.h"
 
 #include "chat/CWQChatItemModel.h"
@@ -20,7 +22,6 @@
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
@@ -109,11 +110,7 @@ void fillStore()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    const BenchHome home;
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vokara.*.debug=false"));
     CWQSettingsGlobal::instance()->load();

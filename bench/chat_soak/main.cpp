@@ -10,6 +10,8 @@
 // paged in after the first fifth, and how many bubbles the page holds at the end.
 //
 //   chat_soak [--count 3000] [--rate 3] [--idle 60] [--elsewhere | --page-up]
+#include "bench/BenchHome.h"
+
 #include "MessageTestRig.h"
 
 #include "app/CWQProgramWiring.h"
@@ -40,7 +42,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
@@ -267,11 +268,8 @@ int pageUp(quint64 uPlatId, int count)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+    // Its display is the one it is run on (an X server for the soak's screenshots).
+    const BenchHome home(false);
     QApplication app(argc, argv);
     int count = 3000;
     double rate = 3;

@@ -8,8 +8,11 @@
 // then the fetch rows (FetchRows.h): a compressed bomb, a silent host, a slow link.
 // Each page row prints the longest time the window thread was held, peak memory above its start
 // and what it wrote to disk (the account's store included). Prints the figures; run by hand.
+#include "bench/BenchHome.h"
 #include "bench/hostile_content/FetchRows.h"
+#include "bench/hostile_content/HeadRows.h"
 #include "bench/hostile_content/Probes.h"
+
 #include "tests/support/EndlessBody.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/TrickleBody.h"
@@ -43,7 +46,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -498,13 +500,7 @@ void warmUp()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
     CWQSettingsGlobal::instance()->load();
     CWQModelUserMessage::installTextConverters();
@@ -521,25 +517,30 @@ int main(int argc, char** argv)
     CWQStoreLookupImpl::install();
     CWQLocalHttpServer server(home.path());
     server.listen();
+    // "heads": the rows of heads and of pictures the user brings alone.
+    const bool headsOnly = app.arguments().contains(QStringLiteral("heads"));
 
-    endlessLink();
-    voiceClip(home.path(), "voice clip of 60 s", QByteArray("#!AMR\n") + QByteArray(3000 * 32, '\x3c'));
-    voiceClip(
-        home.path(), "voice clip of one-byte frames", QByteArray("#!AMR\n") + QByteArray(13400000, '\x7c'));
-    picture(home.path(), "picture of 4000 x 3000", PictureBombs::png(4000, 3000));
-    picture(home.path(), "picture of 16000 x 16000", PictureBombs::png(16000, 16000));
+    if (!headsOnly) {
+        endlessLink();
+        voiceClip(home.path(), "voice clip of 60 s", QByteArray("#!AMR\n") + QByteArray(3000 * 32, '\x3c'));
+        voiceClip(home.path(), "voice clip of one-byte frames",
+            QByteArray("#!AMR\n") + QByteArray(13400000, '\x7c'));
+        picture(home.path(), "picture of 4000 x 3000", PictureBombs::png(4000, 3000));
+        picture(home.path(), "picture of 16000 x 16000", PictureBombs::png(16000, 16000));
 
-    warmUp();
-    richMediaPicturesWithLyingHeaders(server);
-    formatWithoutAQtReader();
-    animatedPictureOfManyFrames();
-    richMedia(server, "8 articles of 1 KB", articlesOf(8, 1));
-    richMedia(server, "900 articles of 1 KB", articlesOf(900, 1));
-    richMedia(server, "300000 empty articles", emptyArticles(300000));
-    richMedia(server, "a summary of 300 KB", longSummary(300));
-    richMedia(server, "a summary of 900 KB", longSummary(900));
-    tricklingLinks(home.filePath(QStringLiteral("voice clip of 60 s.amr")));
-    fetchRows();
+        warmUp();
+        richMediaPicturesWithLyingHeaders(server);
+        formatWithoutAQtReader();
+        animatedPictureOfManyFrames();
+        richMedia(server, "8 articles of 1 KB", articlesOf(8, 1));
+        richMedia(server, "900 articles of 1 KB", articlesOf(900, 1));
+        richMedia(server, "300000 empty articles", emptyArticles(300000));
+        richMedia(server, "a summary of 300 KB", longSummary(300));
+        richMedia(server, "a summary of 900 KB", longSummary(900));
+        tricklingLinks(home.filePath(QStringLiteral("voice clip of 60 s.amr")));
+        fetchRows();
+    }
+    headRows(home.path());
 
     CWQFetchGate::instance()->stop();
     CWQStoreLookup::install(nullptr);

@@ -1,6 +1,8 @@
 // A conversation of 10 000 stored messages: the newest 50 read from the store and rendered
 // into a message view, then 1 000 further messages appended one by one. Prints the
 // milliseconds of each step and the resident memory.
+#include "bench/BenchHome.h"
+
 #include "chat/MsgHtml.h"
 #include "chat/MsgShowWidget.h"
 
@@ -18,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QWebFrame>
 #include <QWebView>
@@ -120,13 +121,7 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
     CWQSettingsGlobal::instance()->load();
     CWQModelUserMessage::installTextConverters();

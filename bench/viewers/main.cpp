@@ -2,6 +2,8 @@
 // viewer's renderer and by pdftoppm at the same resolution, the time from open to the first
 // page painted, the peak memory while paging through it all; a 6000 x 4000 JPEG from open to
 // fitted and painted, and per zoom step. Prints the figures; run by hand (offscreen by default).
+#include "bench/BenchHome.h"
+
 #include "tests/documents/PdfFixtures.h"
 
 #include "core/CWQSettingsGlobal.h"
@@ -96,11 +98,7 @@ long peakKilobytes()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    const BenchHome home;
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vokara.*.debug=false"));
     CWQSettingsGlobal::instance()->load();

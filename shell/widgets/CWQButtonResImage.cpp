@@ -3,11 +3,13 @@
 #include "core/CWQCommon.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQShownPictures.h"
 #include "core/CWQUtil.h"
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQWidgetServices.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 namespace {
 quint64 currentPlatId()
@@ -104,38 +106,67 @@ void CWQButtonResImage::endLoading()
     m_animate = nullptr;
 }
 
+QSize CWQButtonResImage::decodeBox() const
+{
+    // What the button draws on the screen's pixels; a picture filling it is cut from one
+    // fitted into twice its box, so one of another shape still covers it.
+    const QSize box = size() * devicePixelRatioF() * (m_scaleMode == ScaleFill ? 2 : 1);
+    return box.expandedTo(QSize(1, 1));
+}
+
 void CWQButtonResImage::loadMissingPicture()
 {
     if (!hasOption(OptLoaded) && !m_resId.isEmpty() && mayRequest()) {
         if (hasOption(OptUrl)) {
-            m_pixmap = CWQUtil::getPixmap(CWQUtil::getUrlImageCachePath(m_resId), false, 0, 0, false);
-            if (m_pixmap.isNull()) {
+            const QString cached = CWQUtil::getUrlImageCachePath(m_resId);
+            if (QFileInfo(cached).isFile()) {
+                setOption(OptLoaded, true);
+                m_localPath = cached;
+            } else {
                 m_requestOpen = true;
                 CWQWidgetServices::instance()->getHttpResource(currentPlatId(), m_resId);
             }
         } else {
+            // Only its path: the picture is decoded at the button's size off the window thread.
             m_requestOpen = true;
-            m_pixmap = CWQUtil::getResPixmap(
-                currentPlatId(), m_resId, nullptr, false, false, QString(), hasOption(OptCache), true, true);
+            CWQUtil::getResPixmap(
+                currentPlatId(), m_resId, nullptr, true, false, QString(), hasOption(OptCache), true, true);
         }
     }
-    if (m_pixmap.isNull() && !m_localPath.isEmpty() && mayRequest()) {
-        const bool cache = hasOption(OptCache);
-        if (hasOption(OptSized)) {
-            showLoading();
-            m_requestOpen = true;
-            m_pixmap = CWQUtil::getPixmap(m_localPath, cache, width(), height(), true);
-        } else {
-            m_pixmap = CWQUtil::getPixmap(m_localPath, cache, 0, 0, false);
-            if (m_pixmap.isNull())
-                requestFailed(); // an unreadable file is not read again at every paint
-        }
-    }
-    if (!m_pixmap.isNull() && m_requestOpen) {
-        // Answered at once (a compiled-in or cached picture): no notification follows.
+    if (m_pixmap.isNull() && !m_localPath.isEmpty() && mayRequest())
+        showLocalPicture();
+}
+
+void CWQButtonResImage::showLocalPicture()
+{
+    CWQShownPictures* pictures = CWQShownPictures::instance();
+    const QSize box = decodeBox();
+    m_pixmap = pictures->file(m_localPath, box);
+    if (!m_pixmap.isNull()) {
         m_requestOpen = false;
         endLoading();
+    } else if (pictures->isRefused(m_localPath, box) || !QFileInfo(m_localPath).isFile()) {
+        requestFailed(); // not read again at every paint
+    } else {
+        m_requestOpen = true;
+        if (hasOption(OptSized))
+            showLoading();
+        connect(pictures, &CWQShownPictures::shown, this, &CWQButtonResImage::onPictureShown,
+            Qt::UniqueConnection);
     }
+}
+
+void CWQButtonResImage::onPictureShown(const QString& source)
+{
+    if (source != m_localPath || !m_requestOpen)
+        return;
+    disconnect(
+        CWQShownPictures::instance(), &CWQShownPictures::shown, this, &CWQButtonResImage::onPictureShown);
+    m_requestOpen = false;
+    m_pixmap = QPixmap();
+    showLocalPicture();
+    if (isVisible())
+        update();
 }
 
 void CWQButtonResImage::paintEvent(QPaintEvent* event)
@@ -157,11 +188,8 @@ void CWQButtonResImage::onNotifyResource(qulonglong uPlatId, QString resID, int 
     m_requestOpen = false;
     const QPixmap pixmap = mapData.value(QStringLiteral("lpixmap")).value<QPixmap>();
     const QString localPath = mapData.value(QStringLiteral("localPath")).toString();
-    if (!pixmap.isNull()) {
-        setOption(OptLoaded, true);
-        m_pixmap = pixmap;
-        listen(false);
-    } else if (!localPath.isEmpty()) {
+    // The file when it is named: its decode is scaled to the button and kept in the one cache.
+    if (!localPath.isEmpty()) {
         if (hasOption(OptSized)) {
             setLocalImage(localPath);
         } else {
@@ -170,6 +198,10 @@ void CWQButtonResImage::onNotifyResource(qulonglong uPlatId, QString resID, int 
             m_localPath = localPath;
             m_pixmap = QPixmap();
         }
+    } else if (!pixmap.isNull()) {
+        setOption(OptLoaded, true);
+        m_pixmap = pixmap;
+        listen(false);
     } else {
         requestFailed(); // a picture that would not decode
         return;

@@ -42,6 +42,10 @@ protected:
 private:
     void listen(bool on);
     void loadMissingPicture();
+    QSize decodeBox() const;
+    // The local picture from the one cache, or its decode started (onPictureShown follows).
+    void showLocalPicture();
+    void onPictureShown(const QString& source);
     void showLoading();
     void endLoading();
     void resetRequests();

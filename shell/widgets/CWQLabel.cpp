@@ -17,12 +17,12 @@ CWQLabel::CWQLabel(QWidget* parent)
 
 CWQLabel::~CWQLabel() = default;
 
-void CWQLabel::showName(QLabel* label, const QString& name)
+void CWQLabel::showName(QLabel* label, const QString& name, const QString& standIn)
 {
     if (!label)
         return;
     label->setTextFormat(Qt::PlainText);
-    const QString shown = CWQGlobal::displayName(name);
+    const QString shown = CWQGlobal::displayName(name, standIn);
     if (auto* eliding = qobject_cast<CWQLabel*>(label))
         eliding->setText(shown);
     else

@@ -17,7 +17,7 @@ public:
 
     // Shows a name from the server or another user on any label: in its one display form
     // (CWQGlobal::displayName), as plain text, through CWQLabel::setText where it is one.
-    static void showName(QLabel* label, const QString& name);
+    static void showName(QLabel* label, const QString& name, const QString& standIn = QString());
 
     QString fullText() const { return m_fullText; }
     bool isElided() const { return m_elided; }

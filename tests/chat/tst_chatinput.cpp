@@ -10,6 +10,7 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 
 #include <QClipboard>
@@ -98,6 +99,39 @@ private slots:
         CWQClipBoardInfo::instance()->getImagePath(found);
         QCOMPARE(found.size(), 2);
         QCOMPARE(found.first(), qMakePair(QStringLiteral("file://") + secret, 0));
+    }
+
+    // Another program's picture arrives encoded: its header is judged and its bytes kept as
+    // they are, never decoded and encoded again on the window thread.
+    void pastedPictureBytesAreJudgedNotDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("12000 x 12000 PNG") << PictureBombs::png(12000, 12000) << "image/png" << false;
+        QTest::newRow("6000 x 6000 PNG") << PictureBombs::png(6000, 6000) << "image/png" << true;
+        QTest::newRow("JPEG naming 60000 x 60000")
+            << PictureBombs::jpeg(60000, 60000) << "image/jpeg" << false;
+        QTest::newRow("GIF of 400 x 300") << PictureBombs::gif(400, 300, 2) << "image/gif" << true;
+        QTest::newRow("no picture") << QByteArray("<svg/>") << "image/png" << false;
+    }
+    void pastedPictureBytesAreJudgedNotDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, format);
+        QFETCH(bool, taken);
+        auto* data = new QMimeData;
+        data->setData(format, bytes);
+        QApplication::clipboard()->setMimeData(data);
+        QList<QPair<QString, int>> found;
+        CWQClipBoardInfo::instance()->getImagePath(found);
+        QCOMPARE(found.size(), int(taken));
+        if (!taken)
+            return;
+        QFile pasted(QUrl(found.first().first).toLocalFile());
+        QVERIFY(pasted.open(QIODevice::ReadOnly));
+        QVERIFY(pasted.readAll() == bytes);
+        QVERIFY(pasted.fileName().startsWith(CWQSettingsGlobal::instance()->getCopypastePath()));
     }
 
     // Ctrl+Alt+K lists what the clipboard holds for a support case, never what it says.

@@ -369,6 +369,26 @@ private slots:
         QCOMPARE(tab->orgLabel()->text(), QStringLiteral("<img src=\"qrc:/images/chat_persional.png\">Org"));
     }
 
+    // A name of invisible characters alone is never shown empty: the account's number stands
+    // in, in the row, the page header and the window title.
+    void aNameOfNothingVisibleShowsTheNumber()
+    {
+        services->rows.insert(QStringLiteral("10001@a.vk"),
+            row(QStringLiteral("10001@a.vk"), QString::fromUtf8("\u3164\u200b\u3164"), 5000));
+        QWidget window;
+        services->window = &window;
+        auto tab = makeTab();
+        CWQChatListItem* item = tab->model()->item(rowOf(*tab, "10001@a.vk"));
+        item->changeMask |= CWQChatListItem::NameChanged;
+        CWQChatItemDelegate::refreshTexts(item);
+        QCOMPARE(item->shownName, QStringLiteral("10001"));
+        tab->openChatRow(rowOf(*tab, "10001@a.vk"), false);
+        auto* header = tab->currentChatPage()->findChild<CWQLabel*>(QStringLiteral("personalName"));
+        QVERIFY(header);
+        QTRY_COMPARE(header->fullText(), QStringLiteral("10001"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("10001"));
+    }
+
     // Inside the main window the list is a page of its stack: opening a conversation from
     // elsewhere turns to the Chat page rather than showing it over the current one.
     void openingFromAnotherTabTurnsToTheChatPage()

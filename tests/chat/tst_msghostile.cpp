@@ -193,6 +193,26 @@ MsgShowItem richItem(MsgShowWidget& view, std::vector<std::unique_ptr<CWQModelUs
 
 } // namespace
 
+namespace {
+
+// The file message from bob, shown in the page with its text as contentHtml.
+void showReceivedFile(MsgShowWidget& view, CWQModelUserMessage& msg, const QString& contentHtml)
+{
+    CWQModelChatItem conversation;
+    conversation.dialogId = QStringLiteral("bob@vokara.test");
+    conversation.dialogType = 2;
+    msg.id = 5;
+    msg.direction = 2;
+    msg.contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
+    msg.attachmentResId = QStringLiteral("doc_5");
+    MsgShowItem it;
+    it.message = &msg;
+    it.contentHtml = contentHtml;
+    view.insertMsgBefore(0, it, &conversation, false);
+}
+
+} // namespace
+
 class TestMsgHostile : public QObject {
     Q_OBJECT
 
@@ -292,22 +312,39 @@ private slots:
     void aFileNameShowsItsRealExtension()
     {
         auto view = loadedView();
-        CWQModelChatItem conversation;
-        conversation.dialogId = QStringLiteral("bob@vokara.test");
-        conversation.dialogType = 2;
         CWQModelUserMessage msg;
-        msg.id = 5;
-        msg.direction = 2;
-        msg.contentType = WQ::MESSAGE_CONTENTTYPE_MULTIMEDIA;
         msg.mimeType = QStringLiteral("application/octet-stream");
-        msg.attachmentResId = QStringLiteral("doc_5");
         msg.attachmentName = QString::fromUtf8("report\u202efdp.exe, 1 KB");
-        MsgShowItem it;
-        it.message = &msg;
-        view->insertMsgBefore(0, it, &conversation, false);
+        showReceivedFile(*view, msg, QString());
         const QString shown = text(*view, QStringLiteral("#id_body"));
         QVERIFY2(shown.contains(QStringLiteral("reportfdp.exe")), qPrintable(shown));
         QVERIFY(!shown.contains(QChar(0x202E)));
+    }
+
+    // A file sent with its name as the text (as clients send one): the caption shows the
+    // name as the card does, a lookalike dot as "_" and a long name elided to a few lines.
+    void aFilesCaptionShowsTheNameAsItsCard_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lookalike dot") << QString::fromUtf8("report\u2024pdf") << "report_pdf";
+        const QString longName = QString(4000, QLatin1Char('n')) + QStringLiteral(".txt");
+        QTest::newRow("4000 characters") << longName << CWQGlobal::elideName(longName);
+    }
+    void aFilesCaptionShowsTheNameAsItsCard()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, shown);
+        auto view = loadedView();
+        CWQModelUserMessage msg;
+        msg.mimeType = QStringLiteral("application/pdf");
+        msg.attachmentName = fileName;
+        msg.message = fileName;
+        showReceivedFile(*view, msg, MsgHtml::escape(fileName));
+        const QString caption = text(*view, QStringLiteral("#id_body .article_right"));
+        const QString card = text(*view, QStringLiteral("#id_body .span_file_style_name"));
+        QCOMPARE(caption, shown);
+        QCOMPARE(card, shown);
     }
 
     void stateUpdatesCarryTextOnly()

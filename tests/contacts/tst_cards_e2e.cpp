@@ -3,6 +3,7 @@
 // user; a refused save answered once; the mini card; an invitation by mobile answered and
 // accepted by the other user; the subscription card.
 #include "support/NotifySpy.h"
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 
 #include "../modules/TwoUserRig.h"
@@ -32,6 +33,8 @@
 #include "contacts/CWQSendInviteDialog.h"
 #include "core/CWQCommonText.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQShownPictures.h"
+#include "core/QPMCache.h"
 #include "groups/CWQGroupMemberDialog.h"
 #include "groups/CWQMemberGridWidget.h"
 #include "modules/CWQBuilder.h"
@@ -136,6 +139,39 @@ QColor paintedMiddle(QWidget* button)
 {
     const QImage image = button->grab().toImage();
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// The other user's window with their conversation list, where the first user's chat opens.
+struct ChatWithFirstUser {
+    ChatWithFirstUser()
+        : tab(new CWQChatlistTab(&window))
+    {
+        window.resize(scaledPixels(900), scaledPixels(600));
+        (new QVBoxLayout(&window))->addWidget(tab);
+        window.show();
+    }
+    int row() const
+    {
+        for (int row = 0; row < tab->model()->rowCount(); ++row)
+            if (tab->model()->item(row)->dialogId == kUserA)
+                return row;
+        return -1;
+    }
+    QWidget window;
+    CWQChatlistTab* tab;
+};
+
+// What the button paints with no picture: its default head.
+QColor defaultLook(const CWQButtonResImage& button)
+{
+    CWQButtonResImage plain;
+    plain.resize(button.size());
+    plain.m_defaultPicture = button.m_defaultPicture;
+    plain.m_radius = button.m_radius;
+    plain.m_scaleMode = button.m_scaleMode;
+    plain.m_statusMark = button.m_statusMark;
+    plain.m_options = button.m_options & ~CWQButtonImage::OptLoaded;
+    return paintedMiddle(&plain);
 }
 
 QString shownSign(CWQContactDetailInfoViewEx* card)
@@ -569,17 +605,10 @@ private slots:
         QVERIFY(signIn(kPlatA));
         QVERIFY(signIn(kPlatB));
         current(kPlatB);
-        QWidget window;
-        window.resize(scaledPixels(900), scaledPixels(600));
-        CWQChatlistTab tab(&window);
-        (new QVBoxLayout(&window))->addWidget(&tab);
-        window.show();
-        const auto rowOfA = [&] {
-            for (int row = 0; row < tab.model()->rowCount(); ++row)
-                if (tab.model()->item(row)->dialogId == kUserA)
-                    return row;
-            return -1;
-        };
+        ChatWithFirstUser chat;
+        CWQChatlistTab& tab = *chat.tab;
+        QWidget& window = chat.window;
+        const auto rowOfA = [&chat] { return chat.row(); };
         QTRY_VERIFY_WITH_TIMEOUT(rowOfA() >= 0, 20000);
         QVERIFY(tab.openChatRow(rowOfA(), false));
         QVERIFY(tab.currentChatPage());
@@ -604,6 +633,112 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(header->resId().startsWith(headId), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(paintedMiddle(header), QColor(Qt::darkBlue), 20000);
         window.grab().save(outputFolder() + QStringLiteral("/chat_row_new_head.png"));
+        tab.openChatRow(-1, true);
+    }
+
+    // What the first user sets as their head, by their card's change, seen by the other user
+    // on each road a head takes (the conversation row, the chat's header, the card, a group's
+    // members): decoded at the box it is drawn in, never above it, and the default head when
+    // it is refused.
+    void aHeadFromOutsideIsKeptAtTheSizeItIsDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QColor>("shown"); // invalid: the default head
+        QTest::newRow("real 6000 x 6000 PNG") << PictureBombs::png(6000, 6000) << QColor(Qt::black);
+        // Its 16 x 16 of data, spread over what the header names, decodes grey.
+        QTest::newRow("JPEG header naming 20000 x 20000")
+            << PictureBombs::jpeg(20000, 20000) << QColor(0x80, 0x80, 0x80);
+        QTest::newRow("PNG naming 50000 x 50000") << PictureBombs::png(50000, 50000) << QColor();
+        QTest::newRow("6000 x 6000 PNG cut short") << PictureBombs::png(6000, 6000).left(60) << QColor();
+    }
+
+    void aHeadFromOutsideIsKeptAtTheSizeItIsDrawn()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QColor, shown);
+        const bool shows = shown.isValid();
+        QVERIFY(signIn(kPlatA));
+        QVERIFY(signIn(kPlatB));
+        current(kPlatB);
+        ChatWithFirstUser chat;
+        CWQChatlistTab& tab = *chat.tab;
+        QWidget& window = chat.window;
+        const auto rowOfA = [&chat] { return chat.row(); };
+        QTRY_VERIFY_WITH_TIMEOUT(rowOfA() >= 0, 20000);
+        QVERIFY(tab.openChatRow(rowOfA(), false));
+        auto* header = tab.currentChatPage()->findChild<CWQButtonResImage*>(QStringLiteral("personalPhoto"));
+        QVERIFY(header);
+        const QColor defaultHead = paintedMiddle(header);
+
+        // Uploaded under the id of its head size, so no server makes a smaller copy of it.
+        const QString headId
+            = QStringLiteral("hostile-head-%1_96").arg(QTest::currentDataTag()).replace(' ', '-');
+        m_server->server()->resources().files().putResource(
+            headId, bytes, QStringLiteral("head.png"), QStringLiteral("image/png"));
+        QSet<QString> answered;
+        QObject context;
+        connect(CWQShownPictures::instance(), &CWQShownPictures::shown, &context,
+            [&answered](const QString& source) { answered << source; });
+        CWQBuilder::instance()->module<CWQModuleReqOrg>()->modifyCard(
+            kPlatA, headId, QStringLiteral("new head"));
+        QVERIFY(waitFor(kPlatA, WQNR::NOTIFY_REFRESH_ORG_MODIFY_CARD, 20000));
+        current(kPlatB);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.model()->item(rowOfA())->headerResId, headId, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(header->resId().startsWith(headId), 20000);
+
+        // The conversation row: asked at each paint, decoded off the window thread.
+        QTRY_VERIFY_WITH_TIMEOUT((tab.update(), answered.contains(headId)), 20000);
+        const QPixmap row = CWQShownPictures::instance()->head(kPlatB, headId);
+        QCOMPARE(!row.isNull(), shows);
+        const QSize box = CWQShownPictures::headBox();
+        QVERIFY(row.width() <= box.width() && row.height() <= box.height());
+
+        // The buttons of the chat's header, the card and the group's members dialog.
+        CWQContactDetailInfoViewEx card;
+        card.setEmbeddedMode(false);
+        QVERIFY(card.setUserUniId(kUserA, false));
+        card.show();
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                std::unique_ptr<CKLModelConvGroupMember> a(
+                    CKLConvGroupDB::getMemberByUserUniId(kPlatB, kUserA, kSharedGroup));
+                return a && a->photoResId.startsWith(CWQCommon::removeResIdSuffix(headId));
+            },
+            20000));
+        CWQGroupMemberDialog members(kSharedGroup);
+        members.show();
+        const int memberRow = members.findMemberRow(kUserA);
+        QVERIFY(memberRow >= 0);
+        const QModelIndex headCell
+            = members.proxy()->mapFromSource(members.memberModel()->index(memberRow, 1));
+        members.table()->scrollTo(headCell);
+        CWQMemberHeadWidget* member = nullptr;
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                return (member = qobject_cast<CWQMemberHeadWidget*>(members.table()->indexWidget(headCell)));
+            },
+            10000));
+        QTRY_VERIFY_WITH_TIMEOUT(card.headButton()->resId().startsWith(headId), 20000);
+        for (CWQButtonResImage* button : { header, card.headButton(), member->headButton() }) {
+            button->update();
+            const QSize drawn = button->size() * button->devicePixelRatioF() * 2;
+            if (shows) {
+                QTRY_COMPARE_WITH_TIMEOUT(paintedMiddle(button), shown, 20000);
+                QVERIFY2(
+                    button->m_pixmap.width() <= drawn.width() && button->m_pixmap.height() <= drawn.height(),
+                    qPrintable(QStringLiteral("%1x%2")
+                                   .arg(button->m_pixmap.width())
+                                   .arg(button->m_pixmap.height())));
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(CWQShownPictures::instance()->isRefused(button->localPath(),
+                                             button->size() * button->devicePixelRatioF()),
+                    20000);
+                QCOMPARE(paintedMiddle(button), defaultLook(*button));
+            }
+        }
+        QVERIFY(QPMCache::instance()->totalCost() <= QPMCache::kCostLimit);
+        window.grab().save(outputFolder() + QStringLiteral("/chat_row_hostile_head.png"));
+        closeCards();
         tab.openChatRow(-1, true);
     }
 

@@ -309,12 +309,34 @@ private slots:
                                                               << QString::fromUtf8("\U0001F600").repeated(51)
                 + QChar(0x2026) + QString::fromUtf8("\U0001F600").repeated(12);
         QTest::newRow("supplementary selector") << QString::fromUtf8("x\U000E0100y") << "xy";
+        // Lookalike dots are no dots, as in file names: no name passes for an address.
+        QTest::newRow("one dot leader") << QString::fromUtf8("www\u2024bank\u2024com") << "www_bank_com";
+        QTest::newRow("fullwidth and small stops") << QString::fromUtf8("a\uff0eb\ufe52c") << "a_b_c";
+        QTest::newRow("supplementary lookalike") << QString::fromUtf8("x\U00010A50y") << "x_y";
     }
     void displayName()
     {
         QFETCH(QString, name);
         QFETCH(QString, shown);
         QCOMPARE(CWQGlobal::displayName(name), shown);
+    }
+
+    // A name of nothing visible is never shown empty: the account's number stands in.
+    void displayNameWithAStandIn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hangul filler only") << QString::fromUtf8("\u3164\u3164") << "10001";
+        QTest::newRow("zero-width and override") << QString::fromUtf8("\u200b\u202e \u2060") << "10001";
+        QTest::newRow("empty") << QString() << "10001";
+        QTest::newRow("visible name") << QString::fromUtf8("\u3164Li") << "Li";
+    }
+    void displayNameWithAStandIn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(CWQGlobal::displayName(name, CWQGlobal::accountNumber(QStringLiteral("10001@local.vokara"))),
+            shown);
     }
 
     void htmlToPlainText()

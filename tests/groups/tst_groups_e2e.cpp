@@ -7,6 +7,7 @@
 #include "contacts/CWQColTableModel.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/CWQShownPictures.h"
 #include "documents/CWQDocumentFileWidget.h"
 #include "documents/CWQDocumentResources.h"
 #include "documents/CWQPictureShowDialog.h"
@@ -42,12 +43,14 @@
 #include "records/CWQModelAudioCon.h"
 #include "records/CWQModelUserMessage.h"
 #include "records/ConversationRecords.h"
+#include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "store/CKLConvGroupDB.h"
 #include "store/CKLUserMessageDB.h"
 #include "support/LocalServerFixture.h"
+#include "support/PictureBombs.h"
 #include "support/VkTest.h"
 #include "tools/localserver/CWQLocalGroups.h"
 #include "tools/localserver/CWQLocalServer.h"
@@ -396,6 +399,66 @@ private slots:
         const QVariantMap record = server->groups().groupMap(*kept, server->directory(), server->domain());
         QCOMPARE(record.value(QStringLiteral("photoResId")).toString(), head);
         QCOMPARE(record.value(QStringLiteral("introduction")).toString(), intro);
+    }
+
+    // A group picture another member sets (9105), hostile or merely large, as the other member
+    // sees it: in the conversation row and the group's settings dialog, decoded at the box it
+    // is drawn in off the window thread, or the default head when it is refused.
+    void aGroupPictureFromOutsideIsKeptAtTheSizeItIsDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("real 6000 x 6000 PNG") << PictureBombs::png(6000, 6000) << true;
+        QTest::newRow("PNG naming 50000 x 50000") << PictureBombs::png(50000, 50000) << false;
+    }
+
+    void aGroupPictureFromOutsideIsKeptAtTheSizeItIsDrawn()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shows);
+        // Uploaded under the id of its head size, so no server makes a smaller copy of it.
+        const QString picture = QStringLiteral("group-picture-%1_96").arg(shows ? "honest" : "bomb");
+        m_server->server()->resources().files().putResource(
+            picture, bytes, QStringLiteral("group.png"), QStringLiteral("image/png"));
+        std::unique_ptr<CKLModelConvGroup> group = storedGroup(kPlatA, kGroup);
+        QVERIFY(group);
+        group->photoResId = picture;
+        CWQBuilder::instance()->module<CWQModuleReqConvGroup>()->updateConvgroupNew(kPlatA, group->toMap());
+        QTRY_COMPARE_WITH_TIMEOUT(storedGroup(kPlatB, kGroup)->photoResId, picture, kWait);
+
+        m_services.platId = kPlatB;
+        CWQBuilder::instance()->switchLoginedServer(kPlatB);
+        CWQShownPictures* pictures = CWQShownPictures::instance();
+        QSet<QString> answered;
+        QObject context;
+        connect(pictures, &CWQShownPictures::shown, &context,
+            [&answered](const QString& source) { answered << source; });
+        // The conversation row asks at each paint.
+        QTRY_VERIFY_WITH_TIMEOUT((pictures->head(kPlatB, picture), answered.contains(picture)), kWait);
+        const QPixmap row = pictures->head(kPlatB, picture);
+        QCOMPARE(!row.isNull(), shows);
+        const QSize box = CWQShownPictures::headBox();
+        QVERIFY(row.width() <= box.width() && row.height() <= box.height());
+
+        CWQGroupManagementDialog dialog(kGroup);
+        dialog.show();
+        CWQButtonResImage* head = dialog.headButton();
+        QTRY_VERIFY_WITH_TIMEOUT(head->resId().startsWith(CWQCommon::removeResIdSuffix(picture)), kWait);
+        const QSize drawn = head->size() * head->devicePixelRatioF();
+        if (shows) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                (head->update(), head->grab().toImage().pixelColor(head->width() / 2, head->height() / 2)),
+                QColor(Qt::black), kWait);
+            QVERIFY2(head->m_pixmap.width() <= drawn.width() && head->m_pixmap.height() <= drawn.height(),
+                qPrintable(QStringLiteral("%1x%2").arg(head->m_pixmap.width()).arg(head->m_pixmap.height())));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT((head->update(), pictures->isRefused(head->localPath(), drawn)), kWait);
+            QVERIFY(head->grab().toImage().pixelColor(head->width() / 2, head->height() / 2)
+                != QColor(Qt::black));
+        }
+        GroupsTest::screenshot(&dialog, QStringLiteral("group_settings_picture_from_outside"));
+        m_services.platId = kPlatA;
+        CWQBuilder::instance()->switchLoginedServer(kPlatA);
     }
 
     // A name with markup and invisible characters, given in the settings dialog, reaches the

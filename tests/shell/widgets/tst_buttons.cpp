@@ -396,7 +396,9 @@ private slots:
             FakeDirectory::kPlat, QStringLiteral("doc_96"), 0, { { QStringLiteral("localPath"), path } });
         QVERIFY(button.hasOption(CWQButtonImage::OptLoaded));
         QCOMPARE(button.localPath(), path);
-        QCOMPARE(render(&button).pixelColor(30, 30), QColor(Qt::magenta));
+        // Decoded off the window thread: the default shows until it is ready.
+        QVERIFY(VkTest::waitUntil(
+            [&] { return render(&button).pixelColor(30, 30) == QColor(Qt::magenta); }, 10000));
     }
 
     void sizedLocalPictureLoadsBehindTheAnimation()
@@ -414,7 +416,7 @@ private slots:
         QCOMPARE(button.m_pixmap.size(), QSize(60, 60));
 
         // A new source while a load runs: the old answer will not end the animation.
-        button.setLocalImage(m_files.filePath(QStringLiteral("never-written.png")));
+        button.setLocalImage(writePicture(QStringLiteral("sized-next.png"), Qt::yellow));
         button.repaint();
         QVERIFY(button.loadingAnimation());
         button.setResId(QStringLiteral("other"), QStringLiteral("_96"));
@@ -472,28 +474,17 @@ private slots:
         button.resize(40, 40);
         button.setOption(CWQButtonImage::OptSized, true);
         button.setOption(CWQButtonImage::OptCache, false);
-        NotifySpy answers(&CWQNotifyCenter::notifyResource);
-        auto answersFor = [&answers](const QString& path) {
-            int count = 0;
-            for (const QList<QVariant>& answer : qAsConst(answers))
-                count += answer.at(1).toString() == path;
-            return count;
-        };
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         button.setLocalImage(broken);
         button.repaint();
-        QVERIFY(
-            VkTest::waitUntil([&] { return answersFor(broken) == 1 && !button.loadingAnimation(); }, 10000));
-        for (int i = 0; i < 5; ++i)
+        QVERIFY(button.loadingAnimation());
+        QVERIFY(VkTest::waitUntil([&] { return !button.loadingAnimation(); }, 10000));
+        // Remembered as unreadable: a paint starts no decode, so no animation either.
+        for (int i = 0; i < 5; ++i) {
             button.repaint();
-        // The loader answers in order: once a later load is answered, any load the
-        // repaints queued would have been answered too.
-        const QString marker = m_files.filePath(QStringLiteral("marker.png"));
-        face(Qt::gray).save(marker);
-        CWQUtil::getPixmap(marker, false, 0, 0, true);
-        QVERIFY(VkTest::waitUntil([&] { return answersFor(marker) == 1; }, 10000));
-        QCOMPARE(answersFor(broken), 1);
+            QVERIFY(!button.loadingAnimation());
+        }
     }
 
     void failingWebPictureIsDownloadedOnce()
