@@ -15,6 +15,7 @@
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelAudioCon.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "shell/widgets/CWQWidget.h"
 
@@ -567,7 +568,7 @@ void CWQAudioConManagerWidget::handleConferenceEvent(const QString& event)
         lblAudioConTime->hide();
         m_endAnswerDue = false;
         if (!m_createdWithGroup || !m_hasGroup || !m_endRequested) {
-            close();
+            CWQRetire::close(this);
             return;
         }
         // The window waits for the answer, so the question has somewhere to come from.
@@ -621,7 +622,7 @@ void CWQAudioConManagerWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
             recount();
             updateSummary();
         } else {
-            close();
+            CWQRetire::close(this);
         }
         break;
     }

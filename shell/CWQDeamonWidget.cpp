@@ -14,11 +14,12 @@
 #include "shell/CWQDownloadUpdateDlg.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQMainTabWindow.h"
-#include "shell/CWQStartup.h"
 #include "shell/CWQMainWindowHook.h"
 #include "shell/CWQRegistryLink.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
+#include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQRetire.h"
@@ -397,6 +398,7 @@ void CWQDeamonWidget::returnToSignIn(const QString& reason)
 {
     CWQAsk::closeAll();
     // Nothing of the account that left stays on screen, its pictures and captures included.
+    CWQAccountWindows::retireAll();
     retireWindow(m_pictureShowDialog);
     retireWindow(m_screenCaptureWidget);
     if (m_mainWindow) {
@@ -463,8 +465,9 @@ void CWQDeamonWidget::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus us
 
 void CWQDeamonWidget::showMainWindow()
 {
-    CWQShellHooks& hooks = CWQShellHooks::instance();
-    hooks.deletePersonalCardDialog();
+    // The windows of the account that was signed in before (a forced sign-out leaves them
+    // until the next sign-in) go with it.
+    CWQAccountWindows::retireAll();
     CWQRegistryLink::setMainWinShowed(true);
     stopUnreadBlink();
 
@@ -600,8 +603,7 @@ void CWQDeamonWidget::retireWindows()
 
 void CWQDeamonWidget::cleanup()
 {
-    CWQShellHooks& hooks = CWQShellHooks::instance();
-    hooks.deletePersonalCardDialog();
+    CWQAccountWindows::retireAll();
     if (m_login) {
         m_login->quietClose = true;
         m_login->close();

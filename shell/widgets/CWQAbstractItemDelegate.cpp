@@ -1,5 +1,7 @@
 #include "shell/widgets/CWQAbstractItemDelegate.h"
 
+#include "shell/widgets/CWQRetire.h"
+
 #include <QAbstractItemView>
 #include <QPainter>
 
@@ -18,4 +20,9 @@ void CWQAbstractItemDelegate::paint(
         return;
     if (QWidget* widget = createItemWidget(index))
         m_view->setIndexWidget(index, widget);
+}
+
+void CWQAbstractItemDelegate::destroyEditor(QWidget* editor, const QModelIndex&) const
+{
+    CWQRetire::later(editor);
 }

@@ -51,4 +51,18 @@ void later(QWidget* window)
     QTimer::singleShot(0, window, [window, level] { deleteBelow(window, level); });
 }
 
+void close(QWidget* window)
+{
+    if (!window)
+        return;
+    const bool deletes = window->testAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool closed = window->close();
+    if (!deletes)
+        return;
+    if (closed)
+        later(window);
+    else
+        window->setAttribute(Qt::WA_DeleteOnClose);
+}
 }

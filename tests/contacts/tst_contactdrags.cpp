@@ -1,0 +1,111 @@
+// Contacts windows that go while the user drags words out of them, under real X input (XTEST, on
+// an X screen of its own) and signed in to the local server: the personal card when the account
+// leaves, and an invitation's row when its acceptance resets the invitations list. Each goes
+// once the drag's loop has returned, never from inside it.
+#include "../shell/XtestDrag.h"
+#include "../shell/XtestMouse.h"
+#include "../shell/XvfbServer.h"
+#include "ContactsTestRig.h"
+
+#include "contacts/CWQContactDetailInfoViewEx.h"
+#include "contacts/CWQNewContactItem.h"
+#include "contacts/CWQNewContactTableviewEx.h"
+#include "contacts/CWQPersonalInfoDialog.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqContact.h"
+#include "shell/widgets/CWQAccountWindows.h"
+
+#include "support/VkTest.h"
+
+#include <QPointer>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+XvfbServer* g_xvfb = nullptr;
+const quint64 kWang = 8201;
+const quint64 kAnna = 8202;
+const int kWait = 60000;
+
+// A drag of the selected words from the third character of a text box.
+std::function<QPoint()> insideTheWords(XtestMouse& mouse, QTextEdit* edit)
+{
+    edit->selectAll();
+    return [&mouse, edit] {
+        QTextCursor at = edit->textCursor();
+        at.setPosition(3);
+        return mouse.onScreen(edit->viewport(), edit->cursorRect(at).center());
+    };
+}
+}
+
+class TestContactDrags : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!g_xvfb)
+            QSKIP("Xvfb is not available: the drag is real X input");
+    }
+
+    // A sign-out (forced or not), a switch and the exit (SIGTERM's road too) retire the
+    // account's windows: the card goes from under a drag in its e-mail field.
+    void theCardGoesWithTheAccountFromUnderADrag()
+    {
+        ContactsTestRig rig;
+        QString error;
+        QVERIFY2(rig.start(&error), qPrintable(error));
+        QVERIFY(rig.signIn(kWang, 1));
+        CWQPersonalInfoDialog* dialog = CWQPersonalInfoDialog::instance();
+        QPointer<QWidget> card = dialog;
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTextEdit* email = dialog->cardView()->emailField();
+        email->show();
+        email->setPlainText(QStringLiteral("wang.wei@local.vokara"));
+        QTRY_VERIFY(email->isVisible() && email->viewport()->width() > 0);
+        XtestMouse mouse(g_xvfb->display());
+        const bool ran = dragAndRun(
+            mouse, dialog, insideTheWords(mouse, email), [] { CWQAccountWindows::retireAll(); },
+            [&] { return card.isNull(); });
+        QVERIFY(ran);
+        QTRY_VERIFY(card.isNull());
+        QVERIFY(!CWQPersonalInfoDialog::exists());
+    }
+
+    // Anna's invitation from Wang is accepted while she drags words out of its row: the
+    // acceptance removes the row, which resets the list's model and releases its widget.
+    void anInvitationRowGoesOnItsAcceptanceFromUnderADrag()
+    {
+        ContactsTestRig rig;
+        QString error;
+        QVERIFY2(rig.start(&error), qPrintable(error));
+        QVERIFY(rig.signIn(kWang, 1));
+        QVERIFY(rig.signIn(kAnna, 2));
+        auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
+        contacts->inviteContactByUserUniId(kWang, QStringLiteral("Anna Becker"), QString(),
+            QStringLiteral("10002@local.vokara"), QStringLiteral("Glad to work with you"));
+        const quint64 invitation = ContactsTestRig::waitForInvitation(kAnna);
+        QVERIFY(invitation != 0);
+        CWQNewContactTableviewEx list;
+        list.resize(560, 480);
+        list.reloadInvitations();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QPointer<CWQNewContactItem> row;
+        QTRY_VERIFY((row = qobject_cast<CWQNewContactItem*>(list.indexWidget(list.model()->index(0, 0))))
+            && row->textView()->isVisible() && !row->textView()->toPlainText().isEmpty());
+        XtestMouse mouse(g_xvfb->display());
+        const bool ran = dragAndRun(
+            mouse, row, insideTheWords(mouse, row->textView()),
+            [&] { contacts->acceptContactInvitation(kAnna, invitation); }, [&] { return row.isNull(); });
+        QVERIFY(ran);
+        QTRY_VERIFY_WITH_TIMEOUT(row.isNull(), kWait);
+        QCOMPARE(list.model()->rowCount(), 0);
+    }
+};
+
+VK_XVFB_TEST_MAIN(TestContactDrags, "1024x768x24", g_xvfb)
+
+#include "tst_contactdrags.moc"
