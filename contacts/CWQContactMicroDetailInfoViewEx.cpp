@@ -68,7 +68,7 @@ QPushButton* blueButton(const QString& text, QWidget* parent)
 
 CWQContactMicroDetailInfoViewEx* CWQContactMicroDetailInfoViewEx::instance()
 {
-    if (!g_card) {
+    if (!g_card || CWQRetire::retired(g_card)) {
         g_card = new CWQContactMicroDetailInfoViewEx(nullptr);
         CWQAccountWindows::add(g_card);
     }
@@ -77,7 +77,7 @@ CWQContactMicroDetailInfoViewEx* CWQContactMicroDetailInfoViewEx::instance()
 
 bool CWQContactMicroDetailInfoViewEx::exists()
 {
-    return g_card != nullptr;
+    return g_card && !CWQRetire::retired(g_card);
 }
 
 void CWQContactMicroDetailInfoViewEx::destroy()

@@ -5,6 +5,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "shell/widgets/CWQAccountWindows.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQShadow.h"
 #include "shell/widgets/CWQWidget.h"
 
@@ -19,7 +20,7 @@ CWQPersonalInfoDialog* g_dialog = nullptr;
 
 CWQPersonalInfoDialog* CWQPersonalInfoDialog::instance()
 {
-    if (!g_dialog) {
+    if (!g_dialog || CWQRetire::retired(g_dialog)) {
         g_dialog = new CWQPersonalInfoDialog;
         CWQAccountWindows::add(g_dialog);
     }
@@ -28,7 +29,7 @@ CWQPersonalInfoDialog* CWQPersonalInfoDialog::instance()
 
 bool CWQPersonalInfoDialog::exists()
 {
-    return g_dialog != nullptr;
+    return g_dialog && !CWQRetire::retired(g_dialog);
 }
 
 CWQPersonalInfoDialog::CWQPersonalInfoDialog()

@@ -8,6 +8,8 @@
 
 namespace {
 
+const char kRetired[] = "vkRetired";
+
 bool hasDrag(const QWidget* window)
 {
     return !window->findChildren<QDrag*>().isEmpty();
@@ -41,6 +43,7 @@ void later(QWidget* window)
 {
     if (!window)
         return;
+    window->setProperty(kRetired, true);
     window->hide();
     if (!dragRunsFrom(window)) {
         window->deleteLater();
@@ -49,6 +52,11 @@ void later(QWidget* window)
     QDrag::cancel();
     const int level = QThread::currentThread()->loopLevel();
     QTimer::singleShot(0, window, [window, level] { deleteBelow(window, level); });
+}
+
+bool retired(const QWidget* window)
+{
+    return window && window->property(kRetired).toBool();
 }
 
 void close(QWidget* window)

@@ -15,4 +15,7 @@ void later(QWidget* window);
 // instead of Qt's deleteLater, which would run inside a drag's loop. A window that is only
 // hidden on close stays.
 void close(QWidget* window);
+// Whether `window` was retired and waits to be freed: a shared window made on first use is
+// then made anew rather than handed out.
+bool retired(const QWidget* window);
 }

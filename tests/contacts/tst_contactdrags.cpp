@@ -66,11 +66,22 @@ private slots:
         email->setPlainText(QStringLiteral("wang.wei@local.vokara"));
         QTRY_VERIFY(email->isVisible() && email->viewport()->width() > 0);
         XtestMouse mouse(g_xvfb->display());
+        QPointer<QWidget> next;
+        bool handedOut = true;
         const bool ran = dragAndRun(
-            mouse, dialog, insideTheWords(mouse, email), [] { CWQAccountWindows::retireAll(); },
+            mouse, dialog, insideTheWords(mouse, email),
+            [&] {
+                CWQAccountWindows::retireAll();
+                // The card waiting to go is not handed out again.
+                handedOut = CWQPersonalInfoDialog::exists();
+                next = CWQPersonalInfoDialog::instance();
+            },
             [&] { return card.isNull(); });
         QVERIFY(ran);
         QTRY_VERIFY(card.isNull());
+        QVERIFY(!handedOut);
+        QVERIFY(next && next != card);
+        delete next.data();
         QVERIFY(!CWQPersonalInfoDialog::exists());
     }
 

@@ -35,6 +35,21 @@ QThread* g_windowThread = nullptr;
 RemoveQObjectHook g_previousHook = nullptr;
 GuardedApplication::Report g_report;
 
+// What a delivery records of its receiver. Every receiver is asked, objects of libraries built
+// without type information among them (WebKit's), which the undefined-behaviour check cannot
+// tell from a bad pointer: the calls are made here, unchecked, and through Qt's own functions.
+#if defined(__clang__)
+[[clang::no_sanitize("vptr")]]
+#endif
+Delivery
+deliveryTo(QObject* receiver, QEvent::Type type)
+{
+    QObject* widget = QWidget::staticMetaObject.cast(receiver);
+    const QObject* window = widget ? static_cast<QWidget*>(widget)->window() : receiver;
+    return { receiver, type, QThread::currentThread()->loopLevel(), receiver->metaObject()->className(),
+        window->metaObject()->className() };
+}
+
 void defaultReport(const QString& what)
 {
     qFatal("%s", qPrintable(what));
@@ -86,11 +101,14 @@ GuardedApplication::~GuardedApplication()
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
-    if (QThread::currentThread() != g_windowThread || !receiver)
+    // A parent is told of its children while it is still being made or destroyed, when nothing
+    // may be asked of it; no such event starts a loop.
+    const QEvent::Type type = event->type();
+    const bool aboutChildren
+        = type == QEvent::ChildAdded || type == QEvent::ChildRemoved || type == QEvent::ChildPolished;
+    if (QThread::currentThread() != g_windowThread || !receiver || aboutChildren)
         return QApplication::notify(receiver, event);
-    const QObject* window = receiver->isWidgetType() ? static_cast<QWidget*>(receiver)->window() : receiver;
-    g_deliveries.push_back({ receiver, event->type(), QThread::currentThread()->loopLevel(),
-        receiver->metaObject()->className(), window->metaObject()->className() });
+    g_deliveries.push_back(deliveryTo(receiver, type));
     const bool handled = QApplication::notify(receiver, event);
     g_deliveries.pop_back();
     return handled;
