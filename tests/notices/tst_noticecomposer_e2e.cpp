@@ -36,6 +36,7 @@
 #include "records/NoticeRecords.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQLabel.h"
 #include "store/CWQNoticeDB.h"
 #include "support/LocalTestClient.h"
@@ -601,6 +602,24 @@ private slots:
         QVERIFY(!picker->noticeComposer());
         QCOMPARE(picker->mode(), int(CWQGroupWindows::PickIdle));
         delete picker;
+    }
+
+    // The picker and the composer are windows of the account: when it leaves (a forced
+    // sign-out among the rest) both go, and nothing is left on screen to send the notice.
+    void theComposerGoesWithTheAccount()
+    {
+        CWQShellHooks::instance().runCreateEntry(1);
+        QPointer<CWQConvGroupCreateDialog> picker = CWQGroupWindows::memberPicker();
+        QVERIFY(picker);
+        choose(picker, QStringLiteral("Anna Becker"), kUserB);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
+        picker->confirmButton()->click();
+        QPointer<CWQNoticeEditorWidget> editor
+            = qobject_cast<CWQNoticeEditorWidget*>(picker->noticeComposer());
+        QVERIFY(editor && editor->isVisible());
+        CWQAccountWindows::retireAll();
+        QVERIFY(!editor || !editor->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!picker && !editor, kWait);
     }
 
     // The whole road: create menu, picker, composer, the second user's answers, and what the
