@@ -1,18 +1,23 @@
 // Contacts windows that go while the user drags words out of them, under real X input (XTEST, on
 // an X screen of its own) and signed in to the local server: the personal card when the account
-// leaves, and an invitation's row when its acceptance resets the invitations list. Each goes
-// once the drag's loop has returned, never from inside it.
+// leaves and at the exit, and an invitation's row when its acceptance resets the invitations
+// list. Each goes once the drag's loop has returned, never from inside it.
 #include "../shell/XtestDrag.h"
 #include "../shell/XtestMouse.h"
 #include "../shell/XvfbServer.h"
 #include "ContactsTestRig.h"
 
 #include "contacts/CWQContactDetailInfoViewEx.h"
+#include "contacts/CWQContactsSubsystem.h"
 #include "contacts/CWQNewContactItem.h"
 #include "contacts/CWQNewContactTableviewEx.h"
 #include "contacts/CWQPersonalInfoDialog.h"
+#include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqContact.h"
+#include "modules/CWQServiceStartup.h"
+#include "shell/CWQDeamonWidget.h"
+#include "shell/CWQStartup.h"
 #include "shell/widgets/CWQAccountWindows.h"
 
 #include "support/VkTest.h"
@@ -114,6 +119,34 @@ private slots:
         QVERIFY(ran);
         QTRY_VERIFY_WITH_TIMEOUT(row.isNull(), kWait);
         QCOMPARE(list.model()->rowCount(), 0);
+    }
+
+    // Last, as it ends the controller: the exit, which SIGTERM and the session's end take,
+    // while words are dragged out of the card's e-mail field. The drag ends, and the card goes
+    // once its loop has returned.
+    void theExitTakesTheCardFromUnderADrag()
+    {
+        CWQSettingsGlobal::instance()->load();
+        CWQServiceStartup::install();
+        CWQContactsSubsystem::install();
+        CWQDeamonWidget* deamon = CWQDeamonWidget::instance();
+        QVERIFY(deamon->startUp());
+        QPointer<CWQDeamonWidget> controller = deamon;
+        CWQPersonalInfoDialog* dialog = CWQPersonalInfoDialog::instance();
+        QPointer<QWidget> card = dialog;
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTextEdit* email = dialog->cardView()->emailField();
+        email->show();
+        email->setPlainText(QStringLiteral("wang.wei@local.vokara"));
+        QTRY_VERIFY(email->isVisible() && email->viewport()->width() > 0);
+        XtestMouse mouse(g_xvfb->display());
+        const bool ran = dragAndRun(
+            mouse, dialog, insideTheWords(mouse, email), [&] { deamon->onMenuExit(); },
+            [&] { return card.isNull() || !card->isVisible(); });
+        QVERIFY(ran);
+        QTRY_VERIFY(card.isNull() && controller.isNull());
+        CWQStartup::shutDown();
     }
 };
 
