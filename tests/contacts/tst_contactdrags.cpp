@@ -42,6 +42,16 @@ std::function<QPoint()> insideTheWords(XtestMouse& mouse, QTextEdit* edit)
         return mouse.onScreen(edit->viewport(), edit->cursorRect(at).center());
     };
 }
+
+// The card on screen with an address in its e-mail field.
+void showTheAddress(QWidget* card, QTextEdit* email)
+{
+    card->show();
+    QVERIFY(QTest::qWaitForWindowExposed(card));
+    email->show();
+    email->setPlainText(QStringLiteral("wang.wei@local.vokara"));
+    QTRY_VERIFY(email->isVisible() && email->viewport()->width() > 0);
+}
 }
 
 class TestContactDrags : public QObject {
@@ -64,12 +74,8 @@ private slots:
         QVERIFY(rig.signIn(kWang, 1));
         CWQPersonalInfoDialog* dialog = CWQPersonalInfoDialog::instance();
         QPointer<QWidget> card = dialog;
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTextEdit* email = dialog->cardView()->emailField();
-        email->show();
-        email->setPlainText(QStringLiteral("wang.wei@local.vokara"));
-        QTRY_VERIFY(email->isVisible() && email->viewport()->width() > 0);
+        showTheAddress(dialog, email);
         XtestMouse mouse(g_xvfb->display());
         QPointer<QWidget> next;
         bool handedOut = true;
@@ -134,12 +140,8 @@ private slots:
         QPointer<CWQDeamonWidget> controller = deamon;
         CWQPersonalInfoDialog* dialog = CWQPersonalInfoDialog::instance();
         QPointer<QWidget> card = dialog;
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTextEdit* email = dialog->cardView()->emailField();
-        email->show();
-        email->setPlainText(QStringLiteral("wang.wei@local.vokara"));
-        QTRY_VERIFY(email->isVisible() && email->viewport()->width() > 0);
+        showTheAddress(dialog, email);
         XtestMouse mouse(g_xvfb->display());
         const bool ran = dragAndRun(
             mouse, dialog, insideTheWords(mouse, email), [&] { deamon->onMenuExit(); },

@@ -558,14 +558,9 @@ private slots:
     void createNoticeTakesUpTheNoticeBeingWritten()
     {
         BoxAnswerer boxes;
-        CWQShellHooks::instance().runCreateEntry(1);
-        QPointer<CWQConvGroupCreateDialog> picker = CWQGroupWindows::memberPicker();
-        QVERIFY(picker);
-        choose(picker, QStringLiteral("Anna Becker"), kUserB);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
-        picker->confirmButton()->click();
-        QPointer<CWQNoticeEditorWidget> editor
-            = qobject_cast<CWQNoticeEditorWidget*>(picker->noticeComposer());
+        QPointer<CWQConvGroupCreateDialog> picker;
+        QPointer<CWQNoticeEditorWidget> editor;
+        composeForAnna(&picker, &editor);
         QVERIFY(editor && editor->isVisible());
         editor->titleEdit()->setText(QStringLiteral("Half written"));
 
@@ -608,14 +603,9 @@ private slots:
     // sign-out among the rest) both go, and nothing is left on screen to send the notice.
     void theComposerGoesWithTheAccount()
     {
-        CWQShellHooks::instance().runCreateEntry(1);
-        QPointer<CWQConvGroupCreateDialog> picker = CWQGroupWindows::memberPicker();
-        QVERIFY(picker);
-        choose(picker, QStringLiteral("Anna Becker"), kUserB);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
-        picker->confirmButton()->click();
-        QPointer<CWQNoticeEditorWidget> editor
-            = qobject_cast<CWQNoticeEditorWidget*>(picker->noticeComposer());
+        QPointer<CWQConvGroupCreateDialog> picker;
+        QPointer<CWQNoticeEditorWidget> editor;
+        composeForAnna(&picker, &editor);
         QVERIFY(editor && editor->isVisible());
         CWQAccountWindows::retireAll();
         QVERIFY(!editor || !editor->isVisible());
@@ -867,6 +857,19 @@ private:
                     ->querySql(kPlatA,
                         QStringLiteral("select resourceId from resource where resourceId='%1'").arg(resId))
                     .isEmpty();
+    }
+
+    // The create menu's notice entry, Anna chosen in its picker and confirmed: the picker and
+    // the composer it opens.
+    void composeForAnna(QPointer<CWQConvGroupCreateDialog>* picker, QPointer<CWQNoticeEditorWidget>* editor)
+    {
+        CWQShellHooks::instance().runCreateEntry(1);
+        *picker = CWQGroupWindows::memberPicker();
+        QVERIFY(*picker);
+        choose(*picker, QStringLiteral("Anna Becker"), kUserB);
+        QTRY_VERIFY_WITH_TIMEOUT((*picker)->confirmButton()->isEnabled(), kWait);
+        (*picker)->confirmButton()->click();
+        *editor = qobject_cast<CWQNoticeEditorWidget*>((*picker)->noticeComposer());
     }
 
     // Finds a person by the picker's search and ticks the row.
