@@ -1,7 +1,5 @@
 #include "shell/widgets/CWQAbstractItemDelegate.h"
 
-#include "shell/widgets/CWQRetire.h"
-
 #include <QAbstractItemView>
 #include <QPainter>
 
@@ -20,9 +18,4 @@ void CWQAbstractItemDelegate::paint(
         return;
     if (QWidget* widget = createItemWidget(index))
         m_view->setIndexWidget(index, widget);
-}
-
-void CWQAbstractItemDelegate::destroyEditor(QWidget* editor, const QModelIndex&) const
-{
-    CWQRetire::later(editor);
 }

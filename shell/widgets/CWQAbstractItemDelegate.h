@@ -19,9 +19,6 @@ public:
 
     // A new widget showing the row, or none; the view takes it over.
     virtual QWidget* createItemWidget(const QModelIndex& index) const = 0;
-    // A row's widget released by the view (its row removed, the model reset) goes by the
-    // retire way: the reset may come from a push while a drag runs from the widget.
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
 protected:
     QAbstractItemView* m_view;
