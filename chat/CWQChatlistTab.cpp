@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -437,6 +438,8 @@ void CWQChatlistTab::onRecordsDropped(int first, int last)
     for (int row = first; row <= last; ++row) {
         CWQChatListItem* item = m_model->item(row);
         unreadItems.removeAll(item);
+        if (m_rowMenu && item && item->dialogId == m_rowMenuDialogId)
+            m_rowMenu->close();
         if (item == pendingItem) {
             pendingItem = nullptr;
             reselectWhenShown = false;

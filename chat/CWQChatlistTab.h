@@ -182,6 +182,9 @@ private:
     // The conversation named at start, opened once the first list has arrived.
     QString m_startupDialogId;
     QList<QPointer<CWQBaseChat>> lentPages;
+    // The row menu last made and the conversation it is about: it closes when that row goes.
+    QPointer<QMenu> m_rowMenu;
+    QString m_rowMenuDialogId;
     QList<CWQChatListItem*> unreadItems;
     CWQBaseChat* m_noChat = nullptr;
     CWQAnimate* m_loading = nullptr;

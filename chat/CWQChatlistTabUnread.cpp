@@ -179,6 +179,8 @@ QMenu* CWQChatlistTab::buildChatItemMenu(const QPoint& pos)
             QVariantMap { { QStringLiteral("dialogId"), record->dialogId }, { QStringLiteral("type"), 2 } });
     }
     connect(menu, &QMenu::triggered, this, &CWQChatlistTab::onChatItemMenuTriggered);
+    m_rowMenu = menu;
+    m_rowMenuDialogId = record->dialogId;
     return menu;
 }
 

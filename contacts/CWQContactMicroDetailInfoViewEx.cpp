@@ -13,8 +13,10 @@
 #include "modules/CWQModuleReqContact.h"
 #include "modules/CWQModuleReqOrg.h"
 #include "records/CKLModelOrg.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQRetire.h"
 #include "store/CKLOrganizaionDB.h"
 #include "store/CWQContactDB.h"
 
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace {
 CWQContactMicroDetailInfoViewEx* g_card = nullptr;
@@ -65,19 +68,21 @@ QPushButton* blueButton(const QString& text, QWidget* parent)
 
 CWQContactMicroDetailInfoViewEx* CWQContactMicroDetailInfoViewEx::instance()
 {
-    if (!g_card)
+    if (!g_card || CWQRetire::retired(g_card)) {
         g_card = new CWQContactMicroDetailInfoViewEx(nullptr);
+        CWQAccountWindows::add(g_card);
+    }
     return g_card;
 }
 
 bool CWQContactMicroDetailInfoViewEx::exists()
 {
-    return g_card != nullptr;
+    return g_card && !CWQRetire::retired(g_card);
 }
 
 void CWQContactMicroDetailInfoViewEx::destroy()
 {
-    delete g_card;
+    CWQRetire::later(std::exchange(g_card, nullptr));
 }
 
 CWQContactMicroDetailInfoViewEx::CWQContactMicroDetailInfoViewEx(QWidget* parent)

@@ -14,8 +14,8 @@ class QTimer;
 
 // The small card other pages pop up for a person: photo, name, department and position,
 // with chat, add or delete contact and the way to the full card.
-// Owner: the shared card is its own (instance(), destroyed by the controller); one made for a pop-up menu
-// belongs to that menu.
+// Owner: the shared card is its own (instance(), one of the account's windows, retired when
+// the account leaves); one made for a pop-up menu belongs to that menu.
 class CWQContactMicroDetailInfoViewEx : public QDialog {
     Q_OBJECT
 public:

@@ -13,7 +13,9 @@
 #include "contacts/CWQSendInviteDialog.h"
 #include "modules/CWQBuilder.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQAsk.h"
+#include "shell/widgets/CWQRetire.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -22,22 +24,16 @@ namespace CWQContactsSubsystem {
 
 namespace {
 // The invitation-sent notice and the add-contact dialog are each their own owner (deleted on
-// close), one of each at a time, held here by QPointer and closed at a sign-out.
+// close), one of each at a time, held here by QPointer; they go with the account's windows.
 QPointer<CWQSendInviteDialog> g_sentNotice;
 QPointer<CWQAddNewContactDialog> g_addContact;
 
 template <class Dialog> void openAlone(QPointer<Dialog>& held)
 {
-    delete held.data();
+    CWQRetire::later(held.data());
     held = new Dialog;
+    CWQAccountWindows::add(held);
     CWQAsk::openDialog(held, nullptr, nullptr);
-}
-
-void closeDialogs()
-{
-    CWQPersonalInfoDialog::destroy();
-    delete g_sentNotice.data();
-    delete g_addContact.data();
 }
 } // namespace
 
@@ -82,7 +78,6 @@ void install()
         card->loadCard(record);
         card->setPopupInfo();
     };
-    hooks.deletePersonalCardDialog = &closeDialogs;
     hooks.deleteContactHoverCard = &CWQContactMicroDetailInfoViewEx::destroy;
     hooks.runSendInviteDialog = [] { openAlone(g_sentNotice); };
     // The create menu's other entries belong to other subsystems: they keep their hook.

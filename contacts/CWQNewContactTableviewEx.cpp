@@ -7,6 +7,7 @@
 #include "modules/CWQModuleReqContact.h"
 #include "records/ContactRecords.h"
 #include "shell/widgets/CWQAsk.h"
+#include "shell/widgets/CWQRetire.h"
 #include "store/CWQContactDB.h"
 
 #include <QHBoxLayout>
@@ -134,6 +135,11 @@ void CWQNewContactItemDelegateEx::paint(
         row->setInvitation(record);
     }
     row->refreshConversation();
+}
+
+void CWQNewContactItemDelegateEx::destroyEditor(QWidget* editor, const QModelIndex&) const
+{
+    CWQRetire::later(editor);
 }
 
 CWQNewContactTableviewEx::CWQNewContactTableviewEx()

@@ -48,6 +48,9 @@ public:
     explicit CWQNewContactItemDelegateEx(QAbstractItemView* view);
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A row the view releases (an invitation accepted on another device resets the model)
+    // goes by the retire way: a drag may run from its text.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
 private:
     QAbstractItemView* m_view;

@@ -4,6 +4,8 @@
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "shell/widgets/CWQAccountWindows.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQShadow.h"
 #include "shell/widgets/CWQWidget.h"
 
@@ -18,19 +20,16 @@ CWQPersonalInfoDialog* g_dialog = nullptr;
 
 CWQPersonalInfoDialog* CWQPersonalInfoDialog::instance()
 {
-    if (!g_dialog)
+    if (!g_dialog || CWQRetire::retired(g_dialog)) {
         g_dialog = new CWQPersonalInfoDialog;
+        CWQAccountWindows::add(g_dialog);
+    }
     return g_dialog;
 }
 
 bool CWQPersonalInfoDialog::exists()
 {
-    return g_dialog != nullptr;
-}
-
-void CWQPersonalInfoDialog::destroy()
-{
-    delete g_dialog;
+    return g_dialog && !CWQRetire::retired(g_dialog);
 }
 
 CWQPersonalInfoDialog::CWQPersonalInfoDialog()

@@ -11,9 +11,9 @@ class QGridLayout;
 class QPushButton;
 
 // The one window in which every page outside the contacts tab shows a person's full card.
-// It is hidden, not destroyed, between uses; the controller deletes it.
-// Owner: the process-wide instance() (destroyed by the controller at a switch and at exit); others reach it
-// through instance().
+// It is hidden, not destroyed, between uses.
+// Owner: the process-wide instance(), one of the account's windows (CWQAccountWindows), retired
+// when the account leaves; others reach it through instance().
 class CWQPersonalInfoDialog : public CWQMovedDialogWin {
     Q_OBJECT
 public:
@@ -23,7 +23,6 @@ public:
     // The shared dialog, made on first use.
     static CWQPersonalInfoDialog* instance();
     static bool exists();
-    static void destroy();
 
     CWQContactDetailInfoViewEx* cardView() const { return m_card; }
 

@@ -11,6 +11,7 @@
 #include "records/CKLModelConvGroup.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "store/CKLConvGroupDB.h"
 
@@ -268,7 +269,7 @@ void CWQAddGroupConfirmDialog::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
     if (statCode == 0) {
         m_pendingReply = -1;
         m_answerWait->stop();
-        close();
+        CWQRetire::close(this);
         return;
     }
     answerFailed(statDesc);

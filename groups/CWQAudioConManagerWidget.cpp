@@ -15,6 +15,7 @@
 #include "records/CKLModelConvGroup.h"
 #include "records/CKLModelOrg.h"
 #include "records/CWQModelAudioCon.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQTableModel.h"
 #include "shell/widgets/CWQWidget.h"
 
@@ -593,7 +594,7 @@ void CWQAudioConManagerWidget::handleConferenceEvent(const QString& event)
         lblAudioConTime->hide();
         m_endAnswerDue = false;
         if (!m_createdWithGroup || !m_hasGroup || !m_endRequested) {
-            close();
+            CWQRetire::close(this);
             return;
         }
         // The window waits for the answer, so the question has somewhere to come from.
@@ -664,7 +665,7 @@ void CWQAudioConManagerWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_
         } else if (retData.contains(QStringLiteral("audioCon"))) {
             conferenceGone();
         } else {
-            close();
+            CWQRetire::close(this);
         }
         break;
     }

@@ -13,6 +13,7 @@
 #include "shell/widgets/CWQAnimate.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQWidget.h"
 #include "store/CKLConvGroupDB.h"
 
@@ -503,15 +504,16 @@ void CWQGroupManagementDialog::onNotifyRefresh(
     if (uPlatId != CWQGroupServices::instance()->currentPlatId() || statCode != 0 || retData.isEmpty()
         || retData.value(QStringLiteral("dialogId")).toString() != m_dialogId)
         return;
+    // The push may come while the user drags words out of the introduction.
     switch (type) {
     case WQNR::NOTIFY_REFRESH_CONVGROUP_NOTIFY_MODIFY:
         if (!loadGroupInfo())
-            close();
+            CWQRetire::close(this);
         break;
     case WQNR::NOTIFY_REFRESH_CONVGROUP_EXIT:
     case WQNR::NOTIFY_REFRESH_CONVGROUP_NOTIFY_EXIT:
     case WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS:
-        close();
+        CWQRetire::close(this);
         break;
     default:
         break;

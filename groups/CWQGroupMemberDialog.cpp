@@ -15,6 +15,7 @@
 #include "records/CKLModelConvGroup.h"
 #include "store/CKLConvGroupDB.h"
 
+#include "shell/widgets/CWQRetire.h"
 #include "shell/widgets/CWQWidget.h"
 
 #include <QFrame>
@@ -345,7 +346,7 @@ void CWQGroupMemberDialog::onNotifyRefresh(
     case WQNR::NOTIFY_REFRESH_CONVGROUP_EXIT:
     case WQNR::NOTIFY_REFRESH_CONVGROUP_NOTIFY_EXIT:
     case WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS:
-        close();
+        CWQRetire::close(this);
         break;
     case WQNR::NOTIFY_REFRESH_CONVGROUP_REMOVEMEMBER: {
         const QStringList ids = retData.value(QStringLiteral("userUniIds")).toStringList();

@@ -6,6 +6,7 @@
 #include "groups/GroupsLog.h"
 
 #include "modules/CWQModuleReqOrg.h"
+#include "shell/widgets/CWQAccountWindows.h"
 
 #include <QPointer>
 
@@ -19,6 +20,7 @@ CWQConvGroupCreateDialog* CWQGroupWindows::openGroupCreateDialog()
     if (!g_picker) {
         auto* picker = new CWQConvGroupCreateDialog({}, QString(), {}, nullptr);
         picker->setAttribute(Qt::WA_DeleteOnClose);
+        CWQAccountWindows::add(picker);
         picker->init(PickIdle, {}, QString(), {});
         g_picker = picker;
     }
@@ -90,6 +92,7 @@ CWQAudioConManagerWidget* CWQGroupWindows::openAudioConManagerDialog(const QStri
         return nullptr;
     auto* window = new CWQAudioConManagerWidget(groupDialogId, nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    CWQAccountWindows::add(window);
     g_conference = window;
     return window;
 }

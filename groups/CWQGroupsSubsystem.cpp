@@ -11,6 +11,8 @@
 #include "records/CKLModelConvGroup.h"
 #include "records/ConversationRecords.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/widgets/CWQAccountWindows.h"
+#include "shell/widgets/CWQRetire.h"
 #include "store/CKLConvGroupDB.h"
 
 #include <QPointer>
@@ -21,9 +23,10 @@ QPointer<CWQAddGroupConfirmDialog> g_inviteConfirm;
 
 void openInviteConfirm(const QString& dialogId, const QString& name)
 {
-    delete g_inviteConfirm.data();
+    CWQRetire::later(g_inviteConfirm.data());
     auto* dialog = new CWQAddGroupConfirmDialog(dialogId, name, nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    CWQAccountWindows::add(dialog);
     g_inviteConfirm = dialog;
     dialog->showNormal();
 }

@@ -16,6 +16,7 @@
 #include "modules/CWQModuleReqNotice.h"
 #include "records/CWQModelResourceInfo.h"
 #include "records/NoticeRecords.h"
+#include "shell/widgets/CWQRetire.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -412,7 +413,7 @@ void CWQNoticeEditorWidget::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYP
             CWQNoticeServices::instance()->messageBox(this, statDesc, false);
             return;
         }
-        close();
+        CWQRetire::close(this);
         return;
     }
     if (type == WQNR::NOTIFY_REFRESH_COUNT_VISIBLE_ORG_MEMBER_MOBILES) {

@@ -9,6 +9,7 @@
 #include "groups/CWQGroupNoticeHooks.h"
 #include "groups/CWQGroupWindows.h"
 #include "shell/CWQShellHooks.h"
+#include "shell/widgets/CWQAccountWindows.h"
 
 Q_LOGGING_CATEGORY(lcNotices, "vokara.notices")
 
@@ -21,6 +22,7 @@ QWidget* openNoticeComposer(
     if (!editor) {
         editor = new CWQNoticeEditorWidget;
         editor->setAttribute(Qt::WA_DeleteOnClose);
+        CWQAccountWindows::add(editor);
     }
     editor->setMemberList(members);
     editor->setStructList(departments);

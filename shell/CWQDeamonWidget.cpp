@@ -20,6 +20,7 @@
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellLog.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "shell/widgets/CWQRetire.h"
@@ -400,6 +401,7 @@ void CWQDeamonWidget::returnToSignIn(const QString& reason)
 {
     CWQAsk::closeAll();
     // Nothing of the account that left stays on screen, its pictures and captures included.
+    CWQAccountWindows::retireAll();
     retireWindow(m_pictureShowDialog);
     retireWindow(m_screenCaptureWidget);
     if (m_mainWindow) {
@@ -466,8 +468,9 @@ void CWQDeamonWidget::onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus us
 
 void CWQDeamonWidget::showMainWindow()
 {
-    CWQShellHooks& hooks = CWQShellHooks::instance();
-    hooks.deletePersonalCardDialog();
+    // The windows of the account that was signed in before (a forced sign-out leaves them
+    // until the next sign-in) go with it.
+    CWQAccountWindows::retireAll();
     CWQRegistryLink::setMainWinShowed(true);
     stopUnreadBlink();
 
@@ -603,8 +606,7 @@ void CWQDeamonWidget::retireWindows()
 
 void CWQDeamonWidget::cleanup()
 {
-    CWQShellHooks& hooks = CWQShellHooks::instance();
-    hooks.deletePersonalCardDialog();
+    CWQAccountWindows::retireAll();
     if (m_login) {
         m_login->quietClose = true;
         m_login->close();

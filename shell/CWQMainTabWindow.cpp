@@ -16,6 +16,7 @@
 #include "shell/CWQShellLog.h"
 #include "shell/CWQStartup.h"
 #include "shell/CWQUpdateInfoWidget.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQAsk.h"
 #include "shell/widgets/CWQButtonBase.h"
 #include "shell/widgets/CWQButtonResImage.h"
@@ -435,8 +436,10 @@ void CWQMainTabWindow::forcedLogout(const QString& reason)
         CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT, 0, QString());
     CWQRegistryLink::setQuitStatus(true);
     CWQRegistryLink::removeAllPlat(true);
-    // What was open here asked about a session that has ended.
+    // What was open here asked about a session that has ended; the account's own windows
+    // (cards, editors) could still act for it.
     CWQAsk::closeAll();
+    CWQAccountWindows::retireAll();
     hide();
     // The server's words, shown as plain text: they are not ours to interpret as mark-up. Once
     // read, back to the sign-in window, which repeats the reason; the controller replaces this

@@ -18,12 +18,12 @@ CWQShellHooks& CWQShellHooks::instance()
 
 QList<const CWQHookBase*> CWQShellHooks::all() const
 {
-    return { &openChatByDialogId, &startAudioConference, &initWebSettings, &deletePersonalCardDialog,
-        &deleteContactHoverCard, &deleteClipBoardInfo, &releasePdfLibrary, &endPictureLoaders, &createPictureShowDialog,
-        &showPictures, &createScreenCaptureWidget, &startCapture, &createQRCodeWidget, &showQRCode,
-        &runSendInviteDialog, &createChatTab, &createContactsTab, &createDocumentsTab, &createWorkBenchTab,
-        &chatTabParts, &showContactInvitations, &setUnreadInvitationCount, &showSysSettingsDialog, &runCreateEntry, &showPersonalCard, &showContactHoverCard,
-        &forwardToNewChat };
+    return { &openChatByDialogId, &startAudioConference, &initWebSettings, &deleteContactHoverCard,
+        &deleteClipBoardInfo, &releasePdfLibrary, &endPictureLoaders, &createPictureShowDialog, &showPictures,
+        &createScreenCaptureWidget, &startCapture, &createQRCodeWidget, &showQRCode, &runSendInviteDialog,
+        &createChatTab, &createContactsTab, &createDocumentsTab, &createWorkBenchTab, &chatTabParts,
+        &showContactInvitations, &setUnreadInvitationCount, &showSysSettingsDialog, &runCreateEntry,
+        &showPersonalCard, &showContactHoverCard, &forwardToNewChat };
 }
 
 QStringList CWQShellHooks::emptyHooks() const

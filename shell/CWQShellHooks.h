@@ -23,8 +23,8 @@ struct CWQShellHooks {
     CWQHook<void()> startAudioConference { "startAudioConference", lcShell };
     // Web-view settings for the process, with one message rendered to warm the engine.
     CWQHook<void()> initWebSettings { "initWebSettings", lcShell };
-    // Shared windows of other subsystems that the controller deletes at a switch or exit.
-    CWQHook<void()> deletePersonalCardDialog { "deletePersonalCardDialog", lcShell };
+    // The shared hover card, which the exit takes first (the account's windows go with the
+    // account, CWQAccountWindows).
     CWQHook<void()> deleteContactHoverCard { "deleteContactHoverCard", lcShell };
     CWQHook<void()> deleteClipBoardInfo { "deleteClipBoardInfo", lcShell };
     CWQHook<void()> releasePdfLibrary { "releasePdfLibrary", lcShell };

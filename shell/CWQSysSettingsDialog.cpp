@@ -6,6 +6,7 @@
 #include "shell/CWQHotkeyMessageDlg.h"
 #include "shell/CWQNormalSettingsDlg.h"
 #include "shell/CWQSettingsStyle.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQButtonText.h"
 #include "shell/widgets/CWQLine.h"
 #include "shell/widgets/CWQWidget.h"
@@ -98,6 +99,7 @@ CWQSysSettingsDialog* CWQSysSettingsDialog::showShared()
     if (!window) {
         window = new CWQSysSettingsDialog;
         window->setAttribute(Qt::WA_DeleteOnClose);
+        CWQAccountWindows::add(window);
     }
     window->showNormal();
     window->raise();

@@ -8,6 +8,8 @@
 
 namespace {
 
+const char kRetired[] = "vkRetired";
+
 bool hasDrag(const QWidget* window)
 {
     return !window->findChildren<QDrag*>().isEmpty();
@@ -41,6 +43,7 @@ void later(QWidget* window)
 {
     if (!window)
         return;
+    window->setProperty(kRetired, true);
     window->hide();
     if (!dragRunsFrom(window)) {
         window->deleteLater();
@@ -51,4 +54,23 @@ void later(QWidget* window)
     QTimer::singleShot(0, window, [window, level] { deleteBelow(window, level); });
 }
 
+bool retired(const QWidget* window)
+{
+    return window && window->property(kRetired).toBool();
+}
+
+void close(QWidget* window)
+{
+    if (!window)
+        return;
+    const bool deletes = window->testAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool closed = window->close();
+    if (!deletes)
+        return;
+    if (closed)
+        later(window);
+    else
+        window->setAttribute(Qt::WA_DeleteOnClose);
+}
 }

@@ -10,5 +10,12 @@ class QWidget;
 namespace CWQRetire {
 
 void later(QWidget* window);
-
+// For a window that closes itself on what the user did not do in it (a push, another device's
+// answer): its close handling runs, and one that deletes itself on close goes by later()
+// instead of Qt's deleteLater, which would run inside a drag's loop. A window that is only
+// hidden on close stays.
+void close(QWidget* window);
+// Whether `window` was retired and waits to be freed: a shared window made on first use is
+// then made anew rather than handed out.
+bool retired(const QWidget* window);
 }

@@ -841,7 +841,7 @@ int main(int argc, char** argv)
         g_xvfb = &xvfb;
     else
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    VkTest::GuardedApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     app.setQuitOnLastWindowClosed(false);
     TestWindowPaint test;

@@ -779,6 +779,26 @@ private slots:
         QTRY_VERIFY(!menu);
     }
 
+    // The row menu closes when its row goes (a group dismissed, a contact deleted elsewhere):
+    // its entries name a conversation no longer listed. Another row going leaves it open.
+    void theRowMenuClosesWhenItsRowGoes()
+    {
+        auto tab = makeTab();
+        tab->on_listViewChat_customContextMenuRequested(rowPoint(*tab, "Qun-9"));
+        QPointer<QMenu> menu;
+        QTRY_VERIFY(menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        const auto push = [](WQNR::NOTIFY_TYPE type, const QVariantMap& data) {
+            emit CWQNotifyCenter::instance()->notifyRefresh(kPlat, type, 0, QString(), data);
+        };
+        push(WQNR::NOTIFY_REFRESH_DELETE_CONTACT,
+            { { "updateChatList", true }, { "contactUniId", "bob@a.vk" } });
+        QCOMPARE(rowOf(*tab, "bob@a.vk"), -1);
+        QVERIFY(menu && menu->isVisible());
+        push(WQNR::NOTIFY_REFRESH_CONVGROUP_DISMISS, { { "dialogId", "Qun-9" } });
+        QCOMPARE(rowOf(*tab, "Qun-9"), -1);
+        QTRY_VERIFY(menu.isNull());
+    }
+
     void removeAsksFirstAndActsOnItsConversation()
     {
         auto tab = makeTab();

@@ -8,6 +8,7 @@
 #include "core/WQ.h"
 #include "platform/NotificationSound.h"
 
+#include "support/GuardedApplication.h"
 #include "support/VkTest.h"
 
 #include <QDir>
@@ -179,7 +180,7 @@ int main(int argc, char** argv)
     g_ready = media.isValid() && hideTheDecoder(media.path()) && sound.start();
     if (g_ready)
         qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(sound.socket()));
-    QApplication app(argc, argv);
+    VkTest::GuardedApplication app(argc, argv);
     TestVoicePlay test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

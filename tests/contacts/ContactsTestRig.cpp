@@ -7,8 +7,11 @@
 #include "modules/CWQServiceStartup.h"
 #include "modules/CWQUniPlatManager.h"
 #include "protocol/CWQProtocolLink.h"
+#include "records/ContactRecords.h"
 #include "shell/CWQShellHooks.h"
+#include "store/CWQContactDB.h"
 #include "support/ClientEnd.h"
+#include "support/VkTest.h"
 
 #include <QDir>
 
@@ -67,4 +70,18 @@ CWQContactFormViewEx* ContactsTestRig::openTab()
 {
     m_tab.reset(CWQShellHooks::instance().createContactsTab(nullptr));
     return qobject_cast<CWQContactFormViewEx*>(m_tab.get());
+}
+
+quint64 ContactsTestRig::waitForInvitation(quint64 uPlatId, int timeoutMs)
+{
+    quint64 invitation = 0;
+    VkTest::waitUntil(
+        [&] {
+            const QList<CWQModelContactInvitation*> pending = CWQContactDB::getPendingInvitations(uPlatId);
+            invitation = pending.isEmpty() ? 0 : pending.first()->id;
+            qDeleteAll(pending);
+            return invitation != 0;
+        },
+        timeoutMs);
+    return invitation;
 }

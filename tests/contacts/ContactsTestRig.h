@@ -21,6 +21,9 @@ public:
     // Signs a demo account in (1 Wang, 2 Anna) as platform uPlatId and waits for its directory.
     bool signIn(quint64 uPlatId, int account, int timeoutMs = 60000);
     CWQContactFormViewEx* openTab();
+    // The id of the first invitation the platform holds pending, once it holds one; 0 when none
+    // came in the time.
+    static quint64 waitForInvitation(quint64 uPlatId, int timeoutMs = 60000);
     // Retires the tab as a sign-out retires the main window, by deleteLater.
     void retireTab();
     LocalServerFixture& server() { return m_server; }

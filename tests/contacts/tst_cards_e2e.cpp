@@ -52,6 +52,7 @@
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "shell/widgets/CWQLabel.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
@@ -221,7 +222,6 @@ private slots:
         const CWQShellHooks& hooks = CWQShellHooks::instance();
         QVERIFY(hooks.showPersonalCard);
         QVERIFY(hooks.showContactHoverCard);
-        QVERIFY(hooks.deletePersonalCardDialog);
         QVERIFY(hooks.deleteContactHoverCard);
         QVERIFY(hooks.runSendInviteDialog);
         QVERIFY(hooks.runCreateEntry);
@@ -359,7 +359,6 @@ private slots:
         }
 
         // After a restart the stored card shows at once, before the server answers.
-        CWQPersonalInfoDialog::destroy();
         closeCards();
         stopClients();
         startClients();
@@ -1481,8 +1480,11 @@ private:
     // The card windows close before the platforms they show end.
     static void closeCards()
     {
-        CWQShellHooks::instance().deletePersonalCardDialog();
+        QPointer<QWidget> card
+            = CWQPersonalInfoDialog::exists() ? CWQPersonalInfoDialog::instance() : nullptr;
+        CWQAccountWindows::retireAll();
         CWQShellHooks::instance().deleteContactHoverCard();
+        QTRY_VERIFY(card.isNull());
     }
 
     PickingServices m_pick;

@@ -634,15 +634,8 @@ void TestContactsTab::aSyncKeepsTheShownContact()
     auto* contacts = CWQBuilder::instance()->module<CWQModuleReqContact>();
     // Wang invites Anna; her acceptance has the server tell him to sync his contacts.
     contacts->inviteContactByUserUniId(kWang, QStringLiteral("Anna Becker"), QString(), anna, QString());
-    quint64 invitation = 0;
-    QVERIFY(VkTest::waitUntil(
-        [&] {
-            const QList<CWQModelContactInvitation*> pending = CWQContactDB::getPendingInvitations(kAnna);
-            invitation = pending.isEmpty() ? 0 : pending.first()->id;
-            qDeleteAll(pending);
-            return invitation != 0;
-        },
-        60000));
+    const quint64 invitation = ContactsTestRig::waitForInvitation(kAnna);
+    QVERIFY(invitation != 0);
     contacts->acceptContactInvitation(kAnna, invitation);
     QTRY_COMPARE_WITH_TIMEOUT(list->listModel()->activeRowCount(), 8, 60000);
     QCOMPARE(list->listModel()->contactRow(5)->contact.userUniId, anna);

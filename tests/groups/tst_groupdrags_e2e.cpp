@@ -1,7 +1,8 @@
-// A group page that goes while the user drags words in one of its tool dialogs, under real X
-// input (XTEST, on an X screen of the test's own): the page retired as the conversation list
-// retires it at the group's dismissal takes the dialog along only once the drag's loop has
-// returned. The group windows as the program installs them, over the local server.
+// A group's tool dialog that goes while the user drags words in it, under real X input (XTEST,
+// on an X screen of the test's own): the page retired as the conversation list retires it at
+// the group's dismissal, or the settings closing themselves on the dismissal the server pushes,
+// take the dialog only once the drag's loop has returned. The group windows as the program
+// installs them, over the local server.
 #include "../shell/XtestDrag.h"
 #include "../shell/XtestMouse.h"
 #include "../shell/XvfbServer.h"
@@ -9,6 +10,8 @@
 
 #include "groups/CWQGroupChat.h"
 #include "groups/CWQGroupManagementDialog.h"
+#include "modules/CWQBuilder.h"
+#include "modules/CWQModuleReqConvGroup.h"
 #include "shell/widgets/CWQRetire.h"
 
 #include <QPointer>
@@ -33,8 +36,19 @@ private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 
-    void theSettingsGoWithThePageFromUnderADrag()
+    void theSettingsGoWithThePageFromUnderADrag() { dragInTheIntroduction(false); }
+
+    // The other user's settings of the group, open on the introduction while the owner
+    // dismisses the group: the push closes them, a window deleted on close.
+    void theSettingsCloseOnADismissalFromUnderADrag() { dragInTheIntroduction(true); }
+
+private:
+    void dragInTheIntroduction(bool dismissed)
     {
+        if (dismissed) {
+            m_services.platId = kPlatB;
+            m_services.self = kUserB;
+        }
         CWQModelChatItem row = groupRow(kGroup);
         QPointer<CWQGroupChat> page = new CWQGroupChat(&row);
         page->resize(900, 500);
@@ -57,14 +71,22 @@ private slots:
             mouse, settings,
             [&] { return mouse.onScreen(intro->viewport(), intro->cursorRect(at).center()); },
             [&] {
+                if (dismissed) {
+                    // The owner, on the first platform, dismisses the group.
+                    CWQBuilder::instance()->module<CWQModuleReqConvGroup>()->dismissConvGroup(kPlatA, kGroup);
+                    return;
+                }
                 // What the list does with a dismissed group's page.
                 page->retire();
                 CWQRetire::later(page);
             },
-            [&] { return page.isNull() && dialog.isNull(); });
+            [&] { return dialog.isNull() && (dismissed || page.isNull()); });
         QVERIFY(ran);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), kWait);
+        if (dismissed)
+            QVERIFY(page);
+        delete page.data();
         QTRY_VERIFY(page.isNull());
-        QTRY_VERIFY(dialog.isNull());
     }
 };
 

@@ -5,56 +5,75 @@
 // deleteLater queued meanwhile runs inside that loop and frees the frames the caller returns
 // into; the helper in shell/widgets/CWQAsk opens each window without one. Every file of the
 // window folders is read, whatever its suffix. The few loops that stay are listed below by file
-// and line, each with its reason; an entry that no longer matches a loop fails as well.
+// and by the code that makes them, each with its reason, so that an entry holds wherever a
+// change moves its line; an entry that no longer matches a loop fails as well. How a window
+// holding a drag source goes is checked where it happens: the widget tests' application fails
+// a test that frees a widget under a loop run from it (support/GuardedApplication).
 #include "support/VkTest.h"
 
 #include <QDirIterator>
+#include <QEventLoop>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
 struct Allowed {
     const char* file;
-    int line;
+    // A part of the loop's line, as written there.
+    const char* code;
     const char* reason;
 };
 
 const Allowed kAllowed[] = {
-    { "chat/CWQChatDetailViewInput.cpp", 94,
+    { "chat/CWQChatDetailViewInput.cpp", "btnEnter->setMenu(menu)",
         "the Enter-mode button's menu: Qt runs it under a guard of the button, and the pane outlives it" },
-    { "chat/CWQChatDetailViewInput.cpp", 96, "the same menu, shown at the button's press" },
-    { "chat/CWQSpokenChat.cpp", 117,
+    { "chat/CWQChatDetailViewInput.cpp", "btnEnter->showMenu()",
+        "the same menu, shown at the button's press" },
+    { "chat/CWQSpokenChat.cpp", "button->setMenu(menu)",
         "a public-account button's sub-menu: Qt runs it under a guard of the button, and the page outlives "
         "it" },
-    { "shell/widgets/CWQAsk.cpp", 80,
+    { "shell/widgets/CWQAsk.cpp", "new QFileDialog(",
         "the shared file dialog: its questions are ours, its views start no drag, its places list opens no "
         "menu" },
-    { "shell/CWQStartup.cpp", 195, "after the application's loop ended: the windows the exit retired go" },
-    { "shell/CWQStartup.cpp", 197, "after the application's loop ended: the controller goes" },
-    { "shell/CWQStartup.cpp", 350, "the application's own loop, the one every window runs in" },
+    { "shell/CWQStartup.cpp", "QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete)",
+        "after the application's loop ended: the windows the exit retired, then the controller, go" },
+    { "shell/CWQStartup.cpp", "app.exec()", "the application's own loop, the one every window runs in" },
     // Drag sources by Qt's default, each listed where it is made: a window that holds one and may
-    // be retired under the user's hand leaves through CWQRetire, which cancels a running drag
-    // and frees the window after its loop.
-    { "shell/CWQUpdateInfoWidget.cpp", 71,
+    // be made to go by something other than the user leaves through CWQRetire, which cancels a
+    // running drag and frees the window after its loop.
+    { "shell/CWQUpdateInfoWidget.cpp", "txtUpdateInfo = new QTextEdit(",
         "the update notes, a child of the main window, which goes through CWQRetire" },
-    { "shell/CWQUnopenedFileBox.cpp", 62, "a box's text, which CWQAsk retires" },
-    { "shell/CWQFeedBackWidget.cpp", 73,
+    { "shell/CWQUnopenedFileBox.cpp", "Qt::TextSelectableByMouse", "a box's text, which CWQAsk retires" },
+    { "shell/CWQFeedBackWidget.cpp", "textEdit = new QTextEdit(",
         "the feedback text, a child of the main window, which goes through CWQRetire" },
-    { "chat/CWQChatEdit.h", 9, "the chat input; the list retires its page through CWQRetire" },
-    { "contacts/CWQNewContactReplyDialog.cpp", 27, "the reply; CWQAsk and the next reply retire it" },
-    { "contacts/CWQOrgCardResumeSummaryWidget.cpp", 49, "a card's text" },
-    { "contacts/CWQOrgCardResumeSummaryWidget.cpp", 163, "a card's photos" },
-    { "contacts/CWQContactShowCardInfo.cpp", 34, "a card's text" },
-    { "contacts/CWQContactDetailInfoViewEx.cpp", 74, "a card's field" },
-    { "contacts/CWQContactDetailInfoViewEx.cpp", 85, "a card's field" },
-    { "contacts/CWQNewContactItem.cpp", 58, "an invitation's text in its row" },
-    { "groups/CWQGroupImageDialog.cpp", 47, "a group's pictures; the group page retires the dialog" },
-    { "groups/CWQMemberGridWidget.cpp", 43, "the member grid; the group page retires its menu" },
-    { "groups/CWQGroupManagementDialog.cpp", 162,
-        "the group's introduction; the group page retires the dialog" },
-    { "notices/CWQNoticeEditorWidget.cpp", 129, "a notice's text in the editor, which the user closes" },
+    { "chat/CWQChatEdit.h", "public QTextEdit",
+        "the chat input; the list retires its page through CWQRetire" },
+    { "chat/CWQChatEdit.cpp", ": QTextEdit(", "the chat input's base, made with it" },
+    { "contacts/CWQNewContactReplyDialog.cpp", "m_edit_msg = new QTextEdit(",
+        "the reply; CWQAsk and the next reply retire it" },
+    { "contacts/CWQOrgCardResumeSummaryWidget.cpp", "new QTextEdit(", "a card's text" },
+    { "contacts/CWQOrgCardResumeSummaryWidget.cpp", "QListView::IconMode", "a card's photos" },
+    { "contacts/CWQContactShowCardInfo.cpp", "m_text = new QTextEdit(", "a card's text" },
+    { "contacts/CWQContactDetailInfoViewEx.cpp", "Qt::TextSelectableByMouse",
+        "a card's field; the personal card goes with the account's windows" },
+    { "contacts/CWQContactDetailInfoViewEx.cpp", "new QTextEdit(",
+        "a card's field; the personal card goes with the account's windows" },
+    { "contacts/CWQNewContactItem.cpp", "m_text_view = new QTextEdit(",
+        "an invitation's text in its row, which the list's delegate retires" },
+    { "groups/CWQGroupImageDialog.cpp", "QListView::IconMode",
+        "a group's pictures; the group page retires the dialog" },
+    { "groups/CWQMemberGridWidget.cpp", "QListView::IconMode",
+        "the member grid; the group page retires its menu" },
+    { "groups/CWQGroupManagementDialog.cpp", "teGroupIntro = new QTextEdit(",
+        "the group's introduction; the group page and a push that ends the group retire the dialog" },
+    { "notices/CWQNoticeEditorWidget.cpp", "m_contentEdit = new QTextEdit(",
+        "a notice's text in the editor, which goes with the account's windows" },
 };
 
 // A string literal's text that names exec, which is how invokeMethod reaches it.
@@ -144,8 +163,8 @@ QStringList codeOf(const QString& text)
 // accept()); a button's menu (setMenu, showMenu, a tool button's menu modes); a menu made of a
 // widget's actions; the context menu of a spin box or date edit and a context menu policy set
 // back to Qt's default (a web view's menu); and a view that starts drags (QDrag::exec), among
-// them what starts one by Qt's default: a text box, a text browser, a label whose text the
-// mouse selects, a free-moving icon view.
+// them what starts one by Qt's default: a text box or a text browser (makesTextBox), a label
+// whose text the mouse selects, a free-moving icon view.
 const QRegularExpression& loopPattern()
 {
     static const QRegularExpression loop(QStringLiteral(
@@ -158,11 +177,38 @@ const QRegularExpression& loopPattern()
         "\\b(ActionsContextMenu|DefaultContextMenu)\\b|"
         "\\bQ(Abstract|Double)?SpinBox\\b|\\bQ(DateTime|Date|Time)Edit\\b|"
         "\\bsetDragEnabled\\s*\\(\\s*true\\b|\\b(DragOnly|DragDrop|InternalMove)\\b|\"dragEnabled\"|"
-        "\\bnew\\s+Q(Text|PlainText)Edit\\b|\\bpublic\\s+Q(Text|PlainText)Edit\\b|\\bQTextBrowser\\b|"
-        "\\bQ(Text|PlainText)Edit\\s+\\w+\\s*[({;]|\"Q(Text|PlainText)Edit\"|"
         "\\b(IconMode|TextSelectableByMouse|TextBrowserInteraction|TextEditorInteraction)\\b|"
         "\\bQListView::(Free|Snap)\\b"));
     return loop;
+}
+
+// Whether a line makes a text box or a text browser, however: its class named as anything but
+// a pointer or reference, a scope, an include, a forward declaration or the type a guarded or
+// owning pointer holds (made by a `new` or a make_unique seen on its own). A base of any
+// access, a make_unique, an alias, a brace or array, a form's class or its promoted widget's
+// base each name it otherwise.
+bool makesTextBox(const QString& code)
+{
+    static const QRegularExpression name(QStringLiteral("\\bQ(Text|PlainText)Edit\\b|\\bQTextBrowser\\b"));
+    static const QRegularExpression pointerOrScope(QStringLiteral("^\\s*([*&]|::)"));
+    static const QRegularExpression included(QStringLiteral("#\\s*include\\s*<\\s*$"));
+    static const QRegularExpression declared(QStringLiteral("\\bclass\\s+$"));
+    static const QRegularExpression holder(QStringLiteral(
+        "\\b(QPointer|QScopedPointer|QSharedPointer|QWeakPointer|unique_ptr|shared_ptr|weak_ptr)\\s*<\\s*$"));
+    static const QRegularExpression ends(QStringLiteral("^\\s*;"));
+    static const QRegularExpression closes(QStringLiteral("^\\s*>"));
+    QRegularExpressionMatchIterator found = name.globalMatch(code);
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        const QString before = code.left(match.capturedStart());
+        const QString after = code.mid(match.capturedEnd());
+        const bool named = pointerOrScope.match(after).hasMatch() || included.match(before).hasMatch()
+            || (declared.match(before).hasMatch() && ends.match(after).hasMatch())
+            || (holder.match(before).hasMatch() && closes.match(after).hasMatch());
+        if (!named)
+            return true;
+    }
+    return false;
 }
 
 // Every nested loop of one file, as "path:line: text". A form (.ui) is read as it is: its
@@ -177,7 +223,7 @@ QStringList loopsIn(const QString& root, const QString& relative)
     const QStringList code = relative.endsWith(QLatin1String(".ui")) ? lines : codeOf(text);
     QStringList found;
     for (int i = 0; i < code.size(); ++i)
-        if (loopPattern().match(code.at(i)).hasMatch())
+        if (loopPattern().match(code.at(i)).hasMatch() || makesTextBox(code.at(i)))
             found << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(lines.value(i).trimmed());
     return found;
 }
@@ -192,9 +238,14 @@ QStringList loopsUnder(const QString& root, const QString& folder)
     return loops;
 }
 
-QString placeOf(const Allowed& allowed)
+// Whether an entry allows a loop "path:line: text": the same file, and its code in the text.
+bool allows(const Allowed& entry, const QString& loop)
 {
-    return QStringLiteral("%1:%2:").arg(QLatin1String(allowed.file)).arg(allowed.line);
+    const QString file = QString::fromLatin1(entry.file) + QLatin1Char(':');
+    if (!loop.startsWith(file))
+        return false;
+    const int text = loop.indexOf(QLatin1String(": "), file.size());
+    return text >= 0 && loop.mid(text + 2).contains(QLatin1String(entry.code));
 }
 
 // What the list does not allow, and the entries of the folder's files that match no loop.
@@ -204,7 +255,7 @@ QStringList unexplained(const QStringList& loops, const QString& folder)
     for (const QString& loop : loops) {
         bool allowed = false;
         for (const Allowed& entry : kAllowed)
-            allowed = allowed || loop.startsWith(placeOf(entry) + QLatin1Char(' '));
+            allowed = allowed || allows(entry, loop);
         if (!allowed)
             left << loop;
     }
@@ -213,13 +264,38 @@ QStringList unexplained(const QStringList& loops, const QString& folder)
             continue;
         bool matched = false;
         for (const QString& loop : loops)
-            matched = matched || loop.startsWith(placeOf(entry) + QLatin1Char(' '));
+            matched = matched || allows(entry, loop);
         if (!matched)
-            left << placeOf(entry)
-                    + QStringLiteral(" allowed (%1), but no loop is there").arg(QLatin1String(entry.reason));
+            left << QStringLiteral("%1: %2: allowed (%3), but no loop is there")
+                        .arg(QLatin1String(entry.file), QLatin1String(entry.code),
+                            QLatin1String(entry.reason));
     }
     return left;
 }
+
+// An object that runs a loop of its own while an event is delivered to it, as a text box runs
+// a drag's, and runs `during` inside it. It touches nothing of its own once the loop has
+// returned, so that the guard's catch, not a crash, is what a test sees.
+class LoopRunner : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::function<void()> during;
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        QEventLoop loop;
+        const std::function<void()> run = std::move(during);
+        QTimer::singleShot(0, &loop, [&] {
+            run();
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        return true;
+    }
+};
 
 // Prints each loop as a message of its own.
 void report(const QStringList& loops)
@@ -395,6 +471,25 @@ private slots:
                "view->setViewMode(QListView::IconMode);\n    view->setMovement(QListView::Free);\n"
                "class Input : public QTextEdit {\n"
             << 7;
+        QTest::newRow("text boxes made every other way")
+            << "case.cpp"
+            << "    auto edit = std::make_unique<QTextEdit>(this);\n"
+               "    auto shared = std::make_shared<QPlainTextEdit>();\n"
+               "class Quiet : QTextEdit {\n"
+               "class Hidden : private QPlainTextEdit {\n"
+               "class Kept : protected QTextEdit {\n"
+               "class Shared : public QObject, public virtual QTextEdit {\n"
+               "using Box = QTextEdit;\n"
+               "typedef QPlainTextEdit Plain;\n"
+               "    QTextEdit first, second;\n"
+               "    QTextEdit boxes[2];\n"
+               "    QTextEdit{ this }.show();\n"
+               "    auto* placed = new (std::nothrow) QTextEdit;\n"
+               "    : QTextEdit(parent)\n"
+            << 13;
+        QTest::newRow("a form's promoted text box") << "case.ui"
+                                                    << "   <extends>QTextEdit</extends>\n"
+                                                    << 1;
         QTest::newRow("a form's text box") << "case.ui"
                                            << "   <widget class=\"QPlainTextEdit\" name=\"notes\"/>\n"
                                            << 1;
@@ -402,6 +497,9 @@ private slots:
             << "case.cpp"
             << "#include <QTextEdit>\nclass QTextEdit;\n    QTextEdit* edit = nullptr;\n    "
                "connect(e, &QTextEdit::textChanged, this, f);\n"
+               "    QPointer<QTextEdit> held;\n    std::unique_ptr<QPlainTextEdit> owned;\n"
+               "    auto* found = qobject_cast<const QTextBrowser *>(w);\n"
+               "    void take(QTextEdit& edit);\n    QTextEdit::LineWrapMode mode;\n"
                "    label->setTextInteractionFlags(Qt::NoTextInteraction);\n"
             << 0;
         QTest::newRow("a form's view that drags")
@@ -461,19 +559,70 @@ private slots:
             QVERIFY2(loop.startsWith(QStringLiteral("shell/sub/%1:").arg(name)), qPrintable(loop));
     }
 
-    // The list allows a loop at its file and line only, and an entry whose loop has gone fails.
-    void theExceptionsAreExact()
+    // The widget tests' application catches an object freed while a loop runs that was started
+    // inside a delivery to it, by a direct delete or a deleteLater carried out in that loop, itself
+    // or with its parent; one freed after the loop, or one the loop was not run from, passes.
+    void theGuardCatchesWhatALoopReturnsInto_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("caught");
+        QTest::newRow("deleted in the loop") << "delete" << true;
+        QTest::newRow("its deleteLater carried out in the loop") << "deleteLater" << true;
+        QTest::newRow("its window deleted in the loop") << "delete parent" << true;
+        QTest::newRow("another object deleted in the loop") << "delete other" << false;
+        QTest::newRow("deleted after the loop") << "after" << false;
+    }
+
+    void theGuardCatchesWhatALoopReturnsInto()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, caught);
+        QStringList reports;
+        const VkTest::GuardedApplication::Report previous
+            = VkTest::GuardedApplication::setReport([&](const QString& what) { reports << what; });
+        QPointer<QObject> parent = new QObject;
+        QPointer<QObject> other = new QObject;
+        QPointer<LoopRunner> runner = new LoopRunner(parent);
+        runner->during = [&] {
+            if (road == QLatin1String("delete"))
+                delete runner.data();
+            else if (road == QLatin1String("deleteLater"))
+                runner->deleteLater();
+            else if (road == QLatin1String("delete parent"))
+                delete parent.data();
+            else if (road == QLatin1String("delete other"))
+                delete other.data();
+        };
+        QEvent run(QEvent::User);
+        QCoreApplication::sendEvent(runner, &run);
+        if (road == QLatin1String("after"))
+            delete runner.data();
+        VkTest::GuardedApplication::setReport(previous);
+        delete parent.data();
+        delete other.data();
+        QVERIFY(runner.isNull());
+        QCOMPARE(reports.size(), caught ? 1 : 0);
+        if (caught)
+            QVERIFY2(reports.first().contains(QLatin1String("LoopRunner")), qPrintable(reports.first()));
+    }
+
+    // An entry allows its code in its file, at whatever line a change moves it to, and nothing
+    // else there; an entry whose code is gone fails.
+    void theExceptionsMatchCode()
     {
         const Allowed& first = kAllowed[0];
         const QString file = QString::fromLatin1(first.file);
         const QString folder = file.section(QLatin1Char('/'), 0, 0);
-        const QString at = QStringLiteral("%1:%2: app.exec();").arg(file).arg(first.line);
-        const QString below = QStringLiteral("%1:%2: app.exec();").arg(file).arg(first.line + 1);
-        const QString elsewhere = QStringLiteral("%1/Other.cpp:%2: app.exec();").arg(folder).arg(first.line);
-        const QStringList left = unexplained({ at, below, elsewhere }, folder);
-        QVERIFY(left.contains(below));
-        QVERIFY(left.contains(elsewhere));
+        const QString code = QString::fromLatin1(first.code);
+        const QString at = QStringLiteral("%1:12: %2;").arg(file, code);
+        const QString moved = QStringLiteral("%1:412: %2;").arg(file, code);
+        const QString other = QStringLiteral("%1:13: menu->exec(at);").arg(file);
+        const QString elsewhere = QStringLiteral("%1/Other.cpp:12: %2;").arg(folder, code);
+        const QStringList left = unexplained({ at, moved, other, elsewhere }, folder);
         QVERIFY(!left.contains(at));
+        QVERIFY(!left.contains(moved));
+        QVERIFY(left.contains(other));
+        QVERIFY(left.contains(elsewhere));
         int entries = 0;
         for (const Allowed& entry : kAllowed)
             entries += QString::fromLatin1(entry.file).startsWith(folder + QLatin1Char('/')) ? 1 : 0;

@@ -36,6 +36,7 @@
 #include "records/NoticeRecords.h"
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQLabel.h"
 #include "store/CWQNoticeDB.h"
 #include "support/LocalTestClient.h"
@@ -557,14 +558,9 @@ private slots:
     void createNoticeTakesUpTheNoticeBeingWritten()
     {
         BoxAnswerer boxes;
-        CWQShellHooks::instance().runCreateEntry(1);
-        QPointer<CWQConvGroupCreateDialog> picker = CWQGroupWindows::memberPicker();
-        QVERIFY(picker);
-        choose(picker, QStringLiteral("Anna Becker"), kUserB);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->confirmButton()->isEnabled(), kWait);
-        picker->confirmButton()->click();
-        QPointer<CWQNoticeEditorWidget> editor
-            = qobject_cast<CWQNoticeEditorWidget*>(picker->noticeComposer());
+        QPointer<CWQConvGroupCreateDialog> picker;
+        QPointer<CWQNoticeEditorWidget> editor;
+        composeForAnna(&picker, &editor);
         QVERIFY(editor && editor->isVisible());
         editor->titleEdit()->setText(QStringLiteral("Half written"));
 
@@ -601,6 +597,19 @@ private slots:
         QVERIFY(!picker->noticeComposer());
         QCOMPARE(picker->mode(), int(CWQGroupWindows::PickIdle));
         delete picker;
+    }
+
+    // The picker and the composer are windows of the account: when it leaves (a forced
+    // sign-out among the rest) both go, and nothing is left on screen to send the notice.
+    void theComposerGoesWithTheAccount()
+    {
+        QPointer<CWQConvGroupCreateDialog> picker;
+        QPointer<CWQNoticeEditorWidget> editor;
+        composeForAnna(&picker, &editor);
+        QVERIFY(editor && editor->isVisible());
+        CWQAccountWindows::retireAll();
+        QVERIFY(!editor || !editor->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!picker && !editor, kWait);
     }
 
     // The whole road: create menu, picker, composer, the second user's answers, and what the
@@ -848,6 +857,19 @@ private:
                     ->querySql(kPlatA,
                         QStringLiteral("select resourceId from resource where resourceId='%1'").arg(resId))
                     .isEmpty();
+    }
+
+    // The create menu's notice entry, Anna chosen in its picker and confirmed: the picker and
+    // the composer it opens.
+    void composeForAnna(QPointer<CWQConvGroupCreateDialog>* picker, QPointer<CWQNoticeEditorWidget>* editor)
+    {
+        CWQShellHooks::instance().runCreateEntry(1);
+        *picker = CWQGroupWindows::memberPicker();
+        QVERIFY(*picker);
+        choose(*picker, QStringLiteral("Anna Becker"), kUserB);
+        QTRY_VERIFY_WITH_TIMEOUT((*picker)->confirmButton()->isEnabled(), kWait);
+        (*picker)->confirmButton()->click();
+        *editor = qobject_cast<CWQNoticeEditorWidget*>((*picker)->noticeComposer());
     }
 
     // Finds a person by the picker's search and ticks the row.

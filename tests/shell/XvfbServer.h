@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/GuardedApplication.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -35,7 +37,7 @@ private:
         XvfbServer xvfb;                                                                                     \
         if (xvfb.startForThisProcess(QStringLiteral(screen)))                                                \
             server = &xvfb;                                                                                  \
-        QApplication app(argc, argv);                                                                        \
+        VkTest::GuardedApplication app(argc, argv);                                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         TestObject test;                                                                                     \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \

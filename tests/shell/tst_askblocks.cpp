@@ -448,7 +448,7 @@ int main(int argc, char** argv)
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    VkTest::GuardedApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestAskBlocks test;
     QTEST_SET_MAIN_SOURCE_PATH

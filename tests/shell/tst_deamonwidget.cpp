@@ -15,6 +15,7 @@
 #include "shell/CWQShellHooks.h"
 #include "shell/CWQShellWidgetServices.h"
 #include "shell/CWQStartup.h"
+#include "shell/widgets/CWQAccountWindows.h"
 #include "shell/widgets/CWQMessageBoxDialog.h"
 #include "widgets/WidgetShots.h"
 
@@ -431,9 +432,38 @@ private slots:
         QVERIFY(m_deamon->mainWindow());
     }
 
+    // The account's own windows (its cards, editors) go at a forced sign-out, at once, while
+    // the server's box is read; at the return to the sign-in window; at the sign-in of the
+    // next account; and at the exit below.
+    void theAccountsWindowsGoWithIt()
+    {
+        QVERIFY(m_deamon->mainWindow());
+        QPointer<QWidget> card = accountWindow();
+        CWQNotifyCenter::instance()->wqNotifyRefresh(CWQRegistryLink::currentUPlatId(),
+            WQNR::NOTIFY_REFRESH_NOTIFY_FORCE_LOGOUT, 0, QString(),
+            { { QStringLiteral("reason"), QStringLiteral("signed in elsewhere") } });
+        QVERIFY(!card || !card->isVisible());
+        QVERIFY(VkTest::waitUntil([&] { return deleted(card); }));
+        QPointer<CWQMessageBoxDialog> box;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<CWQMessageBoxDialog*>(window); shown && shown->isVisible())
+                box = shown;
+        QVERIFY(box);
+        QPointer<QWidget> editor = accountWindow();
+        box->accept();
+        QTRY_VERIFY(m_deamon->loginWindow() && !m_deamon->mainWindow());
+        QVERIFY(VkTest::waitUntil([&] { return deleted(editor); }));
+        QPointer<QWidget> leftover = accountWindow();
+        CWQNotifyCenter::instance()->wqNotifyRefresh(
+            CWQRegistryLink::currentUPlatId(), WQNR::NOTIFY_SHOW_LOAD_OK, 1, QString());
+        QVERIFY(m_deamon->mainWindow());
+        QVERIFY(VkTest::waitUntil([&] { return deleted(leftover); }));
+    }
+
     // Last: the exit sequence ends the controller.
     void exitWaitsForPoolTasks()
     {
+        QPointer<QWidget> card = accountWindow();
         std::atomic<bool> finished { false };
         QThreadPool::globalInstance()->start(QRunnable::create([&finished] {
             QThread::msleep(300);
@@ -466,6 +496,7 @@ private slots:
         QVERIFY(!m_deamon->mainWindow());
         QVERIFY(VkTest::waitUntil([&] { return deleted(deamon); }));
         QVERIFY(!CWQDeamonWidget::existingInstance());
+        QVERIFY(card.isNull());
 
         // After the loop: the registry ends, and nothing of the shell brings it back.
         CWQStartup::shutDown();
@@ -478,6 +509,15 @@ private slots:
     }
 
 private:
+    // A window of the signed-in account, on screen.
+    static QPointer<QWidget> accountWindow()
+    {
+        auto* window = new QWidget;
+        CWQAccountWindows::add(window);
+        window->show();
+        return window;
+    }
+
     // Deferred deletes run only from an event loop of their own level.
     template <typename T> static bool deleted(const QPointer<T>& object)
     {

@@ -446,7 +446,7 @@ int main(int argc, char** argv)
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    VkTest::GuardedApplication app(argc, argv);
     // The program's own scale follows the screen's resolution; every other run is drawn at 96 dpi.
     app.setAttribute(Qt::AA_Use96Dpi, !child);
     app.setQuitOnLastWindowClosed(false);

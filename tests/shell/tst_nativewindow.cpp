@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     XvfbServer xvfb;
     if (xvfb.startForThisProcess(QStringLiteral("1280x800x24")))
         g_qtDisplay = &xvfb;
-    QApplication app(argc, argv);
+    VkTest::GuardedApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestNativeWindow test;
     QTEST_SET_MAIN_SOURCE_PATH

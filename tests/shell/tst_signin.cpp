@@ -1302,7 +1302,7 @@ int main(int argc, char** argv)
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    VkTest::GuardedApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     app.setQuitOnLastWindowClosed(false);
     TestSignIn test;

@@ -36,9 +36,11 @@ QString sourcePath(const QString& relative);
 } // namespace VkTest
 
 // Like QTEST_MAIN, with an isolated home; widget tests (VK_TEST_WIDGETS) get a
-// QApplication, the others a QGuiApplication so pixmaps work offscreen.
+// QApplication that fails a test freeing a window under a loop run from it (GuardedApplication),
+// the others a QGuiApplication so pixmaps work offscreen.
 #ifdef VK_TEST_WIDGETS
-#define VK_TEST_APP QApplication
+#include "support/GuardedApplication.h"
+#define VK_TEST_APP VkTest::GuardedApplication
 #else
 #define VK_TEST_APP QGuiApplication
 #endif
