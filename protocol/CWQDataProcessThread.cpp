@@ -69,7 +69,7 @@ int CWQDataProcessThread::pendingCount() const
 }
 
 int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnReconnect,
-    QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings, qint64 ageFrom)
+    QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings, qint64 ageFrom, const QString& failText)
 {
     QList<CWQPtclBase*> failed;
     QList<CWQPtclBase*> resent;
@@ -110,7 +110,7 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
         }
     }
     for (CWQPtclBase* packet : failed)
-        CWQPtclBase::deliverOffline(packet, CWQPtclBase::offlineText());
+        CWQPtclBase::deliverOffline(packet, failText.isEmpty() ? CWQPtclBase::offlineText() : failText);
     for (CWQPtclBase* packet : unanswered) {
         ++packet->unanswered;
         bool keep = true;

@@ -569,12 +569,8 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
         switch (_recvBuffer.next(&frame, &declared)) {
         case CWQFrameCodec::Splitter::Frame:
             completed = true;
-            if (_slowCuts > 0 || _awaitedAtClose) {
-                const PackageHeader header = CWQFrameCodec::parseHeader(frame);
-                if (header.ptclType == _slowCommand)
-                    _slowCuts = 0;
-                noteAnswer(header);
-            }
+            if (_awaitedAtClose)
+                noteAnswer(CWQFrameCodec::parseHeader(frame));
             pushReceived(frame);
             continue;
         case CWQFrameCodec::Splitter::NeedMore: {
@@ -584,6 +580,8 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
                                     << " pkglen:" << declared;
             _arrival.afterRead(
                 nowMs(), completed, _recvBuffer.buffered(), lengthIn ? qint64(declared) + 4 : 0);
+            if (_arrival.takeFinishedAtPace(_timings.frameArrivalLeastBytesPerSecond))
+                onPaceKept();
             watchPartialFrame();
             return;
         }
@@ -604,13 +602,22 @@ void CWQTcpBaseThread::watchPartialFrame()
             _partialFrameTimer->stop();
         return;
     }
-    const bool watched = _slowCuts < _timings.mostSlowCuts || heldCommand() != _slowCommand;
-    if (watched
-        && _arrival.tooSlow(nowMs(), _timings.frameArrivalWindowMs, _timings.frameArrivalLeastBytesPerSecond)) {
-        qCDebug(lcProtocol) << "frame arrives too slowly, reconnecting: buffered" << _recvBuffer.buffered()
-                            << "plat:" << uPlatId;
+    const qint64 now = nowMs();
+    if (_arrival.pastTrickleBound(now)) {
+        qCDebug(lcProtocol) << "frame let trickle past its bound, reconnecting: buffered"
+                            << _recvBuffer.buffered() << "plat:" << uPlatId;
         cutSlowFrame();
         return;
+    }
+    if (!_arrival.trickling()
+        && _arrival.tooSlow(now, _timings.frameArrivalWindowMs, _timings.frameArrivalLeastBytesPerSecond)) {
+        if (_slowCuts < _timings.mostSlowCuts) {
+            qCDebug(lcProtocol) << "frame arrives too slowly, reconnecting: buffered"
+                                << _recvBuffer.buffered() << "plat:" << uPlatId;
+            cutSlowFrame();
+            return;
+        }
+        settleOnTrickle(now);
     }
     // A frame begun and then left without a byte is stalled: a slow link still brings bytes, and
     // each one moves the bound, as long as they keep at least a slow link's pace (above;
@@ -623,6 +630,38 @@ void CWQTcpBaseThread::watchPartialFrame()
         connect(_partialFrameTimer, &QTimer::timeout, this, &CWQTcpBaseThread::onPartialFrameStalled);
     }
     _partialFrameTimer->start(_timings.partialFrameMs);
+}
+
+void CWQTcpBaseThread::settleOnTrickle(qint64 now)
+{
+    // The link has been too slow again and again, whatever was asked on it: a new connection
+    // would only ask the same again and be as slow. This one is kept and the reply comes at the
+    // link's pace, up to the time its size takes at the least rate (never less than the silence
+    // a busy connection is given), and the user hears once why everything takes so long.
+    qCDebug(lcProtocol) << "link too slow, letting the frame trickle: buffered" << _recvBuffer.buffered()
+                        << "plat:" << uPlatId;
+    _arrival.letTrickle(now, _timings.frameArrivalLeastBytesPerSecond, _timings.reconnectBusyMs);
+    tellTooSlow(WQ::WQNetConnected);
+}
+
+void CWQTcpBaseThread::tellTooSlow(WQ::WQNetStatus status)
+{
+    if (_toldTooSlow)
+        return;
+    _toldTooSlow = true;
+    emit CWQNotifyCenter::instance()->notifyNetStatus(
+        uPlatId, status, CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW));
+}
+
+void CWQTcpBaseThread::onPaceKept()
+{
+    // A frame came whole at a slow link's pace: the link is usable again, its cuts are forgiven,
+    // and a sentence that it was too slow is withdrawn.
+    _slowCuts = 0;
+    if (!_toldTooSlow)
+        return;
+    _toldTooSlow = false;
+    emit CWQNotifyCenter::instance()->notifyNetStatus(uPlatId, netStatus(), QString());
 }
 
 void CWQTcpBaseThread::onPartialFrameStalled()
@@ -645,15 +684,18 @@ quint32 CWQTcpBaseThread::heldCommand() const
 void CWQTcpBaseThread::cutSlowFrame()
 {
     // The reply is asked again on the next connection (its request resent, or asked anew once
-    // the session resumes) and would be cut again, for as long as the link stays as slow. After
-    // a few times its request fails and says why, and the next one is let come at its pace.
-    const quint32 command = heldCommand();
-    _slowCuts = command != 0 && command == _slowCommand ? _slowCuts + 1 : 1;
-    _slowCommand = command;
+    // the session resumes) and would be cut again, for as long as the link stays as slow. The
+    // cuts are counted for the connection, whatever reply they cut: once they reach the bound,
+    // a trickle is let come (see settleOnTrickle), and the request of a reply cut still (one
+    // that stalled, or trickled past its bound) fails and says why instead of being asked again.
+    if (_slowCuts < _timings.mostSlowCuts)
+        ++_slowCuts;
     QString reason = CWQPtclBase::noAnswerText();
-    if (command != 0 && _slowCuts >= _timings.mostSlowCuts) {
-        failRequest(CWQFrameCodec::parseHeader(_recvBuffer.held()).seq, PTCL_REPLY_TOO_SLOW);
+    if (_slowCuts >= _timings.mostSlowCuts) {
+        if (heldCommand() != 0)
+            failRequest(CWQFrameCodec::parseHeader(_recvBuffer.held()).seq, PTCL_REPLY_TOO_SLOW);
         reason = CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW);
+        _toldTooSlow = true;
     }
     rebuildStream(reason);
 }
