@@ -62,6 +62,12 @@ CWQPtclBase* CWQDataProcessThread::takeRequest(quint16 seq)
     return _pending.take(seq);
 }
 
+bool CWQDataProcessThread::isPending(quint16 seq) const
+{
+    QMutexLocker locker(&_pendingMutex);
+    return _pending.contains(seq);
+}
+
 int CWQDataProcessThread::pendingCount() const
 {
     QMutexLocker locker(&_pendingMutex);

@@ -41,6 +41,7 @@ public:
     // same seq (the counter wrapped) is failed, not silently replaced.
     void addPendingRequest(CWQPtclBase* packet);
     CWQPtclBase* takeRequest(quint16 seq);
+    bool isPending(quint16 seq) const;
     int pendingCount() const;
 
     // Sweeps the pending requests of the platform. On a reconnect (dropOnReconnect) the

@@ -75,6 +75,12 @@ void CWQSendRecvThread::pushReceived(const QByteArray& frame)
         thread->pushFrame(uPlatId, frame);
 }
 
+bool CWQSendRecvThread::isPending(quint16 seq) const
+{
+    CWQDataProcessThread* thread = dataThread();
+    return thread && thread->isPending(seq);
+}
+
 void CWQSendRecvThread::failRequest(quint16 seq, int stateCode)
 {
     CWQDataProcessThread* thread = dataThread();

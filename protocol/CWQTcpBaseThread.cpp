@@ -175,6 +175,15 @@ void CWQTcpBaseThread::noteAnswers(const QByteArray& bytes)
         noteAnswer(CWQFrameCodec::parseHeader(frame));
 }
 
+bool CWQTcpBaseThread::isLateSignIn(const PackageHeader& header) const
+{
+    if (header.msgAction != 2 || !repliesWithSession(header.ptclType) || isPending(header.seq))
+        return false;
+    // Taken from the pending requests to be written again: still waited for.
+    return std::none_of(_resendQueue.cbegin(), _resendQueue.cend(),
+        [&header](const CWQPtclBase* p) { return p->header.seq == header.seq; });
+}
+
 void CWQTcpBaseThread::noteAnswer(const PackageHeader& header)
 {
     if (_awaitedAtClose && header.msgAction == 2 && header.seq == *_awaitedAtClose)
@@ -567,12 +576,22 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     bool completed = false;
     for (;;) {
         switch (_recvBuffer.next(&frame, &declared)) {
-        case CWQFrameCodec::Splitter::Frame:
+        case CWQFrameCodec::Splitter::Frame: {
             completed = true;
-            if (_awaitedAtClose)
-                noteAnswer(CWQFrameCodec::parseHeader(frame));
+            const PackageHeader header = CWQFrameCodec::parseHeader(frame);
+            noteAnswer(header);
+            if (isLateSignIn(header)) {
+                // The server opened a session the client no longer waits for: its pushes would
+                // reach a sign-in window that has no account to keep them in. The connection
+                // goes with it, and what came behind the answer too.
+                qCDebug(lcProtocol) << "sign-in answered after it was given up, reconnecting: type"
+                                    << header.ptclType << "seq" << header.seq << "plat:" << uPlatId;
+                rebuildStream(QString());
+                return;
+            }
             pushReceived(frame);
             continue;
+        }
         case CWQFrameCodec::Splitter::NeedMore: {
             const bool lengthIn = _recvBuffer.buffered() >= 4;
             if (lengthIn)

@@ -90,6 +90,8 @@ protected:
     virtual void pushReceived(const QByteArray& frame) = 0;
     // The request of that sequence number, still waiting for its reply, fails with that status.
     virtual void failRequest(quint16 seq, int stateCode) = 0;
+    // Whether a request of that sequence number was written and waits for its reply.
+    virtual bool isPending(quint16 seq) const = 0;
 
     // Where a time-out sweep at now starts the age of a pending request (see CWQFrameArrival).
     qint64 ageFrom(qint64 now) { return _arrival.ageFrom(now); }
@@ -104,6 +106,8 @@ private:
     void createSocket();
     // On a requested stop: the socket is closed after its pending frames, never reset.
     void closeGracefully();
+    // A sign-in's answer that comes for no request still waiting: the client gave it up.
+    bool isLateSignIn(const PackageHeader& header) const;
     // Cuts what a closing socket still brings, looking for the sign-out's answer.
     void noteAnswers(const QByteArray& bytes);
     void noteAnswer(const PackageHeader& header);

@@ -7,6 +7,7 @@
 #include "support/ClientEnd.h"
 #include "support/LocalProxy.h"
 #include "support/LocalServerFixture.h"
+#include "support/LocalTestClient.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
 #include "support/StoredSecret.h"
@@ -524,10 +525,7 @@ private slots:
 
     // Credentials the proxy refused before the sign-in: typing the number says so at once, the
     // whole sentence in the bubble above the field, instead of a spin without a word.
-    void refusingProxyIsToldAtTheSignIn_data()
-    {
-        LocalProxy::addKinds();
-    }
+    void refusingProxyIsToldAtTheSignIn_data() { LocalProxy::addKinds(); }
     void refusingProxyIsToldAtTheSignIn()
     {
         QFETCH(int, kind);
@@ -640,9 +638,25 @@ private slots:
         QVERIFY(page->isEnabled());
         QVERIFY(page->ui->btnPwdLogin->isEnabled());
         QVERIFY(!page->isLoading());
-        // The late answer opened a session at the server; the client stays where it was, and
-        // the next sign-in takes its own answer.
+        // The late answer opened a session at the server; the client drops it with the
+        // connection it came on, so a message sent to the user meanwhile reaches nothing of the
+        // sign-in window; the client stays where it was, and the next sign-in takes its own answer.
+        const int accepted = server->acceptedConnections();
         QVERIFY(VkTest::waitUntil([&] { return sessions() > before; }, 30000));
+        const QString userA = server->data().accounts.first().userUniId;
+        QVERIFY(VkTest::waitUntil([&] {
+            return server->acceptedConnections() > accepted && server->connectionsOf(userA).isEmpty();
+        }));
+        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_fixture->port(), 1);
+        QVERIFY(anna);
+        CKLPtclSendInstantMessage message;
+        message.userMessage = CWQModelUserMessage::newOutgoingMessage(userA, WQ::WQDILAOG_TYPE_PERSONAL);
+        message.userMessage->message = QStringLiteral("after the sign-in gave up");
+        QVERIFY(anna->request(message));
+        QCOMPARE(message.stateCode, 0);
+        QVERIFY(server->connectionsOf(userA).isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(shown(), QStringLiteral("服务器没有响应，请稍后重试"));
         QVERIFY(!mainShown());
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
@@ -1059,7 +1073,8 @@ private slots:
         QCOMPARE(page->userNameStatus(), awaited);
         QVERIFY(SecretServiceSession::unlock());
         // The number typed again, as the user would once the keyring is open.
-        QVERIFY(VkTest::waitUntil([settings] { return !settings->proxySecrets()->isBeingRead(WQ::Socks5Proxy); }));
+        QVERIFY(VkTest::waitUntil(
+            [settings] { return !settings->proxySecrets()->isBeingRead(WQ::Socks5Proxy); }));
         QVERIFY(typeMobile(page, kMobileA));
     }
 
