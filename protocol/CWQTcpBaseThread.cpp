@@ -12,7 +12,9 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QNetworkConfigurationManager>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -27,6 +29,9 @@ qint64 nowMs()
 {
     return CWQMonotonicClock::nowMs();
 }
+
+// How soon a stop ends a wait for a connection.
+constexpr int kStopCheckMs = 50;
 
 int remainingMs(const QDeadlineTimer& deadline)
 {
@@ -263,13 +268,15 @@ void CWQTcpBaseThread::createSocket()
             return;
         CWQNetworkProxy::awaitStoredPassword();
         _tcpSocket->connectToHost(address, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        if (_tcpSocket->waitForConnected(wait)) {
+        if (waitConnected(socket, wait)) {
             connected = true;
             break;
         }
+        if (_tcpSocket != socket)
+            return;
         refused = CWQNetworkProxy::credentialsRefused(*_tcpSocket, address, port);
         _tcpSocket->abort();
-        if (refused)
+        if (refused || _stopRequested)
             break;
     }
     if (refused) {
@@ -284,6 +291,37 @@ void CWQTcpBaseThread::createSocket()
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
     markConnected();
+}
+
+bool CWQTcpBaseThread::waitConnected(QTcpSocket* socket, int waitMs)
+{
+    // Waited for in the thread's loop rather than blocked in the socket: a proxy that never
+    // answers the CONNECT held the thread for the whole wait, and a quit waited for it after
+    // the window had gone. A stop (the program quitting, the platform removed) ends the wait.
+    QPointer<QTcpSocket> watched(socket);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer stopCheck;
+    connect(&stopCheck, &QTimer::timeout, &loop, [this, &loop] {
+        if (_stopRequested)
+            loop.quit();
+    });
+    connect(socket, &QAbstractSocket::stateChanged, &loop, [&loop](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState)
+            loop.quit();
+    });
+    connect(socket, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (socket->state() != QAbstractSocket::ConnectedState
+        && socket->state() != QAbstractSocket::UnconnectedState && !_stopRequested) {
+        limit.start(waitMs);
+        stopCheck.start(kStopCheckMs);
+        _waitingToConnect = true;
+        loop.exec();
+        _waitingToConnect = false;
+    }
+    return watched && watched == _tcpSocket && watched->state() == QAbstractSocket::ConnectedState;
 }
 
 void CWQTcpBaseThread::refreshCipher()
@@ -729,6 +767,9 @@ void CWQTcpBaseThread::rebuildStream(const QString& reason)
 
 void CWQTcpBaseThread::onSendCheckTimer()
 {
+    // A connection being made has nothing to sweep yet, and must not be rebuilt under its wait.
+    if (_waitingToConnect)
+        return;
     if (CWQPlatformDirectory::instance()->getUserStatus(uPlatId) == WQ::WQUserExit) {
         if (_checkTimer)
             _checkTimer->stop();
@@ -833,7 +874,7 @@ void CWQTcpBaseThread::on_netManager_configurationRemoved(const QNetworkConfigur
 
 void CWQTcpBaseThread::on_netManager_configurationChanged(const QNetworkConfiguration& config)
 {
-    if (!_netManager)
+    if (!_netManager || _waitingToConnect)
         return;
     qCDebug(lcProtocol) << "on_netManager_configurationChanged:" << config.name()
                         << " online:" << _netManager->isOnline() << " valide:" << config.isValid()
@@ -871,7 +912,7 @@ void CWQTcpBaseThread::on_netManager_onlineStateChanged(bool isOnline)
     qCDebug(lcProtocol) << "on_netManager_onlineStateChanged:" << isOnline
                         << " time:" << QDateTime::currentDateTime()
                         << " threadid:" << QThread::currentThreadId();
-    if (!_netManager)
+    if (!_netManager || _waitingToConnect)
         return;
     if (isOnline) {
         on_netManager_configurationChanged(_netManager->defaultConfiguration());

@@ -104,6 +104,9 @@ protected:
 private:
     int queuePacket(CWQPtclBase* packet, int action, const char* error);
     void createSocket();
+    // Waits up to waitMs for the socket's attempt to connect; false on a failure, a stop, or
+    // when the socket was replaced meanwhile.
+    bool waitConnected(QTcpSocket* socket, int waitMs);
     // On a requested stop: the socket is closed after its pending frames, never reset.
     void closeGracefully();
     // A sign-in's answer that comes for no request still waiting: the client gave it up.
@@ -181,6 +184,8 @@ private:
     std::atomic<bool> _stopRequested { false };
     std::atomic<bool> _stopWithoutSession { false };
     bool _networkActive = false;
+    // Inside waitConnected: the thread's loop runs, but nothing may rebuild the socket.
+    bool _waitingToConnect = false;
     bool _started = false;
 };
 

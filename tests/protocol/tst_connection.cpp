@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -1057,6 +1059,48 @@ private slots:
                 return false;
             },
             15000));
+    }
+
+    // A proxy that takes the connection and never answers its CONNECT holds the attempt, not the
+    // thread: a stop, or the exit a quitting program asks for, ends it at once instead of after
+    // the attempt's wait.
+    void unansweredConnectLeavesTheThreadFree_data()
+    {
+        QTest::addColumn<bool>("stopRequested");
+        QTest::newRow("stop requested") << true;
+        QTest::newRow("exit asked") << false;
+    }
+    void unansweredConnectLeavesTheThreadFree()
+    {
+        QFETCH(bool, stopRequested);
+        const QString name = LocalProxy::loopbackHostName();
+        if (name.isEmpty())
+            QSKIP("no name but localhost resolves to a loopback address here");
+        QTcpServer mute;
+        QVERIFY(mute.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> taken;
+        connect(&mute, &QTcpServer::newConnection, &mute, [&] {
+            while (QTcpSocket* socket = mute.nextPendingConnection())
+                taken << socket;
+        });
+        CWQNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), mute.serverPort()));
+        CWQPtclTimings timings = quickTimings();
+        timings.connectWaitsMs[0] = 30000;
+        QVERIFY(startServer(0, name));
+        m_platform = std::make_unique<ProtocolTestPlatform>(m_fixture->port(), 0);
+        m_platform->setServerAddress(name);
+        m_platform->start(timings);
+        QVERIFY(VkTest::waitUntil([&] { return !taken.isEmpty(); }));
+        CWQSendRecvThread* connection = m_platform->connection();
+        if (stopRequested) {
+            connection->setStopRequested(true);
+            emit connection->ready_send();
+        } else {
+            connection->exit(0);
+        }
+        QVERIFY(connection->wait(5000));
+        QCOMPARE(m_fixture->server()->acceptedConnections(), 0);
     }
 
     // A reply body may inflate as far as real records need, but a few kilobytes that claim tens
