@@ -643,6 +643,16 @@ private slots:
         QVERIFY(status->mapTo(login(), QPoint(0, status->height())).y()
             <= login()->ui->btnSwitchLogin->mapTo(login(), QPoint()).y());
         screenshot(login(), QStringLiteral("signin-qrcode-proxy-refused"));
+
+        // The password typed meanwhile stays when the right proxy password is set and the
+        // organisations of the number come: the sign-in may go on with it.
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), page);
+        QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+        CWQNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), QStringLiteral("secret")));
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QCOMPARE(page->ui->edtPwdPwd->text(), kPasswordA);
+        QVERIFY(page->userNameStatus().isEmpty());
     }
 
     void signInWithoutAnswer_data()
