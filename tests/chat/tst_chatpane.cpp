@@ -7,6 +7,7 @@
 #include "chat/CWQChatEdit.h"
 #include "chat/CWQChatInputRules.h"
 #include "core/CKLFaceData.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "protocol/CWQFrameCodec.h"
 
@@ -108,6 +109,34 @@ private slots:
         QCOMPARE(int(pane->messages().first()->sendingState), 0);
         QCOMPARE(pane->messages().first()->serverId, 9001);
         pane->grab().save(outputFolder() + QStringLiteral("/chat_pane.png"));
+    }
+
+    // The user's own bubble is stamped by this machine's clock until the server answers with its
+    // time; a clock stepped back or ahead then shows in its label no more.
+    void ownBubbleTakesTheServersTime_data()
+    {
+        QTest::addColumn<qint64>("stepMs"); // how far this machine's clock is off
+        QTest::newRow("clock 10 minutes ahead") << qint64(10 * 60000);
+        QTest::newRow("clock 2 hours behind") << qint64(-2 * 3600000);
+    }
+    void ownBubbleTakesTheServersTime()
+    {
+        QFETCH(qint64, stepMs);
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("stamped"));
+        pane->on_btnSend_clicked();
+        const CWQModelUserMessage* sent = pane->messages().first();
+        const quint64 id = quint64(sent->id);
+        const QString label = QStringLiteral("#Root_%1 .txtSendTime").arg(id);
+        QCOMPARE(text(*pane->view(), label), CWQGlobal::getTimeText(sent->sendTime, 2));
+        const qint64 serverTime = sent->sendTime - stepMs;
+        notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), id },
+                { QStringLiteral("serverId"), 9002 }, { QStringLiteral("sendTime"), serverTime } });
+        QCOMPARE(pane->messages().first()->sendTime, serverTime);
+        QCOMPARE(text(*pane->view(), label), CWQGlobal::getTimeText(serverTime, 2));
+        QCOMPARE(count(*pane->view(), QStringLiteral("[id^=Root_]")), 1);
     }
 
     // The server has not answered a send yet: its bubble says it still waits, until the answer.
@@ -802,7 +831,8 @@ private slots:
         auto sync = [&](qint64 id, qint64 sendTime, int action) {
             notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
                 { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 1 },
-                    { QStringLiteral("msgs"), QVariantList { received(fx.chat.dialogId, id, sendTime, action) } } });
+                    { QStringLiteral("msgs"),
+                        QVariantList { received(fx.chat.dialogId, id, sendTime, action) } } });
         };
         sync(1, t0, WQ::SYNC_CMD_ACTION_ADD);
         sync(2, t0 + 2 * 3600 * 1000, WQ::SYNC_CMD_ACTION_ADD);
