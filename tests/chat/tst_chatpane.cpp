@@ -20,10 +20,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebView>
 #include <QWheelEvent>
+#include <ctime>
 
 using namespace ChatTest;
 
@@ -137,6 +139,44 @@ private slots:
         QCOMPARE(pane->messages().first()->sendTime, serverTime);
         QCOMPARE(text(*pane->view(), label), CWQGlobal::getTimeText(serverTime, 2));
         QCOMPARE(count(*pane->view(), QStringLiteral("[id^=Root_]")), 1);
+    }
+
+    // The time zone changed while the page is open: the labels shown before tell the new zone's
+    // hours too, not the old ones beside the new.
+    void labelsFollowATimeZoneChange()
+    {
+        const QByteArray zoneBefore = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] {
+            if (zoneBefore.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zoneBefore);
+            tzset();
+        });
+        qputenv("TZ", "CST-8");
+        tzset();
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 first = now - 30 * 60000;
+        const qint64 second = now - 20 * 60000;
+        auto sync = [&](qint64 id, qint64 sendTime) {
+            notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 1 },
+                    { QStringLiteral("msgs"), QVariantList { received(fx.chat.dialogId, id, sendTime) } } });
+        };
+        const auto label = [pane](qint64 id) {
+            return text(*pane->view(), QStringLiteral("#Root_%1 .txtSendTime").arg(id));
+        };
+        sync(1, first);
+        const QString before = label(1);
+        QCOMPARE(before, CWQGlobal::getTimeText(first, 2));
+        qputenv("TZ", "CET-1");
+        tzset();
+        QVERIFY(CWQGlobal::getTimeText(first, 2) != before);
+        sync(2, second);
+        QCOMPARE(label(2), CWQGlobal::getTimeText(second, 2));
+        QCOMPARE(label(1), CWQGlobal::getTimeText(first, 2));
     }
 
     // The server has not answered a send yet: its bubble says it still waits, until the answer.
