@@ -302,8 +302,21 @@ quint64 CWQChatDetailView::applyTimeLabel(MsgShowItem& item, quint64 sendTime, q
     return refTime;
 }
 
+void CWQChatDetailView::relabelOnZoneChange()
+{
+    // A label is made in the zone of its moment: after the zone changed, the labels already
+    // shown told the old zone's hours beside the new ones. They all tell the new zone's.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (zone == labelZone)
+        return;
+    labelZone = zone;
+    for (const CWQModelUserMessage* shown : qAsConst(msgs))
+        messageView->setTimeLabel(quint64(shown->id), shown->sendTime);
+}
+
 void CWQChatDetailView::prepareMsgItem(MsgShowItem& item, CWQModelUserMessage* msg)
 {
+    relabelOnZoneChange();
     item.message = msg;
     if (chatItem && chatItem->dialogType == 0) {
         QString name;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QStringList>
+#include <QTimeZone>
 #include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
@@ -212,6 +213,8 @@ private:
     bool needsTimeLabel(int insertPos, quint64 sendTime) const;
     // The shown message's bubble built again in its place, with its time label or without.
     void redrawShown(CWQModelUserMessage* shown, bool timeLabel);
+    // Before a bubble is made: the labels shown are told again if the time zone changed.
+    void relabelOnZoneChange();
     void finishHistory(bool hasMore);
     void showNewerMsgs(const QVariantMap& retData);
     // The page starts again from the conversation's newest messages, as when it opens.
@@ -258,6 +261,8 @@ private:
     quint64 oldestServerId = 0;
     quint64 oldestSendTime = std::numeric_limits<quint64>::max();
     quint64 lastLabelTime = 0;
+    // The time zone the labels shown were made in (see relabelOnZoneChange).
+    QByteArray labelZone = QTimeZone::systemTimeZoneId();
     QPointer<QMenu> mentionMenu;
     bool insertingMention = false;
     bool historyPending = false;

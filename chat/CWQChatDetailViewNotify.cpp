@@ -120,8 +120,14 @@ void CWQChatDetailView::onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE ty
             if (statCode == 500 || statCode == 101)
                 showTip(statDesc);
         }
-        if (retData.contains(QStringLiteral("sendTime")))
-            msg->sendTime = retData.value(QStringLiteral("sendTime")).toLongLong();
+        if (retData.contains(QStringLiteral("sendTime"))) {
+            // The server's time replaces the one this machine's clock gave the bubble (a clock
+            // stepped or wrong), and its label follows, as every other bubble's does.
+            const qint64 stamped = retData.value(QStringLiteral("sendTime")).toLongLong();
+            if (stamped != msg->sendTime)
+                messageView->setTimeLabel(quint64(msg->id), stamped);
+            msg->sendTime = stamped;
+        }
         messageView->updateSendState(msg->sendingState, quint64(msg->id), msg, QVariantMap());
         return;
     }

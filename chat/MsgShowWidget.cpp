@@ -326,6 +326,13 @@ bool MsgShowWidget::hasTimeLabel(quint64 msgId) const
     return !bubble(msgId).findFirst(QStringLiteral(".txtSendTime")).isNull();
 }
 
+void MsgShowWidget::setTimeLabel(quint64 msgId, qint64 sendTime)
+{
+    QWebElement label = bubble(msgId).findFirst(QStringLiteral(".txtSendTime"));
+    if (!label.isNull())
+        label.setPlainText(CWQGlobal::getTimeText(sendTime, 2));
+}
+
 void MsgShowWidget::updateMsgTime(quint64 msgId, qint64 sendTime)
 {
     const QString root = QStringLiteral("Root_") + QString::number(msgId);

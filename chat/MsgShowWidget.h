@@ -34,6 +34,8 @@ public:
     // Whether the message's bubble shows its send time.
     bool hasTimeLabel(quint64 msgId) const;
     void updateMsgTime(quint64 msgId, qint64 sendTime);
+    // The bubble's time label, if it has one, tells that time instead; the bubble stays in place.
+    void setTimeLabel(quint64 msgId, qint64 sendTime);
     void prependMsgs(QVector<MsgShowItem>& items, const CWQModelChatItem* chat);
     // Newer messages, oldest first, below the last bubble; the reader stays where he reads.
     void appendMsgs(QVector<MsgShowItem>& items, const CWQModelChatItem* chat);

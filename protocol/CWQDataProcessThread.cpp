@@ -62,6 +62,12 @@ CWQPtclBase* CWQDataProcessThread::takeRequest(quint16 seq)
     return _pending.take(seq);
 }
 
+bool CWQDataProcessThread::isPending(quint16 seq) const
+{
+    QMutexLocker locker(&_pendingMutex);
+    return _pending.contains(seq);
+}
+
 int CWQDataProcessThread::pendingCount() const
 {
     QMutexLocker locker(&_pendingMutex);
@@ -69,7 +75,7 @@ int CWQDataProcessThread::pendingCount() const
 }
 
 int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnReconnect,
-    QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings, qint64 ageFrom)
+    QList<CWQPtclBase*>* resendQueue, const CWQPtclTimings& timings, qint64 ageFrom, const QString& failText)
 {
     QList<CWQPtclBase*> failed;
     QList<CWQPtclBase*> resent;
@@ -110,7 +116,7 @@ int CWQDataProcessThread::failTimedOut(quint64 platId, qint64 now, bool dropOnRe
         }
     }
     for (CWQPtclBase* packet : failed)
-        CWQPtclBase::deliverOffline(packet, CWQPtclBase::offlineText());
+        CWQPtclBase::deliverOffline(packet, failText.isEmpty() ? CWQPtclBase::offlineText() : failText);
     for (CWQPtclBase* packet : unanswered) {
         ++packet->unanswered;
         bool keep = true;

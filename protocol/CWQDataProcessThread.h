@@ -41,6 +41,7 @@ public:
     // same seq (the counter wrapped) is failed, not silently replaced.
     void addPendingRequest(CWQPtclBase* packet);
     CWQPtclBase* takeRequest(quint16 seq);
+    bool isPending(quint16 seq) const;
     int pendingCount() const;
 
     // Sweeps the pending requests of the platform. On a reconnect (dropOnReconnect) the
@@ -49,10 +50,11 @@ public:
     // failed, or, when resendable, offered to the handlers as unanswered and moved to
     // resendQueue unless a handler ends them. A request's age counts from its packing, or from
     // ageFrom when that is later: while a large reply arrives over a slow link, the requests
-    // whose replies come behind it wait with it. Returns how many were pending when the sweep
-    // began.
+    // whose replies come behind it wait with it. A failed one hears failText (empty: that it is
+    // offline). Returns how many were pending when the sweep began.
     int failTimedOut(quint64 uPlatId, qint64 now, bool dropOnReconnect, QList<CWQPtclBase*>* resendQueue,
-        const CWQPtclTimings& timings = CWQPtclTimings(), qint64 ageFrom = 0);
+        const CWQPtclTimings& timings = CWQPtclTimings(), qint64 ageFrom = 0,
+        const QString& failText = QString());
 
     void stop();
 

@@ -8,6 +8,7 @@ void CWQFrameArrival::afterRead(qint64 now, bool completed, int buffered, qint64
         return;
     if (!m_begun) {
         m_begun = true;
+        m_begunAt = now;
         m_windowSince = now;
         m_windowBytes = buffered;
     }
@@ -19,8 +20,14 @@ void CWQFrameArrival::frameDone(qint64 now)
 {
     if (m_begun && m_waitedFor)
         m_lastWaitedEnd = now;
+    if (m_begun && m_total > 0) {
+        m_finishedBytes = m_total;
+        m_finishedMs = now - m_begunAt;
+    }
     m_begun = false;
     m_waitedFor = false;
+    m_letSince = 0;
+    m_letUntil = 0;
 }
 
 void CWQFrameArrival::clear()
@@ -40,11 +47,28 @@ bool CWQFrameArrival::tooSlow(qint64 now, qint64 windowMs, qint64 leastBytesPerS
     return false;
 }
 
+bool CWQFrameArrival::takeFinishedAtPace(qint64 leastBytesPerSecond)
+{
+    if (m_finishedMs < 0)
+        return false;
+    const bool atPace = m_finishedBytes * 1000 >= leastBytesPerSecond * m_finishedMs;
+    m_finishedMs = -1;
+    return atPace;
+}
+
+void CWQFrameArrival::letTrickle(qint64 now, qint64 leastBytesPerSecond, qint64 floorMs)
+{
+    if (!m_begun || m_total <= 0)
+        return;
+    m_letSince = now;
+    m_letUntil = m_begunAt + qMax(floorMs, m_total * 1000 / qMax<qint64>(1, leastBytesPerSecond));
+}
+
 qint64 CWQFrameArrival::ageFrom(qint64 now)
 {
     if (m_begun) {
         m_waitedFor = true;
-        return now;
+        return m_letSince > 0 ? m_letSince : now;
     }
     return m_lastWaitedEnd;
 }

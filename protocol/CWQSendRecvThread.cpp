@@ -58,7 +58,9 @@ int CWQSendRecvThread::checkPendingTimeout(qint64 now, bool dropOnReconnect, QLi
     CWQDataProcessThread* thread = dataThread();
     if (!thread)
         return 0;
-    return thread->failTimedOut(uPlatId, now, dropOnReconnect, resendQueue, _timings, ageFrom(now));
+    // Behind a reply let trickle, what times out is told the link is too slow, not offline.
+    const QString failText = trickling() ? CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW) : QString();
+    return thread->failTimedOut(uPlatId, now, dropOnReconnect, resendQueue, _timings, ageFrom(now), failText);
 }
 
 void CWQSendRecvThread::clearReceived()
@@ -71,6 +73,12 @@ void CWQSendRecvThread::pushReceived(const QByteArray& frame)
 {
     if (CWQDataProcessThread* thread = dataThread())
         thread->pushFrame(uPlatId, frame);
+}
+
+bool CWQSendRecvThread::isPending(quint16 seq) const
+{
+    CWQDataProcessThread* thread = dataThread();
+    return thread && thread->isPending(seq);
 }
 
 void CWQSendRecvThread::failRequest(quint16 seq, int stateCode)

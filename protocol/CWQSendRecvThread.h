@@ -19,6 +19,7 @@ protected:
     void clearReceived() override;
     void pushReceived(const QByteArray& frame) override;
     void failRequest(quint16 seq, int stateCode) override;
+    bool isPending(quint16 seq) const override;
 
 private:
     CWQDataProcessThread* dataThread() const;

@@ -12,7 +12,9 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QNetworkConfigurationManager>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -27,6 +29,9 @@ qint64 nowMs()
 {
     return CWQMonotonicClock::nowMs();
 }
+
+// How soon a stop ends a wait for a connection.
+constexpr int kStopCheckMs = 50;
 
 int remainingMs(const QDeadlineTimer& deadline)
 {
@@ -175,6 +180,15 @@ void CWQTcpBaseThread::noteAnswers(const QByteArray& bytes)
         noteAnswer(CWQFrameCodec::parseHeader(frame));
 }
 
+bool CWQTcpBaseThread::isLateSignIn(const PackageHeader& header) const
+{
+    if (header.msgAction != 2 || !repliesWithSession(header.ptclType) || isPending(header.seq))
+        return false;
+    // Taken from the pending requests to be written again: still waited for.
+    return std::none_of(_resendQueue.cbegin(), _resendQueue.cend(),
+        [&header](const CWQPtclBase* p) { return p->header.seq == header.seq; });
+}
+
 void CWQTcpBaseThread::noteAnswer(const PackageHeader& header)
 {
     if (_awaitedAtClose && header.msgAction == 2 && header.seq == *_awaitedAtClose)
@@ -254,13 +268,15 @@ void CWQTcpBaseThread::createSocket()
             return;
         CWQNetworkProxy::awaitStoredPassword();
         _tcpSocket->connectToHost(address, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        if (_tcpSocket->waitForConnected(wait)) {
+        if (waitConnected(socket, wait)) {
             connected = true;
             break;
         }
+        if (_tcpSocket != socket)
+            return;
         refused = CWQNetworkProxy::credentialsRefused(*_tcpSocket, address, port);
         _tcpSocket->abort();
-        if (refused)
+        if (refused || _stopRequested)
             break;
     }
     if (refused) {
@@ -275,6 +291,37 @@ void CWQTcpBaseThread::createSocket()
     }
     qCDebug(lcProtocol) << "send connected:" << uPlatId;
     markConnected();
+}
+
+bool CWQTcpBaseThread::waitConnected(QTcpSocket* socket, int waitMs)
+{
+    // Waited for in the thread's loop rather than blocked in the socket: a proxy that never
+    // answers the CONNECT held the thread for the whole wait, and a quit waited for it after
+    // the window had gone. A stop (the program quitting, the platform removed) ends the wait.
+    QPointer<QTcpSocket> watched(socket);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer stopCheck;
+    connect(&stopCheck, &QTimer::timeout, &loop, [this, &loop] {
+        if (_stopRequested)
+            loop.quit();
+    });
+    connect(socket, &QAbstractSocket::stateChanged, &loop, [&loop](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState)
+            loop.quit();
+    });
+    connect(socket, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (socket->state() != QAbstractSocket::ConnectedState
+        && socket->state() != QAbstractSocket::UnconnectedState && !_stopRequested) {
+        limit.start(waitMs);
+        stopCheck.start(kStopCheckMs);
+        _waitingToConnect = true;
+        loop.exec();
+        _waitingToConnect = false;
+    }
+    return watched && watched == _tcpSocket && watched->state() == QAbstractSocket::ConnectedState;
 }
 
 void CWQTcpBaseThread::refreshCipher()
@@ -567,16 +614,22 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
     bool completed = false;
     for (;;) {
         switch (_recvBuffer.next(&frame, &declared)) {
-        case CWQFrameCodec::Splitter::Frame:
+        case CWQFrameCodec::Splitter::Frame: {
             completed = true;
-            if (_slowCuts > 0 || _awaitedAtClose) {
-                const PackageHeader header = CWQFrameCodec::parseHeader(frame);
-                if (header.ptclType == _slowCommand)
-                    _slowCuts = 0;
-                noteAnswer(header);
+            const PackageHeader header = CWQFrameCodec::parseHeader(frame);
+            noteAnswer(header);
+            if (isLateSignIn(header)) {
+                // The server opened a session the client no longer waits for: its pushes would
+                // reach a sign-in window that has no account to keep them in. The connection
+                // goes with it, and what came behind the answer too.
+                qCDebug(lcProtocol) << "sign-in answered after it was given up, reconnecting: type"
+                                    << header.ptclType << "seq" << header.seq << "plat:" << uPlatId;
+                rebuildStream(QString());
+                return;
             }
             pushReceived(frame);
             continue;
+        }
         case CWQFrameCodec::Splitter::NeedMore: {
             const bool lengthIn = _recvBuffer.buffered() >= 4;
             if (lengthIn)
@@ -584,6 +637,8 @@ void CWQTcpBaseThread::on_tcpSocket_readyRead()
                                     << " pkglen:" << declared;
             _arrival.afterRead(
                 nowMs(), completed, _recvBuffer.buffered(), lengthIn ? qint64(declared) + 4 : 0);
+            if (_arrival.takeFinishedAtPace(_timings.frameArrivalLeastBytesPerSecond))
+                onPaceKept();
             watchPartialFrame();
             return;
         }
@@ -604,13 +659,22 @@ void CWQTcpBaseThread::watchPartialFrame()
             _partialFrameTimer->stop();
         return;
     }
-    const bool watched = _slowCuts < _timings.mostSlowCuts || heldCommand() != _slowCommand;
-    if (watched
-        && _arrival.tooSlow(nowMs(), _timings.frameArrivalWindowMs, _timings.frameArrivalLeastBytesPerSecond)) {
-        qCDebug(lcProtocol) << "frame arrives too slowly, reconnecting: buffered" << _recvBuffer.buffered()
-                            << "plat:" << uPlatId;
+    const qint64 now = nowMs();
+    if (_arrival.pastTrickleBound(now)) {
+        qCDebug(lcProtocol) << "frame let trickle past its bound, reconnecting: buffered"
+                            << _recvBuffer.buffered() << "plat:" << uPlatId;
         cutSlowFrame();
         return;
+    }
+    if (!_arrival.trickling()
+        && _arrival.tooSlow(now, _timings.frameArrivalWindowMs, _timings.frameArrivalLeastBytesPerSecond)) {
+        if (_slowCuts < _timings.mostSlowCuts) {
+            qCDebug(lcProtocol) << "frame arrives too slowly, reconnecting: buffered"
+                                << _recvBuffer.buffered() << "plat:" << uPlatId;
+            cutSlowFrame();
+            return;
+        }
+        settleOnTrickle(now);
     }
     // A frame begun and then left without a byte is stalled: a slow link still brings bytes, and
     // each one moves the bound, as long as they keep at least a slow link's pace (above;
@@ -623,6 +687,38 @@ void CWQTcpBaseThread::watchPartialFrame()
         connect(_partialFrameTimer, &QTimer::timeout, this, &CWQTcpBaseThread::onPartialFrameStalled);
     }
     _partialFrameTimer->start(_timings.partialFrameMs);
+}
+
+void CWQTcpBaseThread::settleOnTrickle(qint64 now)
+{
+    // The link has been too slow again and again, whatever was asked on it: a new connection
+    // would only ask the same again and be as slow. This one is kept and the reply comes at the
+    // link's pace, up to the time its size takes at the least rate (never less than the silence
+    // a busy connection is given), and the user hears once why everything takes so long.
+    qCDebug(lcProtocol) << "link too slow, letting the frame trickle: buffered" << _recvBuffer.buffered()
+                        << "plat:" << uPlatId;
+    _arrival.letTrickle(now, _timings.frameArrivalLeastBytesPerSecond, _timings.reconnectBusyMs);
+    tellTooSlow(WQ::WQNetConnected);
+}
+
+void CWQTcpBaseThread::tellTooSlow(WQ::WQNetStatus status)
+{
+    if (_toldTooSlow)
+        return;
+    _toldTooSlow = true;
+    emit CWQNotifyCenter::instance()->notifyNetStatus(
+        uPlatId, status, CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW));
+}
+
+void CWQTcpBaseThread::onPaceKept()
+{
+    // A frame came whole at a slow link's pace: the link is usable again, its cuts are forgiven,
+    // and a sentence that it was too slow is withdrawn.
+    _slowCuts = 0;
+    if (!_toldTooSlow)
+        return;
+    _toldTooSlow = false;
+    emit CWQNotifyCenter::instance()->notifyNetStatus(uPlatId, netStatus(), QString());
 }
 
 void CWQTcpBaseThread::onPartialFrameStalled()
@@ -645,15 +741,18 @@ quint32 CWQTcpBaseThread::heldCommand() const
 void CWQTcpBaseThread::cutSlowFrame()
 {
     // The reply is asked again on the next connection (its request resent, or asked anew once
-    // the session resumes) and would be cut again, for as long as the link stays as slow. After
-    // a few times its request fails and says why, and the next one is let come at its pace.
-    const quint32 command = heldCommand();
-    _slowCuts = command != 0 && command == _slowCommand ? _slowCuts + 1 : 1;
-    _slowCommand = command;
+    // the session resumes) and would be cut again, for as long as the link stays as slow. The
+    // cuts are counted for the connection, whatever reply they cut: once they reach the bound,
+    // a trickle is let come (see settleOnTrickle), and the request of a reply cut still (one
+    // that stalled, or trickled past its bound) fails and says why instead of being asked again.
+    if (_slowCuts < _timings.mostSlowCuts)
+        ++_slowCuts;
     QString reason = CWQPtclBase::noAnswerText();
-    if (command != 0 && _slowCuts >= _timings.mostSlowCuts) {
-        failRequest(CWQFrameCodec::parseHeader(_recvBuffer.held()).seq, PTCL_REPLY_TOO_SLOW);
+    if (_slowCuts >= _timings.mostSlowCuts) {
+        if (heldCommand() != 0)
+            failRequest(CWQFrameCodec::parseHeader(_recvBuffer.held()).seq, PTCL_REPLY_TOO_SLOW);
         reason = CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW);
+        _toldTooSlow = true;
     }
     rebuildStream(reason);
 }
@@ -668,6 +767,9 @@ void CWQTcpBaseThread::rebuildStream(const QString& reason)
 
 void CWQTcpBaseThread::onSendCheckTimer()
 {
+    // A connection being made has nothing to sweep yet, and must not be rebuilt under its wait.
+    if (_waitingToConnect)
+        return;
     if (CWQPlatformDirectory::instance()->getUserStatus(uPlatId) == WQ::WQUserExit) {
         if (_checkTimer)
             _checkTimer->stop();
@@ -772,7 +874,7 @@ void CWQTcpBaseThread::on_netManager_configurationRemoved(const QNetworkConfigur
 
 void CWQTcpBaseThread::on_netManager_configurationChanged(const QNetworkConfiguration& config)
 {
-    if (!_netManager)
+    if (!_netManager || _waitingToConnect)
         return;
     qCDebug(lcProtocol) << "on_netManager_configurationChanged:" << config.name()
                         << " online:" << _netManager->isOnline() << " valide:" << config.isValid()
@@ -810,7 +912,7 @@ void CWQTcpBaseThread::on_netManager_onlineStateChanged(bool isOnline)
     qCDebug(lcProtocol) << "on_netManager_onlineStateChanged:" << isOnline
                         << " time:" << QDateTime::currentDateTime()
                         << " threadid:" << QThread::currentThreadId();
-    if (!_netManager)
+    if (!_netManager || _waitingToConnect)
         return;
     if (isOnline) {
         on_netManager_configurationChanged(_netManager->defaultConfiguration());

@@ -90,9 +90,13 @@ protected:
     virtual void pushReceived(const QByteArray& frame) = 0;
     // The request of that sequence number, still waiting for its reply, fails with that status.
     virtual void failRequest(quint16 seq, int stateCode) = 0;
+    // Whether a request of that sequence number was written and waits for its reply.
+    virtual bool isPending(quint16 seq) const = 0;
 
     // Where a time-out sweep at now starts the age of a pending request (see CWQFrameArrival).
     qint64 ageFrom(qint64 now) { return _arrival.ageFrom(now); }
+    // A frame is let trickle: what times out behind it is told the link is too slow.
+    bool trickling() const { return _arrival.trickling(); }
 
     std::atomic<WQ::WQNetStatus> _netStatus { WQ::WQNetUnconnect };
     CWQPtclTimings _timings;
@@ -100,8 +104,13 @@ protected:
 private:
     int queuePacket(CWQPtclBase* packet, int action, const char* error);
     void createSocket();
+    // Waits up to waitMs for the socket's attempt to connect; false on a failure, a stop, or
+    // when the socket was replaced meanwhile.
+    bool waitConnected(QTcpSocket* socket, int waitMs);
     // On a requested stop: the socket is closed after its pending frames, never reset.
     void closeGracefully();
+    // A sign-in's answer that comes for no request still waiting: the client gave it up.
+    bool isLateSignIn(const PackageHeader& header) const;
     // Cuts what a closing socket still brings, looking for the sign-out's answer.
     void noteAnswers(const QByteArray& bytes);
     void noteAnswer(const PackageHeader& header);
@@ -134,6 +143,11 @@ private:
     void onPartialFrameStalled();
     // Gives up the frame begun that stalled or came too slowly (see CWQPtclTimings::mostSlowCuts).
     void cutSlowFrame();
+    // The cuts reached their bound: the frame begun is let come on this connection.
+    void settleOnTrickle(qint64 now);
+    // Says once, with that status, that the link is too slow for the server's answers.
+    void tellTooSlow(WQ::WQNetStatus status);
+    void onPaceKept();
     // The command of the reply the receive buffer has begun; 0 for a push or before its header.
     quint32 heldCommand() const;
     // Gives up a stream that is out of step or stalled and connects again.
@@ -153,10 +167,10 @@ private:
     QList<CWQPtclBase*> _resendQueue;
     CWQFrameCodec::Splitter _recvBuffer;
     CWQFrameArrival _arrival;
-    // Replies of one command cut for their slowness in a row, and that command. Once they reach
-    // the limit, the one cut fails and the next of that command is cut only by a stall.
+    // Replies cut for their slowness since a frame last came at a slow link's pace, whatever
+    // their commands (see cutSlowFrame), and whether the user was told the link is too slow.
     int _slowCuts = 0;
-    quint32 _slowCommand = 0;
+    bool _toldTooSlow = false;
     // The proxy, as it was set, that refused this connection's credentials.
     std::optional<QNetworkProxy> _refusedBy;
     // The sign-out written on this connection, until its answer comes: the close waits for it.
@@ -170,6 +184,8 @@ private:
     std::atomic<bool> _stopRequested { false };
     std::atomic<bool> _stopWithoutSession { false };
     bool _networkActive = false;
+    // Inside waitConnected: the thread's loop runs, but nothing may rebuild the socket.
+    bool _waitingToConnect = false;
     bool _started = false;
 };
 

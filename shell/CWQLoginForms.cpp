@@ -226,6 +226,8 @@ void Ui_CWQLoginQrCode::setupUi(QWidget* page, std::function<void()> codeClicked
     lblQRCodeLoginStatus->setFrameShape(QFrame::NoFrame);
     lblQRCodeLoginStatus->setAlignment(Qt::AlignCenter);
     lblQRCodeLoginStatus->setTextFormat(Qt::PlainText);
+    // A connection's reason (a proxy's refusal) is a sentence longer than the page is wide.
+    lblQRCodeLoginStatus->setWordWrap(true);
     verticalLayout->addWidget(lblQRCodeLoginStatus);
     verticalLayout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     retranslateUi(page);

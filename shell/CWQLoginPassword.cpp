@@ -306,6 +306,9 @@ void CWQLoginPassword::onNotifyRefresh(qulonglong platId, WQNR::NOTIFY_TYPE type
 
 void CWQLoginPassword::fillServerList(quint64 preferredPlatId)
 {
+    // A password typed while the list was still to come (the proxy refused, then set right) is
+    // the number's: a new number clears the field before its list is asked.
+    const QString typed = ui->edtPwdPwd->text();
     resetForm();
     const QList<CWQUniPlatManager*> platforms = CWQBuilder::instance()->getRealPlatManagers();
     if (platforms.isEmpty()) {
@@ -326,10 +329,20 @@ void CWQLoginPassword::fillServerList(quint64 preferredPlatId)
     if (match < 0) {
         ui->cmbPwdServer->setCurrentIndex(0);
         ui->edtPwdPwd->setFocus();
+        keepTyped(typed);
         return;
     }
     ui->cmbPwdServer->setCurrentIndex(match);
     fillRemembered(preferredPlatId);
+    keepTyped(typed);
+}
+
+void CWQLoginPassword::keepTyped(const QString& typed)
+{
+    if (typed.isEmpty())
+        return;
+    ui->edtPwdPwd->setText(typed);
+    ui->btnPwdLogin->setFocus();
 }
 
 void CWQLoginPassword::fillRemembered(quint64 platId)

@@ -66,6 +66,8 @@ private:
     // The platform of the chosen organisation item, 0 when none.
     quint64 chosenPlatId() const;
     void fillRemembered(quint64 platId);
+    // Puts back a password the user typed before the form was filled again.
+    void keepTyped(const QString& typed);
     void askRegistered();
     void setBusy(bool busy);
     // The sign-in has its outcome: the page is usable again.

@@ -3,6 +3,8 @@
 #include "core/CWQNotifyCenter.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQModuleReqAccount.h"
+#include "modules/CWQUniPlatManager.h"
+#include "protocol/CWQPtclBase.h"
 #include "shell/CWQLogin.h"
 #include "shell/CWQLoginForms.h"
 #include "shell/CWQShellHooks.h"
@@ -23,6 +25,8 @@ CWQLoginQrCode::CWQLoginQrCode()
     , ui(new Ui_CWQLoginQrCode)
 {
     ui->setupUi(this, [this] { onQrcodeClicked(); });
+    m_askAgain.setSingleShot(true);
+    connect(&m_askAgain, &QTimer::timeout, this, &CWQLoginQrCode::onAskAgain);
     CWQBuilder::instance()->createQRCodePlat();
     CWQNotifyCenter* center = CWQNotifyCenter::instance();
     connect(center, &CWQNotifyCenter::notifyNetStatus, this, &CWQLoginQrCode::onNotifyNetStatus);
@@ -65,6 +69,27 @@ void CWQLoginQrCode::askForCode()
     m_codeAsked = true;
     if (CWQModuleReqAccount* module = account())
         module->getQRCode(CWQBuilder::qrCodePlatId());
+}
+
+void CWQLoginQrCode::codeRequestFailed(const QString& statDesc)
+{
+    // A request without an answer fails as offline on a connection that is up: the server (or a
+    // proxy in front of it) does not answer. The page says so instead of waiting with "Get
+    // QRCode..." until the connection's idle limit, and asks again after as long as the request
+    // was given: a server that comes back shows its code without a click.
+    const bool unanswered = statDesc.isEmpty() || statDesc == CWQPtclBase::offlineText();
+    showStatus(unanswered ? CWQPtclBase::noAnswerText() : statDesc);
+    m_askAgain.start(
+        int(qBound<qint64>(1, CWQUniPlatManager::connectionTimings().requestTimeoutMs, INT_MAX)));
+}
+
+void CWQLoginQrCode::onAskAgain()
+{
+    CWQBuilder* builder = CWQBuilder::instance();
+    if (!qrCode.isEmpty() || m_codeAsked || m_confirmedPlatId != 0
+        || builder->getNetStatus(CWQBuilder::qrCodePlatId()) != WQ::WQNetConnected)
+        return; // a connection that comes back asks by itself
+    askForCode();
 }
 
 void CWQLoginQrCode::onShownAsCurrent()
@@ -129,7 +154,7 @@ void CWQLoginQrCode::onNotifyUserStatus(
 }
 
 void CWQLoginQrCode::onNotifyRefresh(
-    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int, const QString&, const QVariantMap& retData)
+    qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int, const QString& statDesc, const QVariantMap& retData)
 {
     switch (type) {
     case WQNR::NOTIFY_REFRESH_GETQRCODE:
@@ -138,8 +163,11 @@ void CWQLoginQrCode::onNotifyRefresh(
         m_confirmedPlatId = 0;
         m_qrLoginSent = false;
         if (!qrCode.isEmpty()) {
+            m_askAgain.stop();
             CWQShellHooks::instance().showQRCode(ui->widgetQRCode, qrCode);
             showStatus(tr("Scan the QR Code with mobile"));
+        } else if (uPlatId == CWQBuilder::qrCodePlatId()) {
+            codeRequestFailed(statDesc);
         }
         break;
     case WQNR::NOTIFY_REFRESH_NOTIFY_QRCODE_STATUS:

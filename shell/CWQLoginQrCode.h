@@ -4,6 +4,7 @@
 #include "core/WQNR.h"
 #include "shell/widgets/CWQWidget.h"
 
+#include <QTimer>
 #include <QVariantMap>
 
 class CWQLogin;
@@ -39,6 +40,9 @@ private:
     bool isShownPage() const;
     void requestCode();
     void askForCode();
+    // The code request failed: says why and asks again later.
+    void codeRequestFailed(const QString& statDesc);
+    void onAskAgain();
 
     Ui_CWQLoginQrCode* ui;
     // The real platform a confirmation named; its sign-in goes once, on its first connection.
@@ -46,4 +50,5 @@ private:
     bool m_qrLoginSent = false;
     // A code was asked on the QR platform's connection and its answer is still to come.
     bool m_codeAsked = false;
+    QTimer m_askAgain;
 };

@@ -30,6 +30,13 @@ enum AccountCommand : quint32 {
     PTCL_NOTIFY_FORCE_LOGOUT = 3203,
 };
 
+// Whether a reply of that command opens a session on the connection it comes on (a sign-in,
+// a resume): one that comes for no request still waiting would sign in nobody's session.
+inline bool repliesWithSession(quint32 command)
+{
+    return command == PTCL_LOGIN_WITH_TOKEN || command == PTCL_LOGIN_WITH_QRCODE || command == PTCL_RECONNECT;
+}
+
 // Asks for the random value and salt of a password login.
 class CWQPtclGetRandom : public CWQPtclBase {
 public:

@@ -8,6 +8,7 @@
 #include "chat/CWQChatInputRules.h"
 #include "core/CKLFaceData.h"
 #include "core/CWQCommon.h"
+#include "core/CWQGlobal.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQStoreLookup.h"
 #include "protocol/CWQFrameCodec.h"
@@ -26,6 +27,7 @@
 #include <QWebFrame>
 #include <QWebView>
 #include <QWheelEvent>
+#include <ctime>
 
 using namespace ChatTest;
 
@@ -111,6 +113,72 @@ private slots:
         QCOMPARE(int(pane->messages().first()->sendingState), 0);
         QCOMPARE(pane->messages().first()->serverId, 9001);
         pane->grab().save(outputFolder() + QStringLiteral("/chat_pane.png"));
+    }
+
+    // The user's own bubble is stamped by this machine's clock until the server answers with its
+    // time; a clock stepped back or ahead then shows in its label no more.
+    void ownBubbleTakesTheServersTime_data()
+    {
+        QTest::addColumn<qint64>("stepMs"); // how far this machine's clock is off
+        QTest::newRow("clock 10 minutes ahead") << qint64(10 * 60000);
+        QTest::newRow("clock 2 hours behind") << qint64(-2 * 3600000);
+    }
+    void ownBubbleTakesTheServersTime()
+    {
+        QFETCH(qint64, stepMs);
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        QTest::keyClicks(pane->inputBox(), QStringLiteral("stamped"));
+        pane->on_btnSend_clicked();
+        const CWQModelUserMessage* sent = pane->messages().first();
+        const quint64 id = quint64(sent->id);
+        const QString label = QStringLiteral("#Root_%1 .txtSendTime").arg(id);
+        QCOMPARE(text(*pane->view(), label), CWQGlobal::getTimeText(sent->sendTime, 2));
+        const qint64 serverTime = sent->sendTime - stepMs;
+        notify(WQNR::NOTIFY_USERMESSAGE_SENT, 0,
+            { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("msgId"), id },
+                { QStringLiteral("serverId"), 9002 }, { QStringLiteral("sendTime"), serverTime } });
+        QCOMPARE(pane->messages().first()->sendTime, serverTime);
+        QCOMPARE(text(*pane->view(), label), CWQGlobal::getTimeText(serverTime, 2));
+        QCOMPARE(count(*pane->view(), QStringLiteral("[id^=Root_]")), 1);
+    }
+
+    // The time zone changed while the page is open: the labels shown before tell the new zone's
+    // hours too, not the old ones beside the new.
+    void labelsFollowATimeZoneChange()
+    {
+        const QByteArray zoneBefore = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] {
+            if (zoneBefore.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zoneBefore);
+            tzset();
+        });
+        qputenv("TZ", "CST-8");
+        tzset();
+        PaneFixture fx;
+        CWQChatDetailView* pane = fx.pane.get();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 first = now - 30 * 60000;
+        const qint64 second = now - 20 * 60000;
+        auto sync = [&](qint64 id, qint64 sendTime) {
+            notify(WQNR::NOTIFY_USERMESSAGE_SYNC_SINGLE, 0,
+                { { QStringLiteral("dialogId"), fx.chat.dialogId }, { QStringLiteral("count"), 1 },
+                    { QStringLiteral("msgs"), QVariantList { received(fx.chat.dialogId, id, sendTime) } } });
+        };
+        const auto label = [pane](qint64 id) {
+            return text(*pane->view(), QStringLiteral("#Root_%1 .txtSendTime").arg(id));
+        };
+        sync(1, first);
+        const QString before = label(1);
+        QCOMPARE(before, CWQGlobal::getTimeText(first, 2));
+        qputenv("TZ", "CET-1");
+        tzset();
+        QVERIFY(CWQGlobal::getTimeText(first, 2) != before);
+        sync(2, second);
+        QCOMPARE(label(2), CWQGlobal::getTimeText(second, 2));
+        QCOMPARE(label(1), CWQGlobal::getTimeText(first, 2));
     }
 
     // The server has not answered a send yet: its bubble says it still waits, until the answer.

@@ -21,6 +21,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -56,6 +59,17 @@ CWQPtclTimings silentServerTimings()
 {
     CWQPtclTimings t = quickTimings();
     t.requestTimeoutMs = 300;
+    return t;
+}
+
+// A slow link's bounds, scaled down: judged over a second, at least 4 KiB/s.
+CWQPtclTimings slowLinkTimings()
+{
+    CWQPtclTimings t = quickTimings();
+    t.partialFrameMs = 1000;
+    t.frameArrivalWindowMs = 1000;
+    t.frameArrivalLeastBytesPerSecond = 4096;
+    t.requestTimeoutMs = 1500;
     return t;
 }
 
@@ -172,7 +186,8 @@ class TestConnection : public QObject {
         bound.sin_family = AF_INET;
         bound.sin_addr.s_addr = htonl(CWQLocalServer::loopbackAddressOf(address).toIPv4Address());
         socklen_t length = sizeof(bound);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 || ::listen(listener, 1) != 0
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0
+            || ::listen(listener, 1) != 0
             || ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
             ::close(listener);
             return -1;
@@ -343,9 +358,8 @@ private slots:
         auto* random = new CWQPtclGetRandom;
         const qint64 created = random->createTime;
         m_platform->sendReq(random);
-        QVERIFY(VkTest::waitUntil([&] {
-            return requestsOf(PTCL_GET_RANDOM) >= 2 && CWQMonotonicClock::nowMs() - created > 1600;
-        }));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return requestsOf(PTCL_GET_RANDOM) >= 2 && CWQMonotonicClock::nowMs() - created > 1600; }));
         QVERIFY(m_platform->handledOf(PTCL_GET_RANDOM).isEmpty());
         m_fixture->server()->setSilent(PTCL_GET_RANDOM, false);
         QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
@@ -844,15 +858,10 @@ private slots:
     {
         QFETCH(qint64, bytesPerSecond);
         QFETCH(bool, whole);
-        CWQPtclTimings timings = quickTimings();
-        timings.partialFrameMs = 1000;
-        // 64 KiB: 4 s at the slow rate; the trickle falls short of the least rate at once.
-        timings.frameArrivalWindowMs = 1000;
-        timings.frameArrivalLeastBytesPerSecond = 4096;
-        // Shorter than the reply takes: a request whose reply is arriving, or comes behind it,
-        // is not failed or sent again.
-        timings.requestTimeoutMs = 1500;
-        QVERIFY(bringUp(0, timings));
+        // 64 KiB: 4 s at the slow rate; the trickle falls short of the least rate at once. The
+        // request time-out is shorter than the reply takes: a request whose reply is arriving,
+        // or comes behind it, is not failed or sent again.
+        QVERIFY(bringUp(0, slowLinkTimings()));
         CWQLocalServer* server = m_fixture->server();
         server->setSilent(PTCL_GET_RANDOM, true);
         server->setSilent(PTCL_QUERY_PRE_SYSTEM_MESSAGE, true);
@@ -937,6 +946,161 @@ private slots:
         // The connection that gave it up says so too.
         QVERIFY(VkTest::waitUntil(
             [&] { return unconnectedFor(statuses, CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW)) == 1; }));
+    }
+
+    // A link that stays too slow for whatever is asked on it: the cuts are counted for the
+    // connection, not for one command, so after the bound the client stays connected, says once
+    // that the network is too slow and lets the replies come at the link's pace. One too large
+    // for its bound (its size at the least rate) still fails, and a request waiting behind it
+    // hears why at its usual time-out instead of waiting as long as the trickle lasts.
+    void trickleSettlesOnTheConnection_data()
+    {
+        QTest::addColumn<bool>("goodStart");
+        QTest::newRow("a trickle from the start") << false;
+        QTest::newRow("a trickle after a good start") << true;
+    }
+    void trickleSettlesOnTheConnection()
+    {
+        QFETCH(bool, goodStart);
+        CWQPtclTimings timings = slowLinkTimings();
+        // The least time a reply let trickle is given.
+        timings.reconnectBusyMs = 4000;
+        QVERIFY(bringUp(0, timings));
+        CWQLocalServer* server = m_fixture->server();
+        server->setSilent(PTCL_GET_RANDOM, true);
+        server->setSilent(PTCL_QUERY_REAL_SERVER_LIST, true);
+        server->setSilent(PTCL_QUERY_PRE_SYSTEM_MESSAGE, true);
+        const auto reply = [](quint16 seq, quint32 command, int size) {
+            const QByteArray json = "{\"stateCode\":0,\"svalue\":\"" + QByteArray(size, 'v') + "\"}";
+            return replyFrame(seq, command, json);
+        };
+        if (goodStart) {
+            // A long reply at a slow link's pace comes whole.
+            auto* first = new CWQPtclGetRandom;
+            const quint16 seq = first->header.seq;
+            m_platform->sendReq(first);
+            QVERIFY(VkTest::waitUntil([&] { return requestsOf(PTCL_GET_RANDOM) == 1; }));
+            server->setWriteRate({ 16 * 1024, false });
+            server->sendRawToAll(reply(seq, PTCL_GET_RANDOM, 32 * 1024));
+            QVERIFY(VkTest::waitUntil([&] { return !m_platform->handledOf(PTCL_GET_RANDOM).isEmpty(); }));
+            QCOMPARE(m_platform->handledOf(PTCL_GET_RANDOM).first().stateCode, 0);
+        }
+        QVERIFY(VkTest::waitUntil([&] { return server->connectionCount() == 1; }));
+        const int connectionsBefore = server->acceptedConnections();
+        server->setWriteRate({ 1024, false });
+        // Four requests of two commands, each answered on one connection only, the k-th on the
+        // k-th: every cut is of another command than the one before. The fourth reply is small
+        // enough to come within its bound.
+        QList<CWQPtclBase*> asked { new CWQPtclGetRandom, new CWQPtclQueryRealServerList,
+            new CWQPtclGetRandom, new CWQPtclQueryRealServerList };
+        QList<quint16> seqs;
+        for (CWQPtclBase* packet : asked)
+            seqs << packet->header.seq;
+        auto* large = new CWQPtclGetRandom;
+        const quint16 largeSeq = large->header.seq;
+        QSet<QPair<int, quint16>> answered;
+        QObject context;
+        connect(server, &CWQLocalServer::requestReceived, &context,
+            [&, server](quint32 command, quint16 seq, const QVariantMap&) {
+                const int connection = server->acceptedConnections() - connectionsBefore;
+                if (answered.contains({ connection, seq }))
+                    return;
+                answered.insert({ connection, seq });
+                if (seq == largeSeq)
+                    server->sendRawToAll(reply(seq, command, 16 * 1024));
+                else if (seqs.indexOf(seq) == connection)
+                    server->sendRawToAll(reply(seq, command, seq == seqs.last() ? 1500 : 8 * 1024));
+            });
+        NotifySpy statuses(&CWQNotifyCenter::notifyNetStatus);
+        const QString tooSlow = CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW);
+        const auto told = [&] {
+            int n = 0;
+            for (const QList<QVariant>& e : qAsConst(statuses))
+                n += e.value(2).toString() == tooSlow;
+            return n;
+        };
+        for (CWQPtclBase* packet : asked)
+            m_platform->sendReq(packet);
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                for (const HandledPacket& handled : m_platform->handledOf(PTCL_QUERY_REAL_SERVER_LIST)) {
+                    if (handled.seq == seqs.last())
+                        return true;
+                }
+                return false;
+            },
+            30000));
+        for (const HandledPacket& handled : m_platform->handledOf(PTCL_QUERY_REAL_SERVER_LIST)) {
+            if (handled.seq == seqs.last()) {
+                QCOMPARE(handled.stateCode, 0);
+                QVERIFY(!handled.withoutFrame);
+            }
+        }
+        // Cut as often as the bound, then kept; told once.
+        QCOMPARE(server->acceptedConnections() - connectionsBefore, timings.mostSlowCuts);
+        QCOMPARE(told(), 1);
+        QCOMPARE(m_platform->netStatus(), WQ::WQNetConnected);
+
+        // A reply that would take four times its bound, and a request behind it.
+        auto* behind = new CKLPtclQueryPreSystemMessage;
+        QVERIFY(!behind->hasFlag(CWQPtclBase::ResendOnTimeout));
+        m_platform->sendReq(large);
+        m_platform->sendReq(behind);
+        QVERIFY(VkTest::waitUntil(
+            [&] { return !m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).isEmpty(); }, 15000));
+        QCOMPARE(m_platform->handledOf(PTCL_QUERY_PRE_SYSTEM_MESSAGE).first().stateDesc, tooSlow);
+        QCOMPARE(server->acceptedConnections() - connectionsBefore, timings.mostSlowCuts);
+        QVERIFY(VkTest::waitUntil(
+            [&] {
+                for (const HandledPacket& handled : m_platform->handledOf(PTCL_GET_RANDOM)) {
+                    if (handled.seq == largeSeq)
+                        return handled.stateCode == int(PTCL_REPLY_TOO_SLOW);
+                }
+                return false;
+            },
+            15000));
+    }
+
+    // A proxy that takes the connection and never answers its CONNECT holds the attempt, not the
+    // thread: a stop, or the exit a quitting program asks for, ends it at once instead of after
+    // the attempt's wait.
+    void unansweredConnectLeavesTheThreadFree_data()
+    {
+        QTest::addColumn<bool>("stopRequested");
+        QTest::newRow("stop requested") << true;
+        QTest::newRow("exit asked") << false;
+    }
+    void unansweredConnectLeavesTheThreadFree()
+    {
+        QFETCH(bool, stopRequested);
+        const QString name = LocalProxy::loopbackHostName();
+        if (name.isEmpty())
+            QSKIP("no name but localhost resolves to a loopback address here");
+        QTcpServer mute;
+        QVERIFY(mute.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> taken;
+        connect(&mute, &QTcpServer::newConnection, &mute, [&] {
+            while (QTcpSocket* socket = mute.nextPendingConnection())
+                taken << socket;
+        });
+        CWQNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), mute.serverPort()));
+        CWQPtclTimings timings = quickTimings();
+        timings.connectWaitsMs[0] = 30000;
+        QVERIFY(startServer(0, name));
+        m_platform = std::make_unique<ProtocolTestPlatform>(m_fixture->port(), 0);
+        m_platform->setServerAddress(name);
+        m_platform->start(timings);
+        QVERIFY(VkTest::waitUntil([&] { return !taken.isEmpty(); }));
+        CWQSendRecvThread* connection = m_platform->connection();
+        if (stopRequested) {
+            connection->setStopRequested(true);
+            emit connection->ready_send();
+        } else {
+            connection->exit(0);
+        }
+        QVERIFY(connection->wait(5000));
+        QCOMPARE(m_fixture->server()->acceptedConnections(), 0);
     }
 
     // A reply body may inflate as far as real records need, but a few kilobytes that claim tens

@@ -576,6 +576,54 @@ private slots:
         QCOMPARE(arrival.ageFrom(1000), qint64(0));
     }
 
+    // A frame let trickle is bounded from its start by its size at the least rate, never less
+    // than the floor; the requests behind it age from when it was let; and a frame that came
+    // whole at the least rate or faster says the link keeps pace, one that trickled does not.
+    void frameLetTrickleIsBounded_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("boundMs"); // from the frame's first bytes
+        QTest::addColumn<bool>("atPace"); // when whole right at its bound
+        QTest::newRow("small: the floor") << qint64(2000) << qint64(45000) << false;
+        QTest::newRow("1.9 MB: its size at 512 B/s")
+            << qint64(1900000) << qint64(1900000 * 1000 / 512) << true;
+    }
+    void frameLetTrickleIsBounded()
+    {
+        QFETCH(qint64, total);
+        QFETCH(qint64, boundMs);
+        QFETCH(bool, atPace);
+        const qint64 start = 1000000;
+        CWQFrameArrival arrival;
+        arrival.afterRead(start, false, 100, total);
+        arrival.afterRead(start + 10000, false, 300, total);
+        QVERIFY(arrival.tooSlow(start + 10000, 10000, 512));
+        arrival.letTrickle(start + 10000, 512, 45000);
+        QVERIFY(arrival.trickling());
+        QCOMPARE(arrival.ageFrom(start + 20000), start + 10000);
+        QVERIFY(!arrival.pastTrickleBound(start + boundMs));
+        QVERIFY(arrival.pastTrickleBound(start + boundMs + 1));
+        // Whole right at its bound; the next frame is judged afresh.
+        arrival.afterRead(start + boundMs, true, 0, 0);
+        QVERIFY(!arrival.trickling());
+        QCOMPARE(arrival.takeFinishedAtPace(512), atPace);
+        QCOMPARE(arrival.ageFrom(start + boundMs + 10), start + boundMs);
+    }
+    void frameFinishedAtPaceIsTold()
+    {
+        CWQFrameArrival arrival;
+        // One read holds a whole frame: nothing is learnt of the link.
+        arrival.afterRead(0, true, 0, 0);
+        QVERIFY(!arrival.takeFinishedAtPace(512));
+        arrival.afterRead(1000, false, 1000, 20000);
+        arrival.afterRead(3000, true, 0, 0); // 20 000 bytes in 2 s
+        QVERIFY(arrival.takeFinishedAtPace(512));
+        QVERIFY(!arrival.takeFinishedAtPace(512)); // told once
+        arrival.afterRead(4000, false, 1000, 20000);
+        arrival.afterRead(64000, true, 0, 0); // in 60 s
+        QVERIFY(!arrival.takeFinishedAtPace(512));
+    }
+
     void splitterRefusesOversizedLengths()
     {
         CWQFrameCodec::Splitter splitter;

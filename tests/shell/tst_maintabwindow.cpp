@@ -7,6 +7,7 @@
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
 #include "modules/CWQServiceStartup.h"
+#include "protocol/CWQFrameCodec.h"
 #include "protocol/CWQPtclBase.h"
 #include "shell/CWQMainTabForms.h"
 #include "shell/CWQMainTabWindow.h"
@@ -31,6 +32,17 @@
 #include <QTextEdit>
 
 namespace {
+// The main window shown at its usual size, for the strip along its foot.
+struct StripWindow {
+    StripWindow()
+    {
+        window.resize(850, 590);
+        window.show();
+    }
+    CWQMainTabWindow window;
+    const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
+};
+
 // A conversations tab as the conversations subsystem makes it, with the widgets the main
 // window takes into its frame.
 class FakeChatlist : public QWidget {
@@ -254,7 +266,9 @@ private slots:
     {
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("says"); // a part of the sentence
-        QTest::newRow("proxy refused") << CWQPtclBase::proxyRefusedText() << "sign out";
+        // The account settings' Logout ends the program: the sentence names what it does.
+        QTest::newRow("proxy refused")
+            << CWQPtclBase::proxyRefusedText() << "Logout in the account settings closes Vokara";
         QTest::newRow("no answer") << CWQPtclBase::noAnswerText() << "does not answer";
         QTest::newRow("unreachable") << QString() << "cannot be reached";
         QTest::newRow("keyring locked") << CWQPtclBase::proxyPasswordAwaitedText() << "unlock it";
@@ -263,10 +277,9 @@ private slots:
     {
         QFETCH(QString, reason);
         QFETCH(QString, says);
-        CWQMainTabWindow window;
-        window.resize(850, 590);
-        window.show();
-        const quint64 current = CWQBuilder::instance()->getCurrentUPlatId();
+        StripWindow shown;
+        CWQMainTabWindow& window = shown.window;
+        const quint64 current = shown.current;
         CWQNotifyCenter* center = CWQNotifyCenter::instance();
         QLabel* notice = window.offlineNotice();
         QVERIFY(!notice->isVisible());
@@ -289,6 +302,27 @@ private slots:
         QVERIFY(notice->isVisible());
         center->notifyUserStatus(current, WQ::WQUserOnline, QString());
         QTRY_VERIFY(!notice->isVisible());
+    }
+
+    // A connection kept on a link too slow for the server's answers says so while connected,
+    // and withdraws it once the link keeps pace; another reason while connected says nothing.
+    void offlineNoticeSaysTheLinkIsTooSlow()
+    {
+        StripWindow shown;
+        const quint64 current = shown.current;
+        CWQNotifyCenter* center = CWQNotifyCenter::instance();
+        QLabel* notice = shown.window.offlineNotice();
+        const QString tooSlow = CWQFrameCodec::statusText(PTCL_REPLY_TOO_SLOW);
+        center->notifyNetStatus(current, WQ::WQNetConnected, tooSlow);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), tooSlow);
+        center->notifyNetStatus(current, WQ::WQNetConnected, QString());
+        QTRY_VERIFY(!notice->isVisible());
+        center->notifyNetStatus(current, WQ::WQNetUnconnect, CWQPtclBase::noAnswerText());
+        QTRY_VERIFY(notice->isVisible());
+        center->notifyNetStatus(current, WQ::WQNetConnected, QString());
+        QCoreApplication::processEvents();
+        QVERIFY(notice->isVisible());
     }
 
     // The start-up and periodic update queries are answered in the window's corner; the about

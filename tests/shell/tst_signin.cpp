@@ -7,6 +7,7 @@
 #include "support/ClientEnd.h"
 #include "support/LocalProxy.h"
 #include "support/LocalServerFixture.h"
+#include "support/LocalTestClient.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
 #include "support/StoredSecret.h"
@@ -78,6 +79,7 @@ const QString kMobileA = QStringLiteral("13800138000");
 const QString kPasswordA = QStringLiteral("demo1234");
 const QString kOrgName = QStringLiteral("Vokara 本地公司 Local Co.");
 constexpr quint32 kLoginCommand = 3106;
+constexpr quint32 kGetQRCodeCommand = 1002101;
 
 XvfbServer* g_xvfb = nullptr;
 
@@ -339,6 +341,69 @@ private slots:
         QCOMPARE(deamon()->mainWindow()->organisationName(), kOrgName);
     }
 
+    // The QR page whose code request the server leaves unanswered (its writes pause, behind no
+    // proxy or behind each proxy) says the server does not answer once the request fails, and
+    // asks again at the request's pace: the server writing again shows a code without a click.
+    void qrPageTellsAndAsksAgain_data()
+    {
+        QTest::addColumn<int>("kind"); // a LocalProxy kind, -1: none
+        QTest::newRow("no proxy") << -1;
+        LocalProxy::addKinds();
+    }
+    void qrPageTellsAndAsksAgain()
+    {
+        QFETCH(int, kind);
+        CWQPtclTimings quick;
+        quick.checkIntervalMs = 100;
+        quick.requestTimeoutMs = 1500;
+        CWQUniPlatManager::setConnectionTimings(quick);
+        CWQLocalServer* server = m_fixture->server();
+        struct Restore {
+            CWQLocalServer* server;
+            ~Restore()
+            {
+                server->setWriteRate({ 0, false });
+                CWQNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+                CWQSettingsGlobal::instance()->setServerIp(QStringLiteral("127.0.0.1"), false);
+            }
+        } restore { server };
+        std::unique_ptr<LocalProxy> proxy;
+        if (kind >= 0) {
+            const QString name = LocalProxy::loopbackHostName();
+            if (name.isEmpty())
+                QSKIP("no name but localhost resolves to a loopback address here");
+            proxy = std::make_unique<LocalProxy>(
+                LocalProxy::Kind(kind), QStringLiteral("vokara"), QStringLiteral("secret"));
+            QVERIFY2(proxy->start(), qPrintable(proxy->error()));
+            CWQNetworkProxy::setApplicationProxy(
+                proxy->proxy(QStringLiteral("vokara"), QStringLiteral("secret")));
+            CWQSettingsGlobal::instance()->setServerIp(name, false);
+        }
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_QRCODE);
+        startClient();
+        CWQLoginQrCode* page = login()->qrCodePage;
+        QVERIFY(VkTest::waitUntil([page] { return !page->qrCode.isEmpty(); }, 15000));
+        if (proxy)
+            QVERIFY(proxy->connections() > 0);
+
+        server->setWriteRate({ 0, true });
+        const int asked = count(kGetQRCodeCommand);
+        page->onQrcodeClicked();
+        QCOMPARE(page->statusText(), QStringLiteral("获取二维码中..."));
+        QVERIFY(VkTest::waitUntil([&] { return page->statusText() == CWQPtclBase::noAnswerText(); }, 15000));
+        const QLabel* status = page->findChild<QLabel*>(QStringLiteral("lblQRCodeLoginStatus"));
+        QVERIFY(status->height() >= status->heightForWidth(status->width()));
+        screenshot(login(), QStringLiteral("signin-qrcode-no-answer"));
+        QVERIFY(VkTest::waitUntil([&] { return count(kGetQRCodeCommand) >= asked + 2; }, 15000));
+        QCOMPARE(page->statusText(), CWQPtclBase::noAnswerText());
+        server->setWriteRate({ 0, false });
+        QVERIFY(VkTest::waitUntil(
+            [page] {
+                return page->statusText() == QStringLiteral("请用手机扫描二维码") && !page->qrCode.isEmpty();
+            },
+            15000));
+    }
+
     void passwordFailures_data()
     {
         QTest::addColumn<QString>("mobile");
@@ -535,10 +600,7 @@ private slots:
 
     // Credentials the proxy refused before the sign-in: typing the number says so at once, the
     // whole sentence in the bubble above the field, instead of a spin without a word.
-    void refusingProxyIsToldAtTheSignIn_data()
-    {
-        LocalProxy::addKinds();
-    }
+    void refusingProxyIsToldAtTheSignIn_data() { LocalProxy::addKinds(); }
     void refusingProxyIsToldAtTheSignIn()
     {
         QFETCH(int, kind);
@@ -577,6 +639,31 @@ private slots:
         QVERIFY(
             page->btnUserNameStatus->geometry().bottom() < page->ui->edtPwdName->mapTo(page, QPoint()).y());
         screenshot(login(), QStringLiteral("signin-proxy-refused"));
+
+        // The QR page says it whole too, within the page.
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        CWQLoginQrCode* qrPage = login()->qrCodePage;
+        QVERIFY(qrPage);
+        QVERIFY(VkTest::waitUntil([qrPage, refused] { return qrPage->statusText() == refused; }, 15000));
+        const QLabel* status = qrPage->findChild<QLabel*>(QStringLiteral("lblQRCodeLoginStatus"));
+        const bool whole = status->wordWrap()
+            ? status->height() >= status->heightForWidth(status->width())
+            : status->fontMetrics().horizontalAdvance(refused) <= status->contentsRect().width();
+        QVERIFY(whole);
+        QVERIFY(qrPage->rect().contains(status->geometry()));
+        QVERIFY(status->mapTo(login(), QPoint(0, status->height())).y()
+            <= login()->ui->btnSwitchLogin->mapTo(login(), QPoint()).y());
+        screenshot(login(), QStringLiteral("signin-qrcode-proxy-refused"));
+
+        // The password typed meanwhile stays when the right proxy password is set and the
+        // organisations of the number come: the sign-in may go on with it.
+        QTest::mouseClick(login()->ui->btnSwitchLogin, Qt::LeftButton);
+        QCOMPARE(login()->ui->stackedWidget->currentWidget(), page);
+        QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+        CWQNetworkProxy::setApplicationProxy(proxy.proxy(QStringLiteral("vokara"), QStringLiteral("secret")));
+        QVERIFY(VkTest::waitUntil([page] { return page->ui->btnPwdLogin->isEnabled(); }, 15000));
+        QCOMPARE(page->ui->edtPwdPwd->text(), kPasswordA);
+        QVERIFY(page->userNameStatus().isEmpty());
     }
 
     void signInWithoutAnswer_data()
@@ -651,9 +738,25 @@ private slots:
         QVERIFY(page->isEnabled());
         QVERIFY(page->ui->btnPwdLogin->isEnabled());
         QVERIFY(!page->isLoading());
-        // The late answer opened a session at the server; the client stays where it was, and
-        // the next sign-in takes its own answer.
+        // The late answer opened a session at the server; the client drops it with the
+        // connection it came on, so a message sent to the user meanwhile reaches nothing of the
+        // sign-in window; the client stays where it was, and the next sign-in takes its own answer.
+        const int accepted = server->acceptedConnections();
         QVERIFY(VkTest::waitUntil([&] { return sessions() > before; }, 30000));
+        const QString userA = server->data().accounts.first().userUniId;
+        QVERIFY(VkTest::waitUntil([&] {
+            return server->acceptedConnections() > accepted && server->connectionsOf(userA).isEmpty();
+        }));
+        std::unique_ptr<LocalTestClient> anna = LocalTestClient::demoUser(m_fixture->port(), 1);
+        QVERIFY(anna);
+        CKLPtclSendInstantMessage message;
+        message.userMessage = CWQModelUserMessage::newOutgoingMessage(userA, WQ::WQDILAOG_TYPE_PERSONAL);
+        message.userMessage->message = QStringLiteral("after the sign-in gave up");
+        QVERIFY(anna->request(message));
+        QCOMPARE(message.stateCode, 0);
+        QVERIFY(server->connectionsOf(userA).isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(shown(), QStringLiteral("服务器没有响应，请稍后重试"));
         QVERIFY(!mainShown());
         QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
@@ -1096,7 +1199,8 @@ private slots:
         QCOMPARE(page->userNameStatus(), awaited);
         QVERIFY(SecretServiceSession::unlock());
         // The number typed again, as the user would once the keyring is open.
-        QVERIFY(VkTest::waitUntil([settings] { return !settings->proxySecrets()->isBeingRead(WQ::Socks5Proxy); }));
+        QVERIFY(VkTest::waitUntil(
+            [settings] { return !settings->proxySecrets()->isBeingRead(WQ::Socks5Proxy); }));
         QVERIFY(typeMobile(page, kMobileA));
     }
 

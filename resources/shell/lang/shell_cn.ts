@@ -387,8 +387,8 @@
 <context>
     <name>CWQOfflineNotice</name>
     <message>
-        <source>The proxy refused the user name or password: sign out and correct them in the network settings of the sign-in window.</source>
-        <translation>代理服务器拒绝了用户名或密码：请退出登录，在登录窗口的网络设置中更正。</translation>
+        <source>The proxy refused the user name or password: Logout in the account settings closes Vokara; start it again and correct them in the network settings of the sign-in window.</source>
+        <translation>代理服务器拒绝了用户名或密码：账号设置中的“退出登录”会关闭沃卡；请重新启动沃卡，在登录窗口的网络设置中更正。</translation>
     </message>
     <message>
         <source>The server does not answer: Vokara keeps trying; if this goes on, tell your administrator.</source>
