@@ -17,8 +17,6 @@
 #include <QPointer>
 #include <QUrlQuery>
 
-#include <utility>
-
 namespace {
 QPointer<QMediaPlayer> g_player;
 }
@@ -127,14 +125,12 @@ void MsgShowWidgetBase::slotMediaPlayerError(QMediaPlayer::Error error)
     if (error == QMediaPlayer::NoError || resId.isEmpty() || m_clipFailed == resId)
         return;
     m_clipFailed = resId;
-    qCWarning(lcChat) << "the voice clip" << resId << "cannot be played:" << g_player->errorString();
+    qCDebug(lcChat) << "the media framework:" << g_player->errorString();
     const bool undecodable = error == QMediaPlayer::FormatError || error == QMediaPlayer::ServiceMissingError;
-    updateResourceElement(QVariantMap { { QStringLiteral("mimeType"), QStringLiteral("voice") },
-        { QStringLiteral("resId"), resId }, { QStringLiteral("direction"), g_player->property("direction") },
-        { QStringLiteral("path"), g_player->property("clipUrl") },
-        { QStringLiteral("duration"),
-            undecodable ? tr("This clip cannot be played here: a decoder for it is missing.")
-                        : tr("This clip cannot be played here.") } });
+    tellClipUnplayable(resId, g_player->property("direction").toString(),
+        g_player->property("clipUrl").toString(),
+        undecodable ? tr("This clip cannot be played here: a decoder for it is missing.")
+                    : tr("This clip cannot be played here."));
 }
 
 void MsgShowWidgetBase::hideEvent(QHideEvent* event)
@@ -185,16 +181,25 @@ void MsgShowWidgetBase::playVoiceClip(const QUrl& fileUrl, const QStringList& fi
             direction, MsgVoiceClips::Step::Decode);
         return;
     }
-    // Without a sound server the player stays silent and reports nothing: the user is told
-    // instead, once for the process.
+    // Without a sound server the player stays silent and reports nothing: the clip's bubble
+    // says so instead, at every click.
     NotificationSound::instance()->whenChecked(this, [this, fileUrl, fields](bool available) {
-        static bool told = false;
         if (available)
             startVoiceClip(fileUrl, fields);
-        else if (!std::exchange(told, true))
-            MsgViewServices::instance()->showMessageBox(
+        else
+            tellClipUnplayable(fields.at(1), fields.at(2), fileUrl.toString(),
                 tr("No sound can be played: no sound server answers on this computer."));
     });
+}
+
+void MsgShowWidgetBase::tellClipUnplayable(
+    const QString& resId, const QString& direction, const QString& clipUrl, const QString& sentence)
+{
+    qCWarning(lcChat) << "the voice clip" << resId << "cannot be played:" << sentence;
+    // The link keeps naming the clip, so a click once it can play plays it.
+    updateResourceElement(QVariantMap { { QStringLiteral("mimeType"), QStringLiteral("voice") },
+        { QStringLiteral("resId"), resId }, { QStringLiteral("direction"), direction },
+        { QStringLiteral("path"), clipUrl }, { QStringLiteral("duration"), sentence } });
 }
 
 void MsgShowWidgetBase::startVoiceClip(const QUrl& fileUrl, const QStringList& fields)
@@ -220,8 +225,12 @@ void MsgShowWidgetBase::startVoiceClip(const QUrl& fileUrl, const QStringList& f
     m_clipFailed.clear();
     player->play();
     if (player->state() == QMediaPlayer::StoppedState) {
+        // A media framework without the plugins to build a player stays stopped and reports no
+        // error; one that reports one has told the bubble already.
         qCDebug(lcChat) << ":state:" << player->state() << "error:" << player->errorString();
         player->stop();
+        if (player->error() == QMediaPlayer::NoError)
+            slotMediaPlayerError(QMediaPlayer::FormatError);
         return;
     }
     QVariantMap state;

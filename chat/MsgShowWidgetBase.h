@@ -58,6 +58,9 @@ protected:
 
 private:
     void startVoiceClip(const QUrl& fileUrl, const QStringList& fields);
+    // The clip's bubble says, in place of its length, why it cannot play.
+    void tellClipUnplayable(
+        const QString& resId, const QString& direction, const QString& clipUrl, const QString& sentence);
 
     bool m_playerConnected = false;
     // The clip this view asked to decode to play it.

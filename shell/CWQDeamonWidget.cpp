@@ -37,6 +37,7 @@
 #include <QTimerEvent>
 
 #include <unistd.h>
+#include <utility>
 
 namespace {
 CWQDeamonWidget* g_deamon = nullptr;
@@ -658,6 +659,9 @@ void CWQDeamonWidget::cleanup()
 
 void CWQDeamonWidget::onMenuExit()
 {
+    // Taken once: a signal, the X server's loss and the menu may all ask, in any state.
+    if (std::exchange(m_exitTaken, true))
+        return;
     qCDebug(lcShell, "CWQDeamonWidget::onMenuExit()");
     CWQShellHooks& hooks = CWQShellHooks::instance();
     hooks.deleteContactHoverCard();
@@ -665,22 +669,7 @@ void CWQDeamonWidget::onMenuExit()
     cleanup();
     onClearTimer();
     notify(WQNR::NOTIFY_REFRESH_MAINWINDOWQUIT);
-
-    const bool wasQuitting = CWQRegistryLink::quitStatus();
-    CWQRegistryLink::setQuitStatus(true);
-    // Tasks already running use the platforms, the loader and the singletons deleted
-    // below: let them finish first, and stop the picture loader the same way.
-    CWQFetchGate::instance()->stop();
-    QThreadPool::globalInstance()->clear();
-    QThreadPool::globalInstance()->waitForDone();
-    hooks.endPictureLoaders();
-    if (CWQResUIThread* loader = CWQResUIThread::instance()) {
-        loader->clearData();
-        loader->stop();
-        loader->wait();
-    }
-    if (!wasQuitting)
-        CWQRegistryLink::removeAllPlat(false);
+    endSession();
     // Nothing of the data side may reach the controller once the platforms are gone.
     disconnect(CWQNotifyCenter::instance(), nullptr, this, nullptr);
 
@@ -690,4 +679,34 @@ void CWQDeamonWidget::onMenuExit()
     CKLFaceData::destroyInstance();
     CWQUtil::destroyInstance();
     QCoreApplication::exit(0);
+}
+
+void CWQDeamonWidget::endSessionWithoutWindows()
+{
+    if (std::exchange(m_exitTaken, true))
+        return;
+    qCDebug(lcShell, "CWQDeamonWidget::endSessionWithoutWindows()");
+    // No window may change from here on (they end with the process): nothing of the data
+    // side reaches them while the accounts sign out.
+    disconnect(CWQNotifyCenter::instance(), nullptr, nullptr, nullptr);
+    endSession();
+}
+
+void CWQDeamonWidget::endSession()
+{
+    const bool wasQuitting = CWQRegistryLink::quitStatus();
+    CWQRegistryLink::setQuitStatus(true);
+    // Tasks already running use the platforms, the loader and the singletons deleted
+    // afterwards: let them finish first, and stop the picture loader the same way.
+    CWQFetchGate::instance()->stop();
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+    CWQShellHooks::instance().endPictureLoaders();
+    if (CWQResUIThread* loader = CWQResUIThread::instance()) {
+        loader->clearData();
+        loader->stop();
+        loader->wait();
+    }
+    if (!wasQuitting)
+        CWQRegistryLink::removeAllPlat(false);
 }

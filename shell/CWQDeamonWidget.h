@@ -106,7 +106,11 @@ public slots:
     void onNotifyRefresh(qulonglong uPlatId, WQNR::NOTIFY_TYPE type, int statCode, const QString& statDesc,
         const QVariantMap& retData);
     void onNotifyUserStatus(qulonglong uPlatId, WQ::WQUserStatus userStatus, const QString& statDesc);
+    // The exit sequence: windows closed, every account signed out, the store closed; once.
     void onMenuExit();
+    // Its sign-out and the stop of the loaders alone, once, for an end where no window can be
+    // touched any more (the X server went away); the process ends afterwards.
+    void endSessionWithoutWindows();
     void setUnreadCount(int count);
     void onSwitchLoginComplete();
     void changeTopMost(bool bTopMost);
@@ -148,6 +152,8 @@ private slots:
     void onTrayWindowChanged();
 
 private:
+    // The accounts signed out and the loaders stopped, the part of the exit both ends share.
+    void endSession();
     void watchTray();
     // Brings back the windows a change of the monitors left out of reach.
     void watchScreens();
@@ -191,6 +197,7 @@ private:
     QString m_blinkIcon;
     QPixmap m_blinkPixmap;
     bool m_timersStarted = false;
+    bool m_exitTaken = false;
     int m_autoLoginTimerId = 0;
     quint64 m_blinkStep = 0;
     QString m_chatDialogId;

@@ -4,6 +4,7 @@
 #include "core/CWQQuitSignals.h"
 #include "core/CWQSettingsGlobal.h"
 #include "modules/CWQBuilder.h"
+#include "platform/desktop/DisplayLossWatch.h"
 #include "platform/desktop/InstanceLock.h"
 #include "protocol/CWQNetworkProxy.h"
 #include "shell/CWQCrashReport.h"
@@ -219,21 +220,6 @@ void CWQStartup::applyStoredProxy()
 
 namespace {
 std::function<void()> g_wireLater;
-// While the application's loop runs: an exit() from inside it has skipped the quit road.
-bool g_quitRoadDue = false;
-
-// Qt's X platform ends the process with exit() when the X server goes away: the windows are
-// gone with it, but the accounts are still signed out and the store closed cleanly first.
-void quitRoadAtExit()
-{
-    if (!std::exchange(g_quitRoadDue, false) || !QCoreApplication::instance())
-        return;
-    qCWarning(lcShell) << "the application ends without its quit road, taking it now";
-    CWQDeamonWidget* deamon = CWQDeamonWidget::existingInstance();
-    if (deamon && !CWQRegistryLink::quitStatus())
-        deamon->onMenuExit();
-    CWQStartup::shutDown();
-}
 QString g_featuresMissing;
 } // namespace
 
@@ -254,7 +240,8 @@ void CWQStartup::ensureWired()
         wireLater();
 }
 
-int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire, const std::function<void()>& wireLater)
+int CWQStartup::run(
+    int argc, char** argv, const std::function<void()>& wire, const std::function<void()>& wireLater)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -336,19 +323,28 @@ int CWQStartup::run(int argc, char** argv, const std::function<void()>& wire, co
     else
         afterFirstPaint();
     // The end of the desktop session (SIGTERM), a closed terminal or Ctrl+C: the exit menu's road,
-    // which signs out and closes the store, once.
+    // which signs out and closes the store, once, whatever is on screen.
     CWQQuitSignals quitSignals({ SIGTERM, SIGHUP, SIGINT });
     QObject::connect(&quitSignals, &CWQQuitSignals::quitAsked, deamon, [deamon](int signalNumber) {
         qCDebug(lcShell) << "quit asked by signal" << signalNumber;
-        if (!CWQRegistryLink::quitStatus())
-            deamon->onMenuExit();
+        deamon->onMenuExit();
     });
-    static const bool atExitHooked = std::atexit(quitRoadAtExit) == 0;
-    Q_UNUSED(atExitHooked)
-    g_quitRoadDue = true;
+    // The X server gone: Qt ends the process with exit() once its loop turns again, and what
+    // exit() destroys (the store's registry, OpenSSL) is what the sign-out and the store's close
+    // need. So the road runs here, before that turn, and the process ends from here; the windows,
+    // which can no longer be touched, end with it.
+    DisplayLossWatch displayLoss;
+    QObject::connect(&displayLoss, &DisplayLossWatch::lost, &displayLoss, [deamon] {
+        qCWarning(lcShell) << "the X server went away: signing out and closing the store";
+        deamon->endSessionWithoutWindows();
+        QThreadPool::globalInstance()->clear();
+        QThreadPool::globalInstance()->waitForDone();
+        CWQBuilder::destroy();
+        std::exit(0);
+    });
+    qCDebug(lcShell) << "the X server's loss is watched:" << displayLoss.isWatching();
     // The application's own loop, the one every window runs in.
     const int result = app.exec();
-    g_quitRoadDue = false;
     shutDown();
     return result;
 }

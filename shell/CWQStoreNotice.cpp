@@ -42,8 +42,9 @@ bool CWQStoreNotice::cannotKeep(const QString& dataFolder)
 
 QString CWQStoreNotice::cannotKeepText()
 {
-    return tr("The disk is full or cannot be written: nothing new can be kept. Messages that arrive now are "
-              "received again once there is space.");
+    return tr(
+        "The disk is full or cannot be written: nothing new can be kept. Once there is space, start the "
+        "program again: the messages that arrive now are received then.");
 }
 
 QString CWQStoreNotice::afterLoad(quint64 uPlatId, const QVariantMap& status, const QString& dataFolder)

@@ -308,7 +308,9 @@ CWQAccountDatabase::Result CWQAccountDatabase::openFile(
     QSqlDatabase& handle, const QString& connectionName, const QString& path, const QString& key, int mode)
 {
     const QFileInfo file(path);
-    const bool newlyCreated = !file.exists();
+    // A start that could not write the first page (a full disk) leaves the file empty: it holds
+    // nothing to keep, so a read-write open makes it anew instead of taking it for damage.
+    const bool newlyCreated = !file.exists() || (file.size() == 0 && mode == ReadWrite);
     qCDebug(lcStore) << "DB File:" << path << " Newly Created: " << newlyCreated;
     if (!newlyCreated) {
         const QString reason = notADatabaseReason(file);

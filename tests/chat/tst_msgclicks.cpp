@@ -156,9 +156,9 @@ private slots:
         QCOMPARE(passed.count(), 6);
     }
 
-    // A voice clip clicked where no sound server answers: the user is told that no sound can be
-    // played, once, however often clips are clicked.
-    void aVoiceClipWithoutASoundServerIsToldOnce()
+    // A voice clip clicked where no sound server answers, however often: no box asks anything
+    // of the user (the clip's bubble tells it, see tst_voiceplay).
+    void aVoiceClipWithoutASoundServerOpensNoBox()
     {
         qputenv("PULSE_SERVER", "unix:/nonexistent/vokara-test-sound");
         QTemporaryDir dir;
@@ -178,9 +178,7 @@ private slots:
                 QVERIFY(checked.wait(VkTest::kWaitLimitMs));
         }
         QCOMPARE(sound->output(), NotificationSound::Output::Missing);
-        QCOMPARE(services.messageBoxes,
-            QStringList {
-                QStringLiteral("No sound can be played: no sound server answers on this computer.") });
+        QVERIFY2(services.messageBoxes.isEmpty(), qPrintable(services.messageBoxes.join(QLatin1Char('|'))));
     }
 
     void sharedCardOpensThePopup()

@@ -1,7 +1,10 @@
-// A voice clip on a desktop whose sound server runs but whose media framework has no decoder for
-// the clip: the bubble says so in one sentence, once, and nothing else is asked of the user. The
-// test starts a sound server of its own and hides the WAV reader from the media framework (its
-// plugin folder is a copy of the system's without it, with a registry of its own).
+// A voice clip on a desktop where it cannot play: the media framework has no decoder for it, or
+// no plugins at all, or no sound server answers. At every click the bubble says why in one
+// sentence, and nothing else is asked of the user. The desktop is the process's own (the media
+// framework reads its plugins once), chosen by VK_VOICE_DESKTOP: "no decoder" by default,
+// "no plugins", "no sound server". The test starts a sound server of its own and gives the media
+// framework a plugin folder of its own (a copy of the system's without the WAV reader, or empty)
+// with a registry of its own.
 #include "ChatTestSupport.h"
 
 #include "core/CWQPlatformDirectory.h"
@@ -13,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -72,8 +76,9 @@ private:
     QProcess m_server;
 };
 
-// The system's media framework plugins without the one that reads WAV files, for this process.
-bool hideTheDecoder(const QString& folder)
+// The system's media framework plugins for this process, without the one that reads WAV files
+// or without any.
+bool hideDecoders(const QString& folder, bool all)
 {
     QString system;
     for (const QString& arch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -85,12 +90,18 @@ bool hideTheDecoder(const QString& folder)
     const QString plugins = folder + QStringLiteral("/plugins");
     QDir().mkpath(plugins);
     for (const QString& plugin : QDir(system).entryList({ QStringLiteral("*.so") }, QDir::Files))
-        if (plugin != QLatin1String(kHiddenDecoder))
+        if (!all && plugin != QLatin1String(kHiddenDecoder))
             QFile::link(system + QLatin1Char('/') + plugin, plugins + QLatin1Char('/') + plugin);
     qputenv("GST_PLUGIN_SYSTEM_PATH_1_0", QFile::encodeName(plugins));
     qunsetenv("GST_PLUGIN_PATH_1_0");
     qputenv("GST_REGISTRY_1_0", QFile::encodeName(folder + QStringLiteral("/registry.bin")));
     return true;
+}
+
+QString desktop()
+{
+    const QString kind = qEnvironmentVariable("VK_VOICE_DESKTOP");
+    return kind.isEmpty() ? QStringLiteral("no decoder") : kind;
 }
 
 // A second of silence as a WAV file: 8 kHz, 16 bits, one channel.
@@ -135,8 +146,18 @@ private slots:
     }
     void cleanupTestCase() { CWQPlatformDirectory::install(nullptr); }
 
-    void aClipWithoutItsDecoderIsToldInItsBubbleOnce()
+    void aClipThatCannotPlayIsToldInItsBubbleAtEveryClick()
     {
+        const QHash<QString, QString> sentences {
+            { QStringLiteral("no decoder"),
+                QStringLiteral("This clip cannot be played here: a decoder for it is missing.") },
+            { QStringLiteral("no plugins"),
+                QStringLiteral("This clip cannot be played here: a decoder for it is missing.") },
+            { QStringLiteral("no sound server"),
+                QStringLiteral("No sound can be played: no sound server answers on this computer.") },
+        };
+        const QString told = sentences.value(desktop());
+        QVERIFY2(!told.isEmpty(), qPrintable(desktop()));
         QTemporaryDir dir;
         const QString clip = dir.filePath(QStringLiteral("clip.wav"));
         QVERIFY(writeClip(clip));
@@ -153,18 +174,21 @@ private slots:
         view->insertMsgBefore(0, it, &group, false);
         const QString link = QStringLiteral("custom://?id=voice_clip_2&path=%1")
                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(clip)));
-        const QString told = QStringLiteral("This clip cannot be played here: a decoder for it is missing.");
-        // Clicked twice: the second play fails as the first did, and the bubble says it once.
-        for (int i = 0; i < 2; ++i) {
+        const QString span = QStringLiteral("#res_clip span");
+        // Each click tells it again: the bubble's words are put back to something else between.
+        for (int i = 0; i < 3; ++i) {
+            js(*view,
+                QStringLiteral("document.querySelector('%1').textContent = 'clicked %2'").arg(span).arg(i));
+            QCOMPARE(text(*view, span), QStringLiteral("clicked %1").arg(i));
             view->slotClickedLink(QUrl(link, QUrl::TolerantMode));
-            QTRY_COMPARE_WITH_TIMEOUT(text(*view, QStringLiteral("#res_clip span")), told, 20000);
-            QMediaPlayer* player = MsgShowWidgetBase::sharedPlayer();
-            QVERIFY(player);
-            QTRY_COMPARE(player->state(), QMediaPlayer::StoppedState);
+            QTRY_COMPARE_WITH_TIMEOUT(text(*view, span), told, 20000);
+            if (QMediaPlayer* player = MsgShowWidgetBase::sharedPlayer())
+                QTRY_COMPARE(player->state(), QMediaPlayer::StoppedState);
         }
-        QCOMPARE(NotificationSound::instance()->output(), NotificationSound::Output::Available);
+        QCOMPARE(NotificationSound::instance()->output() == NotificationSound::Output::Available,
+            desktop() != QLatin1String("no sound server"));
         QVERIFY2(services.messageBoxes.isEmpty(), qPrintable(services.messageBoxes.join(QLatin1Char('|'))));
-        // The link still names the clip, so a click once a decoder is there plays it.
+        // The link still names the clip, so a click once it can play plays it.
         QVERIFY(
             js(*view, QStringLiteral("document.getElementById('res_clip').parentNode.getAttribute('href')"))
                 .toString()
@@ -177,9 +201,20 @@ int main(int argc, char** argv)
     VkTest::isolateHome();
     QTemporaryDir media;
     SoundServer sound;
-    g_ready = media.isValid() && hideTheDecoder(media.path()) && sound.start();
-    if (g_ready)
-        qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(sound.socket()));
+    const QString kind = desktop();
+    g_ready = media.isValid() && hideDecoders(media.path(), kind == QLatin1String("no plugins"));
+    if (kind == QLatin1String("no sound server")) {
+        // A server that is named but does not answer, and none started in its place.
+        qputenv(
+            "PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(media.filePath(QStringLiteral("none"))));
+        qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(media.filePath(QStringLiteral("client.conf"))));
+        QFile conf(media.filePath(QStringLiteral("client.conf")));
+        g_ready = g_ready && conf.open(QIODevice::WriteOnly) && conf.write("autospawn = no\n") > 0;
+    } else {
+        g_ready = g_ready && sound.start();
+        if (g_ready)
+            qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(sound.socket()));
+    }
     VkTest::GuardedApplication app(argc, argv);
     TestVoicePlay test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,18 +1,25 @@
 #include "support/VkTest.h"
 
 #include "XvfbServer.h"
+#include "support/LocalProxy.h"
+#include "support/LocalServerFixture.h"
 
 #include "core/CWQCommon.h"
 #include "core/CWQSettingsGlobal.h"
+#include "core/WQ.h"
 #include "protocol/CWQPtclBase.h"
+#include "protocol/packets/AccountPackets.h"
+#include "protocol/packets/ResourcePackets.h"
 #include "shell/CWQLogHandler.h"
 #include "shell/CWQStartup.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocalSocket>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -97,7 +104,8 @@ public:
     {
         QProcessEnvironment env = m_process.processEnvironment();
         const QString current = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), current.isEmpty() ? options : current + QLatin1Char(':') + options);
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            current.isEmpty() ? options : current + QLatin1Char(':') + options);
         m_process.setProcessEnvironment(env);
     }
     void start(const QStringList& arguments = {}, const QString& program = QStringLiteral(VK_PROGRAM))
@@ -424,51 +432,160 @@ private slots:
         QVERIFY2(record.contains(QStringLiteral("crashSignalHandler")), qPrintable(record.right(2000)));
     }
 
-    // The end of the desktop session (SIGTERM) and the loss of the X server end the program by
-    // its own quit road, the exit menu's (sign-out, the store closed), not where it stands.
+    // The end of the desktop session (SIGTERM, SIGHUP) and the loss of the X server end the
+    // program by its own quit road, the exit menu's, in whatever state it is: at the sign-in
+    // window; signed in (through the QR road) with a chat open and a picture's download under
+    // way, behind no proxy or either kind; there with the box of a forced sign-out up. Signed in, the
+    // sign-out reaches the server; the store is closed cleanly (its stamp beside the file).
     void endOfTheSessionTakesTheQuitRoad_data()
     {
-        QTest::addColumn<bool>("xServerGoes"); // else SIGTERM
-        QTest::newRow("SIGTERM") << false;
-        QTest::newRow("the X server goes away") << true;
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("end"); // a signal, or 0 for the X server going away
+        QTest::addColumn<int>("proxy"); // the settings' proxy type (WQ), 0 for none
+        const QList<QPair<const char*, int>> ends { { "SIGTERM", SIGTERM }, { "X server gone", 0 } };
+        for (const auto& end : ends) {
+            QTest::addRow("sign-in window, %s", end.first) << "sign-in" << end.second << 0;
+            QTest::addRow("signed in, %s", end.first) << "signed in" << end.second << 0;
+            QTest::addRow("signed in behind SOCKS5, %s", end.first)
+                << "signed in" << end.second << int(WQ::Socks5Proxy);
+            QTest::addRow("signed in behind HTTP, %s", end.first)
+                << "signed in" << end.second << int(WQ::HttpProxy);
+            QTest::addRow("forced sign-out box, %s", end.first) << "forced sign-out" << end.second << 0;
+        }
+        QTest::newRow("forced sign-out box, SIGHUP") << "forced sign-out" << int(SIGHUP) << 0;
     }
     void endOfTheSessionTakesTheQuitRoad()
     {
-        QFETCH(bool, xServerGoes);
+        QFETCH(QString, state);
+        QFETCH(int, end);
+        QFETCH(int, proxy);
+        const QString mobile = QStringLiteral("13800138000");
+        const bool signingIn = state != QLatin1String("sign-in");
+
+        std::unique_ptr<LocalProxy> relay;
+        LocalServerFixture server;
+        if (proxy) {
+            const QString name = LocalProxy::loopbackHostName();
+            if (name.isEmpty())
+                QSKIP("no name but localhost resolves to a loopback address here");
+            server.config().hostName = name;
+            relay = std::make_unique<LocalProxy>(
+                LocalProxy::Kind(proxy == WQ::Socks5Proxy ? LocalProxy::Socks5 : LocalProxy::Http),
+                QStringLiteral("vokara"), QStringLiteral("secret"));
+            QVERIFY2(relay->start(), qPrintable(relay->error()));
+        }
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QObject context;
+        int logouts = 0;
+        bool downloading = false;
+        connect(server.server(), &CWQLocalServer::requestReceived, &context,
+            [&](quint32 command, quint16, const QVariantMap&) {
+                logouts += command == PTCL_LOGOUT;
+                downloading
+                    = downloading || (command > PTCL_RESOURCE_POST && command <= PTCL_RESOURCE_QUERY_KEY);
+            });
+        // A picture's download stays under way: the resource side never answers.
+        for (quint32 command = PTCL_RESOURCE_POST; command <= PTCL_RESOURCE_QUERY_KEY; ++command)
+            server.server()->setSilent(command, true);
+
         QTemporaryDir home;
         QDir(home.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(
             home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString log = home.filePath(QStringLiteral(".local/share/vokara/vokara.log"));
-        auto xvfb = std::make_unique<XvfbServer>();
-        Program program(home.path());
-        if (xServerGoes) {
-            if (!xvfb->start())
-                QSKIP("Xvfb is missing or did not come up");
-            program.useDisplay(xvfb->display());
-            // Qt's X platform ends the process by exit() from inside its event handling, so
-            // Qt's own state (its font database among it) is never destroyed: a leak check
-            // there would report Qt's, not ours.
-            program.appendSanitizerOptions(QStringLiteral("detect_leaks=0"));
+        const QString data = home.filePath(QStringLiteral(".local/share/vokara"));
+        QDir().mkpath(data);
+        {
+            QSettings dirSrv(data + QStringLiteral("/dirSrv.ini"), QSettings::IniFormat);
+            dirSrv.setValue(
+                QStringLiteral("DirServer/ip"), proxy ? server.data().hostName : QStringLiteral("127.0.0.1"));
+            dirSrv.setValue(QStringLiteral("DirServer/port"), server.port());
+            QSettings settings(data + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Normal/setversion"), 1);
+            settings.setValue(QStringLiteral("Normal/loginType"), int(CWQSettingsGlobal::LOGIN_TYPE_QRCODE));
+            settings.setValue(QStringLiteral("Normal/rsaPublicKey"), LocalServerFixture::publicKeyPem());
+            if (proxy) {
+                const QNetworkProxy through = relay->proxy(QString(), QString());
+                const QString group = QStringLiteral("Proxy/%1/").arg(proxy);
+                settings.setValue(QStringLiteral("Proxy/type"), proxy);
+                settings.setValue(group + QStringLiteral("address"), through.hostName());
+                settings.setValue(group + QStringLiteral("port"), QString::number(through.port()));
+                settings.setValue(group + QStringLiteral("userName"), QStringLiteral("vokara"));
+                // As an older version kept it: with no secret store here, it serves this run.
+                settings.setValue(group + QStringLiteral("userPs"), QStringLiteral("secret"));
+            }
         }
+        const QString log = data + QStringLiteral("/vokara.log");
+        auto xvfb = std::make_unique<XvfbServer>();
+        if (!xvfb->start())
+            QSKIP("Xvfb is missing or did not come up");
+        Program program(home.path());
+        program.useDisplay(xvfb->display());
+        // Qt's X platform is left to exit() without its application object destroyed, so Qt's
+        // own state (its font database among it) is never freed: a leak check there would
+        // report Qt's, not ours.
+        if (!end)
+            program.appendSanitizerOptions(QStringLiteral("detect_leaks=0"));
         program.start();
         QVERIFY(program.process().waitForStarted());
         QVERIFY(VkTest::waitUntil(
             [&] { return readFile(log).contains(QStringLiteral("feature module installed:")); }, 30000));
-        if (xServerGoes) {
+        if (signingIn) {
+            // The QR page's code, scanned and confirmed for the account, signs in.
+            QVERIFY(VkTest::waitUntil([&] { return server.server()->scanQRCode(QString(), mobile); }, 30000));
+            QVERIFY(VkTest::waitUntil(
+                [&] { return server.server()->anySession([](const QString&) { return true; }); }, 30000));
+            // The chat with the other user, whose picture is in its history, opened as a second
+            // start hands it over. One while the account's windows are still being made can
+            // find no chat list yet: it is handed over again until the picture is asked for.
+            for (int attempt = 0; attempt < 10 && !downloading; ++attempt) {
+                Program second(home.path());
+                second.useDisplay(xvfb->display());
+                second.start({ QStringLiteral("dialogId=10002@local.vokara") });
+                QVERIFY(second.process().waitForFinished(60000));
+                VkTest::waitUntil([&] { return downloading; }, 5000);
+            }
+            QVERIFY(downloading);
+        }
+        if (state == QLatin1String("forced sign-out")) {
+            // The account's platform stops as the box comes up, in one go.
+            const auto stops = [&] { return readFile(log).count(QStringLiteral("shutDown: ")); };
+            const int before = stops();
+            QVERIFY(VkTest::waitUntil(
+                [&] {
+                    return server.server()->forceLogout(mobile, QStringLiteral("Signed in elsewhere")) > 0;
+                },
+                30000));
+            QVERIFY(VkTest::waitUntil([&] { return stops() > before; }, 30000));
+        }
+        if (end)
+            ::kill(pid_t(program.process().processId()), end);
+        else {
             // Its windows carry the class the desktop entry names (StartupWMClass).
             const QStringList hints = classHintsShown(xvfb->display());
             QVERIFY(!hints.isEmpty());
             for (const QString& hint : hints)
                 QCOMPARE(hint, QStringLiteral("vokara/vokara"));
             xvfb.reset();
-        } else
-            ::kill(pid_t(program.process().processId()), SIGTERM);
-        QVERIFY(program.process().waitForFinished(60000));
+        }
+        // The server goes on answering meanwhile.
+        QVERIFY(VkTest::waitUntil([&] { return program.process().state() == QProcess::NotRunning; }));
+        const QString written = readFile(log);
         QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
-        // Qt's X platform ends with 1 when its server went; the quit road ran before.
-        QCOMPARE(program.process().exitCode(), xServerGoes ? 1 : 0);
-        QVERIFY2(readFile(log).contains(QStringLiteral("CWQDeamonWidget::onMenuExit()")), qPrintable(readFile(log).right(2000)));
+        QVERIFY2(program.process().exitCode() == 0,
+            qPrintable(QString::number(program.process().exitCode()) + written.right(3000)));
+        const QString road = end ? QStringLiteral("CWQDeamonWidget::onMenuExit()")
+                                 : QStringLiteral("CWQDeamonWidget::endSessionWithoutWindows()");
+        QVERIFY2(written.contains(road), qPrintable(written.right(3000)));
+        if (state == QLatin1String("signed in"))
+            QVERIFY2(VkTest::waitUntil([&] { return logouts == 1; }), qPrintable(written.right(3000)));
+        if (signingIn) {
+            QStringList stamps;
+            QDirIterator files(
+                data, { QStringLiteral("*-closed") }, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                stamps << files.next();
+            QVERIFY2(!stamps.isEmpty(), qPrintable(written.right(3000)));
+        }
     }
 
     // A program whose feature module is missing, cut short, of another build or wanting a
@@ -478,10 +595,14 @@ private slots:
     {
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("why");
-        QTest::newRow("missing") << "" << "";
-        QTest::newRow("cut short") << "cut" << "cut short";
-        QTest::newRow("of another build") << "other build" << "of another build";
-        QTest::newRow("wanting a function") << "unbound" << "vkNoProgramHasThis";
+        QTest::newRow("missing") << ""
+                                 << "";
+        QTest::newRow("cut short") << "cut"
+                                   << "cut short";
+        QTest::newRow("of another build") << "other build"
+                                          << "of another build";
+        QTest::newRow("wanting a function") << "unbound"
+                                            << "vkNoProgramHasThis";
     }
 
     void aFeatureModuleThatCannotRunIsTold()
@@ -514,7 +635,8 @@ private slots:
         program.start({}, alone);
         const QString log = home.filePath(QStringLiteral(".local/share/vokara/vokara.log"));
         QVERIFY(VkTest::waitUntil(
-            [&] { return readFile(log).contains(QStringLiteral("the feature module did not load:")); }, 30000));
+            [&] { return readFile(log).contains(QStringLiteral("the feature module did not load:")); },
+            30000));
         QVERIFY2(readFile(log).contains(why), qPrintable(readFile(log).right(600)));
         QVERIFY(readFile(log).contains(QStringLiteral("Input dialogId:")));
         QVERIFY(!readFile(log).contains(QStringLiteral("feature module installed:")));

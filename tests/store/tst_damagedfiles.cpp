@@ -388,6 +388,28 @@ private slots:
         QCOMPARE(othersIn(path), QStringList());
     }
 
+    // The empty file a start on a full disk leaves is no damage: a read-write open makes the
+    // database in it and sets nothing aside; a read-only one changes nothing.
+    void anEmptyFileIsMadeAnew()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("e.vk"));
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QCOMPARE(
+            CWQDbContext::open(kPlat, path, kKey, CWQAccountDatabase::ReadOnly).status, Status::NotADatabase);
+        CWQDbContext::remove(kPlat);
+        QCOMPARE(QFileInfo(path).size(), 0);
+        const auto made = CWQDbContext::open(kPlat, path, kKey);
+        QCOMPARE(made.status, Status::Created);
+        QVERIFY(made.keptAs.isEmpty());
+        CWQDbContext::remove(kPlat);
+        QCOMPARE(othersIn(path), QStringList());
+        QCOMPARE(CWQDbContext::open(kPlat, path, kKey).status, Status::Opened);
+        CWQDbContext::remove(kPlat);
+    }
+
     void wrongKeyFileIsMovedAsideOnRequest()
     {
         QTemporaryDir dir;

@@ -373,8 +373,8 @@
         <translation>正在从服务器重新同步您的会话。</translation>
     </message>
     <message>
-        <source>The disk is full or cannot be written: nothing new can be kept. Messages that arrive now are received again once there is space.</source>
-        <translation>磁盘已满或无法写入：无法保存任何新内容。现在到达的消息会在有空间后重新接收。</translation>
+        <source>The disk is full or cannot be written: nothing new can be kept. Once there is space, start the program again: the messages that arrive now are received then.</source>
+        <translation>磁盘已满或无法写入：无法保存任何新内容。腾出空间后请重新启动程序，现在到达的消息届时会重新接收。</translation>
     </message>
 </context>
 <context>
