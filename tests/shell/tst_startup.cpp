@@ -561,8 +561,9 @@ private slots:
             ::kill(pid_t(program.process().processId()), end);
         else {
             // Its windows carry the class the desktop entry names (StartupWMClass).
-            const QStringList hints = classHintsShown(xvfb->display());
-            QVERIFY(!hints.isEmpty());
+            // (the forced sign-out's box may still be on its way)
+            QStringList hints;
+            QVERIFY(VkTest::waitUntil([&] { return !(hints = classHintsShown(xvfb->display())).isEmpty(); }));
             for (const QString& hint : hints)
                 QCOMPARE(hint, QStringLiteral("vokara/vokara"));
             xvfb.reset();
