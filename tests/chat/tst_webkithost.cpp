@@ -6,13 +6,18 @@
 #include "chat/MsgPageNetworkAccess.h"
 
 #include "core/CWQPictureGate.h"
+#include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
+#include "records/CWQModelResourceInfo.h"
+#include "store/CWQResourceDB.h"
 
+#include "../store/StoreTestDb.h"
 #include "support/VkTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebView>
@@ -73,6 +78,13 @@ QString tallBlocks(const QStringList& ids)
         html += QStringLiteral("<div id=\"%1\" style=\"height:300px\">%1</div> ").arg(id);
     return html;
 }
+
+const quint64 kPicturePlat = 81;
+
+class PictureDirectory : public CWQPlatformDirectory {
+public:
+    quint64 getCurrentPlatId() const override { return kPicturePlat; }
+};
 
 } // namespace
 
@@ -509,6 +521,90 @@ private slots:
         QCOMPARE(js(*view, QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 0);
         QCoreApplication::processEvents();
         QVERIFY(!server.hasPendingConnections());
+    }
+
+    // A thumbnail is made for one device pixel to a page pixel. On a denser screen (this case
+    // runs again at QT_SCALE_FACTOR=2) the page shows it at its own size with as many device
+    // pixels as it covers, from the stored picture it was made from; a picture of a list keeps
+    // its square.
+    void aThumbnailHasThePixelsItCovers()
+    {
+        StoreTestDb store(kPicturePlat);
+        QVERIFY(store.ok());
+        CWQResourceDB().checkTable(kPicturePlat);
+        PictureDirectory directory;
+        CWQPlatformDirectory::install(&directory);
+        const auto uninstall = qScopeGuard([] { CWQPlatformDirectory::install(nullptr); });
+        const QDir res(CWQSettingsGlobal::instance()->getResPath());
+        QVERIFY(res.mkpath(QStringLiteral(".")));
+        // Stripes a device pixel wide at scale 2: a source scaled up shows them grey.
+        QImage original(800, 400, QImage::Format_RGB32);
+        for (int x = 0; x < original.width(); ++x)
+            for (int y = 0; y < original.height(); ++y)
+                original.setPixel(x, y, (x / 2) % 2 ? 0xff000000 : 0xffffffff);
+        const QString originalPath = res.filePath(QStringLiteral("sharp.png"));
+        QVERIFY(original.save(originalPath, "PNG"));
+        CWQModelResourceInfo record;
+        record.resourceId = QStringLiteral("sharp");
+        record.mimeType = QStringLiteral("image/png");
+        record.localPath = originalPath;
+        CWQResourceDB::addResource(kPicturePlat, &record);
+        const auto thumbnail = [&](int box) {
+            const QString path = res.filePath(QStringLiteral("sharp_%1.png").arg(box));
+            original.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(path, "PNG");
+            return path;
+        };
+        const QString placeholder = QStringLiteral("qrc:/images/picview_default.png");
+        auto view = loadedView();
+        for (const auto& [id, boxed] : { std::pair { "sharp_200", true }, std::pair { "sharp_96", false } })
+            view->appendHtml(QStringLiteral("<div>%1</div>")
+                                 .arg(MsgShowWidgetBase::getImageHtml(QLatin1String(id), placeholder, boxed)),
+                false);
+        view->updateImageSrc(QStringLiteral("sharp_200"), thumbnail(200), QVariantMap());
+        view->updateImageSrc(QStringLiteral("sharp_96"), thumbnail(96), QVariantMap());
+        const auto shown = [&](const QString& cls) {
+            return js(*view,
+                QStringLiteral(
+                    "(function(){var e=document.querySelector('.%1');var b=e.getBoundingClientRect();"
+                    "return {loaded:e.complete&&e.src.indexOf('sharp')>=0,natural:e.naturalWidth,"
+                    "width:b.width,height:b.height};})()")
+                    .arg(cls))
+                .toMap();
+        };
+        QVERIFY(VkTest::waitUntil([&] {
+            return shown(QStringLiteral("sharp_200")).value(QStringLiteral("loaded")).toBool()
+                && shown(QStringLiteral("sharp_96")).value(QStringLiteral("loaded")).toBool();
+        }));
+        const double ratio = view->view()->devicePixelRatioF();
+        QCOMPARE(view->view()->page()->devicePixelRatio(), ratio);
+        const QImage grab = view->view()->grab().toImage();
+        grab.save(outputFolder() + QStringLiteral("/thumbnail-x%1.png").arg(ratio));
+        const struct {
+            const char* cls;
+            QSize size;
+        } cases[] = { { "sharp_200", QSize(200, 100) }, { "sharp_96", QSize(80, 80) } };
+        for (const auto& c : cases) {
+            const QVariantMap e = shown(QLatin1String(c.cls));
+            QCOMPARE(
+                QSize(e.value(QStringLiteral("width")).toInt(), e.value(QStringLiteral("height")).toInt()),
+                c.size);
+            QVERIFY2(e.value(QStringLiteral("natural")).toDouble() >= c.size.width() * ratio,
+                qPrintable(QStringLiteral("%1: %2 source pixels for %3 device pixels")
+                               .arg(QLatin1String(c.cls))
+                               .arg(e.value(QStringLiteral("natural")).toInt())
+                               .arg(c.size.width() * ratio)));
+        }
+        if (ratio >= 2) {
+            // Across the middle of the single picture, stripes black and white, not grey.
+            const QPoint middle = centreOf(*view, QStringLiteral(".sharp_200")) * ratio;
+            int darkest = 255, lightest = 0;
+            for (int x = middle.x() - 8; x < middle.x() + 8; ++x) {
+                darkest = qMin(darkest, qGray(grab.pixel(x, middle.y())));
+                lightest = qMax(lightest, qGray(grab.pixel(x, middle.y())));
+            }
+            QVERIFY2(darkest < 40 && lightest > 215,
+                qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
+        }
     }
 
     void loadFinishedReportsAndZooms()
