@@ -3,6 +3,7 @@
 #include "chat/WebkitWidget.h"
 
 #include "chat/MsgHtml.h"
+#include "chat/MsgPageNetworkAccess.h"
 
 #include "core/CWQCommonFile.h"
 #include "core/CWQCommonText.h"
@@ -45,7 +46,9 @@ QString sharperSource(const QString& resId, const QString& path, QSize* thumbnai
         return QString();
     const std::unique_ptr<CWQModelResourceInfo> original(CWQResourceDB::getResource(
         CWQPlatformDirectory::instance()->getCurrentPlatId(), CWQCommon::removeResIdSuffix(resId)));
-    if (!original || !QFileInfo(original->localPath).isFile())
+    // A picture sent from elsewhere stays where it was, out of the page's reach.
+    if (!original || !QFileInfo(original->localPath).isFile()
+        || !MsgPageNetworkAccess::isAllowed(QUrl::fromLocalFile(original->localPath)))
         return QString();
     const QString local = path.startsWith(QLatin1String("file:")) ? QUrl(path).toLocalFile() : path;
     const QSize thumbnail = QImageReader(local).size();
