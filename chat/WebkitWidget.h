@@ -131,6 +131,8 @@ private:
     // The source (and, when given, the title) of the picture elements of a resource.
     void setPictureSource(
         const QString& resId, const QString& url, const QString& title, const QString& headUrl = QString());
+    // The script that runs body, a function of e, for each picture element of a resource.
+    static QString forPictureElements(const QString& resId, const QString& body);
     // The file icon in the picture's place, and why: too large, or its data cannot be decoded; a
     // head element shows the default head instead.
     void showPictureAsFile(const QString& resId, bool tooLarge);

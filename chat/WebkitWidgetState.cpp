@@ -3,12 +3,22 @@
 #include "chat/WebkitWidget.h"
 
 #include "chat/MsgHtml.h"
+#include "chat/MsgPageNetworkAccess.h"
 
 #include "core/CWQCommonFile.h"
+#include "core/CWQCommonText.h"
 #include "core/CWQPictureGate.h"
+#include "core/CWQPlatformDirectory.h"
+#include "records/CWQModelResourceInfo.h"
+#include "store/CWQResourceDB.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QUrl>
+#include <QWebView>
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +36,31 @@ QString voiceIcon(const QString& operation, bool right)
         return right ? QStringLiteral("qrc:///images/icon_voiceplay_right_3.png")
                      : QStringLiteral("qrc:///images/icon_voiceplay_left_3.png");
     return QString();
+}
+
+// A thumbnail is made for the screen's own pixels: on a denser screen the page shows it at its
+// size with the stored picture it was made from as the source, when that has more pixels.
+QString sharperSource(const QString& resId, const QString& path, QSize* thumbnailSize)
+{
+    if (!resId.endsWith(QLatin1String("_200")) && !resId.endsWith(QLatin1String("_96")))
+        return QString();
+    const std::unique_ptr<CWQModelResourceInfo> original(CWQResourceDB::getResource(
+        CWQPlatformDirectory::instance()->getCurrentPlatId(), CWQCommon::removeResIdSuffix(resId)));
+    // A picture sent from elsewhere stays where it was, out of the page's reach.
+    if (!original || !QFileInfo(original->localPath).isFile()
+        || !MsgPageNetworkAccess::isAllowed(QUrl::fromLocalFile(original->localPath)))
+        return QString();
+    const QString local = path.startsWith(QLatin1String("file:")) ? QUrl(path).toLocalFile() : path;
+    const QSize thumbnail = QImageReader(local).size();
+    QImageReader reader(original->localPath);
+    // An animation's thumbnail stands still; so does its bubble.
+    if (reader.format() == "gif")
+        return QString();
+    const QSize full = reader.size();
+    if (thumbnail.isEmpty() || full.width() <= thumbnail.width() || full.height() <= thumbnail.height())
+        return QString();
+    *thumbnailSize = thumbnail;
+    return original->localPath;
 }
 
 const QString kFindContent = QStringLiteral(
@@ -124,8 +159,22 @@ void WebkitWidget::updateImageSrc(const QString& resId, const QString& path, con
         updateResourceElement(result);
         return;
     }
-    CWQPictureGate::Form form;
-    const QString shown = CWQPictureGate::instance()->shownPath(resId, path, &form);
+    CWQPictureGate::Form form = CWQPictureGate::Form::Unreadable;
+    QString shown;
+    QSize thumbnailSize;
+    const QString sharper
+        = webView->devicePixelRatioF() > 1 ? sharperSource(resId, path, &thumbnailSize) : QString();
+    if (!sharper.isEmpty()) {
+        shown = CWQPictureGate::instance()->shownPath(resId, sharper, &form);
+        if (form == CWQPictureGate::Form::Picture || form == CWQPictureGate::Form::Pending)
+            // A picture of a list keeps the square it is given.
+            runScript(forPictureElements(resId,
+                QStringLiteral("if(!e.hasAttribute('width')){e.style.width='%1px';e.style.height='%2px';}")
+                    .arg(thumbnailSize.width())
+                    .arg(thumbnailSize.height())));
+    }
+    if (form != CWQPictureGate::Form::Picture && form != CWQPictureGate::Form::Pending)
+        shown = CWQPictureGate::instance()->shownPath(resId, path, &form);
     if (form == CWQPictureGate::Form::TooLarge || form == CWQPictureGate::Form::Unreadable)
         showPictureAsFile(resId, form == CWQPictureGate::Form::TooLarge);
     else if (form == CWQPictureGate::Form::Picture)
@@ -143,23 +192,30 @@ void WebkitWidget::showPictureAsFile(const QString& resId, bool tooLarge)
 void WebkitWidget::setPictureSource(
     const QString& resId, const QString& url, const QString& title, const QString& headUrl)
 {
-    // The element named by the resource's prefixed id, else those of its class; a head
-    // element takes headUrl when one is given. setAttribute takes the value as it stands, so
-    // the address is not html-escaped here.
+    // A head element takes headUrl when one is given. setAttribute takes the value as it stands,
+    // so the address is not html-escaped here.
+    const QString head = headUrl.isEmpty()
+        ? QString()
+        : MsgHtml::fill(QStringLiteral("if (e.getAttribute('ctype') == 'headicon') {e.setAttribute('src', "
+                                       "'%1');return;}"),
+            { literal(headUrl) });
     const QString set = title.isEmpty()
-        ? QStringLiteral("e.setAttribute('src', '%2');")
-        : QStringLiteral("e.setAttribute('src', '%2');e.setAttribute('title', '%4');");
-    runScript(MsgHtml::fill(QStringLiteral("var set=function(e){if ('%5' != '' && "
-                                           "e.getAttribute('ctype') == 'headicon') {e.setAttribute('src', "
-                                           "'%5');return;}")
-            + set
-            + QStringLiteral("};var idval=document.getElementById('%3');if (idval != null && "
-                             "idval.hasAttribute('src')) {set(idval);} else { var "
-                             "classVals=[]; classVals=document.getElementsByClassName('%1');for(var "
-                             "idx=0;idx<classVals.length;idx++) {if (classVals[idx].hasAttribute('src')) "
-                             "{set(classVals[idx]);}}classVals=null;}idval=null;set=null;"),
-        { literal(resId), literal(url), literal(MsgHtml::resourceElementId(resId)), literal(title),
-            literal(headUrl) }));
+        ? QStringLiteral("e.setAttribute('src', '%1');")
+        : QStringLiteral("e.setAttribute('src', '%1');e.setAttribute('title', '%2');");
+    runScript(forPictureElements(resId, head + MsgHtml::fill(set, { literal(url), literal(title) })));
+}
+
+QString WebkitWidget::forPictureElements(const QString& resId, const QString& body)
+{
+    // The element named by the resource's prefixed id, else those of its class.
+    return QStringLiteral("var set=function(e){") + body
+        + MsgHtml::fill(
+            QStringLiteral("};var idval=document.getElementById('%2');if (idval != null && "
+                           "idval.hasAttribute('src')) {set(idval);} else { var "
+                           "classVals=[]; classVals=document.getElementsByClassName('%1');for(var "
+                           "idx=0;idx<classVals.length;idx++) {if (classVals[idx].hasAttribute('src')) "
+                           "{set(classVals[idx]);}}classVals=null;}idval=null;set=null;"),
+            { literal(resId), literal(MsgHtml::resourceElementId(resId)) });
 }
 
 void WebkitWidget::updateResourceElement(const QVariant& resultValue)

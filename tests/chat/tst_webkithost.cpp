@@ -6,17 +6,24 @@
 #include "chat/MsgPageNetworkAccess.h"
 
 #include "core/CWQPictureGate.h"
+#include "core/CWQPlatformDirectory.h"
 #include "core/CWQSettingsGlobal.h"
+#include "records/CWQModelResourceInfo.h"
+#include "store/CWQResourceDB.h"
 
+#include "../store/StoreTestDb.h"
 #include "support/VkTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebView>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 using namespace ChatTest;
 
@@ -73,6 +80,13 @@ QString tallBlocks(const QStringList& ids)
         html += QStringLiteral("<div id=\"%1\" style=\"height:300px\">%1</div> ").arg(id);
     return html;
 }
+
+const quint64 kPicturePlat = 81;
+
+class PictureDirectory : public CWQPlatformDirectory {
+public:
+    quint64 getCurrentPlatId() const override { return kPicturePlat; }
+};
 
 } // namespace
 
@@ -509,6 +523,103 @@ private slots:
         QCOMPARE(js(*view, QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 0);
         QCoreApplication::processEvents();
         QVERIFY(!server.hasPendingConnections());
+    }
+
+    // A thumbnail is made for one device pixel to a page pixel. On a denser screen (this case
+    // runs again at QT_SCALE_FACTOR=2) the page shows it at its own size with as many device
+    // pixels as it covers, from the stored picture it was made from; a picture of a list keeps
+    // its square. An original the page may not load leaves the thumbnail in place.
+    void aThumbnailHasThePixelsItCovers()
+    {
+        StoreTestDb store(kPicturePlat);
+        QVERIFY(store.ok());
+        CWQResourceDB().checkTable(kPicturePlat);
+        PictureDirectory directory;
+        CWQPlatformDirectory::install(&directory);
+        const auto uninstall = qScopeGuard([] { CWQPlatformDirectory::install(nullptr); });
+        const QDir res(CWQSettingsGlobal::instance()->getResPath());
+        const QDir elsewhere(VkTest::homePath() + QStringLiteral("/Pictures"));
+        QVERIFY(res.mkpath(QStringLiteral(".")) && elsewhere.mkpath(QStringLiteral(".")));
+        // Stripes a device pixel wide at scale 2: a source scaled up shows them grey.
+        QImage original(800, 400, QImage::Format_RGB32);
+        for (int x = 0; x < original.width(); ++x)
+            for (int y = 0; y < original.height(); ++y)
+                original.setPixel(x, y, (x / 2) % 2 ? 0xff000000 : 0xffffffff);
+        const struct {
+            const char* id;
+            const QDir& originalFolder;
+            int box;
+            QSize shown;
+            bool sharp;
+        } cases[] = {
+            { "sharp", res, 200, QSize(200, 100), true },
+            { "sharp", res, 96, QSize(80, 80), true },
+            { "far", elsewhere, 200, QSize(200, 100), false },
+        };
+        const QString placeholder = QStringLiteral("qrc:/images/picview_default.png");
+        auto view = loadedView();
+        for (const auto& c : cases) {
+            const QString path = c.originalFolder.filePath(QLatin1String(c.id) + QStringLiteral(".png"));
+            QVERIFY(original.save(path, "PNG"));
+            CWQModelResourceInfo record;
+            record.resourceId = QLatin1String(c.id);
+            record.mimeType = QStringLiteral("image/png");
+            record.localPath = path;
+            CWQResourceDB::addResource(kPicturePlat, &record);
+            const QString imageId = QStringLiteral("%1_%2").arg(QLatin1String(c.id)).arg(c.box);
+            view->appendHtml(QStringLiteral("<div>%1</div>")
+                                 .arg(MsgShowWidgetBase::getImageHtml(imageId, placeholder, c.box == 200)),
+                false);
+            const QString thumbnail = res.filePath(imageId + QStringLiteral(".png"));
+            QVERIFY(original.scaled(c.box, c.box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .save(thumbnail, "PNG"));
+            view->updateImageSrc(imageId, thumbnail, QVariantMap());
+        }
+        const auto shown = [&](const QString& imageId) {
+            return js(*view,
+                QStringLiteral(
+                    "(function(){var e=document.querySelector('.%1');var b=e.getBoundingClientRect();"
+                    "return {loaded:e.complete&&e.src.indexOf('file:')==0,"
+                    "natural:e.naturalWidth,width:b.width,height:b.height};})()")
+                    .arg(imageId))
+                .toMap();
+        };
+        const auto idOf
+            = [](const auto& c) { return QStringLiteral("%1_%2").arg(QLatin1String(c.id)).arg(c.box); };
+        QVERIFY(VkTest::waitUntil([&] {
+            return std::all_of(std::begin(cases), std::end(cases),
+                [&](const auto& c) { return shown(idOf(c)).value(QStringLiteral("loaded")).toBool(); });
+        }));
+        const double ratio = view->view()->devicePixelRatioF();
+        QCOMPARE(view->view()->page()->devicePixelRatio(), ratio);
+        const QImage grab = view->view()->grab().toImage();
+        grab.save(outputFolder() + QStringLiteral("/thumbnail-x%1.png").arg(ratio));
+        for (const auto& c : cases) {
+            const QVariantMap e = shown(idOf(c));
+            QCOMPARE(
+                QSize(e.value(QStringLiteral("width")).toInt(), e.value(QStringLiteral("height")).toInt()),
+                c.shown);
+            const int natural = e.value(QStringLiteral("natural")).toInt();
+            if (c.sharp)
+                QVERIFY2(natural >= c.shown.width() * ratio,
+                    qPrintable(QStringLiteral("%1: %2 source pixels for %3 device pixels")
+                                   .arg(idOf(c))
+                                   .arg(natural)
+                                   .arg(c.shown.width() * ratio)));
+            else
+                QCOMPARE(natural, c.box);
+        }
+        if (ratio >= 2) {
+            // Across the middle of the single picture, stripes black and white, not grey.
+            const QPoint middle = centreOf(*view, QStringLiteral(".sharp_200")) * ratio;
+            int darkest = 255, lightest = 0;
+            for (int x = middle.x() - 8; x < middle.x() + 8; ++x) {
+                darkest = qMin(darkest, qGray(grab.pixel(x, middle.y())));
+                lightest = qMax(lightest, qGray(grab.pixel(x, middle.y())));
+            }
+            QVERIFY2(darkest < 40 && lightest > 215,
+                qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
+        }
     }
 
     void loadFinishedReportsAndZooms()
