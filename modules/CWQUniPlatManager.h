@@ -153,6 +153,8 @@ public:
     std::atomic<bool> _passwordAwaited { false };
     // A password to remember found no secret store to keep it.
     std::atomic<bool> _passwordNotKept { false };
+    // ... because the user dismissed the keyring's prompt to make one.
+    std::atomic<bool> _passwordDeclined { false };
     // Counts the passwords given, so that a store read answering after one is dropped.
     std::atomic<quint64> _passwordWish { 0 };
     // A password given by tryPassword waits for the server's acceptance to be saved.
