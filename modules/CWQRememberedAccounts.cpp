@@ -200,7 +200,10 @@ void CWQRememberedAccounts::keepPassword(
                 // The store is there: the marks stay as they were until a save gets through.
                 qCWarning(vkModules) << "the secret store failed to keep the password of" << uPlatId;
             } else {
-                if (!kept)
+                if (outcome == Kept::Declined)
+                    qCWarning(vkModules)
+                        << "the keyring was not made: the password of" << uPlatId << "is not kept";
+                else if (!kept)
                     qCWarning(vkModules) << "no secret store keeps the password of" << uPlatId;
                 QSettings* marks = open(loginName, uPlatId, true);
                 if (kept) {
