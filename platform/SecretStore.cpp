@@ -54,7 +54,8 @@ SecretStore::Timings g_timings;
 std::atomic<bool> g_collectionDeclined { false };
 
 // A write into a store without a collection makes one through a prompt; when the user
-// dismisses it, libsecret goes on to the collection that was never made.
+// dismisses it, libsecret goes on to the collection that was never made (and the default
+// alias still names none).
 bool isDeclinedCollection(const QString& error)
 {
     return error.contains(QLatin1String("Object does not exist at path"), Qt::CaseInsensitive)
@@ -305,7 +306,8 @@ private:
             return;
         }
         SecretStore::Status status = SecretStore::Status::Ok;
-        if (error != QKeychain::NoError && isDeclinedCollection(finished->errorString())) {
+        if (error != QKeychain::NoError && collection.type() != QDBusMessage::ReplyMessage
+            && isDeclinedCollection(finished->errorString())) {
             qCWarning(lcSecrets) << "the prompt to make a keyring was dismissed:" << finished->errorString();
             g_collectionDeclined = true;
             status = SecretStore::Status::Declined;
