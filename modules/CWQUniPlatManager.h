@@ -92,8 +92,9 @@ public:
     QSettings* openPsfSettings() const;
     // Keeps the password for the sign-in, and in the secret store when the mark is set; the
     // store answers later (NOTIFY_REFRESH_REMEMBERED_PASSWORD, status 1 when none keeps it,
-    // 2 when the store failed). Without the mark the account is forgotten, in the file and in
-    // the store as far as this home's file says it keeps it there.
+    // 2 when the store failed, 3 when the user dismissed the making of a keyring). Without the
+    // mark the account is forgotten, in the file and in the store as far as this home's file
+    // says it keeps it there.
     void savePassword(const QString& password);
     // Holds the password for the sign-in only, so that a mistyped one never replaces the one
     // remembered; keepTriedPassword saves it once the server has accepted it, or forgets the
