@@ -143,7 +143,7 @@ function(vokara_add_test_run name)
   cmake_parse_arguments(ARG "" "PROGRAM;LABEL" "ENV;FUNCTIONS" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_PROGRAM} ${ARG_FUNCTIONS})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 120
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}")
   if(VOKARA_SANITIZER_TEST_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${VOKARA_SANITIZER_TEST_ENV}")
   endif()

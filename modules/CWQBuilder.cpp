@@ -444,6 +444,11 @@ bool CWQBuilder::isPasswordNotKept(quint64 uPlatId) const
     return readPlat<bool>(uPlatId, false, [](CWQUniPlatManager* p) { return p->_passwordNotKept.load(); });
 }
 
+bool CWQBuilder::isKeyringDeclined(quint64 uPlatId) const
+{
+    return readPlat<bool>(uPlatId, false, [](CWQUniPlatManager* p) { return p->_passwordDeclined.load(); });
+}
+
 void CWQBuilder::setPassword(quint64 uPlatId, const QString& password)
 {
     withPlatform(uPlatId, [&password](CWQUniPlatManager* p) { p->savePassword(serverForm(p, password)); });

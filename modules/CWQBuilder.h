@@ -109,6 +109,8 @@ public:
     bool isRememberedPasswordAwaited(quint64 uPlatId) const;
     // A password to remember found no secret store to keep it.
     bool isPasswordNotKept(quint64 uPlatId) const;
+    // ... because the user dismissed the keyring's prompt to make one.
+    bool isKeyringDeclined(quint64 uPlatId) const;
     // Keeps the server form of what the user typed (Base64 of the triple MD5; empty stays empty);
     // the kept form itself, handed back, stays as it is.
     Q_INVOKABLE void setPassword(quint64 uPlatId, const QString& password);

@@ -20,6 +20,7 @@ const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::
 const QString kOlderCopy = QStringLiteral("pppp");
 const QString kInStore = QStringLiteral("keyring");
 const QString kNotKept = QStringLiteral("notKept");
+const QString kDeclined = QStringLiteral("declined");
 
 SecretStore secrets()
 {
@@ -84,6 +85,8 @@ CWQRememberedAccounts::Kept keptOf(SecretStore::Status status)
         return CWQRememberedAccounts::Kept::NoStore;
     case SecretStore::Status::Failed:
         return CWQRememberedAccounts::Kept::Failed;
+    case SecretStore::Status::Declined:
+        return CWQRememberedAccounts::Kept::Declined;
     default:
         return CWQRememberedAccounts::Kept::Yes;
     }
@@ -180,7 +183,8 @@ void CWQRememberedAccounts::keepPassword(
         if (ours)
             secrets().remove(key, filer(), removed);
         else
-            QMetaObject::invokeMethod(filer(), [removed] { removed(SecretStore::Status::Ok, QString()); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                filer(), [removed] { removed(SecretStore::Status::Ok, QString()); }, Qt::QueuedConnection);
         return;
     }
     secrets().write(key, password, filer(),
@@ -196,7 +200,10 @@ void CWQRememberedAccounts::keepPassword(
                 // The store is there: the marks stay as they were until a save gets through.
                 qCWarning(vkModules) << "the secret store failed to keep the password of" << uPlatId;
             } else {
-                if (!kept)
+                if (outcome == Kept::Declined)
+                    qCWarning(vkModules)
+                        << "the keyring was not made: the password of" << uPlatId << "is not kept";
+                else if (!kept)
                     qCWarning(vkModules) << "no secret store keeps the password of" << uPlatId;
                 QSettings* marks = open(loginName, uPlatId, true);
                 if (kept) {
@@ -204,7 +211,7 @@ void CWQRememberedAccounts::keepPassword(
                     marks->remove(kNotKept);
                 } else {
                     marks->remove(kInStore);
-                    marks->setValue(kNotKept, QStringLiteral("1"));
+                    marks->setValue(kNotKept, outcome == Kept::Declined ? kDeclined : QStringLiteral("1"));
                 }
                 close(marks);
             }
@@ -226,6 +233,14 @@ bool marked(const QString& loginName, quint64 uPlatId, const QString& mark)
 bool CWQRememberedAccounts::wasNotKept(const QString& loginName, quint64 uPlatId)
 {
     return marked(loginName, uPlatId, kNotKept);
+}
+
+bool CWQRememberedAccounts::wasDeclined(const QString& loginName, quint64 uPlatId)
+{
+    QSettings* settings = open(loginName, uPlatId, false);
+    const bool declined = settings->value(kNotKept).toString() == kDeclined;
+    delete settings;
+    return declined;
 }
 
 bool CWQRememberedAccounts::isInStore(const QString& loginName, quint64 uPlatId)

@@ -10,7 +10,8 @@ class QSettings;
 // The remembered accounts file "psf.ini" in the private data folder: one section per login
 // name, in it per account (uPlatId) the remember mark "remberPass", the mark "keyring" that
 // the desktop's secret store keeps the account's password, and the mark "notKept" that a
-// password to remember found no store to keep it. The password kept is the form the sign-in
+// password to remember found no store to keep it ("declined": the user dismissed the making
+// of a keyring). The password kept is the form the sign-in
 // sends (Base64 of the triple MD5 of what the user typed): whoever reads it can sign in, so
 // it never stays in the file. Older versions kept it there enciphered under a key anyone on
 // the machine can make ("pppp"); such a copy moves into the store when it is read, and
@@ -23,8 +24,9 @@ class QSettings;
 class CWQRememberedAccounts {
 public:
     // Failed: a store is there but did not answer or failed; nothing is marked, and the next
-    // save asks it again.
-    enum class Kept { Yes, NoStore, Failed };
+    // save asks it again. Declined: the user dismissed the keyring's prompt to make one; the
+    // file marks the password as not kept, for that reason.
+    enum class Kept { Yes, NoStore, Failed, Declined };
     using KeptAnswer = std::function<void(Kept kept)>;
     using PasswordAnswer = std::function<void(const QString& password, Kept kept)>;
 
@@ -43,8 +45,10 @@ public:
     // keeps it; without one, the file marks that the password was not kept.
     static void keepPassword(const QString& loginName, quint64 uPlatId, const QString& password,
         QObject* context = nullptr, KeptAnswer answer = KeptAnswer());
-    // Whether the file says a password to remember found no store.
+    // Whether the file says a password to remember found no store, or (wasDeclined) found a
+    // keyring whose making the user dismissed.
     static bool wasNotKept(const QString& loginName, quint64 uPlatId);
+    static bool wasDeclined(const QString& loginName, quint64 uPlatId);
     // Whether the file says the store keeps the account's password.
     static bool isInStore(const QString& loginName, quint64 uPlatId);
     // The account's password from the store; an empty one when the file marks none. An older

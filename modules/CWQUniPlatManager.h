@@ -92,8 +92,9 @@ public:
     QSettings* openPsfSettings() const;
     // Keeps the password for the sign-in, and in the secret store when the mark is set; the
     // store answers later (NOTIFY_REFRESH_REMEMBERED_PASSWORD, status 1 when none keeps it,
-    // 2 when the store failed). Without the mark the account is forgotten, in the file and in
-    // the store as far as this home's file says it keeps it there.
+    // 2 when the store failed, 3 when the user dismissed the making of a keyring). Without the
+    // mark the account is forgotten, in the file and in the store as far as this home's file
+    // says it keeps it there.
     void savePassword(const QString& password);
     // Holds the password for the sign-in only, so that a mistyped one never replaces the one
     // remembered; keepTriedPassword saves it once the server has accepted it, or forgets the
@@ -153,6 +154,8 @@ public:
     std::atomic<bool> _passwordAwaited { false };
     // A password to remember found no secret store to keep it.
     std::atomic<bool> _passwordNotKept { false };
+    // ... because the user dismissed the keyring's prompt to make one.
+    std::atomic<bool> _passwordDeclined { false };
     // Counts the passwords given, so that a store read answering after one is dropped.
     std::atomic<quint64> _passwordWish { 0 };
     // A password given by tryPassword waits for the server's acceptance to be saved.

@@ -28,6 +28,7 @@ void CWQUniPlatManager::readRememberedPassword()
     delete settings;
     const QString login = loginName();
     _passwordNotKept.store(marked && CWQRememberedAccounts::wasNotKept(login, uPlatId()));
+    _passwordDeclined.store(marked && CWQRememberedAccounts::wasDeclined(login, uPlatId()));
     // Remembered until the store says otherwise; the password itself comes when it answers.
     _rememberPassword.store(marked);
     _passwordAwaited.store(true);
@@ -63,13 +64,16 @@ void CWQUniPlatManager::savePassword(const QString& password)
     const bool remember = _rememberPassword.load();
     if (!remember) {
         _passwordNotKept.store(false);
+        _passwordDeclined.store(false);
         writeRememberMark(false);
     }
     CWQRememberedAccounts::keepPassword(loginName(), uPlatId(), remember ? password : QString(), this,
         [this, remember](CWQRememberedAccounts::Kept kept) {
             if (!remember)
                 return;
-            _passwordNotKept.store(kept == CWQRememberedAccounts::Kept::NoStore);
+            _passwordNotKept.store(kept == CWQRememberedAccounts::Kept::NoStore
+                || kept == CWQRememberedAccounts::Kept::Declined);
+            _passwordDeclined.store(kept == CWQRememberedAccounts::Kept::Declined);
             CWQNotifyCenter::instance()->wqNotifyRefresh(
                 uPlatId(), WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD, int(kept), QString(), QVariantMap());
         });

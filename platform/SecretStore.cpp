@@ -50,6 +50,18 @@ using RequestPtr = std::shared_ptr<Request>;
 
 SecretStore::Timings g_timings;
 
+// The user dismissed the prompt to make a collection: not put up again until asked to.
+std::atomic<bool> g_collectionDeclined { false };
+
+// A write into a store without a collection makes one through a prompt; when the user
+// dismisses it, libsecret goes on to the collection that was never made (and the default
+// alias still names none).
+bool isDeclinedCollection(const QString& error)
+{
+    return error.contains(QLatin1String("Object does not exist at path"), Qt::CaseInsensitive)
+        && error.contains(QLatin1String("/org/freedesktop/secrets/collection/"));
+}
+
 // A store that is there but refuses because it is locked: the user has not unlocked it yet,
 // or dismissed the prompt; either way it is waited for.
 bool isLockedRefusal(QKeychain::Error error)
@@ -206,7 +218,16 @@ private:
 
     void start(const RequestPtr& request)
     {
-        request->lockedAtStart = defaultCollectionLocked(askDefaultCollectionLocked());
+        const QDBusMessage collection = askDefaultCollectionLocked();
+        // Declined stands while there is still no collection: one made since (the keyring's
+        // manager, a new daemon) is written into.
+        if (g_collectionDeclined && collection.type() == QDBusMessage::ReplyMessage)
+            g_collectionDeclined = false;
+        if (g_collectionDeclined && (request->kind == Kind::Write || request->kind == Kind::Probe)) {
+            answer(request, SecretStore::Status::Declined, QString());
+            return;
+        }
+        request->lockedAtStart = defaultCollectionLocked(collection);
         // A prompt may be up for a while: tell meanwhile that the keyring is waited for.
         if (request->lockedAtStart)
             setWaiting(request, true);
@@ -265,7 +286,8 @@ private:
         // but success from a store that is locked waits for the unlock. One unlocked while
         // the call ran sent its signal before the call was parked: the call is made again now.
         // Asked once for the answers below: the call blocks for up to two seconds.
-        const QDBusMessage collection = error != QKeychain::NoError ? askDefaultCollectionLocked() : QDBusMessage();
+        const QDBusMessage collection
+            = error != QKeychain::NoError ? askDefaultCollectionLocked() : QDBusMessage();
         const bool lockedNow = error != QKeychain::NoError && defaultCollectionLocked(collection);
         if (error != QKeychain::NoError && request->lockedAtStart && !lockedNow) {
             start(request);
@@ -284,7 +306,12 @@ private:
             return;
         }
         SecretStore::Status status = SecretStore::Status::Ok;
-        if (error == QKeychain::EntryNotFound) {
+        if (error != QKeychain::NoError && collection.type() != QDBusMessage::ReplyMessage
+            && isDeclinedCollection(finished->errorString())) {
+            qCWarning(lcSecrets) << "the prompt to make a keyring was dismissed:" << finished->errorString();
+            g_collectionDeclined = true;
+            status = SecretStore::Status::Declined;
+        } else if (error == QKeychain::EntryNotFound) {
             status = request->kind == Kind::Remove ? SecretStore::Status::Ok : SecretStore::Status::NotFound;
         } else if (error != QKeychain::NoError && storeIsAbsent(collection)) {
             qCWarning(lcSecrets) << "no secret store keeps secrets here:" << finished->errorString();
@@ -392,6 +419,11 @@ void SecretStore::remove(const QString& key, QObject* context, Answer answer) co
 void SecretStore::probe(QObject* context, Answer answer) const
 {
     run(Kind::Probe, m_service, QString(), QString(), context, std::move(answer));
+}
+
+void SecretStore::askAgainForACollection()
+{
+    g_collectionDeclined = false;
 }
 
 void SecretStore::setTimings(const Timings& timings)

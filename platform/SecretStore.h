@@ -28,10 +28,14 @@ private:
 // watch tells meanwhile); only a store that is absent answers Unavailable. A store that is
 // there and fails (a time-out) is asked again a few times, then answers Failed; a call it
 // keeps without an answer (a prompt nobody sees) sets the watch within seconds and is
-// answered Failed after a while.
+// answered Failed after a while. A prompt to make a collection that the user dismissed is
+// put up once: it is never asked again a few times.
 class SecretStore {
 public:
-    enum class Status { Ok, NotFound, Unavailable, Failed };
+    // Declined: the store has no collection to write into and the user dismissed its prompt
+    // to make one; later writes and probes answer so at once, without a prompt, until
+    // askAgainForACollection(), or while a collection is there.
+    enum class Status { Ok, NotFound, Unavailable, Failed, Declined };
     struct Timings {
         int tellAfterMs = 3000;
         int giveUpAfterMs = 60000;
@@ -49,6 +53,9 @@ public:
     // Whether a store keeps secrets on this desktop: a service can answer reads and still have
     // no collection to write into, so a probe is written and removed.
     void probe(QObject* context, Answer answer) const;
+
+    // A new sign-in: the next write may put the prompt to make a collection up again.
+    static void askAgainForACollection();
 
     static SecretStoreWatch* watch();
     // For tests: shorter waits. Set before the first call.

@@ -58,6 +58,8 @@ CWQLoginPassword::CWQLoginPassword(quint64 uPlatId, CWQLogin* loginWindow)
     connect(center, &CWQNotifyCenter::notifyRefresh, this, &CWQLoginPassword::onNotifyRefresh);
     connect(SecretStore::watch(), &SecretStoreWatch::waitingChanged, this,
         &CWQLoginPassword::onKeyringWaitingChanged);
+    // A prompt to make a keyring dismissed at an earlier sign-in may be put up once again.
+    SecretStore::askAgainForACollection();
     QMetaObject::connectSlotsByName(this);
     resetForm();
 
@@ -352,7 +354,9 @@ void CWQLoginPassword::fillRemembered(quint64 platId)
     ui->chkPwdRemember->setChecked(remembered);
     // A remembered password that no store could keep (moved from an older version's file on
     // a desktop without one) is lost: the user is told, as when ticking the box.
-    showKeyringStatus(builder->isPasswordNotKept(platId) ? noStoreText() : QString());
+    showKeyringStatus(builder->isKeyringDeclined(platId) ? notKeptLastTimeText()
+            : builder->isPasswordNotKept(platId)         ? noStoreText()
+                                                         : QString());
     const QString password = remembered ? builder->getPassword(platId) : QString();
     if (!password.isEmpty()) {
         ui->edtPwdPwd->setText(password);
@@ -432,6 +436,12 @@ void CWQLoginPassword::on_chkPwdRemember_clicked(bool checked)
             showKeyringStatus(failedText());
             return;
         }
+        // The tick stays, as the user's wish: the sign-in's save is told the same at once,
+        // with no prompt, and the record says why the next start has no password.
+        if (kept == CWQRememberedAccounts::Kept::Declined) {
+            showKeyringStatus(declinedText());
+            return;
+        }
         ui->chkPwdRemember->setChecked(false);
         showKeyringStatus(noStoreText());
     });
@@ -445,6 +455,16 @@ QString CWQLoginPassword::waitingText()
 QString CWQLoginPassword::noStoreText()
 {
     return tr("No secret store runs on this desktop: the password cannot be remembered");
+}
+
+QString CWQLoginPassword::declinedText()
+{
+    return tr("The keyring was not created (its prompt was cancelled): the password is not remembered");
+}
+
+QString CWQLoginPassword::notKeptLastTimeText()
+{
+    return tr("The password could not be remembered last time: the keyring was not created");
 }
 
 QString CWQLoginPassword::failedText()
@@ -463,7 +483,9 @@ void CWQLoginPassword::onKeyringWaitingChanged(bool waiting)
 void CWQLoginPassword::onRememberedPasswordAnswered(quint64 platId, CWQRememberedAccounts::Kept kept)
 {
     if (kept != CWQRememberedAccounts::Kept::Yes && platId == uPlatId && ui->chkPwdRemember->isChecked()) {
-        showKeyringStatus(kept == CWQRememberedAccounts::Kept::Failed ? failedText() : noStoreText());
+        showKeyringStatus(kept == CWQRememberedAccounts::Kept::Failed ? failedText()
+                : kept == CWQRememberedAccounts::Kept::Declined       ? declinedText()
+                                                                      : noStoreText());
         return;
     }
     // The store answered after the list was filled: fill the remembered password in, unless

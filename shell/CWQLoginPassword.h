@@ -78,6 +78,8 @@ private:
     static QString noStoreText();
     static QString waitingText();
     static QString failedText();
+    static QString declinedText();
+    static QString notKeptLastTimeText();
     void setStatusIcon(QWidget* icon, int status);
 
     // The organisation list of the number typed is asked for and not yet answered.

@@ -15,6 +15,7 @@
 #include "modules/CWQUniPlatManager.h"
 #include "platform/SecretStore.h"
 #include "records/CWQModelRealServerInfo.h"
+#include "support/DismissingPrompter.h"
 #include "support/LogWatch.h"
 #include "support/NotifySpy.h"
 #include "support/SecretServiceSession.h"
@@ -49,6 +50,26 @@ bool canRemember()
         &context, [&answer](CWQRememberedAccounts::Kept kept) { answer = int(kept); });
     VkTest::waitUntil([&answer] { return answer >= 0; });
     return answer == int(CWQRememberedAccounts::Kept::Yes);
+}
+
+// Saves a remembered password for a new platform; what the store's answer told (a Kept), -1
+// for none.
+int savedRemembered(quint64 uPlatId)
+{
+    CWQBuilder* builder = CWQBuilder::instance();
+    builder->createPlat(account(uPlatId));
+    NotifySpy answers(&CWQNotifyCenter::notifyRefresh);
+    builder->setIsRememberPassword(uPlatId, true);
+    builder->setPassword(uPlatId, QStringLiteral("pw"));
+    int kept = -1;
+    VkTest::waitUntil([&] {
+        for (const QList<QVariant>& e : qAsConst(answers)) {
+            if (e.value(1).toInt() == WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD)
+                kept = e.value(2).toInt();
+        }
+        return kept >= 0;
+    });
+    return kept;
 }
 
 // The platform has the answer of the store for its remembered password.
@@ -87,6 +108,7 @@ class TestRemembered : public QObject {
     // the other desktops start with the name of theirs.
     const QByteArray m_desktop = qEnvironmentVariableIsSet("VK_NO_SECRET_STORE") ? "withoutAStore"
         : qEnvironmentVariableIsSet("VK_KEYRING_WITHOUT_LOGIN")                  ? "withoutALogin"
+        : qEnvironmentVariableIsSet("VK_KEYRING_PROMPT_DISMISSED")               ? "dismissed"
                                                                                  : QByteArray();
 
     XvfbServer m_xvfb;
@@ -104,6 +126,15 @@ class TestRemembered : public QObject {
             "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup --tests)");
     }
 
+    // A keyring with no login collection whose prompt to make one the user dismisses.
+    DismissingPrompter m_prompter;
+    void startDismissing()
+    {
+        QVERIFY2(SecretServiceSession::startWithoutLogin(),
+            "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup --tests)");
+        QVERIFY(m_prompter.registerOnSessionBus());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -112,6 +143,8 @@ private slots:
                 "dbus-daemon and gnome-keyring-daemon are needed (scripts/setup --tests)");
         else if (m_desktop == "withoutALogin")
             startWithoutLogin();
+        else if (m_desktop == "dismissed")
+            startDismissing();
         CWQSettingsGlobal::instance()->load();
         CWQServiceStartup::install();
     }
@@ -119,7 +152,8 @@ private slots:
     {
         CWQSettingsGlobal::instance()->setLoginMobile(QStringLiteral("13800000010"));
         const QByteArray name = QTest::currentTestFunction();
-        const bool otherDesktop = name.startsWith("withoutAStore") || name.startsWith("withoutALogin");
+        const bool otherDesktop = name.startsWith("withoutAStore") || name.startsWith("withoutALogin")
+            || name.startsWith("dismissed");
         if (m_desktop.isEmpty() ? otherDesktop : !name.startsWith(m_desktop))
             QSKIP("runs on another desktop (tst_remembered_nostore, tst_remembered_nologin)");
     }
@@ -226,7 +260,8 @@ private slots:
         CWQRememberedAccounts::keepPassword(QStringLiteral("13800000010"), 13, QString(), &context,
             [&answered](CWQRememberedAccounts::Kept) { answered = true; });
         QTRY_VERIFY_WITH_TIMEOUT(answered, VkTest::kWaitLimitMs);
-        QCOMPARE(storedSecret(QStringLiteral("13800000010/13")), serverForm(QStringLiteral("the other home's")));
+        QCOMPARE(
+            storedSecret(QStringLiteral("13800000010/13")), serverForm(QStringLiteral("the other home's")));
     }
 
     // The previous version's file in the private folder: its copy, enciphered under a key
@@ -485,9 +520,10 @@ private slots:
         QVERIFY(storedSecret(QStringLiteral("13800000010/74")).isEmpty());
     }
 
-    // A keyring whose login collection the user deleted is a store that failed, not a desktop
-    // without one: nothing marks the password as kept by no store, which the sign-in page told
-    // at every start as a desktop where no key service runs.
+    // A keyring whose login collection the user deleted is not a desktop without a store: the
+    // write asks to make a collection, and the prompt that cannot come up here is answered as
+    // dismissed. The file never says that no key service runs, which the sign-in page told at
+    // every start.
     void deletedLoginCollectionIsNoAbsentStore()
     {
         SecretStore::Timings timings;
@@ -504,21 +540,11 @@ private slots:
         } restore;
         QVERIFY(SecretServiceSession::deleteLogin());
         CWQBuilder* builder = CWQBuilder::instance();
-        builder->createPlat(account(81));
-        NotifySpy answers(&CWQNotifyCenter::notifyRefresh);
-        builder->setIsRememberPassword(81, true);
-        builder->setPassword(81, QStringLiteral("pw"));
-        int kept = -1;
-        QVERIFY(VkTest::waitUntil([&] {
-            for (const QList<QVariant>& e : qAsConst(answers)) {
-                if (e.value(1).toInt() == WQNR::NOTIFY_REFRESH_REMEMBERED_PASSWORD)
-                    kept = e.value(2).toInt();
-            }
-            return kept >= 0;
-        }));
-        QCOMPARE(kept, int(CWQRememberedAccounts::Kept::Failed));
-        QVERIFY(!builder->isPasswordNotKept(81));
-        QVERIFY(iniValue(CWQRememberedAccounts::filePath(), "13800000010/81/notKept").isEmpty());
+        const int kept = savedRemembered(81);
+        QCOMPARE(kept, int(CWQRememberedAccounts::Kept::Declined));
+        QVERIFY(builder->isKeyringDeclined(81));
+        QCOMPARE(iniValue(CWQRememberedAccounts::filePath(), "13800000010/81/notKept"),
+            QStringLiteral("declined"));
     }
 
     // A desktop whose session bus was launched for the program: the keyring comes by
@@ -534,6 +560,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(SecretStore::watch()->isWaiting(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(answer, int(CWQRememberedAccounts::Kept::Failed), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!SecretStore::watch()->isWaiting(), VkTest::kWaitLimitMs);
+    }
+
+    // The prompt to make a keyring, dismissed at the tick, is not put up again at the sign-in's
+    // save: the password is told as not kept for that reason, and the next start says so. A
+    // new sign-in asks once more.
+    void dismissedKeyringIsAskedOnce()
+    {
+        const auto tick = [] {
+            QObject context;
+            int answer = -1;
+            CWQBuilder::instance()->checkCanRememberPassword(
+                &context, [&answer](CWQRememberedAccounts::Kept kept) { answer = int(kept); });
+            VkTest::waitUntil([&answer] { return answer >= 0; });
+            return answer;
+        };
+        QCOMPARE(tick(), int(CWQRememberedAccounts::Kept::Declined));
+        QCOMPARE(m_prompter.promptsShown(), 1);
+
+        CWQBuilder* builder = CWQBuilder::instance();
+        const int kept = savedRemembered(91);
+        QCOMPARE(kept, int(CWQRememberedAccounts::Kept::Declined));
+        QCOMPARE(m_prompter.promptsShown(), 1);
+        QVERIFY(builder->isPasswordNotKept(91));
+        QCOMPARE(iniValue(CWQRememberedAccounts::filePath(), "13800000010/91/notKept"),
+            QStringLiteral("declined"));
+
+        // The next start: remembered, no password, and the reason.
+        CWQBuilder::destroy();
+        CWQServiceStartup::install();
+        CWQUniPlatManager* again = CWQBuilder::instance()->createPlat(account(91));
+        QVERIFY(passwordRead(91));
+        QVERIFY(again->_rememberPassword.load() == false);
+        QVERIFY(CWQBuilder::instance()->getPassword(91).isEmpty());
+        QVERIFY(CWQBuilder::instance()->isKeyringDeclined(91));
+
+        SecretStore::askAgainForACollection();
+        QCOMPARE(tick(), int(CWQRememberedAccounts::Kept::Declined));
+        QCOMPARE(m_prompter.promptsShown(), 2);
     }
 
     void readingMakesNoFile()

@@ -5,6 +5,7 @@
 #include "FakeSystemTray.h"
 #include "XvfbServer.h"
 #include "support/ClientEnd.h"
+#include "support/DismissingPrompter.h"
 #include "support/LocalProxy.h"
 #include "support/LocalServerFixture.h"
 #include "support/LocalTestClient.h"
@@ -173,6 +174,8 @@ class TestSignIn : public QObject {
 
 public:
     bool m_secrets = false;
+    // The run whose keyring was never created and whose prompt to make one is dismissed.
+    DismissingPrompter* m_prompter = nullptr;
 
 private:
     CWQDeamonWidget* deamon() { return CWQDeamonWidget::instance(); }
@@ -819,6 +822,46 @@ private slots:
         QVERIFY(page->ui->chkPwdRemember->isChecked());
     }
 
+    // A keyring never created: its prompt to make one, dismissed at the tick, is not put up
+    // again by the sign-in. The page tells that the password is not remembered and why, and
+    // the next start why the password field is empty.
+    void dismissedKeyringIsToldAtSignInAndNextStart()
+    {
+        if (!m_prompter)
+            QSKIP("runs with a keyring that was never created (tst_signin_dismissed)");
+        startClient();
+        CWQLoginPassword* page = openPasswordPage();
+        QVERIFY(typeMobile(page, kMobileA));
+        page->ui->chkPwdRemember->setChecked(false);
+        QTest::mouseClick(page->ui->chkPwdRemember, Qt::LeftButton);
+        const QString declined = QStringLiteral("密钥环的创建已取消，密码不会被记住");
+        QVERIFY(VkTest::waitUntil([page, &declined] { return page->keyringStatus() == declined; }, 15000));
+        QVERIFY(page->ui->chkPwdRemember->isChecked());
+        screenshot(login(), QStringLiteral("signin-keyring-declined"));
+        page->ui->edtPwdPwd->clear();
+        QTest::keyClicks(page->ui->edtPwdPwd, kPasswordA);
+        const quint64 platId = page->ui->cmbPwdServer->currentData().toULongLong();
+        QTest::mouseClick(page->ui->btnPwdLogin, Qt::LeftButton);
+        QVERIFY(VkTest::waitUntil(
+            [this] { return deamon()->mainWindow() && deamon()->mainWindow()->isVisible(); }, 15000));
+        QVERIFY(VkTest::waitUntil([platId] { return CWQRememberedAccounts::wasDeclined(kMobileA, platId); }));
+        QCOMPARE(m_prompter->promptsShown(), 1);
+
+        stopClient();
+        CWQSettingsGlobal::instance()->setLoginType(CWQSettingsGlobal::LOGIN_TYPE_PASSWORD);
+        startClient();
+        page = login()->passwordPage;
+        QVERIFY(VkTest::waitUntil(
+            [page, platId] {
+                return page->ui->btnPwdLogin->isEnabled()
+                    && !CWQBuilder::instance()->isRememberedPasswordAwaited(platId);
+            },
+            15000));
+        QVERIFY(page->ui->edtPwdPwd->text().isEmpty());
+        QCOMPARE(page->keyringStatus(), QStringLiteral("上次未能记住密码，因为密钥环没有创建"));
+        screenshot(login(), QStringLiteral("signin-keyring-not-kept-last-time"));
+    }
+
     // Return pressed while the remembered password is still being read (here a locked keyring
     // holds it back) signs in once it is there, instead of being dropped.
     void returnWhileTheRememberedPasswordIsReadSignsIn()
@@ -1395,7 +1438,9 @@ int main(int argc, char** argv)
 {
     VkTest::isolateHome();
     // The remembered password lives in the desktop's secret store.
-    const bool secrets = SecretServiceSession::start();
+    const bool dismissing = qEnvironmentVariableIsSet("VK_KEYRING_PROMPT_DISMISSED");
+    const bool secrets
+        = dismissing ? SecretServiceSession::startWithoutLogin() : SecretServiceSession::start();
     if (!secrets)
         qWarning("no secret store: the remembered password cannot be kept");
     XvfbServer xvfb;
@@ -1410,7 +1455,10 @@ int main(int argc, char** argv)
     app.setAttribute(Qt::AA_Use96Dpi, true);
     app.setQuitOnLastWindowClosed(false);
     TestSignIn test;
-    test.m_secrets = secrets;
+    test.m_secrets = secrets && !dismissing;
+    DismissingPrompter prompter;
+    if (dismissing && secrets && prompter.registerOnSessionBus())
+        test.m_prompter = &prompter;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

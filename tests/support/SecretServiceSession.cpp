@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -160,6 +161,14 @@ bool SecretServiceSession::restart()
 bool SecretServiceSession::startWithoutLogin()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() || !startBus())
+        return false;
+    // Nothing waits on the keyring here: the bus is waited for, or the process's first
+    // connection to it would fail for good.
+    const QString socket = VkTest::homePath() + QStringLiteral("/run/test-bus");
+    const QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(socket) && !deadline.hasExpired() && g_bus->state() == QProcess::Running)
+        g_bus->waitForFinished(20);
+    if (!QFileInfo::exists(socket))
         return false;
     qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toLocal8Bit());
     return true;

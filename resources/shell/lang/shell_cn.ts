@@ -114,6 +114,14 @@
         <translation>密钥环没有响应，登录时再试记住密码</translation>
     </message>
     <message>
+        <source>The keyring was not created (its prompt was cancelled): the password is not remembered</source>
+        <translation>密钥环的创建已取消，密码不会被记住</translation>
+    </message>
+    <message>
+        <source>The password could not be remembered last time: the keyring was not created</source>
+        <translation>上次未能记住密码，因为密钥环没有创建</translation>
+    </message>
+    <message>
         <source>You need join one orginazation</source>
         <translation>您不属于任何组织，请联系沃卡客服</translation>
     </message>
