@@ -2,6 +2,7 @@
 #include "bench/hostile_content/Probes.h"
 
 #include "tests/support/PictureBombs.h"
+#include "tests/support/PlayedHost.h"
 
 #include "chat/CWQClipBoardInfo.h"
 #include "chat/MsgRemoteImages.h"
@@ -22,7 +23,6 @@
 #include "records/CWQModelResourceInfo.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "store/CWQResourceDB.h"
-#include "tools/localserver/CWQLocalHttpServer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -257,15 +257,10 @@ void articlePicture(const QString& label, const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
-    CWQLocalHttpServer host(QFileInfo(path).absolutePath());
-    host.listen();
-    host.addRoute(QStringLiteral("/cdn/article.jpg"), [bytes](const CWQLocalHttpServer::Request&) {
-        CWQLocalHttpServer::Response answer;
-        answer.body = bytes;
-        answer.contentType = "image/jpeg";
-        return answer;
-    });
-    const QString address = host.baseUrl() + QStringLiteral("/cdn/article.jpg");
+    // A host of its own: an earlier row's host left silent is refused for a while, every port of it.
+    PlayedHost host(PlayedHost::Play::Plain, bytes);
+    host.listen(QHostAddress(QStringLiteral("127.0.0.25")));
+    const QString address = host.url(QStringLiteral("/cdn/article.jpg"));
     auto page = loadedMessagePage();
     page->appendHtml(
         QStringLiteral("<div id=\"Root_1\"><div class=\"bubble_content_middle\"></div></div>"), false);
@@ -283,8 +278,7 @@ void articlePicture(const QString& label, const QString& path)
     const bool done = runUntil(
         [&] {
             if (!fetched) {
-                const bool refused = host.requestCount(QStringLiteral("/cdn/article.jpg")) > 0
-                    && CWQFetchGate::instance()->waitForDone(0)
+                const bool refused = host.connections() > 0 && CWQFetchGate::instance()->waitForDone(0)
                     && !QFileInfo::exists(CWQUtil::getUrlImageCachePath(address));
                 if (refused)
                     shown = QStringLiteral("refused at its fetch, the placeholder stays");
