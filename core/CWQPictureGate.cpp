@@ -19,6 +19,10 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Holds one decode's place among those in flight until it ends. A decode waits while
@@ -191,6 +195,13 @@ CWQPictureGate::CWQPictureGate(QObject* parent)
     : QObject(parent)
 {
     m_copies.setMaxThreadCount(kMaxDecodes);
+#if defined(__GLIBC__)
+    // A decode's buffers (tens of MB) are freed once its scaled copy is made. glibc raises its
+    // mmap threshold to the largest block freed, so from the second decode on they would come
+    // from the decoding thread's arena and stay resident after, beside the picture cache; a
+    // fixed threshold hands every block this large back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     // Its copies are reported on the window thread, whichever thread asked first.
     if (QCoreApplication::instance())
         moveToThread(QCoreApplication::instance()->thread());

@@ -2,16 +2,24 @@
 #include "bench/hostile_content/Probes.h"
 
 #include "tests/support/PictureBombs.h"
+#include "tests/support/PlayedHost.h"
 
 #include "chat/CWQClipBoardInfo.h"
+#include "chat/MsgRemoteImages.h"
 #include "chat/MsgShowWidget.h"
 #include "contacts/CWQHeadPictures.h"
+#include "core/CWQFetchGate.h"
 #include "core/CWQNotifyCenter.h"
 #include "core/CWQPictureGate.h"
 #include "core/CWQPlatformDirectory.h"
+#include "core/CWQRichMediaBounds.h"
 #include "core/CWQShownPictures.h"
+#include "core/CWQUtil.h"
 #include "core/QPMCache.h"
+#include "documents/CWQImgLoaderThread.h"
+#include "documents/CWQPictureShowDialog.h"
 #include "modules/CWQModuleReqResource.h"
+#include "notices/NoticeDetailShowWidget.h"
 #include "records/CWQModelResourceInfo.h"
 #include "shell/widgets/CWQButtonResImage.h"
 #include "store/CWQResourceDB.h"
@@ -65,8 +73,8 @@ public:
         std::printf("%s: %s; window thread held at most %lld ms, peak +%.1f MB above start, kept +%.1f MB "
                     "(picture cache %.1f of %d MB)\n",
             qPrintable(label), done ? "shown" : "NOT shown", held, peak / 1024.0,
-            (procField("status", "VmRSS:") - m_startKb) / 1024.0, QPMCache::instance()->totalCost() / 1048576.0,
-            QPMCache::kCostLimit / 1048576);
+            (procField("status", "VmRSS:") - m_startKb) / 1024.0,
+            QPMCache::instance()->totalCost() / 1048576.0, QPMCache::kCostLimit / 1048576);
         std::fflush(stdout);
     }
 
@@ -183,32 +191,155 @@ void pictureButton(const QString& folder, const QString& label, const QByteArray
     cost.print(label, done);
 }
 
-// The picture in a bubble of a message page, as its download ends: the gate makes the copy
-// the page shows, or shows it as a file.
-void bubblePicture(const QString& label, const QString& path)
+// A message page as the chat pane shows it, its index loaded.
+std::unique_ptr<MsgShowWidget> loadedMessagePage()
 {
     auto page = std::make_unique<MsgShowWidget>(nullptr, 0);
     page->resize(800, 700);
     page->show();
     page->loadIndex();
     runUntil([&page] { return page->indexLoaded(); }, kRowLimitMs);
+    return page;
+}
+
+// How the page shows the picture of selector: empty while there is no such element or it is
+// the placeholder; else "as a picture", or "as a file" with the title that tells why.
+QString shownAs(QWebFrame* frame, const QString& selector)
+{
+    const QStringList element
+        = frame
+              ->evaluateJavaScript(QStringLiteral("(function() { var e = document.querySelector('%1'); "
+                                                  "return e ? [e.getAttribute('src') || '', "
+                                                  "e.getAttribute('title') || ''] : []; })()")
+                                       .arg(selector))
+              .toStringList();
+    if (element.size() != 2 || element.at(0).contains(QLatin1String("picview_default")))
+        return QString();
+    return element.at(1).isEmpty() ? QStringLiteral("as a picture")
+                                   : QStringLiteral("as a file: \"%1\"").arg(element.at(1));
+}
+
+// What the page shows for selector once it shows something other than the placeholder;
+// empty when it did not within the row's limit.
+QString waitShown(QWebFrame* frame, const QString& selector)
+{
+    QString shown;
+    runUntil(
+        [&] {
+            shown = shownAs(frame, selector);
+            return !shown.isEmpty();
+        },
+        kRowLimitMs);
+    return shown;
+}
+
+// The picture in a bubble of a message page, as its download ends: the gate makes the copy
+// the page shows, or shows it as a file.
+void bubblePicture(const QString& label, const QString& path)
+{
+    auto page = loadedMessagePage();
     page->appendHtml(
         QStringLiteral(
             "<div id=\"Root_1\"><img class=\"big_200\" src=\"qrc:/images/picview_default.png\" /></div>"),
         false);
     RowCost cost;
     page->updateImageSrc(QStringLiteral("big_200"), path, QVariantMap());
+    const QString shown = waitShown(page->mainFrame(), QStringLiteral("#Root_1 img"));
+    page.reset();
+    cost.print(QStringLiteral("%1, %2").arg(label, shown), !shown.isEmpty());
+}
+
+// The picture of a rich-media article, served by the publisher's host, as the chat pane puts
+// the fetched answer into its bubble: fetched, judged and kept, then shown through the gate.
+void articlePicture(const QString& label, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    // A host of its own: an earlier row's host left silent is refused for a while, every port of it.
+    PlayedHost host(PlayedHost::Play::Plain, bytes);
+    host.listen(QHostAddress(QStringLiteral("127.0.0.25")));
+    const QString address = host.url(QStringLiteral("/cdn/article.jpg"));
+    auto page = loadedMessagePage();
+    page->appendHtml(
+        QStringLiteral("<div id=\"Root_1\"><div class=\"bubble_content_middle\"></div></div>"), false);
+    bool fetched = false;
+    QObject context;
+    QObject::connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageReady, &context,
+        [&fetched](const QString&, const QString&) { fetched = true; });
+    RowCost cost;
+    page->updateRichMediaCache(CWQRichMediaBounds::articles(QStringLiteral(
+                                   "[{\"title\":\"T\",\"link\":\"https://pub.test/a\",\"img\":\"%1\"}]")
+                                                                .arg(address)),
+        QStringLiteral("1"));
+    // Refused at its fetch, it stays the placeholder; kept, it is shown once the gate has judged it.
+    QString shown;
     const bool done = runUntil(
-        [&page] {
-            const QString source = page->mainFrame()
-                                       ->evaluateJavaScript(QStringLiteral("document.querySelector('#Root_1 "
-                                                                           "img').getAttribute('src')"))
-                                       .toString();
-            return !source.contains(QLatin1String("picview_default"));
+        [&] {
+            if (!fetched) {
+                const bool refused = host.connections() > 0 && CWQFetchGate::instance()->waitForDone(0)
+                    && !QFileInfo::exists(CWQUtil::getUrlImageCachePath(address));
+                if (refused)
+                    shown = QStringLiteral("refused at its fetch, the placeholder stays");
+                return refused;
+            }
+            shown = shownAs(page->mainFrame(), QStringLiteral("#Root_1 img"));
+            return !shown.isEmpty();
         },
         kRowLimitMs);
     page.reset();
-    cost.print(label, done);
+    cost.print(QStringLiteral("%1, %2").arg(label, shown), done);
+}
+
+// The picture viewer opened on the file: its loader thread judges and decodes it, then the
+// window shows it, or tells it is too large.
+void viewerPicture(const QString& label, const QString& path)
+{
+    RowCost cost;
+    auto viewer = std::make_unique<CWQPictureShowDialog>();
+    auto* loader = viewer->findChild<CWQImgLoaderThread*>();
+    bool loaded = false;
+    bool refused = false;
+    QObject context;
+    if (loader) {
+        QObject::connect(
+            loader, &CWQImgLoaderThread::refusedAsTooLarge, &context, [&refused] { refused = true; });
+        QObject::connect(loader, &CWQImgLoaderThread::loaded, &context, [&loaded] { loaded = true; });
+    }
+    viewer->setResIDList(path, { path });
+    const bool done = runUntil([&] { return loaded && !viewer->isLoading(); }, kRowLimitMs);
+    viewer.reset();
+    CWQImgLoaderThread::waitForAll();
+    cost.print(QStringLiteral("%1, %2").arg(label, refused ? "told too large" : "decoded"), done);
+}
+
+// A notice's attachment in its detail page, as the download of its thumbnail ends.
+void noticeAttachment(const QString& label, const QString& path)
+{
+    NoticeHandle notice(new CWQModelNoticDetail);
+    CWQModelNoticeEntity& entity = *notice->noticeEntity;
+    entity.noticeId = 1;
+    entity.noticeUniId = QStringLiteral("1@hostile");
+    entity.title = QStringLiteral("T");
+    entity.resId = QStringLiteral("attachment");
+    entity.resourceMimeType = QStringLiteral("image/jpeg");
+    NoticeShowItem item;
+    item.notice = notice;
+    item.headIconPath = QStringLiteral("qrc:/images/chat_persional.png");
+    auto page = std::make_unique<NoticeDetailShowWidget>();
+    page->resize(800, 700);
+    page->show();
+    page->loadIndex();
+    runUntil([&page] { return page->indexLoaded(); }, kRowLimitMs);
+    page->renderNoticeDetail(item);
+    RowCost cost;
+    QVariantMap downloaded { { QStringLiteral("opType"), QStringLiteral("downloaded") },
+        { QStringLiteral("localPath"), path } };
+    MsgShowWidgetBase::handleResourceNotify(page.get(), QStringLiteral("attachment_200"), path, downloaded);
+    const QString shown = waitShown(page->mainFrame(), QStringLiteral("img.attachment_200"));
+    page.reset();
+    cost.print(QStringLiteral("%1, %2").arg(label, shown), !shown.isEmpty());
 }
 
 // A file picked to send: its preview in the picker strip and the thumbnails its upload makes.
@@ -288,12 +419,20 @@ void headRows(const QString& folder)
         PictureBombs::gif(1, 1, 4000000), QSize(100, 100));
     const QString progressive = folder + QStringLiteral("/progressive-25000.jpg");
     QFile progressiveFile(progressive);
-    if (progressiveFile.open(QIODevice::WriteOnly) && progressiveFile.write(PictureBombs::progressiveJpeg(25000, 25000)) > 0
+    if (progressiveFile.open(QIODevice::WriteOnly)
+        && progressiveFile.write(PictureBombs::progressiveJpeg(25000, 25000)) > 0
         && progressiveFile.flush()) {
         progressiveFile.close();
         std::printf("(a real progressive 25000 x 25000 JPEG of %.1f MB)\n",
             QFileInfo(progressive).size() / 1048576.0);
         bubblePicture(QStringLiteral("a real progressive 25000 x 25000 JPEG in a bubble"), progressive);
+        articlePicture(
+            QStringLiteral("a real progressive 25000 x 25000 JPEG as a rich-media article's picture"),
+            progressive);
+        viewerPicture(
+            QStringLiteral("a real progressive 25000 x 25000 JPEG in the picture viewer"), progressive);
+        noticeAttachment(
+            QStringLiteral("a real progressive 25000 x 25000 JPEG as a notice's attachment"), progressive);
         pickedToSend(QStringLiteral("a real progressive 25000 x 25000 JPEG picked to send"), progressive);
     }
     pictureButton(folder, QStringLiteral("a damaged 6000 x 6000 PNG in a picture button"),
