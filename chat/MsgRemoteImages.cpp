@@ -2,6 +2,7 @@
 
 #include "chat/MsgHtml.h"
 
+#include "core/CWQCommonFile.h"
 #include "core/CWQFetchGate.h"
 #include "core/CWQPictureGate.h"
 #include "core/CWQPrivateFolder.h"
@@ -18,7 +19,7 @@ namespace {
 
 const QString kPlaceholder = QStringLiteral("qrc:/images/picview_default.png");
 
-QString fetchToFile(const QString& url, const QString& path)
+QString fetchToFile(const QString& url, const QString& path, bool* tooLarge)
 {
     QByteArray body = CWQWebFetch::instance()->getBytes(url, MsgRemoteImages::kMaxBytes);
     if (body.isEmpty() || body.size() > MsgRemoteImages::kMaxBytes)
@@ -27,7 +28,9 @@ QString fetchToFile(const QString& url, const QString& path)
     // can name a picture of gigabytes. It reaches the page through the gate too.
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
-    if (CWQPictureGate::judge(CWQPictureHeader::read(&buffer)) != CWQPictureGate::Verdict::Fits)
+    const CWQPictureGate::Verdict verdict = CWQPictureGate::judge(CWQPictureHeader::read(&buffer));
+    *tooLarge = verdict == CWQPictureGate::Verdict::TooLarge;
+    if (verdict != CWQPictureGate::Verdict::Fits)
         return QString();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
@@ -71,14 +74,29 @@ QString MsgRemoteImages::source(const QString& url, QString* imageClass)
         return form == CWQPictureGate::Form::Picture ? MsgHtml::urlForPath(shown) : kPlaceholder;
     }
     // The gate runs one fetch per address at a time, and none for an address refused lately.
-    CWQFetchGate::instance()->start(address, [this, address, path] {
-        const QString done = fetchToFile(address, path);
-        if (done.isEmpty()) {
-            CWQFetchGate::instance()->refuse(address);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            this, [this, address, done] { emit imageReady(classFor(address), done); }, Qt::QueuedConnection);
-    });
+    if (CWQFetchGate::instance()->isRefused(address))
+        return CWQCommon::getFileIconUrl(QStringLiteral("image/png"));
+    CWQFetchGate::instance()->start(
+        address,
+        [this, address, path] {
+            bool tooLarge = false;
+            const QString done = fetchToFile(address, path, &tooLarge);
+            if (done.isEmpty()) {
+                CWQFetchGate::instance()->refuse(address);
+                tellRefused(address, tooLarge);
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this, [this, address, done] { emit imageReady(classFor(address), done); },
+                Qt::QueuedConnection);
+        },
+        [this, address] { tellRefused(address, false); });
     return kPlaceholder;
+}
+
+void MsgRemoteImages::tellRefused(const QString& address, bool tooLarge)
+{
+    QMetaObject::invokeMethod(
+        this, [this, address, tooLarge] { emit imageRefused(classFor(address), tooLarge); },
+        Qt::QueuedConnection);
 }

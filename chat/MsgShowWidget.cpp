@@ -37,6 +37,8 @@ MsgShowWidget::MsgShowWidget(QWidget* parent, int viewMode)
         [this](const QString& imageClass, const QString& path) {
             updateImageSrc(imageClass, path, QVariantMap());
         });
+    connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageRefused, this,
+        [this](const QString& imageClass, bool tooLarge) { showPictureAsFile(imageClass, tooLarge); });
 }
 
 QUrl MsgShowWidget::getIndexUrl()

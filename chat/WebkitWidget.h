@@ -98,6 +98,9 @@ public slots:
     void onWebViewSelectAll();
 
 protected:
+    // The file icon in the picture's place, and why: too large, or its data cannot be decoded; a
+    // head element shows the default head instead.
+    void showPictureAsFile(const QString& resId, bool tooLarge);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -133,9 +136,6 @@ private:
         const QString& resId, const QString& url, const QString& title, const QString& headUrl = QString());
     // The script that runs body, a function of e, for each picture element of a resource.
     static QString forPictureElements(const QString& resId, const QString& body);
-    // The file icon in the picture's place, and why: too large, or its data cannot be decoded; a
-    // head element shows the default head instead.
-    void showPictureAsFile(const QString& resId, bool tooLarge);
     void countInsertion();
     void goToEnd();
     void keepAtEnd();

@@ -15,6 +15,7 @@
 #include "modules/CWQBuilderSeams.h"
 
 #include "core/CWQCommonCompress.h"
+#include "core/CWQCommonFile.h"
 #include "support/PictureBombs.h"
 #include "support/PlayedHost.h"
 #include "support/TrickleBody.h"
@@ -285,10 +286,10 @@ private slots:
             QMutexLocker locker(&fetch.lock);
             return fetch.asked.size() == 2;
         }));
-        // Not a picture: never kept, never shown.
-        QCoreApplication::processEvents();
-        QCOMPARE(attr(*page.view, "#Root_2 .httpContent img", "src"),
-            QStringLiteral("qrc:/images/picview_default.png"));
+        // Not a picture: never kept, never shown; its place says so (the picture file's icon).
+        const QString fileIcon = CWQCommon::getFileIconUrl(QStringLiteral("image/png"));
+        QVERIFY(VkTest::waitUntil(
+            [&] { return attr(*page.view, "#Root_2 .httpContent img", "src") == fileIcon; }));
         // Known now: the next bubble shows the local copy at once, without a second fetch.
         page.view->updateLinkCache(
             QVariantMap { { "img", "https://cdn.example.com/good.png" } }, QStringLiteral("2"));
@@ -380,15 +381,24 @@ private slots:
         QString imageClass;
         QObject context;
         bool ready = false;
+        bool refused = false;
         connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageReady, &context,
             [&](const QString& readyClass, const QString&) { ready = ready || readyClass == imageClass; });
+        connect(MsgRemoteImages::instance(), &MsgRemoteImages::imageRefused, &context,
+            [&](const QString& refusedClass, bool) { refused = refused || refusedClass == imageClass; });
         MsgRemoteImages::instance()->source(address, &imageClass);
         QVERIFY(VkTest::waitUntil([] { return CWQFetchGate::instance()->waitForDone(0); }));
-        QCoreApplication::processEvents();
+        QVERIFY(VkTest::waitUntil([&] { return ready || refused; }));
         CWQWebFetch::install(nullptr);
         QCOMPARE(ready, kept);
+        QCOMPARE(refused, !kept);
         QCOMPARE(QFileInfo(CWQUtil::getUrlImageCachePath(address)).size(), kept ? qint64(served.size()) : 0);
         QCOMPARE(CWQFetchGate::instance()->isRefused(address), !kept);
+        // Shown again while refused, it is the picture file's icon, never the placeholder for good.
+        QString again;
+        const QString source = MsgRemoteImages::instance()->source(address, &again);
+        if (!kept)
+            QCOMPARE(source, CWQCommon::getFileIconUrl(QStringLiteral("image/png")));
     }
 
     // Six messages name six addresses of a host that takes the connection and never answers; a
@@ -438,7 +448,7 @@ private slots:
         QCOMPARE(CWQFetchGate::instance()->isRefused(address), true);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(MsgRemoteImages::instance()->source(address, &imageClass),
-                QStringLiteral("qrc:/images/picview_default.png"));
+                CWQCommon::getFileIconUrl(QStringLiteral("image/png")));
         QVERIFY(CWQFetchGate::instance()->waitForDone(VkTest::kWaitLimitMs));
         CWQWebFetch::install(nullptr);
         QVERIFY(!QFileInfo::exists(cached));
@@ -480,8 +490,9 @@ private slots:
         QVERIFY(CWQFetchGate::instance()->waitForDone(VkTest::kWaitLimitMs));
         const QString kept = CWQUtil::getUrlImageCachePath(address);
         if (!shown) {
-            QCoreApplication::processEvents();
-            QCOMPARE(attr(*page.view, img, "src"), placeholder);
+            // Refused at its fetch: the picture file's icon in its place, not the placeholder for good.
+            const QString fileIcon = CWQCommon::getFileIconUrl(QStringLiteral("image/png"));
+            QVERIFY(VkTest::waitUntil([&] { return attr(*page.view, img, "src") == fileIcon; }));
             QVERIFY(!QFileInfo::exists(kept));
         } else {
             QVERIFY(VkTest::waitUntil([&] { return attr(*page.view, img, "src") != placeholder; }));
