@@ -638,7 +638,8 @@ private slots:
         QVERIFY(VkTest::waitUntil(
             [&] { return readFile(log).contains(QStringLiteral("the feature module did not load:")); },
             30000));
-        QVERIFY2(readFile(log).contains(why), qPrintable(readFile(log).right(600)));
+        // The reason may reach the log a moment after the line that names the failure.
+        QVERIFY2(VkTest::waitUntil([&] { return readFile(log).contains(why); }), qPrintable(readFile(log).right(600)));
         QVERIFY(readFile(log).contains(QStringLiteral("Input dialogId:")));
         QVERIFY(!readFile(log).contains(QStringLiteral("feature module installed:")));
         QCOMPARE(program.process().state(), QProcess::Running);
