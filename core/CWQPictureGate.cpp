@@ -83,19 +83,6 @@ qint64 area(const QSize& size)
     return qint64(size.width()) * size.height();
 }
 
-QString localFileOf(const QString& path)
-{
-    const QString local = path.startsWith(QLatin1String("file:")) ? QUrl(path).toLocalFile() : path;
-    return local.isEmpty() ? path : local;
-}
-
-QString stampOf(const QFileInfo& file)
-{
-    return file.isFile() ? QString::number(file.size()) + QLatin1Char('|')
-            + QString::number(file.lastModified().toMSecsSinceEpoch())
-                         : QString();
-}
-
 // One copy per picture file as it is now: a file written again gets a new copy.
 QString copyPathOf(const QFileInfo& file)
 {
@@ -135,7 +122,7 @@ public:
     CWQPictureGate::Verdict of(const QString& local, CWQPictureHeader* header)
     {
         const QFileInfo file(local);
-        const QString stamp = stampOf(file);
+        const QString stamp = CWQPictureGate::stampOf(file);
         {
             QMutexLocker locker(&m_lock);
             if (const Entry* entry = current(file, stamp)) {
@@ -151,7 +138,7 @@ public:
     bool failedToDecode(const QString& local)
     {
         const QFileInfo file(local);
-        const QString stamp = stampOf(file);
+        const QString stamp = CWQPictureGate::stampOf(file);
         QMutexLocker locker(&m_lock);
         const Entry* entry = current(file, stamp);
         return entry && entry->failed;
@@ -159,8 +146,9 @@ public:
     void markFailed(const QString& local)
     {
         const QFileInfo file(local);
-        keep(
-            file, new Entry { stampOf(file), CWQPictureHeader(), CWQPictureGate::Verdict::Unreadable, true });
+        keep(file,
+            new Entry { CWQPictureGate::stampOf(file), CWQPictureHeader(),
+                CWQPictureGate::Verdict::Unreadable, true });
     }
 
 private:
@@ -301,7 +289,7 @@ QImage CWQPictureGate::decode(QIODevice* device, const SizeFor& sizeFor, Verdict
 
 QImage CWQPictureGate::decodeFile(const QString& path, const SizeFor& sizeFor, Verdict* verdict)
 {
-    const QString local = localFileOf(path);
+    const QString local = CWQPictureGate::localFileOf(path);
     Judgements& judgements = Judgements::instance();
     const std::unique_ptr<QIODevice> device
         = judgements.failedToDecode(local) ? nullptr : CWQPictureHeader::openFile(local);
@@ -345,7 +333,7 @@ void CWQPictureGate::startDecoding(const std::function<void()>& work)
 QString CWQPictureGate::shownPath(const QString& imageId, const QString& path, Form* form)
 {
     *form = Form::Picture;
-    const QString local = localFileOf(path);
+    const QString local = CWQPictureGate::localFileOf(path);
     // Compiled-in pictures are ours.
     if (local.startsWith(QLatin1String(":/")) || path.startsWith(QLatin1String("qrc:")))
         return path;
@@ -397,13 +385,26 @@ void CWQPictureGate::clear(const QString& localPath)
 {
     const QFileInfo file(localPath);
     QMutexLocker locker(&m_clearedLock);
-    m_cleared.insert(file.absoluteFilePath(), stampOf(file));
+    m_cleared.insert(file.absoluteFilePath(), CWQPictureGate::stampOf(file));
 }
 
 bool CWQPictureGate::isCleared(const QString& localPath) const
 {
     const QFileInfo file(localPath);
-    const QString stamp = stampOf(file);
+    const QString stamp = CWQPictureGate::stampOf(file);
     QMutexLocker locker(&m_clearedLock);
     return !stamp.isEmpty() && m_cleared.value(file.absoluteFilePath()) == stamp;
+}
+
+QString CWQPictureGate::localFileOf(const QString& path)
+{
+    const QString local = path.startsWith(QLatin1String("file:")) ? QUrl(path).toLocalFile() : path;
+    return local.isEmpty() ? path : local;
+}
+
+QString CWQPictureGate::stampOf(const QFileInfo& file)
+{
+    return file.isFile() ? QString::number(file.size()) + QLatin1Char('|')
+            + QString::number(file.lastModified().toMSecsSinceEpoch())
+                         : QString();
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QFileInfo;
 class QIODevice;
 
 // The one way a picture from outside reaches the screen or a page. Its header is read first
@@ -51,6 +52,10 @@ public:
         Unreadable, // no picture of a format we and the page both read
     };
     static Verdict judge(const CWQPictureHeader& header);
+    // The local file a path or a file: address names.
+    static QString localFileOf(const QString& path);
+    // The file as it is now (its size and time); empty when it is not a file.
+    static QString stampOf(const QFileInfo& file);
     // Whether the page may decode the picture whole itself.
     static bool fitsPage(const CWQPictureHeader& header);
     // What Qt's decoder holds at its peak to make the picture at target: what it decodes at

@@ -9,27 +9,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QUrl>
 
 #include <cmath>
 
 namespace {
-
-QString localFileOf(const QString& path)
-{
-    const QString local = path.startsWith(QLatin1String("file:")) ? QUrl(path).toLocalFile() : path;
-    return local.isEmpty() ? path : local;
-}
-
-// The file as it is now; empty when it is not there.
-QString stampOf(const QString& localFile)
-{
-    const QFileInfo info(localFile);
-    if (!info.isFile())
-        return QString();
-    return QString::number(info.size()) + QLatin1Char('|')
-        + QString::number(info.lastModified().toMSecsSinceEpoch());
-}
 
 QString keyOf(const QString& localFile, const QSize& box)
 {
@@ -109,25 +92,26 @@ void CWQShownPictures::onNotifyResource(
         return;
     }
     m_headsAsked.remove(id);
-    m_headFiles.insert(id, localFileOf(path));
-    fileFor(resId, localFileOf(path), headBox());
+    m_headFiles.insert(id, CWQPictureGate::localFileOf(path));
+    fileFor(resId, CWQPictureGate::localFileOf(path), headBox());
 }
 
 QPixmap CWQShownPictures::file(const QString& localPath, const QSize& box)
 {
-    return fileFor(localPath, localFileOf(localPath), box);
+    return fileFor(localPath, CWQPictureGate::localFileOf(localPath), box);
 }
 
 bool CWQShownPictures::isRefused(const QString& localPath, const QSize& box) const
 {
-    const QString key = keyOf(localFileOf(localPath), box);
-    return m_refused.contains(key) && m_stamps.value(key) == stampOf(localFileOf(localPath));
+    const QString key = keyOf(CWQPictureGate::localFileOf(localPath), box);
+    return m_refused.contains(key)
+        && m_stamps.value(key) == CWQPictureGate::stampOf(QFileInfo(CWQPictureGate::localFileOf(localPath)));
 }
 
 QPixmap CWQShownPictures::fileFor(const QString& source, const QString& localFile, const QSize& box)
 {
     const QString key = keyOf(localFile, box);
-    const QString stamp = stampOf(localFile);
+    const QString stamp = CWQPictureGate::stampOf(QFileInfo(localFile));
     if (stamp.isEmpty() || box.isEmpty())
         return QPixmap();
     QPixmap pixmap;
